@@ -1,0 +1,70 @@
+#include "PromptService.h"
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcPrompt, "archivon.prompt")
+
+namespace prompt {
+
+int defaultAnswer(int style)
+{
+    static const int answers[][3] = {
+        {Ok, Ok, Ok},               // OkOnly
+        {Ok, Cancel, Cancel},       // OkCancel
+        {Abort, Retry, Ignore},     // AbortRetryIgnore
+        {Yes, No, Cancel},          // YesNoCancel
+        {Yes, No, No},              // YesNo
+        {Retry, Cancel, Cancel},    // RetryCancel
+    };
+    const int buttons = buttonsOf(style);
+    const int index = (style & DefaultButton3) ? 2 : (style & DefaultButton2) ? 1 : 0;
+    return buttons <= RetryCancel ? answers[buttons][index] : Ok;
+}
+
+} // namespace prompt
+
+namespace {
+
+class LoggingPromptService final : public PromptService {
+public:
+    int msgBox(const QString &text, int style, const QString &title) override
+    {
+        const int answer = prompt::defaultAnswer(style);
+        qCWarning(lcPrompt).noquote() << title << ":" << text << "-> answered" << answer;
+        return answer;
+    }
+};
+
+LoggingPromptService &loggingService()
+{
+    static LoggingPromptService service;
+    return service;
+}
+
+PromptService *g_service = nullptr;
+
+} // namespace
+
+PromptService &PromptService::instance()
+{
+    return g_service ? *g_service : loggingService();
+}
+
+void PromptService::setInstance(PromptService *service)
+{
+    g_service = service;
+}
+
+QString PromptService::applicationTitle()
+{
+    const QString name = QCoreApplication::applicationName();
+    return name.isEmpty() ? QStringLiteral("ArchivonDesk") : name;
+}
+
+void showError(const QString &procedure, const QString &description, int number)
+{
+    PromptService::instance().msgBox(QStringLiteral("%1 (%2)").arg(description).arg(number),
+                                     int(prompt::OkOnly) | int(prompt::Critical),
+                                     QStringLiteral("Error in ") + procedure);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+// Small text helpers the whole system shares: separator lists, cutting at
+// NUL, the two date forms and safe file names.
+//
+// A separator list is split at each occurrence of the separator, searching
+// from the left without overlap; k occurrences give k + 1 items, numbered
+// from 1. Items may be empty. Comparison is exact (case-sensitive).
+namespace SimpelFunc {
+
+// Number of items, at least 1. An empty separator never splits: the whole
+// text is one item.
+qint32 fncCountItems(const QString &prmText, const QString &prmSeparator);
+
+// Item prmIndex; the empty text past the last item, the whole text for an
+// index of 0 or below.
+QString fncGetItem(const QString &prmText, qint32 prmIndex, const QString &prmSeparator);
+
+// Puts prmValue at prmIndex, padding with empty items when the list is
+// shorter. The new list is returned and also written back into prmText.
+QString fncReplaceItem(QString &prmText, const QString &prmValue, qint32 prmIndex,
+                       const QString &prmSeparator);
+
+// Removes item prmIndex. The new list is returned and also written back
+// into prmText.
+QString fncDeleteItem(QString &prmText, qint32 prmIndex, const QString &prmSeparator);
+
+// Cuts prmText at its first NUL character, if any.
+void fncCutAtNull(QString &prmText);
+
+// Stored yyyymmdd becomes shown dd-mm-yyyy; a typed day, month and year
+// with non-digit separators becomes yyyymmdd (or yymmdd for a two-digit
+// year). Anything else comes back unchanged.
+QString fncFormatDate(const QString &prmDate);
+
+// Replaces the nine characters a Windows file name cannot hold by _0_ .. _8_.
+QString fncSafeFileName(const QString &prmName);
+
+} // namespace SimpelFunc

@@ -1,0 +1,280 @@
+#include "General.h"
+#include "TestDatabase.h"
+#include "modData.h"
+
+#include <QtTest>
+
+using namespace modData;
+
+class tst_modData : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void sqlString_data();
+    void sqlString();
+    void engineOfConnection();
+    void openStatement_data();
+    void openStatement();
+    void fieldToSql_data();
+    void fieldToSql();
+    void backslashAndQuoteSurvive();
+    void boundValuesAreNotStatementText();
+    void longTextRoundTrip();
+    void writeBackRows();
+    void updateConflictBetweenTwoSets();
+    void movesAndSort();
+
+private:
+    bool createSample(const TestDatabase &db);
+};
+
+void tst_modData::sqlString_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("quote");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("empty quoted is null") << QString() << true << QStringLiteral("null");
+    QTest::newRow("empty bare is null") << QString() << false << QStringLiteral("null");
+    QTest::newRow("quote in text, quoted") << QStringLiteral("it's") << true << QStringLiteral("'it''s'");
+    QTest::newRow("quote in text, bare") << QStringLiteral("it's") << false << QStringLiteral("it''s");
+    QTest::newRow("plain bare") << QStringLiteral("abc") << false << QStringLiteral("abc");
+    QTest::newRow("blanks are not empty") << QStringLiteral("   ") << true << QStringLiteral("'   '");
+    QTest::newRow("backslash and percent untouched")
+        << QStringLiteral("c:\\a%\"b") << true << QStringLiteral("'c:\\a%\"b'");
+    QTest::newRow("only quotes") << QStringLiteral("''") << true << QStringLiteral("''''''");
+}
+
+void tst_modData::sqlString()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, quote);
+    QFETCH(QString, expected);
+    QCOMPARE(fncSqlString(text, quote), expected);
+    QCOMPARE(fncZeroIfEmpty(text), text.isEmpty() ? QStringLiteral("0") : text);
+}
+
+bool tst_modData::createSample(const TestDatabase &db)
+{
+    QString why;
+    const bool made = db.exec({QStringLiteral("CREATE TABLE tblSample (Id #ID, Name #TEXT, Amount INTEGER, "
+                                              "Price REAL, Memo TEXT)")},
+                              &why);
+    if (!made)
+        qWarning("%s", qPrintable(why));
+    return made;
+}
+
+void tst_modData::engineOfConnection()
+{
+    QVERIFY(!fncIsMySql(DbConnection()));
+    QVERIFY(!General::fncIsMsAccess(DbConnection()));
+    ARCHIVON_TEST_DATABASE(db);
+    const bool mysql = db->engine() == DbEngine::MySql;
+    QCOMPARE(fncIsMySql(db->connection()), mysql);
+    QCOMPARE(General::fncIsMsAccess(db->connection()), !mysql);
+}
+
+void tst_modData::openStatement_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<bool>("failed");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("rows") << QStringLiteral("select * from tblSample order by Id") << true << false << 2;
+    QTest::newRow("no match is open and empty")
+        << QStringLiteral("select * from tblSample where Id = -1") << true << false << 0;
+    QTest::newRow("update gives closed set without error")
+        << QStringLiteral("update tblSample set Amount = 7 where Name = 'a'") << false << false << 0;
+    QTest::newRow("syntax error keeps the engine's error")
+        << QStringLiteral("selec * frm tblSample") << false << true << 0;
+    QTest::newRow("missing table keeps the engine's error")
+        << QStringLiteral("select * from tblNothing") << false << true << 0;
+}
+
+void tst_modData::openStatement()
+{
+    QFETCH(QString, sql);
+    QFETCH(bool, open);
+    QFETCH(bool, failed);
+    QFETCH(int, rows);
+    ARCHIVON_TEST_DATABASE(db);
+    QVERIFY(createSample(*db));
+    QVERIFY(db->exec({QStringLiteral("insert into tblSample (Name, Amount) values ('a', 1)"),
+                      QStringLiteral("insert into tblSample (Name, Amount) values ('b', 2)")}));
+
+    RecordsetPtr rs = fncOpenRecordset(sql, ado::adCmdText, db->connection());
+    QVERIFY(rs);
+    QCOMPARE(rs->State(), open ? ado::adStateOpen : ado::adStateClosed);
+    QCOMPARE(rs->lastError().isError(), failed);
+    if (failed)
+        QVERIFY(!rs->lastError().description.isEmpty());
+    QCOMPARE(rs->RecordCount(), rows);
+    if (open && rows == 0) {
+        QVERIFY(rs->Eof());
+        QVERIFY(rs->Bof());
+    }
+    if (sql.startsWith(QLatin1String("update"))) {
+        RecordsetPtr check = fncOpenRecordset(QStringLiteral("select Amount from tblSample where Name = 'a'"),
+                                              ado::adCmdText, db->connection());
+        QCOMPARE(check->Fields(QStringLiteral("amount")).Value().toInt(), 7);
+    }
+}
+
+void tst_modData::fieldToSql_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("null text") << QStringLiteral("Name") << QStringLiteral("null") << QStringLiteral("null");
+    QTest::newRow("null number") << QStringLiteral("Amount") << QStringLiteral("null") << QStringLiteral("null");
+    QTest::newRow("empty text is null") << QStringLiteral("Name") << QStringLiteral("''") << QStringLiteral("null");
+    QTest::newRow("blanks trimmed") << QStringLiteral("Name") << QStringLiteral("' x '") << QStringLiteral("'x'");
+    QTest::newRow("quote doubled") << QStringLiteral("Memo") << QStringLiteral("'it''s'")
+                                   << QStringLiteral("'it''s'");
+    QTest::newRow("number bare") << QStringLiteral("Amount") << QStringLiteral("42") << QStringLiteral("42");
+    QTest::newRow("negative number") << QStringLiteral("Amount") << QStringLiteral("-3") << QStringLiteral("-3");
+    QTest::newRow("fraction in C locale") << QStringLiteral("Price") << QStringLiteral("2.5")
+                                          << QStringLiteral("2.5");
+}
+
+void tst_modData::fieldToSql()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, stored);
+    QFETCH(QString, expected);
+    ARCHIVON_TEST_DATABASE(db);
+    QVERIFY(createSample(*db));
+    // A Dutch user's decimal comma must never reach a statement.
+    QLocale::setDefault(QLocale(QLocale::Dutch, QLocale::Netherlands));
+    QVERIFY(db->exec({QStringLiteral("insert into tblSample (%1) values (%2)").arg(column, stored)}));
+    RecordsetPtr rs = fncOpenRecordset(QStringLiteral("select * from tblSample"), ado::adCmdText, db->connection());
+    QCOMPARE(rs->RecordCount(), 1);
+    QCOMPARE(fncFieldToSql(rs->Fields(column)), expected);
+    QLocale::setDefault(QLocale::c());
+}
+
+void tst_modData::backslashAndQuoteSurvive()
+{
+    ARCHIVON_TEST_DATABASE(db);
+    QVERIFY(createSample(*db));
+    const QString path = QStringLiteral("c:\\a\\it's\\");
+    RecordsetPtr insert = fncOpenRecordset(
+        QStringLiteral("insert into tblSample (Name) values (%1)").arg(fncSqlString(path, true)), ado::adCmdText,
+        db->connection());
+    QVERIFY2(!insert->lastError().isError(), qPrintable(insert->lastError().text()));
+    RecordsetPtr rs = fncOpenRecordset(
+        QStringLiteral("select Name from tblSample where Name = %1").arg(fncSqlString(path, true)), ado::adCmdText,
+        db->connection());
+    QCOMPARE(rs->RecordCount(), 1);
+    QCOMPARE(rs->Fields(0).Value().toString(), path);
+}
+
+void tst_modData::boundValuesAreNotStatementText()
+{
+    ARCHIVON_TEST_DATABASE(db);
+    QVERIFY(createSample(*db));
+    const QString hostile = QStringLiteral("x'); delete from tblSample; --\\");
+    RecordsetPtr insert = fncOpenRecordset(QStringLiteral("insert into tblSample (Name, Amount) values (?, ?)"),
+                                           ado::adCmdText, db->connection(), {hostile, 5});
+    QVERIFY2(!insert->lastError().isError(), qPrintable(insert->lastError().text()));
+    RecordsetPtr rs = fncOpenRecordset(QStringLiteral("select Name, Amount from tblSample where Name = ?"),
+                                       ado::adCmdText, db->connection(), {hostile});
+    QCOMPARE(rs->RecordCount(), 1);
+    QCOMPARE(rs->Fields(QStringLiteral("Name")).Value().toString(), hostile);
+    QCOMPARE(rs->Fields(QStringLiteral("Amount")).Value().toInt(), 5);
+}
+
+void tst_modData::longTextRoundTrip()
+{
+    ARCHIVON_TEST_DATABASE(db);
+    QVERIFY(createSample(*db));
+    QString text;
+    for (int i = 0; text.size() < 40000; ++i)
+        text += QStringLiteral("line %1 it's\n").arg(i);
+    RecordsetPtr insert = fncOpenRecordset(
+        QStringLiteral("insert into tblSample (Memo) values (%1)").arg(fncSqlString(text, true)), ado::adCmdText,
+        db->connection());
+    QVERIFY2(!insert->lastError().isError(), qPrintable(insert->lastError().text()));
+    RecordsetPtr rs = fncOpenRecordset(QStringLiteral("select Memo from tblSample"), ado::adCmdText, db->connection());
+    QCOMPARE(rs->Fields(0).Value().toString(), text);
+}
+
+void tst_modData::writeBackRows()
+{
+    ARCHIVON_TEST_DATABASE(db);
+    QVERIFY(createSample(*db));
+    RecordsetPtr rs = fncOpenRecordset(QStringLiteral("select * from tblSample"), ado::adCmdText, db->connection());
+    QVERIFY(rs->AddNew());
+    QVERIFY(rs->Fields(QStringLiteral("Name")).setValue(QStringLiteral("first")));
+    QVERIFY2(rs->Update(), qPrintable(rs->lastError().text()));
+    const int id = rs->Fields(QStringLiteral("Id")).Value().toInt();
+    QVERIFY(id > 0);
+    QVERIFY(rs->AddNew());
+    QVERIFY(rs->Fields(QStringLiteral("Name")).setValue(QStringLiteral("second")));
+    // Moving off a changed row writes it, as the program's code expects.
+    QVERIFY(rs->MoveFirst());
+    QVERIFY(rs->Fields(QStringLiteral("Amount")).setValue(9));
+    QVERIFY2(rs->Update(), qPrintable(rs->lastError().text()));
+
+    RecordsetPtr check = fncOpenRecordset(QStringLiteral("select Name, Amount from tblSample order by Id"),
+                                          ado::adCmdText, db->connection());
+    QCOMPARE(check->RecordCount(), 2);
+    QCOMPARE(check->Fields(0).Value().toString(), QStringLiteral("first"));
+    QCOMPARE(check->Fields(1).Value().toInt(), 9);
+
+    QVERIFY(rs->MoveFirst());
+    QVERIFY(rs->Delete());
+    QVERIFY(rs->MoveNext());
+    QVERIFY(!rs->Eof());
+    QCOMPARE(rs->Fields(QStringLiteral("Name")).Value().toString(), QStringLiteral("second"));
+    QVERIFY(check->Requery());
+    QCOMPARE(check->RecordCount(), 1);
+}
+
+void tst_modData::updateConflictBetweenTwoSets()
+{
+    ARCHIVON_TEST_DATABASE(db);
+    QVERIFY(createSample(*db));
+    QVERIFY(db->exec({QStringLiteral("insert into tblSample (Name, Amount) values ('a', 1)")}));
+    QString why;
+    DbConnection other = db->openAnother(&why);
+    QVERIFY2(!other.isNull(), qPrintable(why));
+    const QString sql = QStringLiteral("select * from tblSample");
+    RecordsetPtr mine = fncOpenRecordset(sql, ado::adCmdText, db->connection());
+    RecordsetPtr theirs = fncOpenRecordset(sql, ado::adCmdText, other);
+    QVERIFY(theirs->Fields(QStringLiteral("Amount")).setValue(2));
+    QVERIFY(theirs->Update());
+    QVERIFY(mine->Fields(QStringLiteral("Amount")).setValue(3));
+    QVERIFY(!mine->Update());
+    QVERIFY(mine->lastError().isConflict());
+    // Writing a value equal to the one stored is no conflict (found rows, not changed rows).
+    QVERIFY(theirs->Fields(QStringLiteral("Amount")).setValue(2));
+    QVERIFY2(theirs->Update(), qPrintable(theirs->lastError().text()));
+}
+
+void tst_modData::movesAndSort()
+{
+    ARCHIVON_TEST_DATABASE(db);
+    QVERIFY(createSample(*db));
+    QVERIFY(db->exec({QStringLiteral("insert into tblSample (Name, Amount) values ('b', 2)"),
+                      QStringLiteral("insert into tblSample (Name, Amount) values ('A', 3)"),
+                      QStringLiteral("insert into tblSample (Name, Amount) values ('c', 1)")}));
+    RecordsetPtr rs = fncOpenRecordset(QStringLiteral("select * from tblSample order by Id"), ado::adCmdText,
+                                       db->connection());
+    QCOMPARE(rs->AbsolutePosition(), 1);
+    QVERIFY(rs->MoveLast());
+    QVERIFY(rs->MoveNext());
+    QVERIFY(rs->Eof());
+    QVERIFY(!rs->MoveNext());
+    QCOMPARE(rs->lastError().number, int(ado::adErrNoCurrentRecord));
+    QVERIFY(rs->Fields(QStringLiteral("Name")).Value().isNull());
+    QVERIFY(rs->setSort(QStringLiteral("Name DESC")));
+    QCOMPARE(rs->Fields(QStringLiteral("Name")).Value().toString(), QStringLiteral("c"));
+    QVERIFY(rs->setSort(QStringLiteral("name")));
+    QCOMPARE(rs->Fields(QStringLiteral("Name")).Value().toString(), QStringLiteral("A"));
+    QVERIFY(!rs->Fields(QStringLiteral("NoSuchField")).isValid());
+    QCOMPARE(rs->lastError().number, int(ado::adErrItemNotFound));
+}
+
+QTEST_APPLESS_MAIN(tst_modData)
+#include "tst_modData.moc"
