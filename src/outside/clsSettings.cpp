@@ -1,0 +1,113 @@
+#include "clsSettings.h"
+
+#include "modData.h"
+
+#include <QSqlDriver>
+
+namespace {
+
+// "%" is the only wildcard: "_" and the escape character itself are
+// matched literally on every engine.
+QString likePattern(const QString &pattern)
+{
+    QString escaped = pattern;
+    escaped.replace(QLatin1Char('!'), QLatin1String("!!"));
+    escaped.replace(QLatin1Char('_'), QLatin1String("!_"));
+    return escaped;
+}
+
+} // namespace
+
+void clsSettings::setDbConnection(const DbConnection &connection)
+{
+    m_connection = connection;
+    m_keyColumn.clear();
+    m_search.reset();
+}
+
+// A database at a version before the stable settings layout names the key
+// column "Key"; the version row must still be readable and writable there.
+QString clsSettings::keyColumn()
+{
+    if (!m_keyColumn.isEmpty())
+        return m_keyColumn;
+    RecordsetPtr probe = modData::fncOpenRecordset(QStringLiteral("select * from tblSettings where 1 = 0"),
+                                                   ado::adCmdText, m_connection);
+    if (probe->isOpen() && probe->fieldIndex(QStringLiteral("SKey")) < 0
+        && probe->fieldIndex(QStringLiteral("Key")) >= 0) {
+        const QSqlDriver *driver = m_connection.database().driver();
+        m_keyColumn = driver ? driver->escapeIdentifier(QStringLiteral("Key"), QSqlDriver::FieldName)
+                             : QStringLiteral("[Key]");
+    } else {
+        m_keyColumn = QStringLiteral("SKey");
+    }
+    return m_keyColumn;
+}
+
+bool clsSettings::GetSetting(const QString &prmSection, const QString &prmKey, QString &prmValue, bool)
+{
+    RecordsetPtr rs = modData::fncOpenRecordset(
+        QStringLiteral("select Value from tblSettings where Section = ? and %1 = ? order by Id").arg(keyColumn()),
+        ado::adCmdText, m_connection, {prmSection, prmKey});
+    m_error = rs->lastError();
+    if (!rs->isOpen() || rs->Eof())
+        return false;
+    prmValue = rs->Fields(0).Value().toString();
+    return true;
+}
+
+bool clsSettings::FindSetting(const QString &prmSectionPattern, const QString &prmKey, QString &prmValue,
+                              QString &prmFoundSection, QString &prmFoundKey, bool)
+{
+    const QString key = keyColumn();
+    m_search = modData::fncOpenRecordset(
+        QStringLiteral("select Value, Section, %1 from tblSettings where Section like ? escape '!' "
+                       "and %1 like ? escape '!' order by Id")
+            .arg(key),
+        ado::adCmdText, m_connection, {likePattern(prmSectionPattern), likePattern(prmKey)});
+    m_error = m_search->lastError();
+    return readCurrent(prmValue, prmFoundSection, prmFoundKey);
+}
+
+bool clsSettings::FindNextSetting(QString &prmValue, QString &prmFoundSection, QString &prmFoundKey)
+{
+    if (m_search && m_search->isOpen() && !m_search->Eof())
+        m_search->MoveNext();
+    return readCurrent(prmValue, prmFoundSection, prmFoundKey);
+}
+
+bool clsSettings::readCurrent(QString &value, QString &section, QString &key)
+{
+    if (!m_search || !m_search->isOpen() || m_search->Eof()) {
+        value.clear();
+        return false;
+    }
+    value = m_search->Fields(0).Value().toString();
+    section = m_search->Fields(1).Value().toString();
+    key = m_search->Fields(2).Value().toString();
+    return true;
+}
+
+bool clsSettings::SaveSetting(const QString &prmSection, const QString &prmKey, const QString &prmValue)
+{
+    const QString key = keyColumn();
+    // A value is always text: an absent one is stored as the empty text.
+    const QString value = prmValue.isNull() ? QStringLiteral("") : prmValue;
+    qint64 changed = 0;
+    m_error = dbExecute(m_connection,
+                        QStringLiteral("update tblSettings set Value = ? where Section = ? and %1 = ?").arg(key),
+                        {value, prmSection, prmKey}, &changed);
+    if (m_error.isError())
+        return false;
+    if (changed > 0)
+        return true;
+    m_error = dbExecute(m_connection,
+                        QStringLiteral("insert into tblSettings (Section, %1, Value) values (?, ?, ?)").arg(key),
+                        {prmSection, prmKey, value});
+    return !m_error.isError();
+}
+
+void clsSettings::CloseObject()
+{
+    m_search.reset();
+}

@@ -1,0 +1,115 @@
+#include "clsTranslate.h"
+
+#include "modData.h"
+
+namespace {
+
+const QLatin1String kMarker("$%$");
+
+QString chopTrailingBlanks(const QString &text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return text.left(end);
+}
+
+} // namespace
+
+void clsTranslate::setDbConnection(const DbConnection &connection)
+{
+    m_connection = connection;
+    m_loaded = false;
+    m_texts.clear();
+}
+
+void clsTranslate::setLanguage(qint32 language)
+{
+    if (language < Dutch || language > French)
+        language = Dutch;
+    if (language != m_language)
+        m_loaded = false;
+    m_language = language;
+}
+
+qint32 clsTranslate::Load()
+{
+    m_texts.clear();
+    m_loaded = false;
+    static const char *const columns[] = {"NL", "UK", "GE", "FR"};
+    RecordsetPtr rs = modData::fncOpenRecordset(
+        QStringLiteral("select strKey, NL, %1 from tblTranslations order by Id")
+            .arg(QLatin1String(columns[m_language - 1])),
+        ado::adCmdText, m_connection);
+    if (!rs->isOpen())
+        return rs->lastError().isError() ? rs->lastError().number : -1;
+    for (; !rs->Eof(); rs->MoveNext()) {
+        const QString key = rs->Fields(0).Value().toString();
+        QString text = rs->Fields(2).Value().toString();
+        if (text.isEmpty())
+            text = rs->Fields(1).Value().toString();
+        if (text.isEmpty())
+            continue;
+        // Of two rows with one key, the first with a text wins.
+        if (!m_texts.contains(key))
+            m_texts.insert(key, text);
+    }
+    m_loaded = true;
+    return 0;
+}
+
+const QString *clsTranslate::lookUp(const QString &key) const
+{
+    auto found = m_texts.constFind(key);
+    if (found != m_texts.constEnd())
+        return &found.value();
+    // A server stores the keys in fixed-width columns and hands them back
+    // without their trailing blanks.
+    const QString chopped = chopTrailingBlanks(key);
+    if (chopped.size() != key.size()) {
+        found = m_texts.constFind(chopped);
+        if (found != m_texts.constEnd())
+            return &found.value();
+    }
+    return nullptr;
+}
+
+QString clsTranslate::GetText(const QString &prmText, const QString &prmParameters) const
+{
+    return GetText(prmText, prmParameters.isEmpty() ? QStringList() : prmParameters.split(kMarker));
+}
+
+QString clsTranslate::GetText(const QString &prmText, const QStringList &prmParameters) const
+{
+    QString text = prmText;
+    if (const QString *found = lookUp(prmText)) {
+        text = *found;
+        // Keep the blanks the caller put at the end when the stored text lost them.
+        const qsizetype trailing = prmText.size() - chopTrailingBlanks(prmText).size();
+        if (trailing > 0 && !text.endsWith(QLatin1Char(' ')))
+            text += QString(trailing, QLatin1Char(' '));
+    }
+    return fillParameters(text, prmParameters);
+}
+
+QString clsTranslate::fillParameters(const QString &text, const QStringList &parameters)
+{
+    if (!text.contains(kMarker))
+        return text;
+    QString result;
+    result.reserve(text.size());
+    qsizetype from = 0;
+    int next = 0;
+    for (;;) {
+        const qsizetype at = text.indexOf(kMarker, from);
+        if (at < 0)
+            break;
+        result += QStringView(text).mid(from, at - from);
+        if (next < parameters.size())
+            result += parameters.at(next);
+        ++next;
+        from = at + kMarker.size();
+    }
+    result += QStringView(text).mid(from);
+    return result;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "DbConnection.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+// The translator over tblTranslations: the program hands it Dutch texts
+// (the keys) and gets them back in the user's language, each "$%$" filled
+// with the next parameter. A key without a row, or whose text in the chosen
+// language is empty, comes back as the Dutch text with its parameters filled.
+class clsTranslate {
+public:
+    enum LanguageId : qint32 { Dutch = 1, English = 2, German = 3, French = 4 };
+
+    void setDbConnection(const DbConnection &connection);
+    DbConnection dbConnection() const { return m_connection; }
+    void setLanguage(qint32 language);
+    qint32 Language() const { return m_language; }
+    bool Loaded() const { return m_loaded; }
+    // Loads the texts of the current language; 0 when they were read.
+    qint32 Load();
+
+    // Parameters joined by "$%$", the form every caller has always passed.
+    QString GetText(const QString &prmText, const QString &prmParameters = QString()) const;
+    // Parameters as a list, so that a parameter that itself holds "$%$" does
+    // not shift the ones after it.
+    QString GetText(const QString &prmText, const QStringList &prmParameters) const;
+
+    // Fills each "$%$" of text with the next parameter; missing ones are empty.
+    static QString fillParameters(const QString &text, const QStringList &parameters);
+
+private:
+    const QString *lookUp(const QString &key) const;
+
+    DbConnection m_connection;
+    qint32 m_language = Dutch;
+    bool m_loaded = false;
+    // Key → text in the current language (falls back to Dutch where empty).
+    QHash<QString, QString> m_texts;
+};

@@ -1,0 +1,859 @@
+#include "clsUpdateDb.h"
+
+#include "BusyIndicator.h"
+#include "PromptService.h"
+#include "SchemaCatalog.h"
+#include "TranslationSeed.h"
+#include "modCreateGuid.h"
+#include "modData.h"
+#include "modDataBase.h"
+
+#include <QLoggingCategory>
+#include <QMap>
+#include <QSqlDriver>
+
+Q_LOGGING_CATEGORY(lcUpgrade, "archivon.upgrade")
+
+// One thing a step does. Statements carry one form per engine: the file
+// database's, SQL Server's and MySQL's. The file form is the file
+// database's spelling of the original statement (an autonumber key, text
+// that compares without case, quoted "Key" and "Order", one column per
+// ALTER); an empty form means the statement has nothing to do there.
+struct clsUpdateDb::Action {
+    enum Kind { Caption, Text, Sql, Copy, Translations, German, FillGuids, FirstTabs } kind = Sql;
+    QString file;
+    QString sqlServer;
+    QString mySql;
+    bool archivonOnly = false;
+};
+
+namespace {
+
+using Action = clsUpdateDb::Action;
+
+Action caption(const char *text)
+{
+    Action a;
+    a.kind = Action::Caption;
+    a.file = QString::fromUtf8(text);
+    return a;
+}
+
+Action text(const char *text)
+{
+    Action a;
+    a.kind = Action::Text;
+    a.file = QString::fromUtf8(text);
+    return a;
+}
+
+Action sql(const QString &file, const QString &sqlServer, const QString &mySql)
+{
+    Action a;
+    a.file = file;
+    a.sqlServer = sqlServer;
+    a.mySql = mySql;
+    return a;
+}
+
+// The same statement on every engine.
+Action same(const QString &statement)
+{
+    return sql(statement, statement, statement);
+}
+
+// A statement written for the file database; the servers receive the
+// original text, which MySQL takes and SQL Server refuses or takes as the
+// step always did.
+Action fileForm(const QString &file, const QString &original)
+{
+    return sql(file, original, original);
+}
+
+Action copy(const char *table, const char *from, const char *to)
+{
+    Action a;
+    a.kind = Action::Copy;
+    a.file = QLatin1String(table);
+    a.sqlServer = QLatin1String(from);
+    a.mySql = QLatin1String(to);
+    return a;
+}
+
+Action rows()
+{
+    Action a;
+    a.kind = Action::Translations;
+    return a;
+}
+
+Action german()
+{
+    Action a;
+    a.kind = Action::German;
+    return a;
+}
+
+Action fill(const char *table, const char *column, const char *where)
+{
+    Action a;
+    a.kind = Action::FillGuids;
+    a.file = QLatin1String(table);
+    a.sqlServer = QLatin1String(column);
+    a.mySql = QLatin1String(where);
+    return a;
+}
+
+Action archivon(Action a)
+{
+    a.archivonOnly = true;
+    return a;
+}
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+// "Key" and "Order" move to new columns: add the new one, copy, and only
+// then drop the old one.
+void renameByCopy(QVector<Action> &actions, const char *table, const char *from, const char *to, bool onlyArchivon)
+{
+    const QString t = QLatin1String(table);
+    const QString f = QLatin1String(from);
+    const QString n = QLatin1String(to);
+    QVector<Action> part{
+        fileForm(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(t, n, n == QLatin1String("SKey") ? SchemaCatalog::kFileText : QStringLiteral("INTEGER")),
+                 QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(t, n, n == QLatin1String("SKey") ? QStringLiteral("TEXT(255)") : QStringLiteral("LONG"))),
+        copy(table, from, to),
+        fileForm(QStringLiteral("ALTER TABLE %1 DROP COLUMN \"%2\"").arg(t, f),
+                 f == QLatin1String("Key") ? QStringLiteral("ALTER TABLE %1 DROP COLUMN [Key]").arg(t)
+                                           : QStringLiteral("ALTER TABLE %1 DROP COLUMN Order").arg(t)),
+    };
+    for (Action &a : part) {
+        a.archivonOnly = onlyArchivon;
+        actions << a;
+    }
+}
+
+// A stable id filled from the key.
+void stableId(QVector<Action> &actions, const char *table, const char *column, const char *from, bool onlyArchivon)
+{
+    Action add = fileForm(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 INTEGER").arg(QLatin1String(table), QLatin1String(column)),
+                          QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 LONG").arg(QLatin1String(table), QLatin1String(column)));
+    Action c = copy(table, from, column);
+    add.archivonOnly = c.archivonOnly = onlyArchivon;
+    actions << add << c;
+}
+
+QVector<Action> step106()
+{
+    QVector<Action> a;
+    a << caption("Bezig met overzetten van gegevens");
+    a << text("Bezig met omvormen van instellingen");
+    renameByCopy(a, "tblSettings", "Key", "SKey", false);
+    a << text("Bezig met omvormen van DbRelaties");
+    stableId(a, "tblDossierDbRelation", "DbRelId", "DossierId", false);
+    a << text("Bezig met omvormen van checklistvelden");
+    renameByCopy(a, "tblCheckListFields", "Order", "intOrder", false);
+    a << text("Bezig met omvormen van referentievelden");
+    renameByCopy(a, "tblCheckListRefFields", "Order", "intOrder", false);
+    a << archivon(text("Bezig met omvormen van velden"));
+    renameByCopy(a, "tblDossierFields", "Order", "intOrder", true);
+    a << archivon(text("Bezig met omvormen van tab's"));
+    renameByCopy(a, "tblDossierRefTabs", "Order", "intOrder", true);
+    a << archivon(text("Bezig met omvormen van Tab's"));
+    renameByCopy(a, "tblDossierTabs", "Order", "intOrder", true);
+    a << archivon(text("Bezig met omvormen van schermen"));
+    stableId(a, "tblScreens", "ScreenId", "Id", true);
+    a << archivon(text("Bezig met omvormen van scherminstellingen"));
+    stableId(a, "tblScreenSettings", "ScreenSettingsId", "Id", true);
+    a << archivon(text("Bezig met omvormen van referenties"));
+    stableId(a, "tblDossierReference", "RefId", "Id", true);
+    a << text("Bezig met omvormen van Relaties");
+    stableId(a, "tblDossierRelations", "RelId", "Id", false);
+    a << archivon(text("Bezig met omvormen van tab's"));
+    stableId(a, "tblDossierRefTabs", "RefTabId", "Id", true);
+    a << archivon(text("Bezig met omvormen van types"));
+    stableId(a, "tblDossierTypes", "TypeId", "Id", true);
+    a << archivon(text("Bezig met omvormen van tab's"));
+    stableId(a, "tblDossierTabs", "TabId", "Id", true);
+    a << text("Bezig met omvormen van documenten");
+    stableId(a, "tblDocument", "DocId", "Id", false);
+    a << text("Bezig met omvormen van Tree's");
+    stableId(a, "tblTree", "TreeId", "Id", false);
+    a << text("Bezig met omvormen van Items");
+    stableId(a, "tblTreeItem", "TreeItemId", "Id", false);
+    a << text("Bezig met aanmaken van indexes");
+    // The server creation's index statements, in its order, split by which
+    // tables they touch.
+    const QStringList server = SchemaCatalog::serverIndexStatements();
+    auto index = [&server](const char *name) {
+        for (const QString &statement : server) {
+            if (statement.section(QLatin1Char(' '), 2, 2) == QLatin1String(name))
+                return same(statement);
+        }
+        return same(QString());
+    };
+    a << index("indDocId") << index("indDbRelId");
+    a << archivon(index("indRefId"));
+    for (int n = 1; n <= 10; ++n)
+        a << archivon(same(QStringLiteral("CREATE INDEX indRefVal%1 on tblDossierReference (Value%1 )").arg(n)));
+    for (const char *name : {"indRefTabId", "indTabId", "indTypeId", "indScreenId", "indScreenSettingsId"})
+        a << archivon(index(name));
+    for (const char *name : {"indRelId", "indSectionKey", "indTreeId", "indTreeItemId"})
+        a << index(name);
+    return a;
+}
+
+QString fileCreate(const QString &table, const QString &columns)
+{
+    return QStringLiteral("CREATE TABLE %1 (Id %2, %3)").arg(table, SchemaCatalog::kFileKey, columns);
+}
+
+QVector<Action> step113()
+{
+    QVector<Action> a;
+    a << text("Aanmaken upload tabellen");
+    for (const TableDef &t : SchemaCatalog::tables()) {
+        if (!t.name.endsWith(QLatin1String("UpLink")))
+            continue;
+        a << sql(fileCreate(t.name, QStringLiteral("RefGuid %1, RefId INTEGER, ServerRefId INTEGER").arg(SchemaCatalog::kFileText)),
+                 QStringLiteral("CREATE TABLE %1 (Id INTEGER Identity(1000,1)  CONSTRAINT %2 PRIMARY KEY, RefGuid CHAR(38), "
+                                "RefId INTEGER, ServerRefId INTEGER )")
+                     .arg(t.name, t.pkName),
+                 QStringLiteral("CREATE TABLE %1 (Id BIGINT auto_increment  PRIMARY KEY , RefGuid char(38), RefId INTEGER, "
+                                "ServerRefId INTEGER ) AUTO_INCREMENT = 1000")
+                     .arg(t.name));
+    }
+    a << text("Bezig met aanmaken van indexen");
+    for (const char *index : {"indCheckListRefFieldsUpLink on tblCheckListRefFieldsUpLink",
+                              "indDocumentUpLink on tbldocumentUpLink",
+                              "indDossierDbRelationUpLink on tblDossierdbRelationUpLink",
+                              "indDossierReferenceUpLink on tblDossierReferenceUpLink",
+                              "indDossierRefTabsUpLink on tblDossierRefTabsUpLink",
+                              "indDossierRelationsUpLink on tblDossierRelationsUpLink", "indTreeUpLink on tblTreeUpLink",
+                              "indTreeItemUpLink on tblTreeItemUpLink"})
+        a << same(QStringLiteral("CREATE INDEX %1 (RefGuid , RefId )").arg(QLatin1String(index)));
+    a << sql(QStringLiteral("ALTER TABLE tblDossierreference ADD COLUMN DossierIdText ") + SchemaCatalog::kFileText,
+             s("ALTER TABLE tblDossierreference ADD DossierIdText CHAR(100)"),
+             s("ALTER TABLE tblDossierreference ADD COLUMN DossierIdText TEXT(100)"));
+    a << rows();
+    return a;
+}
+
+QVector<Action> step115()
+{
+    QVector<Action> a;
+    a << text("Toevoegen Id field");
+    static const char *const guids[][4] = {
+        {"tblTreeItem", "TreeItemGuid", "indtreeItemGuid", "no"},
+        {"tblDocument", "DocGuid", "indDocGuid", "no"},
+        {"tblDossierDbRelation", "DbRelGuid", "indDbRelGuid", "no"},
+        {"tblDossierReference", "RefGuid", "indRefGuid", "yes"},
+        {"tblDossierRefTabs", "RefTabGuid", "indRefTabGuid", "yes"},
+        {"tblDossierTabs", "TabGuid", "indTabGuid", "yes"},
+        {"tblDossierTypes", "TypeGuid", "indTypeGuid", "yes"},
+        {"tblScreens", "ScreenGuid", "indScreenGuid", "yes"},
+        {"tblScreenSettings", "ScreenSettingsGuid", "indScreenSettingsGuid", "yes"},
+        {"tblDossierRelations", "RelGuid", "indRelGuid", "no"},
+        {"tblTree", "TreeGuid", "indTreeGuid", "no"},
+    };
+    for (const auto &g : guids) {
+        const QString table = QLatin1String(g[0]);
+        const QString column = QLatin1String(g[1]);
+        const QString index = QLatin1String(g[2]);
+        QVector<Action> part;
+        part << sql(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(table, column, SchemaCatalog::kFileText),
+                    QStringLiteral("ALTER TABLE %1 ADD %2 Char(38)").arg(table, column),
+                    QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 Text(38)").arg(table, column));
+        if (table == QLatin1String("tblDossierReference"))
+            part << sql(s("DROP INDEX IF EXISTS indRefVal10"), s("DROP INDEX tblDossierReference.indRefVal10"),
+                        s("DROP INDEX indRefVal10 on tblDossierReference"));
+        // MySQL indexes a text column only with a prefix length.
+        part << sql(QStringLiteral("CREATE INDEX %1 on %2 (%3)").arg(index, table, column),
+                    QStringLiteral("CREATE INDEX %1 on %2 (%3)").arg(index, table, column),
+                    QStringLiteral("CREATE INDEX %1 on %2 (%3(38))").arg(index, table, column));
+        for (Action &action : part) {
+            action.archivonOnly = qstrcmp(g[3], "yes") == 0;
+            a << action;
+        }
+    }
+    return a;
+}
+
+QMap<QString, QVector<Action>> buildSteps()
+{
+    QMap<QString, QVector<Action>> steps;
+    steps[s("0")] = {Action{Action::FirstTabs, {}, {}, {}, false}};
+    steps[s("1.0.1")] = {fileForm(QStringLiteral("ALTER TABLE tblDossierReference ADD COLUMN SaveSettings ") + SchemaCatalog::kFileText,
+                                  s("ALTER TABLE tblDossierReference ADD COLUMN SaveSettings TEXT(50)"))};
+    steps[s("1.0.2")] = {
+        fileForm(fileCreate(s("tblCheckListFields"),
+                            QStringLiteral("TabType %1, \"Order\" INTEGER, FieldDescription %1, FieldType %1, "
+                                           "NumberToRecieve INTEGER, DescriptionsToCheck %1")
+                                .arg(SchemaCatalog::kFileText)),
+                 s("CREATE TABLE tblCheckListFields (Id COUNTER CONSTRAINT IdConst PRIMARY KEY,TabType TEXT(50),Order LONG,"
+                   "FieldDescription TEXT(255),FieldType TEXT(50),NumberToRecieve LONG,DescriptionsToCheck TEXT(255))")),
+        fileForm(fileCreate(s("tblCheckListRefFields"),
+                            QStringLiteral("TabRefId INTEGER, \"Order\" INTEGER, FieldDescription %1, FieldType %1, "
+                                           "IsNeeded INTEGER, IsPresent INTEGER, CheckDate %1, Checkuser %1, "
+                                           "DescriptionsToCheck %1")
+                                .arg(SchemaCatalog::kFileText)),
+                 s("CREATE TABLE tblCheckListRefFields (Id COUNTER CONSTRAINT IdConst PRIMARY KEY,TabRefId LONG, Order LONG,"
+                   "FieldDescription TEXT(255),FieldType TEXT(50),IsNeeded LONG,IsPresent LONG,CheckDate TEXT(50),"
+                   "Checkuser TEXT(50),DescriptionsToCheck TEXT(255))"))};
+    steps[s("1.0.3")] = {fileForm(QStringLiteral("ALTER TABLE tblDossierTabs ADD COLUMN AutoCreate ") + SchemaCatalog::kFileText,
+                                  s("ALTER TABLE tblDossierTabs ADD COLUMN AutoCreate TEXT(3)"))};
+    steps[s("1.0.4")] = {
+        fileForm(fileCreate(s("tblScreens"), QStringLiteral("Description %1, DossierType INTEGER, ApplicationName %1")
+                                                 .arg(SchemaCatalog::kFileText)),
+                 s("CREATE TABLE tblScreens (Id COUNTER CONSTRAINT IdConst PRIMARY KEY, Description TEXT(255), "
+                   "DossierType LONG, ApplicationName TEXT(255))")),
+        fileForm(fileCreate(s("tblScreenSettings"),
+                            QStringLiteral("ScreenId INTEGER, Class %1, WindowText %1, FieldNumber INTEGER, SearchTokens %1 NULL")
+                                .arg(SchemaCatalog::kFileText)),
+                 s("CREATE TABLE tblScreenSettings (Id COUNTER CONSTRAINT IdConst PRIMARY KEY,ScreenId LONG, "
+                   "Class TEXT(255),WindowText TEXT(255), FieldNumber LONG, SearchTokens TEXT(50) NULL)"))};
+    steps[s("1.0.5")] = step106();
+    steps[s("1.0.6")] = {caption("Bezig met overzetten van gegevens"), text("Bezig met omvormen van Relaties"),
+                         copy("tblDossierRelations", "Id", "RelId")};
+    steps[s("1.0.7")] = {
+        caption("Bezig met bijwerken van tabellen"), text("Bezig met toevoegen rechten"),
+        sql(QStringLiteral("ALTER TABLE tblDossiertypes ADD COLUMN ShowCabinet ") + SchemaCatalog::kFileText,
+            s("ALTER TABLE tblDossiertypes ADD ShowCabinet NTEXT, CreateDossier NTEXT, OpenDossier NTEXT"),
+            s("ALTER TABLE tblDossiertypes ADD COLUMN (ShowCabinet LONGTEXT, CreateDossier LONGTEXT, OpenDossier LONGTEXT)")),
+        sql(QStringLiteral("ALTER TABLE tblDossiertypes ADD COLUMN CreateDossier ") + SchemaCatalog::kFileText, {}, {}),
+        sql(QStringLiteral("ALTER TABLE tblDossiertypes ADD COLUMN OpenDossier ") + SchemaCatalog::kFileText, {}, {})};
+    steps[s("1.0.8")] = {
+        text("Bezig met aanmaken vertaaltabel"),
+        sql(fileCreate(s("tblTranslations"), QStringLiteral("strKey %1, NL %1, UK %1, GE %1, FR %1").arg(SchemaCatalog::kFileText)),
+            s("CREATE TABLE tblTranslations (Id INTEGER Identity(1000,1)  CONSTRAINT IdTranslations PRIMARY KEY, "
+              "strKey CHAR(255),NL CHAR(255),UK CHAR(255),GE CHAR(255),FR CHAR(255) )"),
+            s("CREATE TABLE tblTranslations (Id BIGINT auto_increment  PRIMARY KEY, strKey CHAR(255),NL CHAR(255),"
+              "UK CHAR(255),GE CHAR(255),FR CHAR(255) ) AUTO_INCREMENT = 1000")),
+        text("Bezig met vullen van vertaaltabel"), rows()};
+    steps[s("1.0.9")] = {text("Bezig met vullen van vertaaltabel"), rows()};
+    steps[s("1.1.0")] = {text("Bezig met vullen van vertaaltabel"),
+                         rows(),
+                         text("Bezig met aanmaken van indexes"),
+                         same(s("CREATE INDEX indChecklistFields on tblChecklistFields (Id)")),
+                         same(s("CREATE INDEX indChecklistRefFields on tblChecklistRefFields (Id)")),
+                         same(s("CREATE INDEX indTabChecklistRefFields on tblChecklistRefFields (TabRefId)")),
+                         same(s("CREATE INDEX indDossierFields on tblDossierFields (DossierId)")),
+                         same(s("CREATE INDEX indDossierRefTabs on tblDossierReftabs (DossierReferenceId)")),
+                         same(s("CREATE INDEX indRelDossierId on tblDossierRelations (DossierId)")),
+                         same(s("CREATE INDEX indRelTreeId on tblDossierRelations (TreeId)")),
+                         same(s("CREATE INDEX indtabdossierid on tblDossierTabs (DossierTypeId)")),
+                         same(s("CREATE INDEX indscreensettingsScreenId on tblscreensettings (ScreenId)")),
+                         same(s("CREATE INDEX indstrKey on tblTranslations (strKey)")),
+                         same(s("CREATE INDEX indParentId on tblTreeItem (parentId)"))};
+    steps[s("1.1.1")] = {text("Aanmaken upload"),
+                         sql(QStringLiteral("ALTER TABLE tblDossierRefTabs ADD COLUMN TabChanged ") + SchemaCatalog::kFileText,
+                             s("ALTER TABLE tblDossierRefTabs ADD TabChanged CHAR(1) "),
+                             s("ALTER TABLE tblDossierRefTabs ADD COLUMN TabChanged TEXT(1)"))};
+    steps[s("1.1.2")] = step113();
+    steps[s("1.1.3")] = {text("Bezig met aanmaken van vertalingen"), rows(), german()};
+    steps[s("1.1.4")] = step115();
+    steps[s("1.1.5")] = {
+        caption("Bezig met bijwerken van checklist"), text("Toevoegen GUID field"),
+        archivon(sql(QStringLiteral("ALTER TABLE tblChecklistRefFields ADD COLUMN CLGuid ") + SchemaCatalog::kFileText,
+                     s("ALTER TABLE tblChecklistRefFields ADD CLGuid Char(38)"),
+                     s("ALTER TABLE tblChecklistRefFields ADD COLUMN CLGuid Text(38)"))),
+        archivon(sql(s("CREATE INDEX indCheckGuid on tblChecklistRefFields  (CLGuid)"),
+                     s("CREATE INDEX indCheckGuid on tblChecklistRefFields  (CLGuid)"),
+                     s("CREATE INDEX indCheckGuid on tblChecklistRefFields (CLGuid(38))"))),
+        archivon(text("Vullen GUID field")), archivon(fill("tblChecklistReffields", "CLGuid", ""))};
+    steps[s("1.1.6")] = {archivon(caption("Bezig met bijwerken van Documenten")), archivon(text("Vullen GUID field")),
+                         archivon(fill("tblDocument", "DocGuid", "DocGuid is null"))};
+    steps[s("1.1.7")] = {
+        caption("Bezig met aanmaken van Document Extra Info"), text("Tabel aanmaken"),
+        sql(fileCreate(s("tblDocExtraInfo"), QStringLiteral("DocId INTEGER, SendTo %1, SendFrom %1, SendOn %1, RecievedOn %1, "
+                                                            "NrOfAttatchements INTEGER")
+                                                 .arg(SchemaCatalog::kFileText)),
+            s("CREATE TABLE tblDocExtraInfo(Id INTEGER Identity(1000,1)  CONSTRAINT IdDocExtraInfo PRIMARY KEY, DocId INTEGER,"
+              "SendTo CHAR(255),SendFrom CHAR(255),SendOn CHAR(255),RecievedOn CHAR(255) , NrOfAttatchements INTEGER)"),
+            s("CREATE TABLE tblDocExtraInfo(Id BIGINT auto_increment PRIMARY KEY , DocId INTEGER,SendTo CHAR(255),"
+              "SendFrom CHAR(255),SendOn CHAR(255),RecievedOn CHAR(255) , NrOfAttatchements INTEGER) AUTO_INCREMENT = 1000")),
+        same(s("CREATE INDEX indDocExId on tblDocExtraInfo(DocId )"))};
+    return steps;
+}
+
+struct StepInfo {
+    const char *from;
+    const char *to;
+    bool forEveryDatabase; // runs also where tblDossierTypes is missing
+};
+
+// What the loop does at each version it reads.
+constexpr StepInfo kSteps[] = {
+    {"0", "1.0.1", false},     {"1.0.1", "1.0.2", false}, {"1.0.2", "1.0.3", true},  {"1.0.3", "1.0.4", false},
+    {"1.0.4", "1.0.5", false}, {"1.0.5", "1.0.6", true},  {"1.0.6", "1.0.7", true},  {"1.0.7", "1.0.8", true},
+    {"1.0.8", "1.0.9", true},  {"1.0.9", "1.1.0", true},  {"1.1.0", "1.1.1", true},  {"1.1.1", "1.1.2", true},
+    {"1.1.2", "1.1.3", true},  {"1.1.3", "1.1.4", true},  {"1.1.4", "1.1.5", true},  {"1.1.5", "1.1.6", true},
+    {"1.1.6", "1.1.7", true},  {"1.1.7", "1.1.8", true},
+};
+
+const StepInfo *stepFrom(const QString &version)
+{
+    for (const StepInfo &step : kSteps) {
+        if (version == QLatin1String(step.from))
+            return &step;
+    }
+    return nullptr;
+}
+
+QString formFor(const Action &a, DbEngine engine)
+{
+    switch (engine) {
+    case DbEngine::Sqlite:
+        return a.file;
+    case DbEngine::MySql:
+        return a.mySql;
+    default:
+        return a.sqlServer;
+    }
+}
+
+// A failure that only says the work was done before: what exists already
+// is there, what is gone is gone. On a database that is not one of ours a
+// missing table is expected as well. Anything else is a real failure.
+bool alreadyDone(const QString &statement, const DbError &error, DbEngine engine, bool isArchivonDb)
+{
+    const QString verb = statement.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
+    const QString text = error.description.toLower();
+    const int code = error.nativeCode.toInt();
+    const bool dropping = verb == QLatin1String("DROP") || statement.contains(QLatin1String(" DROP "), Qt::CaseInsensitive);
+    const bool missingTable = engine == DbEngine::MySql ? code == 1146 : engine == DbEngine::Sqlite ? text.contains(QLatin1String("no such table")) : code == 208 || code == 4902;
+    if (!isArchivonDb && missingTable)
+        return true;
+    switch (engine) {
+    case DbEngine::MySql:
+        if (dropping)
+            return code == 1091;
+        return code == 1050 || code == 1060 || code == 1061;
+    case DbEngine::Sqlite:
+        if (dropping)
+            return text.contains(QLatin1String("no such column")) || text.contains(QLatin1String("no such index"));
+        return text.contains(QLatin1String("already exists")) || text.contains(QLatin1String("duplicate column name"));
+    default:
+        if (dropping)
+            return code == 3701 || code == 4924;
+        return code == 2714 || code == 2705 || code == 1913;
+    }
+}
+
+} // namespace
+
+const QVector<clsUpdateDb::Action> &clsUpdateDb::actionsOf(const QString &fromVersion)
+{
+    static const QMap<QString, QVector<Action>> steps = buildSteps();
+    static const QVector<Action> none;
+    auto found = steps.constFind(fromVersion);
+    return found == steps.constEnd() ? none : found.value();
+}
+
+QStringList clsUpdateDb::statementsOf(const QString &fromVersion, DbEngine engine, bool isArchivonDb)
+{
+    QStringList statements;
+    for (const Action &a : actionsOf(fromVersion)) {
+        if (a.kind != Action::Sql || (a.archivonOnly && !isArchivonDb))
+            continue;
+        const QString statement = formFor(a, engine);
+        if (!statement.isEmpty())
+            statements << statement;
+    }
+    return statements;
+}
+
+void clsUpdateDb::setDbConnection(const DbConnection &vNewValue)
+{
+    lclDbConnection = vNewValue;
+    lclSettings.setDbConnection(vNewValue);
+}
+
+qint32 clsUpdateDb::fail(const DbError &error)
+{
+    lclError = error;
+    qCWarning(lcUpgrade).noquote() << "Upgrade step failed:" << error.text();
+    return error.number != 0 ? error.number : -1;
+}
+
+bool clsUpdateDb::fncIsArchivonDb()
+{
+    QStringList tables;
+    if (modDataBase::fncListTables(lclDbConnection, tables).isError())
+        return true;
+    return modDataBase::fncHasTable(tables, QStringLiteral("tblDossierTypes"));
+}
+
+// Two programs that start together must not both run a step: each step
+// runs under a database-wide lock and reads the version again once it
+// holds it. On the file database the step and its version row are also
+// one transaction, so a step that fails leaves nothing behind.
+bool clsUpdateDb::beginStep()
+{
+    lclInStepTransaction = false;
+    if (lclDbConnection.engine() != DbEngine::Sqlite)
+        return true;
+    for (int attempt = 0; attempt < 24; ++attempt) {
+        const DbError error = dbExecute(lclDbConnection, QStringLiteral("BEGIN IMMEDIATE"));
+        if (!error.isError()) {
+            lclInStepTransaction = true;
+            return true;
+        }
+        if (!error.description.contains(QLatin1String("locked"), Qt::CaseInsensitive)
+            && !error.description.contains(QLatin1String("busy"), Qt::CaseInsensitive)) {
+            fail(error);
+            return false;
+        }
+    }
+    fail({ado::adErrEngine, QStringLiteral("De database wordt door een ander programma bijgewerkt."), {}});
+    return false;
+}
+
+void clsUpdateDb::endStep(bool commit)
+{
+    if (!lclInStepTransaction)
+        return;
+    lclInStepTransaction = false;
+    if (commit) {
+        const DbError error = dbExecute(lclDbConnection, QStringLiteral("COMMIT"));
+        if (!error.isError())
+            return;
+        fail(error);
+    }
+    dbExecute(lclDbConnection, QStringLiteral("ROLLBACK"));
+}
+
+qint32 clsUpdateDb::fncUpdateDb()
+{
+    lclError = {};
+    const bool isArchivonDb = fncIsArchivonDb();
+    const bool mySql = lclDbConnection.engine() == DbEngine::MySql;
+    if (mySql) {
+        RecordsetPtr lock = modData::fncOpenRecordset(
+            QStringLiteral("SELECT GET_LOCK(LEFT(CONCAT('archivon-upgrade-', DATABASE()), 64), 300)"), ado::adCmdText,
+            lclDbConnection);
+        if (!lock->isOpen() || lock->Fields(0).Value().toInt() != 1) {
+            const DbError error = lock->lastError().isError()
+                ? lock->lastError()
+                : DbError{ado::adErrEngine, QStringLiteral("De database wordt door een ander programma bijgewerkt."), {}};
+            fail(error);
+            showError(QStringLiteral("fncUpdateDb"), error.description, error.number);
+            return 0;
+        }
+    }
+
+    qint32 result = 0;
+    for (;;) {
+        if (!beginStep()) {
+            showError(QStringLiteral("fncUpdateDb"), lclError.description, lclError.number);
+            break;
+        }
+        // A step may have renamed the settings' key column: look again.
+        lclSettings.setDbConnection(lclDbConnection);
+        QString version;
+        if (!lclSettings.GetSetting(QStringLiteral("Build"), QStringLiteral("DbVersion"), version, true))
+            version = QStringLiteral("0");
+        const StepInfo *step = stepFrom(version.toLower());
+        if (!step) {
+            // The current version, a newer one, or a value we do not know:
+            // nothing to do and nothing to write.
+            endStep(true);
+            break;
+        }
+        QString newVersion;
+        qint32 stepResult = 0;
+        if (isArchivonDb || step->forEveryDatabase)
+            stepResult = runStep(QLatin1String(step->from), newVersion, isArchivonDb);
+        else
+            newVersion = QLatin1String(step->to);
+        if (stepResult != 0) {
+            endStep(false);
+            showError(QStringLiteral("fncUpdateDb"), lclError.description, lclError.number);
+            break;
+        }
+        lclSettings.setDbConnection(lclDbConnection);
+        if (!newVersion.isEmpty()
+            && !lclSettings.SaveSetting(QStringLiteral("Build"), QStringLiteral("DbVersion"), newVersion)) {
+            fail(lclSettings.lastError());
+            endStep(false);
+            showError(QStringLiteral("fncUpdateDb"), lclError.description, lclError.number);
+            break;
+        }
+        endStep(true);
+        if (lclError.isError()) {
+            showError(QStringLiteral("fncUpdateDb"), lclError.description, lclError.number);
+            break;
+        }
+        result = stepResult;
+    }
+
+    if (mySql)
+        dbExecute(lclDbConnection, QStringLiteral("SELECT RELEASE_LOCK(LEFT(CONCAT('archivon-upgrade-', DATABASE()), 64))"));
+    return result;
+}
+
+bool clsUpdateDb::execute(const QString &statement, bool isArchivonDb)
+{
+    const DbError error = dbExecute(lclDbConnection, statement);
+    if (!error.isError() || alreadyDone(statement, error, lclDbConnection.engine(), isArchivonDb))
+        return true;
+    fail(error);
+    return false;
+}
+
+qint32 clsUpdateDb::runStep(const QString &fromVersion, QString &prmNewVersion, bool prmIsArchivonDb)
+{
+    const StepInfo *step = stepFrom(fromVersion);
+    if (!step)
+        return fail({ado::adErrIllegalOperation, QStringLiteral("Geen stap voor versie %1.").arg(fromVersion), {}});
+    lclError = {};
+    // The early steps work without a busy box; from 1.0.6 on each step has
+    // its own, shown once the step has something to show.
+    const bool withBox = QLatin1String(step->to) >= QLatin1String("1.0.6");
+    std::unique_ptr<BusyIndicator> busy;
+    QString caption = QStringLiteral("Bezig met bijwerken van tabellen");
+    auto box = [&]() -> BusyIndicator * {
+        if (!withBox)
+            return nullptr;
+        if (!busy) {
+            busy = BusyIndicator::create();
+            busy->setCaption(caption);
+            busy->showBusy();
+        }
+        return busy.get();
+    };
+
+    for (const Action &a : actionsOf(fromVersion)) {
+        if (a.archivonOnly && !prmIsArchivonDb)
+            continue;
+        bool ok = true;
+        switch (a.kind) {
+        case Action::Caption:
+            caption = a.file;
+            if (busy)
+                busy->setCaption(caption);
+            break;
+        case Action::Text:
+            if (BusyIndicator *b = box()) {
+                b->setText(a.file);
+                b->refresh();
+            }
+            break;
+        case Action::Sql: {
+            const QString statement = formFor(a, lclDbConnection.engine());
+            if (!statement.isEmpty())
+                ok = execute(statement, prmIsArchivonDb);
+            break;
+        }
+        case Action::Copy:
+            ok = fncCopyData(a.file, a.sqlServer, a.mySql) == 0;
+            break;
+        case Action::Translations:
+            ok = insertTranslations(QLatin1String(step->to));
+            break;
+        case Action::German:
+            ok = applyGermanPairs();
+            break;
+        case Action::FillGuids:
+            ok = fillGuids(a.file, a.sqlServer, a.mySql);
+            break;
+        case Action::FirstTabs:
+            ok = addFirstTabs();
+            break;
+        }
+        if (!ok) {
+            if (busy)
+                busy->closeBusy();
+            return lclError.number != 0 ? lclError.number : -1;
+        }
+    }
+    if (withBox && (step->from != QLatin1String("1.1.6") || prmIsArchivonDb)) {
+        BusyIndicator *b = box();
+        b->setText(QStringLiteral("Bezig met bijwerken van versienummer"));
+        b->refresh();
+    }
+    prmNewVersion = QLatin1String(step->to);
+    if (busy)
+        busy->closeBusy();
+    return 0;
+}
+
+// Copies one column into another in every row. A table that lacks the
+// source column was converted before: nothing to do. A missing target is a
+// real failure, so that the old column is never dropped unless its values
+// arrived.
+qint32 clsUpdateDb::fncCopyData(const QString &prmTable, const QString &prmFrom, const QString &prmTo)
+{
+    RecordsetPtr probe = modData::fncOpenRecordset(QStringLiteral("select * from %1 where 1 = 0").arg(prmTable),
+                                                   ado::adCmdText, lclDbConnection);
+    if (!probe->isOpen()) {
+        fail(probe->lastError());
+        showError(QStringLiteral("CopyData"), lclError.description, lclError.number);
+        return lclError.number;
+    }
+    if (probe->fieldIndex(prmFrom) < 0)
+        return 0;
+    if (probe->fieldIndex(prmTo) < 0) {
+        fail({ado::adErrItemNotFound, QStringLiteral("De kolom %1 ontbreekt in %2.").arg(prmTo, prmTable), {}});
+        showError(QStringLiteral("CopyData"), lclError.description, lclError.number);
+        return lclError.number;
+    }
+    const QSqlDriver *driver = lclDbConnection.database().driver();
+    const QString from = driver->escapeIdentifier(prmFrom, QSqlDriver::FieldName);
+    const QString to = driver->escapeIdentifier(prmTo, QSqlDriver::FieldName);
+    const DbError error =
+        dbExecute(lclDbConnection, QStringLiteral("update %1 set %2 = %3").arg(prmTable, to, from));
+    if (error.isError()) {
+        fail(error);
+        showError(QStringLiteral("CopyData"), error.description, error.number);
+        return error.number;
+    }
+    return 0;
+}
+
+// A batch of rows is one transaction, so that a step that fails part-way
+// and runs again does not leave its rows twice.
+bool clsUpdateDb::insertTranslations(const QString &version)
+{
+    QSqlDatabase db = lclDbConnection.database();
+    const bool ownTransaction = !lclInStepTransaction && db.transaction();
+    const QVector<TranslationRow> rows = TranslationSeed::rowsOfStep(version);
+    const bool withOtherLanguages = version == QLatin1String("1.0.9");
+    const QString sql = withOtherLanguages
+        ? QStringLiteral("insert into tblTranslations (strKey,NL,UK,GE,FR) values(?,?,?,?,?)")
+        : QStringLiteral("insert into tblTranslations (strKey,NL,UK) values(?,?,?)");
+    for (const TranslationRow &row : rows) {
+        QVariantList values{row.key, row.nl, row.uk};
+        if (withOtherLanguages)
+            values << row.ge << row.fr;
+        const DbError error = dbExecute(lclDbConnection, sql, values);
+        if (error.isError()) {
+            if (ownTransaction)
+                db.rollback();
+            fail(error);
+            return false;
+        }
+    }
+    if (ownTransaction && !db.commit()) {
+        db.rollback();
+        fail({ado::adErrEngine, QStringLiteral("De vertalingen konden niet worden opgeslagen."), {}});
+        return false;
+    }
+    return true;
+}
+
+bool clsUpdateDb::applyGermanPairs()
+{
+    QSqlDatabase db = lclDbConnection.database();
+    const bool ownTransaction = !lclInStepTransaction && db.transaction();
+    for (const auto &pair : TranslationSeed::germanPairs()) {
+        const DbError error =
+            dbExecute(lclDbConnection, QStringLiteral("update tblTranslations set GE = ? WHERE UK = ?"), {pair.second, pair.first});
+        if (error.isError()) {
+            if (ownTransaction)
+                db.rollback();
+            fail(error);
+            return false;
+        }
+    }
+    if (ownTransaction)
+        db.commit();
+    return true;
+}
+
+// Gives rows a new GUID each. A row that cannot be saved is passed over;
+// rows that cannot be read leave nothing to fill.
+bool clsUpdateDb::fillGuids(const QString &table, const QString &column, const QString &where)
+{
+    const QString keyColumn = QStringLiteral("Id");
+    RecordsetPtr rs = modData::fncOpenRecordset(
+        QStringLiteral("Select %1 from %2%3").arg(keyColumn, table, where.isEmpty() ? QString() : QStringLiteral(" where ") + where),
+        ado::adCmdText, lclDbConnection);
+    if (!rs->isOpen())
+        return true;
+    QSqlDatabase db = lclDbConnection.database();
+    const bool ownTransaction = !lclInStepTransaction && db.transaction();
+    for (; !rs->Eof(); rs->MoveNext()) {
+        QString guid;
+        modCreateGuid::fncCreateGuid(guid);
+        const DbError error = dbExecute(lclDbConnection, QStringLiteral("update %1 set %2 = ? where %3 = ?").arg(table, column, keyColumn),
+                                        {guid, rs->Fields(0).Value()});
+        if (error.isError())
+            qCWarning(lcUpgrade).noquote() << "No GUID for a row of" << table << ":" << error.text();
+    }
+    if (ownTransaction)
+        db.commit();
+    return true;
+}
+
+// The first step of an old file database: the tab tables, and one tab for
+// every dossier type, unless the tab table is there already.
+bool clsUpdateDb::addFirstTabs()
+{
+    QStringList tables;
+    const DbError listed = modDataBase::fncListTables(lclDbConnection, tables);
+    if (listed.isError()) {
+        fail(listed);
+        return false;
+    }
+    if (modDataBase::fncHasTable(tables, QStringLiteral("tblDossierTabs")))
+        return true;
+    const bool file = lclDbConnection.engine() == DbEngine::Sqlite;
+    const QString tabColumns = QStringLiteral("%1 INTEGER, TabDescription %2, TabType %2, \"Order\" INTEGER");
+    const QStringList creates = file
+        ? QStringList{fileCreate(QStringLiteral("tblDossierTabs"), tabColumns.arg(QStringLiteral("DossierTypeId"), SchemaCatalog::kFileText)),
+                      fileCreate(QStringLiteral("tblDossierRefTabs"), tabColumns.arg(QStringLiteral("DossierReferenceId"), SchemaCatalog::kFileText))}
+        : QStringList{QStringLiteral("CREATE TABLE tblDossierTabs (Id COUNTER CONSTRAINT IdConst PRIMARY KEY,DossierTypeId LONG,"
+                                     "TabDescription TEXT(50),TabType TEXT(50),Order LONG)"),
+                      QStringLiteral("CREATE TABLE tblDossierRefTabs (Id COUNTER CONSTRAINT IdConst PRIMARY KEY,"
+                                     "DossierReferenceId LONG,TabDescription TEXT(50),TabType TEXT(50),Order LONG)")};
+    for (const QString &create : creates) {
+        if (!execute(create, true))
+            return false;
+    }
+    RecordsetPtr types = modData::fncOpenRecordset(QStringLiteral("Select * from tblDossierTypes"), ado::adCmdText,
+                                                   lclDbConnection);
+    if (!types->isOpen()) {
+        fail(types->lastError());
+        return false;
+    }
+    // A database this old may not have the stable id yet; the key is the
+    // value the stable id will be given.
+    const QString idColumn = types->fieldIndex(QStringLiteral("TypeId")) >= 0 ? QStringLiteral("TypeId") : QStringLiteral("Id");
+    const QString insert = file
+        ? QStringLiteral("insert into tblDossierTabs (DossierTypeId ,TabDescription ,TabType ,\"Order\" ) VALUES (?, 'Dossier', 'Dossiertype', 1)")
+        : QStringLiteral("insert into tblDossierTabs (DossierTypeId ,TabDescription ,TabType ,Order ) VALUES (?, 'Dossier', 'Dossiertype', 1)");
+    for (; !types->Eof(); types->MoveNext()) {
+        QVariant typeId = types->Fields(idColumn).Value();
+        if (typeId.isNull() || typeId.toInt() == 0)
+            typeId = types->Fields(QStringLiteral("Id")).Value();
+        const DbError error = dbExecute(lclDbConnection, insert, {typeId});
+        if (error.isError()) {
+            fail(error);
+            return false;
+        }
+    }
+    return true;
+}
+
+qint32 clsUpdateDb::fncUp101(QString &prmNewVersion) { return runStep(QStringLiteral("0"), prmNewVersion, true); }
+qint32 clsUpdateDb::fncUpTo102(QString &prmNewVersion) { return runStep(QStringLiteral("1.0.1"), prmNewVersion, true); }
+qint32 clsUpdateDb::fncUpTo103(QString &prmNewVersion) { return runStep(QStringLiteral("1.0.2"), prmNewVersion, true); }
+qint32 clsUpdateDb::fncUpTo104(QString &prmNewVersion) { return runStep(QStringLiteral("1.0.3"), prmNewVersion, true); }
+qint32 clsUpdateDb::fncUpTo105(QString &prmNewVersion) { return runStep(QStringLiteral("1.0.4"), prmNewVersion, true); }
+qint32 clsUpdateDb::fncUpTo106(QString &v, bool a) { return runStep(QStringLiteral("1.0.5"), v, a); }
+qint32 clsUpdateDb::fncUpTo107(QString &v, bool a) { return runStep(QStringLiteral("1.0.6"), v, a); }
+qint32 clsUpdateDb::fncUpTo108(QString &v, bool a) { return runStep(QStringLiteral("1.0.7"), v, a); }
+qint32 clsUpdateDb::fncUpTo109(QString &v, bool a) { return runStep(QStringLiteral("1.0.8"), v, a); }
+qint32 clsUpdateDb::fncUpTo110(QString &v, bool a) { return runStep(QStringLiteral("1.0.9"), v, a); }
+qint32 clsUpdateDb::fncUpTo111(QString &v, bool a) { return runStep(QStringLiteral("1.1.0"), v, a); }
+qint32 clsUpdateDb::fncUpTo112(QString &v, bool a) { return runStep(QStringLiteral("1.1.1"), v, a); }
+qint32 clsUpdateDb::fncUpTo113(QString &v, bool a) { return runStep(QStringLiteral("1.1.2"), v, a); }
+qint32 clsUpdateDb::fncUpTo114(QString &v, bool a) { return runStep(QStringLiteral("1.1.3"), v, a); }
+qint32 clsUpdateDb::fncUpTo115(QString &v, bool a) { return runStep(QStringLiteral("1.1.4"), v, a); }
+qint32 clsUpdateDb::fncUpTo116(QString &v, bool a) { return runStep(QStringLiteral("1.1.5"), v, a); }
+qint32 clsUpdateDb::fncUpTo117(QString &v, bool a) { return runStep(QStringLiteral("1.1.6"), v, a); }
+qint32 clsUpdateDb::fncUpTo118(QString &v, bool a) { return runStep(QStringLiteral("1.1.7"), v, a); }

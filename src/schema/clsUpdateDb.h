@@ -1,0 +1,76 @@
+#pragma once
+
+#include "DbConnection.h"
+#include "Recordset.h"
+#include "clsSettings.h"
+
+#include <QString>
+#include <QStringList>
+
+class BusyIndicator;
+
+// Brings a database of any older schema version to the current one, one
+// version at a time. The version lives in tblSettings (Build/DbVersion);
+// each finished step's version is written before the next step starts, so
+// an upgrade that stops resumes where it stopped. A step that fails for a
+// real reason (anything but "already there" or "already gone") writes no
+// version and ends the loop: the next start runs it again.
+class clsUpdateDb {
+public:
+    clsUpdateDb() = default;
+    clsUpdateDb(const clsUpdateDb &) = delete;
+    clsUpdateDb &operator=(const clsUpdateDb &) = delete;
+
+    void setDbConnection(const DbConnection &vNewValue);
+    qint32 fncUpdateDb();
+
+    qint32 fncUp101(QString &prmNewVersion);
+    qint32 fncUpTo102(QString &prmNewVersion);
+    qint32 fncUpTo103(QString &prmNewVersion);
+    qint32 fncUpTo104(QString &prmNewVersion);
+    qint32 fncUpTo105(QString &prmNewVersion);
+    qint32 fncUpTo106(QString &prmNewVersion, bool prmIsArchivonDb);
+    qint32 fncUpTo107(QString &prmNewVersion, bool prmIsArchivonDb);
+    qint32 fncUpTo108(QString &prmNewVersion, bool prmIsArchivonDb);
+    qint32 fncUpTo109(QString &prmNewVersion, bool prmIsArchivonDb);
+    qint32 fncUpTo110(QString &prmNewVersion, bool prmIsArchivonDb);
+    qint32 fncUpTo111(QString &prmNewVersion, bool prmIsArchivonDb);
+    qint32 fncUpTo112(QString &prmNewVersion, bool prmIsArchivonDb);
+    qint32 fncUpTo113(QString &prmNewVersion, bool prmIsArchivonDb);
+    qint32 fncUpTo114(QString &prmNewVersion, bool prmIsArchivonDb);
+    qint32 fncUpTo115(QString &prmNewVersion, bool prmIsArchivonDb);
+    qint32 fncUpTo116(QString &prmNewVersion, bool prmIsArchivonDb);
+    qint32 fncUpTo117(QString &prmNewVersion, bool prmIsArchivonDb);
+    qint32 fncUpTo118(QString &prmNewVersion, bool prmIsArchivonDb);
+
+    // The error that stopped the last step that failed.
+    const DbError &lastError() const { return lclError; }
+
+    // The statements the step that starts at fromVersion issues on an
+    // engine, in order (the SQL Server ones cannot run here and are read as
+    // text).
+    static QStringList statementsOf(const QString &fromVersion, DbEngine engine, bool isArchivonDb);
+
+    // One thing a step does; the steps are tables of these.
+    struct Action;
+
+private:
+    static const QVector<Action> &actionsOf(const QString &fromVersion);
+
+    qint32 runStep(const QString &fromVersion, QString &prmNewVersion, bool prmIsArchivonDb);
+    qint32 fncCopyData(const QString &prmTable, const QString &prmFrom, const QString &prmTo);
+    bool fncIsArchivonDb();
+    qint32 fail(const DbError &error);
+    bool execute(const QString &sql, bool isArchivonDb);
+    bool insertTranslations(const QString &version);
+    bool applyGermanPairs();
+    bool fillGuids(const QString &table, const QString &column, const QString &where);
+    bool addFirstTabs();
+    bool beginStep();
+    void endStep(bool commit);
+
+    DbConnection lclDbConnection;
+    clsSettings lclSettings;
+    DbError lclError;
+    bool lclInStepTransaction = false;
+};

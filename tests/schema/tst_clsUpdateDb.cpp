@@ -1,0 +1,413 @@
+#include "BusyIndicator.h"
+#include "SchemaCatalog.h"
+#include "SchemaFixture.h"
+#include "ScriptedPrompts.h"
+#include "TestDatabase.h"
+#include "clsSettings.h"
+#include "clsUpdateDb.h"
+#include "modData.h"
+#include "modDataBase.h"
+
+#include <QThread>
+#include <QtTest>
+
+class tst_clsUpdateDb : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void freshDatabaseMatchesCatalogue();
+    void dispatch_data();
+    void dispatch();
+    void oldFileDatabaseIsConverted();
+    void stepFailingPartWayIsRetried();
+    void twoProgramsAtOnce();
+    void serverCreation_data();
+    void serverCreation();
+
+private:
+    QString version(const DbConnection &connection);
+    void setVersion(const DbConnection &connection, const QString &value);
+    int translationRows(const DbConnection &connection);
+    std::unique_ptr<ScriptedPrompts> m_prompts;
+};
+
+void tst_clsUpdateDb::init()
+{
+    m_prompts.reset();
+    m_prompts = std::make_unique<ScriptedPrompts>();
+}
+
+QString tst_clsUpdateDb::version(const DbConnection &connection)
+{
+    return scalar(connection, QStringLiteral("select Value from tblSettings where Section = 'Build' and SKey = 'DbVersion'"))
+        .toString();
+}
+
+void tst_clsUpdateDb::setVersion(const DbConnection &connection, const QString &value)
+{
+    clsSettings settings;
+    settings.setDbConnection(connection);
+    QVERIFY(settings.SaveSetting(QStringLiteral("Build"), QStringLiteral("DbVersion"), value));
+}
+
+int tst_clsUpdateDb::translationRows(const DbConnection &connection)
+{
+    return scalar(connection, QStringLiteral("select count(*) from tblTranslations")).toInt();
+}
+
+namespace {
+
+struct ActualColumn {
+    QString name;
+    QString type;
+};
+
+QVector<ActualColumn> actualColumns(const DbConnection &connection, const QString &table)
+{
+    QVector<ActualColumn> columns;
+    const bool mySql = connection.engine() == DbEngine::MySql;
+    RecordsetPtr rs = modData::fncOpenRecordset(
+        mySql ? QStringLiteral("select COLUMN_NAME, COLUMN_TYPE from information_schema.COLUMNS "
+                               "where TABLE_SCHEMA = DATABASE() and TABLE_NAME = ? order by ORDINAL_POSITION")
+              : QStringLiteral("select name, type from pragma_table_info(?)"),
+        ado::adCmdText, connection, {mySql ? table.toLower() : table});
+    for (; rs->isOpen() && !rs->Eof(); rs->MoveNext())
+        columns.append({rs->Fields(0).Value().toString(), rs->Fields(1).Value().toString()});
+    return columns;
+}
+
+// The catalogue's MySQL words as the server reports them back.
+QString mySqlReported(QString type)
+{
+    type = type.toLower();
+    if (type.startsWith(QLatin1String("bigint")))
+        return QStringLiteral("bigint(20)");
+    if (type == QLatin1String("integer"))
+        return QStringLiteral("int(11)");
+    if (type == QLatin1String("bit"))
+        return QStringLiteral("bit(1)");
+    // The server picks the smallest text type that holds that many
+    // characters of four bytes each.
+    if (type.startsWith(QLatin1String("text(")))
+        return type.mid(5).chopped(1).toInt() * 4 <= 255 ? QStringLiteral("tinytext") : QStringLiteral("text");
+    return type;
+}
+
+QString expectedType(const ColumnDef &column, DbEngine engine)
+{
+    if (engine == DbEngine::MySql)
+        return mySqlReported(column.mySqlType);
+    return column.fileType.section(QLatin1Char(' '), 0, 0);
+}
+
+// Index name → "table:column,column", from the engine's own catalogue.
+QMap<QString, QString> actualIndexes(const DbConnection &connection)
+{
+    const QString sql = connection.engine() == DbEngine::MySql
+        ? QStringLiteral("select INDEX_NAME, TABLE_NAME, COLUMN_NAME from information_schema.STATISTICS "
+                         "where TABLE_SCHEMA = DATABASE() and INDEX_NAME <> 'PRIMARY' order by INDEX_NAME, SEQ_IN_INDEX")
+        : QStringLiteral("select m.name, m.tbl_name, i.name from sqlite_master m, pragma_index_info(m.name) i "
+                         "where m.type = 'index' and m.sql is not null order by m.name, i.seqno");
+    QMap<QString, QString> indexes;
+    RecordsetPtr rs = modData::fncOpenRecordset(sql, ado::adCmdText, connection);
+    for (; !rs->Eof(); rs->MoveNext()) {
+        QString &entry = indexes[rs->Fields(0).Value().toString().toLower()];
+        if (entry.isEmpty())
+            entry = rs->Fields(1).Value().toString().toLower() + QLatin1Char(':');
+        else
+            entry += QLatin1Char(',');
+        entry += rs->Fields(2).Value().toString().toLower();
+    }
+    return indexes;
+}
+
+} // namespace
+
+void tst_clsUpdateDb::freshDatabaseMatchesCatalogue()
+{
+    ARCHIVON_TEST_DATABASE(db);
+    const DbConnection c = db->connection();
+    QString why;
+    QVERIFY2(bringToCurrentSchema(c, &why), qPrintable(why));
+    QCOMPARE(translationRows(c), 587);
+    // The empty and the blank key are texts, not missing values.
+    QCOMPARE(scalar(c, QStringLiteral("select count(*) from tblTranslations where strKey is null")).toInt(), 0);
+    QVERIFY(scalar(c, QStringLiteral("select count(*) from tblTranslations where strKey = ''")).toInt() >= 1);
+
+    QStringList tables;
+    QVERIFY(!modDataBase::fncListTables(c, tables).isError());
+    QCOMPARE(tables.size(), SchemaCatalog::tables().size());
+    for (const TableDef &t : SchemaCatalog::tables()) {
+        QVERIFY2(modDataBase::fncHasTable(tables, t.name), qPrintable(t.name));
+        QMap<QString, QString> expected;
+        for (const ColumnDef &column : t.columns)
+            expected.insert(column.name.toLower(), expectedType(column, db->engine()));
+        QMap<QString, QString> actual;
+        const QVector<ActualColumn> columns = actualColumns(c, t.name);
+        for (const ActualColumn &column : columns)
+            actual.insert(column.name.toLower(), column.type.toLower());
+        for (auto it = expected.begin(); it != expected.end(); ++it)
+            it.value() = it.value().toLower();
+        QCOMPARE(actual, expected);
+        // The key is the first column: copies skip it.
+        QCOMPARE(columns.first().name.toLower(), t.key().name.toLower());
+    }
+
+    QMap<QString, QString> expectedIndexes;
+    for (const IndexDef &index : SchemaCatalog::indexes())
+        expectedIndexes.insert(index.name.toLower(), index.table.toLower() + QLatin1Char(':') + index.columns.join(QLatin1Char(',')).toLower());
+    QCOMPARE(actualIndexes(c), expectedIndexes);
+
+    // Keys start at 1 in the file database and at 1000 on a server.
+    QVERIFY(db->exec({QStringLiteral("insert into tblDossierTypes (DossierType) values ('A')")}));
+    QCOMPARE(scalar(c, QStringLiteral("select Id from tblDossierTypes")).toInt(),
+             db->engine() == DbEngine::MySql ? 1000 : 1);
+    // Names in other cases reach the same tables and columns.
+    QCOMPARE(scalar(c, QStringLiteral("select sKey from TBLSETTINGS where section = 'Build'")).toString(),
+             QStringLiteral("DbVersion"));
+    QCOMPARE(scalar(c, QStringLiteral("select dossiertype from tblDossiertypes")).toString(), QStringLiteral("A"));
+    // Text and memo columns keep text as text.
+    QVERIFY(db->exec({QStringLiteral("insert into tblDossierReference (Value1, Memo) values ('007', '007')")}));
+    QCOMPARE(scalar(c, QStringLiteral("select Value1 from tblDossierReference")).toString(), QStringLiteral("007"));
+    QCOMPARE(scalar(c, QStringLiteral("select Memo from tblDossierReference")).toString(), QStringLiteral("007"));
+
+    // Running the upgrade again changes nothing.
+    clsUpdateDb again;
+    again.setDbConnection(c);
+    QCOMPARE(again.fncUpdateDb(), 0);
+    QCOMPARE(version(c), QStringLiteral("1.1.8"));
+    QCOMPARE(translationRows(c), 587);
+    QVERIFY(m_prompts->shown().isEmpty());
+}
+
+void tst_clsUpdateDb::dispatch_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<bool>("ownDatabase");
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<int>("translations");
+    QTest::newRow("version 0 climbs all the way") << QStringLiteral("0") << true << QStringLiteral("1.1.8") << 587;
+    QTest::newRow("1.1.3 runs the later steps again") << QStringLiteral("1.1.3") << true << QStringLiteral("1.1.8") << 593;
+    QTest::newRow("current version runs nothing") << QStringLiteral("1.1.8") << true << QStringLiteral("1.1.8") << 587;
+    QTest::newRow("newer version is left alone") << QStringLiteral("1.2.0") << true << QStringLiteral("1.2.0") << 587;
+    QTest::newRow("damaged version is left alone") << QStringLiteral("abc") << true << QStringLiteral("abc") << 587;
+    QTest::newRow("empty version runs nothing") << QString() << true << QString() << 587;
+    QTest::newRow("not our database") << QStringLiteral("0") << false << QStringLiteral("1.1.8") << 587;
+}
+
+void tst_clsUpdateDb::dispatch()
+{
+    QFETCH(QString, start);
+    QFETCH(bool, ownDatabase);
+    QFETCH(QString, end);
+    QFETCH(int, translations);
+    ARCHIVON_TEST_DATABASE(db);
+    const DbConnection c = db->connection();
+    QString why;
+    if (start == QLatin1String("0")) {
+        // Only the file database starts below the server creation's 1.0.8.
+        if (db->engine() != DbEngine::Sqlite)
+            QSKIP("Server databases are born at 1.0.8.");
+        QVERIFY(!modDataBase::fncCreateFileDatabase(c).isError());
+        if (!ownDatabase)
+            QVERIFY(db->exec({QStringLiteral("DROP TABLE tblDossierTypes")}));
+    } else {
+        QVERIFY2(bringToCurrentSchema(c, &why), qPrintable(why));
+        setVersion(c, start);
+    }
+
+    clsUpdateDb update;
+    update.setDbConnection(c);
+    QCOMPARE(update.fncUpdateDb(), 0);
+    QCOMPARE(version(c), end);
+    QCOMPARE(translationRows(c), translations);
+    QVERIFY(m_prompts->shown().isEmpty());
+    if (!ownDatabase) {
+        QStringList tables;
+        modDataBase::fncListTables(c, tables);
+        QVERIFY(!modDataBase::fncHasTable(tables, QStringLiteral("tblDossierTabs")));
+        QCOMPARE(scalar(c, QStringLiteral("select count(*) from pragma_table_info('tblDocument') where name = 'DocGuid'")).toInt(), 1);
+        QCOMPARE(scalar(c, QStringLiteral("select count(*) from pragma_table_info('tblDossierReference') where name = 'RefGuid'")).toInt(), 0);
+    }
+}
+
+void tst_clsUpdateDb::oldFileDatabaseIsConverted()
+{
+    ARCHIVON_TEST_DATABASE(db);
+    if (db->engine() != DbEngine::Sqlite)
+        QSKIP("Only a file database is this old.");
+    const DbConnection c = db->connection();
+    QVERIFY(!modDataBase::fncCreateFileDatabase(c).isError());
+    QVERIFY(db->exec({QStringLiteral("insert into tblSettings (Section, \"Key\", Value) values ('Storage', 'DocumentPath', '/srv/docs')"),
+                      QStringLiteral("insert into tblDossierTypes (DossierType) values ('CLIENT')"),
+                      QStringLiteral("insert into tblDossierTypes (DossierType) values ('CASE')"),
+                      QStringLiteral("insert into tblDossierFields (DossierId, \"Order\", FieldDescription) values (2, 7, 'Name')"),
+                      QStringLiteral("insert into tblDocument (Description) values ('letter')")}));
+    clsUpdateDb update;
+    update.setDbConnection(c);
+    update.fncUpdateDb();
+    QCOMPARE(version(c), QStringLiteral("1.1.8"));
+    // Old columns moved into the new ones before they went.
+    QCOMPARE(scalar(c, QStringLiteral("select Value from tblSettings where SKey = 'DocumentPath'")).toString(),
+             QStringLiteral("/srv/docs"));
+    QCOMPARE(scalar(c, QStringLiteral("select intOrder from tblDossierFields")).toInt(), 7);
+    QCOMPARE(scalar(c, QStringLiteral("select count(*) from pragma_table_info('tblSettings') where name = 'Key'")).toInt(), 0);
+    // One tab per type, keyed by the type's id where it had no stable id yet.
+    QCOMPARE(scalar(c, QStringLiteral("select count(*) from tblDossierTabs where TabDescription = 'Dossier' "
+                                      "and TabType = 'Dossiertype' and intOrder = 1 and DossierTypeId in (1, 2)")).toInt(),
+             2);
+    QCOMPARE(scalar(c, QStringLiteral("select count(*) from tblDossierTypes where TypeId = Id")).toInt(), 2);
+    QCOMPARE(scalar(c, QStringLiteral("select count(*) from tblDossierTabs where TabId = Id")).toInt(), 2);
+    // Old documents received their GUID.
+    const QString guid = scalar(c, QStringLiteral("select DocGuid from tblDocument")).toString();
+    QVERIFY(QRegularExpression(QStringLiteral("^\\{[0-9A-F-]{36}\\}$")).match(guid).hasMatch());
+    QCOMPARE(scalar(c, QStringLiteral("select DocId from tblDocument")).toInt(), 1);
+}
+
+void tst_clsUpdateDb::stepFailingPartWayIsRetried()
+{
+    ARCHIVON_TEST_DATABASE(db);
+    const DbConnection c = db->connection();
+    if (db->engine() == DbEngine::Sqlite) {
+        QVERIFY(!modDataBase::fncCreateFileDatabase(c).isError());
+    } else {
+        clsSettings settings;
+        settings.setDbConnection(c);
+        QCOMPARE(modDataBase::fncCheckDatabase(c, settings, 1), 1);
+    }
+    // Something in the way of the translation table: the table cannot be
+    // made and its rows cannot go in.
+    QVERIFY(db->exec({QStringLiteral("CREATE VIEW tblTranslations AS SELECT 1 AS x")}));
+    clsUpdateDb update;
+    update.setDbConnection(c);
+    update.fncUpdateDb();
+    QCOMPARE(version(c), QStringLiteral("1.0.8"));
+    QVERIFY(update.lastError().isError());
+    QCOMPARE(m_prompts->shown().size(), 1);
+    QCOMPARE(m_prompts->shown().first().title, QStringLiteral("Error in fncUpdateDb"));
+
+    QVERIFY(db->exec({QStringLiteral("DROP VIEW tblTranslations")}));
+    clsUpdateDb retry;
+    retry.setDbConnection(c);
+    retry.fncUpdateDb();
+    QCOMPARE(version(c), QStringLiteral("1.1.8"));
+    QCOMPARE(translationRows(c), 587);
+}
+
+namespace {
+
+class UpgradeThread : public QThread {
+public:
+    explicit UpgradeThread(const TestDatabase &db) : m_db(db) { }
+    QString error;
+
+protected:
+    void run() override
+    {
+        const DbConnection own = m_db.openAnother(&error);
+        if (own.isNull())
+            return;
+        clsUpdateDb update;
+        update.setDbConnection(own);
+        update.fncUpdateDb();
+        if (update.lastError().isError())
+            error = update.lastError().text();
+    }
+
+private:
+    const TestDatabase &m_db;
+};
+
+} // namespace
+
+void tst_clsUpdateDb::twoProgramsAtOnce()
+{
+    ARCHIVON_TEST_DATABASE(db);
+    const DbConnection c = db->connection();
+    if (db->engine() == DbEngine::Sqlite) {
+        QVERIFY(!modDataBase::fncCreateFileDatabase(c).isError());
+    } else {
+        clsSettings settings;
+        settings.setDbConnection(c);
+        QCOMPARE(modDataBase::fncCheckDatabase(c, settings, 1), 1);
+    }
+    UpgradeThread first(*db);
+    UpgradeThread second(*db);
+    first.start();
+    second.start();
+    QVERIFY(first.wait(120000));
+    QVERIFY(second.wait(120000));
+    QVERIFY2(first.error.isEmpty(), qPrintable(first.error));
+    QVERIFY2(second.error.isEmpty(), qPrintable(second.error));
+    QCOMPARE(version(c), QStringLiteral("1.1.8"));
+    // Each step ran once: the rows are there once.
+    QCOMPARE(translationRows(c), 587);
+}
+
+namespace {
+
+struct BusyLog {
+    QStringList captions;
+};
+
+class RecordingBusy final : public BusyIndicator {
+public:
+    explicit RecordingBusy(BusyLog &log) : m_log(log) { }
+    void setCaption(const QString &caption) override { m_log.captions << caption; }
+    void setText(const QString &) override { }
+    void showBusy() override { }
+    void refresh() override { }
+    void closeBusy() override { }
+
+private:
+    BusyLog &m_log;
+};
+
+} // namespace
+
+void tst_clsUpdateDb::serverCreation_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("messages");
+    QTest::addColumn<QString>("versionAfter");
+    QTest::newRow("empty database gets the schema") << QString() << 1 << 0 << QStringLiteral("1.0.8");
+    QTest::newRow("settings table in other case means present")
+        << QStringLiteral("CREATE TABLE TBLSETTINGS (Id #ID, Section #TEXT, SKey #TEXT, Value #TEXT)") << 0 << 0 << QString();
+    // A view is not the table: the schema is made, the clashes (the table
+    // and its index) reported, and without its settings table the database
+    // gets no version but a message saying what is missing.
+    QTest::newRow("settings only as a view") << QStringLiteral("CREATE VIEW tblsettings AS SELECT 1 AS x") << 1 << 3
+                                             << QString();
+}
+
+void tst_clsUpdateDb::serverCreation()
+{
+    QFETCH(QString, before);
+    QFETCH(int, result);
+    QFETCH(int, messages);
+    QFETCH(QString, versionAfter);
+    ARCHIVON_TEST_DATABASE(db);
+    if (db->engine() != DbEngine::MySql)
+        QSKIP("The server schema is made on servers only.");
+    if (!before.isEmpty())
+        QVERIFY(db->exec({before}));
+    BusyLog log;
+    BusyIndicator::setFactory([&log] { return std::make_unique<RecordingBusy>(log); });
+    clsSettings settings;
+    settings.setDbConnection(db->connection());
+    const int created = modDataBase::fncCheckDatabase(db->connection(), settings, 1);
+    BusyIndicator::setFactory({});
+    QCOMPARE(created, result);
+    QCOMPARE(m_prompts->shown().size(), messages);
+    QCOMPARE(log.captions.first(), QStringLiteral("Controle database"));
+    QCOMPARE(log.captions.size() > 1, result == 1);
+    if (before.contains(QLatin1String("VIEW")))
+        return;
+    QCOMPARE(scalar(db->connection(), QStringLiteral("select Value from tblSettings where Section = 'Build'")).toString(),
+             versionAfter);
+}
+
+QTEST_MAIN(tst_clsUpdateDb)
+#include "tst_clsUpdateDb.moc"

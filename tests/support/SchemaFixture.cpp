@@ -1,0 +1,43 @@
+#include "SchemaFixture.h"
+
+#include "clsSettings.h"
+#include "clsUpdateDb.h"
+#include "modData.h"
+#include "modDataBase.h"
+
+bool bringToCurrentSchema(const DbConnection &connection, QString *why)
+{
+    if (connection.engine() == DbEngine::Sqlite) {
+        const DbError made = modDataBase::fncCreateFileDatabase(connection);
+        if (made.isError()) {
+            *why = made.text();
+            return false;
+        }
+    } else {
+        clsSettings settings;
+        settings.setDbConnection(connection);
+        if (modDataBase::fncCheckDatabase(connection, settings, connection.engine() == DbEngine::MySql ? 1 : 0) != 1) {
+            *why = QStringLiteral("The server schema was not created.");
+            return false;
+        }
+    }
+    clsUpdateDb update;
+    update.setDbConnection(connection);
+    update.fncUpdateDb();
+    const QString version = scalar(connection, QStringLiteral("select Value from tblSettings where Section = 'Build' "
+                                                              "and SKey = 'DbVersion'"))
+                                .toString();
+    if (version != QLatin1String("1.1.8")) {
+        *why = QStringLiteral("The upgrade ended at version %1: %2").arg(version, update.lastError().text());
+        return false;
+    }
+    return true;
+}
+
+QVariant scalar(const DbConnection &connection, const QString &sql, const QVariantList &values)
+{
+    RecordsetPtr rs = modData::fncOpenRecordset(sql, ado::adCmdText, connection, values);
+    if (!rs->isOpen() || rs->Eof())
+        return {};
+    return rs->Fields(0).Value();
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "DbConnection.h"
+
+#include <QString>
+#include <QStringList>
+
+// Brings a fresh test database to the current schema the way the program
+// does: a file database starts from the ten base tables at version "0", a
+// server database from the server schema creation.
+bool bringToCurrentSchema(const DbConnection &connection, QString *why);
+
+// The one-value answer of a query ("select count(*) ..."), or a null value.
+QVariant scalar(const DbConnection &connection, const QString &sql, const QVariantList &values = {});
