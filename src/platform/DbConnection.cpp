@@ -1,5 +1,7 @@
 #include "DbConnection.h"
 
+#include "DatabaseFileLock.h"
+
 #include <QAtomicInteger>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -8,6 +10,11 @@
 struct DbConnection::Impl {
     QString name;
     DbEngine engine = DbEngine::None;
+    // Held while a file database is open (see DatabaseFileLock); released
+    // after the connection has closed.
+    std::unique_ptr<DatabaseFileLock> fileLock;
+    int transactionDepth = 0;
+    bool transactionDoomed = false;
 
     ~Impl()
     {
@@ -43,6 +50,19 @@ DbConnection DbConnection::openSqlite(const QString &path, QString *error)
     impl->engine = DbEngine::Sqlite;
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), impl->name);
     db.setDatabaseName(path);
+    if (!path.isEmpty() && path != QLatin1String(":memory:")) {
+        DatabaseFileLock::Outcome outcome = DatabaseFileLock::Outcome::Failed;
+        QString why;
+        impl->fileLock = DatabaseFileLock::acquire(path, DatabaseFileLock::Mode::Shared, 5000, &outcome, &why);
+        // Only maintenance holds the lock exclusively, and it may be about to
+        // replace the file: opening now would work on the old one. A lock
+        // file that cannot be made (a read-only folder) does not keep a
+        // reader out.
+        if (outcome == DatabaseFileLock::Outcome::Busy) {
+            setError(error, QStringLiteral("The database %1 is being maintained; try again in a moment.").arg(path));
+            return {};
+        }
+    }
     // Another user's program may hold a write lock for a moment; wait for it
     // rather than failing the statement at once.
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
@@ -166,4 +186,81 @@ void DbConnection::close()
 {
     if (m_impl)
         database().close();
+}
+
+bool DbConnection::beginTransaction()
+{
+    if (!m_impl)
+        return false;
+    if (m_impl->transactionDepth > 0) {
+        ++m_impl->transactionDepth;
+        return true;
+    }
+    if (!database().transaction())
+        return false;
+    m_impl->transactionDepth = 1;
+    m_impl->transactionDoomed = false;
+    return true;
+}
+
+bool DbConnection::commitTransaction()
+{
+    if (!m_impl || m_impl->transactionDepth == 0)
+        return false;
+    if (--m_impl->transactionDepth > 0)
+        return !m_impl->transactionDoomed;
+    QSqlDatabase db = database();
+    if (m_impl->transactionDoomed) {
+        db.rollback();
+        m_impl->transactionDoomed = false;
+        return false;
+    }
+    if (db.commit())
+        return true;
+    db.rollback();
+    return false;
+}
+
+void DbConnection::rollbackTransaction()
+{
+    if (!m_impl || m_impl->transactionDepth == 0)
+        return;
+    if (--m_impl->transactionDepth > 0) {
+        m_impl->transactionDoomed = true;
+        return;
+    }
+    database().rollback();
+    m_impl->transactionDoomed = false;
+}
+
+bool DbConnection::inTransaction() const
+{
+    return m_impl && m_impl->transactionDepth > 0;
+}
+
+DbTransaction::DbTransaction(const DbConnection &connection)
+    : m_connection(connection)
+    , m_active(m_connection.beginTransaction())
+{
+}
+
+DbTransaction::~DbTransaction()
+{
+    rollback();
+}
+
+bool DbTransaction::commit()
+{
+    if (!m_active)
+        return false;
+    m_active = false;
+    return m_connection.commitTransaction();
+}
+
+void DbTransaction::rollback()
+{
+    if (!m_active)
+        return;
+    m_active = false;
+    m_connection.rollbackTransaction();
 }

@@ -41,9 +41,38 @@ public:
     QSqlDatabase database() const;
     void close();
 
+    // Units of work. A unit begun while another is open on the connection
+    // joins it: only the outermost commits, and a rollback anywhere undoes
+    // the whole. (Starting a second transaction on MySQL would silently
+    // commit the first one.)
+    bool beginTransaction();
+    // False when the work was not committed: a joined unit rolled back, or
+    // the engine refused the commit (the work is then rolled back).
+    bool commitTransaction();
+    void rollbackTransaction();
+    bool inTransaction() const;
+
     bool operator==(const DbConnection &other) const { return m_impl == other.m_impl; }
 
 private:
     struct Impl;
     std::shared_ptr<Impl> m_impl;
+};
+
+// One unit of work for the length of a scope: rolled back unless committed.
+class DbTransaction {
+public:
+    explicit DbTransaction(const DbConnection &connection);
+    ~DbTransaction();
+    DbTransaction(const DbTransaction &) = delete;
+    DbTransaction &operator=(const DbTransaction &) = delete;
+
+    // False when no transaction could be started.
+    bool isActive() const { return m_active; }
+    bool commit();
+    void rollback();
+
+private:
+    DbConnection m_connection;
+    bool m_active = false;
 };

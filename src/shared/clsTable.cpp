@@ -4,8 +4,6 @@
 #include "modCreateGuid.h"
 #include "modData.h"
 
-#include <QSqlDatabase>
-
 #include <cmath>
 
 namespace {
@@ -327,28 +325,21 @@ bool clsTable::DeleteCurrentRow()
     else if (table.compare(QLatin1String("tbldossierreference"), Qt::CaseInsensitive) == 0)
         linkColumn = QStringLiteral("refid");
 
-    // The row and the rows that link to it go together or not at all.
-    QSqlDatabase db = lclDbConnection.database();
-    const bool inTransaction = db.transaction();
-    auto undo = [&](const DbError &error) {
-        if (inTransaction)
-            db.rollback();
-        return keepError(error);
-    };
+    // The row and the rows that link to it go together or not at all; a
+    // caller's own unit of work takes this one in.
+    DbTransaction transaction(lclDbConnection);
     if (!linkColumn.isEmpty()) {
         const Field link = lclRecordSet->Fields(linkColumn);
         if (!link.isValid())
-            return undo(lclRecordSet->lastError());
+            return keepError(lclRecordSet->lastError());
         const DbError unlinked = dbExecute(
             lclDbConnection, QStringLiteral("Delete from %1uplink where serverrefid = ?").arg(table), {link.Value()});
         if (unlinked.isError())
-            return undo(unlinked);
+            return keepError(unlinked);
     }
     if (!lclRecordSet->Delete())
-        return undo(lclRecordSet->lastError());
-    if (inTransaction && !db.commit()) {
-        db.rollback();
+        return keepError(lclRecordSet->lastError());
+    if (transaction.isActive() && !transaction.commit())
         return keepError({ado::adErrEngine, QStringLiteral("The delete could not be committed."), {}});
-    }
     return keepError({});
 }

@@ -1,0 +1,131 @@
+#include "DatabaseFileLock.h"
+#include "ScriptedPrompts.h"
+#include "TestDatabase.h"
+#include "clsTable.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+int count(const DbConnection &connection, const QString &where = QStringLiteral("1 = 1"))
+{
+    RecordsetPtr rs = Recordset::open(connection, QStringLiteral("select count(*) from tblItems where ") + where);
+    return rs->isOpen() && !rs->Eof() ? rs->Fields(0).Value().toInt() : -1;
+}
+
+bool insert(const DbConnection &connection, const QString &name)
+{
+    return !dbExecute(connection, QStringLiteral("insert into tblItems (Name) values (?)"), {name}).isError();
+}
+
+} // namespace
+
+class tst_DbConnection : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void nestedUnits_data();
+    void nestedUnits();
+    void tableDeleteJoinsTheCallersUnit();
+    void fileLockMarksOpenDatabase();
+};
+
+void tst_DbConnection::nestedUnits_data()
+{
+    QTest::addColumn<bool>("innerCommits");
+    QTest::addColumn<bool>("outerCommits");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("committed");
+    QTest::newRow("both commit") << true << true << 2 << true;
+    QTest::newRow("inner rollback undoes the outer work too") << false << true << 0 << false;
+    QTest::newRow("outer rollback undoes the inner commit") << true << false << 0 << false;
+}
+
+// A unit begun inside another must not commit the outer one early (a
+// second START TRANSACTION on MySQL does just that).
+void tst_DbConnection::nestedUnits()
+{
+    QFETCH(bool, innerCommits);
+    QFETCH(bool, outerCommits);
+    QFETCH(int, rows);
+    QFETCH(bool, committed);
+    ARCHIVON_TEST_DATABASE(db);
+    QVERIFY(db->exec({QStringLiteral("CREATE TABLE tblItems (Id #ID, Name #TEXT)")}));
+    DbConnection connection = db->connection();
+    DbConnection other = db->openAnother();
+    QVERIFY(!other.isNull());
+
+    bool outerResult = false;
+    {
+        DbTransaction outer(connection);
+        QVERIFY(outer.isActive());
+        QVERIFY(insert(connection, QStringLiteral("outer")));
+        {
+            DbTransaction inner(connection);
+            QVERIFY(inner.isActive());
+            QVERIFY(insert(connection, QStringLiteral("inner")));
+            if (innerCommits)
+                QVERIFY(inner.commit());
+        }
+        QVERIFY(connection.inTransaction());
+        if (db->engine() == DbEngine::MySql)
+            QCOMPARE(count(other), 0); // nothing visible before the outer unit ends
+        if (outerCommits)
+            outerResult = outer.commit();
+    }
+    QVERIFY(!connection.inTransaction());
+    QCOMPARE(outerResult, committed);
+    QCOMPARE(count(connection), rows);
+    QCOMPARE(count(other), rows);
+}
+
+void tst_DbConnection::tableDeleteJoinsTheCallersUnit()
+{
+    ScriptedPrompts prompts;
+    ARCHIVON_TEST_DATABASE(db);
+    QVERIFY(db->exec({QStringLiteral("CREATE TABLE tblItems (Id #ID, Name #TEXT)")}));
+    DbConnection connection = db->connection();
+    QVERIFY(insert(connection, QStringLiteral("a")) && insert(connection, QStringLiteral("b")));
+    {
+        DbTransaction unit(connection);
+        clsTable table;
+        table.setDbConnection(connection);
+        table.setTableName(QStringLiteral("tblItems"));
+        QVERIFY(insert(connection, QStringLiteral("c")));
+        QVERIFY(table.OpenDbConnection());
+        QVERIFY(table.DeleteCurrentRow());
+        unit.rollback();
+    }
+    QCOMPARE(count(connection, QStringLiteral("Name = 'a'")), 1);
+    QCOMPARE(count(connection, QStringLiteral("Name = 'c'")), 0);
+}
+
+void tst_DbConnection::fileLockMarksOpenDatabase()
+{
+    if (TestDatabase::engineUnderTest() != DbEngine::Sqlite)
+        QSKIP("The lock belongs to the file database.");
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("ArchivonDb.db"));
+    DatabaseFileLock::Outcome outcome = DatabaseFileLock::Outcome::Failed;
+    {
+        DbConnection connection = DbConnection::openSqlite(path);
+        QVERIFY(!connection.isNull());
+        QVERIFY(!DatabaseFileLock::acquire(path, DatabaseFileLock::Mode::Exclusive, 0, &outcome));
+        QCOMPARE(outcome, DatabaseFileLock::Outcome::Busy);
+        // Other programs may have it open at the same time.
+        DbConnection second = DbConnection::openSqlite(path);
+        QVERIFY(!second.isNull());
+    }
+    {
+        auto maintenance = DatabaseFileLock::acquire(path, DatabaseFileLock::Mode::Exclusive, 0, &outcome);
+        QVERIFY(maintenance);
+        QString why;
+        QVERIFY(DbConnection::openSqlite(path, &why).isNull());
+        QVERIFY(why.contains(QStringLiteral("maintained")));
+    }
+    QVERIFY(!DbConnection::openSqlite(path).isNull());
+}
+
+QTEST_APPLESS_MAIN(tst_DbConnection)
+#include "tst_DbConnection.moc"
