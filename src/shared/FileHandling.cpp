@@ -1,0 +1,325 @@
+#include "FileHandling.h"
+
+#include "PromptService.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace FileHandling {
+
+namespace {
+
+QByteArray native(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+QString errorText(int number)
+{
+    return QString::fromLocal8Bit(std::strerror(number));
+}
+
+// Writes everything or reports why not.
+int writeAll(int fd, const char *data, ssize_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size_t(size));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        data += written;
+        size -= written;
+    }
+    return 0;
+}
+
+// Copies a regular file into a new file beside prmTarget, under a hidden
+// name nobody else uses, and gives that name. The new file has the
+// source's read and write bits and no others.
+int copyBeside(const QString &source, const QString &target, QString &temporary)
+{
+    const int in = ::open(native(source).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return errno;
+    struct stat st {};
+    int why = ::fstat(in, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : S_ISREG(st.st_mode) ? 0 : EINVAL;
+    if (why != 0) {
+        ::close(in);
+        return why;
+    }
+    QByteArray name = native(QFileInfo(target).absolutePath() + QStringLiteral("/.archivon-XXXXXX"));
+    const int out = ::mkstemp(name.data());
+    if (out < 0) {
+        why = errno;
+        ::close(in);
+        return why;
+    }
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(in, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            why = errno;
+            break;
+        }
+        if (got == 0)
+            break;
+        if ((why = writeAll(out, buffer, got)) != 0)
+            break;
+    }
+    if (why == 0 && ::fchmod(out, st.st_mode & 0666) != 0)
+        why = errno;
+    if (why == 0 && ::fsync(out) != 0)
+        why = errno;
+    ::close(in);
+    if (::close(out) != 0 && why == 0)
+        why = errno;
+    if (why != 0) {
+        ::unlink(name.constData());
+        return why;
+    }
+    temporary = QFile::decodeName(name);
+    return 0;
+}
+
+// Moves a file or folder; across file systems a file is copied beside the
+// target first, so the target appears whole or not at all.
+int moveFile(const QString &source, const QString &target, bool replace)
+{
+    struct stat st {};
+    if (::lstat(native(source).constData(), &st) != 0)
+        return errno;
+    int why = placeFile(source, target, replace);
+    if (why != EXDEV)
+        return why;
+    QString temporary;
+    if ((why = copyBeside(source, target, temporary)) != 0)
+        return why;
+    if ((why = placeFile(temporary, target, replace)) != 0) {
+        ::unlink(native(temporary).constData());
+        return why;
+    }
+    return ::unlink(native(source).constData()) == 0 ? 0 : errno;
+}
+
+void reportTempError(const QString &title, int number)
+{
+    PromptService::instance().msgBox(QStringLiteral("%1 %2").arg(errorText(number)).arg(number), prompt::OkOnly,
+                                     title);
+}
+
+// Makes sure path is a folder of ours that nobody else can enter: made
+// with mode 0700 when missing; refused when it is a symbolic link, not a
+// folder, or belongs to someone else; tightened to 0700 when it is ours.
+int ensurePrivateFolder(const QString &path)
+{
+    const QByteArray name = native(path);
+    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
+        return errno;
+    // O_NOFOLLOW: a link planted in the folder's place is refused, not
+    // followed to wherever it points.
+    const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    struct stat st {};
+    int why = 0;
+    if (::fstat(fd, &st) != 0)
+        why = errno;
+    else if (st.st_uid != ::geteuid())
+        why = EPERM;
+    else if ((st.st_mode & 07777) != 0700 && ::fchmod(fd, 0700) != 0)
+        why = errno;
+    ::close(fd);
+    return why;
+}
+
+QString privateTempFolder()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && QFileInfo(runtime).isDir())
+        return QDir::cleanPath(runtime) + QStringLiteral("/Archivon");
+    return QStringLiteral("/tmp/Archivon-%1").arg(::geteuid());
+}
+
+} // namespace
+
+bool isPlainExtension(const QString &prmExtension)
+{
+    if (prmExtension.isEmpty())
+        return false;
+    for (const QChar c : prmExtension) {
+        const bool ok = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_') || c == QLatin1Char('-');
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+int placeFile(const QString &prmTemporary, const QString &prmTarget, bool prmReplace)
+{
+    const QByteArray from = native(prmTemporary);
+    const QByteArray to = native(prmTarget);
+    if (prmReplace)
+        return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system without the no-replace rename: a hard link also fails
+    // on an existing name, and never replaces it.
+    if (::link(from.constData(), to.constData()) != 0)
+        return errno;
+    ::unlink(from.constData());
+    return 0;
+}
+
+qint32 fncCopyFile(const QString &prmSource, const QString &prmTarget, bool prmOverwrite)
+{
+    if (prmSource.isEmpty() || prmTarget.isEmpty())
+        return 0;
+    if (!prmOverwrite && QFileInfo::exists(prmTarget))
+        return 0;
+    QString temporary;
+    if (copyBeside(prmSource, prmTarget, temporary) != 0)
+        return 0;
+    if (placeFile(temporary, prmTarget, prmOverwrite) != 0) {
+        ::unlink(native(temporary).constData());
+        return 0;
+    }
+    return 1;
+}
+
+qint32 fncMoveFile(const QString &prmSource, const QString &prmTarget, quintptr prmHwnd)
+{
+    if (prmHwnd != 0)
+        return fncShFileOperation(prmHwnd, FO_MOVE, prmSource, prmTarget, FOF_FILESONLY | FOF_SIMPLEPROGRESS);
+    if (prmSource.isEmpty() || prmTarget.isEmpty())
+        return 0;
+    return moveFile(prmSource, prmTarget, false) == 0 ? 1 : 0;
+}
+
+qint32 fncRenameFile(const QString &prmSource, const QString &prmTarget, quintptr prmHwnd)
+{
+    return fncShFileOperation(prmHwnd, FO_RENAME, prmSource, prmTarget,
+                              FOF_NOCONFIRMATION | FOF_FILESONLY | FOF_SIMPLEPROGRESS);
+}
+
+qint32 fncDeleteFile(const QString &prmFile)
+{
+    if (prmFile.isEmpty())
+        return 0;
+    return ::unlink(native(prmFile).constData()) == 0 ? 1 : 0;
+}
+
+qint32 fncDeleteFileIfExists(const QString &prmFile)
+{
+    if (fncFileExists(prmFile))
+        ::unlink(native(prmFile).constData());
+    return 0;
+}
+
+qint32 fncCreatePath(const QString &prmPath)
+{
+    if (prmPath.trimmed().isEmpty())
+        return 0;
+    return QDir().mkpath(prmPath) ? 0 : -1;
+}
+
+qint32 fncRemoveDirectory(const QString &prmPath)
+{
+    if (prmPath.isEmpty())
+        return 0;
+    return ::rmdir(native(prmPath).constData()) == 0 ? 1 : 0;
+}
+
+bool fncFileExists(const QString &prmPath)
+{
+    if (prmPath.isEmpty())
+        return false;
+    const QFileInfo info(prmPath);
+    return info.exists() && !info.isDir();
+}
+
+bool fncFolderExists(const QString &prmPath)
+{
+    return !prmPath.isEmpty() && QFileInfo(prmPath).isDir();
+}
+
+qint32 fncGetTempPath(QString &prmPath)
+{
+    const QString folder = privateTempFolder();
+    if (const int why = ensurePrivateFolder(folder)) {
+        reportTempError(QStringLiteral("Error in getting temppath"), why);
+        return why;
+    }
+    prmPath = folder + QLatin1Char('/');
+    return 0;
+}
+
+qint32 fncGetTempFile(QString &prmFileName, const QString &prmExtension)
+{
+    prmFileName.clear();
+    QString folder;
+    if (const qint32 why = fncGetTempPath(folder))
+        return why;
+    const QString extension = prmExtension.isEmpty() ? QStringLiteral("tmp") : prmExtension;
+    if (!isPlainExtension(extension)) {
+        reportTempError(QStringLiteral("Error in getting tempfile"), EINVAL);
+        return EINVAL;
+    }
+    // Made with the final name at once and exclusively: the name handed out
+    // is never a file that existed before.
+    QByteArray name = native(folder + QStringLiteral("XXXXXX.") + extension);
+    const int fd = ::mkstemps(name.data(), int(native(extension).size()) + 1);
+    if (fd < 0) {
+        const int why = errno;
+        reportTempError(QStringLiteral("Error in getting tempfile"), why);
+        return why;
+    }
+    ::close(fd);
+    prmFileName = QFile::decodeName(name);
+    return 0;
+}
+
+qint32 fncShFileOperation(quintptr prmHwnd, qint32 prmFunction, const QString &prmSource,
+                          const QString &prmTarget, qint32 prmFlags)
+{
+    Q_UNUSED(prmHwnd)
+    if ((prmFunction != FO_MOVE && prmFunction != FO_RENAME) || prmSource.isEmpty() || prmTarget.isEmpty())
+        return EINVAL;
+    const QFileInfo target(prmTarget);
+    if ((target.exists() || target.isSymLink()) && !(prmFlags & FOF_NOCONFIRMATION)) {
+        const int answer = PromptService::instance().msgBox(
+            QStringLiteral("The file %1 already exists.\n\nDo you want to replace it?").arg(prmTarget),
+            int(prompt::YesNo) | int(prompt::Question), QStringLiteral("Confirm File Replace"));
+        if (answer != prompt::Yes)
+            return 1;
+    }
+    return moveFile(prmSource, prmTarget, true);
+}
+
+QString fncGetParentFolder(const QString &prmPath, bool *prmOk)
+{
+    const qsizetype slash = prmPath.lastIndexOf(QLatin1Char('/'));
+    if (prmOk)
+        *prmOk = slash >= 0;
+    if (slash < 0)
+        return {};
+    if (slash == 0)
+        return QStringLiteral("/");
+    return prmPath.left(slash);
+}
+
+} // namespace FileHandling

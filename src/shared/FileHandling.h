@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// The program's one layer over the file system for single files and folder
+// paths, and the home of its private temporary folder. It keeps no state.
+//
+// Paths are Linux paths: "/" separates folders and there are no drive
+// letters. A "system result" is 1 when the operation succeeded and 0 when
+// it failed, as the callers have always read it.
+namespace FileHandling {
+
+// Operation codes and flags of fncShFileOperation.
+constexpr qint32 FO_MOVE = 1;
+constexpr qint32 FO_RENAME = 4;
+constexpr qint32 FOF_NOCONFIRMATION = 0x10;
+constexpr qint32 FOF_FILESONLY = 0x80;
+constexpr qint32 FOF_SIMPLEPROGRESS = 0x100;
+
+// Copies a file. The copy is written under a temporary name beside the
+// target and renamed into place, so that a failed copy never leaves a
+// half-written target; without prmOverwrite an existing target stays as it
+// was and the result is 0. The copy never carries an execute bit.
+qint32 fncCopyFile(const QString &prmSource, const QString &prmTarget, bool prmOverwrite);
+
+// Window handle 0: moves the file, also onto another file system, and
+// refuses an existing target (system result). Any other handle: the shell
+// operation FO_MOVE, which asks before it replaces an existing target.
+qint32 fncMoveFile(const QString &prmSource, const QString &prmTarget, quintptr prmHwnd = 0);
+
+// The shell operation FO_RENAME without a question: an existing target is
+// replaced.
+qint32 fncRenameFile(const QString &prmSource, const QString &prmTarget, quintptr prmHwnd = 0);
+
+qint32 fncDeleteFile(const QString &prmFile);
+// Deletes the file when it exists; always 0, every error is passed over.
+qint32 fncDeleteFileIfExists(const QString &prmFile);
+// Creates every missing folder of the path: 0, or -1 when a folder could
+// not be made (those made before stay).
+qint32 fncCreatePath(const QString &prmPath);
+// Removes an empty folder (system result).
+qint32 fncRemoveDirectory(const QString &prmPath);
+
+// Yes when a file (not a folder) of that name exists; no for an empty text
+// and on any error.
+bool fncFileExists(const QString &prmPath);
+bool fncFolderExists(const QString &prmPath);
+
+// Creates a new, empty file of a name nobody uses in the temporary folder,
+// with the extension asked for ("tmp" when it is empty), and gives its full
+// path: 0. A failure is reported and answered with its error number, and
+// prmFileName is emptied, so that no caller writes to a stale name.
+qint32 fncGetTempFile(QString &prmFileName, const QString &prmExtension);
+
+// The program's temporary folder, made when missing, with a trailing "/":
+// 0. A failure is reported and answered with its error number; prmPath is
+// then left as it was.
+//
+// The folder is private to the user: $XDG_RUNTIME_DIR/Archivon/, or
+// /tmp/Archivon-<uid>/ where there is no runtime folder; mode 0700, owned
+// by the user, never a symbolic link. The main program, the automation
+// library and the add-in all find it here.
+qint32 fncGetTempPath(QString &prmPath);
+
+// Moves (FO_MOVE) or renames (FO_RENAME) a file, replacing an existing
+// target; without FOF_NOCONFIRMATION the person is asked first. 0 when it
+// ran, 1 when the person declined, else the error number.
+qint32 fncShFileOperation(quintptr prmHwnd, qint32 prmFunction, const QString &prmSource,
+                          const QString &prmTarget, qint32 prmFlags);
+
+// The path without its last "/"-separated item and that "/" ("/" for an
+// item right under the root). A path without any "/" has no parent folder:
+// the empty text, and *prmOk false.
+QString fncGetParentFolder(const QString &prmPath, bool *prmOk = nullptr);
+
+// A file-name extension that cannot lead anywhere else: letters, digits,
+// "_" and "-" only.
+bool isPlainExtension(const QString &prmExtension);
+
+// Puts the finished file at prmTemporary in the place of prmTarget, in one
+// step: renamed over it when prmReplace, else only when prmTarget does not
+// exist. 0, or the error number (EEXIST for a target that exists).
+int placeFile(const QString &prmTemporary, const QString &prmTarget, bool prmReplace);
+
+} // namespace FileHandling

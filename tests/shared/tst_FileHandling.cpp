@@ -1,0 +1,411 @@
+#include "FileHandling.h"
+#include "ScriptedPrompts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool writeFile(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+// Whatever a test left in a folder besides the names it expects: a copy
+// or move that failed half-way must leave no temporary file behind.
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace
+
+class tst_FileHandling : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void tempFolder_data();
+    void tempFolder();
+    void tempFolderWithoutRuntimeFolder();
+    void tempFile_data();
+    void tempFile();
+    void tempFileFailsWithoutFolder();
+    void copyFile_data();
+    void copyFile();
+    void moveAndRename_data();
+    void moveAndRename();
+    void moveAcrossFileSystems();
+    void createPath_data();
+    void createPath();
+    void exists_data();
+    void exists();
+    void parentFolder_data();
+    void parentFolder();
+    void deleteAndRemove();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_runtime;
+    std::unique_ptr<QTemporaryDir> m_work;
+    std::unique_ptr<ScriptedPrompts> m_prompts;
+    QByteArray m_savedRuntime;
+};
+
+void tst_FileHandling::init()
+{
+    m_savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    m_runtime = std::make_unique<QTemporaryDir>();
+    m_work = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_runtime->isValid() && m_work->isValid());
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime->path()));
+    m_prompts = std::make_unique<ScriptedPrompts>();
+}
+
+void tst_FileHandling::cleanup()
+{
+    qputenv("XDG_RUNTIME_DIR", m_savedRuntime);
+    m_prompts.reset();
+}
+
+void tst_FileHandling::tempFolder_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("missing folder is made private") << "none" << true;
+    QTest::newRow("folder deleted after use is made again") << "deleted" << true;
+    QTest::newRow("folder others can enter is closed to them") << "open" << true;
+    QTest::newRow("symbolic link in the folder's place is refused") << "symlink" << false;
+    QTest::newRow("plain file in the folder's place is refused") << "file" << false;
+    QTest::newRow("folder of another user is refused") << "foreign" << false;
+}
+
+void tst_FileHandling::tempFolder()
+{
+    QFETCH(QString, setup);
+    QFETCH(bool, accepted);
+    const QString folder = m_runtime->filePath(QStringLiteral("Archivon"));
+    const QString elsewhere = m_work->filePath(QStringLiteral("elsewhere"));
+    QVERIFY(QDir().mkpath(elsewhere));
+    if (setup == QLatin1String("deleted")) {
+        QString first;
+        QCOMPARE(FileHandling::fncGetTempPath(first), 0);
+        QVERIFY(QDir(folder).removeRecursively());
+    } else if (setup == QLatin1String("open")) {
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0777) == 0);
+    } else if (setup == QLatin1String("symlink")) {
+        QVERIFY(QFile::link(elsewhere, folder));
+    } else if (setup == QLatin1String("file")) {
+        QVERIFY(writeFile(folder, "x"));
+    } else if (setup == QLatin1String("foreign")) {
+        if (::geteuid() != 0)
+            QSKIP("Only root can give a folder to another user.");
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0700) == 0);
+        QVERIFY(::chown(QFile::encodeName(folder).constData(), 54321, 54321) == 0);
+    }
+
+    QString path = QStringLiteral("as before");
+    const qint32 result = FileHandling::fncGetTempPath(path);
+    if (accepted) {
+        QCOMPARE(result, 0);
+        QCOMPARE(path, folder + QLatin1Char('/'));
+        QCOMPARE(modeOf(folder), mode_t(0700));
+        QVERIFY(QFileInfo(folder).isDir() && !QFileInfo(folder).isSymLink());
+        QVERIFY(m_prompts->shown().isEmpty());
+    } else {
+        QVERIFY(result != 0);
+        QCOMPARE(path, QStringLiteral("as before"));
+        QCOMPARE(m_prompts->shown().size(), 1);
+        QCOMPARE(m_prompts->shown().first().title, QStringLiteral("Error in getting temppath"));
+        QVERIFY(entries(elsewhere).isEmpty());
+    }
+}
+
+void tst_FileHandling::tempFolderWithoutRuntimeFolder()
+{
+    qunsetenv("XDG_RUNTIME_DIR");
+    QString path;
+    QCOMPARE(FileHandling::fncGetTempPath(path), 0);
+    QCOMPARE(path, QStringLiteral("/tmp/Archivon-%1/").arg(::geteuid()));
+    QCOMPARE(modeOf(path.chopped(1)), mode_t(0700));
+}
+
+void tst_FileHandling::tempFile_data()
+{
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("extension asked for") << "pdf" << ".pdf";
+    QTest::newRow("no extension gives tmp") << "" << ".tmp";
+    QTest::newRow("path in the extension is refused") << "../x" << "";
+    QTest::newRow("folder in the extension is refused") << "a/b" << "";
+    QTest::newRow("dot only is refused") << "." << "";
+}
+
+void tst_FileHandling::tempFile()
+{
+    QFETCH(QString, extension);
+    QFETCH(QString, suffix);
+    QString folder;
+    QCOMPARE(FileHandling::fncGetTempPath(folder), 0);
+
+    QString name = QStringLiteral("stale");
+    const qint32 result = FileHandling::fncGetTempFile(name, extension);
+    if (suffix.isEmpty()) {
+        QVERIFY(result != 0);
+        QVERIFY2(name.isEmpty(), "a failure must not hand out a name");
+        QVERIFY(entries(folder).isEmpty());
+        QVERIFY(entries(m_runtime->path()) == QStringList{QStringLiteral("Archivon")});
+        return;
+    }
+    QCOMPARE(result, 0);
+    QVERIFY(name.startsWith(folder));
+    QVERIFY(name.endsWith(suffix));
+    QVERIFY(!name.mid(folder.size()).contains(QLatin1Char('/')));
+    QCOMPARE(QFileInfo(name).size(), 0);
+    QCOMPARE(modeOf(name), mode_t(0600));
+    QCOMPARE(entries(folder), QStringList{QFileInfo(name).fileName()});
+
+    // Each name is new: none of them was a file before it was handed out.
+    QSet<QString> names{name};
+    for (int i = 0; i < 200; ++i) {
+        QString next;
+        QCOMPARE(FileHandling::fncGetTempFile(next, extension), 0);
+        QVERIFY2(!names.contains(next), qPrintable(next));
+        names.insert(next);
+    }
+    QCOMPARE(entries(folder).size(), names.size());
+}
+
+void tst_FileHandling::tempFileFailsWithoutFolder()
+{
+    QVERIFY(QFile::link(m_work->path(), m_runtime->filePath(QStringLiteral("Archivon"))));
+    QString name = QStringLiteral("stale");
+    QVERIFY(FileHandling::fncGetTempFile(name, QStringLiteral("pdf")) != 0);
+    QVERIFY(name.isEmpty());
+    QVERIFY(entries(m_work->path()).isEmpty());
+}
+
+void tst_FileHandling::copyFile_data()
+{
+    QTest::addColumn<bool>("sourceExists");
+    QTest::addColumn<bool>("targetExists");
+    QTest::addColumn<bool>("overwrite");
+    QTest::addColumn<qint32>("result");
+    QTest::addColumn<QByteArray>("targetAfter");
+    QTest::newRow("new target") << true << false << false << 1 << QByteArray("new");
+    QTest::newRow("overwrite replaces the target") << true << true << true << 1 << QByteArray("new");
+    QTest::newRow("no overwrite leaves the target as it was") << true << true << false << 0 << QByteArray("old");
+    QTest::newRow("missing source leaves the target as it was") << false << true << true << 0 << QByteArray("old");
+    QTest::newRow("missing source makes no target") << false << false << true << 0 << QByteArray("<missing>");
+}
+
+void tst_FileHandling::copyFile()
+{
+    QFETCH(bool, sourceExists);
+    QFETCH(bool, targetExists);
+    QFETCH(bool, overwrite);
+    QFETCH(qint32, result);
+    QFETCH(QByteArray, targetAfter);
+    const QString source = m_work->filePath(QStringLiteral("source.pdf"));
+    const QString targetFolder = m_work->filePath(QStringLiteral("store"));
+    const QString target = targetFolder + QStringLiteral("/target.pdf");
+    QVERIFY(QDir().mkpath(targetFolder));
+    if (sourceExists) {
+        QVERIFY(writeFile(source, "new"));
+        QVERIFY(::chmod(QFile::encodeName(source).constData(), 0755) == 0);
+    }
+    if (targetExists)
+        QVERIFY(writeFile(target, "old"));
+
+    QCOMPARE(FileHandling::fncCopyFile(source, target, overwrite), result);
+    QCOMPARE(readFile(target), targetAfter);
+    QCOMPARE(entries(targetFolder), targetAfter == "<missing>" ? QStringList() : QStringList{"target.pdf"});
+    if (result == 1)
+        QCOMPARE(modeOf(target) & 0111, mode_t(0)); // a stored document never becomes a program
+}
+
+void tst_FileHandling::moveAndRename_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<bool>("targetExists");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<qint32>("result");
+    QTest::addColumn<bool>("moved");
+    QTest::addColumn<int>("questions");
+    QTest::newRow("move to a new name") << "move" << false << 0 << 1 << true << 0;
+    QTest::newRow("move never replaces an existing file") << "move" << true << 0 << 0 << false << 0;
+    QTest::newRow("rename replaces without asking") << "rename" << true << 0 << 0 << true << 0;
+    QTest::newRow("move with a window asks, yes replaces") << "window" << true << int(prompt::Yes) << 0 << true << 1;
+    QTest::newRow("move with a window asks, no keeps both") << "window" << true << int(prompt::No) << 1 << false << 1;
+}
+
+void tst_FileHandling::moveAndRename()
+{
+    QFETCH(QString, operation);
+    QFETCH(bool, targetExists);
+    QFETCH(int, answer);
+    QFETCH(qint32, result);
+    QFETCH(bool, moved);
+    QFETCH(int, questions);
+    const QString source = m_work->filePath(QStringLiteral("a.txt"));
+    const QString target = m_work->filePath(QStringLiteral("b.txt"));
+    QVERIFY(writeFile(source, "source"));
+    if (targetExists)
+        QVERIFY(writeFile(target, "target"));
+    if (answer)
+        m_prompts->answerNext(answer);
+
+    qint32 got = -99;
+    if (operation == QLatin1String("move"))
+        got = FileHandling::fncMoveFile(source, target);
+    else if (operation == QLatin1String("rename"))
+        got = FileHandling::fncRenameFile(source, target);
+    else
+        got = FileHandling::fncMoveFile(source, target, 4711);
+    QCOMPARE(got, result);
+    QCOMPARE(m_prompts->shown().size(), questions);
+    QCOMPARE(QFileInfo::exists(source), !moved);
+    QCOMPARE(readFile(target), moved ? QByteArray("source") : QByteArray(targetExists ? "target" : "<missing>"));
+    QCOMPARE(entries(m_work->path()).size(), (moved ? 1 : 1 + int(targetExists)));
+}
+
+void tst_FileHandling::moveAcrossFileSystems()
+{
+    QTemporaryDir other(QStringLiteral("/dev/shm/archivon-XXXXXX"));
+    struct stat here {}, there {};
+    if (!other.isValid() || ::stat(QFile::encodeName(m_work->path()).constData(), &here) != 0
+        || ::stat(QFile::encodeName(other.path()).constData(), &there) != 0 || here.st_dev == there.st_dev)
+        QSKIP("No second file system to move to.");
+    const QString source = m_work->filePath(QStringLiteral("a.txt"));
+    QVERIFY(writeFile(source, "source"));
+    const QString occupied = other.filePath(QStringLiteral("taken.txt"));
+    QVERIFY(writeFile(occupied, "taken"));
+
+    QCOMPARE(FileHandling::fncMoveFile(source, occupied), 0);
+    QCOMPARE(readFile(occupied), QByteArray("taken"));
+    QCOMPARE(FileHandling::fncMoveFile(source, other.filePath(QStringLiteral("b.txt"))), 1);
+    QVERIFY(!QFileInfo::exists(source));
+    QCOMPARE(readFile(other.filePath(QStringLiteral("b.txt"))), QByteArray("source"));
+    QCOMPARE(entries(other.path()), (QStringList{"b.txt", "taken.txt"}));
+}
+
+void tst_FileHandling::createPath_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<qint32>("result");
+    QTest::addColumn<QString>("made");
+    QTest::newRow("nested folders") << "@/x/y/z" << 0 << "@/x/y/z";
+    QTest::newRow("empty items and trailing separator") << "@/a//b/" << 0 << "@/a/b";
+    QTest::newRow("relative path stays under the current folder") << "rel/sub" << 0 << "@/rel/sub";
+    QTest::newRow("existing folder") << "@" << 0 << "@";
+    QTest::newRow("file in the way") << "@/file/sub" << -1 << "";
+    QTest::newRow("empty path makes nothing") << "" << 0 << "";
+}
+
+void tst_FileHandling::createPath()
+{
+    QFETCH(QString, path);
+    QFETCH(qint32, result);
+    QFETCH(QString, made);
+    QVERIFY(writeFile(m_work->filePath(QStringLiteral("file")), "x"));
+    const QString current = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_work->path()));
+    const qint32 got = FileHandling::fncCreatePath(path.replace(QLatin1Char('@'), m_work->path()));
+    QDir::setCurrent(current);
+    QCOMPARE(got, result);
+    if (!made.isEmpty())
+        QVERIFY(QFileInfo(made.replace(QLatin1Char('@'), m_work->path())).isDir());
+    if (path.isEmpty())
+        QCOMPARE(entries(m_work->path()), QStringList{QStringLiteral("file")});
+}
+
+void tst_FileHandling::exists_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("file");
+    QTest::addColumn<bool>("folder");
+    QTest::newRow("empty text") << "" << false << false;
+    QTest::newRow("plain file") << "plain.txt" << true << false;
+    QTest::newRow("hidden file") << ".hidden" << true << false;
+    QTest::newRow("folder") << "folder" << false << true;
+    QTest::newRow("missing") << "missing.txt" << false << false;
+    QTest::newRow("wildcard is no file") << "*.txt" << false << false;
+}
+
+void tst_FileHandling::exists()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, file);
+    QFETCH(bool, folder);
+    QVERIFY(writeFile(m_work->filePath(QStringLiteral("plain.txt")), "x"));
+    QVERIFY(writeFile(m_work->filePath(QStringLiteral(".hidden")), "x"));
+    QVERIFY(QDir(m_work->path()).mkdir(QStringLiteral("folder")));
+    const QString path = name.isEmpty() ? QString() : m_work->filePath(name);
+    QCOMPARE(FileHandling::fncFileExists(path), file);
+    QCOMPARE(FileHandling::fncFolderExists(path), folder);
+}
+
+void tst_FileHandling::parentFolder_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("file in a folder") << "/a/b/c.txt" << "/a/b" << true;
+    QTest::newRow("trailing separator") << "/a/b/" << "/a/b" << true;
+    QTest::newRow("item under the root") << "/x" << "/" << true;
+    QTest::newRow("relative") << "a/b" << "a" << true;
+    QTest::newRow("bare name has no parent") << "c.txt" << "" << false;
+}
+
+void tst_FileHandling::parentFolder()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, parent);
+    QFETCH(bool, ok);
+    bool gotOk = !ok;
+    QCOMPARE(FileHandling::fncGetParentFolder(path, &gotOk), parent);
+    QCOMPARE(gotOk, ok);
+}
+
+void tst_FileHandling::deleteAndRemove()
+{
+    const QString file = m_work->filePath(QStringLiteral("f.txt"));
+    const QString folder = m_work->filePath(QStringLiteral("d"));
+    QVERIFY(writeFile(file, "x"));
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("/inner")));
+
+    QCOMPARE(FileHandling::fncDeleteFile(folder), 0);
+    QCOMPARE(FileHandling::fncDeleteFileIfExists(folder), 0);
+    QVERIFY(QFileInfo(folder).isDir());
+    QCOMPARE(FileHandling::fncRemoveDirectory(folder), 0); // not empty
+    QCOMPARE(FileHandling::fncRemoveDirectory(folder + QStringLiteral("/inner")), 1);
+    QCOMPARE(FileHandling::fncDeleteFileIfExists(m_work->filePath(QStringLiteral("missing"))), 0);
+    QCOMPARE(FileHandling::fncDeleteFile(file), 1);
+    QCOMPARE(FileHandling::fncDeleteFile(file), 0);
+    QVERIFY(m_prompts->shown().isEmpty());
+}
+
+QTEST_APPLESS_MAIN(tst_FileHandling)
+#include "tst_FileHandling.moc"
