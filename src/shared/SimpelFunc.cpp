@@ -231,4 +231,16 @@ QString fncSafeFileName(const QString &prmName)
     return result;
 }
 
+bool isWholeNumber(const QString &prmText, qint32 *prmValue)
+{
+    const qsizetype start = prmText.startsWith(QLatin1Char('-')) || prmText.startsWith(QLatin1Char('+')) ? 1 : 0;
+    if (!isDigitsOnly(prmText.mid(start)))
+        return false;
+    bool ok = false;
+    const qint32 value = prmText.toInt(&ok);
+    if (ok && prmValue)
+        *prmValue = value;
+    return ok;
+}
+
 } // namespace SimpelFunc

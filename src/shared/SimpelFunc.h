@@ -38,4 +38,11 @@ QString fncFormatDate(const QString &prmDate);
 // Replaces the nine characters a Windows file name cannot hold by _0_ .. _8_.
 QString fncSafeFileName(const QString &prmName);
 
+// Whether a text reads as a whole number: an optional sign and ASCII
+// digits, nothing else (no blanks, no separators of any locale), within 32
+// bits; the number goes to *prmValue. Every place that tells a numeric
+// dossier key from a text key asks this, so that a key is stored, looked up
+// and searched in the same column everywhere.
+bool isWholeNumber(const QString &prmText, qint32 *prmValue = nullptr);
+
 } // namespace SimpelFunc

@@ -42,6 +42,8 @@ private Q_SLOTS:
     void formatDate();
     void safeFileName_data();
     void safeFileName();
+    void wholeNumber_data();
+    void wholeNumber();
 
     void createGuid();
 };
@@ -352,6 +354,45 @@ void tst_SimpelFunc::safeFileName()
     QFETCH(QString, expected);
 
     QCOMPARE(fncSafeFileName(name), expected);
+}
+
+void tst_SimpelFunc::wholeNumber_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<bool>("whole");
+    QTest::addColumn<qint32>("value");
+
+    QTest::newRow("leading zeros") << QStringLiteral("00123") << QStringLiteral("C") << true << 123;
+    QTest::newRow("signs") << QStringLiteral("-7") << QStringLiteral("C") << true << -7;
+    QTest::newRow("plus sign") << QStringLiteral("+7") << QStringLiteral("C") << true << 7;
+    QTest::newRow("largest 32-bit") << QStringLiteral("2147483647") << QStringLiteral("C") << true << 2147483647;
+    QTest::newRow("smallest 32-bit") << QStringLiteral("-2147483648") << QStringLiteral("C") << true
+                                     << qint32(-2147483647 - 1);
+    QTest::newRow("beyond 32 bits is text") << QStringLiteral("2147483648") << QStringLiteral("C") << false << 0;
+    QTest::newRow("letters") << QStringLiteral("AB-7") << QStringLiteral("C") << false << 0;
+    QTest::newRow("blanks around") << QStringLiteral(" 12 ") << QStringLiteral("C") << false << 0;
+    QTest::newRow("decimal comma of the user's locale")
+        << QStringLiteral("1,5") << QStringLiteral("nl_NL") << false << 0;
+    QTest::newRow("group separator of the user's locale")
+        << QStringLiteral("1.000") << QStringLiteral("nl_NL") << false << 0;
+    QTest::newRow("exponent") << QStringLiteral("1e3") << QStringLiteral("C") << false << 0;
+    QTest::newRow("sign only") << QStringLiteral("-") << QStringLiteral("C") << false << 0;
+    QTest::newRow("empty") << QString() << QStringLiteral("C") << false << 0;
+    QTest::newRow("arabic-indic digits") << QStringLiteral("\u0661\u0662") << QStringLiteral("ar_EG") << false << 0;
+}
+
+void tst_SimpelFunc::wholeNumber()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, locale);
+    QFETCH(bool, whole);
+    QFETCH(qint32, value);
+
+    QLocale::setDefault(QLocale(locale));
+    qint32 got = 0;
+    QCOMPARE(isWholeNumber(text, &got), whole);
+    QCOMPARE(got, value);
 }
 
 void tst_SimpelFunc::createGuid()
