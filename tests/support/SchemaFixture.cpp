@@ -41,3 +41,17 @@ QVariant scalar(const DbConnection &connection, const QString &sql, const QVaria
         return {};
     return rs->Fields(0).Value();
 }
+
+bool refuseRowsWhen(const DbConnection &connection, const QString &table, const QString &event,
+                    const QString &condition, QString *why)
+{
+    const QString sql = connection.engine() == DbEngine::MySql
+        ? QStringLiteral("CREATE TRIGGER trgRefuse%1 BEFORE %2 ON %1 FOR EACH ROW BEGIN IF %3 THEN "
+                         "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused by the test'; END IF; END")
+        : QStringLiteral("CREATE TRIGGER trgRefuse%1 BEFORE %2 ON %1 WHEN %3 BEGIN "
+                         "SELECT RAISE(ABORT, 'refused by the test'); END");
+    const DbError error = dbExecute(connection, sql.arg(table, event, condition));
+    if (error.isError() && why)
+        *why = error.text();
+    return !error.isError();
+}

@@ -12,3 +12,10 @@ bool bringToCurrentSchema(const DbConnection &connection, QString *why);
 
 // The one-value answer of a query ("select count(*) ..."), or a null value.
 QVariant scalar(const DbConnection &connection, const QString &sql, const QVariantList &values = {});
+
+// Makes the database refuse to write a row of table (event "INSERT",
+// "UPDATE" or "DELETE") when condition holds (written with NEW.column or
+// OLD.column), so that a test can fail a unit of work part-way. The
+// trigger is named trgRefuse<table>.
+bool refuseRowsWhen(const DbConnection &connection, const QString &table, const QString &event,
+                    const QString &condition, QString *why);
