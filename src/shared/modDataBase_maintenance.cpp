@@ -1,0 +1,487 @@
+#include "modDataBase_maintenance.h"
+
+#include "BusyIndicator.h"
+#include "DatabaseFileLock.h"
+#include "FileHandling.h"
+#include "PromptService.h"
+#include "modData.h"
+
+#include <QAtomicInteger>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace modDataBase {
+
+namespace {
+
+// The database file and the names derived from it.
+struct DbFile {
+    QString path;
+    QString folder;
+    QString stem;
+    QString extension; // with its dot; empty for a name without one
+
+    QString dated(const QDate &day) const
+    {
+        return folder + QLatin1Char('/') + stem + day.toString(QStringLiteral("yyyyMMdd")) + extension;
+    }
+};
+
+DbFile dbFileOf(const QString &path)
+{
+    const QFileInfo info(path);
+    // Backups go beside the file itself, also when the path reaches it
+    // through a link.
+    const QString canonical = info.canonicalFilePath();
+    const QFileInfo real(canonical.isEmpty() ? info.absoluteFilePath() : canonical);
+    DbFile file;
+    file.path = real.absoluteFilePath();
+    file.folder = real.absolutePath();
+    const QString name = real.fileName();
+    file.extension = real.suffix().isEmpty() ? QString() : QLatin1Char('.') + real.suffix();
+    file.stem = name.left(name.size() - file.extension.size());
+    return file;
+}
+
+// Closes the busy box on every way out.
+class Busy {
+public:
+    Busy(const QString &caption, const QString &text)
+        : m_box(BusyIndicator::create())
+    {
+        m_box->setCaption(caption);
+        m_box->setText(text);
+        m_box->refresh();
+        m_box->showBusy();
+        m_box->refresh();
+    }
+    ~Busy() { m_box->closeBusy(); }
+    void setText(const QString &text)
+    {
+        m_box->setText(text);
+        m_box->refresh();
+    }
+
+private:
+    std::unique_ptr<BusyIndicator> m_box;
+};
+
+// A connection of its own to one file, for maintenance only: it does not
+// take the file's lock, which the maintenance holds exclusively itself.
+class ScratchDb {
+public:
+    explicit ScratchDb(const QString &path)
+    {
+        static QAtomicInteger<quint64> counter;
+        m_name = QStringLiteral("archivon-maintenance-%1").arg(counter.fetchAndAddRelaxed(1));
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!db.open())
+            m_error = {ado::adErrEngine, db.lastError().text(), {}};
+    }
+    ~ScratchDb()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_name, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    ScratchDb(const ScratchDb &) = delete;
+    ScratchDb &operator=(const ScratchDb &) = delete;
+
+    const DbError &error() const { return m_error; }
+
+    // Runs one statement; the first value of its first row, if any, goes to
+    // *first.
+    DbError run(const QString &sql, const QVariantList &values = {}, QVariant *first = nullptr)
+    {
+        if (m_error.isError())
+            return m_error;
+        QSqlQuery query(QSqlDatabase::database(m_name, false));
+        bool ok = query.prepare(sql);
+        for (const QVariant &value : values)
+            query.addBindValue(value);
+        ok = ok && query.exec();
+        if (!ok) {
+            const QString text = query.lastError().text().trimmed();
+            return {ado::adErrEngine, text.isEmpty() ? QStringLiteral("The database refused the statement.") : text, {}};
+        }
+        if (first)
+            *first = query.next() ? query.value(0) : QVariant();
+        return {};
+    }
+
+private:
+    QString m_name;
+    DbError m_error;
+};
+
+DbError fileError(int number, const QString &what)
+{
+    return {number, QStringLiteral("%1: %2").arg(what, QString::fromLocal8Bit(std::strerror(number))), {}};
+}
+
+// A good copy of the database: the engine finds nothing wrong with it, and
+// it is a database of ours (an empty file opens too, and passes the check).
+DbError checkDatabase(const QString &path)
+{
+    if (!QFileInfo(path).isFile())
+        return fileError(ENOENT, path);
+    ScratchDb db(path);
+    QVariant verdict;
+    if (DbError error = db.run(QStringLiteral("PRAGMA integrity_check"), {}, &verdict); error.isError())
+        return error;
+    if (verdict.toString().compare(QLatin1String("ok"), Qt::CaseInsensitive) != 0)
+        return {ado::adErrEngine, QStringLiteral("The database %1 is damaged: %2").arg(path, verdict.toString()), {}};
+    QVariant tables;
+    if (DbError error = db.run(QStringLiteral("select count(*) from sqlite_master where type = 'table' "
+                                              "and name = 'tblSettings' collate nocase"),
+                               {}, &tables);
+        error.isError())
+        return error;
+    if (tables.toInt() == 0)
+        return {ado::adErrEngine, QStringLiteral("The file %1 holds no database of this program.").arg(path), {}};
+    return {};
+}
+
+// Whether a file holds a whole database as far as its header tells: the
+// engine's signature, and as many bytes as the header's pages. Cheap
+// enough to ask of every backup each day; a truncated or overwritten copy
+// fails it.
+bool looksWhole(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(100);
+    if (header.size() < 100 || !header.startsWith(QByteArrayLiteral("SQLite format 3\0")))
+        return false;
+    auto be = [&header](int at, int bytes) {
+        quint64 value = 0;
+        for (int i = 0; i < bytes; ++i)
+            value = (value << 8) | quint8(header.at(at + i));
+        return value;
+    };
+    quint64 pageSize = be(16, 2);
+    if (pageSize == 1)
+        pageSize = 65536;
+    if (pageSize < 512)
+        return false;
+    const quint64 pages = be(28, 4);
+    const bool pagesValid = pages > 0 && be(92, 4) == be(24, 4);
+    const quint64 size = quint64(file.size());
+    return pagesValid ? size == pages * pageSize : size % pageSize == 0;
+}
+
+// Has the engine write a copy of source to a fresh file, checks the copy,
+// gives it the source's permissions and only then puts it at target: a
+// copy that fails never takes a name.
+DbError copyDatabase(const QString &source, const QString &target, bool replace)
+{
+    QTemporaryDir work(QFileInfo(target).absolutePath() + QStringLiteral("/.archivon-XXXXXX"));
+    if (!work.isValid())
+        return fileError(errno ? errno : EACCES, QFileInfo(target).absolutePath());
+    const QString fresh = work.filePath(QStringLiteral("copy"));
+    {
+        ScratchDb db(source);
+        if (DbError error = db.run(QStringLiteral("VACUUM INTO ?"), {fresh}); error.isError())
+            return error;
+    }
+    if (DbError error = checkDatabase(fresh); error.isError())
+        return error;
+    QFile::setPermissions(fresh, QFile::permissions(source)
+                                     & ~(QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup
+                                         | QFileDevice::ExeOther));
+    if (const int why = FileHandling::placeFile(fresh, target, replace))
+        return fileError(why, target);
+    return {};
+}
+
+// Moves a damaged file out of the way under a name no other file has.
+DbError putAside(const DbFile &file, const QDate &today, QString *asidePath = nullptr)
+{
+    const QString base = file.folder + QLatin1Char('/') + file.stem + QStringLiteral("Corrupt")
+        + today.toString(QStringLiteral("yyyyMMdd"));
+    for (int n = 1; n < 1000; ++n) {
+        const QString aside = base + (n == 1 ? QString() : QStringLiteral("-%1").arg(n)) + file.extension;
+        const int why = FileHandling::placeFile(file.path, aside, false);
+        if (why == 0) {
+            if (asidePath)
+                *asidePath = aside;
+            return {};
+        }
+        if (why != EEXIST)
+            return fileError(why, file.path);
+    }
+    return fileError(EEXIST, base);
+}
+
+// Checks the file and, when the check fails, has the engine rebuild it
+// into a fresh file that replaces it; the damaged one is put aside. A file
+// whose tables themselves cannot be read is beyond repair: that is what
+// the backups are for.
+DbError repairDatabase(const DbFile &file, const QDate &today)
+{
+    if (!checkDatabase(file.path).isError())
+        return {};
+    QTemporaryDir work(file.folder + QStringLiteral("/.archivon-XXXXXX"));
+    if (!work.isValid())
+        return fileError(errno ? errno : EACCES, file.folder);
+    const QString rebuilt = work.filePath(QStringLiteral("rebuilt"));
+    {
+        ScratchDb db(file.path);
+        if (DbError error = db.run(QStringLiteral("VACUUM INTO ?"), {rebuilt}); error.isError())
+            return error;
+    }
+    {
+        // The copy takes the indexes over as they were; built again from
+        // the tables, they hold what the tables hold.
+        ScratchDb db(rebuilt);
+        if (DbError error = db.run(QStringLiteral("REINDEX")); error.isError())
+            return error;
+    }
+    if (DbError error = checkDatabase(rebuilt); error.isError())
+        return error;
+    QFile::setPermissions(rebuilt, QFile::permissions(file.path));
+    QString aside;
+    if (DbError error = putAside(file, today, &aside); error.isError())
+        return error;
+    if (const int why = FileHandling::placeFile(rebuilt, file.path, false)) {
+        FileHandling::placeFile(aside, file.path, false);
+        return fileError(why, file.path);
+    }
+    return {};
+}
+
+// Deletes the oldest dated backups until kBackupsKept remain. Only whole
+// backups count: a damaged one neither takes the place of a good one nor
+// is deleted in its stead.
+void pruneBackups(const DbFile &file)
+{
+    const QRegularExpression dated(QStringLiteral("^%1(\\d{8})%2$")
+                                       .arg(QRegularExpression::escape(file.stem),
+                                            QRegularExpression::escape(file.extension)));
+    struct Backup {
+        QDate day;
+        QString path;
+    };
+    QList<Backup> backups;
+    const QDir folder(file.folder);
+    for (const QString &name : folder.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name)) {
+        const QRegularExpressionMatch match = dated.match(name);
+        if (!match.hasMatch())
+            continue;
+        const QDate day = QDate::fromString(match.captured(1), QStringLiteral("yyyyMMdd"));
+        const QString path = folder.filePath(name);
+        if (day.isValid() && looksWhole(path))
+            backups.append({day, path});
+    }
+    std::sort(backups.begin(), backups.end(), [](const Backup &a, const Backup &b) { return a.day < b.day; });
+    for (qsizetype i = 0; i + kBackupsKept < backups.size(); ++i)
+        FileHandling::fncDeleteFile(backups.at(i).path);
+}
+
+enum class Lock { Held, Cancelled, Failed };
+
+// Takes the file's lock exclusively; while others hold the file the person
+// is asked to have them log off, and OK tries again.
+Lock lockForMaintenance(const QString &path, std::unique_ptr<DatabaseFileLock> &lock, DbError &error)
+{
+    for (;;) {
+        DatabaseFileLock::Outcome outcome = DatabaseFileLock::Outcome::Failed;
+        QString why;
+        lock = DatabaseFileLock::acquire(path, DatabaseFileLock::Mode::Exclusive, 0, &outcome, &why);
+        if (lock)
+            return Lock::Held;
+        if (outcome == DatabaseFileLock::Outcome::Failed) {
+            error = {EACCES, why, {}};
+            return Lock::Failed;
+        }
+        const int answer = PromptService::instance().msgBox(
+            QStringLiteral("Er zijn nog gebruikers ingelogd. Laat iedereen afloggen en klik dan op OK"),
+            prompt::OkCancel, PromptService::applicationTitle());
+        if (answer != prompt::Ok)
+            return Lock::Cancelled;
+    }
+}
+
+void reportUnlockError(const DbError &error)
+{
+    PromptService::instance().msgBox(
+        QStringLiteral("Error in fncUnlockAndRepair (%1, %2)").arg(error.number).arg(error.description),
+        prompt::OkOnly, PromptService::applicationTitle());
+}
+
+bool isPlainName(const QString &name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return plain.match(name).hasMatch();
+}
+
+} // namespace
+
+qint32 fncFixDatabase(const QString &prmDbPath, const QDate &prmToday)
+{
+    if (prmDbPath.isEmpty() || !QFileInfo(prmDbPath).isFile())
+        return 0;
+    const DbFile file = dbFileOf(prmDbPath);
+
+    DatabaseFileLock::Outcome outcome = DatabaseFileLock::Outcome::Failed;
+    const std::unique_ptr<DatabaseFileLock> lock =
+        DatabaseFileLock::acquire(file.path, DatabaseFileLock::Mode::Exclusive, 0, &outcome);
+    if (outcome == DatabaseFileLock::Outcome::Busy)
+        return kNothingDone;
+    if (!lock)
+        return kFileError;
+    if (QFileInfo::exists(file.dated(prmToday)))
+        return kNothingDone;
+
+    Busy busy(QStringLiteral("Database compress"), QStringLiteral("Compressing database."));
+    // Repaired first, so that the day's backup is a sound copy; a file that
+    // cannot be repaired gets none, and no good backup is pruned for it.
+    if (repairDatabase(file, prmToday).isError())
+        return kFileError;
+    const DbError backedUp = copyDatabase(file.path, file.dated(prmToday), false);
+    pruneBackups(file);
+    // The file is sound, so the copy failed for a reason of its own (a full
+    // disk, a folder we may not write): the person must hear of it.
+    if (backedUp.isError())
+        showError(QStringLiteral("Fix Database"), backedUp.description, backedUp.number);
+    return 0;
+}
+
+qint32 fncFillIdField(const QString &prmTable, const QString &prmFromField, const QString &prmToField,
+                      const DbConnection &prmDbConnection, DbError *prmError)
+{
+    DbError error;
+    if (!isPlainName(prmTable) || !isPlainName(prmFromField) || !isPlainName(prmToField)) {
+        error = {ado::adErrIllegalOperation,
+                 QStringLiteral("%1.%2, %3 is no table and column name.").arg(prmTable, prmFromField, prmToField), {}};
+    } else {
+        error = dbExecute(prmDbConnection, QStringLiteral("update %1 set %3 = %2 where %3 = 0 or %3 is null")
+                                               .arg(prmTable, prmFromField, prmToField));
+    }
+    if (prmError)
+        *prmError = error;
+    return error.number;
+}
+
+qint32 fncUnlockAndRepair(const QString &prmDbPath, const QDate &prmToday)
+{
+    struct Refill {
+        const char *table;
+        const char *from;
+        const char *to;
+    };
+    static const Refill refills[] = {
+        {"tblDocument", "Id", "DocId"},
+        {"tblDossierDbRelation", "DossierId", "DbRelId"},
+        {"tblDossierReference", "Id", "RefId"},
+        {"tblDossierRefTabs", "Id", "RefTabId"},
+        {"tblDossierRelations", "Id", "RelId"},
+        {"tblDossierTabs", "Id", "TabId"},
+        {"tblDossierTypes", "Id", "TypeId"},
+        {"tblScreens", "Id", "ScreenId"},
+        {"tblScreenSettings", "Id", "ScreenSettingsId"},
+        {"tblTree", "Id", "TreeId"},
+        {"tblTreeItem", "Id", "TreeItemId"},
+    };
+
+    if (prmDbPath.isEmpty() || !QFileInfo(prmDbPath).isFile())
+        return fncCreateNewFromOldDb(prmDbPath, prmToday);
+    const DbFile file = dbFileOf(prmDbPath);
+    Busy busy(QStringLiteral("Unlock and repair"), QStringLiteral("Bezig met vrijgeven database."));
+    auto stop = [](const DbError &error) {
+        reportUnlockError(error);
+        return error.number;
+    };
+
+    {
+        std::unique_ptr<DatabaseFileLock> lock;
+        DbError error;
+        switch (lockForMaintenance(file.path, lock, error)) {
+        case Lock::Cancelled:
+            return kCancelled;
+        case Lock::Failed:
+            return stop(error);
+        case Lock::Held:
+            break;
+        }
+        if (DbError repaired = repairDatabase(file, prmToday); repaired.isError())
+            return stop(repaired);
+    }
+
+    QString why;
+    const DbConnection connection = DbConnection::openSqlite(file.path, &why);
+    if (connection.isNull())
+        return stop({ado::adErrEngine, why, {}});
+    const RecordsetPtr probe = modData::fncOpenRecordset(
+        QStringLiteral("Select * from tblSettings where Section = 'Storage' and SKey = 'DocumentPath'"), ado::adCmdText,
+        connection);
+    if (!probe->isOpen())
+        return stop(probe->lastError());
+    probe->Close();
+
+    busy.setText(QStringLiteral("Het herstellen van de indexen is gestart."));
+    for (const Refill &refill : refills) {
+        DbError error;
+        if (fncFillIdField(QLatin1String(refill.table), QLatin1String(refill.from), QLatin1String(refill.to),
+                           connection, &error)
+            != 0)
+            return stop(error);
+    }
+    return 0;
+}
+
+qint32 fncCreateNewFromOldDb(const QString &prmDbPath, const QDate &prmToday)
+{
+    Busy busy(QStringLiteral("Database restore"), QStringLiteral("Restore database from backup files."));
+    if (prmDbPath.isEmpty())
+        return kNoBackup;
+    const DbFile file = dbFileOf(prmDbPath);
+    std::unique_ptr<DatabaseFileLock> lock;
+    DbError error;
+    switch (lockForMaintenance(file.path, lock, error)) {
+    case Lock::Cancelled:
+        return kCancelled;
+    case Lock::Failed:
+        showError(QStringLiteral("fncCreateNewFromOldDb"), error.description, error.number);
+        return error.number;
+    case Lock::Held:
+        break;
+    }
+
+    if (QFileInfo::exists(file.path)) {
+        if (DbError aside = putAside(file, prmToday); aside.isError()) {
+            showError(QStringLiteral("fncCreateNewFromOldDb"), aside.description, aside.number);
+            return aside.number;
+        }
+    }
+    for (int n = 0; n <= 20; ++n) {
+        const QString candidate = file.dated(prmToday.addDays(-n));
+        if (!QFileInfo::exists(candidate) || checkDatabase(candidate).isError())
+            continue;
+        if (DbError restored = copyDatabase(candidate, file.path, false); restored.isError()) {
+            showError(QStringLiteral("fncCreateNewFromOldDb"), restored.description, restored.number);
+            return restored.number;
+        }
+        return 0;
+    }
+    PromptService::instance().msgBox(QStringLiteral("Fout bij het openen van de database en herstellen van oude "
+                                                    "databases. Neem contact op met Brevindor Development"),
+                                     int(prompt::OkOnly) | int(prompt::Critical), PromptService::applicationTitle());
+    return kNoBackup;
+}
+
+} // namespace modDataBase

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "DbConnection.h"
+#include "Recordset.h"
+
+#include <QDate>
+#include <QString>
+
+// Keeping the file database usable: a daily backup beside it, a check and
+// repair, restoring the newest good backup, and refilling stable ids after
+// a repair. The start-up calls these before and while it opens its
+// databases; the schema functions of this module live in modDataBase.h.
+//
+// Names come from the database's own path: for /data/ArchivonDb.db the
+// backup of 31 January 2024 is /data/ArchivonDb20240131.db, and a damaged
+// file put aside that day /data/ArchivonDbCorrupt20240131.db (with "-2",
+// "-3" … before the extension when that name is taken).
+//
+// The file counts as in use while any program holds it open (every
+// connection to a file database holds its lock, see DatabaseFileLock);
+// maintenance holds that lock exclusively while it works. Copies are taken
+// by the database engine itself, never byte by byte, and a copy counts only
+// when it passes the database's integrity check.
+namespace modDataBase {
+
+// fncFixDatabase: nothing was done, because the file is in use or today's
+// backup exists already.
+constexpr qint32 kNothingDone = 1;
+// fncFixDatabase: the file is damaged and could not be repaired.
+constexpr qint32 kFileError = -1;
+// fncUnlockAndRepair: the person gave up waiting for the others to log off.
+constexpr qint32 kCancelled = 1;
+// fncCreateNewFromOldDb: no good backup of the last 21 days.
+constexpr qint32 kNoBackup = -1;
+// Dated backups kept beside the database.
+constexpr int kBackupsKept = 7;
+
+// Once a day: a repair of the file when its check fails, then a checked
+// backup of it beside it, and the oldest backups deleted until 7 remain.
+// 0 when done or nothing to do (no such file), kNothingDone, kFileError.
+qint32 fncFixDatabase(const QString &prmDbPath, const QDate &prmToday = QDate::currentDate());
+
+// For a file database that exists but does not open: repairs it (waiting,
+// with the person's consent, until nobody holds it), proves that it opens
+// and refills the stable ids of the eleven tables that carry one. A
+// missing file is restored from a backup instead. 0 when repaired or
+// restored; kCancelled; else the number of the error that stopped it,
+// which was reported.
+qint32 fncUnlockAndRepair(const QString &prmDbPath, const QDate &prmToday = QDate::currentDate());
+
+// Copies prmFromField into prmToField where the latter holds 0 or null.
+// 0, or the error number (*prmError says why).
+qint32 fncFillIdField(const QString &prmTable, const QString &prmFromField, const QString &prmToField,
+                      const DbConnection &prmDbConnection, DbError *prmError = nullptr);
+
+// Puts a damaged or missing file aside and restores the newest backup of
+// today and the 20 days before that passes the integrity check. 0 when a
+// backup was restored; kCancelled; kNoBackup (reported).
+qint32 fncCreateNewFromOldDb(const QString &prmDbPath, const QDate &prmToday = QDate::currentDate());
+
+} // namespace modDataBase

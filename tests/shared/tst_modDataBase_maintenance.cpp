@@ -1,0 +1,534 @@
+#include "BusyIndicator.h"
+#include "SchemaFixture.h"
+#include "ScriptedPrompts.h"
+#include "modData.h"
+#include "modDataBase_maintenance.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+const QDate kToday(2024, 1, 31);
+
+// Backups by how many days before today they were taken: "good", or the
+// kind of damage they have.
+using Backups = QMap<int, QString>;
+
+// Every busy box the maintenance opens, and whether it was closed again.
+struct BusyLog {
+    QStringList captions;
+    int open = 0;
+};
+
+class RecordingBusy final : public BusyIndicator {
+public:
+    explicit RecordingBusy(BusyLog &log) : m_log(log) { ++m_log.open; }
+    void setCaption(const QString &caption) override { m_log.captions << caption; }
+    void setText(const QString &) override { }
+    void showBusy() override { }
+    void refresh() override { }
+    void closeBusy() override
+    {
+        if (!m_closed)
+            --m_log.open;
+        m_closed = true;
+    }
+
+private:
+    BusyLog &m_log;
+    bool m_closed = false;
+};
+
+// Answers the question to log off by running an action first (the other
+// users leave) and then the scripted answer.
+class ActingPrompts final : public PromptService {
+public:
+    ActingPrompts() { PromptService::setInstance(this); }
+    ~ActingPrompts() override { PromptService::setInstance(nullptr); }
+    int msgBox(const QString &text, int style, const QString &title) override
+    {
+        shown << text;
+        Q_UNUSED(title)
+        if (beforeAnswer)
+            std::exchange(beforeAnswer, nullptr)();
+        return answers.isEmpty() ? prompt::defaultAnswer(style) : answers.takeFirst();
+    }
+    QString inputBox(const QString &, const QString &, const QString &defaultText, bool *accepted)
+    {
+        if (accepted)
+            *accepted = false;
+        return defaultText;
+    }
+    QStringList shown;
+    QList<int> answers;
+    std::function<void()> beforeAnswer;
+};
+
+QString marker(const QString &path)
+{
+    QString why;
+    DbConnection connection = DbConnection::openSqlite(path, &why);
+    return scalar(connection, QStringLiteral("select Value from tblSettings where Section = 'Test'")).toString();
+}
+
+bool isGood(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return false;
+    DbConnection connection = DbConnection::openSqlite(path);
+    return scalar(connection, QStringLiteral("PRAGMA integrity_check")).toString() == QLatin1String("ok");
+}
+
+QByteArray randomBytes(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char &c : bytes)
+        c = char(QRandomGenerator::global()->bounded(256));
+    return bytes;
+}
+
+} // namespace
+
+class tst_modDataBase_maintenance : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void fixDatabase_data();
+    void fixDatabase();
+    void fixDatabaseLeavesFileInUseAlone();
+    void pruning_data();
+    void pruning();
+    void backupsGoBesideTheRealFile();
+    void restore_data();
+    void restore();
+    void restoreWaitsForOtherUsers_data();
+    void restoreWaitsForOtherUsers();
+    void unlockAndRepair_data();
+    void unlockAndRepair();
+    void fillIdField();
+
+private:
+    QString db() const { return m_folder->filePath(QStringLiteral("ArchivonDb.db")); }
+    QString at(const QString &name) const { return m_folder->filePath(name); }
+    QString dated(int daysBack, const QString &stem = QStringLiteral("ArchivonDb"),
+                  const QString &extension = QStringLiteral(".db")) const
+    {
+        return at(stem + kToday.addDays(-daysBack).toString(QStringLiteral("yyyyMMdd")) + extension);
+    }
+    // A sound database of the current schema, told apart by its marker.
+    void makeGood(const QString &path, const QString &mark);
+    void makeBroken(const QString &path, const QString &kind);
+    // The folder's files, less the lock files every connection leaves.
+    QStringList names() const
+    {
+        QStringList all =
+            QDir(m_folder->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+        all.removeIf([](const QString &name) { return name.endsWith(QLatin1String(".lock")); });
+        return all;
+    }
+
+    QTemporaryDir m_template;
+    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<ScriptedPrompts> m_prompts;
+    BusyLog m_busy;
+};
+
+void tst_modDataBase_maintenance::initTestCase()
+{
+    QString why;
+    DbConnection connection = DbConnection::openSqlite(m_template.filePath(QStringLiteral("template.db")), &why);
+    QVERIFY2(!connection.isNull(), qPrintable(why));
+    QVERIFY2(bringToCurrentSchema(connection, &why), qPrintable(why));
+    // An index with rows, for damage that a repair can mend.
+    QVERIFY(!dbExecute(connection, QStringLiteral("create table tblTest (x INTEGER)")).isError());
+    for (int i = 0; i < 300; ++i)
+        QVERIFY(!dbExecute(connection, QStringLiteral("insert into tblTest (x) values (?)"), {i}).isError());
+    QVERIFY(!dbExecute(connection, QStringLiteral("create index indTest on tblTest (x)")).isError());
+    QVERIFY(!dbExecute(connection, QStringLiteral("insert into tblSettings (Section, SKey, Value) "
+                                                  "values ('Test', 'Marker', 'template')"))
+                 .isError());
+}
+
+void tst_modDataBase_maintenance::init()
+{
+    m_folder = std::make_unique<QTemporaryDir>();
+    m_prompts = std::make_unique<ScriptedPrompts>();
+    m_busy = {};
+    BusyIndicator::setFactory([this] { return std::make_unique<RecordingBusy>(m_busy); });
+}
+
+void tst_modDataBase_maintenance::cleanup()
+{
+    BusyIndicator::setFactory({});
+    QCOMPARE(m_busy.open, 0); // every busy box is closed on every way out
+    m_prompts.reset();
+}
+
+void tst_modDataBase_maintenance::makeGood(const QString &path, const QString &mark)
+{
+    QVERIFY(QFile::copy(m_template.filePath(QStringLiteral("template.db")), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    DbConnection connection = DbConnection::openSqlite(path);
+    QVERIFY(!dbExecute(connection, QStringLiteral("update tblSettings set Value = ? where Section = 'Test'"), {mark})
+                 .isError());
+}
+
+void tst_modDataBase_maintenance::makeBroken(const QString &path, const QString &kind)
+{
+    if (kind == QLatin1String("random bytes")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(randomBytes(64 * 1024));
+        return;
+    }
+    if (kind == QLatin1String("empty")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        return;
+    }
+    makeGood(path, kind);
+    if (kind == QLatin1String("truncated")) {
+        QFile file(path);
+        QVERIFY(file.resize(file.size() / 3));
+        return;
+    }
+    // "damaged index": the index's root page emptied, its rows still in the
+    // table.
+    qint64 root = 0;
+    qint64 pageSize = 0;
+    {
+        DbConnection connection = DbConnection::openSqlite(path);
+        root = scalar(connection, QStringLiteral("select rootpage from sqlite_master where name = 'indTest'")).toLongLong();
+        pageSize = scalar(connection, QStringLiteral("PRAGMA page_size")).toLongLong();
+    }
+    QVERIFY(root > 1 && pageSize > 0);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QByteArray page(int(pageSize), '\0');
+    page[0] = 0x0A; // an index leaf without cells
+    page[5] = char((pageSize >> 8) & 0xFF);
+    page[6] = char(pageSize & 0xFF);
+    QVERIFY(file.seek((root - 1) * pageSize));
+    QCOMPARE(file.write(page), pageSize);
+}
+
+void tst_modDataBase_maintenance::fixDatabase_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<qint32>("result");
+    QTest::addColumn<bool>("backupKept");
+    QTest::addColumn<bool>("putAside");
+    QTest::newRow("sound file: checked backup, nothing else") << "good" << 0 << true << false;
+    QTest::newRow("damaged index: rebuilt, damaged file put aside") << "damaged index" << 0 << true << true;
+    QTest::newRow("random bytes: no backup, file left") << "random bytes" << modDataBase::kFileError << false << false;
+    QTest::newRow("truncated: no backup, file left") << "truncated" << modDataBase::kFileError << false << false;
+}
+
+void tst_modDataBase_maintenance::fixDatabase()
+{
+    QFETCH(QString, kind);
+    QFETCH(qint32, result);
+    QFETCH(bool, backupKept);
+    QFETCH(bool, putAside);
+    if (kind == QLatin1String("good"))
+        makeGood(db(), QStringLiteral("live"));
+    else
+        makeBroken(db(), kind);
+    const QByteArray before = [this] {
+        QFile file(db());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+
+    QCOMPARE(modDataBase::fncFixDatabase(db(), kToday), result);
+    QCOMPARE(QFileInfo::exists(dated(0)), backupKept);
+    if (backupKept) {
+        QVERIFY(isGood(dated(0)));
+        QCOMPARE(QFile::permissions(dated(0)), QFile::permissions(db()));
+    }
+    const QString aside = at(QStringLiteral("ArchivonDbCorrupt20240131.db"));
+    QCOMPARE(QFileInfo::exists(aside), putAside);
+    if (result == 0) {
+        QVERIFY(isGood(db()));
+        QCOMPARE(scalar(DbConnection::openSqlite(db()), QStringLiteral("select count(*) from tblTest")).toInt(), 300);
+    } else {
+        QFile file(db());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY2(file.readAll() == before, "a file that cannot be repaired is left as it was");
+    }
+    // No work files are left behind, whatever happened.
+    for (const QString &name : names())
+        QVERIFY2(!name.startsWith(QLatin1Char('.')), qPrintable(name));
+    QVERIFY(m_prompts->shown().isEmpty());
+
+    if (result == 0)
+        QCOMPARE(modDataBase::fncFixDatabase(db(), kToday), modDataBase::kNothingDone);
+}
+
+void tst_modDataBase_maintenance::fixDatabaseLeavesFileInUseAlone()
+{
+    makeGood(db(), QStringLiteral("live"));
+    {
+        DbConnection user = DbConnection::openSqlite(db());
+        QVERIFY(!user.isNull());
+        QCOMPARE(modDataBase::fncFixDatabase(db(), kToday), modDataBase::kNothingDone);
+        QVERIFY(!QFileInfo::exists(dated(0)));
+    }
+    QCOMPARE(modDataBase::fncFixDatabase(db(), kToday), 0);
+    QVERIFY(QFileInfo::exists(dated(0)));
+    QCOMPARE(modDataBase::fncFixDatabase(QString(), kToday), 0);
+    QCOMPARE(modDataBase::fncFixDatabase(at(QStringLiteral("missing.db")), kToday), 0);
+    QVERIFY(!QFileInfo::exists(at(QStringLiteral("missing20240131.db"))));
+}
+
+void tst_modDataBase_maintenance::pruning_data()
+{
+    QTest::addColumn<QString>("file");          // the database's name
+    QTest::addColumn<QList<int>>("good");      // days back of the good backups already there
+    QTest::addColumn<QList<int>>("damaged");   // days back of damaged ones
+    QTest::addColumn<QList<int>>("left");      // days back of the backups left, today's included
+    QTest::newRow("nine backups: the two oldest go")
+        << "ArchivonDb.db" << QList<int>{1, 2, 3, 4, 5, 6, 7, 8} << QList<int>{} << QList<int>{0, 1, 2, 3, 4, 5, 6};
+    QTest::newRow("damaged backups neither count nor go")
+        << "ArchivonDb.db" << QList<int>{2, 4, 6, 8, 10, 12} << QList<int>{1, 3, 30}
+        << QList<int>{0, 1, 2, 3, 4, 6, 8, 10, 12, 30};
+    QTest::newRow("no cap: forty backups pruned to seven")
+        << "ArchivonDb.db" << [] { QList<int> all; for (int d = 1; d <= 40; ++d) all << d; return all; }()
+        << QList<int>{} << QList<int>{0, 1, 2, 3, 4, 5, 6};
+    QTest::newRow("any database name is pruned")
+        << "Local.sqlite" << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9} << QList<int>{} << QList<int>{0, 1, 2, 3, 4, 5, 6};
+    QTest::newRow("a name without extension")
+        << "karvel" << QList<int>{1, 2, 3, 4, 5, 6, 7} << QList<int>{} << QList<int>{0, 1, 2, 3, 4, 5, 6};
+}
+
+void tst_modDataBase_maintenance::pruning()
+{
+    QFETCH(QString, file);
+    QFETCH(QList<int>, good);
+    QFETCH(QList<int>, damaged);
+    QFETCH(QList<int>, left);
+    const QFileInfo info(at(file));
+    const QString stem = info.completeBaseName();
+    const QString extension = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    makeGood(info.filePath(), QStringLiteral("live"));
+    for (int day : good)
+        makeGood(dated(day, stem, extension), QStringLiteral("backup"));
+    for (int day : damaged)
+        makeBroken(dated(day, stem, extension), QStringLiteral("truncated"));
+    // Files that only look a little like backups are none.
+    const QStringList others{stem + QStringLiteral("Corrupt20231201") + extension,
+                             stem + QStringLiteral("20231399") + extension,
+                             stem + QStringLiteral("2023120") + extension, QStringLiteral("Other20231201.db")};
+    for (const QString &other : others)
+        makeGood(at(other), QStringLiteral("other"));
+
+    QCOMPARE(modDataBase::fncFixDatabase(info.filePath(), kToday), 0);
+    QStringList expected{file};
+    for (int day : left)
+        expected << QFileInfo(dated(day, stem, extension)).fileName();
+    expected << others;
+    expected.sort();
+    QCOMPARE(names(), expected);
+}
+
+void tst_modDataBase_maintenance::backupsGoBesideTheRealFile()
+{
+    QTemporaryDir elsewhere;
+    makeGood(db(), QStringLiteral("live"));
+    const QString link = elsewhere.filePath(QStringLiteral("Shortcut.db"));
+    QVERIFY(QFile::link(db(), link));
+    QCOMPARE(modDataBase::fncFixDatabase(link, kToday), 0);
+    QVERIFY(isGood(dated(0)));
+    QVERIFY(!QFileInfo::exists(elsewhere.filePath(QStringLiteral("Shortcut20240131.db"))));
+}
+
+void tst_modDataBase_maintenance::restore_data()
+{
+    QTest::addColumn<QString>("live");            // the database file: "missing", "random bytes", …
+    QTest::addColumn<Backups>("backups"); // days back → "good" or a kind of damage
+    QTest::addColumn<bool>("asideTaken");         // a file of today's put-aside name exists already
+    QTest::addColumn<qint32>("result");
+    QTest::addColumn<QString>("restored");        // marker of the backup restored, or empty
+    QTest::newRow("newest good backup, the damaged one of today skipped")
+        << "random bytes" << Backups{{0, "truncated"}, {3, "good"}, {6, "good"}} << false << 0 << "3";
+    QTest::newRow("a backup that merely opens is no backup")
+        << "random bytes" << Backups{{1, "empty"}, {5, "good"}} << false << 0 << "5";
+    QTest::newRow("missing file restored, nothing put aside")
+        << "missing" << Backups{{20, "good"}} << false << 0 << "20";
+    QTest::newRow("older than twenty days: nothing to restore")
+        << "random bytes" << Backups{{21, "good"}} << false << modDataBase::kNoBackup << "";
+    QTest::newRow("second put-aside on one day gets its own name")
+        << "random bytes" << Backups{{2, "good"}} << true << 0 << "2";
+}
+
+void tst_modDataBase_maintenance::restore()
+{
+    QFETCH(QString, live);
+    QFETCH(Backups, backups);
+    QFETCH(bool, asideTaken);
+    QFETCH(qint32, result);
+    QFETCH(QString, restored);
+    if (live != QLatin1String("missing"))
+        makeBroken(db(), live);
+    for (auto it = backups.cbegin(); it != backups.cend(); ++it) {
+        if (it.value() == QLatin1String("good"))
+            makeGood(dated(it.key()), QString::number(it.key()));
+        else
+            makeBroken(dated(it.key()), it.value());
+    }
+    const QString aside = at(QStringLiteral("ArchivonDbCorrupt20240131.db"));
+    if (asideTaken)
+        makeGood(aside, QStringLiteral("earlier"));
+
+    QCOMPARE(modDataBase::fncCreateNewFromOldDb(db(), kToday), result);
+    QCOMPARE(m_busy.captions, QStringList{QStringLiteral("Database restore")});
+    if (restored.isEmpty()) {
+        QVERIFY(!QFileInfo::exists(db()));
+        QCOMPARE(m_prompts->shown().size(), 1);
+        QVERIFY(m_prompts->shown().first().text.startsWith(QStringLiteral("Fout bij het openen")));
+        QCOMPARE(m_prompts->shown().first().style & 0xF0, int(prompt::Critical));
+    } else {
+        QVERIFY(isGood(db()));
+        QCOMPARE(marker(db()), restored);
+        QVERIFY(m_prompts->shown().isEmpty());
+    }
+    if (live == QLatin1String("missing")) {
+        QVERIFY(!QFileInfo::exists(aside));
+    } else if (asideTaken) {
+        QCOMPARE(marker(aside), QStringLiteral("earlier"));
+        QVERIFY(QFileInfo::exists(at(QStringLiteral("ArchivonDbCorrupt20240131-2.db"))));
+    } else {
+        QVERIFY(QFileInfo::exists(aside));
+    }
+    // The backups stay as they were.
+    for (auto it = backups.cbegin(); it != backups.cend(); ++it)
+        QVERIFY(QFileInfo::exists(dated(it.key())));
+}
+
+void tst_modDataBase_maintenance::restoreWaitsForOtherUsers_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<qint32>("result");
+    QTest::newRow("restore: cancel is no success") << "restore" << QList<int>{prompt::Cancel} << modDataBase::kCancelled;
+    QTest::newRow("restore: OK once the others left") << "restore" << QList<int>{prompt::Ok} << 0;
+    QTest::newRow("repair: cancel is no success") << "repair" << QList<int>{prompt::Cancel} << modDataBase::kCancelled;
+    QTest::newRow("repair: OK once the others left") << "repair" << QList<int>{prompt::Ok} << 0;
+}
+
+// While another program holds the file, nothing is put aside or replaced:
+// the person is asked to have the others log off, and OK tries again.
+void tst_modDataBase_maintenance::restoreWaitsForOtherUsers()
+{
+    QFETCH(QString, operation);
+    QFETCH(QList<int>, answers);
+    QFETCH(qint32, result);
+    const bool restoring = operation == QLatin1String("restore");
+    if (restoring)
+        makeBroken(db(), QStringLiteral("random bytes"));
+    else
+        makeGood(db(), QStringLiteral("live"));
+    makeGood(dated(1), QStringLiteral("1"));
+    m_prompts.reset();
+    ActingPrompts prompts;
+    prompts.answers = answers;
+    auto other = std::make_unique<DbConnection>(DbConnection::openSqlite(db()));
+    QVERIFY(!other->isNull());
+    prompts.beforeAnswer = [&other] { other.reset(); };
+
+    const qint32 got = restoring ? modDataBase::fncCreateNewFromOldDb(db(), kToday)
+                                 : modDataBase::fncUnlockAndRepair(db(), kToday);
+    QCOMPARE(got, result);
+    QCOMPARE(prompts.shown,
+             QStringList{QStringLiteral("Er zijn nog gebruikers ingelogd. Laat iedereen afloggen en klik dan op OK")});
+    QCOMPARE(QFileInfo::exists(at(QStringLiteral("ArchivonDbCorrupt20240131.db"))), restoring && result == 0);
+    if (restoring && result == 0)
+        QCOMPARE(marker(db()), QStringLiteral("1"));
+}
+
+void tst_modDataBase_maintenance::unlockAndRepair_data()
+{
+    QTest::addColumn<QString>("live");
+    QTest::addColumn<qint32>("result");
+    QTest::newRow("sound file: stable ids refilled") << "good" << 0;
+    QTest::newRow("damaged index: repaired and refilled") << "damaged index" << 0;
+    QTest::newRow("missing file: restored from the backup") << "missing" << 0;
+    QTest::newRow("random bytes: reported, the error number returned") << "random bytes" << -1;
+}
+
+void tst_modDataBase_maintenance::unlockAndRepair()
+{
+    QFETCH(QString, live);
+    QFETCH(qint32, result);
+    makeGood(dated(1), QStringLiteral("backup"));
+    if (live == QLatin1String("good"))
+        makeGood(db(), QStringLiteral("live"));
+    else if (live != QLatin1String("missing"))
+        makeBroken(db(), live);
+    if (QFileInfo::exists(db())) {
+        DbConnection connection = DbConnection::openSqlite(db());
+        if (live != QLatin1String("random bytes")) {
+            for (const QString &sql :
+                 {QStringLiteral("insert into tblDossierTypes (DossierType, TypeId) values ('zero', 0)"),
+                  QStringLiteral("insert into tblDossierTypes (DossierType, TypeId) values ('null', null)"),
+                  QStringLiteral("insert into tblTreeItem (Description, TreeItemId) values ('null', null)"),
+                  QStringLiteral("insert into tblDocument (Description, DocId) values ('zero', 0)")})
+                QVERIFY(!dbExecute(connection, sql).isError());
+        }
+    }
+
+    const qint32 got = modDataBase::fncUnlockAndRepair(db(), kToday);
+    if (result != 0) {
+        QVERIFY(got != 0);
+        QCOMPARE(m_prompts->shown().size(), 1);
+        QVERIFY(m_prompts->shown().first().text.startsWith(QStringLiteral("Error in fncUnlockAndRepair (")));
+        return;
+    }
+    QCOMPARE(got, 0);
+    QVERIFY(m_prompts->shown().isEmpty());
+    QVERIFY(isGood(db()));
+    DbConnection connection = DbConnection::openSqlite(db());
+    QCOMPARE(marker(db()), live == QLatin1String("missing") ? QStringLiteral("backup") : live == QLatin1String("good") ? QStringLiteral("live") : live);
+    for (const QString &sql : {QStringLiteral("select count(*) from tblDossierTypes where TypeId is null or TypeId <> Id"),
+                               QStringLiteral("select count(*) from tblTreeItem where TreeItemId is null or TreeItemId <> Id"),
+                               QStringLiteral("select count(*) from tblDocument where DocId is null or DocId <> Id")})
+        QCOMPARE(scalar(connection, sql).toInt(), 0);
+}
+
+void tst_modDataBase_maintenance::fillIdField()
+{
+    makeGood(db(), QStringLiteral("live"));
+    DbConnection connection = DbConnection::openSqlite(db());
+    for (const QString &sql : {QStringLiteral("insert into tblDossierTabs (TabDescription, TabId) values ('zero', 0)"),
+                               QStringLiteral("insert into tblDossierTabs (TabDescription, TabId) values ('null', null)"),
+                               QStringLiteral("insert into tblDossierTabs (TabDescription, TabId) values ('kept', 77)")})
+        QVERIFY(!dbExecute(connection, sql).isError());
+
+    // Zeros and nulls alike: a null stable id breaks every join on it.
+    QCOMPARE(modDataBase::fncFillIdField(QStringLiteral("tblDossierTabs"), QStringLiteral("Id"), QStringLiteral("TabId"),
+                                         connection),
+             0);
+    QCOMPARE(scalar(connection, QStringLiteral("select count(*) from tblDossierTabs where TabId = Id")).toInt(), 2);
+    QCOMPARE(scalar(connection, QStringLiteral("select TabId from tblDossierTabs where TabDescription = 'kept'")).toInt(), 77);
+
+    DbError error;
+    QVERIFY(modDataBase::fncFillIdField(QStringLiteral("tblDossierTabs; drop table tblSettings"), QStringLiteral("Id"),
+                                        QStringLiteral("TabId"), connection, &error)
+            != 0);
+    QVERIFY(error.isError());
+    QVERIFY(modDataBase::fncFillIdField(QStringLiteral("tblNothing"), QStringLiteral("Id"), QStringLiteral("X"),
+                                        connection)
+            != 0);
+    QVERIFY(scalar(connection, QStringLiteral("select count(*) from tblSettings")).toInt() > 0);
+}
+
+QTEST_APPLESS_MAIN(tst_modDataBase_maintenance)
+#include "tst_modDataBase_maintenance.moc"
