@@ -34,6 +34,15 @@ public:
         qCWarning(lcPrompt).noquote() << title << ":" << text << "-> answered" << answer;
         return answer;
     }
+
+    // Nobody can answer: taken as cancelled.
+    QString inputBox(const QString &prompt, const QString &title, const QString &, bool *accepted) override
+    {
+        qCWarning(lcPrompt).noquote() << title << ":" << prompt << "-> no one to answer";
+        if (accepted)
+            *accepted = false;
+        return {};
+    }
 };
 
 LoggingPromptService &loggingService()

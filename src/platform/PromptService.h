@@ -27,6 +27,10 @@ public:
     // Shows text with the buttons and icon of style under title and returns
     // the answer.
     virtual int msgBox(const QString &text, int style, const QString &title) = 0;
+    // Asks for a line of text; accepted is false when the person cancelled,
+    // and the answer is then the empty text.
+    virtual QString inputBox(const QString &prompt, const QString &title, const QString &defaultText,
+                             bool *accepted) = 0;
 
     // The service in force: the program installs its window-based one at
     // start-up, tests install a scripted one. Until then messages are

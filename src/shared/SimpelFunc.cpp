@@ -231,4 +231,24 @@ QString fncSafeFileName(const QString &prmName)
     return result;
 }
 
+bool fncUserInList(const QString &prmUserName, const QString &prmUserGroups, const QString &prmList)
+{
+    if (prmUserName.isEmpty())
+        return false;
+    if (prmList.isEmpty())
+        return true;
+    const QStringList groups = splitItems(prmUserGroups, QStringLiteral(";"));
+    for (const QString &item : splitItems(prmList, QStringLiteral(";"))) {
+        if (item.isEmpty())
+            continue;
+        if (item != item.toLower()) {
+            if (groups.contains(item, Qt::CaseInsensitive))
+                return true;
+        } else if (item.compare(prmUserName, Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace SimpelFunc

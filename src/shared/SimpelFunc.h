@@ -38,4 +38,10 @@ QString fncFormatDate(const QString &prmDate);
 // Replaces the nine characters a Windows file name cannot hold by _0_ .. _8_.
 QString fncSafeFileName(const QString &prmName);
 
+// Whether a user may pass a ";"-list of users and groups: an item with a
+// capital letter names a group (matched against the user's ";"-separated
+// groups), an item without one names a user; both compare without case.
+// An empty list admits every user whose name is not empty.
+bool fncUserInList(const QString &prmUserName, const QString &prmUserGroups, const QString &prmList);
+
 } // namespace SimpelFunc

@@ -24,12 +24,18 @@ public:
     }
 
     void answerNext(int answer) { m_answers.append(answer); }
+    // The next input box is answered with text; a null QString cancels it.
+    void typeNext(const QString &text) { m_typed.append(text); }
     int msgBox(const QString &text, int style, const QString &title) override;
+    QString inputBox(const QString &prompt, const QString &title, const QString &defaultText, bool *accepted) override;
+    const QStringList &asked() const { return m_asked; }
 
     const QList<Shown> &shown() const { return m_shown; }
     void clear() { m_shown.clear(); }
 
 private:
     QList<int> m_answers;
+    QStringList m_typed;
+    QStringList m_asked;
     QList<Shown> m_shown;
 };
