@@ -24,6 +24,27 @@ int defaultAnswer(int style)
 
 } // namespace prompt
 
+// Without a window-based service nobody can answer: every dialog is
+// logged and taken as cancelled, which every caller handles as "nothing
+// chosen".
+std::optional<prompt::FileDialogAnswer> PromptService::fileDialog(const prompt::FileDialogRequest &request)
+{
+    qCWarning(lcPrompt).noquote() << "file dialog" << request.title << "-> cancelled";
+    return std::nullopt;
+}
+
+QString PromptService::folderDialog(const QString &title, quintptr owner)
+{
+    qCWarning(lcPrompt).noquote() << "folder dialog" << title << "-> cancelled";
+    return QString();
+}
+
+std::optional<prompt::PrintDialogAnswer> PromptService::printDialog(const prompt::PrintDialogRequest &request)
+{
+    qCWarning(lcPrompt).noquote() << "print dialog -> cancelled";
+    return std::nullopt;
+}
+
 namespace {
 
 class LoggingPromptService final : public PromptService {
