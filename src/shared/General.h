@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DbConnection.h"
+#include "WindowSystem.h"
 
 #include <QString>
 #include <QVariant>
@@ -25,5 +26,13 @@ qint32 fncSaveSetting(const QString &prmApplication, const QString &prmSection, 
 
 // The name the user works under this session (the arguments are not used).
 QString fncGetUserName(const QVariant &prmUnused1 = QVariant(), const QVariant &prmUnused2 = QVariant());
+
+// The first top-level window, in stacking order from the top, that
+// belongs to no other window and whose title contains prmTitlePart
+// without regard to case; titles are compared on their first 255
+// characters. Unless prmTitle holds "notgiven" it receives that window's
+// title. 0 when no window matches, and an empty title part matches none.
+WindowSystem::WindowId fncFindWindowByTitle(const QString &prmTitlePart, QString &prmTitle,
+                                            WindowSystem &prmWindows = WindowSystem::instance());
 
 } // namespace General
