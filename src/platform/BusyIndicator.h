@@ -20,6 +20,10 @@ public:
     // Shows the latest caption and text and lets pending events run.
     virtual void refresh() = 0;
     virtual void closeBusy() = 0;
+    // Offers a cancel button; cancelIssued() then tells whether it was
+    // used. A box without a window has no button and is never cancelled.
+    virtual void setAllowCancel(bool allow) {}
+    virtual bool cancelIssued() const { return false; }
 
     using Factory = std::function<std::unique_ptr<BusyIndicator>()>;
     static std::unique_ptr<BusyIndicator> create();

@@ -24,6 +24,27 @@ int defaultAnswer(int style)
 
 } // namespace prompt
 
+// Without a window-based service nobody can answer: every dialog is
+// logged and taken as cancelled, which every caller handles as "nothing
+// chosen".
+std::optional<prompt::FileDialogAnswer> PromptService::fileDialog(const prompt::FileDialogRequest &request)
+{
+    qCWarning(lcPrompt).noquote() << "file dialog" << request.title << "-> cancelled";
+    return std::nullopt;
+}
+
+QString PromptService::folderDialog(const QString &title, quintptr owner)
+{
+    qCWarning(lcPrompt).noquote() << "folder dialog" << title << "-> cancelled";
+    return QString();
+}
+
+std::optional<prompt::PrintDialogAnswer> PromptService::printDialog(const prompt::PrintDialogRequest &request)
+{
+    qCWarning(lcPrompt).noquote() << "print dialog -> cancelled";
+    return std::nullopt;
+}
+
 namespace {
 
 class LoggingPromptService final : public PromptService {
@@ -33,6 +54,15 @@ public:
         const int answer = prompt::defaultAnswer(style);
         qCWarning(lcPrompt).noquote() << title << ":" << text << "-> answered" << answer;
         return answer;
+    }
+
+    // Nobody can answer: taken as cancelled.
+    QString inputBox(const QString &prompt, const QString &title, const QString &, bool *accepted) override
+    {
+        qCWarning(lcPrompt).noquote() << title << ":" << prompt << "-> no one to answer";
+        if (accepted)
+            *accepted = false;
+        return {};
     }
 };
 

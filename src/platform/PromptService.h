@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+
+#include <optional>
 
 // Every message box and question of the program goes through one prompt
 // service, so that a test can answer it and nothing waits for a person.
@@ -18,6 +21,67 @@ constexpr int iconOf(int style) { return style & 0xF0; }
 // The answer of the style's default button.
 int defaultAnswer(int style);
 
+// File dialog flags the program's callers pass; the others are carried
+// through untouched.
+enum FileFlag : int {
+    ReadOnly = 0x1,
+    OverwritePrompt = 0x2,
+    HideReadOnly = 0x4,
+    NoChangeDir = 0x8,
+    PathMustExist = 0x800,
+    FileMustExist = 0x1000,
+};
+
+// One entry of a file dialog's type list. The pattern keeps the program's
+// form: several patterns separated by ";", "*.*" for every file.
+struct FileFilter {
+    QString description;
+    QString pattern;
+    bool operator==(const FileFilter &other) const = default;
+};
+
+struct FileDialogRequest {
+    bool open = true;           // no: a save dialog
+    QString fileName;           // proposed name
+    QString initialFolder;
+    QList<FileFilter> filters;
+    int filterIndex = 1;        // counted from 1
+    QString defaultExtension;   // without the dot
+    QString title;
+    int flags = 0;              // FileFlag values
+    quintptr owner = 0;         // window id of the owner, 0 for none
+};
+
+struct FileDialogAnswer {
+    QString fileName;
+    int flags = 0;              // the flags as the dialog left them
+};
+
+// Page and printer choices in the values the printer settings use:
+// orientation 1 portrait, 2 landscape; duplex 1 simplex, 2 long edge,
+// 3 short edge; colour 1 monochrome, 2 colour.
+struct PrintDialogRequest {
+    QString printerName;        // the printer to preselect, empty for the default
+    int maxPage = 1;            // 1: no page range offered
+    bool allowSelection = false;
+    int copies = 1;
+    int orientation = 1;
+    int duplex = 1;
+    int colorMode = 2;
+    quintptr owner = 0;
+};
+
+struct PrintDialogAnswer {
+    QString printerName;
+    int fromPage = 0;           // 0 and 0: all pages
+    int toPage = 0;
+    bool selection = false;
+    int copies = 1;
+    int orientation = 1;
+    int duplex = 1;
+    int colorMode = 2;
+};
+
 } // namespace prompt
 
 class PromptService {
@@ -27,10 +91,24 @@ public:
     // Shows text with the buttons and icon of style under title and returns
     // the answer.
     virtual int msgBox(const QString &text, int style, const QString &title) = 0;
+    // Asks for a line of text; accepted is false when the person cancelled,
+    // and the answer is then the empty text.
+    virtual QString inputBox(const QString &prompt, const QString &title, const QString &defaultText,
+                             bool *accepted) = 0;
+
+    // File-open or file-save dialog; nothing when the user cancelled.
+    virtual std::optional<prompt::FileDialogAnswer> fileDialog(const prompt::FileDialogRequest &request);
+
+    // Folder picker; the chosen folder's path, or an empty text.
+    virtual QString folderDialog(const QString &title, quintptr owner);
+
+    // Print dialog; nothing when the user cancelled.
+    virtual std::optional<prompt::PrintDialogAnswer> printDialog(const prompt::PrintDialogRequest &request);
 
     // The service in force: the program installs its window-based one at
     // start-up, tests install a scripted one. Until then messages are
-    // logged and answered with the default button.
+    // logged and answered with the default button, and every other question
+    // is taken as cancelled.
     static PromptService &instance();
     // Takes no ownership; nullptr restores the logging service.
     static void setInstance(PromptService *service);

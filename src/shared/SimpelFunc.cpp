@@ -243,4 +243,24 @@ bool isWholeNumber(const QString &prmText, qint32 *prmValue)
     return ok;
 }
 
+bool fncUserInList(const QString &prmUserName, const QString &prmUserGroups, const QString &prmList)
+{
+    if (prmUserName.isEmpty())
+        return false;
+    if (prmList.isEmpty())
+        return true;
+    const QStringList groups = splitItems(prmUserGroups, QStringLiteral(";"));
+    for (const QString &item : splitItems(prmList, QStringLiteral(";"))) {
+        if (item.isEmpty())
+            continue;
+        if (item != item.toLower()) {
+            if (groups.contains(item, Qt::CaseInsensitive))
+                return true;
+        } else if (item.compare(prmUserName, Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace SimpelFunc

@@ -45,4 +45,10 @@ QString fncSafeFileName(const QString &prmName);
 // and searched in the same column everywhere.
 bool isWholeNumber(const QString &prmText, qint32 *prmValue = nullptr);
 
+// Whether a user may pass a ";"-list of users and groups: an item with a
+// capital letter names a group (matched against the user's ";"-separated
+// groups), an item without one names a user; both compare without case.
+// An empty list admits every user whose name is not empty.
+bool fncUserInList(const QString &prmUserName, const QString &prmUserGroups, const QString &prmList);
+
 } // namespace SimpelFunc

@@ -46,6 +46,8 @@ private Q_SLOTS:
     void wholeNumber();
 
     void createGuid();
+    void userInList_data();
+    void userInList();
 };
 
 void tst_SimpelFunc::cleanup()
@@ -409,6 +411,39 @@ void tst_SimpelFunc::createGuid()
         QVERIFY2(!seen.contains(guid), qPrintable(guid));
         seen.insert(guid);
     }
+}
+
+void tst_SimpelFunc::userInList_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("groups");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<bool>("admitted");
+    QTest::newRow("user named in lower case") << QStringLiteral("Jan") << QString() << QStringLiteral("piet;jan") << true;
+    QTest::newRow("group in capitals reaches its member")
+        << QStringLiteral("piet") << QStringLiteral("Secretariaat;Beheer") << QStringLiteral("BEHEER") << true;
+    QTest::newRow("group name in lower case names a user")
+        << QStringLiteral("piet") << QStringLiteral("Beheer") << QStringLiteral("beheer") << false;
+    QTest::newRow("user of the group's name in lower case")
+        << QStringLiteral("beheer") << QString() << QStringLiteral("beheer") << true;
+    QTest::newRow("empty list admits everyone") << QStringLiteral("piet") << QString() << QString() << true;
+    QTest::newRow("empty user is never admitted") << QString() << QString() << QString() << false;
+    QTest::newRow("empty user not even with matching group")
+        << QString() << QStringLiteral("Beheer") << QStringLiteral("BEHEER") << false;
+    QTest::newRow("empty items never match") << QStringLiteral("piet") << QStringLiteral(";") << QStringLiteral(";;") << false;
+    QTest::newRow("accented capital names a group")
+        << QStringLiteral("piet") << QStringLiteral("équipe") << QStringLiteral("Équipe") << true;
+    QTest::newRow("digits name a user") << QStringLiteral("007") << QString() << QStringLiteral("007") << true;
+    QTest::newRow("a group is not a user") << QStringLiteral("Beheer") << QString() << QStringLiteral("BEHEER") << false;
+}
+
+void tst_SimpelFunc::userInList()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, groups);
+    QFETCH(QString, list);
+    QFETCH(bool, admitted);
+    QCOMPARE(SimpelFunc::fncUserInList(user, groups, list), admitted);
 }
 
 QTEST_APPLESS_MAIN(tst_SimpelFunc)

@@ -5,3 +5,42 @@ int ScriptedPrompts::msgBox(const QString &text, int style, const QString &title
     m_shown.append({text, style, title});
     return m_answers.isEmpty() ? prompt::defaultAnswer(style) : m_answers.takeFirst();
 }
+
+QString ScriptedPrompts::inputBox(const QString &prompt, const QString &, const QString &defaultText, bool *accepted)
+{
+    m_asked.append(prompt);
+    const QString typed = m_typed.isEmpty() ? defaultText : m_typed.takeFirst();
+    if (accepted)
+        *accepted = !typed.isNull();
+    return typed.isNull() ? QString() : typed;
+}
+
+std::optional<prompt::FileDialogAnswer> ScriptedPrompts::fileDialog(const prompt::FileDialogRequest &request)
+{
+    m_fileDialogs.append(request);
+    const std::optional<QString> path = m_fileAnswers.isEmpty() ? std::nullopt : m_fileAnswers.takeFirst();
+    if (!path)
+        return std::nullopt;
+    return prompt::FileDialogAnswer{*path, request.flags};
+}
+
+QString ScriptedPrompts::folderDialog(const QString &title, quintptr owner)
+{
+    m_folderDialogs.append({title, owner});
+    return m_folderAnswers.isEmpty() ? QString() : m_folderAnswers.takeFirst();
+}
+
+std::optional<prompt::PrintDialogAnswer> ScriptedPrompts::printDialog(const prompt::PrintDialogRequest &request)
+{
+    m_printDialogs.append(request);
+    return m_printAnswers.isEmpty() ? std::nullopt : m_printAnswers.takeFirst();
+}
+
+void ScriptedPrompts::clear()
+{
+    m_shown.clear();
+    m_asked.clear();
+    m_fileDialogs.clear();
+    m_folderDialogs.clear();
+    m_printDialogs.clear();
+}

@@ -1,0 +1,128 @@
+#include "UserIdentity.h"
+
+#include "PromptService.h"
+#include "UserSettingsStore.h"
+#include "clsSettings.h"
+#include "clsTreeData.h"
+
+#include <QLoggingCategory>
+
+#include <pwd.h>
+#include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcUser, "archivon.user")
+
+namespace {
+
+const QString kUsersTree = QStringLiteral("InternalUserRightsTree");
+
+bool anyUserNamed(const clsTreeItem &item, const QString &name)
+{
+    const clsTreeItem::Children *children = item.ChildCollection();
+    if (!children)
+        return false;
+    for (const auto &child : *children) {
+        if (child->ItemType().compare(QLatin1String("usergroup"), Qt::CaseInsensitive) == 0) {
+            if (anyUserNamed(*child, name))
+                return true;
+        } else if (child->Description().compare(name, Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QString sharedSetting(const DbConnection &connection, const QString &section, const QString &key)
+{
+    if (connection.isNull())
+        return {};
+    clsSettings settings;
+    settings.setDbConnection(connection);
+    QString value;
+    settings.GetSetting(section, key, value, true);
+    return value;
+}
+
+} // namespace
+
+UserIdentity &UserIdentity::instance()
+{
+    static UserIdentity identity;
+    return identity;
+}
+
+void UserIdentity::reset()
+{
+    m_answered = false;
+    m_typedUnsaved = false;
+    m_answer.clear();
+    m_typed.clear();
+}
+
+QString UserIdentity::logonName() const
+{
+    if (m_logon)
+        return m_logon();
+    // The account, not an environment variable a user can set.
+    if (const passwd *entry = getpwuid(geteuid()))
+        return QString::fromLocal8Bit(entry->pw_name);
+    return {};
+}
+
+bool UserIdentity::alternateNameAllowed() const
+{
+    return sharedSetting(m_connection, QStringLiteral("Settings"), QStringLiteral("AllowUserChange"))
+               .compare(QLatin1String("true"), Qt::CaseInsensitive)
+        == 0;
+}
+
+bool UserIdentity::inUsersTree(const QString &name) const
+{
+    clsTreeData tree;
+    tree.setDbConnection(m_connection);
+    tree.setTreeName(kUsersTree);
+    tree.setFilter(QString());
+    tree.Load();
+    return anyUserNamed(*tree.Tree()->TopItem(), name);
+}
+
+QString UserIdentity::userName(bool saveAnswer)
+{
+    const QString logon = logonName();
+    if (!alternateNameAllowed())
+        return logon;
+    UserSettingsStore &store = UserSettingsStore::instance();
+    if (m_answered) {
+        // A name typed earlier this session is kept once a road that keeps
+        // it comes along.
+        if (saveAnswer && m_typedUnsaved) {
+            store.setValue(QStringLiteral("ArchivonDesk"), QStringLiteral("Settings"), QStringLiteral("UserChange"), m_typed);
+            m_typedUnsaved = false;
+        }
+        return m_answer;
+    }
+
+    bool found = false;
+    QString name = store.value(QStringLiteral("ArchivonDesk"), QStringLiteral("Settings"), QStringLiteral("UserChange"), &found);
+    if (name.isEmpty()) {
+        bool accepted = false;
+        name = PromptService::instance().inputBox(QStringLiteral("AlternateName"), PromptService::applicationTitle(),
+                                                  QString(), &accepted);
+        if (!accepted)
+            name.clear();
+        m_typed = name;
+        m_typedUnsaved = !saveAnswer;
+        if (saveAnswer)
+            store.setValue(QStringLiteral("ArchivonDesk"), QStringLiteral("Settings"), QStringLiteral("UserChange"), name);
+    }
+    if (sharedSetting(m_connection, QStringLiteral("Rights"), QStringLiteral("Use")) == QLatin1String("1")
+        && !inUsersTree(name)) {
+        // With rights in use a name decides what one may do: it must be a
+        // user the administrators know.
+        qCWarning(lcUser).noquote() << "The name" << name << "is not in the users tree; working as" << logon;
+        name = logon;
+    }
+    m_answered = true;
+    m_answer = name;
+    return name;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "DbConnection.h"
+
+#include <QHash>
+#include <QString>
+
+// The application rights of the current user. Who holds a right is kept in
+// tblSettings, section "UserRights", one row per right whose value is a
+// ";"-list of users and groups (a group written with capitals reaches its
+// members); a right without a row is held by nobody.
+class clsUserAuth {
+public:
+    static const QString kSection;
+
+    void setUserName(const QString &name) { m_userName = name; }
+    QString UserName() const { return m_userName; }
+    // Read back as a null connection: rights are not in use.
+    void setDbConnection(const DbConnection &connection) { m_connection = connection; }
+    DbConnection dbConnection() const { return m_connection; }
+    // "true" or "false".
+    QString HasRight(const QString &prmRight) const;
+    // (Re)loads the rights of UserName: 0 when they were read.
+    qint32 LoadRights();
+
+    // Gives a right to a ";"-list of users and groups.
+    bool SaveRight(const QString &prmRight, const QString &prmHolders);
+
+private:
+    DbConnection m_connection;
+    QString m_userName;
+    QString m_groups;
+    QHash<QString, QString> m_holders; // lower-case right → holders
+};

@@ -1,0 +1,93 @@
+#include "frmBusy.h"
+
+#include "Twips.h"
+#include "modwindowOnTop.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+
+namespace {
+
+QRect twipsRect(int left, int top, int width, int height)
+{
+    return QRect(twips::toPixels(left), twips::toPixels(top), twips::toPixels(width), twips::toPixels(height));
+}
+
+} // namespace
+
+frmBusy::frmBusy(QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
+    , m_lblText(new QLabel(this))
+    , m_cmdCancel(new QPushButton(QStringLiteral("Annuleren"), this))
+{
+    setObjectName(QStringLiteral("frmBusy"));
+    m_lblText->setObjectName(QStringLiteral("lblText"));
+    m_lblText->setGeometry(twipsRect(120, 120, 5040, 555));
+    m_lblText->setWordWrap(true);
+    m_cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    m_cmdCancel->setGeometry(twipsRect(1935, 840, 1455, 375));
+    m_cmdCancel->hide();
+    connect(m_cmdCancel, &QPushButton::clicked, this, [this] {
+        m_cancelIssued = true;
+        Q_EMIT EvCancelIssued();
+    });
+
+    setFixedWidth(twips::toPixels(5325));
+    applyHeight();
+
+    // Centred on the primary screen, its top twice its own height down,
+    // wherever the calling window is.
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->geometry();
+        const int outerHeight = twips::toPixels(heightWithoutCancel);
+        move(area.x() + (area.width() - width()) / 2, area.y() + 2 * outerHeight);
+    }
+}
+
+void frmBusy::applyHeight()
+{
+    // The stored heights are outer heights; the title bar and border take
+    // their share of them.
+    const int outer = twips::toPixels(m_allowCancel ? heightWithCancel : heightWithoutCancel);
+    const int decoration = isVisible() ? frameGeometry().height() - height() : 0;
+    setFixedHeight(outer - decoration);
+}
+
+void frmBusy::showBusy()
+{
+    show();
+    refresh();
+}
+
+void frmBusy::refresh()
+{
+    setWindowTitle(m_caption);
+    m_lblText->setText(m_text);
+    m_cmdCancel->setVisible(m_allowCancel);
+    applyHeight();
+    repaint();
+    // Pending events run here, between the caller's steps, and never from
+    // inside a paint event, where a nested event loop could paint or
+    // delete the box while it is being painted.
+    QCoreApplication::processEvents();
+    modwindowOnTop::fncSetWindowOnTop(this);
+}
+
+void frmBusy::closeBusy()
+{
+    hide();
+}
+
+void frmBusy::closeEvent(QCloseEvent *event)
+{
+    // The box has no close button: it goes when the work that showed it
+    // ends, not when the user asks the window system to close it.
+    if (event->spontaneous())
+        event->ignore();
+    else
+        QWidget::closeEvent(event);
+}

@@ -1,0 +1,76 @@
+#include "ProcessRunner.h"
+
+#include <QtTest>
+
+class tst_ProcessRunner : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void run_data();
+    void run();
+};
+
+void tst_ProcessRunner::run_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QStringList>("environment");
+    QTest::addColumn<int>("timeoutMs");
+    QTest::addColumn<bool>("expectStarted");
+    QTest::addColumn<bool>("expectTimedOut");
+    QTest::addColumn<int>("expectedExitCode");
+    QTest::addColumn<QByteArray>("expectedOutput");
+
+    QTest::newRow("input reaches standard input")
+        << "cat" << QStringList() << QByteArray("jan\nWORKGROUP\ns3cret\n") << QStringList() << 10000 << true
+        << false << 0 << QByteArray("jan\nWORKGROUP\ns3cret\n");
+    QTest::newRow("standard input is closed when there is no input")
+        << "cat" << QStringList() << QByteArray() << QStringList() << 10000 << true << false << 0 << QByteArray();
+    QTest::newRow("arguments are not read by a shell")
+        << "printf" << QStringList{"%s|", "$(id)", "a b"} << QByteArray() << QStringList() << 10000 << true << false
+        << 0 << QByteArray("$(id)|a b|");
+    QTest::newRow("exit code is reported")
+        << "sh" << QStringList{"-c", "exit 3"} << QByteArray() << QStringList() << 10000 << true << false << 3
+        << QByteArray();
+    QTest::newRow("environment entries are added")
+        << "sh" << QStringList{"-c", "printf %s \"$LC_ALL\""} << QByteArray() << QStringList{"LC_ALL=C"} << 10000
+        << true << false << 0 << QByteArray("C");
+    QTest::newRow("missing program does not start")
+        << "/nonexistent/archivon-no-such-program" << QStringList() << QByteArray() << QStringList() << 10000
+        << false << false << -1 << QByteArray();
+    QTest::newRow("program past its time is stopped")
+        << "sleep" << QStringList{"30"} << QByteArray() << QStringList() << 200 << true << true << -1 << QByteArray();
+}
+
+void tst_ProcessRunner::run()
+{
+    QFETCH(QString, program);
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, input);
+    QFETCH(QStringList, environment);
+    QFETCH(int, timeoutMs);
+    QFETCH(bool, expectStarted);
+    QFETCH(bool, expectTimedOut);
+    QFETCH(int, expectedExitCode);
+    QFETCH(QByteArray, expectedOutput);
+
+    SystemProcessRunner runner;
+    ProcessRequest request;
+    request.program = program.startsWith(QLatin1Char('/')) ? program : runner.findProgram(program);
+    if (!program.startsWith(QLatin1Char('/')))
+        QVERIFY2(!request.program.isEmpty(), qPrintable(program + QStringLiteral(" not found")));
+    request.arguments = arguments;
+    request.input = input;
+    request.environment = environment;
+    request.timeoutMs = timeoutMs;
+
+    const ProcessResult result = runner.run(request);
+    QCOMPARE(result.started, expectStarted);
+    QCOMPARE(result.timedOut, expectTimedOut);
+    QCOMPARE(result.exitCode, expectedExitCode);
+    QCOMPARE(result.standardOutput, expectedOutput);
+}
+
+QTEST_APPLESS_MAIN(tst_ProcessRunner)
+#include "tst_ProcessRunner.moc"

@@ -1,0 +1,231 @@
+#include "ModUserAuth.h"
+#include "SchemaFixture.h"
+#include "ScriptedPrompts.h"
+#include "TestDatabase.h"
+#include "UserIdentity.h"
+#include "UserSettingsStore.h"
+#include "clsSettings.h"
+#include "clsTreeData.h"
+#include "clsUserAuth.h"
+#include "modKarvelFunctions.h"
+#include "General.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The users tree: the top item "Gebruikers" holds kees and two groups;
+// BEHEER holds jan and the group Intern, which holds an; Secretariaat holds
+// jan and piet.
+static const QStringList kUsersTree = {
+    QStringLiteral("insert into tblDossierDbRelation (dbKey, DbRelId) values ('InternalUserRightsTree', 7)"),
+    QStringLiteral("insert into tblDossierRelations (DossierId, Type, TreeId) values (7, 'InternalUserRightsTree', 5)"),
+    QStringLiteral("insert into tblTree (Description, TopItemId, TreeId) values ('Gebruikers', 100, 5)"),
+    QStringLiteral("insert into tblTreeItem (Type, ItemId, ParentId, Description, TreeItemId) values ('usergroup', 0, 100, 'BEHEER', 101)"),
+    QStringLiteral("insert into tblTreeItem (Type, ItemId, ParentId, Description, TreeItemId) values ('user', 0, 101, 'jan', 111)"),
+    QStringLiteral("insert into tblTreeItem (Type, ItemId, ParentId, Description, TreeItemId) values ('usergroup', 0, 101, 'Intern', 112)"),
+    QStringLiteral("insert into tblTreeItem (Type, ItemId, ParentId, Description, TreeItemId) values ('user', 0, 112, 'an', 121)"),
+    QStringLiteral("insert into tblTreeItem (Type, ItemId, ParentId, Description, TreeItemId) values ('UserGroup', 0, 100, 'Secretariaat', 102)"),
+    QStringLiteral("insert into tblTreeItem (Type, ItemId, ParentId, Description, TreeItemId) values ('user', 0, 102, 'JAN', 131)"),
+    QStringLiteral("insert into tblTreeItem (Type, ItemId, ParentId, Description, TreeItemId) values ('user', 0, 102, 'piet', 132)"),
+    QStringLiteral("insert into tblTreeItem (Type, ItemId, ParentId, Description, TreeItemId) values ('user', 0, 100, 'kees', 103)"),
+};
+
+class tst_UserAndRights : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void groupsFromTheTree_data();
+    void groupsFromTheTree();
+    void circularTreeEnds();
+    void rights_data();
+    void rights();
+    void alternateName_data();
+    void alternateName();
+
+private:
+    void setShared(const QString &section, const QString &key, const QString &value);
+    std::unique_ptr<TestDatabase> m_db;
+    QTemporaryDir m_home;
+    std::unique_ptr<IniUserSettingsStore> m_store;
+    std::unique_ptr<ScriptedPrompts> m_prompts;
+};
+
+void tst_UserAndRights::initTestCase()
+{
+    ARCHIVON_TEST_DATABASE(db);
+    QString why;
+    QVERIFY2(bringToCurrentSchema(db->connection(), &why), qPrintable(why));
+    QVERIFY2(db->exec(kUsersTree, &why), qPrintable(why));
+    m_db = std::move(db);
+    UserIdentity::instance().setLogonSource([] { return QStringLiteral("piet"); });
+}
+
+void tst_UserAndRights::cleanupTestCase()
+{
+    UserSettingsStore::setInstance(nullptr);
+    UserIdentity::instance().setLogonSource({});
+    UserIdentity::instance().setDbConnection(DbConnection());
+    m_db.reset();
+}
+
+void tst_UserAndRights::init()
+{
+    m_prompts.reset();
+    m_prompts = std::make_unique<ScriptedPrompts>();
+    m_store = std::make_unique<IniUserSettingsStore>(m_home.path() + QStringLiteral("/") + QString::fromLatin1(QTest::currentDataTag()).toLower().replace(QLatin1Char(' '), QLatin1Char('-')) + QString::fromLatin1(QTest::currentTestFunction()));
+    UserSettingsStore::setInstance(m_store.get());
+    UserIdentity::instance().reset();
+    UserIdentity::instance().setDbConnection(m_db->connection());
+    setShared(QStringLiteral("Settings"), QStringLiteral("AllowUserChange"), QStringLiteral("false"));
+    setShared(QStringLiteral("Rights"), QStringLiteral("Use"), QStringLiteral("0"));
+}
+
+void tst_UserAndRights::setShared(const QString &section, const QString &key, const QString &value)
+{
+    clsSettings settings;
+    settings.setDbConnection(m_db->connection());
+    if (value.isNull())
+        dbExecute(m_db->connection(), QStringLiteral("delete from tblSettings where Section = ? and SKey = ?"), {section, key});
+    else
+        QVERIFY(settings.SaveSetting(section, key, value));
+}
+
+void tst_UserAndRights::groupsFromTheTree_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("groups");
+    QTest::newRow("member of two groups, any case") << QStringLiteral("Jan") << QStringLiteral("BEHEER;Secretariaat");
+    QTest::newRow("only the group that holds the user directly") << QStringLiteral("an") << QStringLiteral("Intern");
+    QTest::newRow("user under the top item") << QStringLiteral("kees") << QStringLiteral("Gebruikers");
+    QTest::newRow("unknown user") << QStringLiteral("nobody") << QString();
+}
+
+void tst_UserAndRights::groupsFromTheTree()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, groups);
+    QString found = QStringLiteral("old");
+    QCOMPARE(modKarvelFunctions::fncGetUserGroups(user, found, m_db->connection()), 0);
+    QCOMPARE(found, groups);
+    QString untouched = QStringLiteral("notpresent");
+    modKarvelFunctions::fncGetUserGroups(user, untouched, m_db->connection());
+    QCOMPARE(untouched, QStringLiteral("notpresent"));
+}
+
+void tst_UserAndRights::circularTreeEnds()
+{
+    // An item that names its own descendant as parent must not make the
+    // loader run forever.
+    QVERIFY(m_db->exec({QStringLiteral("insert into tblDossierDbRelation (dbKey, DbRelId) values ('Loop', 8)"),
+                        QStringLiteral("insert into tblDossierRelations (DossierId, TreeId) values (8, 6)"),
+                        QStringLiteral("insert into tblTree (Description, TopItemId, TreeId) values ('Loop', 200, 6)"),
+                        QStringLiteral("insert into tblTreeItem (Type, ParentId, Description, TreeItemId) values ('usergroup', 200, 'A', 201)"),
+                        QStringLiteral("insert into tblTreeItem (Type, ParentId, Description, TreeItemId) values ('usergroup', 201, 'B', 200)")}));
+    clsTreeData tree;
+    tree.setDbConnection(m_db->connection());
+    tree.setTreeName(QStringLiteral("Loop"));
+    QCOMPARE(tree.Load(), 0);
+    QCOMPARE(tree.Tree()->TreeId(), qint16(6));
+    QCOMPARE(tree.Tree()->TopItem()->ChildCollection()->size(), 1);
+    clsTreeData missing;
+    missing.setDbConnection(m_db->connection());
+    missing.setTreeName(QStringLiteral("NoSuchTree"));
+    QVERIFY(missing.Load() != 0);
+    QVERIFY(!missing.Tree()->TopItem()->ChildCollection());
+}
+
+void tst_UserAndRights::rights_data()
+{
+    QTest::addColumn<QString>("use");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("holders");
+    QTest::addColumn<bool>("withConnection");
+    QTest::addColumn<bool>("granted");
+    QTest::addColumn<bool>("inUse");
+    QTest::newRow("switch absent grants all") << QString() << "piet" << "" << true << true << false;
+    QTest::newRow("switch 0 grants all") << "0" << "piet" << "nobody" << true << true << false;
+    QTest::newRow("switch with a blank grants all") << " 1" << "piet" << "nobody" << true << true << false;
+    QTest::newRow("user holds the right") << "1" << "piet" << "jan;piet" << true << true << true;
+    QTest::newRow("group holds the right") << "1" << "jan" << "SECRETARIAAT" << true << true << true;
+    QTest::newRow("someone else holds it") << "1" << "kees" << "jan;BEHEER" << true << false << true;
+    QTest::newRow("nobody holds it") << "1" << "piet" << QString() << true << false << true;
+    QTest::newRow("rights object without connection") << "1" << "piet" << "nobody" << false << true << false;
+}
+
+void tst_UserAndRights::rights()
+{
+    QFETCH(QString, use);
+    QFETCH(QString, user);
+    QFETCH(QString, holders);
+    QFETCH(bool, withConnection);
+    QFETCH(bool, granted);
+    QFETCH(bool, inUse);
+    setShared(QStringLiteral("Rights"), QStringLiteral("Use"), use);
+    dbExecute(m_db->connection(), QStringLiteral("delete from tblSettings where Section = 'UserRights'"));
+    clsUserAuth auth;
+    auth.setUserName(user);
+    auth.setDbConnection(m_db->connection());
+    if (!holders.isNull())
+        QVERIFY(auth.SaveRight(QStringLiteral("EditSettings"), holders));
+    QCOMPARE(auth.LoadRights(), 0);
+    if (!withConnection)
+        auth.setDbConnection(DbConnection());
+    QCOMPARE(ModUserAuth::fncHasRight(&auth, QStringLiteral("EditSettings")), granted);
+    QCOMPARE(ModUserAuth::fncRightsInUse(&auth), inUse);
+    QVERIFY(ModUserAuth::fncHasRight(nullptr, QStringLiteral("EditSettings")));
+    QVERIFY(!ModUserAuth::fncRightsInUse(nullptr));
+}
+
+void tst_UserAndRights::alternateName_data()
+{
+    QTest::addColumn<QString>("sharedAllow");
+    QTest::addColumn<QString>("ownAllow");
+    QTest::addColumn<QString>("rightsUse");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("questions");
+    QTest::newRow("not allowed: the account name") << "false" << "" << "0" << "jan" << "piet" << 0;
+    QTest::newRow("the user's own switch is not enough") << "" << "true" << "0" << "jan" << "piet" << 0;
+    QTest::newRow("yes is not true") << "yes" << "" << "0" << "jan" << "piet" << 0;
+    QTest::newRow("allowed in capitals, asked once") << "TRUE" << "" << "0" << "jan" << "jan" << 1;
+    QTest::newRow("rights in use: a known user") << "true" << "" << "1" << "kees" << "kees" << 1;
+    QTest::newRow("rights in use: an unknown name is refused") << "true" << "" << "1" << "boss" << "piet" << 1;
+    QTest::newRow("rights in use: a group is no user") << "true" << "" << "1" << "BEHEER" << "piet" << 1;
+    QTest::newRow("cancelled without rights: no name") << "true" << "" << "0" << QString() << "" << 1;
+}
+
+void tst_UserAndRights::alternateName()
+{
+    QFETCH(QString, sharedAllow);
+    QFETCH(QString, ownAllow);
+    QFETCH(QString, rightsUse);
+    QFETCH(QString, typed);
+    QFETCH(QString, expected);
+    QFETCH(int, questions);
+    setShared(QStringLiteral("Settings"), QStringLiteral("AllowUserChange"), sharedAllow);
+    setShared(QStringLiteral("Rights"), QStringLiteral("Use"), rightsUse);
+    if (!ownAllow.isEmpty())
+        QCOMPARE(General::fncSaveSetting(QStringLiteral("ArchivonDesk"), QStringLiteral("Settings"), QStringLiteral("AllowUserChange"), ownAllow), 0);
+    m_prompts->typeNext(typed);
+    m_prompts->typeNext(QStringLiteral("second answer"));
+
+    QCOMPARE(General::fncGetUserName(), expected);
+    QString groups;
+    // Every road gives the one answer of the session.
+    QCOMPARE(modKarvelFunctions::fncGetUserAndGroups(groups, m_db->connection()), expected);
+    QCOMPARE(m_prompts->asked().size(), questions);
+    if (questions) {
+        QCOMPARE(m_prompts->asked().first(), QStringLiteral("AlternateName"));
+        // What was typed is kept for the next session.
+        bool found = false;
+        QCOMPARE(m_store->value(QStringLiteral("ArchivonDesk"), QStringLiteral("settings"), QStringLiteral("userchange"), &found),
+                 typed.isNull() ? QString() : typed);
+        QVERIFY(found);
+    }
+}
+
+QTEST_APPLESS_MAIN(tst_UserAndRights)
+#include "tst_UserAndRights.moc"

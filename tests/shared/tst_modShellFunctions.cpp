@@ -1,0 +1,123 @@
+#include "FakeProcessRunner.h"
+#include "modShellFunctions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using modShellFunctions::fncShellExecute;
+
+// Paths in the rows are written with <dir> for the test's folder and
+// <cwd> for the current folder.
+class tst_modShellFunctions : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void shellExecute_data();
+    void shellExecute();
+
+private:
+    QString expand(QString text) const;
+    QTemporaryDir m_dir;
+};
+
+void tst_modShellFunctions::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QFile document(m_dir.filePath(QStringLiteral("brief.odt")));
+    QVERIFY(document.open(QIODevice::WriteOnly));
+    document.close();
+    QFile program(m_dir.filePath(QStringLiteral("monitor")));
+    QVERIFY(program.open(QIODevice::WriteOnly));
+    program.write("#!/bin/sh\n");
+    program.close();
+    QVERIFY(program.setPermissions(program.permissions() | QFile::ExeOwner));
+}
+
+QString tst_modShellFunctions::expand(QString text) const
+{
+    return text.replace(QStringLiteral("<dir>"), m_dir.path()).replace(QStringLiteral("<cwd>"), QDir::currentPath());
+}
+
+void tst_modShellFunctions::shellExecute_data()
+{
+    QTest::addColumn<QString>("verb");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("parameters");
+    QTest::addColumn<QStringList>("installed");
+    QTest::addColumn<bool>("startSucceeds");
+    QTest::addColumn<qint32>("expectedResult");
+    QTest::addColumn<QString>("expectedProgram"); // empty: nothing started
+    QTest::addColumn<QStringList>("expectedArguments");
+
+    const QStringList desktop = {QStringLiteral("xdg-open"), QStringLiteral("lp")};
+    const QString xdgOpen = FakeProcessRunner::pathOf(QStringLiteral("xdg-open"));
+    const QString lp = FakeProcessRunner::pathOf(QStringLiteral("lp"));
+
+    QTest::newRow("document goes to the user's program")
+        << "open" << "<dir>/brief.odt" << "" << desktop << true << 1 << xdgOpen << QStringList{"<dir>/brief.odt"};
+    QTest::newRow("verb in other case, address kept as it is")
+        << "Open" << "https://example.invalid/help?a=1&b=2" << "" << desktop << true << 1 << xdgOpen
+        << QStringList{"https://example.invalid/help?a=1&b=2"};
+    QTest::newRow("empty verb opens")
+        << "" << "<dir>/brief.odt" << "" << desktop << true << 1 << xdgOpen << QStringList{"<dir>/brief.odt"};
+    QTest::newRow("folder is explored")
+        << "Explore" << "<dir>" << "" << desktop << true << 1 << xdgOpen << QStringList{"<dir>"};
+    QTest::newRow("name starting with a dash is no option")
+        << "open" << "--help" << "" << desktop << true << 1 << xdgOpen << QStringList{"<cwd>/--help"};
+    QTest::newRow("shell characters stay inside one argument")
+        << "open" << "<dir>/a; rm -rf ~ $(id) `id`.odt" << "" << desktop << true << 1 << xdgOpen
+        << QStringList{"<dir>/a; rm -rf ~ $(id) `id`.odt"};
+    QTest::newRow("program file runs with its parameters as arguments")
+        << "open" << "<dir>/monitor" << "-x \"two words\" ;id" << desktop << true << 1 << "<dir>/monitor"
+        << QStringList{"-x", "two words", ";id"};
+    QTest::newRow("printto names the printer in one argument")
+        << "Printto" << "<dir>/brief.odt" << "office printer; id" << desktop << true << 1 << lp
+        << QStringList{"-d", "office printer; id", "--", "<dir>/brief.odt"};
+    QTest::newRow("print without a printer takes the default")
+        << "print" << "<dir>/brief.odt" << "" << desktop << true << 1 << lp
+        << QStringList{"--", "<dir>/brief.odt"};
+    QTest::newRow("unknown verb starts nothing")
+        << "runas" << "<dir>/brief.odt" << "" << desktop << true << 0 << "" << QStringList();
+    QTest::newRow("no file starts nothing")
+        << "open" << "  " << "" << desktop << true << 0 << "" << QStringList();
+    QTest::newRow("missing desktop opener reports 0")
+        << "open" << "<dir>/brief.odt" << "" << QStringList() << true << 0 << "" << QStringList();
+    QTest::newRow("program that fails to start reports 0")
+        << "open" << "<dir>/brief.odt" << "" << desktop << false << 0 << xdgOpen << QStringList{"<dir>/brief.odt"};
+}
+
+void tst_modShellFunctions::shellExecute()
+{
+    QFETCH(QString, verb);
+    QFETCH(QString, file);
+    QFETCH(QString, parameters);
+    QFETCH(QStringList, installed);
+    QFETCH(bool, startSucceeds);
+    QFETCH(qint32, expectedResult);
+    QFETCH(QString, expectedProgram);
+    QFETCH(QStringList, expectedArguments);
+
+    FakeProcessRunner runner;
+    for (const QString &program : installed)
+        runner.addProgram(program);
+    runner.setStartSucceeds(startSucceeds);
+
+    QCOMPARE(fncShellExecute(verb, expand(file), parameters, runner), expectedResult);
+    if (expectedProgram.isEmpty()) {
+        QVERIFY(runner.started().isEmpty());
+        return;
+    }
+    QCOMPARE(runner.started().size(), 1);
+    QCOMPARE(runner.started().first().program, expand(expectedProgram));
+    QStringList arguments;
+    for (const QString &argument : expectedArguments)
+        arguments.append(expand(argument));
+    QCOMPARE(runner.started().first().arguments, arguments);
+    QVERIFY(runner.runs().isEmpty());
+}
+
+QTEST_APPLESS_MAIN(tst_modShellFunctions)
+#include "tst_modShellFunctions.moc"
