@@ -3,6 +3,7 @@
 #include "BusyIndicator.h"
 #include "DatabaseFileLock.h"
 #include "FileHandling.h"
+#include "basRegistry.h"
 #include "PromptService.h"
 #include "modData.h"
 
@@ -482,6 +483,41 @@ qint32 fncCreateNewFromOldDb(const QString &prmDbPath, const QDate &prmToday)
                                                     "databases. Neem contact op met Brevindor Development"),
                                      int(prompt::OkOnly) | int(prompt::Critical), PromptService::applicationTitle());
     return kNoBackup;
+}
+
+bool fncOpenExServer(DbConnection &prmDbConnection, const QString &prmDatabasePassword)
+{
+    const QString source = QStringLiteral("ArchivonExS");
+    const QString key = QStringLiteral("SOFTWARE\\ODBC\\ODBC.INI\\") + source;
+    auto value = [&key](const char *name) {
+        return basRegistry::fncQueryValue(basRegistry::HKEY_LOCAL_MACHINE, key, QLatin1String(name)).toString().trimmed();
+    };
+    prmDbConnection = DbConnection();
+    const QString driver = value("Driver").toLower();
+    if (driver.isEmpty())
+        return false;
+    // MySQL is asked first: "SQL" is in its name too.
+    if (driver.contains(QLatin1String("myodbc")) || driver.contains(QLatin1String("mysql"))
+        || driver.contains(QLatin1String("mariadb"))) {
+        MySqlParams params;
+        if (!value("Server").isEmpty())
+            params.host = value("Server");
+        if (!value("Port").isEmpty())
+            params.port = value("Port").toInt();
+        params.socket = value("Socket");
+        params.database = value("Database");
+        params.user = value("User");
+        params.password = value("Password");
+        prmDbConnection = DbConnection::openMySql(params);
+    } else if (driver.contains(QLatin1String("sqlite"))) {
+        // Opening a file that is not there would make an empty database.
+        const QString file = value("Database");
+        if (QFileInfo(file).isFile())
+            prmDbConnection = DbConnection::openSqlite(file);
+    } else {
+        prmDbConnection = DbConnection::openOdbc(QStringLiteral("DSN=") + source, QString(), prmDatabasePassword);
+    }
+    return !prmDbConnection.isNull() && prmDbConnection.isOpen();
 }
 
 } // namespace modDataBase

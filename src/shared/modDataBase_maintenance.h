@@ -8,8 +8,9 @@
 
 // Keeping the file database usable: a daily backup beside it, a check and
 // repair, restoring the newest good backup, and refilling stable ids after
-// a repair. The start-up calls these before and while it opens its
-// databases; the schema functions of this module live in modDataBase.h.
+// a repair; and opening the optional external server. The start-up calls
+// these before and while it opens its databases; the schema functions of
+// this module live in modDataBase.h.
 //
 // Names come from the database's own path: for /data/ArchivonDb.db the
 // backup of 31 January 2024 is /data/ArchivonDb20240131.db, and a damaged
@@ -52,6 +53,14 @@ qint32 fncUnlockAndRepair(const QString &prmDbPath, const QDate &prmToday = QDat
 // 0, or the error number (*prmError says why).
 qint32 fncFillIdField(const QString &prmTable, const QString &prmFromField, const QString &prmToField,
                       const DbConnection &prmDbConnection, DbError *prmError = nullptr);
+
+// Opens the optional external server, the data source "ArchivonExS": a
+// MariaDB/MySQL source natively with its own server, port, socket,
+// database, user and password; a SQLite source as the file its Database
+// names; any other through ODBC with prmDatabasePassword. The connection
+// (open, failed or none) comes back in prmDbConnection; yes when the
+// source is defined and the connection opened.
+bool fncOpenExServer(DbConnection &prmDbConnection, const QString &prmDatabasePassword = QString());
 
 // Puts a damaged or missing file aside and restores the newest backup of
 // today and the 20 days before that passes the integrity check. 0 when a

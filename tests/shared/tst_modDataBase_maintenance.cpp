@@ -115,6 +115,8 @@ private Q_SLOTS:
     void unlockAndRepair_data();
     void unlockAndRepair();
     void fillIdField();
+    void openExServer_data();
+    void openExServer();
 
 private:
     QString db() const { return m_folder->filePath(QStringLiteral("ArchivonDb.db")); }
@@ -528,6 +530,58 @@ void tst_modDataBase_maintenance::fillIdField()
                                         connection)
             != 0);
     QVERIFY(scalar(connection, QStringLiteral("select count(*) from tblSettings")).toInt() > 0);
+}
+
+void tst_modDataBase_maintenance::openExServer_data()
+{
+    QTest::addColumn<QString>("source"); // the lines of the data source's section, "" for no section
+    QTest::addColumn<bool>("opened");
+    QTest::addColumn<int>("engine");
+    QTest::newRow("no such data source") << "" << false << int(DbEngine::None);
+    QTest::newRow("data source without driver") << "Description=nothing" << false << int(DbEngine::None);
+    QTest::newRow("file database") << "Driver=SQLite3\nDatabase=@/ex.db" << true << int(DbEngine::Sqlite);
+    QTest::newRow("file database that is not there is not made")
+        << "Driver=SQLite3\nDatabase=@/missing.db" << false << int(DbEngine::None);
+    QTest::newRow("MariaDB server with the source's own account")
+        << "Driver=MariaDB Unicode\nServer=$HOST\nPort=$PORT\nUser=$USER\nPassword=$PASSWORD" << true
+        << int(DbEngine::MySql);
+    QTest::newRow("SQL Server source through ODBC") << "Driver=FreeTDS\nServer=nowhere.invalid" << false
+                                                    << int(DbEngine::None);
+}
+
+void tst_modDataBase_maintenance::openExServer()
+{
+    QFETCH(QString, source);
+    QFETCH(bool, opened);
+    QFETCH(int, engine);
+    if (source.contains(QLatin1String("$HOST"))) {
+        if (qEnvironmentVariableIsEmpty("ARCHIVON_TEST_MYSQL_HOST")) {
+            if (qEnvironmentVariableIsSet("CI"))
+                QFAIL("No MariaDB server for the tests.");
+            QSKIP("No MariaDB server for the tests.");
+        }
+        for (const char *name : {"HOST", "PORT", "USER", "PASSWORD"})
+            source.replace(QLatin1Char('$') + QLatin1String(name),
+                           qEnvironmentVariable(QByteArray("ARCHIVON_TEST_MYSQL_") + name));
+    }
+    makeGood(at(QStringLiteral("ex.db")), QStringLiteral("ex"));
+    const QString ini = at(QStringLiteral("odbc.ini"));
+    {
+        QFile file(ini);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[ArchivonDb]\nDriver=SQLite3\nDatabase=/nowhere.db\n");
+        if (!source.isEmpty())
+            file.write(QStringLiteral("[ArchivonExS]\n%1\n").arg(source.replace(QLatin1Char('@'), m_folder->path())).toUtf8());
+    }
+    const QByteArray saved = qgetenv("ODBCINI");
+    qputenv("ODBCINI", QFile::encodeName(ini));
+    DbConnection connection;
+    const bool got = modDataBase::fncOpenExServer(connection);
+    qputenv("ODBCINI", saved);
+    QCOMPARE(got, opened);
+    QCOMPARE(int(connection.engine()), engine);
+    QCOMPARE(connection.isOpen(), opened);
+    QVERIFY(!QFileInfo::exists(at(QStringLiteral("missing.db"))));
 }
 
 QTEST_APPLESS_MAIN(tst_modDataBase_maintenance)
