@@ -1,0 +1,103 @@
+#include "ArchivonDocs.h"
+
+#include "FileHandling.h"
+#include "PromptService.h"
+#include "clsDocument.h"
+#include "clsSettings.h"
+
+#include <QDir>
+
+namespace ArchivonDocs {
+
+namespace {
+
+// A root is the folder every document lies under; an empty or relative
+// one would put documents wherever the program happens to run.
+bool isRoot(const QString &path)
+{
+    return !path.isEmpty() && QDir::isAbsolutePath(path);
+}
+
+QString withSlash(const QString &path)
+{
+    return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+}
+
+bool isInsertDate(const QString &folder)
+{
+    if (folder.size() != 8)
+        return false;
+    for (const QChar c : folder) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
+bool isPlainName(const QString &name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+        && !name.contains(QLatin1Char('/')) && !name.contains(QChar(u'\0'));
+}
+
+} // namespace
+
+QString fncGetDocumentPath(const DbConnection &prmDbConnection)
+{
+    clsSettings settings;
+    settings.setDbConnection(prmDbConnection);
+    QString path;
+    if (settings.GetSetting(QStringLiteral("Storage"), QStringLiteral("DocumentPath"), path, true) && isRoot(path))
+        return withSlash(path);
+    PromptService::instance().msgBox(QStringLiteral("DocumentPath in section Storage not found"), prompt::OkOnly,
+                                     PromptService::applicationTitle());
+    return {};
+}
+
+qint32 fncCheckFolder(const QString &prmFolderPath, const QString &prmSubFolder)
+{
+    if (!isPlainName(prmSubFolder))
+        return 52;
+    const QString folder = withSlash(prmFolderPath) + prmSubFolder;
+    if (FileHandling::fncFolderExists(folder) || FileHandling::fncCreatePath(folder) == 0)
+        return 0;
+    PromptService::instance().msgBox(QStringLiteral("The folder %1 could not be made (-1)").arg(folder),
+                                     prompt::OkOnly, PromptService::applicationTitle());
+    return -1;
+}
+
+QString fncBuildDocumentFileName(qint32 prmDocumentNumber, const QString &prmType, const QString &prmFolder,
+                                 const DbConnection &prmDbConnection, const QString &prmDocumentPath)
+{
+    // The row's own values become folder and file names: only those that
+    // cannot lead out of the store do.
+    if (prmDocumentNumber <= 0 || !FileHandling::isPlainExtension(prmType) || !isInsertDate(prmFolder))
+        return {};
+    const QString root = prmDocumentPath.isEmpty() ? fncGetDocumentPath(prmDbConnection) : prmDocumentPath;
+    if (!isRoot(root))
+        return {};
+    const QString folder = withSlash(root) + prmFolder;
+    fncCheckFolder(folder, prmType);
+    return QStringLiteral("%1/%2/%3.%2").arg(folder, prmType).arg(prmDocumentNumber);
+}
+
+QString fncGetDocumentFileName(qint32 prmDocumentId, const DbConnection &prmDbConnection,
+                               std::unique_ptr<clsDocument> &prmDocument, QString &prmDocumentPath)
+{
+    if (!prmDocument)
+        prmDocument = std::make_unique<clsDocument>();
+    prmDocument->setDbConnection(prmDbConnection);
+    if (!prmDocumentPath.isEmpty())
+        prmDocument->setDocumentPath(prmDocumentPath);
+    else
+        prmDocumentPath = prmDocument->DocumentPath();
+    prmDocument->setId(prmDocumentId);
+    prmDocument->SelectDocument();
+    prmDocument->ReadRecord();
+    if (prmDocument->Eof())
+        return {};
+    return fncBuildDocumentFileName(prmDocument->DocId(), prmDocument->DocType(), prmDocument->Folder(),
+                                    prmDbConnection, prmDocumentPath);
+}
+
+} // namespace ArchivonDocs

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "DbConnection.h"
+
+#include <QString>
+
+#include <memory>
+
+class clsDocument;
+
+// Where the document store keeps a document: one file per row of
+// tblDocument at
+//     root / insert date (yyyymmdd) / type / DocId . type
+// where the root is the shared setting Storage/DocumentPath. This is the
+// one place that knows the layout.
+//
+// A name is only ever built inside the store: without a root (or with one
+// that is not an absolute path) there is no file name, and a row whose
+// insert date is not eight digits, whose type is not a plain extension or
+// whose DocId is not positive has none either. Nothing is then created.
+namespace ArchivonDocs {
+
+// The root of the store with a "/" at its end; the empty text, after a
+// message, when the setting is missing, empty or not an absolute path.
+QString fncGetDocumentPath(const DbConnection &prmDbConnection);
+
+// Makes sure prmFolderPath/prmSubFolder exists: 0, 52 (silently) for a
+// sub-folder that is no plain name, or -1 after a message when it could
+// not be made.
+qint32 fncCheckFolder(const QString &prmFolderPath, const QString &prmSubFolder);
+
+// The full name of document prmDocumentNumber (its DocId) of type prmType
+// in folder prmFolder (its insert date); the date and type folders exist
+// afterwards. prmDocumentPath is the root, read from the settings when
+// empty. The empty text when there is no such name (see above).
+QString fncBuildDocumentFileName(qint32 prmDocumentNumber, const QString &prmType, const QString &prmFolder,
+                                 const DbConnection &prmDbConnection, const QString &prmDocumentPath);
+
+// The full name of the document whose Id is prmDocumentId, or the empty
+// text when there is no such document (nothing is created then). Callers
+// that look up many documents keep prmDocument and prmDocumentPath between
+// calls: the first call makes the object and fills the path, later calls
+// reuse both and do not read the setting again.
+QString fncGetDocumentFileName(qint32 prmDocumentId, const DbConnection &prmDbConnection,
+                               std::unique_ptr<clsDocument> &prmDocument, QString &prmDocumentPath);
+
+} // namespace ArchivonDocs
