@@ -1,0 +1,50 @@
+#pragma once
+
+#include "DbConnection.h"
+#include "Recordset.h"
+#include "clsDossierTab.h"
+
+#include <QList>
+#include <QString>
+
+class clsDossierType;
+
+// Makes a new dossier in the database without a window: its row in
+// tblDossierReference and its tabs in tblDossierRefTabs. Requests from
+// outside the dossier window (command files of the other programs) create
+// dossiers this way.
+namespace modDossierFunctions {
+
+// Results other than 0.
+constexpr qint32 kDossierExists = -1;
+constexpr qint32 kUnknownType = 4;
+
+// Inserts the dossier's row, with its stable id RefId, and with
+// prmCreateTabs the type's tabs that new dossiers get, all in one
+// transaction. The type is prmDossierTypeObject when given, else the type
+// of key prmDossierType, which must exist.
+//
+// prmDossierId is the dossier's key (may be empty): a key that reads as a
+// whole number (SimpelFunc::isWholeNumber) goes to DossierId, any other to
+// DossierIdText. prmValues are the cover-sheet values, ";"-separated, in
+// field order. prmSaveSettings is the window's top, left, height and width,
+// ";"-separated; anything but four whole numbers is not stored.
+//
+// 0 and the new row in prmRecordset; kDossierExists and the look-up (its
+// RefId column) in prmRecordset when the type holds a dossier of this key
+// already; kUnknownType; or the error number of the statement that failed
+// (*prmError says why), in which case nothing was written.
+qint32 fncCreateDossierRecord(const DbConnection &prmDbConnection, const QString &prmDossierType,
+                              const QString &prmDossierId, const QString &prmValues, bool prmCreateTabs,
+                              const clsDossierType *prmDossierTypeObject, RecordsetPtr &prmRecordset,
+                              const QString &prmSaveSettings, DbError *prmError = nullptr);
+
+// Inserts a dossier's tabs: every tab of prmTabs whose AutoCreate is yes,
+// in list order, each with its own Order and its description's date codes
+// filled in. An empty list first receives the one tab "Dossier" of tab
+// type prmTabType (the caller's list keeps it). All rows or none: 0, or the
+// error number of the statement that failed (*prmError says why).
+qint32 fncCreateDossierTabs(const DbConnection &prmDbConnection, QList<clsDossierTab> &prmTabs,
+                            qint32 prmDossierReferenceId, const QString &prmTabType, DbError *prmError = nullptr);
+
+} // namespace modDossierFunctions
