@@ -226,6 +226,19 @@ DbError clsDossierType::insertTab(qint32 typeId, const QString &tabType, const Q
     return {};
 }
 
+qint32 clsDossierType::inOneUnit(const std::function<qint32()> &work)
+{
+    DbTransaction transaction(lclDbConnection);
+    if (!transaction.isActive())
+        return fail({ado::adErrEngine, QStringLiteral("No transaction could be started."), {}});
+    // Anything but 0 leaves the unit, which rolls back what it wrote.
+    if (const qint32 result = work())
+        return result;
+    if (!transaction.commit())
+        return fail({ado::adErrEngine, QStringLiteral("The changes could not be committed."), {}});
+    return 0;
+}
+
 qint32 clsDossierType::CreateType(const QString &prmDossierType, const QString &prmDossierDescription)
 {
     if (!connected())
@@ -233,27 +246,25 @@ qint32 clsDossierType::CreateType(const QString &prmDossierType, const QString &
     if (prmDossierType.trimmed().isEmpty())
         return kNoTypeKey;
     lclError = {};
-    DbTransaction transaction(lclDbConnection);
-    if (!transaction.isActive())
-        return fail({ado::adErrEngine, QStringLiteral("No transaction could be started."), {}});
-    // The key being made is the one that must not exist yet.
-    RecordsetPtr existing =
-        select(lclDbConnection, QStringLiteral("Select Id from tblDossierTypes where DossierType = ?"), {prmDossierType});
-    if (!existing->isOpen())
-        return fail(errorOf(existing));
-    if (!existing->Eof())
-        return kDuplicateKey;
-
     qint32 typeId = 0;
-    if (const DbError made = insertType(prmDossierType, prmDossierDescription, typeId); made.isError())
-        return fail(made);
     clsDossierTab firstTab;
-    const QString dossier = QStringLiteral("Dossier");
-    if (const DbError made = insertTab(typeId, dossier, dossier, true, firstTab); made.isError())
-        return fail(made);
-    if (!transaction.commit())
-        return fail({ado::adErrEngine, QStringLiteral("The new dossier type could not be committed."), {}});
-
+    const qint32 result = inOneUnit([&]() -> qint32 {
+        // The key being made is the one that must not exist yet.
+        RecordsetPtr existing = select(lclDbConnection, QStringLiteral("Select Id from tblDossierTypes where DossierType = ?"),
+                                       {prmDossierType});
+        if (!existing->isOpen())
+            return fail(errorOf(existing));
+        if (!existing->Eof())
+            return kDuplicateKey;
+        if (const DbError made = insertType(prmDossierType, prmDossierDescription, typeId); made.isError())
+            return fail(made);
+        const QString dossier = QStringLiteral("Dossier");
+        if (const DbError made = insertTab(typeId, dossier, dossier, true, firstTab); made.isError())
+            return fail(made);
+        return 0;
+    });
+    if (result != 0)
+        return result;
     clearLoaded();
     lclDossierType = prmDossierType;
     lclDossierDescription = prmDossierDescription;
@@ -269,16 +280,15 @@ qint32 clsDossierType::CreateTab(const QString &prmType, const QString &prmDescr
     lclError = {};
     // The count that gives the new tab its place and the insert belong
     // together.
-    DbTransaction transaction(lclDbConnection);
-    if (!transaction.isActive())
-        return fail({ado::adErrEngine, QStringLiteral("No transaction could be started."), {}});
     clsDossierTab tab;
-    if (const DbError made = insertTab(lclDossierId, prmType, prmDescription, prmAutoCreate, tab); made.isError())
-        return fail(made);
-    if (!transaction.commit())
-        return fail({ado::adErrEngine, QStringLiteral("The new tab could not be committed."), {}});
-    lclTabs.append(tab);
-    return 0;
+    const qint32 result = inOneUnit([&]() -> qint32 {
+        if (const DbError made = insertTab(lclDossierId, prmType, prmDescription, prmAutoCreate, tab); made.isError())
+            return fail(made);
+        return 0;
+    });
+    if (result == 0)
+        lclTabs.append(tab);
+    return result;
 }
 
 qint32 clsDossierType::DeleteTab(qint32 prmTabId)
@@ -286,33 +296,31 @@ qint32 clsDossierType::DeleteTab(qint32 prmTabId)
     if (!connected())
         return kNoConnection;
     lclError = {};
-    DbTransaction transaction(lclDbConnection);
-    if (!transaction.isActive())
-        return fail({ado::adErrEngine, QStringLiteral("No transaction could be started."), {}});
-    qint64 deleted = 0;
-    const DbError removed =
-        dbExecute(lclDbConnection, QStringLiteral("delete FROM tblDossierTabs where DossierTypeId = ? and TabId = ?"),
-                  {lclDossierId, prmTabId}, &deleted);
-    if (removed.isError())
-        return fail(removed);
-    if (deleted != 1)
-        return qint32(deleted); // none, or a tab id that is not unique: left as it was
+    return inOneUnit([&]() -> qint32 {
+        qint64 deleted = 0;
+        const DbError removed = dbExecute(
+            lclDbConnection, QStringLiteral("delete FROM tblDossierTabs where DossierTypeId = ? and TabId = ?"),
+            {lclDossierId, prmTabId}, &deleted);
+        if (removed.isError())
+            return fail(removed);
+        if (deleted != 1)
+            return qint32(deleted); // none, or a tab id that is not unique: left as it was
 
-    RecordsetPtr rest = select(lclDbConnection,
-                               QStringLiteral("Select Id FROM tblDossierTabs where DossierTypeId = ? ORDER BY intOrder, Id"),
-                               {lclDossierId});
-    if (!rest->isOpen())
-        return fail(errorOf(rest));
-    qint32 order = 0;
-    for (; !rest->Eof(); rest->MoveNext()) {
-        const DbError renumbered = dbExecute(lclDbConnection, QStringLiteral("update tblDossierTabs set intOrder = ? where Id = ?"),
-                                             {++order, rest->Fields(0).Value()});
-        if (renumbered.isError())
-            return fail(renumbered);
-    }
-    if (!transaction.commit())
-        return fail({ado::adErrEngine, QStringLiteral("The tab could not be deleted."), {}});
-    return 0;
+        RecordsetPtr rest = select(
+            lclDbConnection, QStringLiteral("Select Id FROM tblDossierTabs where DossierTypeId = ? ORDER BY intOrder, Id"),
+            {lclDossierId});
+        if (!rest->isOpen())
+            return fail(errorOf(rest));
+        qint32 order = 0;
+        for (; !rest->Eof(); rest->MoveNext()) {
+            const DbError renumbered =
+                dbExecute(lclDbConnection, QStringLiteral("update tblDossierTabs set intOrder = ? where Id = ?"),
+                          {++order, rest->Fields(0).Value()});
+            if (renumbered.isError())
+                return fail(renumbered);
+        }
+        return 0;
+    });
 }
 
 qint32 clsDossierType::RenameTab(qint32 prmTabId, const QString &prmNewName)
@@ -356,49 +364,46 @@ qint32 clsDossierType::UpdateCurrentType()
     lclError = {};
     // Another user reading the type in between must see the old fields or
     // the new ones, never a part of them.
-    DbTransaction transaction(lclDbConnection);
-    if (!transaction.isActive())
-        return fail({ado::adErrEngine, QStringLiteral("No transaction could be started."), {}});
-    RecordsetPtr other = select(lclDbConnection,
-                                QStringLiteral("Select Id from tblDossierTypes where DossierType = ? and TypeId <> ?"),
-                                {lclDossierType, lclDossierId});
-    if (!other->isOpen())
-        return fail(errorOf(other));
-    if (!other->Eof())
-        return kDuplicateKey;
+    return inOneUnit([&]() -> qint32 {
+        RecordsetPtr other = select(lclDbConnection,
+                                    QStringLiteral("Select Id from tblDossierTypes where DossierType = ? and TypeId <> ?"),
+                                    {lclDossierType, lclDossierId});
+        if (!other->isOpen())
+            return fail(errorOf(other));
+        if (!other->Eof())
+            return kDuplicateKey;
 
-    qint64 changed = 0;
-    const DbError typeWritten =
-        dbExecute(lclDbConnection,
-                  QStringLiteral("update tblDossierTypes set DossierType = ?, DossierDescription = ?, UseMemo = ?, "
-                                 "ShowCabinet = ?, CreateDossier = ?, OpenDossier = ? where TypeId = ?"),
-                  {lclDossierType, lclDossierDescription, lclUseMemo ? 1 : 0, nullIfEmpty(lclShow),
-                   nullIfEmpty(lclCreate), nullIfEmpty(lclOpenDossier), lclDossierId},
-                  &changed);
-    if (typeWritten.isError())
-        return fail(typeWritten);
-    if (changed == 0)
-        return kNotFound;
+        qint64 changed = 0;
+        const DbError typeWritten =
+            dbExecute(lclDbConnection,
+                      QStringLiteral("update tblDossierTypes set DossierType = ?, DossierDescription = ?, UseMemo = ?, "
+                                     "ShowCabinet = ?, CreateDossier = ?, OpenDossier = ? where TypeId = ?"),
+                      {lclDossierType, lclDossierDescription, lclUseMemo ? 1 : 0, nullIfEmpty(lclShow),
+                       nullIfEmpty(lclCreate), nullIfEmpty(lclOpenDossier), lclDossierId},
+                      &changed);
+        if (typeWritten.isError())
+            return fail(typeWritten);
+        if (changed == 0)
+            return kNotFound;
 
-    const DbError cleared =
-        dbExecute(lclDbConnection, QStringLiteral("delete from tblDossierFields where DossierId = ?"), {lclDossierId});
-    if (cleared.isError())
-        return fail(cleared);
-    for (const clsField &field : std::as_const(lclFields)) {
-        qint32 inDescription = 0;
-        SimpelFunc::isWholeNumber(field.Description().trimmed(), &inDescription);
-        const DbError inserted = dbExecute(
-            lclDbConnection,
-            QStringLiteral("insert into tblDossierFields (DossierId, intOrder, FieldDescription, FieldType, IsExternal, "
-                           "IsIndex, InDescription) values (?, ?, ?, ?, ?, ?, ?)"),
-            {lclDossierId, field.Order(), field.FieldDescription(), field.FieldType(), field.FieldIsExternal(),
-             field.FieldIsIndex(), inDescription});
-        if (inserted.isError())
-            return fail(inserted);
-    }
-    if (!transaction.commit())
-        return fail({ado::adErrEngine, QStringLiteral("The dossier type could not be saved."), {}});
-    return 0;
+        const DbError cleared = dbExecute(lclDbConnection, QStringLiteral("delete from tblDossierFields where DossierId = ?"),
+                                          {lclDossierId});
+        if (cleared.isError())
+            return fail(cleared);
+        for (const clsField &field : std::as_const(lclFields)) {
+            qint32 inDescription = 0;
+            SimpelFunc::isWholeNumber(field.Description().trimmed(), &inDescription);
+            const DbError inserted = dbExecute(
+                lclDbConnection,
+                QStringLiteral("insert into tblDossierFields (DossierId, intOrder, FieldDescription, FieldType, "
+                               "IsExternal, IsIndex, InDescription) values (?, ?, ?, ?, ?, ?, ?)"),
+                {lclDossierId, field.Order(), field.FieldDescription(), field.FieldType(), field.FieldIsExternal(),
+                 field.FieldIsIndex(), inDescription});
+            if (inserted.isError())
+                return fail(inserted);
+        }
+        return 0;
+    });
 }
 
 qint32 clsDossierType::DeleteCurrentType()
@@ -408,19 +413,15 @@ qint32 clsDossierType::DeleteCurrentType()
     if (lclDossierId == 0)
         return kNotFound;
     lclError = {};
-    DbTransaction transaction(lclDbConnection);
-    if (!transaction.isActive())
-        return fail({ado::adErrEngine, QStringLiteral("No transaction could be started."), {}});
-    const QStringList statements{QStringLiteral("delete from tblDossierFields where DossierId = ?"),
-                                 QStringLiteral("delete from tblDossierTabs where DossierTypeId = ?"),
-                                 QStringLiteral("delete from tblDossierTypes where TypeId = ?")};
-    for (const QString &sql : statements) {
-        if (const DbError deleted = dbExecute(lclDbConnection, sql, {lclDossierId}); deleted.isError())
-            return fail(deleted);
-    }
-    if (!transaction.commit())
-        return fail({ado::adErrEngine, QStringLiteral("The dossier type could not be deleted."), {}});
-    return 0;
+    return inOneUnit([&]() -> qint32 {
+        for (const QString &sql : {QStringLiteral("delete from tblDossierFields where DossierId = ?"),
+                                   QStringLiteral("delete from tblDossierTabs where DossierTypeId = ?"),
+                                   QStringLiteral("delete from tblDossierTypes where TypeId = ?")}) {
+            if (const DbError deleted = dbExecute(lclDbConnection, sql, {lclDossierId}); deleted.isError())
+                return fail(deleted);
+        }
+        return 0;
+    });
 }
 
 clsField &clsDossierType::CreateField(qint32 prmOrder, const QString &prmDescription, qint32 prmIsExternal,

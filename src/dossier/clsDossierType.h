@@ -9,6 +9,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
+
 // One dossier type (a cabinet): its key and name, the memo flag, the three
 // lists of users and groups (who sees the cabinet, who may create and who
 // may open its dossiers), its cover-sheet fields and its tabs.
@@ -105,6 +107,10 @@ public:
 private:
     bool connected() const;
     qint32 fail(const DbError &error);
+    // Runs work in one transaction: committed when it answers 0, rolled
+    // back otherwise; its answer, or kDatabaseError when the transaction
+    // could not be had or committed.
+    qint32 inOneUnit(const std::function<qint32()> &work);
     void clearLoaded();
     DbError insertTab(qint32 typeId, const QString &tabType, const QString &description, bool autoCreate,
                       clsDossierTab &made);

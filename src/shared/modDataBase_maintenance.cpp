@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
 namespace modDataBase {
 
@@ -293,27 +294,28 @@ void pruneBackups(const DbFile &file)
         FileHandling::fncDeleteFile(backups.at(i).path);
 }
 
-enum class Lock { Held, Cancelled, Failed };
-
 // Takes the file's lock exclusively; while others hold the file the person
-// is asked to have them log off, and OK tries again.
-Lock lockForMaintenance(const QString &path, std::unique_ptr<DatabaseFileLock> &lock, DbError &error)
+// is asked to have them log off, and OK tries again. 0 when the lock is
+// held; kCancelled; or the number of the error, which report was given.
+qint32 lockForMaintenance(const QString &path, std::unique_ptr<DatabaseFileLock> &lock,
+                          const std::function<void(const DbError &)> &report)
 {
     for (;;) {
         DatabaseFileLock::Outcome outcome = DatabaseFileLock::Outcome::Failed;
         QString why;
         lock = DatabaseFileLock::acquire(path, DatabaseFileLock::Mode::Exclusive, 0, &outcome, &why);
         if (lock)
-            return Lock::Held;
+            return 0;
         if (outcome == DatabaseFileLock::Outcome::Failed) {
-            error = {EACCES, why, {}};
-            return Lock::Failed;
+            const DbError error{EACCES, why, {}};
+            report(error);
+            return error.number;
         }
         const int answer = PromptService::instance().msgBox(
             QStringLiteral("Er zijn nog gebruikers ingelogd. Laat iedereen afloggen en klik dan op OK"),
             prompt::OkCancel, PromptService::applicationTitle());
         if (answer != prompt::Ok)
-            return Lock::Cancelled;
+            return kCancelled;
     }
 }
 
@@ -410,15 +412,8 @@ qint32 fncUnlockAndRepair(const QString &prmDbPath, const QDate &prmToday)
 
     {
         std::unique_ptr<DatabaseFileLock> lock;
-        DbError error;
-        switch (lockForMaintenance(file.path, lock, error)) {
-        case Lock::Cancelled:
-            return kCancelled;
-        case Lock::Failed:
-            return stop(error);
-        case Lock::Held:
-            break;
-        }
+        if (const qint32 locked = lockForMaintenance(file.path, lock, reportUnlockError))
+            return locked;
         if (DbError repaired = repairDatabase(file, prmToday); repaired.isError())
             return stop(repaired);
     }
@@ -451,21 +446,16 @@ qint32 fncCreateNewFromOldDb(const QString &prmDbPath, const QDate &prmToday)
     if (prmDbPath.isEmpty())
         return kNoBackup;
     const DbFile file = dbFileOf(prmDbPath);
-    std::unique_ptr<DatabaseFileLock> lock;
-    DbError error;
-    switch (lockForMaintenance(file.path, lock, error)) {
-    case Lock::Cancelled:
-        return kCancelled;
-    case Lock::Failed:
+    auto report = [](const DbError &error) {
         showError(QStringLiteral("fncCreateNewFromOldDb"), error.description, error.number);
-        return error.number;
-    case Lock::Held:
-        break;
-    }
+    };
+    std::unique_ptr<DatabaseFileLock> lock;
+    if (const qint32 locked = lockForMaintenance(file.path, lock, report))
+        return locked;
 
     if (QFileInfo::exists(file.path)) {
         if (DbError aside = putAside(file, prmToday); aside.isError()) {
-            showError(QStringLiteral("fncCreateNewFromOldDb"), aside.description, aside.number);
+            report(aside);
             return aside.number;
         }
     }
@@ -474,7 +464,7 @@ qint32 fncCreateNewFromOldDb(const QString &prmDbPath, const QDate &prmToday)
         if (!QFileInfo::exists(candidate) || checkDatabase(candidate).isError())
             continue;
         if (DbError restored = copyDatabase(candidate, file.path, false); restored.isError()) {
-            showError(QStringLiteral("fncCreateNewFromOldDb"), restored.description, restored.number);
+            report(restored);
             return restored.number;
         }
         return 0;
