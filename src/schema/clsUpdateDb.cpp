@@ -718,8 +718,9 @@ qint32 clsUpdateDb::fncCopyData(const QString &prmTable, const QString &prmFrom,
 // and runs again does not leave its rows twice.
 bool clsUpdateDb::insertTranslations(const QString &version)
 {
-    QSqlDatabase db = lclDbConnection.database();
-    const bool ownTransaction = !lclInStepTransaction && db.transaction();
+    // On the file database the step's own transaction already holds the
+    // batch and this unit does not start; on a server it does.
+    DbTransaction unit(lclDbConnection);
     const QVector<TranslationRow> rows = TranslationSeed::rowsOfStep(version);
     const bool withOtherLanguages = version == QLatin1String("1.0.9");
     const QString sql = withOtherLanguages
@@ -731,14 +732,11 @@ bool clsUpdateDb::insertTranslations(const QString &version)
             values << row.ge << row.fr;
         const DbError error = dbExecute(lclDbConnection, sql, values);
         if (error.isError()) {
-            if (ownTransaction)
-                db.rollback();
             fail(error);
             return false;
         }
     }
-    if (ownTransaction && !db.commit()) {
-        db.rollback();
+    if (unit.isActive() && !unit.commit()) {
         fail({ado::adErrEngine, QStringLiteral("De vertalingen konden niet worden opgeslagen."), {}});
         return false;
     }
@@ -747,20 +745,19 @@ bool clsUpdateDb::insertTranslations(const QString &version)
 
 bool clsUpdateDb::applyGermanPairs()
 {
-    QSqlDatabase db = lclDbConnection.database();
-    const bool ownTransaction = !lclInStepTransaction && db.transaction();
+    DbTransaction unit(lclDbConnection);
     for (const auto &pair : TranslationSeed::germanPairs()) {
         const DbError error =
             dbExecute(lclDbConnection, QStringLiteral("update tblTranslations set GE = ? WHERE UK = ?"), {pair.second, pair.first});
         if (error.isError()) {
-            if (ownTransaction)
-                db.rollback();
             fail(error);
             return false;
         }
     }
-    if (ownTransaction)
-        db.commit();
+    if (unit.isActive() && !unit.commit()) {
+        fail({ado::adErrEngine, QStringLiteral("De Duitse teksten konden niet worden opgeslagen."), {}});
+        return false;
+    }
     return true;
 }
 
@@ -774,8 +771,7 @@ bool clsUpdateDb::fillGuids(const QString &table, const QString &column, const Q
         ado::adCmdText, lclDbConnection);
     if (!rs->isOpen())
         return true;
-    QSqlDatabase db = lclDbConnection.database();
-    const bool ownTransaction = !lclInStepTransaction && db.transaction();
+    DbTransaction unit(lclDbConnection);
     for (; !rs->Eof(); rs->MoveNext()) {
         QString guid;
         modCreateGuid::fncCreateGuid(guid);
@@ -784,8 +780,8 @@ bool clsUpdateDb::fillGuids(const QString &table, const QString &column, const Q
         if (error.isError())
             qCWarning(lcUpgrade).noquote() << "No GUID for a row of" << table << ":" << error.text();
     }
-    if (ownTransaction)
-        db.commit();
+    if (unit.isActive())
+        unit.commit();
     return true;
 }
 
