@@ -269,13 +269,8 @@ void tst_clsUpdateDb::stepFailingPartWayIsRetried()
 {
     ARCHIVON_TEST_DATABASE(db);
     const DbConnection c = db->connection();
-    if (db->engine() == DbEngine::Sqlite) {
-        QVERIFY(!modDataBase::fncCreateFileDatabase(c).isError());
-    } else {
-        clsSettings settings;
-        settings.setDbConnection(c);
-        QCOMPARE(modDataBase::fncCheckDatabase(c, settings, 1), 1);
-    }
+    QString why;
+    QVERIFY2(createStartingSchema(c, &why), qPrintable(why));
     // Something in the way of the translation table: the table cannot be
     // made and its rows cannot go in.
     QVERIFY(db->exec({QStringLiteral("CREATE VIEW tblTranslations AS SELECT 1 AS x")}));
@@ -325,13 +320,8 @@ void tst_clsUpdateDb::twoProgramsAtOnce()
 {
     ARCHIVON_TEST_DATABASE(db);
     const DbConnection c = db->connection();
-    if (db->engine() == DbEngine::Sqlite) {
-        QVERIFY(!modDataBase::fncCreateFileDatabase(c).isError());
-    } else {
-        clsSettings settings;
-        settings.setDbConnection(c);
-        QCOMPARE(modDataBase::fncCheckDatabase(c, settings, 1), 1);
-    }
+    QString why;
+    QVERIFY2(createStartingSchema(c, &why), qPrintable(why));
     UpgradeThread first(*db);
     UpgradeThread second(*db);
     first.start();

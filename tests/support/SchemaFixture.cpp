@@ -5,7 +5,7 @@
 #include "modData.h"
 #include "modDataBase.h"
 
-bool bringToCurrentSchema(const DbConnection &connection, QString *why)
+bool createStartingSchema(const DbConnection &connection, QString *why)
 {
     if (connection.engine() == DbEngine::Sqlite) {
         const DbError made = modDataBase::fncCreateFileDatabase(connection);
@@ -13,14 +13,21 @@ bool bringToCurrentSchema(const DbConnection &connection, QString *why)
             *why = made.text();
             return false;
         }
-    } else {
-        clsSettings settings;
-        settings.setDbConnection(connection);
-        if (modDataBase::fncCheckDatabase(connection, settings, connection.engine() == DbEngine::MySql ? 1 : 0) != 1) {
-            *why = QStringLiteral("The server schema was not created.");
-            return false;
-        }
+        return true;
     }
+    clsSettings settings;
+    settings.setDbConnection(connection);
+    if (modDataBase::fncCheckDatabase(connection, settings, connection.engine() == DbEngine::MySql ? 1 : 0) != 1) {
+        *why = QStringLiteral("The server schema was not created.");
+        return false;
+    }
+    return true;
+}
+
+bool bringToCurrentSchema(const DbConnection &connection, QString *why)
+{
+    if (!createStartingSchema(connection, why))
+        return false;
     clsUpdateDb update;
     update.setDbConnection(connection);
     update.fncUpdateDb();

@@ -9,6 +9,9 @@
 // does: a file database starts from the ten base tables at version "0", a
 // server database from the server schema creation.
 bool bringToCurrentSchema(const DbConnection &connection, QString *why);
+// Only the first half of that: a file database at version "0", or a server
+// database as the server creation makes it (version 1.0.8).
+bool createStartingSchema(const DbConnection &connection, QString *why);
 
 // The one-value answer of a query ("select count(*) ..."), or a null value.
 QVariant scalar(const DbConnection &connection, const QString &sql, const QVariantList &values = {});
