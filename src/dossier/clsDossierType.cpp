@@ -65,9 +65,14 @@ QString clsDossierType::createTabCall()
     return QStringLiteral("{call AddTotblDossierTabs (?, ?, ?, ?, ?)}");
 }
 
-bool clsDossierType::connected() const
+qint32 clsDossierType::start(bool needsLoadedType)
 {
-    return !lclDbConnection.isNull() && lclDbConnection.isOpen();
+    if (lclDbConnection.isNull() || !lclDbConnection.isOpen())
+        return kNoConnection;
+    if (needsLoadedType && lclDossierId == 0)
+        return kNotFound;
+    lclError = {};
+    return 0;
 }
 
 qint32 clsDossierType::fail(const DbError &error)
@@ -98,9 +103,8 @@ qint32 clsDossierType::GetType(const QString &prmDossierType)
         return kNoTypeKey;
     lclFields.clear();
     lclTabs.clear();
-    if (!connected())
-        return kNoConnection;
-    lclError = {};
+    if (const qint32 refused = start())
+        return refused;
     // Nothing of a type loaded before may stay behind: a type without a key
     // field, or a key without a type, must not show the last one's values.
     clearLoaded();
@@ -241,11 +245,10 @@ qint32 clsDossierType::inOneUnit(const std::function<qint32()> &work)
 
 qint32 clsDossierType::CreateType(const QString &prmDossierType, const QString &prmDossierDescription)
 {
-    if (!connected())
-        return kNoConnection;
+    if (const qint32 refused = start())
+        return refused;
     if (prmDossierType.trimmed().isEmpty())
         return kNoTypeKey;
-    lclError = {};
     qint32 typeId = 0;
     clsDossierTab firstTab;
     const qint32 result = inOneUnit([&]() -> qint32 {
@@ -275,9 +278,8 @@ qint32 clsDossierType::CreateType(const QString &prmDossierType, const QString &
 
 qint32 clsDossierType::CreateTab(const QString &prmType, const QString &prmDescription, bool prmAutoCreate)
 {
-    if (!connected())
-        return kNoConnection;
-    lclError = {};
+    if (const qint32 refused = start())
+        return refused;
     // The count that gives the new tab its place and the insert belong
     // together.
     clsDossierTab tab;
@@ -293,9 +295,8 @@ qint32 clsDossierType::CreateTab(const QString &prmType, const QString &prmDescr
 
 qint32 clsDossierType::DeleteTab(qint32 prmTabId)
 {
-    if (!connected())
-        return kNoConnection;
-    lclError = {};
+    if (const qint32 refused = start())
+        return refused;
     return inOneUnit([&]() -> qint32 {
         qint64 deleted = 0;
         const DbError removed = dbExecute(
@@ -325,9 +326,8 @@ qint32 clsDossierType::DeleteTab(qint32 prmTabId)
 
 qint32 clsDossierType::RenameTab(qint32 prmTabId, const QString &prmNewName)
 {
-    if (!connected())
-        return kNoConnection;
-    lclError = {};
+    if (const qint32 refused = start())
+        return refused;
     qint64 changed = 0;
     const DbError renamed = dbExecute(
         lclDbConnection, QStringLiteral("update tblDossierTabs set TabDescription = ? where DossierTypeId = ? and TabId = ?"),
@@ -339,9 +339,8 @@ qint32 clsDossierType::RenameTab(qint32 prmTabId, const QString &prmNewName)
 
 qint32 clsDossierType::UpdateTab(const clsDossierTab &prmTab)
 {
-    if (!connected())
-        return kNoConnection;
-    lclError = {};
+    if (const qint32 refused = start())
+        return refused;
     qint64 changed = 0;
     const DbError updated =
         dbExecute(lclDbConnection,
@@ -357,11 +356,8 @@ qint32 clsDossierType::UpdateTab(const clsDossierTab &prmTab)
 
 qint32 clsDossierType::UpdateCurrentType()
 {
-    if (!connected())
-        return kNoConnection;
-    if (lclDossierId == 0)
-        return kNotFound;
-    lclError = {};
+    if (const qint32 refused = start(true))
+        return refused;
     // Another user reading the type in between must see the old fields or
     // the new ones, never a part of them.
     return inOneUnit([&]() -> qint32 {
@@ -408,11 +404,8 @@ qint32 clsDossierType::UpdateCurrentType()
 
 qint32 clsDossierType::DeleteCurrentType()
 {
-    if (!connected())
-        return kNoConnection;
-    if (lclDossierId == 0)
-        return kNotFound;
-    lclError = {};
+    if (const qint32 refused = start(true))
+        return refused;
     return inOneUnit([&]() -> qint32 {
         for (const QString &sql : {QStringLiteral("delete from tblDossierFields where DossierId = ?"),
                                    QStringLiteral("delete from tblDossierTabs where DossierTypeId = ?"),

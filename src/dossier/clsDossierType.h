@@ -105,7 +105,10 @@ public:
     static QString createTabCall();
 
 private:
-    bool connected() const;
+    // Every member starts here: kNoConnection without an open connection,
+    // kNotFound when it needs a loaded type and none is; otherwise 0, with
+    // the last error cleared.
+    qint32 start(bool needsLoadedType = false);
     qint32 fail(const DbError &error);
     // Runs work in one transaction: committed when it answers 0, rolled
     // back otherwise; its answer, or kDatabaseError when the transaction

@@ -44,6 +44,9 @@ private:
 
 class clsTreeData {
 public:
+    // The tree of users and groups the administrators keep.
+    static inline const QString kUsersTree = QStringLiteral("InternalUserRightsTree");
+
     void setDbConnection(const DbConnection &connection) { m_connection = connection; }
     void setTreeName(const QString &name) { m_treeName = name; }
     QString TreeName() const { return m_treeName; }

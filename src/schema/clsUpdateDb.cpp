@@ -424,7 +424,13 @@ bool alreadyDone(const QString &statement, const DbError &error, DbEngine engine
     const QString text = error.description.toLower();
     const int code = error.nativeCode.toInt();
     const bool dropping = verb == QLatin1String("DROP") || statement.contains(QLatin1String(" DROP "), Qt::CaseInsensitive);
-    const bool missingTable = engine == DbEngine::MySql ? code == 1146 : engine == DbEngine::Sqlite ? text.contains(QLatin1String("no such table")) : code == 208 || code == 4902;
+    bool missingTable = false;
+    if (engine == DbEngine::MySql)
+        missingTable = code == 1146;
+    else if (engine == DbEngine::Sqlite)
+        missingTable = text.contains(QLatin1String("no such table"));
+    else
+        missingTable = code == 208 || code == 4902;
     if (!isArchivonDb && missingTable)
         return true;
     switch (engine) {

@@ -7,8 +7,6 @@
 #include <QString>
 #include <QStringList>
 
-class BusyIndicator;
-
 // Brings a database of any older schema version to the current one, one
 // version at a time. The version lives in tblSettings (Build/DbVersion);
 // each finished step's version is written before the next step starts, so

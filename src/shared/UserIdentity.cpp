@@ -4,6 +4,7 @@
 #include "UserSettingsStore.h"
 #include "clsSettings.h"
 #include "clsTreeData.h"
+#include "modKarvelFunctions.h"
 
 #include <QLoggingCategory>
 
@@ -13,24 +14,6 @@
 Q_LOGGING_CATEGORY(lcUser, "archivon.user")
 
 namespace {
-
-const QString kUsersTree = QStringLiteral("InternalUserRightsTree");
-
-bool anyUserNamed(const clsTreeItem &item, const QString &name)
-{
-    const clsTreeItem::Children *children = item.ChildCollection();
-    if (!children)
-        return false;
-    for (const auto &child : *children) {
-        if (child->ItemType().compare(QLatin1String("usergroup"), Qt::CaseInsensitive) == 0) {
-            if (anyUserNamed(*child, name))
-                return true;
-        } else if (child->Description().compare(name, Qt::CaseInsensitive) == 0) {
-            return true;
-        }
-    }
-    return false;
-}
 
 QString sharedSetting(const DbConnection &connection, const QString &section, const QString &key)
 {
@@ -78,12 +61,13 @@ bool UserIdentity::alternateNameAllowed() const
 
 bool UserIdentity::inUsersTree(const QString &name) const
 {
+    // A user entry of that name under any item gives that item as a group.
     clsTreeData tree;
     tree.setDbConnection(m_connection);
-    tree.setTreeName(kUsersTree);
+    tree.setTreeName(clsTreeData::kUsersTree);
     tree.setFilter(QString());
     tree.Load();
-    return anyUserNamed(*tree.Tree()->TopItem(), name);
+    return !modKarvelFunctions::fncCollectUserGroups(name, tree.Tree()->TopItem()).isEmpty();
 }
 
 QString UserIdentity::userName(bool saveAnswer)

@@ -13,7 +13,6 @@ namespace modKarvelFunctions {
 namespace {
 
 const QString kNotPresent = QStringLiteral("notpresent");
-const QString kUsersTree = QStringLiteral("InternalUserRightsTree");
 
 bool isUserGroup(const clsTreeItem &item)
 {
@@ -59,7 +58,7 @@ qint32 fncGetUserGroups(const QString &prmUserName, QString &prmGroups, const Db
         return 0;
     clsTreeData tree;
     tree.setDbConnection(prmDbConnection);
-    tree.setTreeName(kUsersTree);
+    tree.setTreeName(clsTreeData::kUsersTree);
     tree.setFilter(QString());
     tree.Load();
     QString groups = fncCollectUserGroups(prmUserName, tree.Tree()->TopItem());
