@@ -2,9 +2,11 @@
 # Runs the whole suite against a private MariaDB server on 127.0.0.1 that
 # lives only as long as this script: a fresh data folder, a free port,
 # lower_case_table_names=1 and utf8mb4. The server is stopped and its data
-# removed whatever the tests do.
+# removed whatever the tests do. Arguments after the build folder go to
+# ctest, so that `tools/run-tests.sh build -R clsTable` runs a subset.
 set -uo pipefail
 build=${1:-build}
+shift || true
 root=$(mktemp -d /tmp/archivon-test.XXXXXX)
 pid=""
 
@@ -63,4 +65,4 @@ fi
 export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR="$root/runtime" && mkdir -m 0700 -p "$XDG_RUNTIME_DIR"
 export XDG_CONFIG_HOME="$root/config"
-cd "$build" && ctest --output-on-failure -j "$(nproc)" --timeout 600
+cd "$build" && ctest --output-on-failure -j "$(nproc)" --timeout 600 "$@"
