@@ -46,10 +46,6 @@ CommandHandler &CommandIntake::handler() const
 
 bool CommandIntake::LinkExecute(const QString &prmCommand)
 {
-    if (startUpEnded()) {
-        handler().fncHandleInputString(prmCommand);
-        return true;
-    }
     Queued queued{prmCommand, QString()};
     const QString separator = QStringLiteral("=");
     if (SimpelFunc::fncCountItems(prmCommand, separator) == 2
@@ -69,6 +65,13 @@ bool CommandIntake::LinkExecute(const QString &prmCommand)
         }
     }
     m_queue.append(queued);
+    if (startUpEnded() && !m_runScheduled) {
+        m_runScheduled = true;
+        QTimer::singleShot(0, this, [this] {
+            m_runScheduled = false;
+            runQueue();
+        });
+    }
     return true;
 }
 
@@ -84,12 +87,23 @@ void CommandIntake::tmrOpenViaDDE_Timer()
     // queue runs.
     m_timer.stop();
     m_timer.setInterval(kEndedInterval);
-    const QList<Queued> queue = std::exchange(m_queue, {});
-    for (const Queued &queued : queue) {
+    runQueue();
+}
+
+void CommandIntake::runQueue()
+{
+    // A command that waits for a person lets new ones arrive; they join
+    // the queue this loop works through, in their order.
+    if (m_running)
+        return;
+    m_running = true;
+    while (!m_queue.isEmpty()) {
+        const Queued queued = m_queue.takeFirst();
         handler().fncHandleInputString(queued.command);
         if (!queued.tempCopy.isEmpty())
             FileHandling::fncDeleteFileIfExists(queued.tempCopy);
     }
+    m_running = false;
 }
 
 void CommandIntake::discardQueue()

@@ -25,12 +25,13 @@ public:
 // the order they came; the timer tmrOpenViaDDE, enabled as the last step
 // of the start-up, runs them all once, one second later. From then on
 // (its interval is then 60000, the mark that start-up has ended) a command
-// runs at once.
+// runs as soon as the sender has its answer: a command may open windows
+// and ask questions, and the sender must not wait for a person.
 //
 // A sender deletes its command file once the command was taken, so the
-// command "open" that arrives during the start-up is taken only after its
-// file was copied into the private temporary folder; the copy is carried
-// out in its place and deleted afterwards.
+// command "open" is taken only after its file was copied into the private
+// temporary folder; the copy is carried out in its place and deleted
+// afterwards.
 class CommandIntake : public QObject {
     Q_OBJECT
 
@@ -44,7 +45,8 @@ public:
     void setHandler(CommandHandler *handler);
     CommandHandler &handler() const;
 
-    // An execute string arrived: run or queued. Yes when it was taken.
+    // An execute string arrived: taken into the queue, which runs at the
+    // end of the start-up or, after it, at once. Yes when it was taken.
     bool LinkExecute(const QString &prmCommand);
 
     // The start-up's last step: the queue runs in a second.
@@ -64,8 +66,11 @@ public:
 
 private:
     void tmrOpenViaDDE_Timer();
+    void runQueue();
 
     CommandHandler *m_handler = nullptr;
+    bool m_runScheduled = false;
+    bool m_running = false;
     QTimer m_timer;
     QList<Queued> m_queue;
 };

@@ -5,8 +5,10 @@
 #include "TestDatabase.h"
 #include "UserIdentity.h"
 #include "UserSettingsStore.h"
+#include "clsSettings.h"
 #include "modData.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -23,6 +25,10 @@ private Q_SLOTS:
     void startsOnTheDatabase();
     void serverPasswordIsAskedOnce();
     void identifierIsWrittenOnce();
+    void importOffer_data();
+    void importOffer();
+    void localDossiers_data();
+    void localDossiers();
 
 private:
     // Points the program at the test database: the INI file for SQLite, a
@@ -187,6 +193,123 @@ void tst_MainStartUp::identifierIsWrittenOnce()
     QCOMPARE(two.fncEnsureDbIdentifier(), 0);
     QCOMPARE(one.fncEnsureDbIdentifier(), 0);
     QCOMPARE(identifiers(m_db->connection()), written);
+}
+
+void tst_MainStartUp::importOffer_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("typed");   // the server name, or the file chosen ("db", "junk")
+    QTest::addColumn<QString>("told");    // the start of the last message; empty: only the question
+    QTest::addColumn<bool>("importShown");
+
+    QTest::newRow("cancelled") << int(prompt::Cancel) << QString() << QString() << false;
+    QTest::newRow("no server name") << int(prompt::Yes) << QString("") << QString() << false;
+    QTest::newRow("server that does not open: reported, start-up goes on")
+        << int(prompt::Yes) << "no-such-server" << "De database no-such-server kan niet worden geopend" << false;
+    QTest::newRow("file that holds no database: reported") << int(prompt::No) << "junk"
+                                                           << "De database" << false;
+    QTest::newRow("database of the program: the import is not there yet")
+        << int(prompt::No) << "db" << "Het importeren van een database is in deze versie nog niet beschikbaar."
+        << true;
+}
+
+void tst_MainStartUp::importOffer()
+{
+    QFETCH(int, answer);
+    QFETCH(QString, typed);
+    QFETCH(QString, told);
+    QFETCH(bool, importShown);
+    if (m_db->engine() != DbEngine::MySql)
+        QSKIP("Only a new server database offers an import.");
+
+    configure(true);
+    ScriptedPrompts prompts;
+    prompts.answerNext(answer);
+    const QString source = m_dir->filePath(QStringLiteral("source.db"));
+    if (typed == QLatin1String("db")) {
+        QString why;
+        const DbConnection connection = DbConnection::openSqlite(source, &why);
+        QVERIFY2(bringToCurrentSchema(connection, &why), qPrintable(why));
+        prompts.chooseFileNext(source);
+    } else if (typed == QLatin1String("junk")) {
+        QFile junk(source);
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write("no database");
+        prompts.chooseFileNext(source);
+    } else if (!typed.isNull()) {
+        prompts.typeNext(typed);
+    }
+    MainState state;
+    RecordingHost host;
+    MainStartUp::Services services;
+    services.dbSeams = m_seams;
+    MainStartUp startUp(state, host, services);
+    QCOMPARE(int(startUp.run(StartStep::Databases).kind), int(StepResult::Go));
+    QVERIFY(startUp.newServerDb());
+
+    QCOMPARE(int(startUp.run(StartStep::ImportOffer).kind), int(StepResult::Go));
+    QCOMPARE(prompts.shown().first().text, QStringLiteral("Wilt u een SQL-database importeren?"));
+    QCOMPARE(prompts.shown().size(), told.isEmpty() ? 1 : 2);
+    if (!told.isEmpty())
+        QVERIFY2(prompts.shown().last().text.startsWith(told), qPrintable(prompts.shown().last().text));
+    QCOMPARE(host.calls.contains(QStringLiteral("showImport")), importShown);
+    QVERIFY(state.glbConnection.isOpen());
+}
+
+void tst_MainStartUp::localDossiers_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("copyList");
+    QTest::addColumn<QString>("local");   // below the test folder; the shared root is "shared"
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("deleted");
+
+    QTest::newRow("left behind: Yes deletes") << 2 << false << "local" << int(prompt::Yes) << true << true;
+    QTest::newRow("left behind: No keeps") << 2 << false << "local" << int(prompt::No) << true << false;
+    QTest::newRow("copy list waiting: not asked") << 2 << true << "local" << int(prompt::Yes) << false << false;
+    QTest::newRow("local database only: not asked") << 1 << false << "local" << int(prompt::Yes) << false << false;
+    QTest::newRow("the shared folder but for a slash: not asked")
+        << 2 << false << "shared/" << int(prompt::Yes) << false << false;
+    QTest::newRow("inside the shared folder: refused") << 2 << false << "shared/sub" << int(prompt::Yes) << false
+                                                       << false;
+}
+
+void tst_MainStartUp::localDossiers()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, copyList);
+    QFETCH(QString, local);
+    QFETCH(int, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, deleted);
+
+    QString why;
+    QVERIFY2(bringToCurrentSchema(m_db->connection(), &why), qPrintable(why));
+    const QString shared = m_dir->filePath(QStringLiteral("shared"));
+    QVERIFY(QDir().mkpath(shared + QStringLiteral("/sub")));
+    QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("local/20240131"))));
+    clsSettings settings;
+    settings.setDbConnection(m_db->connection());
+    QVERIFY(settings.SaveSetting(QStringLiteral("Storage"), QStringLiteral("documentPath"), shared));
+
+    ScriptedPrompts prompts;
+    prompts.answerNext(answer);
+    MainState state;
+    state.glbConnection = m_db->connection();
+    state.glbDbMode = mode;
+    state.glbLocalDocumentPath = m_dir->filePath(local);
+    RecordingHost host;
+    host.dossiersToCopy = copyList;
+    MainStartUp startUp(state, host, {});
+    QCOMPARE(int(startUp.run(StartStep::LocalDossiers).kind), int(StepResult::Go));
+    QCOMPARE(prompts.shown().size(), asked ? 1 : 0);
+    if (asked) {
+        QVERIFY(prompts.shown().first().text.startsWith(QStringLiteral("Er staan nog dossiers lokaal.")));
+        QVERIFY(prompts.shown().first().text.endsWith(state.glbLocalDocumentPath));
+    }
+    QCOMPARE(QFileInfo::exists(state.glbLocalDocumentPath), !deleted);
+    QVERIFY(QFileInfo::exists(shared + QStringLiteral("/sub")));
 }
 
 QTEST_MAIN(tst_MainStartUp)

@@ -150,9 +150,14 @@ void tst_SingleInstance::commandsOfTheStartUpWaitInOrder()
     QVERIFY(!QFile::exists(copy));
     QVERIFY(intake.glbDdeQueue().isEmpty());
 
-    // From now on a command runs at once.
-    QVERIFY(intake.LinkExecute(QStringLiteral("searchdossier=x")));
-    QCOMPARE(handler.commands.last(), QStringLiteral("searchdossier=x"));
+    // From now on a command runs at once, once its sender has the answer;
+    // the file of an "open" is copied before that answer too.
+    QVERIFY(writeTestFile(commandFile, "Command=SearchDossier\n"));
+    QVERIFY(intake.LinkExecute(QStringLiteral("open=") + commandFile));
+    QVERIFY(QFile::remove(commandFile));
+    QCOMPARE(handler.commands.size(), 3);
+    QTRY_COMPARE(handler.commands.size(), 4);
+    QCOMPARE(handler.contents.last(), QStringLiteral("Command=SearchDossier\n"));
     QVERIFY(!intake.tmrOpenViaDDE().isActive());
 }
 
