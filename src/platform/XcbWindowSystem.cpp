@@ -1,14 +1,18 @@
 #include "XcbWindowSystem.h"
 
+#include "XcbReply.h"
+
 #include <QLoggingCategory>
 
 #include <xcb/xcb.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcXcb, "archivon.xcb")
+
+using xcbutil::internAtom;
+using xcbutil::Reply;
 
 namespace {
 
@@ -16,20 +20,6 @@ WindowSystem *g_windows = nullptr;
 
 // Enough for any title a person would read; longer properties are cut.
 constexpr uint32_t maxPropertyLongs = 4096;
-
-template <typename T>
-struct FreeReply {
-    void operator()(T *reply) const { std::free(reply); }
-};
-template <typename T>
-using Reply = std::unique_ptr<T, FreeReply<T>>;
-
-xcb_atom_t internAtom(xcb_connection_t *c, const char *name)
-{
-    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(c, 1, uint16_t(strlen(name)), name);
-    Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookie, nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
 
 xcb_get_property_cookie_t askProperty(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property,
                                       xcb_atom_t type)
@@ -44,6 +34,31 @@ QByteArray propertyBytes(xcb_get_property_reply_t *reply)
         return QByteArray();
     const int length = xcb_get_property_value_length(reply);
     return QByteArray(static_cast<const char *>(xcb_get_property_value(reply)), length);
+}
+
+// The children of the root that are shown. Programs keep windows of their
+// own that are never shown (the toolkit's helper windows, windows made
+// ahead of time); without a window manager to list the real ones, those
+// must not count.
+std::vector<xcb_window_t> shownRootChildren(xcb_connection_t *c, xcb_window_t root)
+{
+    std::vector<xcb_window_t> shown;
+    Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr));
+    if (!tree)
+        return shown;
+    const xcb_window_t *children = xcb_query_tree_children(tree.get());
+    const int count = xcb_query_tree_children_length(tree.get());
+    std::vector<xcb_get_window_attributes_cookie_t> cookies;
+    cookies.reserve(size_t(count));
+    for (int i = 0; i < count; ++i)
+        cookies.push_back(xcb_get_window_attributes(c, children[i]));
+    for (int i = 0; i < count; ++i) {
+        Reply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(c, cookies[size_t(i)], nullptr));
+        if (attributes && attributes->map_state != XCB_MAP_STATE_UNMAPPED)
+            shown.push_back(children[i]);
+    }
+    return shown;
 }
 
 } // namespace
@@ -128,13 +143,8 @@ QList<WindowSystem::Window> XcbWindowSystem::topLevelWindows()
             windows.assign(ids, ids + xcb_get_property_value_length(reply.get()) / 4);
         }
     }
-    if (windows.empty()) {
-        Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, conn->root), nullptr));
-        if (tree) {
-            const xcb_window_t *children = xcb_query_tree_children(tree.get());
-            windows.assign(children, children + xcb_query_tree_children_length(tree.get()));
-        }
-    }
+    if (windows.empty())
+        windows = shownRootChildren(c, conn->root);
 
     // All questions first, then the answers: one round trip for the lot.
     struct Pending {
