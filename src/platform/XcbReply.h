@@ -27,4 +27,18 @@ inline xcb_atom_t internAtom(xcb_connection_t *c, const char *name)
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
+// Yes when the server carried out a checked request without an error.
+inline bool succeeded(xcb_connection_t *c, xcb_void_cookie_t cookie)
+{
+    Reply<xcb_generic_error_t> error(xcb_request_check(c, cookie));
+    return !error;
+}
+
+// Waits until the server has carried out everything sent so far, so that a
+// change is in force (for other clients too) when the caller returns.
+inline void roundTrip(xcb_connection_t *c)
+{
+    Reply<xcb_get_input_focus_reply_t> reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
 } // namespace xcbutil

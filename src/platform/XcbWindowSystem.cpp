@@ -80,6 +80,7 @@ struct XcbWindowSystem::Connection {
     xcb_atom_t clientListStacking = XCB_ATOM_NONE;
     xcb_atom_t netWmName = XCB_ATOM_NONE;
     xcb_atom_t utf8String = XCB_ATOM_NONE;
+    xcb_atom_t frameExtents = XCB_ATOM_NONE;
 
     ~Connection()
     {
@@ -120,6 +121,7 @@ XcbWindowSystem::Connection *XcbWindowSystem::connection()
     conn->clientListStacking = internAtom(conn->c, "_NET_CLIENT_LIST_STACKING");
     conn->netWmName = internAtom(conn->c, "_NET_WM_NAME");
     conn->utf8String = internAtom(conn->c, "UTF8_STRING");
+    conn->frameExtents = internAtom(conn->c, "_NET_FRAME_EXTENTS");
     m_connection = std::move(conn);
     return m_connection.get();
 }
@@ -192,4 +194,38 @@ QList<WindowSystem::Window> XcbWindowSystem::topLevelWindows()
         result.append(window);
     }
     return result;
+}
+
+std::optional<WindowSystem::Geometry> XcbWindowSystem::windowGeometry(WindowId id)
+{
+    Connection *conn = connection();
+    if (!conn)
+        return std::nullopt;
+    xcb_connection_t *c = conn->c;
+    const auto window = xcb_window_t(id);
+    const xcb_get_geometry_cookie_t sizeCookie = xcb_get_geometry(c, window);
+    const xcb_translate_coordinates_cookie_t originCookie
+        = xcb_translate_coordinates(c, window, conn->root, 0, 0);
+    const xcb_get_property_cookie_t extentsCookie = askProperty(c, window, conn->frameExtents, XCB_ATOM_CARDINAL);
+    Reply<xcb_get_geometry_reply_t> size(xcb_get_geometry_reply(c, sizeCookie, nullptr));
+    Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(c, originCookie, nullptr));
+    Reply<xcb_get_property_reply_t> extents(xcb_get_property_reply(c, extentsCookie, nullptr));
+    if (!size || !origin)
+        return std::nullopt;
+
+    Geometry geometry;
+    geometry.client = QRect(origin->dst_x, origin->dst_y, size->width, size->height);
+    // The window manager's frame lies around the client area; it names its
+    // borders left, right, top and bottom. Without one the window has only
+    // its own border.
+    const QByteArray frame = propertyBytes(extents.get());
+    if (extents && extents->format == 32 && frame.size() >= qsizetype(4 * sizeof(uint32_t))) {
+        uint32_t border[4];
+        std::memcpy(border, frame.constData(), sizeof border);
+        geometry.frame = geometry.client.adjusted(-int(border[0]), -int(border[2]), int(border[1]), int(border[3]));
+    } else {
+        const int b = size->border_width;
+        geometry.frame = geometry.client.adjusted(-b, -b, b, b);
+    }
+    return geometry;
 }

@@ -16,6 +16,7 @@ private Q_SLOTS:
     void titleOnAFreshServer();
     void withoutWindowManager();
     void windowManagerOrder();
+    void geometry();
     void noDisplay();
 
 private:
@@ -150,6 +151,31 @@ void tst_XcbWindowSystem::windowManagerOrder()
     xcb_destroy_window(m_c, a);
     xcb_destroy_window(m_c, b);
     sync();
+}
+
+void tst_XcbWindowSystem::geometry()
+{
+    const xcb_window_t window = xcb_generate_id(m_c);
+    xcb_create_window(m_c, XCB_COPY_FROM_PARENT, window, m_screen->root, 30, 40, 200, 100, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, m_screen->root_visual, 0, nullptr);
+    sync();
+    XcbWindowSystem windows(m_display);
+    std::optional<WindowSystem::Geometry> found = windows.windowGeometry(window);
+    QVERIFY(found);
+    QCOMPARE(found->client, QRect(30, 40, 200, 100));
+    QCOMPARE(found->frame, QRect(30, 40, 200, 100));
+
+    // A window manager's frame: left, right, top and bottom borders.
+    const uint32_t borders[] = {2, 3, 20, 4};
+    setProperty(window, atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 32, borders, 4);
+    sync();
+    found = windows.windowGeometry(window);
+    QVERIFY(found);
+    QCOMPARE(found->frame, QRect(28, 20, 205, 124));
+
+    xcb_destroy_window(m_c, window);
+    sync();
+    QVERIFY(!windows.windowGeometry(window));
 }
 
 void tst_XcbWindowSystem::noDisplay()
