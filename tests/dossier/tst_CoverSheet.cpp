@@ -414,6 +414,10 @@ void tst_CoverSheet::tabOperations_data()
     QTest::newRow("move 1 beyond the last") << "move" << 1 << 6 << "B C D A";
     QTest::newRow("move 2 to 2") << "move" << 2 << 2 << "A B C D";
     QTest::newRow("move from an order no tab holds") << "move" << 6 << 1 << "A B C D";
+    // The move dialog's choice: before the tab now at b (5: the end).
+    QTest::newRow("1 before the third") << "before" << 1 << 3 << "B A C D";
+    QTest::newRow("3 before the first") << "before" << 3 << 1 << "C A B D";
+    QTest::newRow("2 to the end") << "before" << 2 << 5 << "A C D B";
     QTest::newRow("rename the second") << "rename" << 2 << 0 << "A Y C D";
     QTest::newRow("mark the second changed") << "mark" << 2 << 1 << "A B* C D";
     QTest::newRow("clear a mark never set") << "mark" << 2 << 0 << "A B C D";
@@ -440,6 +444,8 @@ void tst_CoverSheet::tabOperations()
         result = sheet->DeleteTab(id);
     else if (operation == QLatin1String("move"))
         result = sheet->MoveTab(a, b);
+    else if (operation == QLatin1String("before"))
+        result = sheet->MoveTab(a, CoverSheet::orderBefore(b, a));
     else if (operation == QLatin1String("rename"))
         result = sheet->RenameTab(QStringLiteral("Y"), a);
     else
