@@ -39,23 +39,6 @@ DbError errorOf(const RecordsetPtr &rs, const QString &otherwise)
     return {ado::adErrNoCurrentRecord, otherwise, {}};
 }
 
-// Item k of the list names the field that comes k-th in the dossier's
-// description: "Naam" (2), "Nummer" (1) and "Plaats" (0) give "2;1".
-QString descriptionList(const QList<clsField> &fields)
-{
-    // A description of more items than the column can hold is no
-    // description; it must not grow a list of millions of separators.
-    constexpr qint32 kMostItems = 255;
-    QString list;
-    for (qint32 k = 1; k <= fields.size(); ++k) {
-        qint32 place = 0;
-        if (SimpelFunc::isWholeNumber(fields.at(k - 1).Description().trimmed(), &place) && place > 0
-            && place <= kMostItems)
-            SimpelFunc::fncReplaceItem(list, QString::number(k), place, kSeparator);
-    }
-    return list;
-}
-
 // The window placement as stored: the four numbers given, then window
 // state 0 and tab 0. Anything but four whole numbers, or more than the
 // column holds, is no placement, and the window takes its own default.
@@ -76,6 +59,21 @@ QVariant saveSettingsValue(const QString &given)
 }
 
 } // namespace
+
+QString descriptionList(const QList<clsField> &fields)
+{
+    // A description of more items than the column can hold is no
+    // description; it must not grow a list of millions of separators.
+    constexpr qint32 kMostItems = 255;
+    QString list;
+    for (qint32 k = 1; k <= fields.size(); ++k) {
+        qint32 place = 0;
+        if (SimpelFunc::isWholeNumber(fields.at(k - 1).Description().trimmed(), &place) && place > 0
+            && place <= kMostItems)
+            SimpelFunc::fncReplaceItem(list, QString::number(k), place, kSeparator);
+    }
+    return list;
+}
 
 qint32 fncCreateDossierRecord(const DbConnection &prmDbConnection, const QString &prmDossierType,
                               const QString &prmDossierId, const QString &prmValues, bool prmCreateTabs,

@@ -3,6 +3,7 @@
 #include "DbConnection.h"
 #include "Recordset.h"
 #include "clsDossierTab.h"
+#include "clsField.h"
 
 #include <QList>
 #include <QString>
@@ -18,6 +19,12 @@ namespace modDossierFunctions {
 // Results other than 0.
 constexpr qint32 kDossierExists = -1;
 constexpr qint32 kUnknownType = 4;
+
+// The dossier's description list: item k names the field that comes k-th
+// in the dossier's description, by its place among fields (from 1). A
+// later field with the same place takes it over; items no field names stay
+// empty. "Naam" (2), "Nummer" (1) and "Plaats" (0) give "2;1".
+QString descriptionList(const QList<clsField> &fields);
 
 // Inserts the dossier's row, with its stable id RefId, and with
 // prmCreateTabs the type's tabs that new dossiers get, all in one

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // Outcome codes of connecting and disconnecting a share, in the numbering
 // the program's callers tell apart (and keep in stored settings and
 // messages).
@@ -59,12 +61,22 @@ public:
                       const QString &userName, const QString &password) override;
     int cancelConnection(const QString &name) override;
 
+    // A share's address as gio takes it, every part encoded, and the user,
+    // domain and password that an address written out carried.
+    struct ShareAddress {
+        QString url; // without user or password
+        QString user;
+        QString domain;
+        QString password;
+    };
     // \\server\share\sub or //server/share/sub as smb://server/share/sub;
-    // an address that already has a scheme is kept; anything else is no
-    // share (empty).
-    static QString shareUrl(const QString &remoteName);
+    // an address that already has a scheme is taken as written, less its
+    // user and password; anything else is no share.
+    static std::optional<ShareAddress> shareAddress(const QString &remoteName);
     // The code for what gio reported on a failed run.
     static int codeForMessage(const QString &message);
+    // Yes when gio's message says nothing here can mount smb:// addresses.
+    static bool lacksSmbBackend(const QString &message);
 
 private:
     ProcessRunner &runner() const;

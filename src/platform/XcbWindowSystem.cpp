@@ -1,14 +1,18 @@
 #include "XcbWindowSystem.h"
 
+#include "XcbReply.h"
+
 #include <QLoggingCategory>
 
 #include <xcb/xcb.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcXcb, "archivon.xcb")
+
+using xcbutil::internAtom;
+using xcbutil::Reply;
 
 namespace {
 
@@ -16,20 +20,6 @@ WindowSystem *g_windows = nullptr;
 
 // Enough for any title a person would read; longer properties are cut.
 constexpr uint32_t maxPropertyLongs = 4096;
-
-template <typename T>
-struct FreeReply {
-    void operator()(T *reply) const { std::free(reply); }
-};
-template <typename T>
-using Reply = std::unique_ptr<T, FreeReply<T>>;
-
-xcb_atom_t internAtom(xcb_connection_t *c, const char *name)
-{
-    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(c, 1, uint16_t(strlen(name)), name);
-    Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookie, nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
 
 xcb_get_property_cookie_t askProperty(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property,
                                       xcb_atom_t type)
@@ -44,6 +34,31 @@ QByteArray propertyBytes(xcb_get_property_reply_t *reply)
         return QByteArray();
     const int length = xcb_get_property_value_length(reply);
     return QByteArray(static_cast<const char *>(xcb_get_property_value(reply)), length);
+}
+
+// The children of the root that are shown. Programs keep windows of their
+// own that are never shown (the toolkit's helper windows, windows made
+// ahead of time); without a window manager to list the real ones, those
+// must not count.
+std::vector<xcb_window_t> shownRootChildren(xcb_connection_t *c, xcb_window_t root)
+{
+    std::vector<xcb_window_t> shown;
+    Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr));
+    if (!tree)
+        return shown;
+    const xcb_window_t *children = xcb_query_tree_children(tree.get());
+    const int count = xcb_query_tree_children_length(tree.get());
+    std::vector<xcb_get_window_attributes_cookie_t> cookies;
+    cookies.reserve(size_t(count));
+    for (int i = 0; i < count; ++i)
+        cookies.push_back(xcb_get_window_attributes(c, children[i]));
+    for (int i = 0; i < count; ++i) {
+        Reply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(c, cookies[size_t(i)], nullptr));
+        if (attributes && attributes->map_state != XCB_MAP_STATE_UNMAPPED)
+            shown.push_back(children[i]);
+    }
+    return shown;
 }
 
 } // namespace
@@ -65,6 +80,7 @@ struct XcbWindowSystem::Connection {
     xcb_atom_t clientListStacking = XCB_ATOM_NONE;
     xcb_atom_t netWmName = XCB_ATOM_NONE;
     xcb_atom_t utf8String = XCB_ATOM_NONE;
+    xcb_atom_t frameExtents = XCB_ATOM_NONE;
 
     ~Connection()
     {
@@ -105,6 +121,7 @@ XcbWindowSystem::Connection *XcbWindowSystem::connection()
     conn->clientListStacking = internAtom(conn->c, "_NET_CLIENT_LIST_STACKING");
     conn->netWmName = internAtom(conn->c, "_NET_WM_NAME");
     conn->utf8String = internAtom(conn->c, "UTF8_STRING");
+    conn->frameExtents = internAtom(conn->c, "_NET_FRAME_EXTENTS");
     m_connection = std::move(conn);
     return m_connection.get();
 }
@@ -128,13 +145,8 @@ QList<WindowSystem::Window> XcbWindowSystem::topLevelWindows()
             windows.assign(ids, ids + xcb_get_property_value_length(reply.get()) / 4);
         }
     }
-    if (windows.empty()) {
-        Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, conn->root), nullptr));
-        if (tree) {
-            const xcb_window_t *children = xcb_query_tree_children(tree.get());
-            windows.assign(children, children + xcb_query_tree_children_length(tree.get()));
-        }
-    }
+    if (windows.empty())
+        windows = shownRootChildren(c, conn->root);
 
     // All questions first, then the answers: one round trip for the lot.
     struct Pending {
@@ -182,4 +194,38 @@ QList<WindowSystem::Window> XcbWindowSystem::topLevelWindows()
         result.append(window);
     }
     return result;
+}
+
+std::optional<WindowSystem::Geometry> XcbWindowSystem::windowGeometry(WindowId id)
+{
+    Connection *conn = connection();
+    if (!conn)
+        return std::nullopt;
+    xcb_connection_t *c = conn->c;
+    const auto window = xcb_window_t(id);
+    const xcb_get_geometry_cookie_t sizeCookie = xcb_get_geometry(c, window);
+    const xcb_translate_coordinates_cookie_t originCookie
+        = xcb_translate_coordinates(c, window, conn->root, 0, 0);
+    const xcb_get_property_cookie_t extentsCookie = askProperty(c, window, conn->frameExtents, XCB_ATOM_CARDINAL);
+    Reply<xcb_get_geometry_reply_t> size(xcb_get_geometry_reply(c, sizeCookie, nullptr));
+    Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(c, originCookie, nullptr));
+    Reply<xcb_get_property_reply_t> extents(xcb_get_property_reply(c, extentsCookie, nullptr));
+    if (!size || !origin)
+        return std::nullopt;
+
+    Geometry geometry;
+    geometry.client = QRect(origin->dst_x, origin->dst_y, size->width, size->height);
+    // The window manager's frame lies around the client area; it names its
+    // borders left, right, top and bottom. Without one the window has only
+    // its own border.
+    const QByteArray frame = propertyBytes(extents.get());
+    if (extents && extents->format == 32 && frame.size() >= qsizetype(4 * sizeof(uint32_t))) {
+        uint32_t border[4];
+        std::memcpy(border, frame.constData(), sizeof border);
+        geometry.frame = geometry.client.adjusted(-int(border[0]), -int(border[2]), int(border[1]), int(border[3]));
+    } else {
+        const int b = size->border_width;
+        geometry.frame = geometry.client.adjusted(-b, -b, b, b);
+    }
+    return geometry;
 }

@@ -15,6 +15,7 @@ public:
     ~XcbWindowSystem() override;
 
     QList<Window> topLevelWindows() override;
+    std::optional<Geometry> windowGeometry(WindowId id) override;
 
 private:
     struct Connection;

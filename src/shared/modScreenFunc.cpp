@@ -1,6 +1,7 @@
 #include "modScreenFunc.h"
 
 #include "Twips.h"
+#include "clsMonitors.h"
 
 #include <algorithm>
 
@@ -13,12 +14,17 @@ qint32 fncGetDesktopBounds(qint32 &prmTop, qint32 &prmLeft, qint32 &prmHeight, q
     // second monitor that is taller, or wider, than the first counts in
     // full wherever it begins.
     qint32 top = 0, left = 0, bottom = 0, right = 0;
-    for (const Screens::Screen &screen : prmScreens.screens()) {
-        const QRect &area = screen.availableGeometry;
-        top = std::min(top, qint32(area.y()));
-        left = std::min(left, qint32(area.x()));
-        bottom = std::max(bottom, qint32(area.y() + area.height()));
-        right = std::max(right, qint32(area.x() + area.width()));
+    const clsMonitors monitors(prmScreens);
+    for (const clsMonitor &monitor : monitors) {
+        // A monitor the window system could not describe has no work area
+        // to count.
+        if (!monitor.WorkArea())
+            continue;
+        const clsRect &area = *monitor.WorkArea();
+        top = std::min(top, area.Top());
+        left = std::min(left, area.Left());
+        bottom = std::max(bottom, area.Bottom());
+        right = std::max(right, area.Right());
     }
     prmTop = top;
     prmLeft = left;
@@ -39,7 +45,7 @@ qint32 fncKeepPlacementOnScreen(FormPlacement *prmForm, const Screens &prmScreen
         return -1;
     // Without a monitor there is nothing to measure against, and a desktop
     // of size 0 would shrink the window away.
-    if (prmScreens.screens().isEmpty())
+    if (clsMonitors(prmScreens).Count() == 0)
         return 0;
 
     qint32 top, left, height, width;

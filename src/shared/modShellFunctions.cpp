@@ -46,15 +46,10 @@ qint32 fncShellExecute(const QString &prmVerb, const QString &prmFile, const QSt
     const QString verb = prmVerb.trimmed().toLower();
 
     if (verb.isEmpty() || verb == QLatin1String("open")) {
-        const QFileInfo file(target);
-        if (!isAddress(target) && file.isFile() && file.isExecutable()) {
-            // The parameters are split the way a command line is read, but
-            // no shell ever sees them: quotes group, nothing is expanded.
-            return prmRunner.startDetached(file.absoluteFilePath(), QProcess::splitCommand(prmParameters),
-                                           file.absolutePath())
-                ? 1
-                : 0;
-        }
+        // Even a file with an execute bit is a document here: on a share
+        // mounted without Unix modes every file has one, and a "document"
+        // that holds a script must be shown, not run. Programs are started
+        // with fncStartProgram.
         if (!prmParameters.isEmpty())
             qCInfo(lcShell).noquote() << "parameters for" << target << "are not passed on:" << prmParameters;
         return startTool(prmRunner, QStringLiteral("xdg-open"), {argumentFor(target)});
@@ -71,6 +66,21 @@ qint32 fncShellExecute(const QString &prmVerb, const QString &prmFile, const QSt
     }
     qCWarning(lcShell).noquote() << "the verb" << prmVerb << "is not known";
     return 0;
+}
+
+qint32 fncStartProgram(const QString &prmProgram, const QString &prmParameters, ProcessRunner &prmRunner)
+{
+    const QFileInfo file(prmProgram.trimmed());
+    if (prmProgram.trimmed().isEmpty() || !file.isFile() || !file.isExecutable()) {
+        qCWarning(lcShell).noquote() << "no program to start at" << prmProgram;
+        return 0;
+    }
+    // The parameters are split the way a command line is read, but no
+    // shell ever sees them: quotes group, nothing is expanded.
+    return prmRunner.startDetached(file.absoluteFilePath(), QProcess::splitCommand(prmParameters),
+                                   file.absolutePath())
+        ? 1
+        : 0;
 }
 
 } // namespace modShellFunctions

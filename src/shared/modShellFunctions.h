@@ -8,15 +8,21 @@
 namespace modShellFunctions {
 
 // Verbs, compared without case:
-// - "open" (also an empty verb): a program file with its execute bit is
-//   started with prmParameters as its arguments; anything else (a
-//   document, a folder, an address) goes to the user's program for it.
+// - "open" (also an empty verb): the file, folder or address goes to the
+//   user's program for it, whatever its modes say: a document is never
+//   run as a program (fncStartProgram is for that).
 // - "explore": the folder is shown in the file manager.
 // - "print" and "printto": the file goes to the printer named in
 //   prmParameters (the default printer when empty).
 // The program is always started with an argument vector, never through a
 // shell. 1 when the request was handed on, 0 when not.
 qint32 fncShellExecute(const QString &prmVerb, const QString &prmFile, const QString &prmParameters = QString(),
+                       ProcessRunner &prmRunner = ProcessRunner::instance());
+
+// Starts a program file (the companion programs next to the main
+// program) with prmParameters as its arguments, in the program's folder.
+// 1 when it started, 0 when it is no program or did not start.
+qint32 fncStartProgram(const QString &prmProgram, const QString &prmParameters = QString(),
                        ProcessRunner &prmRunner = ProcessRunner::instance());
 
 } // namespace modShellFunctions

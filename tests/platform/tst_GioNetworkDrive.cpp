@@ -33,6 +33,8 @@ private Q_SLOTS:
     void cancelConnection_data();
     void cancelConnection();
     void gioMissing();
+    void smbBackendMissing_data();
+    void smbBackendMissing();
 
 private:
     // A runner on which gio is installed, fresh for each test.
@@ -89,6 +91,22 @@ void tst_GioNetworkDrive::addConnection_data()
         << "\\\\nosrv\\docs" << "jan" << "s3cret" << 2
         << QByteArray("gio: smb://nosrv/docs/: Failed to mount Windows share: No such file or directory")
         << "smb://nosrv/docs" << QByteArray("jan\n\ns3cret\n") << int(netresult::BadNetPath);
+    QTest::newRow("hash in a share name stays in the name")
+        << "\\\\srv\\team#1" << "jan" << "s3cret" << 0 << QByteArray() << "smb://srv/team%231"
+        << QByteArray("jan\n\ns3cret\n") << int(netresult::Ok);
+    QTest::newRow("percent and blank in a folder name are encoded")
+        << "\\\\srv\\docs\\100% klaar" << "jan" << "s3cret" << 0 << QByteArray()
+        << "smb://srv/docs/100%25%20klaar" << QByteArray("jan\n\ns3cret\n") << int(netresult::Ok);
+    QTest::newRow("user and password taken out of the address")
+        << "smb://jan:geheim@srv/docs" << "" << "" << 0 << QByteArray() << "smb://srv/docs"
+        << QByteArray("jan\n\ngeheim\n") << int(netresult::Ok);
+    QTest::newRow("domain and encoded password taken out of the address")
+        << "smb://KANTOOR;jan:ge%40heim@srv/docs" << "" << "" << 2
+        << QByteArray("gio: smb://srv/docs/: Failed to mount Windows share: Permission denied") << "smb://srv/docs"
+        << QByteArray("jan\nKANTOOR\nge@heim\n") << int(netresult::AccessDenied);
+    QTest::newRow("the caller's user and password count over the address's")
+        << "smb://piet:oud@srv/docs" << "jan" << "s3cret" << 0 << QByteArray() << "smb://srv/docs"
+        << QByteArray("jan\n\ns3cret\n") << int(netresult::Ok);
     QTest::newRow("other failure is an unexpected network error")
         << "\\\\srv\\docs" << "jan" << "s3cret" << 1 << QByteArray("gio: something odd") << "smb://srv/docs"
         << QByteArray("jan\n\ns3cret\n") << int(netresult::UnexpectedNetError);
@@ -117,11 +135,13 @@ void tst_GioNetworkDrive::addConnection()
     QCOMPARE(request.arguments, (QStringList{QStringLiteral("mount"), expectedUrl}));
     QCOMPARE(request.input, expectedInput);
     QVERIFY(request.environment.contains(QStringLiteral("LC_ALL=C")));
-    if (!password.isEmpty()) {
+    // The password is what went on standard input, wherever it came from.
+    const QString secret = QString::fromUtf8(expectedInput.split('\n').value(2));
+    if (!secret.isEmpty()) {
         for (const QString &argument : request.arguments)
-            QVERIFY2(!argument.contains(password), "password in the argument list");
+            QVERIFY2(!argument.contains(secret), "password in the argument list");
         for (const QString &line : std::as_const(g_logged))
-            QVERIFY2(!line.contains(password), qPrintable(QStringLiteral("password in the log: ") + line));
+            QVERIFY2(!line.contains(secret), qPrintable(QStringLiteral("password in the log: ") + line));
     }
 }
 
@@ -134,6 +154,10 @@ void tst_GioNetworkDrive::refusedBeforeRunning_data()
     QTest::newRow("local folder is no share") << "/home/jan/docs" << "pw" << int(netresult::BadNetPath);
     QTest::newRow("drive path is no share") << "C:\\docs" << "pw" << int(netresult::BadNetPath);
     QTest::newRow("empty server is no share") << "\\\\\\docs" << "pw" << int(netresult::BadNetPath);
+    QTest::newRow("address part after # would reach another share")
+        << "smb://jan:geheim@srv/team#1" << "geheim" << int(netresult::BadNetPath);
+    QTest::newRow("address that is no address")
+        << "smb://jan:ge heim@" << "ge heim" << int(netresult::BadNetPath);
     QTest::newRow("line break in the password would answer the next question")
         << "\\\\srv\\docs" << "pw\nWORKGROUP" << int(netresult::InvalidPassword);
 }
@@ -167,6 +191,9 @@ void tst_GioNetworkDrive::cancelConnection_data()
         << "\\\\srv\\docs\\2024" << 2
         << QByteArray("gio: smb://srv/docs/2024: Containing mount for file smb://srv/docs/2024 not found")
         << (unmount + QStringList{"smb://srv/docs/2024"}) << int(netresult::NotConnected);
+    QTest::newRow("the share with a hash in its name, not the one before it")
+        << "\\\\srv\\team#1" << 0 << QByteArray() << (unmount + QStringList{"smb://srv/team%231"})
+        << int(netresult::Ok);
     QTest::newRow("drive letter is no connection here")
         << "Z:" << 0 << QByteArray() << QStringList() << int(netresult::NotConnected);
 }
@@ -206,6 +233,33 @@ void tst_GioNetworkDrive::gioMissing()
     QVERIFY(!g_logged.isEmpty());
     QVERIFY(g_logged.first().contains(QStringLiteral("gio")));
     QVERIFY(g_logged.first().contains(QStringLiteral("not installed")));
+}
+
+void tst_GioNetworkDrive::smbBackendMissing_data()
+{
+    QTest::addColumn<QByteArray>("message");
+
+    // gio's apostrophe as it writes it, and as the C locale garbles it.
+    QTest::newRow("typographic apostrophe") << QByteArray("gio: smb://srv/docs/: volume doesn\xE2\x80\x99t implement mount");
+    QTest::newRow("apostrophe of the C locale") << QByteArray("gio: smb://srv/docs/: volume doesn?t implement mount");
+    QTest::newRow("plain apostrophe") << QByteArray("gio: smb://srv/docs/: volume doesn't implement mount");
+}
+
+void tst_GioNetworkDrive::smbBackendMissing()
+{
+    QFETCH(QByteArray, message);
+
+    // gio is there, but nothing on the system can mount an SMB share: not
+    // supported, and the log says what is missing.
+    FakeProcessRunner &runner = *m_runner;
+    runner.failNext(2, message);
+    GioNetworkDrive drive(&runner);
+    QCOMPARE(drive.addConnection(QStringLiteral("\\\\srv\\docs"), QString(), QStringLiteral("jan"),
+                                 QStringLiteral("s3cret")),
+             int(netresult::NotSupported));
+    QVERIFY2(std::any_of(g_logged.cbegin(), g_logged.cend(),
+                         [](const QString &line) { return line.contains(QStringLiteral("SMB backend of GVfs")); }),
+             qPrintable(g_logged.join(QLatin1Char('\n'))));
 }
 
 QTEST_APPLESS_MAIN(tst_GioNetworkDrive)

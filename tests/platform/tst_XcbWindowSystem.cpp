@@ -1,13 +1,10 @@
 #include "General.h"
+#include "PrivateXServer.h"
 #include "XcbWindowSystem.h"
 
-#include <QProcess>
-#include <QStandardPaths>
 #include <QtTest>
 
 #include <xcb/xcb.h>
-
-#include <cstring>
 
 // Runs against a private Xvfb server: windows made here with xcb must come
 // back with their titles, classes and owners, topmost first.
@@ -16,19 +13,20 @@ class tst_XcbWindowSystem : public QObject {
 
 private Q_SLOTS:
     void initTestCase();
-    void cleanupTestCase();
+    void titleOnAFreshServer();
     void withoutWindowManager();
     void windowManagerOrder();
+    void geometry();
     void noDisplay();
 
 private:
     xcb_window_t makeWindow();
     void setProperty(xcb_window_t window, xcb_atom_t property, xcb_atom_t type, int format,
                      const void *data, uint32_t length);
-    xcb_atom_t atom(const char *name);
-    void sync();
+    xcb_atom_t atom(const char *name) { return m_x.atom(name); }
+    void sync() { m_x.sync(); }
 
-    QProcess m_server;
+    PrivateXServer m_x;
     QByteArray m_display;
     xcb_connection_t *m_c = nullptr;
     xcb_screen_t *m_screen = nullptr;
@@ -36,47 +34,44 @@ private:
 
 void tst_XcbWindowSystem::initTestCase()
 {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    QVERIFY2(!xvfb.isEmpty(), "Xvfb is not installed (tools/install-deps.sh installs it)");
-    // Xvfb picks a free display itself and writes its number to us.
-    m_server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                          QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                          QStringLiteral("640x480x24")});
-    QVERIFY(m_server.waitForStarted());
-    QDeadlineTimer deadline(20000);
-    while (!m_server.canReadLine() && !deadline.hasExpired())
-        m_server.waitForReadyRead(200);
-    const QByteArray number = m_server.readLine().trimmed();
-    QVERIFY2(!number.isEmpty(), "Xvfb did not report its display");
-    m_display = ':' + number;
-
-    m_c = xcb_connect(m_display.constData(), nullptr);
-    QVERIFY(xcb_connection_has_error(m_c) == 0);
-    m_screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
+    const QString error = m_x.start(QSize(640, 480));
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    m_display = m_x.display();
+    m_c = m_x.connection();
+    m_screen = m_x.screen();
 }
 
-void tst_XcbWindowSystem::cleanupTestCase()
+void tst_XcbWindowSystem::titleOnAFreshServer()
 {
-    if (m_c)
-        xcb_disconnect(m_c);
-    m_server.terminate();
-    m_server.waitForFinished();
-}
+    // Looked at before any program named the title atoms: a window whose
+    // title is only in _NET_WM_NAME is still seen with it later, and one
+    // that was never shown is not seen at all.
+    PrivateXServer fresh;
+    const QString error = fresh.start(QSize(320, 240));
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    XcbWindowSystem windows(fresh.display());
+    QVERIFY(windows.topLevelWindows().isEmpty());
 
-xcb_atom_t tst_XcbWindowSystem::atom(const char *name)
-{
-    xcb_intern_atom_reply_t *reply
-        = xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, uint16_t(strlen(name)), name), nullptr);
-    const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    free(reply);
-    return result;
-}
+    xcb_connection_t *c = fresh.connection();
+    const xcb_window_t root = fresh.screen()->root;
+    xcb_window_t made[2];
+    for (xcb_window_t &window : made) {
+        window = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, window, root, 0, 0, 100, 100, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          fresh.screen()->root_visual, 0, nullptr);
+    }
+    xcb_map_window(c, made[0]);
+    const QByteArray title = QStringLiteral("Medicom – Überzicht").toUtf8();
+    for (const xcb_window_t window : made) {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, fresh.atom("_NET_WM_NAME"), fresh.atom("UTF8_STRING"),
+                            8, uint32_t(title.size()), title.constData());
+    }
+    fresh.sync();
 
-// A round trip: the server has carried out everything sent before it, so
-// another connection sees it.
-void tst_XcbWindowSystem::sync()
-{
-    free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
+    const QList<WindowSystem::Window> list = windows.topLevelWindows();
+    QCOMPARE(list.size(), 1);
+    QCOMPARE(list.first().id, WindowSystem::WindowId(made[0]));
+    QCOMPARE(list.first().title, QStringLiteral("Medicom – Überzicht"));
 }
 
 xcb_window_t tst_XcbWindowSystem::makeWindow()
@@ -156,6 +151,31 @@ void tst_XcbWindowSystem::windowManagerOrder()
     xcb_destroy_window(m_c, a);
     xcb_destroy_window(m_c, b);
     sync();
+}
+
+void tst_XcbWindowSystem::geometry()
+{
+    const xcb_window_t window = xcb_generate_id(m_c);
+    xcb_create_window(m_c, XCB_COPY_FROM_PARENT, window, m_screen->root, 30, 40, 200, 100, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, m_screen->root_visual, 0, nullptr);
+    sync();
+    XcbWindowSystem windows(m_display);
+    std::optional<WindowSystem::Geometry> found = windows.windowGeometry(window);
+    QVERIFY(found);
+    QCOMPARE(found->client, QRect(30, 40, 200, 100));
+    QCOMPARE(found->frame, QRect(30, 40, 200, 100));
+
+    // A window manager's frame: left, right, top and bottom borders.
+    const uint32_t borders[] = {2, 3, 20, 4};
+    setProperty(window, atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 32, borders, 4);
+    sync();
+    found = windows.windowGeometry(window);
+    QVERIFY(found);
+    QCOMPARE(found->frame, QRect(28, 20, 205, 124));
+
+    xcb_destroy_window(m_c, window);
+    sync();
+    QVERIFY(!windows.windowGeometry(window));
 }
 
 void tst_XcbWindowSystem::noDisplay()

@@ -1,4 +1,6 @@
 #include "FakeScreens.h"
+#include "QtScreens.h"
+#include "clsMonitors.h"
 #include "modScreenFunc.h"
 #include "modScreenFunc_window.h"
 
@@ -34,6 +36,7 @@ private Q_SLOTS:
     void keepOnScreen();
     void noWindow();
     void keepWindowOnScreen();
+    void windowSystemWithoutModes();
 };
 
 void tst_modScreenFunc::desktopBounds_data()
@@ -134,6 +137,24 @@ void tst_modScreenFunc::keepWindowOnScreen()
     QCOMPARE(window.frameGeometry().size() - window.size(), decoration);
 
     QCOMPARE(modScreenFunc::fncKeepFormOnScreen(&window, desktop), 0);
+}
+
+void tst_modScreenFunc::windowSystemWithoutModes()
+{
+    // A window system without display settings (the offscreen one here)
+    // has monitors but no modes, and nothing to switch or confine.
+    const QtScreens screens;
+    const clsMonitors monitors(screens);
+    QVERIFY(monitors.Count() > 0);
+    const clsMonitor *primary = monitors.PrimaryMonitor();
+    QVERIFY(primary);
+    QVERIFY(primary->Area());
+    QCOMPARE(primary->DisplayModeCount(), 0);
+    QVERIFY(!primary->CurrentDisplayMode());
+    clsDisplayMode mode;
+    mode.Create(800, 600, 32, 60, 0, 0);
+    QVERIFY(!primary->SetDisplayMode(&mode, true));
+    QVERIFY(!primary->Area()->ClipCursor(false, screens));
 }
 
 QTEST_MAIN(tst_modScreenFunc)

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 using modShellFunctions::fncShellExecute;
+using modShellFunctions::fncStartProgram;
 
 // Paths in the rows are written with <dir> for the test's folder and
 // <cwd> for the current folder.
@@ -34,6 +35,14 @@ void tst_modShellFunctions::initTestCase()
     program.write("#!/bin/sh\n");
     program.close();
     QVERIFY(program.setPermissions(program.permissions() | QFile::ExeOwner));
+    // A script dressed as a document, with every execute bit, as any file
+    // on a share mounted without Unix modes has them.
+    QFile disguised(m_dir.filePath(QStringLiteral("offerte 2024.pdf")));
+    QVERIFY(disguised.open(QIODevice::WriteOnly));
+    disguised.write("#!/bin/sh\necho gedaan\n");
+    disguised.close();
+    QVERIFY(disguised.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                     | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
 }
 
 QString tst_modShellFunctions::expand(QString text) const
@@ -43,7 +52,7 @@ QString tst_modShellFunctions::expand(QString text) const
 
 void tst_modShellFunctions::shellExecute_data()
 {
-    QTest::addColumn<QString>("verb");
+    QTest::addColumn<QString>("verb"); // "<program>": started as a program
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("parameters");
     QTest::addColumn<QStringList>("installed");
@@ -70,9 +79,18 @@ void tst_modShellFunctions::shellExecute_data()
     QTest::newRow("shell characters stay inside one argument")
         << "open" << "<dir>/a; rm -rf ~ $(id) `id`.odt" << "" << desktop << true << 1 << xdgOpen
         << QStringList{"<dir>/a; rm -rf ~ $(id) `id`.odt"};
-    QTest::newRow("program file runs with its parameters as arguments")
-        << "open" << "<dir>/monitor" << "-x \"two words\" ;id" << desktop << true << 1 << "<dir>/monitor"
+    QTest::newRow("document with execute bits is opened, not run")
+        << "open" << "<dir>/offerte 2024.pdf" << "" << desktop << true << 1 << xdgOpen
+        << QStringList{"<dir>/offerte 2024.pdf"};
+    QTest::newRow("program file opened as a document is not run either")
+        << "open" << "<dir>/monitor" << "-x" << desktop << true << 1 << xdgOpen << QStringList{"<dir>/monitor"};
+    QTest::newRow("program runs with its parameters as arguments")
+        << "<program>" << "<dir>/monitor" << "-x \"two words\" ;id" << desktop << true << 1 << "<dir>/monitor"
         << QStringList{"-x", "two words", ";id"};
+    QTest::newRow("a file without execute bit is no program")
+        << "<program>" << "<dir>/brief.odt" << "" << desktop << true << 0 << "" << QStringList();
+    QTest::newRow("a missing program starts nothing")
+        << "<program>" << "<dir>/absent" << "" << desktop << true << 0 << "" << QStringList();
     QTest::newRow("printto names the printer in one argument")
         << "Printto" << "<dir>/brief.odt" << "office printer; id" << desktop << true << 1 << lp
         << QStringList{"-d", "office printer; id", "--", "<dir>/brief.odt"};
@@ -105,7 +123,9 @@ void tst_modShellFunctions::shellExecute()
         runner.addProgram(program);
     runner.setStartSucceeds(startSucceeds);
 
-    QCOMPARE(fncShellExecute(verb, expand(file), parameters, runner), expectedResult);
+    const qint32 result = verb == QLatin1String("<program>") ? fncStartProgram(expand(file), parameters, runner)
+                                                             : fncShellExecute(verb, expand(file), parameters, runner);
+    QCOMPARE(result, expectedResult);
     if (expectedProgram.isEmpty()) {
         QVERIFY(runner.started().isEmpty());
         return;

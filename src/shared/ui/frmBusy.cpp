@@ -7,8 +7,10 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 
 namespace {
 
@@ -19,8 +21,11 @@ QRect twipsRect(int left, int top, int width, int height)
 
 } // namespace
 
-frmBusy::frmBusy(QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
+frmBusy::frmBusy(QWidget *owner)
+    // No parent: whoever made the box owns it. An owner window that is
+    // closed while the work runs must not take the box with it.
+    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
+    , m_owner(owner)
     , m_lblText(new QLabel(this))
     , m_cmdCancel(new QPushButton(QStringLiteral("Annuleren"), this))
 {
@@ -59,6 +64,13 @@ void frmBusy::applyHeight()
 
 void frmBusy::showBusy()
 {
+    // The window system keeps the box with its owner window while both
+    // are there.
+    if (m_owner) {
+        winId();
+        if (QWindow *ownerWindow = m_owner->window()->windowHandle())
+            windowHandle()->setTransientParent(ownerWindow);
+    }
     show();
     refresh();
 }
@@ -73,7 +85,12 @@ void frmBusy::refresh()
     // Pending events run here, between the caller's steps, and never from
     // inside a paint event, where a nested event loop could paint or
     // delete the box while it is being painted.
+    // What runs there may delete this box (its maker reacting to a closed
+    // window); then there is nothing left to put on top.
+    const QPointer<frmBusy> alive(this);
     QCoreApplication::processEvents();
+    if (!alive)
+        return;
     modwindowOnTop::fncSetWindowOnTop(this);
 }
 

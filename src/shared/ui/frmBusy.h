@@ -2,6 +2,7 @@
 
 #include "BusyIndicator.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
@@ -21,7 +22,9 @@ class frmBusy final : public QWidget, public BusyIndicator {
     Q_PROPERTY(bool AllowCancel READ AllowCancel WRITE setAllowCancel)
 
 public:
-    explicit frmBusy(QWidget *parent = nullptr);
+    // The owner window only keeps the box in front of it; the box belongs
+    // to whoever made it.
+    explicit frmBusy(QWidget *owner = nullptr);
 
     QString prmCaption() const { return m_caption; }
     QString prmText() const { return m_text; }
@@ -54,6 +57,7 @@ protected:
 private:
     void applyHeight();
 
+    QPointer<QWidget> m_owner;
     QLabel *m_lblText;
     QPushButton *m_cmdCancel;
     QString m_caption;

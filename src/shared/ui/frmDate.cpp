@@ -30,6 +30,9 @@ frmDate::frmDate(QWidget *owner)
     setFixedSize(twips::toPixels(3750), twips::toPixels(2175));
     m_calendar->setObjectName(QStringLiteral("Calendar"));
     m_calendar->setGeometry(0, 0, twips::toPixels(3735), twips::toPixels(2175));
+    // Dates are kept as the eight digits yyyymmdd: only four-digit years
+    // can be stored and read back.
+    m_calendar->setDateRange(firstDate(), lastDate());
 
     // A click on a day, or Enter on the marked one, is the user's choice.
     const auto chosen = [this] { Q_EMIT DateSelected(SelDate()); };
@@ -48,8 +51,10 @@ frmDate::~frmDate()
 QString frmDate::SelDate() const
 {
     const QDate date = m_calendar->selectedDate();
-    return QString::number(date.year()) + QStringLiteral("%1").arg(date.month(), 2, 10, QLatin1Char('0'))
-        + QStringLiteral("%1").arg(date.day(), 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1%2%3")
+        .arg(date.year(), 4, 10, QLatin1Char('0'))
+        .arg(date.month(), 2, 10, QLatin1Char('0'))
+        .arg(date.day(), 2, 10, QLatin1Char('0'));
 }
 
 bool frmDate::setSelDate(const QString &prmDate)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QFrame>
 
 class QCalendarWidget;
@@ -14,7 +15,7 @@ public:
     explicit frmDate(QWidget *owner = nullptr);
     ~frmDate() override;
 
-    // The marked day as yyyymmdd.
+    // The marked day as yyyymmdd, always eight digits.
     QString SelDate() const;
     // "now" in any case, or an eight-digit yyyymmdd of a real day that the
     // calendar can show: the calendar shows and marks that day. Anything
@@ -22,6 +23,10 @@ public:
     bool setSelDate(const QString &prmDate);
 
     QCalendarWidget *Calendar() const { return m_calendar; }
+
+    // The days the calendar offers: those with a four-digit year.
+    static QDate firstDate() { return QDate(1000, 1, 1); }
+    static QDate lastDate() { return QDate(9999, 12, 31); }
 
 Q_SIGNALS:
     // The user chose a day; prmDate holds it as yyyymmdd.

@@ -1,6 +1,7 @@
 #include "frmBusy.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -17,6 +18,8 @@ private Q_SLOTS:
     void cancelRaisesEventAndKeepsBox();
     void placedOnPrimaryScreen();
     void eventsRunAtRefreshNotAtPaint();
+    void ownerClosedDuringWork();
+    void deletedDuringItsOwnRefresh();
 };
 
 void tst_frmBusy::height_data()
@@ -115,6 +118,41 @@ void tst_frmBusy::eventsRunAtRefreshNotAtPaint()
     QVERIFY2(!ran, "a paint of the box ran pending events");
     box.refresh();
     QVERIFY2(ran, "refresh did not let pending events run");
+}
+
+void tst_frmBusy::ownerClosedDuringWork()
+{
+    // The work's maker holds the box; the window it was shown for goes away
+    // while the box lets events run. The box lives on until its maker ends
+    // it, and is deleted once.
+    auto *owner = new QWidget;
+    owner->show();
+    QVERIFY(QTest::qWaitForWindowExposed(owner));
+    auto box = std::make_unique<frmBusy>(owner);
+    box->showBusy();
+    QPointer<frmBusy> guard(box.get());
+
+    QTimer::singleShot(0, owner, [owner] { delete owner; });
+    box->setText(QStringLiteral("Stap 2"));
+    box->refresh();
+    QVERIFY2(guard, "the box was deleted with its owner window");
+    QCOMPARE(box->lblText()->text(), QStringLiteral("Stap 2"));
+    box->refresh();
+    box->closeBusy();
+    box.reset();
+    QVERIFY(!guard);
+}
+
+void tst_frmBusy::deletedDuringItsOwnRefresh()
+{
+    // The maker ends the box from an event that runs inside the box's own
+    // refresh; the refresh must not touch it afterwards.
+    auto *box = new frmBusy;
+    box->showBusy();
+    QPointer<frmBusy> guard(box);
+    QTimer::singleShot(0, [box] { delete box; });
+    box->refresh();
+    QVERIFY(!guard);
 }
 
 QTEST_MAIN(tst_frmBusy)

@@ -25,6 +25,7 @@ private Q_SLOTS:
     void invalidDateRefusedUnchanged_data();
     void invalidDateRefusedUnchanged();
     void focusLost();
+    void fourDigitYearsOnly();
 };
 
 void tst_frmDate::now_data()
@@ -80,6 +81,7 @@ void tst_frmDate::invalidDateRefusedUnchanged_data()
     QTest::newRow("letters in the month") << "2024ab05";
     QTest::newRow("leading blank") << " 2024030";
     QTest::newRow("year 0 does not exist") << "00000101";
+    QTest::newRow("year before 1000 cannot be stored") << "09990505";
     QTest::newRow("empty") << "";
     QTest::newRow("now with more text") << "nowadays";
 }
@@ -129,6 +131,20 @@ void tst_frmDate::focusLost()
     picker->hide();
     delete picker;
     QCOMPARE(lost.count(), 1);
+}
+
+void tst_frmDate::fourDigitYearsOnly()
+{
+    // A date is kept as yyyymmdd: the calendar offers only the days whose
+    // year has four digits, so that what it gives is always eight digits.
+    frmDate picker;
+    QCOMPARE(picker.Calendar()->minimumDate(), QDate(1000, 1, 1));
+    QCOMPARE(picker.Calendar()->maximumDate(), QDate(9999, 12, 31));
+    picker.Calendar()->setSelectedDate(QDate(999, 5, 5));
+    QCOMPARE(picker.SelDate(), QStringLiteral("10000101"));
+    QVERIFY(picker.setSelDate(QStringLiteral("10000101")));
+    QVERIFY(picker.setSelDate(QStringLiteral("99991231")));
+    QCOMPARE(picker.SelDate(), QStringLiteral("99991231"));
 }
 
 QTEST_MAIN(tst_frmDate)

@@ -1,0 +1,715 @@
+#include "CoverSheet.h"
+
+#include "PromptService.h"
+#include "SimpelFunc.h"
+#include "clsTranslate.h"
+#include "modDossierFunctions.h"
+#include "modKarvelFunctions.h"
+
+namespace {
+
+const QString kList = QStringLiteral(";");
+const QString kDossierTable = QStringLiteral("tblDossierReference");
+const QString kTabTable = QStringLiteral("tblDossierRefTabs");
+
+QString fieldName(qint32 n)
+{
+    return QStringLiteral("Field%1").arg(n);
+}
+
+QString valueName(qint32 n)
+{
+    return QStringLiteral("Value%1").arg(n);
+}
+
+int ask(const QString &text, prompt::Buttons buttons, prompt::Icon icon, const QString &title)
+{
+    return PromptService::instance().msgBox(text, int(buttons) | int(icon), title);
+}
+
+} // namespace
+
+const QString CoverSheet::kFieldSeparator = QStringLiteral("$@$");
+
+CoverSheet::CoverSheet(QObject *parent) : QObject(parent)
+{
+    lclDossier.setTableName(kDossierTable);
+    lclTabs.setTableName(kTabTable);
+}
+
+CoverSheet::~CoverSheet() = default;
+
+QString CoverSheet::translated(const QString &text) const
+{
+    return lclTranslate ? lclTranslate->GetText(text) : text;
+}
+
+// Plain box, the program's title: the description, a blank and the number.
+void CoverSheet::report(const DbError &error) const
+{
+    ask(QStringLiteral("%1 %2").arg(error.description).arg(error.number), prompt::OkOnly, prompt::NoIcon,
+        PromptService::applicationTitle());
+}
+
+// Another user changed the row since it was read; the caller keeps what
+// was typed.
+void CoverSheet::reportConflict() const
+{
+    ask(translated(QStringLiteral("Dit dossier is intussen door een andere gebruiker gewijzigd. "
+                                  "Uw wijzigingen zijn niet opgeslagen.")),
+        prompt::OkOnly, prompt::Exclamation, PromptService::applicationTitle());
+}
+
+bool CoverSheet::onRow() const
+{
+    return lclDossier.Connected() && !lclDossier.Eof() && !lclDossier.Bof();
+}
+
+QString CoverSheet::field(const QString &name)
+{
+    return lclDossier.GetField(name).toString();
+}
+
+void CoverSheet::setField(const QString &name, const QVariant &value)
+{
+    QVariant given = value;
+    lclDossier.SetField(name, given);
+}
+
+void CoverSheet::loadType()
+{
+    if (lclDbConnection.isNull())
+        return;
+    if (lclType.GetType(lclDossierType) == clsDossierType::kDatabaseError)
+        showError(QStringLiteral("Set DbConnection of ctrlVoorblad"), lclType.lastError().description,
+                  lclType.lastError().number);
+}
+
+void CoverSheet::setDossierType(const QString &prmDossierType)
+{
+    lclDossierType = prmDossierType;
+    loadType();
+}
+
+void CoverSheet::setDbConnection(const DbConnection &prmDbConnection)
+{
+    lclDbConnection = prmDbConnection;
+    lclDossier.setDbConnection(prmDbConnection);
+    lclTabs.setDbConnection(prmDbConnection);
+    lclType.setDbConnection(prmDbConnection);
+    if (!lclDossierType.isEmpty())
+        loadType();
+}
+
+void CoverSheet::setId(qint32 prmId)
+{
+    lclId = prmId;
+    lclDossier.setCriteria(QStringLiteral("RefId = ?"), {prmId});
+}
+
+qint32 CoverSheet::Id()
+{
+    if (onRow()) {
+        const qint32 refId = field(QStringLiteral("RefId")).toInt();
+        if (refId != 0)
+            return refId;
+    }
+    return lclId;
+}
+
+QString CoverSheet::ExternalId()
+{
+    if (!onRow())
+        return {};
+    lclKeyField = field(QStringLiteral("ExternalField")).toInt();
+    return lclKeyField != 0 ? field(valueName(lclKeyField)) : field(QStringLiteral("RefId"));
+}
+
+QString CoverSheet::Description()
+{
+    const QString list = field(QStringLiteral("Description")).trimmed();
+    if (!list.isEmpty())
+        lclDescriptionList = list;
+    QString result;
+    const qint32 items = SimpelFunc::fncCountItems(lclDescriptionList, kList);
+    for (qint32 k = 1; k <= items; ++k) {
+        // An item that names no row (empty, no number, beyond the sheet)
+        // contributes nothing.
+        qint32 row = 0;
+        if (!SimpelFunc::isWholeNumber(SimpelFunc::fncGetItem(lclDescriptionList, k, kList).trimmed(), &row)
+            || row < 1 || row > kMostRows)
+            continue;
+        if (!result.trimmed().isEmpty())
+            result += QLatin1Char(' ');
+        result += field(valueName(row)).trimmed();
+    }
+    return result.isEmpty() ? translated(QStringLiteral("Nog niet bekend")) : result;
+}
+
+void CoverSheet::openTabTable(qint32 refId)
+{
+    lclTabs.setCriteria(QStringLiteral("DossierReferenceId = ?"), {refId});
+    lclTabs.setOrdering(QStringLiteral("intOrder"));
+    lclTabs.OpenDbConnection();
+}
+
+qint32 CoverSheet::OpenObject()
+{
+    QString settings;
+    return OpenObject(settings);
+}
+
+qint32 CoverSheet::OpenObject(QString &Settings)
+{
+    Settings.clear();
+    lclNew = false;
+    lclNotFound = false;
+    lclMadeHere = false;
+    lclDossier.OpenDbConnection();
+    const RecordsetPtr rows = lclDossier.RecordSet();
+    lclRecordOpened = rows && rows->isOpen();
+    openTabTable(lclId);
+
+    qint32 result = kNotOpened;
+    if (!lclRecordOpened) {
+        report(lclDossier.lastError());
+    } else if (lclDossier.Eof()) {
+        // No such dossier: there is nothing to show, and nothing a save
+        // could write into.
+        lclNew = true;
+        lclNotFound = true;
+        lclSaveVisible = true;
+        Q_EMIT saveVisibleChanged(true);
+        result = kNoRow;
+    } else {
+        fncShowRecord();
+        result = kOpened;
+    }
+    Settings = field(QStringLiteral("SaveSettings"));
+    return result;
+}
+
+void CoverSheet::fncShowRecord()
+{
+    lclLoading = true;
+    lclShownId = field(QStringLiteral("RefId"));
+    // A sheet whose memo flag cannot be read shows the memo rather than
+    // hide what it may hold.
+    const QVariant useMemo = lclDossier.GetField(QStringLiteral("UseMemo"));
+    lclUsesMemo = !useMemo.isValid() || useMemo.toString() == QLatin1String("1");
+    lclKeyField = field(QStringLiteral("ExternalField")).toInt();
+    const QString list = field(QStringLiteral("Description"));
+    if (!list.trimmed().isEmpty())
+        lclDescriptionList = list;
+
+    lclDossierFields.clear();
+    for (qint32 n = 1; n <= kMostRows; ++n) {
+        const QString label = field(fieldName(n));
+        if (label.isEmpty())
+            break;
+        if (lclRows.size() < n)
+            lclRows.append(Row());
+        Row &row = lclRows[n - 1];
+        row.label = label;
+        row.value = field(valueName(n));
+        row.editable = lclEnabled;
+        lclDossierFields << label + kFieldSeparator + row.value;
+    }
+    lclMemo = field(QStringLiteral("Memo"));
+    lclMemoEditable = lclEnabled;
+    lclNew = false;
+    lclLoading = false;
+    fncSetChanged(false);
+    Q_EMIT recordShown();
+}
+
+void CoverSheet::fncSetChanged(bool prmChanged)
+{
+    lclChanged = prmChanged;
+    if (lclLoading || lclSaveVisible == prmChanged)
+        return;
+    lclSaveVisible = prmChanged;
+    Q_EMIT saveVisibleChanged(prmChanged);
+}
+
+void CoverSheet::setValue(qint32 n, const QString &prmText)
+{
+    if (n < 1 || n > lclRows.size())
+        return;
+    lclRows[n - 1].value = prmText.left(kValueWidth);
+    fncSetChanged(true);
+}
+
+void CoverSheet::setMemo(const QString &prmText)
+{
+    lclMemo = prmText;
+    fncSetChanged(true);
+}
+
+bool CoverSheet::fncWriteRecord(bool prmNew, qint32 &prmNewId)
+{
+    qint32 typeId = lclType.DossierId();
+    if (onRow()) {
+        // A deleted dossier stays deleted when its sheet is saved.
+        if (field(QStringLiteral("DossierType")).toInt() < 0)
+            typeId = -qAbs(typeId);
+        for (qint32 n = 1; n <= lclRows.size(); ++n) {
+            setField(fieldName(n), lclRows.at(n - 1).label.left(kLabelWidth));
+            setField(valueName(n), lclRows.at(n - 1).value.left(kValueWidth));
+        }
+        setField(QStringLiteral("UseMemo"), lclUsesMemo ? QStringLiteral("1") : QStringLiteral("0"));
+        setField(QStringLiteral("Memo"), lclMemo);
+        setField(QStringLiteral("DossierType"), typeId);
+        setField(QStringLiteral("ExternalField"), lclKeyField);
+        setField(QStringLiteral("Description"), lclDescriptionList);
+    }
+    if (prmNew) {
+        // The row holds only its GUID and stable id until its first save
+        // stores the labels and values.
+        qint32 newId = 0;
+        if (!lclDossier.SaveNewRow(QStringLiteral("Id"), QStringLiteral("RefGuid"), newId, QStringLiteral("RefId")))
+            return false;
+        setField(QStringLiteral("DossierType"), typeId);
+        setField(QStringLiteral("ExternalField"), lclKeyField);
+        setField(QStringLiteral("Description"), lclDescriptionList);
+        setField(QStringLiteral("UseMemo"), lclUsesMemo ? QStringLiteral("1") : QStringLiteral("0"));
+        if (!lclDossier.UpdateCurrentRow())
+            return false;
+        prmNewId = newId;
+        return true;
+    }
+    const bool written = lclDossier.UpdateCurrentRow();
+    Q_EMIT Changed();
+    return written;
+}
+
+bool CoverSheet::fncSave()
+{
+    if (lclNotFound) {
+        ask(translated(QStringLiteral("Het dossier is niet gevonden. De gegevens kunnen niet worden opgeslagen.")),
+            prompt::OkOnly, prompt::Exclamation, PromptService::applicationTitle());
+        return false;
+    }
+    const qint32 position = lclDossier.AbsolutePosition();
+    qint32 newId = 0;
+    if (!fncWriteRecord(lclNew, newId)) {
+        if (lclDossier.lastError().isConflict()) {
+            // The typed values stay on the sheet and still count as
+            // changed; the row is read again, so that saving once more
+            // stores them over the other user's.
+            reportConflict();
+            lclDossier.ReQuery();
+            lclDossier.setAbsolutePosition(position);
+            if (!onRow())
+                lclNotFound = true;
+        }
+        return false;
+    }
+    lclDossier.ReQuery();
+    lclDossier.setAbsolutePosition(position);
+    fncShowRecord();
+    fncSetChanged(false);
+    lclNew = false;
+    return true;
+}
+
+bool CoverSheet::saveIfChanged(bool *saveFailed)
+{
+    if (saveFailed)
+        *saveFailed = false;
+    if (!lclChanged)
+        return false;
+    const int answer = ask(translated(QStringLiteral("De gegevens zijn gewijzigd. Wilt u deze wijzigingen opslaan?")),
+        prompt::YesNo, prompt::Question, PromptService::applicationTitle());
+    // A save that did not happen leaves the changes pending: nothing typed
+    // is dropped without the user's no.
+    const bool failed = answer == prompt::Yes && !fncSave();
+    if (!failed)
+        fncSetChanged(false);
+    if (saveFailed)
+        *saveFailed = failed;
+    return true;
+}
+
+bool CoverSheet::fncSaveIfChanged()
+{
+    return saveIfChanged(nullptr);
+}
+
+bool CoverSheet::deleteUnfilledDossier()
+{
+    DbTransaction transaction(lclDbConnection);
+    bool deleted = transaction.isActive();
+    lclTabs.ReQuery();
+    lclTabs.MoveFirst();
+    while (deleted && !lclTabs.Eof()) {
+        deleted = lclTabs.DeleteCurrentRow();
+        lclTabs.MoveNext();
+    }
+    if (!deleted)
+        report(lclTabs.lastError());
+    else if (!(deleted = lclDossier.DeleteCurrentRow()))
+        report(lclDossier.lastError());
+    return deleted && transaction.commit();
+}
+
+bool CoverSheet::CloseObject(qint32 prmLastUseTabIndex, const QString &Position)
+{
+    if (!lclRecordOpened)
+        return false;
+    bool saveFailed = false;
+    saveIfChanged(&saveFailed);
+    if (saveFailed)
+        return false;
+
+    // Only a dossier this sheet made, that the user saw and left without a
+    // key, is offered for deletion; any other dossier closes as it is.
+    if (lclMadeHere && !Position.isEmpty() && ExternalId().isEmpty()) {
+        const int answer = ask(translated(QStringLiteral("Er is nog geen kenmerk gevuld, dit dossier wordt verwijderd")),
+            prompt::OkCancel, prompt::Exclamation, translated(QStringLiteral("Verwijderen dossier")));
+        if (answer != prompt::Ok)
+            return false;
+        deleteUnfilledDossier();
+    } else if (onRow()) {
+        const QString stored = field(QStringLiteral("SaveSettings"));
+        QString settings = stored;
+        if (!Position.isEmpty()) {
+            // A single item is the window state; more items are the first
+            // items of the placement, and the tab after them stays.
+            const qint32 items = SimpelFunc::fncCountItems(Position, kList);
+            if (items == 1)
+                SimpelFunc::fncReplaceItem(settings, Position, 5, kList);
+            for (qint32 i = 1; items > 1 && i <= items; ++i)
+                SimpelFunc::fncReplaceItem(settings, SimpelFunc::fncGetItem(Position, i, kList), i, kList);
+            if (SimpelFunc::fncGetItem(settings, 1, kList).isEmpty()) {
+                const QStringList defaults{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("7800"),
+                                           QStringLiteral("10000")};
+                for (qint32 i = 1; i <= 4; ++i)
+                    SimpelFunc::fncReplaceItem(settings, defaults.at(i - 1), i, kList);
+            }
+        }
+        if (!settings.isEmpty()) {
+            if (prmLastUseTabIndex > 0)
+                SimpelFunc::fncReplaceItem(settings, QString::number(prmLastUseTabIndex), 6, kList);
+            if (settings != stored) {
+                // A placement another user's window stored in between wins.
+                setField(QStringLiteral("SaveSettings"), settings);
+                lclDossier.UpdateCurrentRow();
+            }
+        }
+    }
+    lclDossier.CloseDataSource();
+    lclTabs.CloseDataSource();
+    lclRecordOpened = false;
+    return true;
+}
+
+bool CoverSheet::AddNew()
+{
+    if (lclRecordOpened)
+        CloseObject(9999, QString());
+    setId(0);
+    lclNotFound = false;
+    lclMadeHere = false;
+    lclUsesMemo = lclType.UseMemo();
+    lclKeyField = 0;
+    const QList<clsField> &fields = lclType.DossierFields();
+    lclRows.clear();
+    for (qint32 i = 1; i <= fields.size() && i <= kMostRows; ++i) {
+        lclRows.append({fields.at(i - 1).FieldDescription(), QString(), true});
+        if (fields.at(i - 1).FieldIsExternal() > 0)
+            lclKeyField = i;
+    }
+    lclDescriptionList = modDossierFunctions::descriptionList(fields);
+    lclMemo.clear();
+    lclMemoEditable = true;
+    lclDossierFields.clear();
+    lclDossier.OpenDbConnection();
+    openTabTable(0);
+    lclRecordOpened = true;
+    lclNew = true;
+
+    // The dossier and its first tabs are made together or not at all.
+    DbTransaction transaction(lclDbConnection);
+    qint32 refId = 0;
+    bool made = transaction.isActive() && fncWriteRecord(true, refId);
+    if (made) {
+        lclId = refId;
+        openTabTable(refId);
+        QList<clsDossierTab> &tabs = lclType.DossierTabs();
+        if (tabs.isEmpty()) {
+            clsDossierTab tab;
+            tab.setOrder(1);
+            tab.setTabDescription(translated(QStringLiteral("Dossier")));
+            tab.setTabId(0);
+            tab.setTabType(lclDossierType);
+            tab.setAutoCreate(true);
+            tab.setChanged(false);
+            tabs.append(tab);
+        }
+        qint32 counter = 0;
+        for (const clsDossierTab &tab : std::as_const(tabs)) {
+            if (!made)
+                break;
+            if (!tab.AutoCreate())
+                continue;
+            QString description = tab.TabDescription();
+            modKarvelFunctions::fncExpandDescription(description, -1);
+            made = fncAddRefTab(description, tab.TabType(), ++counter).TabId() != 0;
+        }
+        made = made && transaction.commit();
+    }
+    if (!made) {
+        transaction.rollback();
+        setId(0);
+        lclDossier.OpenDbConnection();
+        openTabTable(0);
+        lclNew = false;
+        return false;
+    }
+    setId(refId);
+    lclTabs.ReQuery();
+    fncShowRecord();
+    lclMadeHere = true;
+    return true;
+}
+
+qint32 CoverSheet::fncDeleteDossier(bool prmConfirm)
+{
+    if (prmConfirm) {
+        const int answer = ask(translated(QStringLiteral("Weet u zeker dat u dit dossier wilt verwijderen?")),
+            prompt::YesNo, prompt::Question, translated(QStringLiteral("Bevestigen verwijderen dossier")));
+        if (answer != prompt::Yes)
+            return -1;
+    }
+    if (!onRow())
+        return ado::adErrNoCurrentRecord;
+    const qint32 refId = Id();
+    DbTransaction transaction(lclDbConnection);
+    // Readers filter on the type's TypeId, so a negative type hides the
+    // dossier; deleting it twice must not bring it back.
+    setField(QStringLiteral("DossierType"), -qAbs(field(QStringLiteral("DossierType")).toInt()));
+    if (!lclDossier.UpdateCurrentRow())
+        return lclDossier.lastError().number;
+    const DbError unlinked = dbExecute(lclDbConnection,
+                                       QStringLiteral("Delete from %1UpLink where ServerRefId = ?").arg(kDossierTable),
+                                       {refId});
+    if (unlinked.isError())
+        return unlinked.number;
+    return transaction.commit() ? 0 : qint32(ado::adErrEngine);
+}
+
+bool CoverSheet::fncDeleteRecord()
+{
+    if (lclDossier.DeleteCurrentRow())
+        return true;
+    report(lclDossier.lastError());
+    return false;
+}
+
+// --- tabs -----------------------------------------------------------------
+
+QString CoverSheet::tabField(const QString &name)
+{
+    return lclTabs.GetField(name).toString();
+}
+
+bool CoverSheet::tabFailed(const DbError &error)
+{
+    lclError = error.isError() ? error : DbError{ado::adErrEngine, QStringLiteral("The tabs could not be written."), {}};
+    return false;
+}
+
+bool CoverSheet::requeryTabs()
+{
+    lclTabs.ReQuery();
+    const RecordsetPtr rows = lclTabs.RecordSet();
+    return (rows && rows->isOpen()) || tabFailed(lclTabs.lastError());
+}
+
+bool CoverSheet::writeTabRow()
+{
+    return lclTabs.UpdateCurrentRow() || tabFailed(lclTabs.lastError());
+}
+
+qint32 CoverSheet::tabWork(const std::function<bool()> &work)
+{
+    lclError = {};
+    bool done = false;
+    {
+        DbTransaction transaction(lclDbConnection);
+        done = transaction.isActive() ? work() : tabFailed({});
+        if (done && !transaction.commit())
+            done = tabFailed({ado::adErrEngine, QStringLiteral("The tabs could not be committed."), {}});
+    }
+    // After a rollback the rows in memory no longer match the database.
+    lclTabs.ReQuery();
+    if (done)
+        return 0;
+    if (lclError.isConflict())
+        reportConflict();
+    return lclError.number;
+}
+
+QList<clsDossierTab> CoverSheet::Tabs()
+{
+    QList<clsDossierTab> tabs;
+    for (lclTabs.MoveFirst(); !lclTabs.Eof(); lclTabs.MoveNext()) {
+        clsDossierTab tab;
+        tab.setTabId(tabField(QStringLiteral("RefTabId")).toInt());
+        tab.setTabDescription(tabField(QStringLiteral("TabDescription")));
+        tab.setTabType(tabField(QStringLiteral("TabType")));
+        tab.setOrder(tabField(QStringLiteral("intOrder")).toInt());
+        tab.setChanged(tabField(QStringLiteral("TabChanged")) == QLatin1String("1"));
+        tabs.append(tab);
+    }
+    return tabs;
+}
+
+clsDossierTab CoverSheet::fncAddRefTab(const QString &prmDescription, const QString &prmType, qint32 prmOrder)
+{
+    clsDossierTab tab;
+    qint32 refTabId = 0;
+    if (!lclTabs.SaveNewRow(QStringLiteral("Id"), QStringLiteral("RefTabGuid"), refTabId, QStringLiteral("RefTabId"))) {
+        tabFailed(lclTabs.lastError());
+        return tab;
+    }
+    const auto set = [this](const QString &name, const QVariant &value) {
+        QVariant given = value;
+        lclTabs.SetField(name, given);
+    };
+    set(QStringLiteral("DossierReferenceId"), Id());
+    set(QStringLiteral("TabDescription"), prmDescription);
+    set(QStringLiteral("TabType"), prmType);
+    set(QStringLiteral("intOrder"), prmOrder);
+    set(QStringLiteral("RefTabId"), refTabId);
+    if (!writeTabRow() || !requeryTabs())
+        return tab;
+    tab.setTabId(refTabId);
+    tab.setOrder(prmOrder);
+    tab.setTabDescription(prmDescription);
+    tab.setTabType(prmType);
+    tab.setChanged(false);
+    return tab;
+}
+
+bool CoverSheet::fncShiftTabsUp(qint32 prmOrder)
+{
+    if (lclTabs.RecordCount() == 0)
+        return true;
+    // From the last row down, so that the orders never meet on the way.
+    for (lclTabs.MoveLast(); !lclTabs.Bof(); lclTabs.MovePrevious()) {
+        const qint32 order = tabField(QStringLiteral("intOrder")).toInt();
+        if (order < prmOrder)
+            break;
+        QVariant raised = order + 1;
+        lclTabs.SetField(QStringLiteral("intOrder"), raised);
+        if (!writeTabRow())
+            return false;
+    }
+    return true;
+}
+
+bool CoverSheet::fncShiftTabsDown(qint32 prmOrder)
+{
+    for (lclTabs.MoveFirst(); !lclTabs.Eof(); lclTabs.MoveNext()) {
+        const qint32 order = tabField(QStringLiteral("intOrder")).toInt();
+        if (order < prmOrder)
+            continue;
+        QVariant lowered = order - 1;
+        lclTabs.SetField(QStringLiteral("intOrder"), lowered);
+        if (!writeTabRow())
+            return false;
+    }
+    return true;
+}
+
+bool CoverSheet::fncSetTabOrder(qint32 prmFrom, qint32 prmTo)
+{
+    for (lclTabs.MoveFirst(); !lclTabs.Eof(); lclTabs.MoveNext()) {
+        if (tabField(QStringLiteral("intOrder")).toInt() != prmFrom)
+            continue;
+        QVariant order = prmTo;
+        lclTabs.SetField(QStringLiteral("intOrder"), order);
+        return writeTabRow();
+    }
+    return true;
+}
+
+clsDossierTab CoverSheet::CreateTab(const QString &prmDescription, const QString &prmType, qint32 prmOrder)
+{
+    clsDossierTab made;
+    const qint32 result = tabWork([&]() {
+        if (!fncShiftTabsUp(prmOrder))
+            return false;
+        made = fncAddRefTab(prmDescription, prmType, prmOrder);
+        return made.TabId() != 0;
+    });
+    if (result != 0)
+        made.setTabId(0);
+    return made;
+}
+
+qint32 CoverSheet::DeleteTab(qint32 prmIndex)
+{
+    return tabWork([&]() {
+        for (lclTabs.MoveFirst(); !lclTabs.Eof(); lclTabs.MoveNext()) {
+            if (tabField(QStringLiteral("RefTabId")).toInt() != prmIndex)
+                continue;
+            const qint32 order = tabField(QStringLiteral("intOrder")).toInt();
+            return (lclTabs.DeleteCurrentRow() || tabFailed(lclTabs.lastError())) && requeryTabs()
+                && fncShiftTabsDown(order);
+        }
+        return true;
+    });
+}
+
+qint32 CoverSheet::MoveTab(qint32 prmCurrentOrder, qint32 prmOrder)
+{
+    const qint32 count = lclTabs.RecordCount();
+    // An order no tab holds moves nothing (it would shift the others).
+    if (prmCurrentOrder < 1 || prmCurrentOrder > count)
+        return 0;
+    // The tab waits in the free slot after the last while the others close
+    // up and open its new place.
+    return tabWork([&]() {
+        return fncSetTabOrder(prmCurrentOrder, count + 1) && requeryTabs() && fncShiftTabsDown(prmCurrentOrder + 1)
+            && requeryTabs() && fncShiftTabsUp(prmOrder) && requeryTabs() && fncSetTabOrder(count + 1, prmOrder);
+    });
+}
+
+qint32 CoverSheet::RenameTab(const QString &prmDescription, qint32 prmOrder)
+{
+    return tabWork([&]() {
+        for (lclTabs.MoveFirst(); !lclTabs.Eof(); lclTabs.MoveNext()) {
+            if (tabField(QStringLiteral("intOrder")).toInt() != prmOrder)
+                continue;
+            QVariant description = prmDescription;
+            lclTabs.SetField(QStringLiteral("TabDescription"), description);
+            return writeTabRow();
+        }
+        return true;
+    });
+}
+
+qint32 CoverSheet::fncSetTabChanged(qint32 prmOrder, bool prmChanged)
+{
+    return tabWork([&]() {
+        for (lclTabs.MoveFirst(); !lclTabs.Eof(); lclTabs.MoveNext()) {
+            if (tabField(QStringLiteral("RefTabId")).toInt() != prmOrder)
+                continue;
+            const QString wanted = prmChanged ? QStringLiteral("1") : QStringLiteral("0");
+            if (tabField(QStringLiteral("TabChanged")) == wanted)
+                return true;
+            QVariant mark = wanted;
+            lclTabs.SetField(QStringLiteral("TabChanged"), mark);
+            return writeTabRow();
+        }
+        return true;
+    });
+}
+
+qint32 CoverSheet::orderBefore(qint32 prmBefore, qint32 prmCurrentOrder)
+{
+    return prmBefore - 1 >= prmCurrentOrder ? prmBefore - 1 : prmBefore;
+}

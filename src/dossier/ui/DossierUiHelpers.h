@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QRect>
+#include <QStringList>
+
+class QWidget;
+class clsTranslate;
+
+namespace dossierui {
+
+// A rectangle given in twips, in logical pixels.
+QRect twipsRect(int left, int top, int width, int height);
+
+// Replaces the caption of root's window and of every control below it
+// whose object name does not begin (without case) with one of
+// skippedPrefixes by its translation. The Dutch caption is kept with the
+// control, so that setting another translator translates from Dutch
+// again. Controls marked with markAsData() are left alone: what they show
+// is data, not a text of the program. Nothing happens without a translator.
+void translateCaptions(QWidget *root, const clsTranslate *translate, const QStringList &skippedPrefixes,
+                       bool windowCaption);
+void markAsData(QWidget *control);
+
+} // namespace dossierui

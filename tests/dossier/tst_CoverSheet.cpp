@@ -1,0 +1,591 @@
+#include "CoverSheet.h"
+#include "SchemaFixture.h"
+#include "ScriptedPrompts.h"
+#include "TestDatabase.h"
+#include "clsDossierType.h"
+#include "modData.h"
+
+#include <QDate>
+#include <QtTest>
+
+namespace {
+
+const QString kShown = QStringLiteral("0;0;7800;10000;0");
+
+} // namespace
+
+class tst_CoverSheet : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void addNew_data();
+    void addNew();
+    void saveWritesContiguousRows();
+    void description_data();
+    void description();
+    void closePlacement_data();
+    void closePlacement();
+    void closeWithEmptyKey_data();
+    void closeWithEmptyKey();
+    void tabOperations_data();
+    void tabOperations();
+    void tabOperationFailingPartWay_data();
+    void tabOperationFailingPartWay();
+    void twoSheetsOnOneDossier();
+    void dossierNotFound();
+    void deleteDossier();
+
+private:
+    DbConnection connection() const { return m_db->connection(); }
+    QVariant value(const QString &sql, const QVariantList &values = {}) const
+    {
+        return scalar(connection(), sql, values);
+    }
+    QVariant column(qint32 refId, const QString &name) const
+    {
+        return value(QStringLiteral("select %1 from tblDossierReference where RefId = ?").arg(name), {refId});
+    }
+    void exec(const QString &sql, const QVariantList &values = {});
+    std::unique_ptr<CoverSheet> sheetOf(const QString &type, const DbConnection &connection);
+    std::unique_ptr<CoverSheet> sheetOf(const QString &type) { return sheetOf(type, connection()); }
+    // A dossier row as another program leaves it: labels and values given.
+    qint32 seedDossier(const QStringList &labels, const QStringList &values, const QString &descriptionList = {});
+    // Tabs A, B, C ... at orders 1, 2, 3 ...
+    QList<qint32> seedTabs(qint32 refId, qint32 count);
+    // "order:description:type" of a dossier's tabs, by order; "*" marks a
+    // changed tab.
+    QStringList tabsOf(qint32 refId);
+    QString placementOf(qint32 refId) { return column(refId, QStringLiteral("SaveSettings")).toString().trimmed(); }
+
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<ScriptedPrompts> m_prompts;
+    qint32 m_klantId = 0;
+};
+
+void tst_CoverSheet::exec(const QString &sql, const QVariantList &values)
+{
+    const DbError error = dbExecute(connection(), sql, values);
+    QVERIFY2(!error.isError(), qPrintable(error.text()));
+}
+
+void tst_CoverSheet::initTestCase()
+{
+    ARCHIVON_TEST_DATABASE(db);
+    QString why;
+    QVERIFY2(bringToCurrentSchema(db->connection(), &why), qPrintable(why));
+    m_db = std::move(db);
+
+    // Every id beyond 16 bits.
+    for (const char *table : {"tblDossierTypes", "tblDossierTabs", "tblDossierReference", "tblDossierRefTabs"}) {
+        exec(QStringLiteral("insert into %1 (Id) values (70000)").arg(QLatin1String(table)));
+        exec(QStringLiteral("delete from %1").arg(QLatin1String(table)));
+    }
+
+    // Nummer is the key and the first part of the description, Naam the
+    // second; Plaats is in neither. Factuur is not made for new dossiers.
+    clsDossierType klant;
+    klant.setDbConnection(connection());
+    QCOMPARE(klant.CreateType(QStringLiteral("Klant"), QStringLiteral("Klanten")), 0);
+    klant.CreateField(1, QStringLiteral("Naam"), 0, 1, 2);
+    klant.CreateField(2, QStringLiteral("Nummer"), 1, 1, 1);
+    klant.CreateField(3, QStringLiteral("Plaats"), 0, 0, 0);
+    klant.setUseMemo(true);
+    QCOMPARE(klant.UpdateCurrentType(), 0);
+    QCOMPARE(klant.CreateTab(QStringLiteral("Brief"), QStringLiteral("Brieven %YYYY")), 0);
+    QCOMPARE(klant.CreateTab(QStringLiteral("Factuur"), QStringLiteral("Facturen"), false), 0);
+    m_klantId = klant.DossierId();
+    QVERIFY(m_klantId > 65535);
+
+    // A type without fields (its key is the RefId) and without tabs.
+    clsDossierType bare;
+    bare.setDbConnection(connection());
+    QCOMPARE(bare.CreateType(QStringLiteral("Kaal"), QStringLiteral("Kaal")), 0);
+    exec(QStringLiteral("delete from tblDossierTabs where DossierTypeId = ?"), {bare.DossierId()});
+}
+
+void tst_CoverSheet::init()
+{
+    QVERIFY(m_db);
+    m_prompts = std::make_unique<ScriptedPrompts>();
+    for (const char *table : {"tblDossierReference", "tblDossierRefTabs", "tblDossierReferenceUpLink",
+                              "tblDossierRefTabsUpLink"})
+        exec(QStringLiteral("delete from %1").arg(QLatin1String(table)));
+}
+
+void tst_CoverSheet::cleanup()
+{
+    for (const char *table : {"tblDossierReference", "tblDossierRefTabs"})
+        dbExecute(connection(), QStringLiteral("DROP TRIGGER IF EXISTS trgRefuse%1").arg(QLatin1String(table)));
+}
+
+std::unique_ptr<CoverSheet> tst_CoverSheet::sheetOf(const QString &type, const DbConnection &connection)
+{
+    auto sheet = std::make_unique<CoverSheet>();
+    sheet->setDbConnection(connection);
+    sheet->setDossierType(type);
+    return sheet;
+}
+
+qint32 tst_CoverSheet::seedDossier(const QStringList &labels, const QStringList &values, const QString &descriptionList)
+{
+    QStringList columns{QStringLiteral("DossierType"), QStringLiteral("Description"), QStringLiteral("RefGuid")};
+    QVariantList row{m_klantId, descriptionList, QStringLiteral("{seed}")};
+    for (qsizetype n = 1; n <= labels.size(); ++n) {
+        if (labels.at(n - 1).isNull())
+            continue;
+        columns << QStringLiteral("Field%1").arg(n) << QStringLiteral("Value%1").arg(n);
+        row << labels.at(n - 1) << values.value(n - 1);
+    }
+    exec(QStringLiteral("insert into tblDossierReference (%1) values (%2)")
+             .arg(columns.join(QLatin1Char(',')), QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(','))),
+         row);
+    exec(QStringLiteral("update tblDossierReference set RefId = Id, RefGuid = null where RefGuid = '{seed}'"));
+    return value(QStringLiteral("select max(RefId) from tblDossierReference")).toInt();
+}
+
+QList<qint32> tst_CoverSheet::seedTabs(qint32 refId, qint32 count)
+{
+    QList<qint32> ids;
+    for (qint32 i = 1; i <= count; ++i) {
+        const QString name(QChar(u'A' + i - 1));
+        exec(QStringLiteral("insert into tblDossierRefTabs (DossierReferenceId, TabDescription, TabType, intOrder) "
+                            "values (?, ?, ?, ?)"),
+             {refId, name, QStringLiteral("T") + name, i});
+        exec(QStringLiteral("update tblDossierRefTabs set RefTabId = Id where RefTabId is null"));
+        ids << value(QStringLiteral("select max(RefTabId) from tblDossierRefTabs")).toInt();
+    }
+    return ids;
+}
+
+QStringList tst_CoverSheet::tabsOf(qint32 refId)
+{
+    QStringList tabs;
+    RecordsetPtr rs = modData::fncOpenRecordset(
+        QStringLiteral("select intOrder, TabDescription, TabType, TabChanged, RefTabId, Id from tblDossierRefTabs "
+                       "where DossierReferenceId = ? order by intOrder"),
+        ado::adCmdText, connection(), {refId});
+    for (; rs->isOpen() && !rs->Eof(); rs->MoveNext()) {
+        if (rs->Fields(4).Value().toLongLong() != rs->Fields(5).Value().toLongLong())
+            tabs << QStringLiteral("RefTabId differs from Id");
+        tabs << QStringLiteral("%1:%2:%3%4")
+                    .arg(rs->Fields(0).Value().toInt())
+                    .arg(rs->Fields(1).Value().toString().trimmed(), rs->Fields(2).Value().toString().trimmed(),
+                         rs->Fields(3).Value().toString().trimmed() == QLatin1String("1") ? QStringLiteral("*")
+                                                                                          : QString());
+    }
+    return tabs;
+}
+
+void tst_CoverSheet::addNew_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QStringList>("labels");
+    QTest::addColumn<QString>("descriptionList");
+    QTest::addColumn<qint32>("keyField");
+    QTest::addColumn<QStringList>("tabs");
+    const QString year = QString::number(QDate::currentDate().year());
+    QTest::newRow("tabs that new dossiers get, in their order")
+        << "Klant" << QStringList{"Naam", "Nummer", "Plaats"} << "2;1" << 2
+        << QStringList{"1:Dossier:Dossier", "2:Brieven " + year + ":Brief"};
+    QTest::newRow("type without tabs gets the default tab") << "Kaal" << QStringList() << "" << 0
+                                                            << QStringList{"1:Dossier:Kaal"};
+}
+
+void tst_CoverSheet::addNew()
+{
+    QFETCH(QString, type);
+    QFETCH(QStringList, labels);
+    QFETCH(QString, descriptionList);
+    QFETCH(qint32, keyField);
+    QFETCH(QStringList, tabs);
+
+    auto sheet = sheetOf(type);
+    QVERIFY(sheet->AddNew());
+    const qint32 refId = sheet->Id();
+    QVERIFY(refId > 65535);
+    QCOMPARE(column(refId, QStringLiteral("Id")).toInt(), refId);
+    const QString guid = column(refId, QStringLiteral("RefGuid")).toString();
+    QCOMPARE(guid.size(), 38);
+    QVERIFY(guid.startsWith(QLatin1Char('{')) && guid == guid.toUpper());
+    QCOMPARE(column(refId, QStringLiteral("DossierType")).toInt(), sheet->DossierTypeId());
+    QCOMPARE(column(refId, QStringLiteral("Description")).toString().trimmed(), descriptionList);
+    QCOMPARE(column(refId, QStringLiteral("ExternalField")).toInt(), keyField);
+    QCOMPARE(column(refId, QStringLiteral("UseMemo")).toInt(), type == QLatin1String("Klant") ? 1 : 0);
+    QCOMPARE(tabsOf(refId), tabs);
+    QCOMPARE(sheet->Tabs().size(), tabs.size());
+
+    // The labels show; they and the values are stored by the first save.
+    QStringList shown;
+    for (const CoverSheet::Row &row : sheet->rows())
+        shown << row.label;
+    QCOMPARE(shown, labels);
+    QVERIFY(sheet->DossierFields().isEmpty());
+    QVERIFY(column(refId, QStringLiteral("Field1")).isNull());
+    QCOMPARE(sheet->Description(), QStringLiteral("Nog niet bekend"));
+    QCOMPARE(sheet->ExternalId(), keyField ? QString() : QString::number(refId));
+
+    if (labels.isEmpty())
+        return;
+    sheet->setValue(1, QStringLiteral("Jansen"));
+    sheet->setValue(2, QStringLiteral("K-1"));
+    QVERIFY(sheet->fncSave());
+    QCOMPARE(column(refId, QStringLiteral("Field1")).toString().trimmed(), QStringLiteral("Naam"));
+    QCOMPARE(column(refId, QStringLiteral("Value1")).toString().trimmed(), QStringLiteral("Jansen"));
+    QCOMPARE(sheet->DossierFields().size(), 3);
+    QCOMPARE(sheet->Description(), QStringLiteral("K-1 Jansen"));
+    QCOMPARE(sheet->ExternalId(), QStringLiteral("K-1"));
+}
+
+void tst_CoverSheet::saveWritesContiguousRows()
+{
+    const qint32 refId = seedDossier({"A", "B", QString(), "D", "E"}, {"a", "b", QString(), "d", "e"});
+    auto sheet = sheetOf(QStringLiteral("Klant"));
+    sheet->setId(refId);
+    QCOMPARE(sheet->OpenObject(), CoverSheet::kOpened);
+    QCOMPARE(sheet->DossierFields(), (QStringList{"A$@$a", "B$@$b"}));
+    QCOMPARE(sheet->rows().size(), 2);
+    QVERIFY(!sheet->saveVisible());
+
+    // A value longer than its column is cut to it.
+    sheet->setValue(1, QString(150, QLatin1Char('x')));
+    sheet->setValue(2, QStringLiteral("bb"));
+    QVERIFY(sheet->saveVisible());
+    QVERIFY(sheet->fncSave());
+    QVERIFY(!sheet->saveVisible());
+    QCOMPARE(column(refId, QStringLiteral("Value1")).toString().trimmed(), QString(100, QLatin1Char('x')));
+    QCOMPARE(column(refId, QStringLiteral("Value2")).toString().trimmed(), QStringLiteral("bb"));
+    QVERIFY(column(refId, QStringLiteral("Field3")).isNull());
+    QCOMPARE(column(refId, QStringLiteral("Value4")).toString().trimmed(), QStringLiteral("d"));
+}
+
+void tst_CoverSheet::description_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<QString>("description");
+    QTest::newRow("items in description order") << "2;1" << QStringList{"a", "b"} << "b a";
+    QTest::newRow("an empty field between two leaves two blanks") << "1;2;3" << QStringList{"a", "", "c"} << "a  c";
+    QTest::newRow("empty item skipped") << "1;;3" << QStringList{"a", "b", "c"} << "a c";
+    QTest::newRow("no number, beyond the sheet, zero, negative: skipped")
+        << "x;1;31;0;-2" << QStringList{"a"} << "a";
+    QTest::newRow("description fields all empty") << "2" << QStringList{"a", ""} << "Nog niet bekend";
+    QTest::newRow("no description list") << "" << QStringList{"a"} << "Nog niet bekend";
+}
+
+void tst_CoverSheet::description()
+{
+    QFETCH(QString, list);
+    QFETCH(QStringList, values);
+    QFETCH(QString, description);
+    QStringList labels;
+    for (qsizetype i = 0; i < values.size(); ++i)
+        labels << QStringLiteral("L%1").arg(i + 1);
+    const qint32 refId = seedDossier(labels, values, list);
+    auto sheet = sheetOf(QStringLiteral("Klant"));
+    sheet->setId(refId);
+    QCOMPARE(sheet->OpenObject(), CoverSheet::kOpened);
+    QCOMPARE(sheet->Description(), description);
+}
+
+void tst_CoverSheet::closePlacement_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<qint32>("tabIndex");
+    QTest::addColumn<QString>("position");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("refuseWrites"); // an unchanged placement is not written
+    QTest::newRow("first close, maximized") << "" << 3 << "2" << "0;0;7800;10000;2;3" << false;
+    QTest::newRow("first close, never shown: nothing, even with a tab") << "" << 3 << "" << "" << true;
+    QTest::newRow("normal window replaces the placement")
+        << "1;2;3;4;0;5" << 2 << "10;20;30;40;0" << "10;20;30;40;0;2" << false;
+    QTest::newRow("tab index 0 keeps the tab") << "1;2;3;4;0;5" << 0 << "10;20;30;40;0" << "10;20;30;40;0;5" << false;
+    QTest::newRow("minimized keeps the normal placement") << "1;2;3;4;0;5" << 2 << "1" << "1;2;3;4;1;2" << false;
+    QTest::newRow("never shown stores only the tab") << "1;2;3;4;0;5" << 4 << "" << "1;2;3;4;0;4" << false;
+    QTest::newRow("unchanged placement is not written") << "1;2;3;4;0;5" << 5 << "1;2;3;4;0" << "1;2;3;4;0;5"
+                                                        << true;
+}
+
+void tst_CoverSheet::closePlacement()
+{
+    QFETCH(QString, stored);
+    QFETCH(qint32, tabIndex);
+    QFETCH(QString, position);
+    QFETCH(QString, expected);
+    QFETCH(bool, refuseWrites);
+    const qint32 refId = seedDossier({"A"}, {"a"});
+    exec(QStringLiteral("update tblDossierReference set SaveSettings = ? where RefId = ?"),
+         {stored.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(stored), refId});
+    QString why;
+    if (refuseWrites)
+        QVERIFY2(refuseRowsWhen(connection(), QStringLiteral("tblDossierReference"), QStringLiteral("UPDATE"),
+                                QStringLiteral("1 = 1"), &why),
+                 qPrintable(why));
+
+    auto sheet = sheetOf(QStringLiteral("Klant"));
+    sheet->setId(refId);
+    QString settings;
+    QCOMPARE(sheet->OpenObject(settings), CoverSheet::kOpened);
+    QCOMPARE(settings, stored);
+    QVERIFY(sheet->CloseObject(tabIndex, position));
+    QCOMPARE(placementOf(refId), expected);
+    QVERIFY(m_prompts->shown().isEmpty());
+    // Closed: a second close has no record to close.
+    QVERIFY(!sheet->CloseObject(tabIndex, position));
+}
+
+void tst_CoverSheet::closeWithEmptyKey_data()
+{
+    QTest::addColumn<QString>("dossier"); // "new" by AddNew, "new, saved" with its key, "existing", "keyless type"
+    QTest::addColumn<QString>("position");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("new, unfilled: OK deletes it") << "new" << kShown << int(prompt::Ok) << true << true << false;
+    QTest::newRow("new, unfilled: Cancel keeps the window") << "new" << kShown << int(prompt::Cancel) << true << false
+                                                             << true;
+    QTest::newRow("new, window never shown: closes as it is") << "new" << "" << int(prompt::Ok) << false << true
+                                                               << true;
+    QTest::newRow("new with its key: no question") << "new, saved" << kShown << int(prompt::Ok) << false << true
+                                                   << true;
+    QTest::newRow("existing without key: closes as it is") << "existing" << kShown << int(prompt::Ok) << false
+                                                           << true << true;
+    QTest::newRow("type without key field: the RefId is the key") << "keyless type" << kShown << int(prompt::Ok)
+                                                                   << false << true << true;
+}
+
+void tst_CoverSheet::closeWithEmptyKey()
+{
+    QFETCH(QString, dossier);
+    QFETCH(QString, position);
+    QFETCH(int, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, closed);
+    QFETCH(bool, kept);
+
+    auto sheet = sheetOf(dossier == QLatin1String("keyless type") ? QStringLiteral("Kaal") : QStringLiteral("Klant"));
+    qint32 refId = 0;
+    if (dossier == QLatin1String("existing")) {
+        refId = seedDossier({"Naam", "Nummer"}, {"Jansen", ""});
+        exec(QStringLiteral("update tblDossierReference set ExternalField = 2"));
+        sheet->setId(refId);
+        QCOMPARE(sheet->OpenObject(), CoverSheet::kOpened);
+    } else {
+        QVERIFY(sheet->AddNew());
+        refId = sheet->Id();
+        if (dossier == QLatin1String("new, saved")) {
+            sheet->setValue(2, QStringLiteral("K-7"));
+            QVERIFY(sheet->fncSave());
+        }
+    }
+    const QList<clsDossierTab> tabs = sheet->Tabs();
+    // Rows of the outside server that point at the dossier and its tabs.
+    exec(QStringLiteral("insert into tblDossierReferenceUpLink (ServerRefId) values (?)"), {refId});
+    for (const clsDossierTab &tab : tabs)
+        exec(QStringLiteral("insert into tblDossierRefTabsUpLink (ServerRefId) values (?)"), {tab.TabId()});
+
+    m_prompts->answerNext(answer);
+    QCOMPARE(sheet->CloseObject(1, position), closed);
+    QCOMPARE(m_prompts->shown().size(), asked ? 1 : 0);
+    if (asked)
+        QCOMPARE(m_prompts->shown().first().title, QStringLiteral("Verwijderen dossier"));
+    QCOMPARE(column(refId, QStringLiteral("count(*)")).toInt(), kept ? 1 : 0);
+    QCOMPARE(tabsOf(refId).size(), kept ? tabs.size() : 0);
+    QCOMPARE(value(QStringLiteral("select count(*) from tblDossierReferenceUpLink")).toInt(), kept ? 1 : 0);
+    QCOMPARE(value(QStringLiteral("select count(*) from tblDossierRefTabsUpLink")).toInt(), kept ? tabs.size() : 0);
+}
+
+void tst_CoverSheet::tabOperations_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<qint32>("a"); // a tab's order (1-based), 0 for one that is not there
+    QTest::addColumn<qint32>("b");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("create in the middle") << "create" << 2 << 0 << "A X B C D";
+    QTest::newRow("create at the end") << "create" << 5 << 0 << "A B C D X";
+    QTest::newRow("delete the second") << "delete" << 2 << 0 << "A C D";
+    QTest::newRow("delete the last") << "delete" << 4 << 0 << "A B C";
+    QTest::newRow("delete a tab of no such id") << "delete" << 0 << 0 << "A B C D";
+    QTest::newRow("move 3 to 1") << "move" << 3 << 1 << "C A B D";
+    QTest::newRow("move 1 to 3") << "move" << 1 << 3 << "B C A D";
+    QTest::newRow("move 1 beyond the last") << "move" << 1 << 6 << "B C D A";
+    QTest::newRow("move 2 to 2") << "move" << 2 << 2 << "A B C D";
+    QTest::newRow("move from an order no tab holds") << "move" << 6 << 1 << "A B C D";
+    // The move dialog's choice: before the tab now at b (5: the end).
+    QTest::newRow("1 before the third") << "before" << 1 << 3 << "B A C D";
+    QTest::newRow("3 before the first") << "before" << 3 << 1 << "C A B D";
+    QTest::newRow("2 to the end") << "before" << 2 << 5 << "A C D B";
+    QTest::newRow("rename the second") << "rename" << 2 << 0 << "A Y C D";
+    QTest::newRow("mark the second changed") << "mark" << 2 << 1 << "A B* C D";
+    QTest::newRow("clear a mark never set") << "mark" << 2 << 0 << "A B C D";
+}
+
+void tst_CoverSheet::tabOperations()
+{
+    QFETCH(QString, operation);
+    QFETCH(qint32, a);
+    QFETCH(qint32, b);
+    QFETCH(QString, expected);
+    const qint32 refId = seedDossier({"A"}, {"a"});
+    const QList<qint32> ids = seedTabs(refId, 4);
+    QVERIFY(ids.first() > 65535);
+    auto sheet = sheetOf(QStringLiteral("Klant"));
+    sheet->setId(refId);
+    QCOMPARE(sheet->OpenObject(), CoverSheet::kOpened);
+
+    qint32 result = 0;
+    const qint32 id = a >= 1 && a <= ids.size() ? ids.at(a - 1) : 999999;
+    if (operation == QLatin1String("create"))
+        result = sheet->CreateTab(QStringLiteral("X"), QStringLiteral("TX"), a).TabId() > 0 ? 0 : -1;
+    else if (operation == QLatin1String("delete"))
+        result = sheet->DeleteTab(id);
+    else if (operation == QLatin1String("move"))
+        result = sheet->MoveTab(a, b);
+    else if (operation == QLatin1String("before"))
+        result = sheet->MoveTab(a, CoverSheet::orderBefore(b, a));
+    else if (operation == QLatin1String("rename"))
+        result = sheet->RenameTab(QStringLiteral("Y"), a);
+    else
+        result = sheet->fncSetTabChanged(id, b != 0);
+    QCOMPARE(result, 0);
+
+    // Orders stay 1 to n, and what the sheet hands out is what is stored.
+    QStringList stored;
+    QStringList names;
+    for (const QString &tab : tabsOf(refId)) {
+        stored << tab;
+        names << tab.section(QLatin1Char(':'), 1, 1) + (tab.endsWith(QLatin1Char('*')) ? QStringLiteral("*") : QString());
+    }
+    QCOMPARE(names.join(QLatin1Char(' ')), expected);
+    QStringList handedOut;
+    for (const clsDossierTab &tab : sheet->Tabs()) {
+        handedOut << QStringLiteral("%1:%2:%3%4").arg(tab.Order()).arg(tab.TabDescription(), tab.TabType(),
+                                                                       tab.Changed() ? QStringLiteral("*") : QString());
+        QVERIFY(tab.TabId() > 65535);
+    }
+    QCOMPARE(handedOut, stored);
+    for (qsizetype i = 0; i < stored.size(); ++i)
+        QVERIFY(stored.at(i).startsWith(QString::number(i + 1) + QLatin1Char(':')));
+}
+
+void tst_CoverSheet::tabOperationFailingPartWay_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<QString>("refused");
+    QTest::newRow("insert: the new row cannot be filled")
+        << "create" << "UPDATE" << "NEW.TabDescription = 'X'";
+    QTest::newRow("delete: the gap cannot be closed") << "delete" << "UPDATE" << "NEW.intOrder = 1";
+    QTest::newRow("move: the last step is refused") << "move" << "UPDATE" << "NEW.intOrder = 1";
+}
+
+void tst_CoverSheet::tabOperationFailingPartWay()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, event);
+    QFETCH(QString, refused);
+    const qint32 refId = seedDossier({"A"}, {"a"});
+    const QList<qint32> ids = seedTabs(refId, 4);
+    auto sheet = sheetOf(QStringLiteral("Klant"));
+    sheet->setId(refId);
+    QCOMPARE(sheet->OpenObject(), CoverSheet::kOpened);
+    const QStringList before = tabsOf(refId);
+    QString why;
+    QVERIFY2(refuseRowsWhen(connection(), QStringLiteral("tblDossierRefTabs"), event, refused, &why), qPrintable(why));
+
+    if (operation == QLatin1String("create"))
+        QCOMPARE(sheet->CreateTab(QStringLiteral("X"), QStringLiteral("TX"), 1).TabId(), 0);
+    else if (operation == QLatin1String("delete"))
+        QVERIFY(sheet->DeleteTab(ids.first()) != 0);
+    else
+        QVERIFY(sheet->MoveTab(3, 1) != 0);
+    QCOMPARE(tabsOf(refId), before);
+    QCOMPARE(sheet->Tabs().size(), before.size());
+    QCOMPARE(value(QStringLiteral("select count(*) from tblDossierRefTabs")).toInt(), before.size());
+}
+
+void tst_CoverSheet::twoSheetsOnOneDossier()
+{
+    QString why;
+    const DbConnection other = m_db->openAnother(&why);
+    QVERIFY2(other.isOpen(), qPrintable(why));
+    const qint32 refId = seedDossier({"Naam", "Nummer"}, {"Jansen", "1"});
+    auto mine = sheetOf(QStringLiteral("Klant"));
+    auto theirs = sheetOf(QStringLiteral("Klant"), other);
+    for (CoverSheet *sheet : {mine.get(), theirs.get()}) {
+        sheet->setId(refId);
+        QCOMPARE(sheet->OpenObject(), CoverSheet::kOpened);
+    }
+    QSignalSpy changed(theirs.get(), &CoverSheet::Changed);
+
+    theirs->setValue(1, QStringLiteral("Pietersen"));
+    QVERIFY(theirs->fncSave());
+    mine->setValue(1, QStringLiteral("Klaassen"));
+    QVERIFY(!mine->fncSave());
+    QCOMPARE(m_prompts->shown().size(), 1);
+    QVERIFY(m_prompts->shown().first().text.contains(QLatin1String("andere gebruiker")));
+    QCOMPARE(column(refId, QStringLiteral("Value1")).toString().trimmed(), QStringLiteral("Pietersen"));
+    // Nothing typed is lost: it stays on the sheet and still counts as
+    // changed, and the window stays open while its save fails.
+    QCOMPARE(mine->rows().first().value, QStringLiteral("Klaassen"));
+    QVERIFY(mine->saveVisible());
+    theirs->setValue(2, QStringLiteral("2"));
+    QVERIFY(theirs->fncSave());
+    m_prompts->answerNext(prompt::Yes);
+    QVERIFY(!mine->CloseObject(1, kShown));
+    QCOMPARE(mine->rows().first().value, QStringLiteral("Klaassen"));
+
+    // Saving once more, knowingly, stores the typed values.
+    m_prompts->answerNext(prompt::Yes);
+    QVERIFY(mine->CloseObject(1, kShown));
+    QCOMPARE(column(refId, QStringLiteral("Value1")).toString().trimmed(), QStringLiteral("Klaassen"));
+    QCOMPARE(changed.size(), 2);
+}
+
+void tst_CoverSheet::dossierNotFound()
+{
+    auto sheet = sheetOf(QStringLiteral("Klant"));
+    sheet->setId(123456);
+    QString settings = QStringLiteral("left over");
+    QCOMPARE(sheet->OpenObject(settings), CoverSheet::kNoRow);
+    QVERIFY(settings.isEmpty());
+    QVERIFY(sheet->rows().isEmpty());
+    QVERIFY(sheet->saveVisible());
+    QVERIFY(!sheet->fncSave());
+    QCOMPARE(m_prompts->shown().size(), 1);
+    QVERIFY(m_prompts->shown().first().text.contains(QLatin1String("niet gevonden")));
+    QVERIFY(sheet->CloseObject(1, kShown));
+    QCOMPARE(m_prompts->shown().size(), 1);
+    QCOMPARE(value(QStringLiteral("select count(*) from tblDossierReference")).toInt(), 0);
+}
+
+void tst_CoverSheet::deleteDossier()
+{
+    auto sheet = sheetOf(QStringLiteral("Klant"));
+    QVERIFY(sheet->AddNew());
+    const qint32 refId = sheet->Id();
+    exec(QStringLiteral("insert into tblDossierReferenceUpLink (ServerRefId) values (?)"), {refId});
+    exec(QStringLiteral("insert into tblDossierReferenceUpLink (ServerRefId) values (?)"), {refId + 1});
+
+    m_prompts->answerNext(prompt::No);
+    QCOMPARE(sheet->fncDeleteDossier(true), -1);
+    QCOMPARE(m_prompts->shown().first().title, QStringLiteral("Bevestigen verwijderen dossier"));
+    QCOMPARE(column(refId, QStringLiteral("DossierType")).toInt(), m_klantId);
+
+    // Deleting twice keeps it deleted; so does a save of its sheet.
+    for (int time = 0; time < 2; ++time) {
+        QCOMPARE(sheet->fncDeleteDossier(false), 0);
+        QCOMPARE(column(refId, QStringLiteral("DossierType")).toInt(), -m_klantId);
+    }
+    sheet->setValue(1, QStringLiteral("Jansen"));
+    QVERIFY(sheet->fncSave());
+    QCOMPARE(column(refId, QStringLiteral("DossierType")).toInt(), -m_klantId);
+    QCOMPARE(value(QStringLiteral("select ServerRefId from tblDossierReferenceUpLink")).toInt(), refId + 1);
+    QCOMPARE(tabsOf(refId).size(), 2);
+}
+
+QTEST_APPLESS_MAIN(tst_CoverSheet)
+#include "tst_CoverSheet.moc"

@@ -1,0 +1,153 @@
+#include "SchemaFixture.h"
+#include "ScriptedPrompts.h"
+#include "TestDatabase.h"
+#include "clsDossierType.h"
+#include "clsTranslate.h"
+#include "ctrlVoorblad.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QtTest>
+
+class tst_ctrlVoorblad : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void newDossierTypedAndSaved();
+    void shownRecordFollowsEnabled();
+    void captionsTranslatedLabelsNot();
+    void scrollsWhenTooSmall();
+
+private:
+    DbConnection connection() const { return m_db->connection(); }
+    std::unique_ptr<ctrlVoorblad> sheetOf(bool enabled);
+
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<ScriptedPrompts> m_prompts;
+};
+
+void tst_ctrlVoorblad::initTestCase()
+{
+    ARCHIVON_TEST_DATABASE(db);
+    QString why;
+    QVERIFY2(bringToCurrentSchema(db->connection(), &why), qPrintable(why));
+    m_db = std::move(db);
+    clsDossierType type;
+    type.setDbConnection(connection());
+    QCOMPARE(type.CreateType(QStringLiteral("Klant"), QStringLiteral("Klanten")), 0);
+    type.CreateField(1, QStringLiteral("Naam"), 0, 1, 1);
+    type.CreateField(2, QStringLiteral("Nummer"), 1, 1, 0);
+    type.setUseMemo(true);
+    QCOMPARE(type.UpdateCurrentType(), 0);
+}
+
+void tst_ctrlVoorblad::init()
+{
+    QVERIFY(m_db);
+    m_prompts = std::make_unique<ScriptedPrompts>();
+}
+
+std::unique_ptr<ctrlVoorblad> tst_ctrlVoorblad::sheetOf(bool enabled)
+{
+    auto sheet = std::make_unique<ctrlVoorblad>();
+    sheet->resize(600, 400);
+    sheet->Sheet().setDbConnection(connection());
+    sheet->Sheet().setEnabled(enabled);
+    sheet->Sheet().setDossierType(QStringLiteral("Klant"));
+    return sheet;
+}
+
+void tst_ctrlVoorblad::newDossierTypedAndSaved()
+{
+    auto sheet = sheetOf(true);
+    sheet->show();
+    QVERIFY(sheet->Sheet().AddNew());
+    QCOMPARE(sheet->lblText(1)->text(), QStringLiteral("Naam"));
+    QCOMPARE(sheet->lblText(2)->text(), QStringLiteral("Nummer"));
+    QVERIFY(sheet->txtText(1)->isEnabled());
+    QCOMPARE(sheet->txtText(1)->maxLength(), 100);
+    QVERIFY(sheet->txtMemo()->isVisible());
+    QVERIFY(sheet->txtMemo()->y() > sheet->txtText(2)->y());
+    QVERIFY(!sheet->cmdSave()->isVisible());
+
+    QTest::keyClicks(sheet->txtText(1), QStringLiteral("Jansen"));
+    QVERIFY(sheet->cmdSave()->isVisible());
+    QTest::keyClicks(sheet->txtMemo(), QStringLiteral("eerste notitie"));
+    // Enter in a row saves.
+    QTest::keyClick(sheet->txtText(1), Qt::Key_Return);
+    QVERIFY(!sheet->cmdSave()->isVisible());
+    const qint32 refId = sheet->Sheet().Id();
+    QCOMPARE(scalar(connection(), QStringLiteral("select Value1 from tblDossierReference where RefId = ?"), {refId})
+                 .toString()
+                 .trimmed(),
+             QStringLiteral("Jansen"));
+    QCOMPARE(scalar(connection(), QStringLiteral("select Memo from tblDossierReference where RefId = ?"), {refId})
+                 .toString(),
+             QStringLiteral("eerste notitie"));
+    QCOMPARE(sheet->txtId()->text(), QString::number(refId));
+    QVERIFY(m_prompts->shown().isEmpty());
+}
+
+void tst_ctrlVoorblad::shownRecordFollowsEnabled()
+{
+    qint32 refId = 0;
+    {
+        // A new dossier's rows are filled in whatever the right to edit
+        // says.
+        auto maker = sheetOf(false);
+        QVERIFY(maker->Sheet().AddNew());
+        QVERIFY(maker->txtText(1)->isEnabled());
+        maker->Sheet().setValue(1, QStringLiteral("Jansen"));
+        QVERIFY(maker->Sheet().fncSave());
+        refId = maker->Sheet().Id();
+    }
+    for (const bool enabled : {true, false}) {
+        auto sheet = sheetOf(enabled);
+        sheet->Sheet().setId(refId);
+        QCOMPARE(sheet->Sheet().OpenObject(), CoverSheet::kOpened);
+        QCOMPARE(sheet->txtText(1)->text(), QStringLiteral("Jansen"));
+        QCOMPARE(sheet->txtText(1)->isEnabled(), enabled);
+        QCOMPARE(sheet->txtMemo()->isEnabled(), enabled);
+        QVERIFY(sheet->txtId()->isReadOnly());
+    }
+}
+
+void tst_ctrlVoorblad::captionsTranslatedLabelsNot()
+{
+    QVERIFY(!dbExecute(connection(), QStringLiteral("insert into tblTranslations (strKey, NL, UK) values (?, ?, ?)"),
+                       {QStringLiteral("Naam"), QStringLiteral("Naam"), QStringLiteral("Name")})
+                 .isError());
+    clsTranslate translate;
+    translate.setDbConnection(connection());
+    translate.setLanguage(clsTranslate::English);
+    QCOMPARE(translate.Load(), 0);
+    auto sheet = sheetOf(true);
+    sheet->setTranslate(&translate);
+    QVERIFY(sheet->Sheet().AddNew());
+    QCOMPARE(sheet->cmdSave()->text(), QStringLiteral("Save"));
+    QCOMPARE(sheet->lblText(1)->text(), QStringLiteral("Naam"));
+    QCOMPARE(sheet->Sheet().Description(), QStringLiteral("Not yet known"));
+}
+
+void tst_ctrlVoorblad::scrollsWhenTooSmall()
+{
+    auto sheet = sheetOf(true);
+    sheet->show();
+    QVERIFY(sheet->Sheet().AddNew());
+    QVERIFY(sheet->vScroll()->isHidden());
+    sheet->resize(300, 60);
+    QVERIFY(!sheet->vScroll()->isHidden());
+    QVERIFY(sheet->vScroll()->maximum() > 0);
+    sheet->vScroll()->setValue(sheet->vScroll()->maximum());
+    QVERIFY(sheet->frmPage()->y() < 0);
+    sheet->resize(600, 400);
+    QVERIFY(sheet->vScroll()->isHidden());
+}
+
+QTEST_MAIN(tst_ctrlVoorblad)
+#include "tst_ctrlVoorblad.moc"
