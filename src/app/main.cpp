@@ -13,7 +13,6 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ArchivonDesk"));
     QApplication::setApplicationVersion(QStringLiteral(ARCHIVON_VERSION));
-    QApplication::setOrganizationName(QStringLiteral("Archivon"));
     // In tray mode there is no window; the program ends when its main
     // window has been unloaded, not when the last window closes.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -35,6 +35,13 @@ private:
     // data source for MariaDB (withPassword: the source names its password).
     void configure(bool withPassword);
     QString identifiers(const DbConnection &connection) const;
+    // The start-up's services: the test's INI file, no daily backup.
+    MainStartUp::Services services() const
+    {
+        MainStartUp::Services services;
+        services.dbSeams = m_seams;
+        return services;
+    }
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<IniUserSettingsStore> m_store;
@@ -109,9 +116,7 @@ void tst_MainStartUp::startsOnTheDatabase()
     prompts.answerNext(prompt::Cancel);
     MainState state;
     RecordingHost host;
-    MainStartUp::Services services;
-    services.dbSeams = m_seams;
-    MainStartUp startUp(state, host, services);
+    MainStartUp startUp(state, host, services());
 
     const LoadOutcome outcome = startUp.Form_Load();
     QCOMPARE(int(outcome.kind), int(LoadOutcome::Running));
@@ -156,9 +161,7 @@ void tst_MainStartUp::serverPasswordIsAskedOnce()
     prompts.typeNext(password);
     MainState state;
     RecordingHost host;
-    MainStartUp::Services services;
-    services.dbSeams = m_seams;
-    MainStartUp startUp(state, host, services);
+    MainStartUp startUp(state, host, services());
     QCOMPARE(int(startUp.run(StartStep::Databases).kind), int(StepResult::Go));
     QVERIFY(state.glbConnection.isOpen());
     QCOMPARE(prompts.asked().size(), 1);
@@ -241,9 +244,7 @@ void tst_MainStartUp::importOffer()
     }
     MainState state;
     RecordingHost host;
-    MainStartUp::Services services;
-    services.dbSeams = m_seams;
-    MainStartUp startUp(state, host, services);
+    MainStartUp startUp(state, host, services());
     QCOMPARE(int(startUp.run(StartStep::Databases).kind), int(StepResult::Go));
     QVERIFY(startUp.newServerDb());
 
