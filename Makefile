@@ -14,5 +14,8 @@ build: deps
 test: build
 	@tools/run-tests.sh $(BUILD)
 
+run: build
+	@tools/run.sh $(BUILD)
+
 clean:
 	rm -rf $(BUILD)
