@@ -322,7 +322,7 @@ void DbConnection::noteWrite() const
         ++m_impl->writes;
 }
 
-bool DbConnection::lockForUnit(const QString &name, DbError *error)
+bool DbConnection::lockForUnit(const QString &name, DbError *error) const
 {
     if (!m_impl || m_impl->transactionDepth == 0) {
         setError(error, {ado::adErrIllegalOperation, QStringLiteral("A lock is only taken inside a unit of work."), {}});

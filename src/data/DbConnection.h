@@ -70,7 +70,7 @@ public:
     // server (per database); on the file database the unit's write lock
     // already serialises all writers. Needs an open unit. False when the
     // lock could not be had in time; *error then says why.
-    bool lockForUnit(const QString &name, DbError *error = nullptr);
+    bool lockForUnit(const QString &name, DbError *error = nullptr) const;
 
     // Statements that change something report here (the record-set layer
     // does), so that a joined unit knows whether it wrote.
