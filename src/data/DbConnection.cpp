@@ -300,8 +300,9 @@ void DbConnection::rollbackTransaction()
         return;
     const bool wrote = m_impl->writes != m_impl->writesAtBegin.takeLast();
     if (--m_impl->transactionDepth > 0) {
-        // Undoing only this unit's part is not possible; a unit that wrote
-        // and gave up takes the work around it down too.
+        // A joined unit that wrote and then gave up takes the work around
+        // it down too, so that no caller commits half of it; one that only
+        // read (an answer such as "exists") leaves it whole.
         if (wrote)
             m_impl->transactionDoomed = true;
         return;
