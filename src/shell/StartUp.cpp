@@ -15,6 +15,7 @@
 #include "modData.h"
 #include "modDataBase.h"
 #include "modDataBase_maintenance.h"
+#include "modKeyIndexes.h"
 
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -181,6 +182,9 @@ StepResult MainStartUp::run(StartStep step)
         clsUpdateDb update;
         update.setDbConnection(s.glbConnection);
         update.fncUpdateDb();
+        // The look-ups of a new dossier need these; made once, when missing.
+        if (const DbError error = modKeyIndexes::fncEnsureKeyIndexes(s.glbConnection); error.isError())
+            qCWarning(lcStartUp).noquote() << "The key indexes could not be made:" << error.text();
         return StepResult::go();
     }
     case StartStep::ImportOffer:
@@ -325,7 +329,7 @@ StepResult MainStartUp::databases()
     m_newServerDb = opened.newServerDb;
     // The one place the working connection is handed on: whoever asks for
     // the user or a right from here on asks this database.
-    UserIdentity::instance().setDbConnection(m_state.glbConnection);
+    UserIdentity::instance().openSession(m_state.glbConnection);
     return StepResult::go();
 }
 
