@@ -588,8 +588,14 @@ qint32 clsUpdateDb::fncUpdateDb()
             std::unique_ptr<BusyIndicator> busy = BusyIndicator::create();
             busy->setCaption(QStringLiteral("Aanmaken database"));
             busy->showBusy();
-            modDataBase::fncCreateServerSchema(lclDbConnection, lclSettings, lclDbConnection.engine(), *busy);
+            const bool created =
+                modDataBase::fncCreateServerSchema(lclDbConnection, lclSettings, lclDbConnection.engine(), *busy);
             busy->closeBusy();
+            if (!created) {
+                // The creation said what is wrong; the next start tries again.
+                fail({ado::adErrEngine, QStringLiteral("De database is niet volledig aangemaakt."), {}});
+                break;
+            }
             isArchivonDb = fncIsArchivonDb();
             continue;
         }
@@ -642,6 +648,10 @@ qint32 clsUpdateDb::runStep(const QString &fromVersion, QString &prmNewVersion, 
     const StepInfo *step = stepFrom(fromVersion);
     if (!step)
         return fail({ado::adErrIllegalOperation, QStringLiteral("Geen stap voor versie %1.").arg(fromVersion), {}});
+    if (lclDbConnection.engine() != DbEngine::Sqlite && QLatin1String(step->to) <= QLatin1String("1.0.8"))
+        return fail({ado::adErrIllegalOperation,
+                     QStringLiteral("De stap naar %1 is voor het databasebestand; een server begint bij 1.0.8.").arg(QLatin1String(step->to)),
+                     {}});
     lclError = {};
     // The early steps work without a busy box; from 1.0.6 on each step has
     // its own, shown once the step has something to show.

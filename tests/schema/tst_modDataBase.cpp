@@ -26,6 +26,7 @@ private Q_SLOTS:
     void serverCreation_data();
     void serverCreation();
     void twoProgramsAtOnce();
+    void schemaLockWaitsForTheOther();
     void startStoppedAnywhereEndsTheSame();
 
 private:
@@ -169,7 +170,7 @@ QList<qint64> killPoints(const QString &listing)
     }
     QList<qint64> points{last};
     for (const QList<qint64> &numbers : std::as_const(byKind)) {
-        const int wanted = 3;
+        const int wanted = 4;
         for (int i = 0; i < wanted && i < numbers.size(); ++i)
             points << numbers.at(numbers.size() == 1 ? 0 : qsizetype(i) * (numbers.size() - 1) / (wanted - 1));
     }
@@ -261,13 +262,14 @@ namespace {
 
 struct BusyLog {
     QStringList captions;
+    QStringList texts;
 };
 
 class RecordingBusy final : public BusyIndicator {
 public:
     explicit RecordingBusy(BusyLog &log) : m_log(log) { }
     void setCaption(const QString &caption) override { m_log.captions << caption; }
-    void setText(const QString &) override { }
+    void setText(const QString &text) override { m_log.texts << text; }
     void showBusy() override { }
     void refresh() override { }
     void closeBusy() override { }
@@ -360,5 +362,26 @@ void tst_modDataBase::serverCreation()
 
 // Every sized text column takes a text of its size and refuses a longer
 // one, on the file database as on the server: a row made on one can be
+// A program that finds the schema lock taken waits for it, with the busy
+// box saying why, and has it once the other lets go.
+void tst_modDataBase::schemaLockWaitsForTheOther()
+{
+    ARCHIVON_TEST_DATABASE(db);
+    if (db->engine() != DbEngine::MySql)
+        QSKIP("On the file database each step holds the file's write lock instead.");
+    auto holder = std::make_unique<modDataBase::SchemaLock>(db->connection());
+    QVERIFY(!holder->acquire().isError());
+    const DbConnection other = db->openAnother();
+    BusyLog log;
+    RecordingBusy busy(log);
+    modDataBase::SchemaLock waiting(other);
+    QVERIFY(waiting.acquire(&busy, 1).isError()); // gave up after a second
+    QCOMPARE(log.texts, QStringList{QStringLiteral("Een ander programma werkt de database bij; even geduld.")});
+    holder.reset();
+    QVERIFY(!waiting.acquire(&busy, 1).isError());
+    modDataBase::SchemaLock third(db->openAnother());
+    QVERIFY(third.acquire(nullptr, 0).isError());
+}
+
 QTEST_MAIN(tst_modDataBase)
 #include "tst_modDataBase.moc"

@@ -42,10 +42,8 @@ bool buildCurrentSchema(const DbConnection &connection, QString *why)
     clsUpdateDb update;
     update.setDbConnection(connection);
     update.fncUpdateDb();
-    const QString version = scalar(connection, QStringLiteral("select Value from tblSettings where Section = 'Build' "
-                                                              "and SKey = 'DbVersion'"))
-                                .toString();
-    if (version != QLatin1String("1.1.8")) {
+    const QString version = schemaVersion(connection);
+    if (version != SchemaCatalog::kCurrentVersion) {
         *why = QStringLiteral("The upgrade ended at version %1: %2").arg(version, update.lastError().text());
         return false;
     }
@@ -53,8 +51,6 @@ bool buildCurrentSchema(const DbConnection &connection, QString *why)
 }
 
 namespace {
-
-const QString kVersionSql = QStringLiteral("select Value from tblSettings where Section = 'Build' and SKey = 'DbVersion'");
 
 bool run(const DbConnection &connection, const QString &sql, QString *why, const QVariantList &values = {})
 {
@@ -155,7 +151,7 @@ bool serverTemplate(const QString &folder, QString *name, QVector<ServerTable> *
     bool whole = false;
     if (scalar(server, QStringLiteral("select count(*) from information_schema.SCHEMATA where SCHEMA_NAME = ?"), {*name}).toInt() == 1) {
         DbConnection existing = DbConnection::openMySql(params, why);
-        whole = !existing.isNull() && scalar(existing, kVersionSql).toString() == SchemaCatalog::kCurrentVersion;
+        whole = !existing.isNull() && schemaVersion(existing) == SchemaCatalog::kCurrentVersion;
     }
     if (!whole) {
         // A build that stopped part-way is built again.
@@ -255,7 +251,8 @@ QMap<QString, QString> actualIndexes(const DbConnection &connection)
 
 QString schemaVersion(const DbConnection &connection)
 {
-    return scalar(connection, kVersionSql).toString();
+    return scalar(connection, QStringLiteral("select Value from tblSettings where Section = 'Build' and SKey = 'DbVersion'"))
+        .toString();
 }
 
 QVariant scalar(const DbConnection &connection, const QString &sql, const QVariantList &values)
