@@ -10,34 +10,29 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 // A stored document is a plain file with the modes a new file gets, so
-// that the office can read it, and never an execute bit.
+// that the office can read it, and never an execute bit. The process's umask, read without changing it (022 when it cannot be).
 mode_t documentMode()
 {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-int writeAll(int fd, const char *data, qint64 size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size_t(size));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
+    mode_t mask = 022;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint value = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    mask = mode_t(value);
+                break;
+            }
         }
-        data += written;
-        size -= written;
     }
-    return 0;
+    return 0666 & ~mask;
 }
 
 } // namespace
@@ -62,39 +57,17 @@ QString ArchivonDocumentStore::documentFileName(qint32 prmDocId, const QString &
 qint32 ArchivonDocumentStore::stageFile(const QString &prmSource, const QString &prmFolder, QString &prmStaged)
 {
     prmStaged.clear();
-    QFile source(prmSource);
-    if (!source.open(QIODevice::ReadOnly))
-        return EACCES;
     // Hidden, and made exclusively: nobody else's file, and nothing a
     // reader of the folder takes for a document.
-    QByteArray name = QFile::encodeName(prmFolder + QStringLiteral("/.archivon-XXXXXX"));
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0)
-        return errno;
-    int why = 0;
-    char buffer[64 * 1024];
-    for (;;) {
-        const qint64 got = source.read(buffer, sizeof buffer);
-        if (got < 0) {
-            why = EIO;
-            break;
-        }
-        if (got == 0)
-            break;
-        if ((why = writeAll(fd, buffer, got)) != 0)
-            break;
-    }
-    if (why == 0 && ::fchmod(fd, documentMode()) != 0)
-        why = errno;
-    if (why == 0 && ::fsync(fd) != 0)
-        why = errno;
-    if (::close(fd) != 0 && why == 0)
-        why = errno;
-    if (why != 0) {
-        ::unlink(name.constData());
+    QString staged;
+    if (const int why = FileHandling::copyBeside(prmSource, prmFolder + QStringLiteral("/staged"), staged))
+        return why;
+    if (::chmod(QFile::encodeName(staged).constData(), documentMode()) != 0) {
+        const int why = errno;
+        ::unlink(QFile::encodeName(staged).constData());
         return why;
     }
-    prmStaged = QFile::decodeName(name);
+    prmStaged = staged;
     return 0;
 }
 

@@ -401,16 +401,18 @@ qint32 DocumentView::storeText(const QString &prmText, qint32 prmParentId, const
     return why;
 }
 
+QString DocumentView::askName(int prmIndex, const QString &prmFallback, const QString &prmPrompt) const
+{
+    const QString proposed = insertName(prmIndex, prmFallback);
+    bool accepted = false;
+    const QString name = PromptService::instance().inputBox(translated(prmPrompt), proposed, proposed, &accepted).trimmed();
+    return accepted ? name : QString();
+}
+
 qint32 DocumentView::fncNewFolder(qint32 prmParentId)
 {
-    if (!isOpen())
-        return 1;
-    const QString proposed = insertName(0, QStringLiteral("Nieuwe map"));
-    bool accepted = false;
-    const QString name = PromptService::instance()
-                             .inputBox(translated(QStringLiteral("Naam van de map:")), proposed, proposed, &accepted)
-                             .trimmed();
-    if (!accepted || name.isEmpty())
+    const QString name = isOpen() ? askName(0, QStringLiteral("Nieuwe map"), QStringLiteral("Naam van de map:")) : QString();
+    if (name.isEmpty())
         return 1;
     const QString type = insertType(0, DocumentTree::kFolderType);
     qint32 treeItemId = 0;
@@ -426,14 +428,9 @@ qint32 DocumentView::fncNewFolder(qint32 prmParentId)
 
 qint32 DocumentView::fncNewNote(qint32 prmParentId)
 {
-    if (!isOpen())
-        return 1;
-    const QString proposed = insertName(1, QStringLiteral("Nieuwe notitie"));
-    bool accepted = false;
-    const QString name = PromptService::instance()
-                             .inputBox(translated(QStringLiteral("Naam van de notitie:")), proposed, proposed, &accepted)
-                             .trimmed();
-    if (!accepted || name.isEmpty())
+    const QString name =
+        isOpen() ? askName(1, QStringLiteral("Nieuwe notitie"), QStringLiteral("Naam van de notitie:")) : QString();
+    if (name.isEmpty())
         return 1;
     const QString type = insertType(1, DocumentTree::kNoteType);
     qint32 treeItemId = 0;

@@ -167,6 +167,8 @@ private:
     QString translated(const QString &text, const QStringList &parameters = {}) const;
     QString insertName(int index, const QString &fallback) const;
     QString insertType(int index, const QString &fallback) const;
+    // The name the user gives a new folder or note; empty when cancelled.
+    QString askName(int prmIndex, const QString &prmFallback, const QString &prmPrompt) const;
     qint32 failWith(const DbError &error, const QString &procedure);
     qint32 storeOne(const QString &prmSource, qint32 prmParentId, const QString &prmDescription,
                     const QString &prmRoot, const QString &prmItemType = DocumentTree::kDocumentType,

@@ -78,6 +78,12 @@ QString fncGetParentFolder(const QString &prmPath, bool *prmOk = nullptr);
 // "_" and "-" only.
 bool isPlainExtension(const QString &prmExtension);
 
+// Copies a regular file into a new file beside prmTarget (in its folder),
+// under a hidden name nobody else uses, and gives that name: 0, or the
+// error number (nothing is left behind then). The new file has the
+// source's read and write bits and no others.
+int copyBeside(const QString &prmSource, const QString &prmTarget, QString &prmTemporary);
+
 // Puts the finished file at prmTemporary in the place of prmTarget, in one
 // step: renamed over it when prmReplace, else only when prmTarget does not
 // exist. 0, or the error number (EEXIST for a target that exists).
