@@ -653,6 +653,14 @@ bool frmDossier::fncQueryUnload()
 
 void frmDossier::closeEvent(QCloseEvent *event)
 {
+    // Closed while a tab opens (its pass of the message loop): the closing
+    // waits until the opening is done, so that it does not reopen a view
+    // the closing has closed.
+    if (m_opening && !m_unloaded) {
+        event->ignore();
+        QTimer::singleShot(0, this, [this]() { close(); });
+        return;
+    }
     if (m_unloaded || fncQueryUnload())
         event->accept();
     else

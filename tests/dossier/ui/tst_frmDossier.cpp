@@ -495,7 +495,9 @@ void tst_frmDossier::screenshot()
     QApplication::sendEvent(tree->viewport(), &drop);
     QCOMPARE(tree->topLevelItemCount(), 1);
     const qsizetype opened = m_runner.started().size();
-    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->topLevelItem(0)).center());
+    const QPoint row = tree->visualItemRect(tree->topLevelItem(0)).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, row);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, row);
     QCOMPARE(m_runner.started().size(), opened + 1);
     tree->setCurrentItem(tree->topLevelItem(0));
     QTest::qWait(200);
