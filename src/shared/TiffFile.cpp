@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QPainter>
 
 #include <cerrno>
 #include <cmath>
@@ -19,7 +20,7 @@ namespace {
 
 constexpr double inchesPerMeter = 39.3700787;
 // Larger pages than any scanner makes are refused before memory is taken.
-constexpr quint64 maxPixels = quint64(1) << 28;
+constexpr quint64 maxPixels = quint64(1) << 27;
 
 // libtiff's messages for one open file; the last error names the fault.
 struct Messages {
@@ -150,8 +151,17 @@ bool writeImage(TIFF *tif, const QImage &page)
                 return false;
         }
     } else {
-        const bool grey = page.isGrayscale();
-        const QImage pixels = page.convertToFormat(grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+        // Transparent parts of a page are paper: white, not black.
+        QImage opaque = page;
+        if (page.hasAlphaChannel()) {
+            opaque = QImage(page.size(), QImage::Format_RGB32);
+            opaque.setDotsPerMeterX(page.dotsPerMeterX());
+            opaque.setDotsPerMeterY(page.dotsPerMeterY());
+            opaque.fill(Qt::white);
+            QPainter(&opaque).drawImage(0, 0, page);
+        }
+        const bool grey = opaque.isGrayscale();
+        const QImage pixels = opaque.convertToFormat(grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
         TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
         TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, grey ? 1 : 3);
         TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, grey ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);

@@ -88,6 +88,7 @@ int MailStaging::open(QString *prmError)
         return fail(prmError, errno, systemError(temp, errno));
     m_folder = QFile::decodeName(name);
     m_files.clear();
+    m_takenNames.clear();
     m_keep = false;
     return 0;
 }
@@ -110,7 +111,9 @@ QString MailStaging::targetFor(const QString &name, const QString &file, bool *n
     cleaned = shortened(cleaned);
 
     QString candidate = cleaned;
-    for (int number = 2; QFileInfo::exists(FileHandling::safePathIn(m_folder, candidate)); ++number)
+    for (int number = 2; m_takenNames.contains(candidate.toLower())
+         || QFileInfo::exists(FileHandling::safePathIn(m_folder, candidate));
+         ++number)
         candidate = numbered(cleaned, number);
     return FileHandling::safePathIn(m_folder, candidate);
 }
@@ -138,6 +141,7 @@ int MailStaging::add(const QString &prmFile, const QString &prmName, QString *pr
             return fail(prmError, EIO, QStringLiteral("%1 could not be placed as %2").arg(prmFile, target));
     }
     m_files.append(target);
+    m_takenNames.append(QFileInfo(target).fileName().toLower());
     return 0;
 }
 
@@ -146,6 +150,7 @@ void MailStaging::discard()
     for (const QString &file : std::as_const(m_files))
         FileHandling::fncDeleteFileIfExists(file);
     m_files.clear();
+    m_takenNames.clear();
     if (!m_folder.isEmpty())
         FileHandling::fncRemoveDirectory(m_folder);
     m_folder.clear();

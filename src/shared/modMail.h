@@ -34,7 +34,8 @@ public:
 
     // Places prmFile under prmName, made safe for a file name ("-" and ":"
     // become blanks); a name that cannot be one gives way to the file's own
-    // name, and a name already taken in this mail gets " (2)", " (3)" ...
+    // name, and a name already taken in this mail (in any case, as the
+    // recipient's system may not tell them apart) gets " (2)", " (3)" ...
     // before its extension. A note (a name ending in "nnt") goes in as a
     // PDF of its text under the name ending in "pdf". 0, or an error number
     // with its description.
@@ -54,6 +55,7 @@ private:
 
     QString m_folder;
     QStringList m_files;
+    QStringList m_takenNames; // lower case
     bool m_keep = false;
 };
 

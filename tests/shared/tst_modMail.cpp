@@ -127,7 +127,7 @@ void tst_modMail::staging_data()
     QTest::newRow("same names are numbered")
         << QStringList{"<temp>/scan.pdf", "<store>/17.pdf", "<store>/<temp>/20.pdf"}
         << QStringList{"Dossier.pdf", "Dossier.pdf", "dossier.pdf"}
-        << QStringList{"Dossier.pdf", "Dossier (2).pdf", "dossier.pdf"} << QStringList{"<temp>/scan.pdf"};
+        << QStringList{"Dossier.pdf", "Dossier (2).pdf", "dossier (3).pdf"} << QStringList{"<temp>/scan.pdf"};
     QTest::newRow("empty and unusable names take the file's name")
         << QStringList{"<store>/17.pdf", "<store>/18.odt", "<store>/17.pdf"} << QStringList{"", "..", " - "}
         << QStringList{"17.pdf", "18.odt", "17 (2).pdf"} << QStringList();

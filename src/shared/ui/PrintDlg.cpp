@@ -110,8 +110,17 @@ int printTiff(const QString &file, const QString &docName, int copies, const QSt
 
 QPrinter &currentPrinter()
 {
-    static QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
-    return printer;
+    // Made on first use and gone with the application object, while the
+    // print system's plugin is still there to close it.
+    static QPrinter *printer = nullptr;
+    if (!printer) {
+        printer = new QPrinter(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
+        qAddPostRoutine([] {
+            delete printer;
+            printer = nullptr;
+        });
+    }
+    return *printer;
 }
 
 qint32 fncShowPrinter(qint16 prmMaxPage, qint16 &prmFromPage, qint16 &prmToPage, qint16 &prmCopies,
@@ -131,9 +140,18 @@ qint32 fncShowPrinter(qint16 prmMaxPage, qint16 &prmFromPage, qint16 &prmToPage,
     if (!answer)
         return 0;
 
-    // The printer chosen is the one printed on, under its own name.
-    if (!answer->printerName.isEmpty())
+    // The printer chosen is the one printed on. One the print system does
+    // not know (any more) is refused rather than replaced by another.
+    if (answer->printerName != printer.printerName()) {
+        const QString before = printer.printerName();
         printer.setPrinterName(answer->printerName);
+        if (printer.printerName() != answer->printerName) {
+            printer.setPrinterName(before);
+            showError(QStringLiteral("fncShowPrinter"),
+                      QStringLiteral("The printer %1 cannot be reached").arg(answer->printerName), ENODEV);
+            return 0;
+        }
+    }
     QCoreApplication::processEvents();
 
     prmCopies = qint16(answer->copies);

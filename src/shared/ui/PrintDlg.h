@@ -27,7 +27,8 @@ QPrinter &currentPrinter();
 // offered), prmCopies the copies, prmPrinterName the printer's name,
 // prmDriver its make and model, prmPort empty (the print system reaches a
 // printer by its name), prmHdc the current printer. Otherwise 0, and
-// nothing has changed.
+// nothing has changed: the user cancelled, or the printer chosen cannot be
+// reached (which is shown).
 qint32 fncShowPrinter(qint16 prmMaxPage, qint16 &prmFromPage, qint16 &prmToPage, qint16 &prmCopies,
                       bool prmAllowSelection, QString &prmPrinterName, QString &prmDriver, QString &prmPort,
                       QPrinter *&prmHdc);
