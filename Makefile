@@ -1,18 +1,33 @@
 # The README's commands. The logic lives in CMake and in tools/.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# make bench DOSSIERS=100000 SAMPLES=50 for a smaller run.
+DOSSIERS ?= 1000000
+SAMPLES ?= 100
 
-.PHONY: deps build test run clean
+.PHONY: deps build test bench run clean
 
 deps:
 	@tools/install-deps.sh
 
 build: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARCHIVON_BENCH=OFF >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 test: build
 	@tools/run-tests.sh $(BUILD)
+
+run: build
+	@tools/run.sh $(BUILD)
+
+# The benchmarks, on demand and one at a time so that they do not share the
+# cores; never part of `make test`.
+bench: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARCHIVON_BENCH=ON >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target bench_newDossier bench_startup
+	@$(BUILD)/bench/bench_startup
+	@ARCHIVON_BENCH_DOSSIERS=$(DOSSIERS) ARCHIVON_BENCH_SAMPLES=$(SAMPLES) \
+	  tools/run-tests.sh $(BUILD) -R '^bench_' --verbose
 
 clean:
 	rm -rf $(BUILD)

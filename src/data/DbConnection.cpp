@@ -3,9 +3,18 @@
 #include "DatabaseFileLock.h"
 
 #include <QAtomicInteger>
+#include <QHash>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
+#include <QSqlIndex>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QVariant>
+
+Q_LOGGING_CATEGORY(lcUnits, "archivon.db.units")
 
 struct DbConnection::Impl {
     QString name;
@@ -15,6 +24,14 @@ struct DbConnection::Impl {
     std::unique_ptr<DatabaseFileLock> fileLock;
     int transactionDepth = 0;
     bool transactionDoomed = false;
+    // Statements that changed something, counted over the connection's
+    // life; each open unit remembers the count it began at.
+    quint64 writes = 0;
+    QVector<quint64> writesAtBegin;
+    // Named locks held until the outermost unit ends.
+    QStringList unitLocks;
+    // Lower-case table name -> its columns; an empty list for no table.
+    QHash<QString, QVector<ColumnInfo>> columns;
 
     ~Impl()
     {
@@ -40,6 +57,22 @@ void setError(QString *error, const QString &text)
     if (error)
         *error = text;
 }
+
+void setError(DbError *error, const DbError &value)
+{
+    if (error)
+        *error = value;
+}
+
+DbError errorOf(const QSqlError &error, const QString &otherwise)
+{
+    const QString text = error.text().trimmed();
+    return {ado::adErrEngine, text.isEmpty() ? otherwise : text, error.nativeErrorCode()};
+}
+
+// How long a program waits for another that holds a named lock: as long
+// as a commit of the other may reasonably take, not for ever.
+constexpr int kUnitLockSeconds = 30;
 
 } // namespace
 
@@ -123,6 +156,14 @@ DbConnection DbConnection::openMySql(const MySqlParams &params, QString *error)
         db.close();
         return {};
     }
+    // Each statement sees what other programs have committed, also inside
+    // a unit that read before: a look-up made after taking a unit's lock
+    // (lockForUnit) must see the row the previous holder just wrote.
+    if (!check.exec(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED"))) {
+        setError(error, check.lastError().text());
+        db.close();
+        return {};
+    }
     DbConnection connection;
     connection.m_impl = std::move(impl);
     return connection;
@@ -188,49 +229,87 @@ void DbConnection::close()
         database().close();
 }
 
-bool DbConnection::beginTransaction()
+bool DbConnection::beginTransaction(DbError *error)
 {
-    if (!m_impl)
+    if (!m_impl) {
+        setError(error, {ado::adErrObjectClosed, QStringLiteral("There is no connection to work on."), {}});
         return false;
+    }
     if (m_impl->transactionDepth > 0) {
         ++m_impl->transactionDepth;
+        m_impl->writesAtBegin.append(m_impl->writes);
         return true;
     }
-    if (!database().transaction())
+    QSqlDatabase db = database();
+    if (m_impl->engine == DbEngine::Sqlite) {
+        // The write lock now, waiting on the busy timeout while another
+        // program writes.
+        QSqlQuery begin(db);
+        if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+            const DbError failed = errorOf(begin.lastError(), QStringLiteral("No unit of work could be started."));
+            qCWarning(lcUnits).noquote() << "No unit of work:" << failed.description;
+            setError(error, failed);
+            return false;
+        }
+    } else if (!db.transaction()) {
+        setError(error, errorOf(db.lastError(), QStringLiteral("No unit of work could be started.")));
         return false;
+    }
     m_impl->transactionDepth = 1;
     m_impl->transactionDoomed = false;
+    m_impl->writesAtBegin = {m_impl->writes};
     return true;
 }
+
+namespace {
+
+bool endOutermost(QSqlDatabase db, DbEngine engine, bool commit)
+{
+    if (engine != DbEngine::Sqlite)
+        return commit ? db.commit() : db.rollback();
+    QSqlQuery end(db);
+    if (end.exec(commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK")))
+        return true;
+    qCWarning(lcUnits).noquote() << (commit ? "Commit refused:" : "Rollback refused:") << end.lastError().text();
+    return false;
+}
+
+} // namespace
 
 bool DbConnection::commitTransaction()
 {
     if (!m_impl || m_impl->transactionDepth == 0)
         return false;
+    m_impl->writesAtBegin.removeLast();
     if (--m_impl->transactionDepth > 0)
         return !m_impl->transactionDoomed;
     QSqlDatabase db = database();
-    if (m_impl->transactionDoomed) {
-        db.rollback();
-        m_impl->transactionDoomed = false;
-        return false;
-    }
-    if (db.commit())
-        return true;
-    db.rollback();
-    return false;
+    bool committed = false;
+    if (!m_impl->transactionDoomed)
+        committed = endOutermost(db, m_impl->engine, true);
+    if (!committed)
+        endOutermost(db, m_impl->engine, false);
+    m_impl->transactionDoomed = false;
+    releaseUnitLocks();
+    return committed;
 }
 
 void DbConnection::rollbackTransaction()
 {
     if (!m_impl || m_impl->transactionDepth == 0)
         return;
+    const bool wrote = m_impl->writes != m_impl->writesAtBegin.takeLast();
     if (--m_impl->transactionDepth > 0) {
-        m_impl->transactionDoomed = true;
+        // A joined unit that wrote and then gave up takes the work around
+        // it down too, so that no caller commits half of it; one that only
+        // read (an answer such as "exists") leaves it whole.
+        if (wrote)
+            m_impl->transactionDoomed = true;
         return;
     }
-    database().rollback();
+    endOutermost(database(), m_impl->engine, false);
     m_impl->transactionDoomed = false;
+    releaseUnitLocks();
 }
 
 bool DbConnection::inTransaction() const
@@ -238,10 +317,121 @@ bool DbConnection::inTransaction() const
     return m_impl && m_impl->transactionDepth > 0;
 }
 
+void DbConnection::noteWrite() const
+{
+    if (m_impl)
+        ++m_impl->writes;
+}
+
+bool DbConnection::lockForUnit(const QString &name, DbError *error) const
+{
+    if (!m_impl || m_impl->transactionDepth == 0) {
+        setError(error, {ado::adErrIllegalOperation, QStringLiteral("A lock is only taken inside a unit of work."), {}});
+        return false;
+    }
+    if (m_impl->engine == DbEngine::Sqlite || m_impl->unitLocks.contains(name))
+        return true;
+    QSqlQuery lock(database());
+    if (m_impl->engine == DbEngine::MySql) {
+        // Server-wide names: the database's name goes in, and a hash keeps
+        // the whole within the server's limit.
+        lock.prepare(QStringLiteral("SELECT GET_LOCK(CONCAT('archivon-', LEFT(SHA1(CONCAT(DATABASE(), '/', ?)), 40)), ?)"));
+        lock.addBindValue(name);
+        lock.addBindValue(kUnitLockSeconds);
+    } else {
+        // Owned by the transaction, so the server releases it at the end.
+        lock.prepare(QStringLiteral("DECLARE @r int; EXEC @r = sp_getapplock @Resource = ?, @LockMode = 'Exclusive', "
+                                    "@LockOwner = 'Transaction', @LockTimeout = ?; SELECT CASE WHEN @r >= 0 THEN 1 ELSE 0 END"));
+        lock.addBindValue(name);
+        lock.addBindValue(kUnitLockSeconds * 1000);
+    }
+    if (!lock.exec() || !lock.next()) {
+        setError(error, errorOf(lock.lastError(), QStringLiteral("The lock %1 could not be taken.").arg(name)));
+        return false;
+    }
+    if (lock.value(0).toInt() != 1) {
+        setError(error, {ado::adErrEngine,
+                         QStringLiteral("Another program is busy with the same work (%1); try again in a moment.").arg(name),
+                         {}});
+        return false;
+    }
+    if (m_impl->engine == DbEngine::MySql)
+        m_impl->unitLocks.append(name);
+    return true;
+}
+
+void DbConnection::releaseUnitLocks()
+{
+    if (m_impl->unitLocks.isEmpty())
+        return;
+    QSqlQuery release(database());
+    release.prepare(QStringLiteral("SELECT RELEASE_LOCK(CONCAT('archivon-', LEFT(SHA1(CONCAT(DATABASE(), '/', ?)), 40)))"));
+    for (const QString &name : std::as_const(m_impl->unitLocks)) {
+        release.addBindValue(name);
+        if (!release.exec())
+            qCWarning(lcUnits).noquote() << "Lock" << name << "not released:" << release.lastError().text();
+    }
+    m_impl->unitLocks.clear();
+}
+
+namespace {
+
+QVector<DbConnection::ColumnInfo> readColumns(const QSqlDatabase &db, DbEngine engine, const QString &table)
+{
+    QVector<DbConnection::ColumnInfo> columns;
+    const QString quoted = db.driver()->escapeIdentifier(table, QSqlDriver::TableName);
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (engine == DbEngine::Sqlite) {
+        if (query.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoted))) {
+            while (query.next())
+                columns.append({query.value(1).toString(), query.value(2).toString(), query.value(5).toInt() > 0});
+        }
+        return columns;
+    }
+    if (engine == DbEngine::MySql) {
+        if (query.exec(QStringLiteral("SHOW COLUMNS FROM %1").arg(quoted))) {
+            while (query.next())
+                columns.append({query.value(0).toString(), query.value(1).toString(),
+                                query.value(3).toString().compare(QLatin1String("PRI"), Qt::CaseInsensitive) == 0});
+        }
+        return columns;
+    }
+    const QSqlRecord record = db.driver()->record(table);
+    const QSqlIndex key = db.driver()->primaryIndex(table);
+    for (int i = 0; i < record.count(); ++i)
+        columns.append({record.fieldName(i), QString(), key.contains(record.fieldName(i))});
+    return columns;
+}
+
+} // namespace
+
+QVector<DbConnection::ColumnInfo> DbConnection::columnsOf(const QString &table) const
+{
+    if (!m_impl || table.isEmpty())
+        return {};
+    const QString key = table.toLower();
+    const auto found = m_impl->columns.constFind(key);
+    if (found != m_impl->columns.constEnd())
+        return found.value();
+    QSqlDatabase db = database();
+    if (!db.isOpen())
+        return {};
+    const QVector<ColumnInfo> columns = readColumns(db, m_impl->engine, table);
+    m_impl->columns.insert(key, columns);
+    return columns;
+}
+
+void DbConnection::forgetSchema() const
+{
+    if (m_impl)
+        m_impl->columns.clear();
+}
+
 DbTransaction::DbTransaction(const DbConnection &connection)
     : m_connection(connection)
-    , m_active(m_connection.beginTransaction())
 {
+    m_active = m_connection.beginTransaction(&m_error);
 }
 
 DbTransaction::~DbTransaction()

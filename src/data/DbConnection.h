@@ -1,7 +1,10 @@
 #pragma once
 
+#include "DbError.h"
+
 #include <QSqlDatabase>
 #include <QString>
+#include <QVector>
 
 #include <memory>
 
@@ -42,19 +45,55 @@ public:
     void close();
 
     // Units of work. A unit begun while another is open on the connection
-    // joins it: only the outermost commits, and a rollback anywhere undoes
-    // the whole. (Starting a second transaction on MySQL would silently
-    // commit the first one.)
-    bool beginTransaction();
+    // joins it: only the outermost commits, and a rollback of a unit that
+    // wrote undoes the whole. (Starting a second transaction on MySQL would
+    // silently commit the first one.) A joined unit that wrote nothing
+    // (an answer such as "exists" or "not found") ends without harming the
+    // work around it.
+    //
+    // Units are for work that writes. On the file database the outermost
+    // one takes the write lock at once (BEGIN IMMEDIATE), waiting on the
+    // busy timeout while another program writes: a unit that read first
+    // and asked for the lock later would be refused at once instead.
+    // False when no unit could be started; *error then says why.
+    bool beginTransaction(DbError *error = nullptr);
     // False when the work was not committed: a joined unit rolled back, or
     // the engine refused the commit (the work is then rolled back).
     bool commitTransaction();
     void rollbackTransaction();
     bool inTransaction() const;
 
+    // Serialises work that must happen once across programs, such as
+    // creating a key that must be unique, for the rest of the current
+    // unit: a second program asking for the same name waits until the
+    // outermost unit of the first has ended. On MySQL a named lock of the
+    // server (per database); on the file database the unit's write lock
+    // already serialises all writers. Needs an open unit. False when the
+    // lock could not be had in time; *error then says why.
+    bool lockForUnit(const QString &name, DbError *error = nullptr) const;
+
+    // Statements that change something report here (the record-set layer
+    // does), so that a joined unit knows whether it wrote.
+    void noteWrite() const;
+
+    // A column as the table declares it.
+    struct ColumnInfo {
+        QString name;
+        // As declared: "VARCHAR(50)", "bit(1)", "INTEGER" ...
+        QString declaredType;
+        bool primaryKey = false;
+    };
+    // The columns of a table, in their order; empty when there is no such
+    // table. Read once per connection; forgotten when the schema changes
+    // through this connection (forgetSchema).
+    QVector<ColumnInfo> columnsOf(const QString &table) const;
+    void forgetSchema() const;
+
     bool operator==(const DbConnection &other) const { return m_impl == other.m_impl; }
 
 private:
+    void releaseUnitLocks();
+
     struct Impl;
     std::shared_ptr<Impl> m_impl;
 };
@@ -67,12 +106,14 @@ public:
     DbTransaction(const DbTransaction &) = delete;
     DbTransaction &operator=(const DbTransaction &) = delete;
 
-    // False when no transaction could be started.
+    // False when no transaction could be started; error() says why.
     bool isActive() const { return m_active; }
+    const DbError &error() const { return m_error; }
     bool commit();
     void rollback();
 
 private:
     DbConnection m_connection;
+    DbError m_error;
     bool m_active = false;
 };

@@ -64,7 +64,8 @@ const char *const kNoCurrentRecord =
     "Either BOF or EOF is True, or the current record has been deleted.";
 
 // Native type codes of the MySQL client library that tell the text kinds
-// apart; Qt reports all of them as QString.
+// (and BIT) apart; Qt reports all of them as QString.
+constexpr int kMySqlBit = 16;
 constexpr int kMySqlString = 254;  // CHAR
 constexpr int kMySqlVarString = 253;
 constexpr int kMySqlBlobFirst = 249; // TINY, MEDIUM, LONG and plain BLOB/TEXT
@@ -109,6 +110,8 @@ ado::DataType typeOf(const QSqlField &field, DbEngine engine)
     case QMetaType::QString:
         if (engine == DbEngine::MySql) {
             const int native = field.typeID();
+            if (native == kMySqlBit)
+                return ado::adBoolean;
             if (native == kMySqlString)
                 return ado::adWChar;
             if (native >= kMySqlBlobFirst && native <= kMySqlBlobLast)
@@ -174,6 +177,122 @@ int compareValues(const QVariant &a, const QVariant &b)
     return 0;
 }
 
+// The file database types a column by what it declares, as SQLite itself
+// gives a column its affinity; Qt's driver knows only a few exact names
+// (a BIGINT would be text to it). adEmpty: leave the driver's type.
+ado::DataType declaredType(const QString &declared)
+{
+    const QString t = declared.toUpper();
+    if (t.contains(QLatin1String("BIT")) || t.contains(QLatin1String("BOOL")) || t.contains(QLatin1String("YESNO")))
+        return ado::adBoolean;
+    if (t.contains(QLatin1String("INT")))
+        return t.contains(QLatin1String("BIGINT")) ? ado::adBigInt : ado::adInteger;
+    if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("CLOB")) || t.contains(QLatin1String("TEXT")))
+        return ado::adVarWChar;
+    if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA")) || t.contains(QLatin1String("DOUB")))
+        return ado::adDouble;
+    return ado::adEmpty;
+}
+
+// The size in a declaration such as VARCHAR(50); 0 when it names none.
+qint32 declaredSize(const QString &declared)
+{
+    static const QRegularExpression size(QStringLiteral("\\(\\s*(\\d+)\\s*\\)"));
+    const QRegularExpressionMatch match = size.match(declared);
+    return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
+QMetaType metaTypeOf(ado::DataType type, QMetaType reported)
+{
+    switch (type) {
+    case ado::adBoolean:
+        return QMetaType(QMetaType::Int);
+    case ado::adBigInt:
+        return QMetaType(QMetaType::LongLong);
+    case ado::adInteger:
+        return reported.id() == QMetaType::LongLong ? reported : QMetaType(QMetaType::Int);
+    case ado::adDouble:
+        return QMetaType(QMetaType::Double);
+    case ado::adVarWChar:
+        return QMetaType(QMetaType::QString);
+    default:
+        return reported;
+    }
+}
+
+// A yes/no value as the number 1 or 0; null stays null. MySQL hands a BIT
+// over as a character (or bytes) whose code is the bit.
+QVariant yesNo(const QVariant &value)
+{
+    if (value.isNull())
+        return QVariant(QMetaType(QMetaType::Int));
+    bool yes = false;
+    switch (value.metaType().id()) {
+    case QMetaType::QString: {
+        const QString text = value.toString();
+        bool isNumber = false;
+        const double number = text.trimmed().toDouble(&isNumber);
+        if (isNumber)
+            yes = number != 0;
+        else if (text.size() == 1 && text.at(0).unicode() < 32)
+            yes = text.at(0).unicode() != 0;
+        else
+            yes = text.trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
+                || text.trimmed().compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
+        break;
+    }
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        yes = std::any_of(bytes.begin(), bytes.end(), [](char c) { return c != 0; });
+        break;
+    }
+    default:
+        yes = value.toDouble() != 0;
+        break;
+    }
+    return QVariant(yes ? 1 : 0);
+}
+
+// The statement text as the engine must get it: on MySQL a backslash in a
+// literal is an escape, so every backslash is doubled, on every road a
+// statement text takes (values bound to "?" are not statement text).
+QString forEngine(const DbConnection &connection, const QString &sql)
+{
+    if (connection.engine() != DbEngine::MySql)
+        return sql;
+    QString doubled = sql;
+    return doubled.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+}
+
+QString firstWord(const QString &sql)
+{
+    static const QRegularExpression word(QStringLiteral("^\\s*\\(*\\s*([A-Za-z]+)"));
+    return word.match(sql).captured(1).toUpper();
+}
+
+// Tells the connection what a statement that ran did: a change of the
+// schema makes it read the tables' columns again; any statement but a read
+// or a change of no rows counts as a write of the unit it ran in.
+void noteStatement(const DbConnection &connection, const QString &sql, bool isSelect, qint64 rowsAffected)
+{
+    const QString word = firstWord(sql);
+    if (word == QLatin1String("CREATE") || word == QLatin1String("ALTER") || word == QLatin1String("DROP")
+        || word == QLatin1String("RENAME"))
+        connection.forgetSchema();
+    if (isSelect)
+        return;
+    const bool changesRows = word == QLatin1String("INSERT") || word == QLatin1String("UPDATE")
+        || word == QLatin1String("DELETE") || word == QLatin1String("REPLACE");
+    if (changesRows && rowsAffected == 0)
+        return;
+    connection.noteWrite();
+}
+
+DbError insufficientKey(const QString &why)
+{
+    return {ado::adErrFeatureNotAvailable, QStringLiteral("Insufficient key column information for updating: %1").arg(why), {}};
+}
+
 } // namespace
 
 RecordsetPtr Recordset::open(const DbConnection &connection, const QString &sql,
@@ -214,13 +333,14 @@ void Recordset::execute(const QString &sql, const QVariantList &values)
     }
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    if (!runQuery(query, sql, values)) {
+    if (!runQuery(query, forEngine(m_connection, sql), values)) {
         m_error = engineError(query.lastError());
         qCWarning(lcDb).noquote() << "Statement refused:" << m_error.text() << "in" << sql.left(500);
         return;
     }
     if (!query.isSelect()) {
         m_rowsAffected = query.numRowsAffected();
+        noteStatement(m_connection, sql, false, m_rowsAffected);
         return;
     }
     loadColumns(query.record());
@@ -228,12 +348,23 @@ void Recordset::execute(const QString &sql, const QVariantList &values)
     while (query.next()) {
         Row row;
         row.values.resize(columns);
-        for (int i = 0; i < columns; ++i)
-            row.values[i] = query.value(i);
+        for (int i = 0; i < columns; ++i) {
+            const QVariant value = query.value(i);
+            row.values[i] = m_columns[i].type == ado::adBoolean ? yesNo(value) : value;
+        }
         row.original = row.values;
         row.changed.fill(false, columns);
         row.order = m_rows.size();
         m_rows.append(std::move(row));
+    }
+    // A row that could not be fetched ends the fetch: the rows read so far
+    // are not the answer, and a set that looked complete would hide it.
+    if (query.lastError().isValid()) {
+        m_error = engineError(query.lastError());
+        qCWarning(lcDb).noquote() << "Rows not fetched:" << m_error.text() << "in" << sql.left(500);
+        m_rows.clear();
+        m_columns.clear();
+        return;
     }
     m_open = true;
     m_cursor = 0;
@@ -256,6 +387,19 @@ void Recordset::loadColumns(const QSqlRecord &record)
         // The MySQL client reports text sizes in bytes of utf8mb4.
         if (engine == DbEngine::MySql && ado::isText(column.type))
             size /= 4;
+        if (engine == DbEngine::Sqlite && !column.table.isEmpty()) {
+            // The file database's driver knows neither sizes nor most type
+            // names: the table's declaration tells them.
+            for (const DbConnection::ColumnInfo &declared : m_connection.columnsOf(column.table)) {
+                if (declared.name.compare(column.name, Qt::CaseInsensitive) != 0)
+                    continue;
+                if (const ado::DataType type = declaredType(declared.declaredType); type != ado::adEmpty)
+                    column.type = type;
+                size = ado::isText(column.type) ? declaredSize(declared.declaredType) : 0;
+                break;
+            }
+        }
+        column.metaType = metaTypeOf(column.type, column.metaType);
         column.definedSize = size;
     }
 }
@@ -512,20 +656,132 @@ bool Recordset::CancelUpdate()
     return true;
 }
 
-QString Recordset::tableName() const
+// The real table behind a name the driver reported: MySQL reports the
+// alias a statement gave a table ("from tblDossierTypes t"), which the
+// statement's text turns back into the table.
+QString Recordset::realTable(const QString &reported) const
 {
-    if (!m_columns.isEmpty() && !m_columns.first().table.isEmpty())
-        return m_columns.first().table;
-    static const QRegularExpression from(
-        QStringLiteral("\\bfrom\\s+([\\[`\"]?[A-Za-z_][\\w]*[\\]`\"]?)"),
-        QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = from.match(m_sql);
-    if (!match.hasMatch())
+    if (reported.isEmpty())
         return {};
-    QString name = match.captured(1);
-    if (name.size() > 1 && !name.front().isLetterOrNumber() && name.front() != QLatin1Char('_'))
-        name = name.mid(1, name.size() - 2);
-    return name;
+    if (!m_connection.columnsOf(reported).isEmpty())
+        return reported;
+    const QRegularExpression aliased(
+        QStringLiteral("[`\\[\"]?\\b([A-Za-z_]\\w*)[`\\]\"]?\\s+(?:as\\s+)?[`\\[\"]?%1\\b")
+            .arg(QRegularExpression::escape(reported)),
+        QRegularExpression::CaseInsensitiveOption);
+    for (auto it = aliased.globalMatch(m_sql); it.hasNext();) {
+        const QString table = it.next().captured(1);
+        if (table.compare(reported, Qt::CaseInsensitive) != 0 && !m_connection.columnsOf(table).isEmpty())
+            return table;
+    }
+    return {};
+}
+
+bool Recordset::writeTarget(WriteTarget &target)
+{
+    target = {};
+    QString reported;
+    for (const Column &column : std::as_const(m_columns)) {
+        if (!column.table.isEmpty()) {
+            reported = column.table;
+            break;
+        }
+    }
+    if (reported.isEmpty()) {
+        static const QRegularExpression from(QStringLiteral("\\bfrom\\s+[\\[`\"]?([A-Za-z_]\\w*)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+        reported = from.match(m_sql).captured(1);
+    }
+    target.table = realTable(reported);
+    if (target.table.isEmpty()) {
+        m_error = insufficientKey(QStringLiteral("the table of this record set is not known."));
+        return false;
+    }
+    auto ofTable = [&](const Column &column) {
+        return column.table.isEmpty() || column.table.compare(target.table, Qt::CaseInsensitive) == 0
+            || realTable(column.table).compare(target.table, Qt::CaseInsensitive) == 0;
+    };
+    QStringList missing;
+    for (const DbConnection::ColumnInfo &declared : m_connection.columnsOf(target.table)) {
+        if (!declared.primaryKey)
+            continue;
+        int found = -1;
+        for (int i = 0; i < m_columns.size() && found < 0; ++i) {
+            if (m_columns[i].name.compare(declared.name, Qt::CaseInsensitive) == 0 && ofTable(m_columns[i]))
+                found = i;
+        }
+        if (found < 0)
+            missing << declared.name;
+        else
+            target.keyColumns << found;
+    }
+    if (target.keyColumns.isEmpty() && missing.isEmpty()) {
+        m_error = insufficientKey(QStringLiteral("%1 has no key to find its rows again by.").arg(target.table));
+        return false;
+    }
+    if (!missing.isEmpty()) {
+        m_error = insufficientKey(QStringLiteral("the record set does not hold %1 of %2.")
+                                      .arg(missing.join(QStringLiteral(", ")), target.table));
+        return false;
+    }
+    const Row *row = currentRow();
+    for (int i = 0; row && i < m_columns.size(); ++i) {
+        if (row->changed[i] && !ofTable(m_columns[i])) {
+            m_error = insufficientKey(QStringLiteral("%1 is not a column of %2.").arg(m_columns[i].name, target.table));
+            return false;
+        }
+    }
+    return true;
+}
+
+// A text longer than its column is refused here, before anything is
+// written, with a message the user can act on; the row keeps what was
+// typed.
+bool Recordset::checkSizes(const Row &row)
+{
+    for (int i = 0; i < m_columns.size(); ++i) {
+        const Column &column = m_columns[i];
+        if (!row.changed[i] || !ado::isText(column.type) || column.definedSize <= 0 || row.values[i].isNull())
+            continue;
+        const qsizetype length = row.values[i].toString().size();
+        if (length > column.definedSize)
+            return fail(ado::adErrDataOverflow,
+                        QStringLiteral("The text for %1 is %2 characters long; the field holds at most %3.")
+                            .arg(column.name)
+                            .arg(length)
+                            .arg(column.definedSize));
+    }
+    return true;
+}
+
+// One write of one row, as one unit of work: a statement that reaches
+// more than one row is undone.
+bool Recordset::runWrite(const QString &sql, const QVariantList &values, qint64 &rows, QVariant *newKey)
+{
+    DbTransaction unit(m_connection);
+    if (!unit.isActive()) {
+        m_error = unit.error();
+        return false;
+    }
+    QSqlQuery query(m_connection.database());
+    if (!runQuery(query, sql, values)) {
+        m_error = engineError(query.lastError());
+        qCWarning(lcDb).noquote() << "Row not written:" << m_error.text();
+        return false;
+    }
+    rows = query.numRowsAffected();
+    noteStatement(m_connection, sql, false, rows);
+    if (newKey)
+        *newKey = query.lastInsertId();
+    if (rows > 1) {
+        m_error = insufficientKey(QStringLiteral("the statement would change %1 rows.").arg(rows));
+        return false;
+    }
+    if (!unit.commit()) {
+        m_error = {ado::adErrEngine, QStringLiteral("The row could not be committed."), {}};
+        return false;
+    }
+    return true;
 }
 
 bool Recordset::writeRow(Row &row)
@@ -533,13 +789,18 @@ bool Recordset::writeRow(Row &row)
     QSqlDatabase db = m_connection.database();
     if (!db.isOpen())
         return fail(ado::adErrObjectClosed, QStringLiteral("The connection is closed."));
-    const QString table = tableName();
-    if (table.isEmpty() || m_columns.isEmpty())
+    if (m_columns.isEmpty())
         return fail(ado::adErrIllegalOperation, QStringLiteral("This record set cannot be updated."));
+    if (!checkSizes(row))
+        return false;
+    WriteTarget target;
+    if (!writeTarget(target))
+        return false;
     QSqlDriver *driver = db.driver();
     auto ident = [driver](const QString &name, QSqlDriver::IdentifierType type) {
         return driver->escapeIdentifier(name, type);
     };
+    const QString table = ident(target.table, QSqlDriver::TableName);
     const DbEngine engine = m_connection.engine();
     QString sql;
     QVariantList values;
@@ -554,16 +815,12 @@ bool Recordset::writeRow(Row &row)
             values << row.values[i];
         }
         if (names.isEmpty())
-            sql = engine == DbEngine::MySql
-                ? QStringLiteral("INSERT INTO %1 () VALUES ()").arg(ident(table, QSqlDriver::TableName))
-                : QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(ident(table, QSqlDriver::TableName));
+            sql = engine == DbEngine::MySql ? QStringLiteral("INSERT INTO %1 () VALUES ()").arg(table)
+                                            : QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table);
         else
             sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(ident(table, QSqlDriver::TableName), names.join(QStringLiteral(", ")),
-                           marks.join(QStringLiteral(", ")));
+                      .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
     } else {
-        if (row.original.first().isNull())
-            return fail(ado::adErrRowChanged, QStringLiteral("The row has no key to find it again by."));
         QStringList sets;
         for (int i = 0; i < m_columns.size(); ++i) {
             if (!row.changed[i])
@@ -572,30 +829,29 @@ bool Recordset::writeRow(Row &row)
             values << row.values[i];
         }
         QStringList where;
-        where << ident(m_columns.first().name, QSqlDriver::FieldName) + QStringLiteral(" = ?");
-        values << row.original.first();
-        for (int i = 1; i < m_columns.size(); ++i) {
-            if (row.changed[i])
-                where << sameValue(engine, ident(m_columns[i].name, QSqlDriver::FieldName), values,
-                                   row.original[i]);
+        for (const int key : std::as_const(target.keyColumns)) {
+            if (row.original[key].isNull())
+                return fail(ado::adErrRowChanged, QStringLiteral("The row has no key to find it again by."));
+            where << ident(m_columns[key].name, QSqlDriver::FieldName) + QStringLiteral(" = ?");
+            values << row.original[key];
+        }
+        for (int i = 0; i < m_columns.size(); ++i) {
+            if (row.changed[i] && !target.keyColumns.contains(i))
+                where << sameValue(engine, ident(m_columns[i].name, QSqlDriver::FieldName), values, row.original[i]);
         }
         sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                  .arg(ident(table, QSqlDriver::TableName), sets.join(QStringLiteral(", ")),
-                       where.join(QStringLiteral(" AND ")));
+                  .arg(table, sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND ")));
     }
 
-    QSqlQuery query(db);
-    if (!runQuery(query, sql, values)) {
-        m_error = engineError(query.lastError());
-        qCWarning(lcDb).noquote() << "Row not written:" << m_error.text();
+    qint64 rows = 0;
+    QVariant newKey;
+    if (!runWrite(sql, values, rows, row.added ? &newKey : nullptr))
         return false;
-    }
     if (row.added) {
-        const QVariant key = query.lastInsertId();
-        if (!row.changed.first() && key.isValid())
-            row.values[0] = key;
+        if (target.keyColumns.size() == 1 && !row.changed[target.keyColumns.first()] && newKey.isValid())
+            row.values[target.keyColumns.first()] = newKey;
         row.added = false;
-    } else if (query.numRowsAffected() == 0) {
+    } else if (rows == 0) {
         return fail(ado::adErrRowChanged,
                     QStringLiteral("Row cannot be located for updating. Some values may have been "
                                    "changed since it was last read."));
@@ -614,19 +870,26 @@ bool Recordset::Delete()
         return fail(ado::adErrNoCurrentRecord, QString::fromLatin1(kNoCurrentRecord));
     if (!row->added) {
         QSqlDatabase db = m_connection.database();
-        const QString table = tableName();
-        if (!db.isOpen() || table.isEmpty() || row->original.first().isNull())
-            return fail(ado::adErrIllegalOperation, QStringLiteral("This row cannot be deleted."));
-        QSqlQuery query(db);
-        const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
-                                .arg(db.driver()->escapeIdentifier(table, QSqlDriver::TableName),
-                                     db.driver()->escapeIdentifier(m_columns.first().name,
-                                                                   QSqlDriver::FieldName));
-        if (!runQuery(query, sql, {row->original.first()})) {
-            m_error = engineError(query.lastError());
+        if (!db.isOpen())
+            return fail(ado::adErrObjectClosed, QStringLiteral("The connection is closed."));
+        WriteTarget target;
+        if (!writeTarget(target))
             return false;
+        QStringList where;
+        QVariantList values;
+        for (const int key : std::as_const(target.keyColumns)) {
+            if (row->original[key].isNull())
+                return fail(ado::adErrIllegalOperation, QStringLiteral("This row cannot be deleted: its key is empty."));
+            where << db.driver()->escapeIdentifier(m_columns[key].name, QSqlDriver::FieldName) + QStringLiteral(" = ?");
+            values << row->original[key];
         }
-        if (query.numRowsAffected() == 0)
+        qint64 rows = 0;
+        if (!runWrite(QStringLiteral("DELETE FROM %1 WHERE %2")
+                          .arg(db.driver()->escapeIdentifier(target.table, QSqlDriver::TableName),
+                               where.join(QStringLiteral(" AND "))),
+                      values, rows, nullptr))
+            return false;
+        if (rows == 0)
             return fail(ado::adErrRowChanged, QStringLiteral("Row cannot be located for deleting. Some values "
                                                              "may have been changed since it was last read."));
     }
@@ -693,7 +956,9 @@ bool Field::setValue(const QVariant &value)
     }
     const QMetaType type = m_recordset->m_columns[m_column].metaType;
     QVariant stored = value;
-    if (value.isNull()) {
+    if (m_recordset->m_columns[m_column].type == ado::adBoolean) {
+        stored = yesNo(value);
+    } else if (value.isNull()) {
         stored = QVariant(type);
     } else if (type.isValid() && value.metaType() != type) {
         QVariant converted = value;
@@ -713,12 +978,14 @@ DbError dbExecute(const DbConnection &connection, const QString &sql, const QVar
     if (!db.isOpen())
         return {ado::adErrObjectClosed, QStringLiteral("There is no open connection to run the statement on."), {}};
     QSqlQuery query(db);
-    if (!runQuery(query, sql, values)) {
+    if (!runQuery(query, forEngine(connection, sql), values)) {
         DbError error = engineError(query.lastError());
         qCWarning(lcDb).noquote() << "Statement refused:" << error.text() << "in" << sql.left(500);
         return error;
     }
+    const qint64 rows = query.isSelect() ? 0 : query.numRowsAffected();
+    noteStatement(connection, sql, query.isSelect(), rows);
     if (rowsAffected)
-        *rowsAffected = query.numRowsAffected();
+        *rowsAffected = rows;
     return {};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DbConnection.h"
+#include "DbError.h"
 
 #include <QList>
 #include <QMetaType>
@@ -53,36 +54,10 @@ enum DataType : qint32 {
     adLongVarBinary = 205,
 };
 
-enum ErrorValue : qint32 {
-    adErrNoCurrentRecord = 3021,
-    adErrItemNotFound = 3265,
-    adErrIllegalOperation = 3219,
-    adErrObjectClosed = 3704,
-    // The row could not be found for updating: another user changed or
-    // deleted it since it was read.
-    adErrRowChanged = -2147217864,
-    // Any error the database engine itself reported.
-    adErrEngine = -2147217900,
-};
-
 bool isNumeric(DataType type);
 bool isText(DataType type);
 
 } // namespace ado
-
-// An error kept where the caller can read it; number 0 means none.
-struct DbError {
-    qint32 number = 0;
-    QString description;
-    // The engine's own code, where the engine gave one (for example 1060 for
-    // a duplicate column on MySQL).
-    QString nativeCode;
-
-    bool isError() const { return number != 0; }
-    bool isConflict() const { return number == ado::adErrRowChanged; }
-    // "description (number)", the form every message shows.
-    QString text() const;
-};
 
 class Recordset;
 using RecordsetPtr = std::shared_ptr<Recordset>;
@@ -112,12 +87,19 @@ private:
 
 // A client-side, static record set: every row of the result is fetched when
 // it opens. A statement that yields rows gives an open set (EOF and BOF both
-// set when nothing matched); a statement without rows, or one the engine
-// refused, gives a closed set that keeps the engine's error.
+// set when nothing matched); a statement without rows, one the engine
+// refused, or one whose rows could not all be fetched gives a closed set
+// that keeps the engine's error.
 //
-// Changes are written back one row at a time, keyed by the row's first
-// column, and only while the changed columns still hold the values read:
-// otherwise the update fails with adErrRowChanged.
+// Yes/no columns (BIT, BOOLEAN) read as the number 1 or 0 on every engine
+// and are written as 1 or 0. Text fields know the size their column
+// declares (DefinedSize), on the file database too.
+//
+// Changes are written back one row at a time, found by the primary key of
+// the set's table (which the set must hold), and only while the changed
+// columns still hold the values read: otherwise the update fails with
+// adErrRowChanged. A text longer than its column is refused before
+// anything is written, and the row keeps its changes.
 class Recordset {
 public:
     // Runs sql with values bound to its "?" placeholders; the set is always
@@ -175,10 +157,17 @@ private:
     friend class Field;
     struct Column {
         QString name;
+        // As the driver reports it: on MySQL the alias of the table.
         QString table;
         ado::DataType type = ado::adEmpty;
         QMetaType metaType;
         qint32 definedSize = 0;
+    };
+    // Where a changed row goes: the real table and the set's columns that
+    // hold its key.
+    struct WriteTarget {
+        QString table;
+        QVector<int> keyColumns;
     };
     struct Row {
         QVector<QVariant> values;
@@ -196,8 +185,11 @@ private:
     Row *currentRow();
     const Row *currentRow() const;
     bool hasPendingChange() const;
-    QString tableName() const;
+    QString realTable(const QString &reported) const;
+    bool writeTarget(WriteTarget &target);
+    bool checkSizes(const Row &row);
     bool writeRow(Row &row);
+    bool runWrite(const QString &sql, const QVariantList &values, qint64 &rows, QVariant *newKey);
     void loadColumns(const class QSqlRecord &record);
 
     DbConnection m_connection;

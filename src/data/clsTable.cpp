@@ -51,6 +51,20 @@ double readNumber(const QString &text)
     return number.toDouble();
 }
 
+bool isWholeNumberType(ado::DataType type)
+{
+    switch (type) {
+    case ado::adSingle:
+    case ado::adDouble:
+    case ado::adDecimal:
+    case ado::adNumeric:
+    case ado::adVarNumeric:
+        return false;
+    default:
+        return ado::isNumeric(type);
+    }
+}
+
 } // namespace
 
 clsTable::~clsTable()
@@ -218,21 +232,26 @@ QVariant clsTable::SetField(const QString &prmFieldName, QVariant &prmFieldValue
         return {};
     }
     const ado::DataType type = field.Type();
-    if (type == ado::adInteger || type == ado::adDouble) {
+    // One rule for every number column, whatever size the engine gives it
+    // (the stable ids are INTEGER on the file database and BIGINT on MySQL).
+    if (ado::isNumeric(type)) {
         if (prmFieldValue.isNull()) {
             keepError({ado::adErrIllegalOperation,
                        QStringLiteral("Invalid use of Null for the number field %1.").arg(prmFieldName), {}});
             return {};
         }
-        if (type == ado::adInteger && prmFieldValue.toString().isEmpty())
+        const bool whole = isWholeNumberType(type);
+        if (whole && prmFieldValue.toString().isEmpty())
             prmFieldValue = QStringLiteral("0");
         const double number = readNumber(prmFieldValue.toString());
-        if (type == ado::adInteger)
+        if (whole)
             field.setValue(qint64(std::nearbyint(number)));
         else
             field.setValue(number);
     } else if (prmFieldValue.isNull()) {
         field.setValue(QVariant());
+    } else if (type == ado::adBoolean) {
+        field.setValue(prmFieldValue);
     } else {
         field.setValue(prmFieldValue.toString().trimmed());
     }

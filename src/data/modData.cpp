@@ -4,14 +4,6 @@ namespace modData {
 
 namespace {
 
-QString forEngine(const QString &sql, const DbConnection &connection)
-{
-    if (!fncIsMySql(connection))
-        return sql;
-    QString doubled = sql;
-    return doubled.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-}
-
 // Numbers are pasted bare into statements; a value that is not a number
 // (the file database lets any text into a number column) is quoted instead,
 // so that copied data can never become part of the statement.
@@ -37,7 +29,9 @@ RecordsetPtr fncOpenRecordset(const QString &prmSql, qint32 prmCommandType,
         return Recordset::closedWithError(
             {ado::adErrIllegalOperation, QStringLiteral("Only SQL text can be run as a record set."), {}});
     }
-    return Recordset::open(prmDbConnection, forEngine(prmSql, prmDbConnection), prmValues);
+    // On MySQL the record set doubles every backslash of the statement, as
+    // every road that sends statement text there does.
+    return Recordset::open(prmDbConnection, prmSql, prmValues);
 }
 
 bool fncIsMySql(const DbConnection &prmDbConnection)

@@ -24,7 +24,9 @@ RecordsetPtr fncOpenRecordset(const QString &prmSql, qint32 prmCommandType,
 bool fncIsMySql(const DbConnection &prmDbConnection);
 
 // A text as SQL value: single quotes doubled, quoted when prmQuote; the
-// empty text is the word null either way.
+// empty text is the word null either way. Safe in a statement run through
+// fncOpenRecordset or dbExecute on every engine: on MySQL both double the
+// statement's backslashes.
 QString fncSqlString(const QString &prmText, bool prmQuote);
 QString fncZeroIfEmpty(const QString &prmText);
 // The value of a field on its set's current row as SQL value text, by the

@@ -234,12 +234,23 @@ qint32 clsDossierType::inOneUnit(const std::function<qint32()> &work)
 {
     DbTransaction transaction(lclDbConnection);
     if (!transaction.isActive())
-        return fail({ado::adErrEngine, QStringLiteral("No transaction could be started."), {}});
+        return fail(transaction.error());
     // Anything but 0 leaves the unit, which rolls back what it wrote.
     if (const qint32 result = work())
         return result;
     if (!transaction.commit())
         return fail({ado::adErrEngine, QStringLiteral("The changes could not be committed."), {}});
+    return 0;
+}
+
+// Two programs giving a type the same key at once (making it, or renaming
+// one to it): the second waits here until the first one's unit has ended,
+// and then finds the key taken.
+qint32 clsDossierType::lockTypeKeys()
+{
+    DbError locked;
+    if (!lclDbConnection.lockForUnit(QStringLiteral("dossier-type-keys"), &locked))
+        return fail(locked);
     return 0;
 }
 
@@ -252,6 +263,8 @@ qint32 clsDossierType::CreateType(const QString &prmDossierType, const QString &
     qint32 typeId = 0;
     clsDossierTab firstTab;
     const qint32 result = inOneUnit([&]() -> qint32 {
+        if (const qint32 refused = lockTypeKeys())
+            return refused;
         // The key being made is the one that must not exist yet.
         RecordsetPtr existing = select(lclDbConnection, QStringLiteral("Select Id from tblDossierTypes where DossierType = ?"),
                                        {prmDossierType});
@@ -361,6 +374,8 @@ qint32 clsDossierType::UpdateCurrentType()
     // Another user reading the type in between must see the old fields or
     // the new ones, never a part of them.
     return inOneUnit([&]() -> qint32 {
+        if (const qint32 refused = lockTypeKeys())
+            return refused;
         RecordsetPtr other = select(lclDbConnection,
                                     QStringLiteral("Select Id from tblDossierTypes where DossierType = ? and TypeId <> ?"),
                                     {lclDossierType, lclDossierId});

@@ -114,6 +114,7 @@ private:
     // back otherwise; its answer, or kDatabaseError when the transaction
     // could not be had or committed.
     qint32 inOneUnit(const std::function<qint32()> &work);
+    qint32 lockTypeKeys();
     void clearLoaded();
     DbError insertTab(qint32 typeId, const QString &tabType, const QString &description, bool autoCreate,
                       clsDossierTab &made);

@@ -104,9 +104,14 @@ qint32 fncCreateDossierRecord(const DbConnection &prmDbConnection, const QString
     // tabs: a failure part-way leaves nothing behind.
     DbTransaction transaction(prmDbConnection);
     if (!transaction.isActive())
-        return failWith({ado::adErrEngine, QStringLiteral("No transaction could be started."), {}}, prmError);
+        return failWith(transaction.error(), prmError);
 
     if (!prmDossierId.trimmed().isEmpty()) {
+        // Two programs making the same key at once: the second waits here
+        // until the first one's unit has ended, and then finds its row.
+        DbError locked;
+        if (!prmDbConnection.lockForUnit(QStringLiteral("dossier-key-%1").arg(typeId), &locked))
+            return failWith(locked, prmError);
         RecordsetPtr existing = keyIsNumber
             ? modData::fncOpenRecordset(
                   QStringLiteral("Select RefId from tblDossierReference where DossierType = ? and DossierId = ?"),
@@ -192,7 +197,7 @@ qint32 fncCreateDossierTabs(const DbConnection &prmDbConnection, QList<clsDossie
 
     DbTransaction transaction(prmDbConnection);
     if (!transaction.isActive())
-        return failWith({ado::adErrEngine, QStringLiteral("No transaction could be started."), {}}, prmError);
+        return failWith(transaction.error(), prmError);
     clsTable table;
     table.setDbConnection(prmDbConnection);
     table.setTableName(QStringLiteral("tblDossierRefTabs"));

@@ -24,6 +24,11 @@ int defaultAnswer(int style)
 
 } // namespace prompt
 
+QString PromptService::passwordBox(const QString &prompt, const QString &title, bool *accepted)
+{
+    return inputBox(prompt, title, QString(), accepted);
+}
+
 // Without a window-based service nobody can answer: every dialog is
 // logged and taken as cancelled, which every caller handles as "nothing
 // chosen".

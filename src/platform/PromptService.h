@@ -96,6 +96,11 @@ public:
     virtual QString inputBox(const QString &prompt, const QString &title, const QString &defaultText,
                              bool *accepted) = 0;
 
+    // Asks for a secret: like inputBox, but what is typed is not shown.
+    // The default asks through inputBox (a scripted service answers both
+    // alike); the window-based service masks the entry.
+    virtual QString passwordBox(const QString &prompt, const QString &title, bool *accepted);
+
     // File-open or file-save dialog; nothing when the user cancelled.
     virtual std::optional<prompt::FileDialogAnswer> fileDialog(const prompt::FileDialogRequest &request);
 

@@ -282,7 +282,10 @@ QString fileTypeFor(const QString &serverType)
     if (t.startsWith(QLatin1String("TEXT")) || t.startsWith(QLatin1String("CHAR")) || t.startsWith(QLatin1String("MEMO"))
         || t.startsWith(QLatin1String("NTEXT")) || t.startsWith(QLatin1String("LONGTEXT")))
         return kFileText;
-    // Whole numbers and yes/no alike: the file database keeps yes/no as 0/1.
+    // Yes/no is kept as 0/1; declared BIT (numeric affinity), so that a
+    // record set knows the column for a yes/no one, as on the server.
+    if (t.startsWith(QLatin1String("BIT")))
+        return QStringLiteral("BIT");
     return QStringLiteral("INTEGER");
 }
 

@@ -502,9 +502,12 @@ bool clsUpdateDb::beginStep()
     lclInStepTransaction = false;
     if (lclDbConnection.engine() != DbEngine::Sqlite)
         return true;
+    // The step is a unit of work of the connection: it takes the write
+    // lock at once and waits on the busy timeout; the step's own batches
+    // join it.
     for (int attempt = 0; attempt < 24; ++attempt) {
-        const DbError error = dbExecute(lclDbConnection, QStringLiteral("BEGIN IMMEDIATE"));
-        if (!error.isError()) {
+        DbError error;
+        if (lclDbConnection.beginTransaction(&error)) {
             lclInStepTransaction = true;
             return true;
         }
@@ -523,13 +526,12 @@ void clsUpdateDb::endStep(bool commit)
     if (!lclInStepTransaction)
         return;
     lclInStepTransaction = false;
-    if (commit) {
-        const DbError error = dbExecute(lclDbConnection, QStringLiteral("COMMIT"));
-        if (!error.isError())
-            return;
-        fail(error);
+    if (!commit) {
+        lclDbConnection.rollbackTransaction();
+        return;
     }
-    dbExecute(lclDbConnection, QStringLiteral("ROLLBACK"));
+    if (!lclDbConnection.commitTransaction())
+        fail({ado::adErrEngine, QStringLiteral("De stap kon niet worden opgeslagen."), {}});
 }
 
 qint32 clsUpdateDb::fncUpdateDb()
@@ -724,8 +726,8 @@ qint32 clsUpdateDb::fncCopyData(const QString &prmTable, const QString &prmFrom,
 // and runs again does not leave its rows twice.
 bool clsUpdateDb::insertTranslations(const QString &version)
 {
-    // On the file database the step's own transaction already holds the
-    // batch and this unit does not start; on a server it does.
+    // On the file database the batch joins the step's own unit; on a
+    // server it is a unit of its own.
     DbTransaction unit(lclDbConnection);
     const QVector<TranslationRow> rows = TranslationSeed::rowsOfStep(version);
     const bool withOtherLanguages = version == QLatin1String("1.0.9");

@@ -3,17 +3,28 @@
 #include "clsSettings.h"
 #include "clsUserAuth.h"
 
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcRights, "archivon.rights")
+
 namespace ModUserAuth {
 
 namespace {
 
-bool rightsSwitchedOn(const clsUserAuth &auth, bool option)
+enum class Switch { Off, On, Unreadable };
+
+Switch readSwitch(const DbConnection &connection)
 {
     clsSettings settings;
-    settings.setDbConnection(auth.dbConnection());
-    QString use = QStringLiteral("0");
-    settings.GetSetting(QStringLiteral("Rights"), QStringLiteral("Use"), use, option);
-    return use == QLatin1String("1");
+    settings.setDbConnection(connection);
+    QString use;
+    if (settings.GetSetting(QStringLiteral("Rights"), QStringLiteral("Use"), use, true))
+        return use == QLatin1String("1") ? Switch::On : Switch::Off;
+    if (!settings.lastError().isError())
+        return Switch::Off; // no row: the office never switched rights on
+    qCWarning(lcRights).noquote() << "Rights/Use could not be read; rights are refused:"
+                                  << settings.lastError().text();
+    return Switch::Unreadable;
 }
 
 } // namespace
@@ -22,8 +33,14 @@ bool fncHasRight(const clsUserAuth *prmUserAuth, const QString &prmRight)
 {
     if (!prmUserAuth || prmUserAuth->dbConnection().isNull())
         return true;
-    if (!rightsSwitchedOn(*prmUserAuth, true))
+    switch (readSwitch(prmUserAuth->dbConnection())) {
+    case Switch::Off:
         return true;
+    case Switch::Unreadable:
+        return false;
+    case Switch::On:
+        break;
+    }
     return prmUserAuth->HasRight(prmRight).toLower() == QLatin1String("true");
 }
 
@@ -31,7 +48,12 @@ bool fncRightsInUse(const clsUserAuth *prmUserAuth)
 {
     if (!prmUserAuth || prmUserAuth->dbConnection().isNull())
         return false;
-    return rightsSwitchedOn(*prmUserAuth, false);
+    return readSwitch(prmUserAuth->dbConnection()) != Switch::Off;
+}
+
+bool fncRightsSwitchedOn(const DbConnection &prmDbConnection)
+{
+    return readSwitch(prmDbConnection) != Switch::Off;
 }
 
 } // namespace ModUserAuth

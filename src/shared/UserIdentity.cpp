@@ -1,5 +1,6 @@
 #include "UserIdentity.h"
 
+#include "ModUserAuth.h"
 #include "PromptService.h"
 #include "UserSettingsStore.h"
 #include "clsSettings.h"
@@ -22,6 +23,7 @@ QString sharedSetting(const DbConnection &connection, const QString &section, co
     clsSettings settings;
     settings.setDbConnection(connection);
     QString value;
+    // A permission that cannot be read is not given.
     settings.GetSetting(section, key, value, true);
     return value;
 }
@@ -34,9 +36,18 @@ UserIdentity &UserIdentity::instance()
     return identity;
 }
 
+void UserIdentity::openSession(const DbConnection &connection)
+{
+    m_connection = connection;
+    if (m_answered && m_answeredWithoutDatabase)
+        qCWarning(lcUser).noquote() << "The user name" << m_answer
+                                    << "was settled before the database was open; it stays for this session.";
+}
+
 void UserIdentity::reset()
 {
     m_answered = false;
+    m_answeredWithoutDatabase = false;
     m_typedUnsaved = false;
     m_answer.clear();
     m_typed.clear();
@@ -72,9 +83,6 @@ bool UserIdentity::inUsersTree(const QString &name) const
 
 QString UserIdentity::userName(bool saveAnswer)
 {
-    const QString logon = logonName();
-    if (!alternateNameAllowed())
-        return logon;
     UserSettingsStore &store = UserSettingsStore::instance();
     if (m_answered) {
         // A name typed earlier this session is kept once a road that keeps
@@ -86,25 +94,34 @@ QString UserIdentity::userName(bool saveAnswer)
         return m_answer;
     }
 
-    bool found = false;
-    QString name = store.value(QStringLiteral("ArchivonDesk"), QStringLiteral("Settings"), QStringLiteral("UserChange"), &found);
-    if (name.isEmpty()) {
-        bool accepted = false;
-        name = PromptService::instance().inputBox(QStringLiteral("AlternateName"), PromptService::applicationTitle(),
-                                                  QString(), &accepted);
-        if (!accepted)
-            name.clear();
-        m_typed = name;
-        m_typedUnsaved = !saveAnswer;
-        if (saveAnswer)
-            store.setValue(QStringLiteral("ArchivonDesk"), QStringLiteral("Settings"), QStringLiteral("UserChange"), name);
+    const QString logon = logonName();
+    QString name = logon;
+    if (alternateNameAllowed()) {
+        bool found = false;
+        name = store.value(QStringLiteral("ArchivonDesk"), QStringLiteral("Settings"), QStringLiteral("UserChange"), &found);
+        if (name.isEmpty()) {
+            bool accepted = false;
+            name = PromptService::instance().inputBox(QStringLiteral("AlternateName"), PromptService::applicationTitle(),
+                                                      QString(), &accepted);
+            if (!accepted)
+                name.clear();
+            m_typed = name;
+            m_typedUnsaved = !saveAnswer;
+            if (saveAnswer)
+                store.setValue(QStringLiteral("ArchivonDesk"), QStringLiteral("Settings"), QStringLiteral("UserChange"), name);
+        }
+        // With rights in use (or a switch that cannot be read) a name
+        // decides what one may do: it must be a user the administrators
+        // know.
+        if (ModUserAuth::fncRightsSwitchedOn(m_connection) && !inUsersTree(name)) {
+            qCWarning(lcUser).noquote() << "The name" << name << "is not in the users tree; working as" << logon;
+            name = logon;
+        }
     }
-    if (sharedSetting(m_connection, QStringLiteral("Rights"), QStringLiteral("Use")) == QLatin1String("1")
-        && !inUsersTree(name)) {
-        // With rights in use a name decides what one may do: it must be a
-        // user the administrators know.
-        qCWarning(lcUser).noquote() << "The name" << name << "is not in the users tree; working as" << logon;
-        name = logon;
+    if (m_connection.isNull()) {
+        m_answeredWithoutDatabase = true;
+        qCWarning(lcUser).noquote() << "The user name was asked before the database was open; the session works as"
+                                    << name;
     }
     m_answered = true;
     m_answer = name;

@@ -10,14 +10,22 @@
 // process owner. The office may let users work under another name: that
 // permission is a shared setting an administrator writes
 // (Settings/AllowUserChange = "true"), never the user's own. The other name
-// is asked once per session and then used everywhere; while rights are in
-// use only a name that stands in the users tree is accepted.
+// is asked once per session; while rights are in use only a name that
+// stands in the users tree is accepted.
+//
+// The first answer is the session's name on every road: rights, settings
+// and the cabinets' lists all see the same one. So the start-up of every
+// program calls openSession as soon as the shared database is open, before
+// anything asks who the user is.
 class UserIdentity {
 public:
     static UserIdentity &instance();
 
     // The shared database that holds the permission, the rights switch and
-    // the users tree.
+    // the users tree; called once the shared database is open.
+    void openSession(const DbConnection &connection);
+    // The same without the session's checks, for tests and for a road
+    // that finds no database attached yet.
     void setDbConnection(const DbConnection &connection) { m_connection = connection; }
     DbConnection dbConnection() const { return m_connection; }
 
@@ -40,6 +48,7 @@ private:
     DbConnection m_connection;
     LogonSource m_logon;
     bool m_answered = false;
+    bool m_answeredWithoutDatabase = false;
     QString m_answer;
     QString m_typed;
     bool m_typedUnsaved = false;

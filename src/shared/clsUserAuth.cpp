@@ -9,7 +9,7 @@ const QString clsUserAuth::kSection = QStringLiteral("UserRights");
 QString clsUserAuth::HasRight(const QString &prmRight) const
 {
     const auto found = m_holders.constFind(prmRight.toLower());
-    if (found == m_holders.constEnd())
+    if (found == m_holders.constEnd() || found.value().trimmed().isEmpty())
         return QStringLiteral("false");
     return SimpelFunc::fncUserInList(m_userName, m_groups, found.value()) ? QStringLiteral("true")
                                                                         : QStringLiteral("false");

@@ -8,7 +8,8 @@
 // The application rights of the current user. Who holds a right is kept in
 // tblSettings, section "UserRights", one row per right whose value is a
 // ";"-list of users and groups (a group written with capitals reaches its
-// members); a right without a row is held by nobody.
+// members). A right without a row, or whose list is empty, is held by
+// nobody: removing the last holder must not give the right to everyone.
 class clsUserAuth {
 public:
     static const QString kSection;

@@ -475,38 +475,85 @@ qint32 fncCreateNewFromOldDb(const QString &prmDbPath, const QDate &prmToday)
     return kNoBackup;
 }
 
+DataSourceKind fncDataSourceKind(const QString &prmDriver)
+{
+    const QString driver = prmDriver.trimmed().toLower();
+    if (driver.isEmpty())
+        return DataSourceKind::None;
+    if (driver.contains(QLatin1String("myodbc")) || driver.contains(QLatin1String("mysql"))
+        || driver.contains(QLatin1String("mariadb")))
+        return DataSourceKind::MySql;
+    if (driver.contains(QLatin1String("sqlite")))
+        return DataSourceKind::File;
+    if (driver.contains(QLatin1String("sql")) || driver.contains(QLatin1String("freetds")))
+        return DataSourceKind::SqlServer;
+    return DataSourceKind::Other;
+}
+
+DataSourceEntry fncReadDataSource(const QString &prmSource)
+{
+    const QString key = QStringLiteral("SOFTWARE\\ODBC\\ODBC.INI\\") + prmSource;
+    auto value = [&key](const char *name, bool *present = nullptr) {
+        const QVariant v = basRegistry::fncQueryValue(basRegistry::HKEY_LOCAL_MACHINE, key, QLatin1String(name));
+        if (present)
+            *present = v.isValid();
+        return v.toString().trimmed();
+    };
+    DataSourceEntry entry;
+    entry.name = prmSource;
+    entry.kind = fncDataSourceKind(value("Driver"));
+    switch (entry.kind) {
+    case DataSourceKind::MySql:
+        if (!value("Server").isEmpty())
+            entry.server.host = value("Server");
+        if (!value("Port").isEmpty())
+            entry.server.port = value("Port").toInt();
+        entry.server.socket = value("Socket");
+        entry.server.database = value("Database");
+        entry.server.user = value("User");
+        entry.server.password = value("Password", &entry.hasPassword);
+        break;
+    case DataSourceKind::File:
+        entry.file = value("Database");
+        if (entry.file.isEmpty())
+            entry.file = value("DBQ");
+        break;
+    default:
+        entry.file = value("DBQ");
+        break;
+    }
+    return entry;
+}
+
+DbConnection fncOpenDataSource(const DataSourceEntry &prmSource, const QString &prmPassword, QString *prmError)
+{
+    switch (prmSource.kind) {
+    case DataSourceKind::None:
+        if (prmError)
+            *prmError = QStringLiteral("The data source %1 is not defined.").arg(prmSource.name);
+        return {};
+    case DataSourceKind::MySql:
+        return DbConnection::openMySql(prmSource.server, prmError);
+    case DataSourceKind::File:
+        // Opening a file that is not there would make an empty database.
+        if (!QFileInfo(prmSource.file).isFile()) {
+            if (prmError)
+                *prmError = QStringLiteral("The database file %1 does not exist.").arg(prmSource.file);
+            return {};
+        }
+        return DbConnection::openSqlite(prmSource.file, prmError);
+    default:
+        return DbConnection::openOdbc(QStringLiteral("DSN=") + prmSource.name, QString(), prmPassword, prmError);
+    }
+}
+
 bool fncOpenExServer(DbConnection &prmDbConnection, const QString &prmDatabasePassword)
 {
-    const QString source = QStringLiteral("ArchivonExS");
-    const QString key = QStringLiteral("SOFTWARE\\ODBC\\ODBC.INI\\") + source;
-    auto value = [&key](const char *name) {
-        return basRegistry::fncQueryValue(basRegistry::HKEY_LOCAL_MACHINE, key, QLatin1String(name)).toString().trimmed();
-    };
     prmDbConnection = DbConnection();
-    const QString driver = value("Driver").toLower();
-    if (driver.isEmpty())
+    const DataSourceEntry source = fncReadDataSource(QStringLiteral("ArchivonExS"));
+    if (source.kind == DataSourceKind::None)
         return false;
-    // MySQL is asked first: "SQL" is in its name too.
-    if (driver.contains(QLatin1String("myodbc")) || driver.contains(QLatin1String("mysql"))
-        || driver.contains(QLatin1String("mariadb"))) {
-        MySqlParams params;
-        if (!value("Server").isEmpty())
-            params.host = value("Server");
-        if (!value("Port").isEmpty())
-            params.port = value("Port").toInt();
-        params.socket = value("Socket");
-        params.database = value("Database");
-        params.user = value("User");
-        params.password = value("Password");
-        prmDbConnection = DbConnection::openMySql(params);
-    } else if (driver.contains(QLatin1String("sqlite"))) {
-        // Opening a file that is not there would make an empty database.
-        const QString file = value("Database");
-        if (QFileInfo(file).isFile())
-            prmDbConnection = DbConnection::openSqlite(file);
-    } else {
-        prmDbConnection = DbConnection::openOdbc(QStringLiteral("DSN=") + source, QString(), prmDatabasePassword);
-    }
+    prmDbConnection = fncOpenDataSource(source, prmDatabasePassword);
     return !prmDbConnection.isNull() && prmDbConnection.isOpen();
 }
 

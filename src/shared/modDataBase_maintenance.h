@@ -54,6 +54,39 @@ qint32 fncUnlockAndRepair(const QString &prmDbPath, const QDate &prmToday = QDat
 qint32 fncFillIdField(const QString &prmTable, const QString &prmFromField, const QString &prmToField,
                       const DbConnection &prmDbConnection, DbError *prmError = nullptr);
 
+// What a data source is, by the driver its entry names.
+enum class DataSourceKind {
+    None,      // no such source, or no driver named
+    File,      // SQLite: the file database; its Database key names the file
+    MySql,     // MariaDB, MySQL or myodbc
+    SqlServer, // SQL Server or FreeTDS
+    Other,     // any other driver; its DBQ key names a file
+};
+
+// The kind of a driver name or driver file. MariaDB, MySQL and myodbc are
+// asked first, and SQLite before the SQL Server test: "sql" is in all
+// their names.
+DataSourceKind fncDataSourceKind(const QString &prmDriver);
+
+// One unixODBC data source entry, as the program reads it.
+struct DataSourceEntry {
+    QString name;
+    DataSourceKind kind = DataSourceKind::None;
+    QString file;          // File: Database (else DBQ); Other: DBQ
+    MySqlParams server;    // MySql: Server, Port, Socket, Database, User, Password
+    bool hasPassword = false; // the entry names a password (an empty one too)
+};
+
+DataSourceEntry fncReadDataSource(const QString &prmSource);
+
+// Opens a data source: MySQL natively with the entry's own server, port,
+// socket, database, user and password; a file source only when its file
+// exists (opening a missing file would make an empty database); any other
+// through ODBC with prmPassword. A null connection, with *prmError saying
+// why, when it did not open.
+DbConnection fncOpenDataSource(const DataSourceEntry &prmSource, const QString &prmPassword = QString(),
+                               QString *prmError = nullptr);
+
 // Opens the optional external server, the data source "ArchivonExS": a
 // MariaDB/MySQL source natively with its own server, port, socket,
 // database, user and password; a SQLite source as the file its Database

@@ -5,8 +5,12 @@
 #include "clsSettings.h"
 #include "clsTreeData.h"
 
+#include <QLoggingCategory>
+
 #include <algorithm>
 #include <limits>
+
+Q_LOGGING_CATEGORY(lcDescriptions, "archivon.descriptions")
 
 namespace modKarvelFunctions {
 
@@ -25,7 +29,7 @@ QString twoDigits(int value)
 }
 
 // The leading digits of a text as a number; none give 0.
-qint32 leadingNumber(const QString &text)
+qint64 leadingNumber(const QString &text)
 {
     qint64 number = 0;
     for (const QChar c : text.trimmed()) {
@@ -35,7 +39,21 @@ qint32 leadingNumber(const QString &text)
         if (number > std::numeric_limits<qint32>::max())
             return std::numeric_limits<qint32>::max();
     }
-    return qint32(number);
+    return number;
+}
+
+// A description counter is a 16-bit number: a larger one is a damaged
+// row, and reading it would run one query per number for minutes on end.
+qint32 descriptionCount(const QString &counter, const QString &section)
+{
+    const qint64 count = leadingNumber(counter);
+    if (count > std::numeric_limits<qint16>::max()) {
+        qCWarning(lcDescriptions).noquote() << "The description counter" << counter.trimmed() << "of" << section
+                                            << "is larger than" << std::numeric_limits<qint16>::max()
+                                            << "; its descriptions are not read.";
+        return 0;
+    }
+    return qint32(count);
 }
 
 } // namespace
@@ -249,14 +267,15 @@ QString fncGetDescriptions(QStringList &prmDescriptions, const DbConnection &prm
 
     if (!found && (prmKeySearch || prmFolderPath != emptyDescription)) {
         section = key + bs + emptyDescription;
-        if (reader.GetSetting(section, QStringLiteral("Counter"), counter, true) && leadingNumber(counter) > 0) {
+        if (reader.GetSetting(section, QStringLiteral("Counter"), counter, true)
+            && descriptionCount(counter, section) > 0) {
             found = true;
             source = Source::Fallback;
         }
     }
 
     while (found) {
-        const qint32 count = leadingNumber(counter);
+        const qint32 count = descriptionCount(counter, section);
         for (qint32 i = 1; i <= count; ++i) {
             QString text;
             if (!reader.GetSetting(section, QStringLiteral("Description%1").arg(i), text, false))

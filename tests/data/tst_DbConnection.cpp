@@ -33,19 +33,24 @@ private Q_SLOTS:
 
 void tst_DbConnection::nestedUnits_data()
 {
+    QTest::addColumn<bool>("innerWrites");
     QTest::addColumn<bool>("innerCommits");
     QTest::addColumn<bool>("outerCommits");
     QTest::addColumn<int>("rows");
     QTest::addColumn<bool>("committed");
-    QTest::newRow("both commit") << true << true << 2 << true;
-    QTest::newRow("inner rollback undoes the outer work too") << false << true << 0 << false;
-    QTest::newRow("outer rollback undoes the inner commit") << true << false << 0 << false;
+    QTest::newRow("both commit") << true << true << true << 2 << true;
+    QTest::newRow("inner rollback undoes the outer work too") << true << false << true << 0 << false;
+    QTest::newRow("outer rollback undoes the inner commit") << true << true << false << 0 << false;
+    // An answer such as "exists" ends its unit without writing: the
+    // caller's work stands.
+    QTest::newRow("inner unit that wrote nothing leaves the outer work whole") << false << false << true << 1 << true;
 }
 
 // A unit begun inside another must not commit the outer one early (a
 // second START TRANSACTION on MySQL does just that).
 void tst_DbConnection::nestedUnits()
 {
+    QFETCH(bool, innerWrites);
     QFETCH(bool, innerCommits);
     QFETCH(bool, outerCommits);
     QFETCH(int, rows);
@@ -64,7 +69,10 @@ void tst_DbConnection::nestedUnits()
         {
             DbTransaction inner(connection);
             QVERIFY(inner.isActive());
-            QVERIFY(insert(connection, QStringLiteral("inner")));
+            if (innerWrites)
+                QVERIFY(insert(connection, QStringLiteral("inner")));
+            else
+                QCOMPARE(count(connection, QStringLiteral("Name = 'missing'")), 0);
             if (innerCommits)
                 QVERIFY(inner.commit());
         }

@@ -11,7 +11,7 @@ static const QStringList kTables = {
     QStringLiteral("CREATE TABLE tblDossierTypes (Id #ID, TypeGuid #TEXT, TypeId INTEGER, Description #TEXT)"),
     QStringLiteral("CREATE TABLE tblDossierTabs (Id #ID, TabGuid #TEXT, TabId INTEGER, Description #TEXT)"),
     QStringLiteral("CREATE TABLE tblDossierReference (Id #ID, RefGuid #TEXT, RefId INTEGER, Description #TEXT, "
-                   "Amount INTEGER, Price REAL)"),
+                   "Amount INTEGER, Price REAL, Big BIGINT, Label VARCHAR(50))"),
     QStringLiteral("CREATE TABLE tblDossierRefTabs (Id #ID, RefTabGuid #TEXT, RefTabId INTEGER, "
                    "DossierReferenceId INTEGER, intOrder INTEGER)"),
     QStringLiteral("CREATE TABLE tblDossierFields (Id #ID, FieldDescription #TEXT, DossierTypeId INTEGER)"),
@@ -32,6 +32,7 @@ private Q_SLOTS:
     void setField_data();
     void setField();
     void boundCriteria();
+    void textLongerThanItsColumn();
     void saveNewRow_data();
     void saveNewRow();
     void saveNewRowFailureLeavesNoRow();
@@ -172,6 +173,11 @@ void tst_clsTable::setField_data()
     QTest::newRow("decimal point, not the user's comma")
         << QStringLiteral("Price") << QVariant(QStringLiteral("2.5")) << QVariant(2.5)
         << QVariant(QStringLiteral("2.5"));
+    // The stable ids are BIGINT on MySQL: the same rule for every number.
+    QTest::newRow("empty into a big number stores 0")
+        << QStringLiteral("Big") << QVariant(QString()) << QVariant(0) << QVariant(QStringLiteral("0"));
+    QTest::newRow("big number stops at letters")
+        << QStringLiteral("Big") << QVariant(QStringLiteral("12abc")) << QVariant(12) << QVariant(QStringLiteral("12abc"));
     QTest::newRow("text trimmed") << QStringLiteral("Description") << QVariant(QStringLiteral(" x "))
                                   << QVariant(QStringLiteral("x")) << QVariant(QStringLiteral(" x "));
     QTest::newRow("null text stays null") << QStringLiteral("Description") << QVariant() << QVariant()
@@ -219,6 +225,37 @@ void tst_clsTable::boundCriteria()
     QVERIFY(table.OpenDbConnection());
     QCOMPARE(table.RecordCount(), 1);
     QCOMPARE(table.GetField(QStringLiteral("Description")).toString(), typed);
+}
+
+// A text longer than its column is refused with a message the user can
+// act on; what was typed stays in the row, and the row's other changes
+// are written once the text fits.
+void tst_clsTable::textLongerThanItsColumn()
+{
+    QVERIFY(m_db->exec({QStringLiteral("insert into tblDossierReference (Label, Amount) values ('old', 1)")}));
+    clsTable table;
+    table.setDbConnection(m_db->connection());
+    table.setTableName(QStringLiteral("tblDossierReference"));
+    QVERIFY(table.OpenDbConnection());
+    QCOMPARE(table.GetFieldLength(QStringLiteral("Label")).toInt(), 50);
+
+    QVariant tooLong = QString(51, QLatin1Char('x'));
+    QVariant amount = QStringLiteral("5");
+    table.SetField(QStringLiteral("Label"), tooLong);
+    table.SetField(QStringLiteral("Amount"), amount);
+    QVERIFY(!table.UpdateCurrentRow());
+    QCOMPARE(table.lastError().number, qint32(ado::adErrDataOverflow));
+    QCOMPARE(m_prompts->shown().size(), 1);
+    QVERIFY(m_prompts->shown().first().text.contains(QStringLiteral("Label")));
+    QCOMPARE(table.GetField(QStringLiteral("Label")).toString(), tooLong.toString());
+    QCOMPARE(countRows(QStringLiteral("select count(*) from tblDossierReference where Label = 'old' and Amount = 1")), 1);
+
+    QVariant fits = QString(50, QLatin1Char('x'));
+    table.SetField(QStringLiteral("Label"), fits);
+    QVERIFY2(table.UpdateCurrentRow(), qPrintable(table.lastError().text()));
+    QCOMPARE(countRows(QStringLiteral("select count(*) from tblDossierReference where Label = '%1' and Amount = 5")
+                           .arg(fits.toString())),
+             1);
 }
 
 void tst_clsTable::saveNewRow_data()

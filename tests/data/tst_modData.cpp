@@ -17,7 +17,12 @@ private Q_SLOTS:
     void openStatement();
     void fieldToSql_data();
     void fieldToSql();
+    void backslashAndQuoteSurvive_data();
     void backslashAndQuoteSurvive();
+    void yesNoColumn_data();
+    void yesNoColumn();
+    void writeBackByKey_data();
+    void writeBackByKey();
     void boundValuesAreNotStatementText();
     void longTextRoundTrip();
     void writeBackRows();
@@ -57,7 +62,7 @@ bool tst_modData::createSample(const TestDatabase &db)
 {
     QString why;
     const bool made = db.exec({QStringLiteral("CREATE TABLE tblSample (Id #ID, Name #TEXT, Amount INTEGER, "
-                                              "Price REAL, Memo TEXT)")},
+                                              "Price REAL, Memo TEXT, Flag BIT)")},
                               &why);
     if (!made)
         qWarning("%s", qPrintable(why));
@@ -89,6 +94,10 @@ void tst_modData::openStatement_data()
         << QStringLiteral("selec * frm tblSample") << false << true << 0;
     QTest::newRow("missing table keeps the engine's error")
         << QStringLiteral("select * from tblNothing") << false << true << 0;
+    // The second row's value overflows while the rows are fetched: the
+    // first row alone must not pass for the answer.
+    QTest::newRow("a row that cannot be fetched keeps the engine's error") << QStringLiteral("overflow") << false
+                                                                          << true << 0;
 }
 
 void tst_modData::openStatement()
@@ -101,6 +110,13 @@ void tst_modData::openStatement()
     QVERIFY(createSample(*db));
     QVERIFY(db->exec({QStringLiteral("insert into tblSample (Name, Amount) values ('a', 1)"),
                       QStringLiteral("insert into tblSample (Name, Amount) values ('b', 2)")}));
+    if (sql == QLatin1String("overflow")) {
+        // The file database fails on the second row only; the server fails
+        // the statement before it hands over a row.
+        sql = db->engine() == DbEngine::MySql
+            ? QStringLiteral("select Id, 9223372036854775806 + Id from tblSample order by Id")
+            : QStringLiteral("select Id, abs(Id - 9223372036854775807 - 3) from tblSample order by Id");
+    }
 
     RecordsetPtr rs = fncOpenRecordset(sql, ado::adCmdText, db->connection());
     QVERIFY(rs);
@@ -153,20 +169,125 @@ void tst_modData::fieldToSql()
     QLocale::setDefault(QLocale::c());
 }
 
+void tst_modData::backslashAndQuoteSurvive_data()
+{
+    QTest::addColumn<bool>("throughRecordset");
+    QTest::newRow("through the record-set function") << true;
+    QTest::newRow("through a statement without rows") << false;
+}
+
+// A quoted value is safe on every road a statement takes, also one that
+// ends in a backslash.
 void tst_modData::backslashAndQuoteSurvive()
 {
+    QFETCH(bool, throughRecordset);
     ARCHIVON_TEST_DATABASE(db);
     QVERIFY(createSample(*db));
     const QString path = QStringLiteral("c:\\a\\it's\\");
-    RecordsetPtr insert = fncOpenRecordset(
-        QStringLiteral("insert into tblSample (Name) values (%1)").arg(fncSqlString(path, true)), ado::adCmdText,
-        db->connection());
-    QVERIFY2(!insert->lastError().isError(), qPrintable(insert->lastError().text()));
+    const QString insert = QStringLiteral("insert into tblSample (Name) values (%1)").arg(fncSqlString(path, true));
+    const DbError error = throughRecordset ? fncOpenRecordset(insert, ado::adCmdText, db->connection())->lastError()
+                                           : dbExecute(db->connection(), insert);
+    QVERIFY2(!error.isError(), qPrintable(error.text()));
     RecordsetPtr rs = fncOpenRecordset(
         QStringLiteral("select Name from tblSample where Name = %1").arg(fncSqlString(path, true)), ado::adCmdText,
         db->connection());
     QCOMPARE(rs->RecordCount(), 1);
     QCOMPARE(rs->Fields(0).Value().toString(), path);
+}
+
+void tst_modData::yesNoColumn_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("asSql");
+    QTest::addColumn<QVariant>("written");
+    QTest::addColumn<int>("storedAfter");
+    QTest::newRow("yes") << "1" << QVariant(1) << "-1" << QVariant(false) << 0;
+    QTest::newRow("no") << "0" << QVariant(0) << "0" << QVariant(-1) << 1;
+    QTest::newRow("null") << "null" << QVariant() << "null" << QVariant(QStringLiteral("True")) << 1;
+}
+
+// A yes/no column is a number on every engine, written into SQL as -1 or
+// 0 and stored as 1 or 0.
+void tst_modData::yesNoColumn()
+{
+    QFETCH(QString, stored);
+    QFETCH(QVariant, value);
+    QFETCH(QString, asSql);
+    QFETCH(QVariant, written);
+    QFETCH(int, storedAfter);
+    ARCHIVON_TEST_DATABASE(db);
+    QVERIFY(createSample(*db));
+    QVERIFY(db->exec({QStringLiteral("insert into tblSample (Name, Flag) values ('a', %1)").arg(stored)}));
+    RecordsetPtr rs = fncOpenRecordset(QStringLiteral("select Id, Flag from tblSample"), ado::adCmdText, db->connection());
+    Field flag = rs->Fields(QStringLiteral("Flag"));
+    QCOMPARE(flag.Type(), ado::adBoolean);
+    QCOMPARE(flag.Value().isNull(), value.isNull());
+    if (!value.isNull())
+        QCOMPARE(flag.Value().toInt(), value.toInt());
+    QCOMPARE(fncFieldToSql(flag), asSql);
+
+    QVERIFY(flag.setValue(written));
+    QVERIFY2(rs->Update(), qPrintable(rs->lastError().text()));
+    RecordsetPtr check = fncOpenRecordset(QStringLiteral("select Flag from tblSample"), ado::adCmdText, db->connection());
+    QCOMPARE(check->Fields(0).Value().toInt(), storedAfter);
+}
+
+void tst_modData::writeBackByKey_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("deleting");
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<int>("rowsLeft");
+    QTest::addColumn<int>("rowsChanged");
+    QTest::newRow("first column no key: update reaches one row")
+        << "select Type, Description, Id from tblKinds order by Id" << false << true << 5 << 1;
+    QTest::newRow("first column no key: delete removes one row")
+        << "select Type, Description, Id from tblKinds order by Id" << true << true << 4 << 0;
+    QTest::newRow("set without the key: update refused")
+        << "select Type, Description from tblKinds order by Id" << false << false << 5 << 0;
+    QTest::newRow("set without the key: delete refused")
+        << "select Type, Description from tblKinds order by Id" << true << false << 5 << 0;
+    QTest::newRow("through a table alias") << "select k.Id, k.Description from tblKinds k order by k.Id" << false
+                                           << true << 5 << 1;
+    QTest::newRow("through an alias with as") << "select Description, k.Id from tblKinds as k order by k.Id" << true
+                                              << true << 4 << 0;
+}
+
+// Five rows share their first column: a row is written back by its
+// table's key, never by whatever column comes first.
+void tst_modData::writeBackByKey()
+{
+    QFETCH(QString, sql);
+    QFETCH(bool, deleting);
+    QFETCH(bool, written);
+    QFETCH(int, rowsLeft);
+    QFETCH(int, rowsChanged);
+    ARCHIVON_TEST_DATABASE(db);
+    QVERIFY(db->exec({QStringLiteral("CREATE TABLE tblKinds (Id #ID, Type #TEXT, Description #TEXT)")}));
+    for (int i = 1; i <= 5; ++i)
+        QVERIFY(db->exec({QStringLiteral("insert into tblKinds (Type, Description) values ('brief', 'd%1')").arg(i)}));
+    RecordsetPtr rs = fncOpenRecordset(sql, ado::adCmdText, db->connection());
+    QVERIFY(rs->isOpen() && !rs->Eof());
+    bool done = false;
+    if (deleting) {
+        done = rs->Delete();
+    } else {
+        QVERIFY(rs->Fields(QStringLiteral("Description")).setValue(QStringLiteral("changed")));
+        done = rs->Update();
+    }
+    QCOMPARE(done, written);
+    if (!written)
+        QCOMPARE(rs->lastError().number, qint32(ado::adErrFeatureNotAvailable));
+    auto count = [&](const QString &where) {
+        RecordsetPtr c = fncOpenRecordset(QStringLiteral("select count(*) from tblKinds where ") + where, ado::adCmdText,
+                                          db->connection());
+        return c->Fields(0).Value().toInt();
+    };
+    QCOMPARE(count(QStringLiteral("1 = 1")), rowsLeft);
+    QCOMPARE(count(QStringLiteral("Description = 'changed'")), rowsChanged);
+    if (written && deleting)
+        QCOMPARE(count(QStringLiteral("Description = 'd1'")), 0);
 }
 
 void tst_modData::boundValuesAreNotStatementText()

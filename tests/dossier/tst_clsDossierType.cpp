@@ -1,3 +1,4 @@
+#include "AtOnce.h"
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
 #include "TestDatabase.h"
@@ -25,6 +26,7 @@ private Q_SLOTS:
     void createType();
     void duplicateKeyRefused_data();
     void duplicateKeyRefused();
+    void twoProgramsMakeOneKey();
     void getTypeReadsFieldsAndTabsInOrder();
     void autoCreateReading_data();
     void autoCreateReading();
@@ -179,6 +181,23 @@ void tst_clsDossierType::duplicateKeyRefused()
     other.setDossierType(second);
     QCOMPARE(other.UpdateCurrentType(), clsDossierType::kDuplicateKey);
     QCOMPARE(value(QStringLiteral("select count(*) from tblDossierTypes where DossierType = 'Other'")).toInt(), 1);
+}
+
+// Two programs making a type of the same key at the same moment: one
+// makes it, the other is told the key exists.
+void tst_clsDossierType::twoProgramsMakeOneKey()
+{
+    QList<qint32> results(4, -99);
+    runAtOnce(*m_db, 4, [&results](const DbConnection &connection, int program) {
+        clsDossierType type;
+        type.setDbConnection(connection);
+        results[program] = type.CreateType(QStringLiteral("Gelijk"), QStringLiteral("Tegelijk"));
+    });
+    std::sort(results.begin(), results.end());
+    QCOMPARE(results, (QList<qint32>{0, clsDossierType::kDuplicateKey, clsDossierType::kDuplicateKey,
+                                     clsDossierType::kDuplicateKey}));
+    QCOMPARE(value(QStringLiteral("select count(*) from tblDossierTypes where DossierType = 'Gelijk'")).toInt(), 1);
+    QCOMPARE(value(QStringLiteral("select count(*) from tblDossierTabs")).toInt(), 1);
 }
 
 void tst_clsDossierType::getTypeReadsFieldsAndTabsInOrder()

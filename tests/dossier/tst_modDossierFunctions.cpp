@@ -1,3 +1,4 @@
+#include "AtOnce.h"
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
 #include "TestDatabase.h"
@@ -6,6 +7,7 @@
 #include "modDossierFunctions.h"
 
 #include <QDate>
+#include <QMutex>
 #include <QtTest>
 
 using namespace modDossierFunctions;
@@ -40,6 +42,9 @@ private Q_SLOTS:
     void unknownTypeRefused();
     void failurePartWayWritesNothing_data();
     void failurePartWayWritesNothing();
+    void twoProgramsAtOnce_data();
+    void twoProgramsAtOnce();
+    void existingKeyInsideTheCallersUnit();
 
 private:
     DbConnection connection() const { return m_db->connection(); }
@@ -327,6 +332,69 @@ void tst_modDossierFunctions::failurePartWayWritesNothing()
     QVERIFY(!rs->isOpen());
     QCOMPARE(value(QStringLiteral("select count(*) from tblDossierReference")).toInt(), 0);
     QCOMPARE(value(QStringLiteral("select count(*) from tblDossierRefTabs")).toInt(), 0);
+}
+
+void tst_modDossierFunctions::twoProgramsAtOnce_data()
+{
+    QTest::addColumn<bool>("sameKeys");
+    QTest::newRow("the same keys: each made once, the other program told it exists") << true;
+    QTest::newRow("different keys: all made, none refused") << false;
+}
+
+// Two programs create dossiers at the same moment, with tabs, one after
+// the other as fast as they can.
+void tst_modDossierFunctions::twoProgramsAtOnce()
+{
+    QFETCH(bool, sameKeys);
+    constexpr int kKeys = 20;
+    // Per program, per key: the result, and the error text when there was one.
+    QList<QList<qint32>> results(2, QList<qint32>(kKeys, -99));
+    QStringList errors;
+    QMutex errorsLock;
+    runAtOnce(*m_db, 2, [&](const DbConnection &connection, int program) {
+        for (int k = 0; k < kKeys; ++k) {
+            const QString key = sameKeys ? QStringLiteral("K%1").arg(k) : QStringLiteral("P%1-%2").arg(program).arg(k);
+            RecordsetPtr rs;
+            DbError error;
+            results[program][k] = fncCreateDossierRecord(connection, QStringLiteral("Klant"), key, QStringLiteral("a"),
+                                                         true, nullptr, rs, QString(), &error);
+            if (error.isError()) {
+                QMutexLocker locked(&errorsLock);
+                errors << error.text();
+            }
+        }
+    });
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
+    for (int k = 0; k < kKeys; ++k) {
+        QList<qint32> pair{results[0][k], results[1][k]};
+        std::sort(pair.begin(), pair.end());
+        QCOMPARE(pair, sameKeys ? (QList<qint32>{kDossierExists, 0}) : (QList<qint32>{0, 0}));
+    }
+    const int dossiers = sameKeys ? kKeys : 2 * kKeys;
+    QCOMPARE(value(QStringLiteral("select count(*) from tblDossierReference")).toInt(), dossiers);
+    QCOMPARE(value(QStringLiteral("select count(distinct DossierIdText) from tblDossierReference")).toInt(), dossiers);
+    // Each dossier has its two tabs, none has more.
+    QCOMPARE(value(QStringLiteral("select count(*) from tblDossierRefTabs")).toInt(), 2 * dossiers);
+}
+
+// An "exists" inside a caller's unit of work is an answer, not a failure:
+// the caller's own work is committed.
+void tst_modDossierFunctions::existingKeyInsideTheCallersUnit()
+{
+    RecordsetPtr rs;
+    QCOMPARE(fncCreateDossierRecord(connection(), QStringLiteral("Klant"), QStringLiteral("E1"), QString(), false, nullptr,
+                                    rs, QString()),
+             0);
+    DbTransaction unit(connection());
+    QVERIFY(unit.isActive());
+    QCOMPARE(fncCreateDossierRecord(connection(), QStringLiteral("Klant"), QStringLiteral("E2"), QString(), false, nullptr,
+                                    rs, QString()),
+             0);
+    QCOMPARE(fncCreateDossierRecord(connection(), QStringLiteral("Klant"), QStringLiteral("E1"), QString(), false, nullptr,
+                                    rs, QString()),
+             kDossierExists);
+    QVERIFY(unit.commit());
+    QCOMPARE(value(QStringLiteral("select count(*) from tblDossierReference where DossierIdText = 'E2'")).toInt(), 1);
 }
 
 QTEST_APPLESS_MAIN(tst_modDossierFunctions)

@@ -76,6 +76,9 @@ void tst_Descriptions::collect_data()
                                                         << QStringList{"notabname"};
     QTest::newRow("folder path that is the fallback itself") << "CLIENT" << "Empty description" << false
                                                              << QStringList() << QStringList();
+    // The counter is a 16-bit number; a larger one is refused, not walked
+    // one query per number.
+    QTest::newRow("counter beyond 16 bits is refused") << "HUGE^Brieven" << "" << true << QStringList() << QStringList();
 }
 
 void tst_Descriptions::collect()
@@ -111,6 +114,8 @@ void tst_Descriptions::collect()
     put("DossierMap\\Empty description", "Description1", "Standaard");
     put("CLIENT\\Empty description", "Counter", "1");
     put("CLIENT\\Empty description", "Description1", "Leeg");
+    put("HUGE^Brieven\\Uit Description", "Counter", "200000");
+    put("HUGE^Brieven\\Uit Description", "Description1", "Groot");
 
     QStringList found;
     QStringList names;

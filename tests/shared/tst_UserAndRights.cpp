@@ -44,6 +44,8 @@ private Q_SLOTS:
     void rights();
     void alternateName_data();
     void alternateName();
+    void oneNameForTheSession_data();
+    void oneNameForTheSession();
 
 private:
     void setShared(const QString &section, const QString &key, const QString &value);
@@ -142,17 +144,21 @@ void tst_UserAndRights::rights_data()
     QTest::addColumn<QString>("use");
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("holders");
-    QTest::addColumn<bool>("withConnection");
+    QTest::addColumn<QString>("connection"); // of the rights object when asked: open, none or broken
     QTest::addColumn<bool>("granted");
     QTest::addColumn<bool>("inUse");
-    QTest::newRow("switch absent grants all") << QString() << "piet" << "" << true << true << false;
-    QTest::newRow("switch 0 grants all") << "0" << "piet" << "nobody" << true << true << false;
-    QTest::newRow("switch with a blank grants all") << " 1" << "piet" << "nobody" << true << true << false;
-    QTest::newRow("user holds the right") << "1" << "piet" << "jan;piet" << true << true << true;
-    QTest::newRow("group holds the right") << "1" << "jan" << "SECRETARIAAT" << true << true << true;
-    QTest::newRow("someone else holds it") << "1" << "kees" << "jan;BEHEER" << true << false << true;
-    QTest::newRow("nobody holds it") << "1" << "piet" << QString() << true << false << true;
-    QTest::newRow("rights object without connection") << "1" << "piet" << "nobody" << false << true << false;
+    QTest::newRow("switch absent grants all") << QString() << "piet" << "" << "open" << true << false;
+    QTest::newRow("switch 0 grants all") << "0" << "piet" << "nobody" << "open" << true << false;
+    QTest::newRow("switch with a blank grants all") << " 1" << "piet" << "nobody" << "open" << true << false;
+    QTest::newRow("user holds the right") << "1" << "piet" << "jan;piet" << "open" << true << true;
+    QTest::newRow("group holds the right") << "1" << "jan" << "SECRETARIAAT" << "open" << true << true;
+    QTest::newRow("someone else holds it") << "1" << "kees" << "jan;BEHEER" << "open" << false << true;
+    QTest::newRow("nobody holds it") << "1" << "piet" << QString() << "open" << false << true;
+    QTest::newRow("empty holder list: nobody holds it") << "1" << "piet" << "" << "open" << false << true;
+    QTest::newRow("rights object without connection") << "1" << "piet" << "nobody" << "none" << true << false;
+    // A switch that cannot be read must not switch every right on.
+    QTest::newRow("switch cannot be read: refused") << "1" << "piet" << "piet" << "broken" << false << true;
+    QTest::newRow("switch off but unreadable: refused") << "0" << "piet" << "piet" << "broken" << false << true;
 }
 
 void tst_UserAndRights::rights()
@@ -160,7 +166,7 @@ void tst_UserAndRights::rights()
     QFETCH(QString, use);
     QFETCH(QString, user);
     QFETCH(QString, holders);
-    QFETCH(bool, withConnection);
+    QFETCH(QString, connection);
     QFETCH(bool, granted);
     QFETCH(bool, inUse);
     setShared(QStringLiteral("Rights"), QStringLiteral("Use"), use);
@@ -171,8 +177,16 @@ void tst_UserAndRights::rights()
     if (!holders.isNull())
         QVERIFY(auth.SaveRight(QStringLiteral("EditSettings"), holders));
     QCOMPARE(auth.LoadRights(), 0);
-    if (!withConnection)
+    DbConnection lost;
+    if (connection == QLatin1String("none")) {
         auth.setDbConnection(DbConnection());
+    } else if (connection == QLatin1String("broken")) {
+        // The database went away after the rights were loaded.
+        lost = m_db->openAnother();
+        QVERIFY(!lost.isNull());
+        lost.close();
+        auth.setDbConnection(lost);
+    }
     QCOMPARE(ModUserAuth::fncHasRight(&auth, QStringLiteral("EditSettings")), granted);
     QCOMPARE(ModUserAuth::fncRightsInUse(&auth), inUse);
     QVERIFY(ModUserAuth::fncHasRight(nullptr, QStringLiteral("EditSettings")));
@@ -225,6 +239,38 @@ void tst_UserAndRights::alternateName()
                  typed.isNull() ? QString() : typed);
         QVERIFY(found);
     }
+}
+
+void tst_UserAndRights::oneNameForTheSession_data()
+{
+    QTest::addColumn<bool>("askedBeforeTheDatabase");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("database opened first: the other name everywhere") << false << "jan";
+    QTest::newRow("asked before the database: the account name everywhere") << true << "piet";
+}
+
+// Rights are loaded with the name of General::fncGetUserName and the
+// cabinets' lists checked with that of fncGetUserAndGroups: whatever the
+// order of the questions, the session has one name.
+void tst_UserAndRights::oneNameForTheSession()
+{
+    QFETCH(bool, askedBeforeTheDatabase);
+    QFETCH(QString, expected);
+    setShared(QStringLiteral("Settings"), QStringLiteral("AllowUserChange"), QStringLiteral("true"));
+    m_prompts->typeNext(QStringLiteral("jan"));
+    UserIdentity &identity = UserIdentity::instance();
+    identity.setDbConnection(DbConnection());
+
+    QString first;
+    if (askedBeforeTheDatabase)
+        first = General::fncGetUserName();
+    identity.openSession(m_db->connection());
+    if (!askedBeforeTheDatabase)
+        first = General::fncGetUserName();
+    QString groups;
+    QCOMPARE(first, expected);
+    QCOMPARE(modKarvelFunctions::fncGetUserAndGroups(groups, m_db->connection()), expected);
+    QCOMPARE(General::fncGetUserName(), expected);
 }
 
 QTEST_APPLESS_MAIN(tst_UserAndRights)

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPageLayout>
 #include <QPrintDialog>
@@ -115,6 +116,18 @@ QString QtPromptService::inputBox(const QString &prompt, const QString &title, c
     dialog.setWindowTitle(titleOrProgram(title));
     dialog.setLabelText(prompt);
     dialog.setTextValue(defaultText);
+    const bool ok = dialog.exec() == QDialog::Accepted;
+    if (accepted)
+        *accepted = ok;
+    return ok ? dialog.textValue() : QString();
+}
+
+QString QtPromptService::passwordBox(const QString &prompt, const QString &title, bool *accepted)
+{
+    QInputDialog dialog(ownerWidget(0));
+    dialog.setWindowTitle(titleOrProgram(title));
+    dialog.setLabelText(prompt);
+    dialog.setTextEchoMode(QLineEdit::Password);
     const bool ok = dialog.exec() == QDialog::Accepted;
     if (accepted)
         *accepted = ok;

@@ -14,6 +14,7 @@ public:
     int msgBox(const QString &text, int style, const QString &title) override;
     QString inputBox(const QString &prompt, const QString &title, const QString &defaultText,
                      bool *accepted) override;
+    QString passwordBox(const QString &prompt, const QString &title, bool *accepted) override;
     std::optional<prompt::FileDialogAnswer> fileDialog(const prompt::FileDialogRequest &request) override;
     QString folderDialog(const QString &title, quintptr owner) override;
     std::optional<prompt::PrintDialogAnswer> printDialog(const prompt::PrintDialogRequest &request) override;

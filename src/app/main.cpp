@@ -1,0 +1,44 @@
+// The main program: one running copy per user, started in the user's
+// language on the databases it finds next to it or among the data sources.
+
+#include "BusyIndicator.h"
+#include "QtPromptService.h"
+#include "frmBusy.h"
+#include "frmMain.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("ArchivonDesk"));
+    QApplication::setApplicationVersion(QStringLiteral(ARCHIVON_VERSION));
+    // In tray mode there is no window; the program ends when its main
+    // window has been unloaded, not when the last window closes.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    QtPromptService prompts;
+    PromptService::setInstance(&prompts);
+    BusyIndicator::setFactory([] { return std::make_unique<frmBusy>(); });
+
+    // The command line is one command string, as the program has always
+    // taken it: the arguments as one text.
+    QStringList arguments = QApplication::arguments();
+    arguments.removeFirst();
+    frmMain::Options options;
+    options.commandLine = arguments.join(QLatin1Char(' '));
+
+    int exitCode = 0;
+    {
+        frmMain window(options);
+        QObject::connect(&window, &frmMain::unloaded, &app, &QApplication::quit);
+        const LoadOutcome outcome = window.Form_Load();
+        if (outcome.kind == LoadOutcome::Running)
+            exitCode = app.exec();
+        else
+            exitCode = outcome.exitCode;
+    }
+    BusyIndicator::setFactory(nullptr);
+    PromptService::setInstance(nullptr);
+    return exitCode;
+}

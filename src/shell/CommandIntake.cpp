@@ -1,0 +1,115 @@
+#include "CommandIntake.h"
+
+#include "FileHandling.h"
+#include "SimpelFunc.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcCommands, "archivon.commands")
+
+qint32 UnavailableCommandHandler::fncHandleInputString(const QString &prmText)
+{
+    qCWarning(lcCommands).noquote() << "The command" << prmText
+                                    << "is not carried out: commands are not available in this version.";
+    return 0;
+}
+
+namespace {
+
+UnavailableCommandHandler &unavailable()
+{
+    static UnavailableCommandHandler handler;
+    return handler;
+}
+
+} // namespace
+
+CommandIntake::CommandIntake(CommandHandler *handler, QObject *parent)
+    : QObject(parent)
+    , m_handler(handler)
+{
+    m_timer.setObjectName(QStringLiteral("tmrOpenViaDDE"));
+    m_timer.setInterval(kStartUpDelayMs);
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &CommandIntake::tmrOpenViaDDE_Timer);
+}
+
+void CommandIntake::setHandler(CommandHandler *handler)
+{
+    m_handler = handler;
+}
+
+CommandHandler &CommandIntake::handler() const
+{
+    return m_handler ? *m_handler : unavailable();
+}
+
+bool CommandIntake::LinkExecute(const QString &prmCommand)
+{
+    Queued queued{prmCommand, QString()};
+    const QString separator = QStringLiteral("=");
+    if (SimpelFunc::fncCountItems(prmCommand, separator) == 2
+        && SimpelFunc::fncGetItem(prmCommand, 1, separator).toLower() == QLatin1String("open")) {
+        const QString file = SimpelFunc::fncGetItem(prmCommand, 2, separator);
+        if (FileHandling::fncFileExists(file)) {
+            QString copy;
+            if (FileHandling::fncGetTempFile(copy, QString()) != 0 || FileHandling::fncCopyFile(file, copy, true) != 1) {
+                // Not taken: the sender keeps its file and hears so.
+                if (!copy.isEmpty())
+                    FileHandling::fncDeleteFileIfExists(copy);
+                qCWarning(lcCommands).noquote() << "The command file" << file << "could not be copied; not taken.";
+                return false;
+            }
+            queued.command = SimpelFunc::fncGetItem(prmCommand, 1, separator) + separator + copy;
+            queued.tempCopy = copy;
+        }
+    }
+    m_queue.append(queued);
+    if (startUpEnded() && !m_runScheduled) {
+        m_runScheduled = true;
+        QTimer::singleShot(0, this, [this] {
+            m_runScheduled = false;
+            runQueue();
+        });
+    }
+    return true;
+}
+
+void CommandIntake::enableTimer()
+{
+    if (!startUpEnded())
+        m_timer.start(kStartUpDelayMs);
+}
+
+void CommandIntake::tmrOpenViaDDE_Timer()
+{
+    // From here on commands run at once, also those that arrive while the
+    // queue runs.
+    m_timer.stop();
+    m_timer.setInterval(kEndedInterval);
+    runQueue();
+}
+
+void CommandIntake::runQueue()
+{
+    // A command that waits for a person lets new ones arrive; they join
+    // the queue this loop works through, in their order.
+    if (m_running)
+        return;
+    m_running = true;
+    while (!m_queue.isEmpty()) {
+        const Queued queued = m_queue.takeFirst();
+        handler().fncHandleInputString(queued.command);
+        if (!queued.tempCopy.isEmpty())
+            FileHandling::fncDeleteFileIfExists(queued.tempCopy);
+    }
+    m_running = false;
+}
+
+void CommandIntake::discardQueue()
+{
+    for (const Queued &queued : std::exchange(m_queue, {})) {
+        if (!queued.tempCopy.isEmpty())
+            FileHandling::fncDeleteFileIfExists(queued.tempCopy);
+    }
+}

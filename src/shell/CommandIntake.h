@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+// Carries out a command string (command=argument), from the command line,
+// another start of the program or a command file.
+class CommandHandler {
+public:
+    virtual ~CommandHandler() = default;
+    virtual qint32 fncHandleInputString(const QString &prmText) = 0;
+};
+
+// Until the command interpreter is there: each command is logged as not
+// carried out, so that nothing is lost without a trace.
+class UnavailableCommandHandler final : public CommandHandler {
+public:
+    qint32 fncHandleInputString(const QString &prmText) override;
+};
+
+// Where the commands of other starts arrive (the execute strings of the
+// "system" topic). While the program starts up they wait in a queue, in
+// the order they came; the timer tmrOpenViaDDE, enabled as the last step
+// of the start-up, runs them all once, one second later. From then on
+// (its interval is then 60000, the mark that start-up has ended) a command
+// runs as soon as the sender has its answer: a command may open windows
+// and ask questions, and the sender must not wait for a person.
+//
+// A sender deletes its command file once the command was taken, so the
+// command "open" is taken only after its file was copied into the private
+// temporary folder; the copy is carried out in its place and deleted
+// afterwards.
+class CommandIntake : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int kStartUpDelayMs = 1000;
+    static constexpr int kEndedInterval = 60000;
+
+    // Takes no ownership; nullptr means the unavailable handler.
+    explicit CommandIntake(CommandHandler *handler = nullptr, QObject *parent = nullptr);
+
+    void setHandler(CommandHandler *handler);
+    CommandHandler &handler() const;
+
+    // An execute string arrived: taken into the queue, which runs at the
+    // end of the start-up or, after it, at once. Yes when it was taken.
+    bool LinkExecute(const QString &prmCommand);
+
+    // The start-up's last step: the queue runs in a second.
+    void enableTimer();
+    bool startUpEnded() const { return m_timer.interval() == kEndedInterval; }
+    const QTimer &tmrOpenViaDDE() const { return m_timer; }
+
+    struct Queued {
+        QString command;   // as it will be run
+        QString tempCopy;  // the copy of a command file, deleted after the run
+    };
+    const QList<Queued> &glbDdeQueue() const { return m_queue; }
+
+    // Forgets what waits, deleting the copies (the program ends before the
+    // queue ran).
+    void discardQueue();
+
+private:
+    void tmrOpenViaDDE_Timer();
+    void runQueue();
+
+    CommandHandler *m_handler = nullptr;
+    bool m_runScheduled = false;
+    bool m_running = false;
+    QTimer m_timer;
+    QList<Queued> m_queue;
+};

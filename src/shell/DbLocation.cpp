@@ -1,0 +1,332 @@
+#include "DbLocation.h"
+
+#include "BusyIndicator.h"
+#include "FileHandling.h"
+#include "PrivateProfile.h"
+#include "PromptService.h"
+#include "clsSettings.h"
+#include "modData.h"
+#include "modDataBase.h"
+#include "modDataBase_maintenance.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLoggingCategory>
+
+#include <cmath>
+
+Q_LOGGING_CATEGORY(lcDbLocation, "archivon.startup.database")
+
+namespace {
+
+const QString kSection = QStringLiteral("settings");
+const QString kCrLf = QStringLiteral("\r\n");
+
+// The texts of the connection busy box, by the interface language; they
+// show before any translation can be read.
+void setConnectTexts(BusyIndicator &busy, qint32 language)
+{
+    switch (language) {
+    case 1:
+    case 4:
+        busy.setCaption(QStringLiteral("Database connectie"));
+        busy.setText(QStringLiteral("Bezig met het leggen van de verbinding met de database"));
+        break;
+    case 2:
+        busy.setCaption(QStringLiteral("Database connection"));
+        busy.setText(QStringLiteral("Establishing connection to the database"));
+        break;
+    case 3:
+        busy.setCaption(QStringLiteral("Database connection"));
+        busy.setText(QStringLiteral("Bezig met het leggen van de verbinding met de database"));
+        break;
+    default:
+        break;
+    }
+}
+
+// A whole number the way the profile's counts have always been read:
+// blanks around it allowed, a fraction rounded half to even.
+bool readCount(const QString &text, qint32 &count, DbError &error)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok) {
+        error = {13, QStringLiteral("Type mismatch"), {}};
+        return false;
+    }
+    const double rounded = std::nearbyint(value);
+    if (rounded < -32768 || rounded > 32767) {
+        error = {6, QStringLiteral("Overflow"), {}};
+        return false;
+    }
+    count = qint32(rounded);
+    return true;
+}
+
+} // namespace
+
+DbLocation::DbLocation(MainState &state, Seams seams)
+    : m_state(state)
+    , m_seams(std::move(seams))
+{
+    if (m_seams.iniPath.isEmpty())
+        m_seams.iniPath = defaultIniPath();
+    if (!m_seams.fixDatabase)
+        m_seams.fixDatabase = [](const QString &path) { return modDataBase::fncFixDatabase(path); };
+    if (!m_seams.unlockAndRepair)
+        m_seams.unlockAndRepair = [](const QString &path) { return modDataBase::fncUnlockAndRepair(path); };
+    if (!m_seams.createNewFromOldDb)
+        m_seams.createNewFromOldDb = [](const QString &path) { return modDataBase::fncCreateNewFromOldDb(path); };
+    if (!m_seams.selectDatabase)
+        m_seams.selectDatabase = [](const QStringList &) { return 0; };
+}
+
+QString DbLocation::documentPathOf(const DbConnection &connection)
+{
+    clsSettings settings;
+    settings.setDbConnection(connection);
+    QString path;
+    settings.GetSetting(QStringLiteral("Storage"), QStringLiteral("documentPath"), path, true);
+    settings.CloseObject();
+    return path;
+}
+
+QString DbLocation::defaultIniPath()
+{
+    const QFileInfo program(QCoreApplication::applicationFilePath());
+    return program.absolutePath() + QLatin1Char('/') + program.completeBaseName() + QStringLiteral(".ini");
+}
+
+qint32 DbLocation::fncGetDbPath(const QString &prmName, QString &prmPath)
+{
+    QString path;
+    if (FileHandling::fncFileExists(m_seams.iniPath)) {
+        const PrivateProfile ini(m_seams.iniPath);
+        const QString name = prmName.toLower();
+        // Only the shared database may be one of several; the local one
+        // is always this computer's own.
+        if (!name.contains(QLatin1String("local"))) {
+            qint32 count = 0;
+            DbError error;
+            if (!readCount(ini.value(kSection, QStringLiteral("numberofDb"), QStringLiteral("0")), count, error)) {
+                showError(QStringLiteral("fncGetDbPath"), error.description, error.number);
+                return 0;
+            }
+            if (count > 0) {
+                QStringList lines;
+                for (qint32 i = 1; i <= count; ++i) {
+                    QString line = ini.value(kSection, QStringLiteral("Desc ") + name + QString::number(i));
+                    if (line.isEmpty())
+                        line = ini.value(kSection, name + QString::number(i));
+                    lines << line;
+                }
+                const qint32 chosen = m_seams.selectDatabase(lines);
+                path = ini.value(kSection, name + QString::number(chosen + 1));
+            }
+        }
+        if (path.isEmpty())
+            path = ini.value(kSection, name);
+    }
+    if (!path.isEmpty()) {
+        prmPath = path;
+        return 0;
+    }
+
+    const modDataBase::DataSourceEntry source = modDataBase::fncReadDataSource(prmName);
+    switch (source.kind) {
+    case modDataBase::DataSourceKind::MySql:
+        prmPath.clear();
+        return -2;
+    case modDataBase::DataSourceKind::SqlServer:
+        prmPath.clear();
+        return -1;
+    default:
+        prmPath = source.file;
+        return 0;
+    }
+}
+
+bool DbLocation::fncConnectDatabase(const QString &prmPath, DbConnection &prmConnection)
+{
+    prmConnection = DbConnection();
+    // Without a file there is nothing to wait for, and nothing to show.
+    if (prmPath.isEmpty() || !QFileInfo(prmPath).isFile())
+        return false;
+    std::unique_ptr<BusyIndicator> busy = BusyIndicator::create();
+    setConnectTexts(*busy, m_state.glbLanguage);
+    busy->showBusy();
+    busy->refresh();
+
+    bool opened = false;
+    {
+        QString why;
+        DbConnection connection = DbConnection::openSqlite(prmPath, &why);
+        if (!connection.isNull()) {
+            // A file that is no database opens all the same; the first
+            // read tells.
+            RecordsetPtr probe = modData::fncOpenRecordset(QStringLiteral("select count(*) from sqlite_master"),
+                                                           ado::adCmdText, connection);
+            if (probe->isOpen()) {
+                prmConnection = connection;
+                opened = true;
+            } else {
+                why = probe->lastError().text();
+            }
+        }
+        if (!opened)
+            qCWarning(lcDbLocation).noquote() << "The database" << prmPath << "did not open:" << why;
+    }
+    busy->closeBusy();
+    return opened;
+}
+
+DbConnection DbLocation::openServer(DbError &error)
+{
+    modDataBase::DataSourceEntry source = modDataBase::fncReadDataSource(QStringLiteral("ArchivonDb"));
+    // Other programs of the system take the password from the data
+    // source's own entry; without one the person is asked, once a session,
+    // and it is kept nowhere else.
+    if (source.kind == modDataBase::DataSourceKind::MySql && !source.hasPassword) {
+        if (!m_serverPasswordAsked) {
+            bool accepted = false;
+            m_serverPassword = PromptService::instance().passwordBox(
+                QStringLiteral("Wachtwoord van %1 voor de database %2:")
+                    .arg(source.server.user, source.server.database),
+                PromptService::applicationTitle(), &accepted);
+            if (!accepted)
+                m_serverPassword.clear();
+            m_serverPasswordAsked = true;
+        }
+        source.server.password = m_serverPassword;
+    }
+    QString why;
+    DbConnection connection = modDataBase::fncOpenDataSource(source, QString(), &why);
+    if (connection.isNull() || !connection.isOpen()) {
+        error = {ado::adErrEngine, why.isEmpty() ? QStringLiteral("The database ArchivonDb did not open.") : why, {}};
+        return {};
+    }
+    return connection;
+}
+
+bool DbLocation::openSharedFile(const QString &path, bool localOpen)
+{
+    DbConnection shared;
+    if (!fncConnectDatabase(path, shared))
+        return false;
+    // The mode says which connections the program holds.
+    m_state.glbDbMode = localOpen ? 2 : 3;
+    m_state.glbConnection = shared;
+    return true;
+}
+
+DbLocation::Opened DbLocation::sharedStillFails(const QString &path, DbConnection &local)
+{
+    PromptService &prompts = PromptService::instance();
+    const QString where = kCrLf + QStringLiteral("(pad = ") + path + QLatin1Char(')');
+    Opened result;
+    if (m_state.glbDbMode == 1) {
+        const int answer = prompts.msgBox(QStringLiteral("De gedeelde database kan niet worden geopend, ook niet na "
+                                                         "herstel.")
+                                              + where + kCrLf
+                                              + QStringLiteral("Wilt u met de lokale database werken?"),
+                                          int(prompt::YesNo) | int(prompt::Question),
+                                          PromptService::applicationTitle());
+        if (answer == prompt::Yes) {
+            m_state.glbConnection = local;
+            return result;
+        }
+    } else {
+        prompts.msgBox(QStringLiteral("De database kan niet worden geopend, ook niet na herstel. Neem contact op met "
+                                      "Brevindor!")
+                           + where,
+                       int(prompt::OkOnly) | int(prompt::Critical), PromptService::applicationTitle());
+    }
+    result.kind = Opened::EndAtOnce;
+    return result;
+}
+
+DbLocation::Opened DbLocation::fncOpenDatabases()
+{
+    Opened result;
+    MainState &s = m_state;
+
+    QString localPath;
+    qint32 found = fncGetDbPath(QStringLiteral("ArchivonLocalDb"), localPath);
+    if (found != 0) {
+        s.glbIsServerDb = true;
+        s.glbIsMySql = found != -1;
+    } else if (!localPath.isEmpty() && FileHandling::fncFileExists(localPath)) {
+        m_seams.fixDatabase(localPath);
+    }
+    QString sharedPath;
+    found = fncGetDbPath(QStringLiteral("ArchivonDb"), sharedPath);
+    if (found != 0) {
+        s.glbIsServerDb = true;
+        s.glbIsMySql = found != -1;
+    }
+
+    DbConnection local;
+    if (s.glbIsServerDb) {
+        s.glbDbMode = 3;
+    } else if (fncConnectDatabase(localPath, local)) {
+        s.glbDbMode = 1;
+        s.glbConnection = local;
+        s.glbLocalDocumentPath = documentPathOf(local);
+    } else {
+        s.glbDbMode = 3;
+    }
+
+    if (s.glbIsServerDb) {
+        DbConnection server = openServer(result.error);
+        if (server.isNull()) {
+            result.kind = Opened::Failed;
+            return result;
+        }
+        s.glbConnection = server;
+        clsSettings settings;
+        settings.setDbConnection(server);
+        result.newServerDb = modDataBase::fncCheckDatabase(server, settings, s.glbIsMySql ? 1 : 0) == 1;
+        return result;
+    }
+
+    if (openSharedFile(sharedPath, s.glbDbMode == 1))
+        return result;
+
+    if (FileHandling::fncFileExists(sharedPath)) {
+        // The file is there but does not open: repaired, then tried once
+        // more.
+        m_seams.unlockAndRepair(sharedPath);
+        if (openSharedFile(sharedPath, s.glbDbMode == 1))
+            return result;
+        return sharedStillFails(sharedPath, local);
+    }
+
+    bool hasFolder = false;
+    const QString folder = FileHandling::fncGetParentFolder(sharedPath, &hasFolder);
+    PromptService &prompts = PromptService::instance();
+    const QString where = kCrLf + QStringLiteral("(pad = ") + sharedPath + QLatin1Char(')');
+    if (!sharedPath.isEmpty() && hasFolder && FileHandling::fncFolderExists(folder)) {
+        const int answer = prompts.msgBox(
+            QStringLiteral("Database bestaat niet of is niet benaderbaar. Databasepad is wel correct en benaderbaar. "
+                           "Neem contact op met Brevindor!")
+                + where + kCrLf
+                + QStringLiteral("Wilt u proberen om een backup te herstellen zodat Archivon weer kan starten?"),
+            int(prompt::YesNo) | int(prompt::Critical), PromptService::applicationTitle());
+        if (answer != prompt::Yes) {
+            result.kind = Opened::EndAtOnce;
+            return result;
+        }
+        m_seams.createNewFromOldDb(sharedPath);
+        if (openSharedFile(sharedPath, s.glbDbMode == 1))
+            return result;
+        return sharedStillFails(sharedPath, local);
+    }
+
+    if (s.glbDbMode == 1)
+        return result;
+    prompts.msgBox(QStringLiteral("Databasepad is niet benaderbaar. Neem contact op met Brevindor!") + where,
+                   int(prompt::OkOnly) | int(prompt::Critical), PromptService::applicationTitle());
+    result.kind = Opened::EndAtOnce;
+    return result;
+}

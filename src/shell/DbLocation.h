@@ -1,0 +1,83 @@
+#pragma once
+
+#include "DbConnection.h"
+#include "MainState.h"
+#include "Recordset.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// Finding the program's two databases and opening the one it works on:
+// the local database (data source ArchivonLocalDb, a file that receives
+// the dossiers copied for working away from the office) and the shared one
+// (ArchivonDb: a file, or a MariaDB/MySQL or SQL Server database). The INI
+// file next to the program names the files, and may offer several shared
+// databases to choose from; without it the unixODBC data sources decide.
+class DbLocation {
+public:
+    // Everything the opening order does that a test replaces.
+    struct Seams {
+        // The INI file; empty: the one next to the program.
+        QString iniPath;
+        // The choice dialog: shows the lines, gives the index chosen with
+        // OK (0 when the dialog was closed otherwise, -1 for a typed text
+        // that matches no line).
+        std::function<qint32(const QStringList &)> selectDatabase;
+        // Daily backup and check of the local file.
+        std::function<qint32(const QString &)> fixDatabase;
+        // Repair of a file that exists but does not open.
+        std::function<qint32(const QString &)> unlockAndRepair;
+        // Restore of a missing file from its backups.
+        std::function<qint32(const QString &)> createNewFromOldDb;
+    };
+
+    // How the opening ended.
+    struct Opened {
+        enum Kind {
+            Open,      // the program works on state.glbConnection
+            EndAtOnce, // the person was told why, or chose to end
+            Failed,    // error says why (the server did not open)
+        };
+        Kind kind = Open;
+        DbError error;
+        // A server database was found empty and its schema created now.
+        bool newServerDb = false;
+    };
+
+    // Seams left empty use the real routines.
+    DbLocation(MainState &state, Seams seams = Seams());
+
+    // program folder / program file name without extension + ".ini"
+    static QString defaultIniPath();
+    // Storage/documentPath of a database: the root of its document store.
+    static QString documentPathOf(const DbConnection &connection);
+
+    // Locates the database of data source prmName: 0 with the file in
+    // prmPath (which may be empty), -1 for a SQL Server source, -2 for a
+    // MySQL source (the path then empty). An unreadable INI value is
+    // reported; the result is then 0 with the path unchanged.
+    qint32 fncGetDbPath(const QString &prmName, QString &prmPath);
+
+    // Opens the file database at prmPath into prmConnection behind the
+    // busy box; true when it opened. A file that is missing is never made:
+    // that is the restore's work, and only on purpose.
+    bool fncConnectDatabase(const QString &prmPath, DbConnection &prmConnection);
+
+    // Finds both databases and opens them in the program's order; sets
+    // glbConnection, glbDbMode, glbIsServerDb, glbIsMySql and
+    // glbLocalDocumentPath.
+    Opened fncOpenDatabases();
+
+private:
+    bool openSharedFile(const QString &path, bool localOpen);
+    Opened sharedStillFails(const QString &path, DbConnection &local);
+    DbConnection openServer(DbError &error);
+
+    MainState &m_state;
+    Seams m_seams;
+    // The server password typed this session, so that it is asked once.
+    QString m_serverPassword;
+    bool m_serverPasswordAsked = false;
+};

@@ -1,0 +1,141 @@
+#include "ShutDown.h"
+
+#include "CommandIntake.h"
+#include "Companions.h"
+#include "FileHandling.h"
+#include "PromptService.h"
+#include "UserIdentity.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcShutDown, "archivon.shutdown")
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+} // namespace
+
+ShutDown::ShutDown(MainState &state, MainWindowHost &host, DocumentShare &share, CommandIntake *intake,
+                   Companions *companions)
+    : m_state(state)
+    , m_host(host)
+    , m_share(share)
+    , m_intake(intake)
+    , m_companions(companions)
+{
+}
+
+QString ShutDown::tr(const QString &text) const
+{
+    return m_state.glbTranslate ? m_state.glbTranslate->GetText(text) : text;
+}
+
+void ShutDown::deleteWaitingFiles()
+{
+    // Only what the program put in its own temporary folder is its to
+    // delete; a document that waits from anywhere else is only forgotten.
+    QString temp;
+    const QString tempFolder = FileHandling::fncGetTempPath(temp) == 0 ? QFileInfo(temp).canonicalFilePath() : QString();
+    for (const QString &file : std::as_const(m_state.glbWaitingFiles)) {
+        const QFileInfo info(file);
+        if (!tempFolder.isEmpty() && !info.isSymLink() && info.isFile()
+            && info.canonicalFilePath().startsWith(tempFolder + QLatin1Char('/')))
+            FileHandling::fncDeleteFile(file);
+        else
+            qCInfo(lcShutDown).noquote() << "Waiting document forgotten, not deleted:" << file;
+    }
+}
+
+bool ShutDown::Form_Unload()
+{
+    PromptService &prompts = PromptService::instance();
+    if (m_host.openDossierCount() > 0) {
+        prompts.msgBox(tr(QStringLiteral("Er zijn nog dossiers geopend. Sluit eerst alle dossiers!")), prompt::OkOnly,
+                       PromptService::applicationTitle());
+        return false;
+    }
+    if (m_state.glbDocumentsWaiting) {
+        const int answer = prompts.msgBox(tr(QStringLiteral("Er zijn nog documenten die moeten worden opgeslagen!"))
+                                              + kCrLf + tr(QStringLiteral("Wilt u deze nog opslaan?")),
+                                          int(prompt::YesNo) | int(prompt::Question),
+                                          tr(QStringLiteral("Bevestigen documenten opslaan")));
+        if (answer != prompt::No)
+            return false;
+        deleteWaitingFiles();
+        m_state.glbWaitingFiles.clear();
+        m_state.glbWaitingDescription.clear();
+        m_state.glbWaitingRename = false;
+        m_state.glbDocumentsWaiting = false;
+    }
+    bool copy = false;
+    if (m_host.hasDossiersToCopy()) {
+        const int answer = prompts.msgBox(
+            tr(QStringLiteral("Er zijn nog dossiers die gekopieerd moeten worden naar de lokale omgeving!")) + kCrLf
+                + tr(QStringLiteral("Wilt u dit nu uitvoeren?")),
+            int(prompt::YesNoCancel) | int(prompt::Question), tr(QStringLiteral("Bevestigen kopieren dossiers")));
+        if (answer == prompt::Cancel)
+            return false;
+        if (answer == prompt::Yes) {
+            copy = true;
+        } else {
+            const int keep = prompts.msgBox(
+                tr(QStringLiteral("Wilt u de lijst met geselecteerde dossiers opslaan om deze de volgende keer te "
+                                  "kunnen kopieren?")),
+                int(prompt::YesNoCancel) | int(prompt::Question),
+                tr(QStringLiteral("Bevestigen opslaan lijst te kopieren dossiers")));
+            if (keep == prompt::Cancel)
+                return false;
+            if (keep == prompt::Yes)
+                m_host.fncSaveCopyList();
+            m_host.releaseCopyList();
+        }
+    }
+    if (copy)
+        m_host.fncCopyDossiersToLocal();
+    releaseAll();
+    return true;
+}
+
+void ShutDown::releaseAll()
+{
+    if (m_state.glbUseConnection)
+        m_share.fncDisconnectNetworkShare();
+    if (m_state.glbConnection.isOpen())
+        m_state.glbConnection.close();
+    m_state.glbConnection = DbConnection();
+    m_state.glbUserAuth.reset();
+    UserIdentity::instance().setDbConnection(DbConnection());
+    m_host.releaseSharedWindows();
+    if (m_state.glbTranslate) {
+        m_state.glbTranslate->setDbConnection(DbConnection());
+        m_state.glbTranslate.reset();
+    }
+}
+
+void ShutDown::Form_Terminate()
+{
+    if (m_intake)
+        m_intake->discardQueue();
+    QString temp;
+    if (FileHandling::fncGetTempPath(temp) == 0) {
+        // Files directly in the folder go; folders in it stay.
+        const QDir folder(temp);
+        for (const QFileInfo &entry : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+            if (entry.isFile() || entry.isSymLink())
+                FileHandling::fncDeleteFile(entry.filePath());
+        }
+    }
+    m_host.releaseSharedWindows();
+    m_state.glbTranslate.reset();
+    if (m_companions)
+        m_companions->stopStarted();
+}
+
+void ShutDown::endCleanly()
+{
+    releaseAll();
+    Form_Terminate();
+}

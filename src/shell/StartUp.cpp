@@ -1,0 +1,513 @@
+#include "StartUp.h"
+
+#include "ComDlg.h"
+#include "CommandIntake.h"
+#include "Companions.h"
+#include "FileHandling.h"
+#include "FolderRemoval.h"
+#include "General.h"
+#include "PromptService.h"
+#include "SingleInstance.h"
+#include "UserIdentity.h"
+#include "clsSettings.h"
+#include "clsUpdateDb.h"
+#include "modCreateGuid.h"
+#include "modData.h"
+#include "modDataBase.h"
+#include "modDataBase_maintenance.h"
+#include "modKeyIndexes.h"
+
+#include <QFileInfo>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcStartUp, "archivon.startup")
+
+namespace {
+
+const QString kApplication = QStringLiteral("ArchivonDesk");
+const QString kCrLf = QStringLiteral("\r\n");
+
+// The number a text starts with, as placements have always been read:
+// blanks first allowed, anything after the number ignored, 0 for none.
+qint32 leadingNumber(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    qsizetype end = 0;
+    if (end < trimmed.size() && (trimmed.at(end) == QLatin1Char('-') || trimmed.at(end) == QLatin1Char('+')))
+        ++end;
+    while (end < trimmed.size() && (trimmed.at(end).isDigit() || trimmed.at(end) == QLatin1Char('.')))
+        ++end;
+    bool ok = false;
+    const double value = trimmed.left(end).toDouble(&ok);
+    return ok ? qint32(value) : 0;
+}
+
+} // namespace
+
+QString stepName(StartStep step)
+{
+    static const char *const names[] = {
+        "SpeedOpen",  "Language",       "SingleInstance", "Databases",    "ExServer",     "PasswordStepDone",
+        "SchemaUpgrade", "ImportOffer", "DbIdentifier",   "InitApp",      "DocumentShare", "Companions",
+        "InitLanguage", "Translation",  "UserName",       "OpenDossiers", "SharedWindows", "UserPanel",
+        "Caption",    "Splash",         "Rights",         "MenuRights",   "RecentDossiers", "CopyList",
+        "LocalDossiers", "Placement",   "Buttons",        "TrayOrNormal", "CommandLine",  "OpenFromWindow",
+        "Captions",   "DdeTimer",
+    };
+    return QLatin1String(names[int(step)]);
+}
+
+namespace StartUpSequence {
+
+const QList<StartStep> &loadOrder()
+{
+    static const QList<StartStep> order = {
+        StartStep::SpeedOpen,     StartStep::Language,     StartStep::SingleInstance,
+        StartStep::Databases,     StartStep::ExServer,     StartStep::PasswordStepDone,
+        StartStep::SchemaUpgrade, StartStep::ImportOffer,  StartStep::DbIdentifier,
+        StartStep::InitApp,       StartStep::DocumentShare, StartStep::Companions,
+    };
+    return order;
+}
+
+const QList<StartStep> &initAppOrder()
+{
+    static const QList<StartStep> order = {
+        StartStep::InitLanguage, StartStep::Translation,    StartStep::UserName,     StartStep::OpenDossiers,
+        StartStep::SharedWindows, StartStep::UserPanel,     StartStep::Caption,      StartStep::Splash,
+        StartStep::Rights,       StartStep::MenuRights,     StartStep::RecentDossiers, StartStep::CopyList,
+        StartStep::LocalDossiers, StartStep::Placement,     StartStep::Buttons,      StartStep::TrayOrNormal,
+        StartStep::CommandLine,  StartStep::OpenFromWindow, StartStep::Captions,     StartStep::DdeTimer,
+    };
+    return order;
+}
+
+LoadOutcome Form_Load(StartUpSteps &steps)
+{
+    for (const StartStep step : loadOrder()) {
+        const StepResult result = steps.run(step);
+        if (result.kind == StepResult::Fail) {
+            showError(QStringLiteral("Form_Load of frmMain"), result.error.description, result.error.number);
+            return {LoadOutcome::EndCleanly, result.exitCode};
+        }
+        if (result.kind == StepResult::End)
+            return {result.clean ? LoadOutcome::EndCleanly : LoadOutcome::EndAtOnce, result.exitCode};
+    }
+    return {};
+}
+
+qint32 fncInitApp(StartUpSteps &steps)
+{
+    for (const StartStep step : initAppOrder()) {
+        const StepResult result = steps.run(step);
+        if (result.kind == StepResult::Fail)
+            showError(QStringLiteral("fncInitApp"), result.error.description, result.error.number);
+    }
+    return 0;
+}
+
+} // namespace StartUpSequence
+
+MainStartUp::MainStartUp(MainState &state, MainWindowHost &host, Services services)
+    : m_state(state)
+    , m_host(host)
+    , m_services(std::move(services))
+    , m_location(state, [this] {
+        DbLocation::Seams seams = m_services.dbSeams;
+        if (!seams.selectDatabase)
+            seams.selectDatabase = [this](const QStringList &lines) { return m_host.selectDatabase(lines); };
+        return seams;
+    }())
+    , m_share(state, m_services.network ? *m_services.network : NetworkDrive::instance())
+{
+}
+
+qint32 MainStartUp::languageOf(const QString &country)
+{
+    const QString lower = country.toLower();
+    if (lower == QLatin1String("nl"))
+        return 1;
+    if (lower == QLatin1String("uk"))
+        return 2;
+    if (lower == QLatin1String("ge"))
+        return 3;
+    if (lower == QLatin1String("fr"))
+        return 4;
+    return 0;
+}
+
+QString MainStartUp::tr(const QString &text) const
+{
+    return m_state.glbTranslate ? m_state.glbTranslate->GetText(text) : text;
+}
+
+QString MainStartUp::userSetting(const QString &key, const QString &defaultValue, bool withDatabase) const
+{
+    return General::fncGetSetting(kApplication, QStringLiteral("Settings"), key, defaultValue,
+                                  withDatabase ? m_state.glbConnection : DbConnection())
+        .toString();
+}
+
+StepResult MainStartUp::run(StartStep step)
+{
+    MainState &s = m_state;
+    switch (step) {
+    case StartStep::SpeedOpen:
+        // No connection exists yet: the user's own settings only.
+        m_host.createSpeedOpen(leadingNumber(userSetting(QStringLiteral("ShortTop"), QStringLiteral("0"), false)),
+                               leadingNumber(userSetting(QStringLiteral("ShortLeft"), QStringLiteral("0"), false)));
+        return StepResult::go();
+    case StartStep::Language:
+        if (const qint32 language = languageOf(userSetting(QStringLiteral("Country"), QStringLiteral("NL"), false)))
+            s.glbLanguage = language;
+        return StepResult::go();
+    case StartStep::SingleInstance:
+        return singleInstance();
+    case StartStep::Databases:
+        return databases();
+    case StartStep::ExServer: {
+        DbConnection probe;
+        s.glbExServerActive = modDataBase::fncOpenExServer(probe);
+        return StepResult::go();
+    }
+    case StartStep::PasswordStepDone:
+        // The file databases here have no password, so the first-use step
+        // has nothing to do; the mark that it ran is kept all the same.
+        if (General::fncGetSetting(kApplication, QStringLiteral("SETTINGS"), QStringLiteral("UPW"), QStringLiteral("0"))
+                .toString()
+            != QLatin1String("1"))
+            General::fncSaveSetting(kApplication, QStringLiteral("SETTINGS"), QStringLiteral("UPW"), QStringLiteral("1"));
+        return StepResult::go();
+    case StartStep::SchemaUpgrade: {
+        clsUpdateDb update;
+        update.setDbConnection(s.glbConnection);
+        update.fncUpdateDb();
+        // The look-ups of a new dossier need these; made once, when missing.
+        if (const DbError error = modKeyIndexes::fncEnsureKeyIndexes(s.glbConnection); error.isError())
+            qCWarning(lcStartUp).noquote() << "The key indexes could not be made:" << error.text();
+        return StepResult::go();
+    }
+    case StartStep::ImportOffer:
+        return importOffer();
+    case StartStep::DbIdentifier:
+        fncEnsureDbIdentifier();
+        return StepResult::go();
+    case StartStep::InitApp:
+        fncInitApp();
+        return StepResult::go();
+    case StartStep::DocumentShare:
+        return documentShare();
+    case StartStep::Companions:
+        if (m_services.companions)
+            m_services.companions->startAll();
+        return StepResult::go();
+
+    case StartStep::InitLanguage:
+        if (const qint32 language = languageOf(userSetting(QStringLiteral("Country"), QStringLiteral("NL"), true)))
+            s.glbLanguage = language;
+        return StepResult::go();
+    case StartStep::Translation:
+        s.glbTranslate = std::make_unique<clsTranslate>();
+        s.glbTranslate->setDbConnection(s.glbConnection);
+        m_lastLanguage = -1;
+        fncSetLanguage(s.glbLanguage);
+        return StepResult::go();
+    case StartStep::UserName:
+        m_userName = General::fncGetUserName();
+        return StepResult::go();
+    case StartStep::OpenDossiers:
+        s.glbDossierFormCount = 0;
+        return StepResult::go();
+    case StartStep::SharedWindows:
+        m_host.makeSharedWindows();
+        return StepResult::go();
+    case StartStep::UserPanel:
+        m_host.showUserName(m_userName);
+        return StepResult::go();
+    case StartStep::Caption: {
+        QString caption = tr(QStringLiteral("Archivon elektronische dossiers voor"));
+        if (s.glbDbMode == 1)
+            caption += QLatin1Char(' ') + tr(QStringLiteral("(Lokaal)"));
+        m_host.setMainCaption(caption);
+        return StepResult::go();
+    }
+    case StartStep::Splash:
+        m_host.showSplash();
+        return StepResult::go();
+    case StartStep::Rights:
+        return rights();
+    case StartStep::MenuRights:
+        m_host.fncSetMenuRights();
+        return StepResult::go();
+    case StartStep::RecentDossiers:
+        m_host.fncFillMRU();
+        return StepResult::go();
+    case StartStep::CopyList:
+        m_host.fncLoadCopyList();
+        return StepResult::go();
+    case StartStep::LocalDossiers:
+        return localDossiers();
+    case StartStep::Placement:
+        return placement();
+    case StartStep::Buttons:
+        m_host.SetButtons();
+        return StepResult::go();
+    case StartStep::TrayOrNormal:
+        m_host.showMode(leadingNumber(userSetting(QStringLiteral("ShowInSysTray"), QStringLiteral("0"), true)) == 1);
+        return StepResult::go();
+    case StartStep::CommandLine:
+        if (!m_services.commandLine.isEmpty() && m_services.intake)
+            m_services.intake->handler().fncHandleInputString(m_services.commandLine);
+        return StepResult::go();
+    case StartStep::OpenFromWindow:
+        m_host.fncStartOpenFromWindow();
+        return StepResult::go();
+    case StartStep::Captions:
+        m_host.translateCaptions();
+        return StepResult::go();
+    case StartStep::DdeTimer:
+        if (m_services.intake)
+            m_services.intake->enableTimer();
+        return StepResult::go();
+    }
+    return StepResult::go();
+}
+
+StepResult MainStartUp::singleInstance()
+{
+    if (!m_services.instance)
+        return StepResult::go();
+    QString why;
+    switch (m_services.instance->claim(&why)) {
+    case SingleInstance::Claim::First:
+        return StepResult::go();
+    case SingleInstance::Claim::Failed:
+        qCWarning(lcStartUp).noquote() << "Working without the single-instance check:" << why;
+        return StepResult::go();
+    case SingleInstance::Claim::Running:
+        break;
+    }
+    // A second start with a command hands it over and ends without a word.
+    if (!m_services.commandLine.isEmpty()) {
+        if (m_services.instance->forward(m_services.commandLine, 10000, &why))
+            return StepResult::end(0);
+        PromptService::instance().msgBox(
+            QStringLiteral("Archivon is al geopend, maar heeft de opdracht niet aangenomen.") + kCrLf + why,
+            int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
+        return StepResult::end(2);
+    }
+    QString caption, text;
+    switch (m_state.glbLanguage) {
+    case 1:
+    case 4:
+        caption = QStringLiteral("Archivon voor de tweede keer open");
+        text = QStringLiteral("Archivon is reeds geopend op deze computer.");
+        break;
+    case 2:
+        caption = QStringLiteral("Archivon startup warning");
+        text = QStringLiteral("Archivon is allready opened on this computer.");
+        break;
+    case 3:
+        caption = QStringLiteral("Archivon warnung");
+        text = QStringLiteral("Archivon ist schon geöffnet.");
+        break;
+    default:
+        break;
+    }
+    if (!text.isEmpty())
+        PromptService::instance().msgBox(text, int(prompt::OkOnly) | int(prompt::Exclamation), caption);
+    return StepResult::end(1);
+}
+
+StepResult MainStartUp::databases()
+{
+    const DbLocation::Opened opened = m_location.fncOpenDatabases();
+    if (opened.kind == DbLocation::Opened::Failed)
+        return StepResult::fail(opened.error);
+    if (opened.kind == DbLocation::Opened::EndAtOnce)
+        return StepResult::end(1);
+    m_newServerDb = opened.newServerDb;
+    // The one place the working connection is handed on: whoever asks for
+    // the user or a right from here on asks this database.
+    UserIdentity::instance().openSession(m_state.glbConnection);
+    return StepResult::go();
+}
+
+StepResult MainStartUp::importOffer()
+{
+    if (!m_newServerDb)
+        return StepResult::go();
+    PromptService &prompts = PromptService::instance();
+    const int answer = prompts.msgBox(QStringLiteral("Wilt u een SQL-database importeren?"), prompt::YesNoCancel,
+                                      QStringLiteral("Type database voor import selecteren"));
+    DbConnection source;
+    QString why;
+    QString named;
+    if (answer == prompt::Yes) {
+        bool accepted = false;
+        const QString server = prompts.inputBox(QStringLiteral("Wat is de servernaam van de SQL-server?"),
+                                                PromptService::applicationTitle(), QString(), &accepted);
+        if (server.trimmed().isEmpty())
+            return StepResult::go();
+        named = server;
+        source = DbConnection::openOdbc(QStringLiteral("driver={SQL Server};server=") + server
+                                            + QStringLiteral(";database=Archivon"),
+                                        QString(), QString(), &why);
+    } else if (answer == prompt::No) {
+        QString file;
+        ComDlg::fncGetOpenFileName(file, ComDlg::fncAddFilterItem(QStringLiteral("ArchivonDb.db"),
+                                                                  QStringLiteral("Archivon database")),
+                                   QString(), QStringLiteral("Selecteer de gewenste Access Database om te importeren"));
+        if (file.trimmed().isEmpty())
+            return StepResult::go();
+        named = file;
+        if (QFileInfo(file).isFile())
+            source = DbConnection::openSqlite(file, &why);
+        else
+            why = QStringLiteral("The file does not exist.");
+        QStringList tables;
+        if (!source.isNull()
+            && (modDataBase::fncListTables(source, tables).isError()
+                || !modDataBase::fncHasTable(tables, QStringLiteral("tblSettings")))) {
+            source = DbConnection();
+            why = QStringLiteral("The file holds no database of this program.");
+        }
+    } else {
+        return StepResult::go();
+    }
+    // A source that does not open is reported; the start-up goes on with
+    // the new, empty database.
+    if (source.isNull() || !source.isOpen()) {
+        prompts.msgBox(QStringLiteral("De database %1 kan niet worden geopend: %2").arg(named, why),
+                       int(prompt::OkOnly) | int(prompt::Critical), QStringLiteral("Type database voor import selecteren"));
+        return StepResult::go();
+    }
+    const qint32 language = languageOf(userSetting(QStringLiteral("Country"), QStringLiteral("NL"), true));
+    m_state.glbLanguage = language ? language : 1;
+    m_state.glbTranslate = std::make_unique<clsTranslate>();
+    m_state.glbTranslate->setDbConnection(m_state.glbConnection);
+    m_lastLanguage = -1;
+    fncSetLanguage(m_state.glbLanguage);
+    if (!m_host.showImport(m_state.glbTranslate.get(), source, m_state.glbConnection)) {
+        prompts.msgBox(QStringLiteral("Het importeren van een database is in deze versie nog niet beschikbaar."),
+                       int(prompt::OkOnly) | int(prompt::Information),
+                       QStringLiteral("Type database voor import selecteren"));
+    }
+    source.close();
+    return StepResult::go();
+}
+
+StepResult MainStartUp::documentShare()
+{
+    clsSettings settings;
+    settings.setDbConnection(m_state.glbConnection);
+    auto read = [&settings](const char *key) {
+        QString value;
+        if (!settings.GetSetting(QStringLiteral("Storage"), QLatin1String(key), value, true))
+            value.clear();
+        return value;
+    };
+    m_state.glbUseConnection = read("useconnection").toLower() == QLatin1String("true");
+    if (!m_state.glbUseConnection)
+        return StepResult::go();
+    bool end = false;
+    m_share.fncConnectNetworkShare(read("documentPath"), read("userid"), read("password"), &end);
+    return end ? StepResult::end(1, true) : StepResult::go();
+}
+
+StepResult MainStartUp::rights()
+{
+    auto auth = std::make_unique<clsUserAuth>();
+    auth->setDbConnection(m_state.glbConnection);
+    auth->setUserName(m_userName);
+    const qint32 loaded = auth->LoadRights();
+    m_state.glbUserAuth = std::move(auth);
+    if (loaded != 0)
+        return StepResult::fail({loaded, QStringLiteral("The rights of %1 could not be read.").arg(m_userName), {}});
+    return StepResult::go();
+}
+
+StepResult MainStartUp::localDossiers()
+{
+    const QString local = m_state.glbLocalDocumentPath;
+    if (m_host.hasDossiersToCopy() || m_state.glbDbMode != 2 || !FileHandling::fncFolderExists(local))
+        return StepResult::go();
+    const QString shared = DbLocation::documentPathOf(m_state.glbConnection);
+    const QString localCanonical = QFileInfo(local).canonicalFilePath();
+    if (!localCanonical.isEmpty() && localCanonical == QFileInfo(shared).canonicalFilePath())
+        return StepResult::go();
+    const QString refusal = FolderRemoval::localFolderRefusal(local, shared);
+    if (!refusal.isEmpty()) {
+        qCWarning(lcStartUp).noquote() << "The local document folder" << local << "is not offered for deletion:"
+                                       << refusal;
+        return StepResult::go();
+    }
+    const int answer = PromptService::instance().msgBox(
+        tr(QStringLiteral("Er staan nog dossiers lokaal. Wilt u deze verwijderen?")) + kCrLf + local,
+        int(prompt::YesNo) | int(prompt::Question), tr(QStringLiteral("Bevestigen verwijderen lokale dossiers")));
+    if (answer == prompt::Yes)
+        FolderRemoval::fncDeleteFolderTree(local + QLatin1Char('/'));
+    return StepResult::go();
+}
+
+StepResult MainStartUp::placement()
+{
+    MainWindowHost::Placement placement;
+    placement.top = leadingNumber(userSetting(QStringLiteral("MainTop"), QStringLiteral("500"), true));
+    placement.left = leadingNumber(userSetting(QStringLiteral("MainLeft"), QStringLiteral("500"), true));
+    placement.height = leadingNumber(userSetting(QStringLiteral("MainHeight"), QStringLiteral("2000"), true));
+    placement.width = leadingNumber(userSetting(QStringLiteral("MainWidth"), QStringLiteral("500"), true));
+    m_host.placeWindow(placement);
+    return StepResult::go();
+}
+
+qint32 MainStartUp::fncEnsureDbIdentifier()
+{
+    const DbConnection &connection = m_state.glbConnection;
+    if (connection.isNull() || !connection.isOpen())
+        return 0;
+    // Two programs that start together on a new database must not each
+    // write an identifier of their own: the read and the write are one
+    // unit, and on a server one program at a time runs it.
+    const bool mySql = connection.engine() == DbEngine::MySql;
+    const QString lockName = QStringLiteral("LEFT(CONCAT('archivon-identifier-', DATABASE()), 64)");
+    if (mySql) {
+        RecordsetPtr lock = modData::fncOpenRecordset(QStringLiteral("SELECT GET_LOCK(%1, 30)").arg(lockName),
+                                                      ado::adCmdText, connection);
+        if (!lock->isOpen() || lock->Fields(0).Value().toInt() != 1) {
+            qCWarning(lcStartUp) << "The database identifier is being written by another program.";
+            return 0;
+        }
+    }
+    {
+        DbTransaction unit(connection);
+        clsSettings settings;
+        settings.setDbConnection(connection);
+        QString identifier;
+        if (!settings.GetSetting(QStringLiteral("Unique"), QStringLiteral("Identifier"), identifier, true)
+            && !settings.lastError().isError()) {
+            QString guid;
+            if (modCreateGuid::fncCreateGuid(guid) == 0
+                && settings.SaveSetting(QStringLiteral("Unique"), QStringLiteral("Identifier"), guid))
+                unit.commit();
+            else
+                qCWarning(lcStartUp).noquote() << "The database identifier could not be written:"
+                                               << settings.lastError().text();
+        }
+    }
+    if (mySql)
+        dbExecute(connection, QStringLiteral("SELECT RELEASE_LOCK(%1)").arg(lockName));
+    return 0;
+}
+
+qint32 MainStartUp::fncSetLanguage(qint32 prmLanguage)
+{
+    clsTranslate *translate = m_state.glbTranslate.get();
+    const bool unchanged = translate && translate->Loaded() && prmLanguage == m_lastLanguage;
+    if (translate && !m_state.glbConnection.isNull() && !unchanged) {
+        translate->setLanguage(prmLanguage);
+        translate->Load();
+    }
+    m_lastLanguage = prmLanguage;
+    return 0;
+}

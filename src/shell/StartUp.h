@@ -1,0 +1,163 @@
+#pragma once
+
+#include "DbLocation.h"
+#include "DocumentShare.h"
+#include "MainState.h"
+#include "MainWindowHost.h"
+#include "Recordset.h"
+
+#include <QList>
+#include <QString>
+
+class CommandIntake;
+class Companions;
+class NetworkDrive;
+class SingleInstance;
+
+// The steps of the main window's start-up: first those of its load, then,
+// inside the load, those of fncInitApp.
+enum class StartStep {
+    // Load
+    SpeedOpen,
+    Language,
+    SingleInstance,
+    Databases,
+    ExServer,
+    PasswordStepDone,
+    SchemaUpgrade,
+    ImportOffer,
+    DbIdentifier,
+    InitApp,
+    DocumentShare,
+    Companions,
+    // fncInitApp
+    InitLanguage,
+    Translation,
+    UserName,
+    OpenDossiers,
+    SharedWindows,
+    UserPanel,
+    Caption,
+    Splash,
+    Rights,
+    MenuRights,
+    RecentDossiers,
+    CopyList,
+    LocalDossiers,
+    Placement,
+    Buttons,
+    TrayOrNormal,
+    CommandLine,
+    OpenFromWindow,
+    Captions,
+    DdeTimer,
+};
+
+QString stepName(StartStep step);
+
+// How one step ended.
+struct StepResult {
+    enum Kind {
+        Go,   // on to the next step
+        Fail, // error says why; reported, then the load ends (fncInitApp goes on)
+        End,  // the program ends with exitCode (the person was told why)
+    };
+    Kind kind = Go;
+    DbError error;
+    int exitCode = 0;
+    // End: release what the start-up made (the window exists by now).
+    bool clean = false;
+
+    static StepResult go() { return {}; }
+    static StepResult fail(const DbError &error) { return {Fail, error, 1, true}; }
+    static StepResult end(int exitCode, bool clean = false) { return {End, {}, exitCode, clean}; }
+};
+
+class StartUpSteps {
+public:
+    virtual ~StartUpSteps() = default;
+    virtual StepResult run(StartStep step) = 0;
+};
+
+// How the load ended.
+struct LoadOutcome {
+    enum Kind {
+        Running,    // the program is idle in its message loop
+        EndAtOnce,  // end now, nothing to release
+        EndCleanly, // release what the start-up made, then end
+    };
+    Kind kind = Running;
+    int exitCode = 0;
+};
+
+// The order of the start-up, over any set of steps.
+namespace StartUpSequence {
+
+const QList<StartStep> &loadOrder();
+const QList<StartStep> &initAppOrder();
+
+// The load: a step that fails is reported ("Error in Form_Load of
+// frmMain") and ends the program cleanly rather than leaving a half-made
+// window; a step that ends the program ends the load there.
+LoadOutcome Form_Load(StartUpSteps &steps);
+// Every step runs; one that fails is reported ("Error in fncInitApp") and
+// the next one runs. Always 0.
+qint32 fncInitApp(StartUpSteps &steps);
+
+} // namespace StartUpSequence
+
+// The real steps, on the main window's state.
+class MainStartUp final : public StartUpSteps {
+public:
+    struct Services {
+        SingleInstance *instance = nullptr;
+        CommandIntake *intake = nullptr;
+        Companions *companions = nullptr;
+        NetworkDrive *network = nullptr; // nullptr: the share layer in force
+        DbLocation::Seams dbSeams;
+        // The program's command line: one command string.
+        QString commandLine;
+    };
+
+    MainStartUp(MainState &state, MainWindowHost &host, Services services);
+
+    StepResult run(StartStep step) override;
+
+    LoadOutcome Form_Load() { return StartUpSequence::Form_Load(*this); }
+    qint32 fncInitApp() { return StartUpSequence::fncInitApp(*this); }
+
+    // Gives the working database the identifier Unique/Identifier when it
+    // has none; one identifier however many programs start at once.
+    qint32 fncEnsureDbIdentifier();
+    // Sets the translation's language and loads its texts unless they are
+    // loaded for that language already.
+    qint32 fncSetLanguage(qint32 prmLanguage);
+
+    // 1 NL, 2 UK, 3 GE, 4 FR for a Country setting; 0 for anything else.
+    static qint32 languageOf(const QString &country);
+
+    DbLocation &location() { return m_location; }
+    DocumentShare &share() { return m_share; }
+    bool newServerDb() const { return m_newServerDb; }
+    const QString &userName() const { return m_userName; }
+
+private:
+    StepResult singleInstance();
+    StepResult databases();
+    StepResult importOffer();
+    StepResult documentShare();
+    StepResult rights();
+    StepResult localDossiers();
+    StepResult placement();
+    QString tr(const QString &text) const;
+    QString userSetting(const QString &key, const QString &defaultValue, bool withDatabase) const;
+
+    MainState &m_state;
+    MainWindowHost &m_host;
+    Services m_services;
+    DbLocation m_location;
+    DocumentShare m_share;
+    bool m_newServerDb = false;
+    qint32 m_lastLanguage = -1;
+    QString m_userName;
+};

@@ -1,0 +1,261 @@
+#include "DbLocation.h"
+#include "SchemaFixture.h"
+#include "ScriptedPrompts.h"
+#include "TestFiles.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class tst_DbLocation : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void getDbPath_data();
+    void getDbPath();
+    void openingOrder_data();
+    void openingOrder();
+
+private:
+    // A database of the program, at the current schema.
+    QString goodDatabase(const QString &name);
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QTemporaryDir m_home;
+    QString m_template;
+};
+
+void tst_DbLocation::initTestCase()
+{
+    // Only the data sources a test writes count.
+    qputenv("HOME", QFile::encodeName(m_home.path()));
+    m_template = m_home.filePath(QStringLiteral("template.db"));
+    QString why;
+    const DbConnection connection = DbConnection::openSqlite(m_template, &why);
+    QVERIFY2(bringToCurrentSchema(connection, &why), qPrintable(why));
+}
+
+void tst_DbLocation::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    qputenv("ODBCINI", QFile::encodeName(path(QStringLiteral("odbc.ini"))));
+}
+
+QString tst_DbLocation::goodDatabase(const QString &name)
+{
+    const QString file = path(name);
+    QFile::remove(file);
+    QFile::copy(m_template, file);
+    return file;
+}
+
+void tst_DbLocation::getDbPath_data()
+{
+    QTest::addColumn<QString>("ini");   // null: no INI file
+    QTest::addColumn<QString>("odbc");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("chosen");    // the choice dialog's answer
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("path");  // "keep": the path given is not changed
+    QTest::addColumn<QStringList>("lines"); // what the dialog showed; empty: not shown
+    QTest::addColumn<bool>("error");
+
+    const QString sqliteSource = "[ArchivonDb]\nDriver=SQLite3\nDatabase=/data/shared.db\n";
+    QTest::newRow("no INI: SQLite source names its Database")
+        << QString() << sqliteSource << "ArchivonDb" << 0 << 0 << "/data/shared.db" << QStringList() << false;
+    QTest::newRow("no INI: other driver names its DBQ")
+        << QString() << "[ArchivonDb]\nDriver=/usr/lib/libfile.so\nDBQ=/data/x.mdb\n" << "ArchivonDb" << 0 << 0
+        << "/data/x.mdb" << QStringList() << false;
+    QTest::newRow("MariaDB source") << QString() << "[ArchivonDb]\nDriver=MariaDB Unicode\n" << "ArchivonDb" << 0
+                                    << -2 << "" << QStringList() << false;
+    QTest::newRow("myodbc driver file") << QString() << "[ArchivonDb]\nDriver=/usr/lib/libmyodbc8w.so\n"
+                                        << "ArchivonDb" << 0 << -2 << "" << QStringList() << false;
+    QTest::newRow("MySQL is no SQL Server though its name holds sql")
+        << QString() << "[ArchivonDb]\nDriver=MySQL ODBC 8.0 Unicode Driver\n" << "ArchivonDb" << 0 << -2 << ""
+        << QStringList() << false;
+    QTest::newRow("SQL Server source") << QString() << "[ArchivonDb]\nDriver=ODBC Driver 18 for SQL Server\n"
+                                       << "ArchivonDb" << 0 << -1 << "" << QStringList() << false;
+    QTest::newRow("FreeTDS source") << QString() << "[ArchivonDb]\nDriver=FreeTDS\n" << "ArchivonDb" << 0 << -1 << ""
+                                    << QStringList() << false;
+    QTest::newRow("no source at all: empty path") << QString() << QString() << "ArchivonDb" << 0 << 0 << ""
+                                                  << QStringList() << false;
+    QTest::newRow("INI without numberofDb") << "[settings]\narchivondb=/data/ini.db\n" << sqliteSource
+                                            << "ArchivonDb" << 0 << 0 << "/data/ini.db" << QStringList() << false;
+    QTest::newRow("keys and section without case") << "[Settings]\nNumberOfDB=0\nARCHIVONDB=/data/ini.db\n"
+                                                   << QString() << "ArchivonDb" << 0 << 0 << "/data/ini.db"
+                                                   << QStringList() << false;
+    QTest::newRow("empty INI key: the data source decides")
+        << "[settings]\nnumberofDb=0\narchivondb=\n" << sqliteSource << "ArchivonDb" << 0 << 0 << "/data/shared.db"
+        << QStringList() << false;
+    const QString three = "[settings]\nnumberofDb=3\nDesc archivondb1=Kantoor\narchivondb1=/data/one.db\n"
+                          "archivondb2=/data/two.db\nDesc archivondb3=Archief\narchivondb3=/data/three.db\n"
+                          "archivondb=/data/plain.db\n";
+    const QStringList threeLines = {"Kantoor", "/data/two.db", "Archief"};
+    QTest::newRow("choice: a missing description shows the path")
+        << three << QString() << "ArchivonDb" << 1 << 0 << "/data/two.db" << threeLines << false;
+    QTest::newRow("choice: third line") << three << QString() << "ArchivonDb" << 2 << 0 << "/data/three.db"
+                                        << threeLines << false;
+    QTest::newRow("choice: empty entry falls back to the plain key")
+        << "[settings]\nnumberofDb=2\narchivondb1=/data/one.db\narchivondb=/data/plain.db\n" << QString()
+        << "ArchivonDb" << 1 << 0 << "/data/plain.db" << QStringList{"/data/one.db", ""} << false;
+    QTest::newRow("choice: a typed text matches no line")
+        << three << QString() << "ArchivonDb" << -1 << 0 << "/data/plain.db" << threeLines << false;
+    QTest::newRow("the local database is never chosen")
+        << "[settings]\nnumberofDb=3\narchivonlocaldb1=/data/x.db\narchivonlocaldb=/data/local.db\n" << QString()
+        << "ArchivonLocalDb" << 0 << 0 << "/data/local.db" << QStringList() << false;
+    QTest::newRow("numberofDb not a number: reported, path kept")
+        << "[settings]\nnumberofDb=twee\narchivondb=/data/plain.db\n" << QString() << "ArchivonDb" << 0 << 0 << "keep"
+        << QStringList() << true;
+}
+
+void tst_DbLocation::getDbPath()
+{
+    QFETCH(QString, ini);
+    QFETCH(QString, odbc);
+    QFETCH(QString, name);
+    QFETCH(int, chosen);
+    QFETCH(int, result);
+    QFETCH(QString, path);
+    QFETCH(QStringList, lines);
+    QFETCH(bool, error);
+
+    ScriptedPrompts prompts;
+    if (!ini.isNull())
+        QVERIFY(writeTestFile(this->path(QStringLiteral("archivondesk.ini")), ini.toUtf8()));
+    if (!odbc.isNull())
+        QVERIFY(writeTestFile(this->path(QStringLiteral("odbc.ini")), odbc.toUtf8()));
+    MainState state;
+    QStringList shown;
+    bool asked = false;
+    DbLocation::Seams seams;
+    seams.iniPath = this->path(QStringLiteral("archivondesk.ini"));
+    seams.selectDatabase = [&](const QStringList &offered) {
+        asked = true;
+        shown = offered;
+        return chosen;
+    };
+    DbLocation location(state, seams);
+
+    QString found = QStringLiteral("keep");
+    QCOMPARE(location.fncGetDbPath(name, found), result);
+    QCOMPARE(found, path);
+    QCOMPARE(asked, !lines.isEmpty());
+    QCOMPARE(shown, lines);
+    QCOMPARE(prompts.shown().size(), error ? 1 : 0);
+    if (error)
+        QCOMPARE(prompts.shown().first().title, QStringLiteral("Error in fncGetDbPath"));
+}
+
+void tst_DbLocation::openingOrder_data()
+{
+    QTest::addColumn<bool>("localOpens");
+    QTest::addColumn<QString>("shared");     // "opens", "damaged", "missing", "unreachable"
+    QTest::addColumn<bool>("repairWorks");   // the repair or the restore makes a good file
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("working");    // which file the connection holds: "local", "shared", ""
+    QTest::addColumn<QStringList>("calls");  // repair and restore calls
+    QTest::addColumn<int>("messages");
+
+    using O = DbLocation::Opened;
+    const QList<int> none;
+    QTest::newRow("both open") << true << "opens" << false << none << int(O::Open) << 2 << "shared" << QStringList()
+                               << 0;
+    QTest::newRow("shared alone") << false << "opens" << false << none << int(O::Open) << 3 << "shared"
+                                  << QStringList() << 0;
+    QTest::newRow("damaged, repaired, opened once more")
+        << true << "damaged" << true << none << int(O::Open) << 2 << "shared" << QStringList{"repair"} << 0;
+    QTest::newRow("damaged beyond repair: work on the local database")
+        << true << "damaged" << false << QList<int>{prompt::Yes} << int(O::Open) << 1 << "local"
+        << QStringList{"repair"} << 1;
+    QTest::newRow("damaged beyond repair: the person ends")
+        << true << "damaged" << false << QList<int>{prompt::No} << int(O::EndAtOnce) << 1 << "local"
+        << QStringList{"repair"} << 1;
+    QTest::newRow("damaged beyond repair without a local database: told and ended")
+        << false << "damaged" << false << none << int(O::EndAtOnce) << 3 << "" << QStringList{"repair"} << 1;
+    QTest::newRow("missing, restored: the mode says both are open")
+        << true << "missing" << true << QList<int>{prompt::Yes} << int(O::Open) << 2 << "shared"
+        << QStringList{"restore"} << 1;
+    QTest::newRow("missing, restored, no local database")
+        << false << "missing" << true << QList<int>{prompt::Yes} << int(O::Open) << 3 << "shared"
+        << QStringList{"restore"} << 1;
+    QTest::newRow("missing, no backup: told and ended")
+        << false << "missing" << false << QList<int>{prompt::Yes} << int(O::EndAtOnce) << 3 << ""
+        << QStringList{"restore"} << 2;
+    QTest::newRow("missing, restore refused") << true << "missing" << true << QList<int>{prompt::No}
+                                              << int(O::EndAtOnce) << 1 << "local" << QStringList() << 1;
+    QTest::newRow("unreachable with a local database: on silently")
+        << true << "unreachable" << false << none << int(O::Open) << 1 << "local" << QStringList() << 0;
+    QTest::newRow("unreachable alone: told and ended")
+        << false << "unreachable" << false << none << int(O::EndAtOnce) << 3 << "" << QStringList() << 1;
+}
+
+void tst_DbLocation::openingOrder()
+{
+    QFETCH(bool, localOpens);
+    QFETCH(QString, shared);
+    QFETCH(bool, repairWorks);
+    QFETCH(QList<int>, answers);
+    QFETCH(int, outcome);
+    QFETCH(int, mode);
+    QFETCH(QString, working);
+    QFETCH(QStringList, calls);
+    QFETCH(int, messages);
+
+    ScriptedPrompts prompts;
+    for (int answer : answers)
+        prompts.answerNext(answer);
+    QByteArray ini = "[settings]\n";
+    const QString localPath = localOpens ? goodDatabase(QStringLiteral("local.db")) : path(QStringLiteral("nolocal.db"));
+    ini += "archivonlocaldb=" + QFile::encodeName(localPath) + "\n";
+    QString sharedPath = path(QStringLiteral("shared.db"));
+    if (shared == QLatin1String("opens"))
+        goodDatabase(QStringLiteral("shared.db"));
+    else if (shared == QLatin1String("damaged"))
+        QVERIFY(writeTestFile(sharedPath, QByteArray(4096, 'x')));
+    else if (shared == QLatin1String("unreachable"))
+        sharedPath = path(QStringLiteral("gone/away/shared.db"));
+    ini += "archivondb=" + QFile::encodeName(sharedPath) + "\n";
+    QVERIFY(writeTestFile(path(QStringLiteral("archivondesk.ini")), ini));
+
+    QStringList called;
+    DbLocation::Seams seams;
+    seams.iniPath = path(QStringLiteral("archivondesk.ini"));
+    seams.fixDatabase = [](const QString &) { return 0; };
+    auto mend = [&](const QString &what) {
+        return [&, what](const QString &file) {
+            called << what;
+            if (repairWorks) {
+                QFile::remove(file);
+                QFile::copy(m_template, file);
+            }
+            return 0;
+        };
+    };
+    seams.unlockAndRepair = mend(QStringLiteral("repair"));
+    seams.createNewFromOldDb = mend(QStringLiteral("restore"));
+    MainState state;
+    state.glbLanguage = 1;
+    DbLocation location(state, seams);
+
+    const DbLocation::Opened opened = location.fncOpenDatabases();
+    QCOMPARE(int(opened.kind), outcome);
+    QCOMPARE(state.glbDbMode, mode);
+    QCOMPARE(called, calls);
+    QCOMPARE(prompts.shown().size(), messages);
+    QVERIFY(!opened.newServerDb);
+    QVERIFY(!state.glbIsServerDb);
+    const QString holds = state.glbConnection.isNull() ? QString() : state.glbConnection.databaseName();
+    QCOMPARE(holds, working == QLatin1String("local") ? localPath : working == QLatin1String("shared") ? sharedPath : QString());
+    // A missing file is never made by opening it.
+    QVERIFY(localOpens || !QFile::exists(localPath));
+    if (shared == QLatin1String("missing") && !called.contains(QStringLiteral("restore")))
+        QVERIFY(!QFile::exists(sharedPath));
+}
+
+QTEST_APPLESS_MAIN(tst_DbLocation)
+#include "tst_DbLocation.moc"

@@ -1,0 +1,317 @@
+#include "RecordingHost.h"
+#include "SchemaFixture.h"
+#include "ScriptedPrompts.h"
+#include "StartUp.h"
+#include "TestDatabase.h"
+#include "UserIdentity.h"
+#include "UserSettingsStore.h"
+#include "clsSettings.h"
+#include "modData.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The start-up on a real database: a SQLite file named in the INI file,
+// or the MariaDB server reached through a data source in odbc.ini.
+class tst_MainStartUp : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void startsOnTheDatabase();
+    void serverPasswordIsAskedOnce();
+    void identifierIsWrittenOnce();
+    void importOffer_data();
+    void importOffer();
+    void localDossiers_data();
+    void localDossiers();
+
+private:
+    // Points the program at the test database: the INI file for SQLite, a
+    // data source for MariaDB (withPassword: the source names its password).
+    void configure(bool withPassword);
+    QString identifiers(const DbConnection &connection) const;
+    // The start-up's services: the test's INI file, no daily backup.
+    MainStartUp::Services services() const
+    {
+        MainStartUp::Services services;
+        services.dbSeams = m_seams;
+        return services;
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<IniUserSettingsStore> m_store;
+    std::unique_ptr<TestDatabase> m_db;
+    DbLocation::Seams m_seams;
+};
+
+void tst_MainStartUp::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_dir->path()));
+    qputenv("HOME", QFile::encodeName(m_dir->path()));
+    qputenv("ODBCINI", QFile::encodeName(m_dir->filePath(QStringLiteral("odbc.ini"))));
+    m_store = std::make_unique<IniUserSettingsStore>(m_dir->filePath(QStringLiteral("config")));
+    UserSettingsStore::setInstance(m_store.get());
+    UserIdentity::instance().reset();
+    UserIdentity::instance().setDbConnection(DbConnection());
+    QString why;
+    m_db = TestDatabase::create(&why);
+    QVERIFY2(m_db, qPrintable(why));
+    m_seams = DbLocation::Seams();
+    m_seams.iniPath = m_dir->filePath(QStringLiteral("archivondesk.ini"));
+    m_seams.fixDatabase = [](const QString &) { return 0; };
+}
+
+void tst_MainStartUp::cleanup()
+{
+    UserIdentity::instance().setDbConnection(DbConnection());
+    UserSettingsStore::setInstance(nullptr);
+    m_db.reset();
+}
+
+void tst_MainStartUp::configure(bool withPassword)
+{
+    if (m_db->engine() == DbEngine::Sqlite) {
+        // The program opens its own connection to the file.
+        const QString file = m_db->connection().databaseName();
+        QString why;
+        QVERIFY2(bringToCurrentSchema(m_db->connection(), &why), qPrintable(why));
+        QFile ini(m_seams.iniPath);
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[settings]\narchivondb=" + QFile::encodeName(file) + "\n");
+        return;
+    }
+    QFile odbc(m_dir->filePath(QStringLiteral("odbc.ini")));
+    QVERIFY(odbc.open(QIODevice::WriteOnly));
+    QByteArray text = "[ArchivonDb]\nDriver=MariaDB Unicode\nServer=" + qgetenv("ARCHIVON_TEST_MYSQL_HOST")
+        + "\nPort=" + qgetenv("ARCHIVON_TEST_MYSQL_PORT") + "\nDatabase="
+        + m_db->connection().databaseName().toUtf8() + "\nUser=" + qgetenv("ARCHIVON_TEST_MYSQL_USER") + "\n";
+    if (withPassword)
+        text += "Password=" + qgetenv("ARCHIVON_TEST_MYSQL_PASSWORD") + "\n";
+    odbc.write(text);
+}
+
+QString tst_MainStartUp::identifiers(const DbConnection &connection) const
+{
+    QStringList values;
+    RecordsetPtr rs = modData::fncOpenRecordset(
+        QStringLiteral("select Value from tblSettings where Section = 'Unique' and SKey = 'Identifier'"), ado::adCmdText,
+        connection);
+    for (; rs->isOpen() && !rs->Eof(); rs->MoveNext())
+        values << rs->Fields(0).Value().toString();
+    return values.join(QLatin1Char('|'));
+}
+
+void tst_MainStartUp::startsOnTheDatabase()
+{
+    configure(true);
+    ScriptedPrompts prompts;
+    // An empty server database gets its schema now and offers an import,
+    // which is declined here.
+    prompts.answerNext(prompt::Cancel);
+    MainState state;
+    RecordingHost host;
+    MainStartUp startUp(state, host, services());
+
+    const LoadOutcome outcome = startUp.Form_Load();
+    QCOMPARE(int(outcome.kind), int(LoadOutcome::Running));
+    const bool server = m_db->engine() == DbEngine::MySql;
+    QCOMPARE(state.glbDbMode, 3);
+    QCOMPARE(state.glbIsServerDb, server);
+    QCOMPARE(state.glbIsMySql, server);
+    QCOMPARE(startUp.newServerDb(), server);
+    QVERIFY(state.glbConnection.isOpen());
+    // The identity and the rights work on the one connection from the start.
+    QVERIFY(UserIdentity::instance().dbConnection() == state.glbConnection);
+    QVERIFY(state.glbUserAuth && state.glbUserAuth->dbConnection() == state.glbConnection);
+    QVERIFY(state.glbTranslate && state.glbTranslate->Loaded());
+
+    QCOMPARE(scalar(state.glbConnection, QStringLiteral("select Value from tblSettings where Section = 'Build' "
+                                                        "and SKey = 'DbVersion'"))
+                 .toString(),
+             QStringLiteral("1.1.8"));
+    QVERIFY(QRegularExpression(QStringLiteral("^\\{[0-9A-F-]{36}\\}$")).match(identifiers(state.glbConnection)).hasMatch());
+    bool found = false;
+    QCOMPARE(m_store->value(QStringLiteral("ArchivonDesk"), QStringLiteral("SETTINGS"), QStringLiteral("UPW"), &found),
+             QStringLiteral("1"));
+
+    QCOMPARE(host.caption, QStringLiteral("Archivon elektronische dossiers voor"));
+    QCOMPARE(host.userName, UserIdentity::instance().logonName());
+    QCOMPARE(host.placement.top, 500);
+    QCOMPARE(host.placement.height, 2000);
+    QVERIFY(!host.tray);
+    QCOMPARE(host.calls.last(), QStringLiteral("translateCaptions"));
+    QCOMPARE(prompts.shown().size(), server ? 1 : 0);
+    if (server)
+        QCOMPARE(prompts.shown().first().text, QStringLiteral("Wilt u een SQL-database importeren?"));
+}
+
+void tst_MainStartUp::serverPasswordIsAskedOnce()
+{
+    if (m_db->engine() != DbEngine::MySql)
+        QSKIP("A file database has no password.");
+    configure(false);
+    ScriptedPrompts prompts;
+    const QString password = qEnvironmentVariable("ARCHIVON_TEST_MYSQL_PASSWORD");
+    prompts.typeNext(password);
+    MainState state;
+    RecordingHost host;
+    MainStartUp startUp(state, host, services());
+    QCOMPARE(int(startUp.run(StartStep::Databases).kind), int(StepResult::Go));
+    QVERIFY(state.glbConnection.isOpen());
+    QCOMPARE(prompts.asked().size(), 1);
+    // A second look-up in the same session does not ask again.
+    QCOMPARE(int(startUp.location().fncOpenDatabases().kind), int(DbLocation::Opened::Open));
+    QCOMPARE(prompts.asked().size(), 1);
+    // Never written where the program keeps its own things.
+    QFile settings(m_store->fileFor(QStringLiteral("ArchivonDesk")));
+    QVERIFY(!settings.open(QIODevice::ReadOnly) || !settings.readAll().contains(password.toUtf8()));
+    for (const auto &shown : prompts.shown())
+        QVERIFY(!shown.text.contains(password));
+}
+
+void tst_MainStartUp::identifierIsWrittenOnce()
+{
+    QString why;
+    QVERIFY2(bringToCurrentSchema(m_db->connection(), &why), qPrintable(why));
+    MainState first;
+    first.glbConnection = m_db->connection();
+    RecordingHost host;
+    MainStartUp one(first, host, {});
+    QCOMPARE(one.fncEnsureDbIdentifier(), 0);
+    const QString written = identifiers(m_db->connection());
+    QCOMPARE(written.size(), 38);
+
+    // Another program on the same database, and this one again: the
+    // identifier stays what it is.
+    MainState second;
+    second.glbConnection = m_db->openAnother(&why);
+    QVERIFY2(second.glbConnection.isOpen(), qPrintable(why));
+    MainStartUp two(second, host, {});
+    QCOMPARE(two.fncEnsureDbIdentifier(), 0);
+    QCOMPARE(one.fncEnsureDbIdentifier(), 0);
+    QCOMPARE(identifiers(m_db->connection()), written);
+}
+
+void tst_MainStartUp::importOffer_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("typed");   // the server name, or the file chosen ("db", "junk")
+    QTest::addColumn<QString>("told");    // the start of the last message; empty: only the question
+    QTest::addColumn<bool>("importShown");
+
+    QTest::newRow("cancelled") << int(prompt::Cancel) << QString() << QString() << false;
+    QTest::newRow("no server name") << int(prompt::Yes) << QString("") << QString() << false;
+    QTest::newRow("server that does not open: reported, start-up goes on")
+        << int(prompt::Yes) << "no-such-server" << "De database no-such-server kan niet worden geopend" << false;
+    QTest::newRow("file that holds no database: reported") << int(prompt::No) << "junk"
+                                                           << "De database" << false;
+    QTest::newRow("database of the program: the import is not there yet")
+        << int(prompt::No) << "db" << "Het importeren van een database is in deze versie nog niet beschikbaar."
+        << true;
+}
+
+void tst_MainStartUp::importOffer()
+{
+    QFETCH(int, answer);
+    QFETCH(QString, typed);
+    QFETCH(QString, told);
+    QFETCH(bool, importShown);
+    if (m_db->engine() != DbEngine::MySql)
+        QSKIP("Only a new server database offers an import.");
+
+    configure(true);
+    ScriptedPrompts prompts;
+    prompts.answerNext(answer);
+    const QString source = m_dir->filePath(QStringLiteral("source.db"));
+    if (typed == QLatin1String("db")) {
+        QString why;
+        const DbConnection connection = DbConnection::openSqlite(source, &why);
+        QVERIFY2(bringToCurrentSchema(connection, &why), qPrintable(why));
+        prompts.chooseFileNext(source);
+    } else if (typed == QLatin1String("junk")) {
+        QFile junk(source);
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write("no database");
+        prompts.chooseFileNext(source);
+    } else if (!typed.isNull()) {
+        prompts.typeNext(typed);
+    }
+    MainState state;
+    RecordingHost host;
+    MainStartUp startUp(state, host, services());
+    QCOMPARE(int(startUp.run(StartStep::Databases).kind), int(StepResult::Go));
+    QVERIFY(startUp.newServerDb());
+
+    QCOMPARE(int(startUp.run(StartStep::ImportOffer).kind), int(StepResult::Go));
+    QCOMPARE(prompts.shown().first().text, QStringLiteral("Wilt u een SQL-database importeren?"));
+    QCOMPARE(prompts.shown().size(), told.isEmpty() ? 1 : 2);
+    if (!told.isEmpty())
+        QVERIFY2(prompts.shown().last().text.startsWith(told), qPrintable(prompts.shown().last().text));
+    QCOMPARE(host.calls.contains(QStringLiteral("showImport")), importShown);
+    QVERIFY(state.glbConnection.isOpen());
+}
+
+void tst_MainStartUp::localDossiers_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("copyList");
+    QTest::addColumn<QString>("local");   // below the test folder; the shared root is "shared"
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("deleted");
+
+    QTest::newRow("left behind: Yes deletes") << 2 << false << "local" << int(prompt::Yes) << true << true;
+    QTest::newRow("left behind: No keeps") << 2 << false << "local" << int(prompt::No) << true << false;
+    QTest::newRow("copy list waiting: not asked") << 2 << true << "local" << int(prompt::Yes) << false << false;
+    QTest::newRow("local database only: not asked") << 1 << false << "local" << int(prompt::Yes) << false << false;
+    QTest::newRow("the shared folder but for a slash: not asked")
+        << 2 << false << "shared/" << int(prompt::Yes) << false << false;
+    QTest::newRow("inside the shared folder: refused") << 2 << false << "shared/sub" << int(prompt::Yes) << false
+                                                       << false;
+}
+
+void tst_MainStartUp::localDossiers()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, copyList);
+    QFETCH(QString, local);
+    QFETCH(int, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, deleted);
+
+    QString why;
+    QVERIFY2(bringToCurrentSchema(m_db->connection(), &why), qPrintable(why));
+    const QString shared = m_dir->filePath(QStringLiteral("shared"));
+    QVERIFY(QDir().mkpath(shared + QStringLiteral("/sub")));
+    QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("local/20240131"))));
+    clsSettings settings;
+    settings.setDbConnection(m_db->connection());
+    QVERIFY(settings.SaveSetting(QStringLiteral("Storage"), QStringLiteral("documentPath"), shared));
+
+    ScriptedPrompts prompts;
+    prompts.answerNext(answer);
+    MainState state;
+    state.glbConnection = m_db->connection();
+    state.glbDbMode = mode;
+    state.glbLocalDocumentPath = m_dir->filePath(local);
+    RecordingHost host;
+    host.dossiersToCopy = copyList;
+    MainStartUp startUp(state, host, {});
+    QCOMPARE(int(startUp.run(StartStep::LocalDossiers).kind), int(StepResult::Go));
+    QCOMPARE(prompts.shown().size(), asked ? 1 : 0);
+    if (asked) {
+        QVERIFY(prompts.shown().first().text.startsWith(QStringLiteral("Er staan nog dossiers lokaal.")));
+        QVERIFY(prompts.shown().first().text.endsWith(state.glbLocalDocumentPath));
+    }
+    QCOMPARE(QFileInfo::exists(state.glbLocalDocumentPath), !deleted);
+    QVERIFY(QFileInfo::exists(shared + QStringLiteral("/sub")));
+}
+
+QTEST_MAIN(tst_MainStartUp)
+#include "tst_MainStartUp.moc"

@@ -1,0 +1,217 @@
+#include "SampleOffice.h"
+
+#include "DatabaseFileLock.h"
+#include "FileHandling.h"
+#include "PrivateProfile.h"
+#include "clsDossierType.h"
+#include "clsSettings.h"
+#include "clsUpdateDb.h"
+#include "modDataBase.h"
+#include "modDossierFunctions.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <cstring>
+
+namespace SampleOffice {
+
+namespace {
+
+struct SampleField {
+    const char *name;
+    int isKey;
+    int isSearch;
+    int inDescription;
+};
+
+struct SampleType {
+    const char *key;
+    const char *description;
+    QList<SampleField> fields;
+    QList<std::pair<const char *, const char *>> tabs; // tab type, description
+};
+
+const char *const kNames[] = {"De Vries", "Jansen", "Bakker", "Visser", "Smit", "Meijer", "De Boer", "Mulder",
+                              "De Groot", "Bos", "Vos", "Peters", "Hendriks", "Van Leeuwen", "Dekker", "Brouwer",
+                              "De Wit", "Dijkstra", "Smits", "De Graaf", "Van der Meer", "Van der Linden",
+                              "Kok", "Jacobs"};
+const char *const kPlaces[] = {"Amsterdam", "Utrecht", "Zwolle", "Groningen", "Arnhem", "Delft", "Leiden", "Breda"};
+const char *const kProjects[] = {"Verbouwing kantoor", "Nieuwe website", "Jaarrekening", "Verhuizing archief",
+                                 "Aanbesteding schoonmaak", "Personeelsgids", "Inrichting magazijn", "Subsidieaanvraag",
+                                 "Klanttevredenheid", "Energiescan", "Digitalisering", "Opleidingsplan"};
+
+QString seedType(const DbConnection &connection, const SampleType &sample, clsDossierType &type)
+{
+    type.setDbConnection(connection);
+    if (type.CreateType(QLatin1String(sample.key), QLatin1String(sample.description)) != 0)
+        return QStringLiteral("The dossier type %1 was not made: %2").arg(QLatin1String(sample.key), type.lastError().text());
+    int order = 0;
+    for (const SampleField &field : sample.fields)
+        type.CreateField(++order, QLatin1String(field.name), field.isKey, field.isSearch, field.inDescription);
+    if (type.UpdateCurrentType() != 0)
+        return QStringLiteral("The fields of %1 were not written: %2").arg(QLatin1String(sample.key), type.lastError().text());
+    for (const auto &[tabType, description] : sample.tabs) {
+        if (type.CreateTab(QLatin1String(tabType), QLatin1String(description)) != 0)
+            return QStringLiteral("The tab %1 was not made: %2").arg(QLatin1String(description), type.lastError().text());
+    }
+    return type.GetType(QLatin1String(sample.key)) == 0 ? QString() : type.lastError().text();
+}
+
+QString seedDossier(const DbConnection &connection, const clsDossierType &type, const QString &key,
+                    const QStringList &values)
+{
+    RecordsetPtr row;
+    DbError error;
+    if (modDossierFunctions::fncCreateDossierRecord(connection, type.DossierType(), key, values.join(QLatin1Char(';')),
+                                                    true, &type, row, QString(), &error)
+        != 0)
+        return QStringLiteral("The dossier %1 was not made: %2").arg(key, error.text());
+    return {};
+}
+
+} // namespace
+
+Layout layoutFor(const QString &programPath)
+{
+    const QFileInfo program(programPath);
+    const QString folder = program.absolutePath();
+    return {folder + QLatin1Char('/') + program.completeBaseName() + QStringLiteral(".ini"),
+            folder + QStringLiteral("/sample/ArchivonDb.db"), folder + QStringLiteral("/sample/Documents")};
+}
+
+bool isConfigured(const QString &iniPath)
+{
+    if (!QFileInfo(iniPath).isFile())
+        return false;
+    const PrivateProfile ini(iniPath);
+    return !ini.value(QStringLiteral("settings"), QStringLiteral("archivondb")).isEmpty()
+        || ini.value(QStringLiteral("settings"), QStringLiteral("numberofDb"), QStringLiteral("0")).toInt() > 0;
+}
+
+QString fill(const DbConnection &connection, const QString &documentPath)
+{
+    clsSettings settings;
+    settings.setDbConnection(connection);
+    if (!settings.SaveSetting(QStringLiteral("Storage"), QStringLiteral("DocumentPath"), documentPath))
+        return settings.lastError().text();
+
+    const SampleType relations{"Relatie",
+                             "Relaties",
+                             {{"Relatienummer", 1, 1, 1}, {"Naam", 0, 1, 2}, {"Woonplaats", 0, 1, 0}, {"Telefoon", 0, 0, 0}},
+                             {{"Corr", "Correspondentie"}, {"Contr", "Contracten"}, {"Fact", "Facturen"}}};
+    const SampleType projects{"Project",
+                            "Projecten",
+                            {{"Projectcode", 1, 1, 1}, {"Omschrijving", 0, 1, 2}, {"Opdrachtgever", 0, 1, 0},
+                             {"Startdatum", 0, 0, 0}},
+                            {{"Off", "Offertes"}, {"Tek", "Tekeningen"}, {"Versl", "Verslagen"}}};
+
+    clsDossierType relationType;
+    if (QString why = seedType(connection, relations, relationType); !why.isEmpty())
+        return why;
+    clsDossierType projectType;
+    if (QString why = seedType(connection, projects, projectType); !why.isEmpty())
+        return why;
+
+    const int nameCount = int(std::size(kNames));
+    const int placeCount = int(std::size(kPlaces));
+    for (int i = 0; i < nameCount; ++i) {
+        const QString number = QString::number(1001 + i);
+        const QStringList values = {number, QLatin1String(kNames[i]), QLatin1String(kPlaces[i % placeCount]),
+                                    QStringLiteral("0%1-%2").arg(20 + i % 60).arg(5550100 + i * 37)};
+        if (QString why = seedDossier(connection, relationType, number, values); !why.isEmpty())
+            return why;
+    }
+    for (int i = 0; i < int(std::size(kProjects)); ++i) {
+        const QString code = QStringLiteral("P-2024-%1").arg(i + 1, 3, 10, QLatin1Char('0'));
+        const QStringList values = {code, QLatin1String(kProjects[i]), QLatin1String(kNames[(i * 5) % nameCount]),
+                                    QStringLiteral("%1-%2-2024").arg(1 + i * 2, 2, 10, QLatin1Char('0')).arg(1 + i, 2, 10, QLatin1Char('0'))};
+        if (QString why = seedDossier(connection, projectType, code, values); !why.isEmpty())
+            return why;
+    }
+    return {};
+}
+
+namespace {
+
+QString makeDatabase(const Layout &layout)
+{
+    const QString folder = QFileInfo(layout.databasePath).absolutePath();
+    if (!QDir().mkpath(folder))
+        return QStringLiteral("The folder %1 could not be made.").arg(folder);
+    // Made under a temporary name and given its own only when whole, so a
+    // failed run leaves no half-filled database behind.
+    QTemporaryFile work(folder + QStringLiteral("/.ArchivonDb-XXXXXX"));
+    if (!work.open())
+        return work.errorString();
+    work.close();
+    {
+        QString why;
+        const DbConnection connection = DbConnection::openSqlite(work.fileName(), &why);
+        if (connection.isNull())
+            return why;
+        if (const DbError made = modDataBase::fncCreateFileDatabase(connection); made.isError())
+            return made.text();
+        clsUpdateDb update;
+        update.setDbConnection(connection);
+        update.fncUpdateDb();
+        if (update.lastError().isError())
+            return update.lastError().text();
+        if (QString why = fill(connection, layout.documentPath); !why.isEmpty())
+            return why;
+    }
+    QFile::remove(DatabaseFileLock::lockPathFor(work.fileName()));
+    if (const int why = FileHandling::placeFile(work.fileName(), layout.databasePath, false))
+        return QStringLiteral("The database could not be put in place: %1").arg(QString::fromLocal8Bit(strerror(why)));
+    work.setAutoRemove(false);
+    return {};
+}
+
+QString writeIni(const Layout &layout)
+{
+    QSaveFile ini(layout.iniPath);
+    if (!ini.open(QIODevice::WriteOnly | QIODevice::Text))
+        return ini.errorString();
+    ini.write("; The databases of the program next to this file.\n[settings]\n");
+    ini.write("archivondb=" + QFile::encodeName(layout.databasePath) + "\n");
+    return ini.commit() ? QString() : ini.errorString();
+}
+
+} // namespace
+
+Outcome prepare(const Layout &layout, QString *message)
+{
+    auto say = [message](const QString &text) {
+        if (message)
+            *message = text;
+    };
+    if (isConfigured(layout.iniPath)) {
+        say(QStringLiteral("%1 names a database already; nothing was changed.").arg(layout.iniPath));
+        return Outcome::Configured;
+    }
+    const bool exists = QFileInfo::exists(layout.databasePath);
+    if (!exists) {
+        if (QString why = makeDatabase(layout); !why.isEmpty()) {
+            say(why);
+            return Outcome::Failed;
+        }
+    }
+    if (!QDir().mkpath(layout.documentPath)) {
+        say(QStringLiteral("The folder %1 could not be made.").arg(layout.documentPath));
+        return Outcome::Failed;
+    }
+    if (QString why = writeIni(layout); !why.isEmpty()) {
+        say(why);
+        return Outcome::Failed;
+    }
+    if (exists) {
+        say(QStringLiteral("%1 now names the database %2, which was left as it was.").arg(layout.iniPath, layout.databasePath));
+        return Outcome::Pointed;
+    }
+    say(QStringLiteral("A sample office was made in %1, and %2 names it.").arg(layout.databasePath, layout.iniPath));
+    return Outcome::Created;
+}
+
+} // namespace SampleOffice
