@@ -2,8 +2,10 @@
 # Runs the whole suite against a private MariaDB server on 127.0.0.1 that
 # lives only as long as this script: a fresh data folder, a free port,
 # lower_case_table_names=1 and utf8mb4. The server is stopped and its data
-# removed whatever the tests do. Arguments after the build folder go to
-# ctest, so that `tools/run-tests.sh build -R clsTable` runs a subset.
+# removed whatever the tests do, so it never waits for its disk (no flushes,
+# one shared table space: a new table is cheap). Arguments after the build
+# folder go to ctest, so that `tools/run-tests.sh build -R clsTable` runs a
+# subset.
 set -uo pipefail
 build=${1:-build}
 shift || true
@@ -39,6 +41,8 @@ start_mariadb() {
     --lower-case-table-names=1 --character-set-server=utf8mb4 \
     --collation-server=utf8mb4_general_ci --skip-log-bin \
     --innodb-buffer-pool-size=64M --max-connections=500 --open-files-limit=4096 \
+    --innodb-flush-log-at-trx-commit=0 --innodb-flush-method=nosync --innodb-doublewrite=0 \
+    --innodb-file-per-table=0 \
     >>"$root/mysqld.err" 2>&1 &
   pid=$!
   for _ in $(seq 1 300); do
@@ -65,4 +69,6 @@ fi
 export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR="$root/runtime" && mkdir -m 0700 -p "$XDG_RUNTIME_DIR"
 export XDG_CONFIG_HOME="$root/config"
+# The schema is built once per run and copied for every test database.
+export ARCHIVON_TEST_TEMPLATES="$root/templates" && mkdir -p "$ARCHIVON_TEST_TEMPLATES"
 cd "$build" && ctest --output-on-failure -j "$(nproc)" --timeout 600 "$@"

@@ -3,6 +3,7 @@
 #include "DatabaseFileLock.h"
 
 #include <QAtomicInteger>
+#include <QFileInfo>
 #include <QHash>
 #include <QLoggingCategory>
 #include <QRegularExpression>
@@ -76,7 +77,7 @@ constexpr int kUnitLockSeconds = 30;
 
 } // namespace
 
-DbConnection DbConnection::openSqlite(const QString &path, QString *error)
+DbConnection DbConnection::openSqlite(const QString &path, QString *error, const SqliteOpenOptions &options)
 {
     auto impl = std::make_shared<Impl>();
     impl->name = nextConnectionName();
@@ -86,13 +87,20 @@ DbConnection DbConnection::openSqlite(const QString &path, QString *error)
     if (!path.isEmpty() && path != QLatin1String(":memory:")) {
         DatabaseFileLock::Outcome outcome = DatabaseFileLock::Outcome::Failed;
         QString why;
-        impl->fileLock = DatabaseFileLock::acquire(path, DatabaseFileLock::Mode::Shared, 5000, &outcome, &why);
+        impl->fileLock =
+            DatabaseFileLock::acquire(path, DatabaseFileLock::Mode::Shared, options.maintenanceWaitMs, &outcome, &why);
         // Only maintenance holds the lock exclusively, and it may be about to
         // replace the file: opening now would work on the old one. A lock
         // file that cannot be made (a read-only folder) does not keep a
         // reader out.
         if (outcome == DatabaseFileLock::Outcome::Busy) {
             setError(error, QStringLiteral("The database %1 is being maintained; try again in a moment.").arg(path));
+            return {};
+        }
+        // Asked once the lock is held: maintenance replaces the file under its
+        // exclusive lock, so the answer cannot change before the open.
+        if (!options.createIfMissing && !QFileInfo(path).isFile()) {
+            setError(error, QStringLiteral("The database %1 does not exist.").arg(path));
             return {};
         }
     }

@@ -13,6 +13,15 @@
 // statements are produced but cannot be run here.
 enum class DbEngine { None, Sqlite, MySql, SqlServer };
 
+// How a file database is opened. A missing file is an error unless a new
+// database is being made on purpose: opening must never leave an empty
+// file where a database was expected (the restore would then never run).
+struct SqliteOpenOptions {
+    bool createIfMissing = false;
+    // How long to wait while maintenance holds the file.
+    int maintenanceWaitMs = 5000;
+};
+
 struct MySqlParams {
     QString host = QStringLiteral("127.0.0.1");
     int port = 3306;
@@ -29,7 +38,8 @@ class DbConnection {
 public:
     DbConnection() = default;
 
-    static DbConnection openSqlite(const QString &path, QString *error = nullptr);
+    static DbConnection openSqlite(const QString &path, QString *error = nullptr,
+                                   const SqliteOpenOptions &options = {});
     static DbConnection openMySql(const MySqlParams &params, QString *error = nullptr);
     static DbConnection openOdbc(const QString &connectString, const QString &user,
                                  const QString &password, QString *error = nullptr);

@@ -9,6 +9,7 @@
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <atomic>
 
 Q_LOGGING_CATEGORY(lcDb, "archivon.db")
 
@@ -136,8 +137,12 @@ DbError engineError(const QSqlError &error)
     return result;
 }
 
+std::atomic<StatementHook> statementHook{nullptr};
+
 bool runQuery(QSqlQuery &query, const QString &sql, const QVariantList &values)
 {
+    if (const StatementHook hook = statementHook.load())
+        hook(sql);
     if (values.isEmpty())
         return query.exec(sql);
     if (!query.prepare(sql))
@@ -988,4 +993,9 @@ DbError dbExecute(const DbConnection &connection, const QString &sql, const QVar
     if (rowsAffected)
         *rowsAffected = rows;
     return {};
+}
+
+void setStatementHook(StatementHook hook)
+{
+    statementHook.store(hook);
 }

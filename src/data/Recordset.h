@@ -213,3 +213,9 @@ private:
 // its "?" placeholders; the error, if any, comes back.
 DbError dbExecute(const DbConnection &connection, const QString &sql,
                   const QVariantList &values = {}, qint64 *rowsAffected = nullptr);
+
+// For the test suite only: called with each statement's text just before it
+// runs, so that a test can stop a program part-way through its work. The
+// program itself never sets it.
+using StatementHook = void (*)(const QString &sql);
+void setStatementHook(StatementHook hook);

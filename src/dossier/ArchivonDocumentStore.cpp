@@ -3,7 +3,6 @@
 #include "ArchivonDocs.h"
 #include "FileHandling.h"
 #include "General.h"
-#include "SimpelFunc.h"
 #include "modShellFunctions.h"
 
 #include <QFile>
@@ -88,9 +87,14 @@ void ArchivonDocumentStore::removeFile(const QString &prmFile)
     FileHandling::fncDeleteFileIfExists(prmFile);
 }
 
-QString ArchivonDocumentStore::safeFileName(const QString &prmName)
+QString ArchivonDocumentStore::safePathIn(const QString &prmFolder, const QString &prmName)
 {
-    return SimpelFunc::fncSafeFileName(prmName);
+    return FileHandling::safePathIn(prmFolder, prmName);
+}
+
+bool ArchivonDocumentStore::isInsideFolder(const QString &prmPath, const QString &prmFolder)
+{
+    return FileHandling::isInsideFolder(prmPath, prmFolder);
 }
 
 QString ArchivonDocumentStore::temporaryFolder()

@@ -17,7 +17,8 @@ public:
     qint32 placeFile(const QString &prmStaged, const QString &prmTarget) override;
     qint32 copyFile(const QString &prmSource, const QString &prmTarget) override;
     void removeFile(const QString &prmFile) override;
-    QString safeFileName(const QString &prmName) override;
+    QString safePathIn(const QString &prmFolder, const QString &prmName) override;
+    bool isInsideFolder(const QString &prmPath, const QString &prmFolder) override;
     QString temporaryFolder() override;
     QString userName() override;
     qint32 openFile(const QString &prmFile) override;

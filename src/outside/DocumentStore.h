@@ -39,8 +39,11 @@ public:
     // Removes a file; a missing one is no error.
     virtual void removeFile(const QString &prmFile) = 0;
 
-    // A name with every character a file name cannot hold replaced.
-    virtual QString safeFileName(const QString &prmName) = 0;
+    // The path of prmName, made safe, right inside prmFolder; empty when
+    // the name cannot be one ("", "." or "..").
+    virtual QString safePathIn(const QString &prmFolder, const QString &prmName) = 0;
+    // Whether prmPath lies inside prmFolder, links followed.
+    virtual bool isInsideFolder(const QString &prmPath, const QString &prmFolder) = 0;
     // The user's private temporary folder, "/" at its end; empty on failure.
     virtual QString temporaryFolder() = 0;
     // The name documents are stored under as their inserter.

@@ -69,20 +69,6 @@ const DocumentTreeNode *findIn(const QList<DocumentTreeNode> &items, qint32 tree
     return nullptr;
 }
 
-bool isInside(const QString &path, const QString &folder)
-{
-    const QString inner = QFileInfo(path).canonicalFilePath();
-    const QString outer = QFileInfo(folder).canonicalFilePath();
-    return !inner.isEmpty() && !outer.isEmpty() && inner.startsWith(outer + QLatin1Char('/'));
-}
-
-// A name the queue folder may carry: one plain name, never a way up.
-bool isPlainName(const QString &name)
-{
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
-        && !name.contains(QLatin1Char('/')) && !name.contains(QChar(u'\0'));
-}
-
 } // namespace
 
 DocumentView::DocumentView(QObject *parent)
@@ -515,12 +501,12 @@ QStringList DocumentView::fncCopiesForMail(const QList<qint32> &prmTreeItemIds)
         if (!item || !item->isDocument())
             continue;
         const QString source = fncFileOf(*item);
-        QString name = lclStore->safeFileName(item->description);
-        if (!isPlainName(name))
-            name = QString::number(item->docId);
-        QString target = QStringLiteral("%1/%2.%3").arg(folder, name, item->docType);
-        for (int n = 2; QFileInfo::exists(target); ++n)
-            target = QStringLiteral("%1/%2 (%3).%4").arg(folder, name).arg(n).arg(item->docType);
+        const QString description = item->description.isEmpty() ? QString::number(item->docId) : item->description;
+        QString target = lclStore->safePathIn(folder, description + QLatin1Char('.') + item->docType);
+        for (int n = 2; !target.isEmpty() && QFileInfo::exists(target); ++n)
+            target = lclStore->safePathIn(folder, QStringLiteral("%1 (%2).%3").arg(description).arg(n).arg(item->docType));
+        if (target.isEmpty())
+            continue;
         if (lclStore->copyFile(source, target) == 0)
             copies << target;
     }
@@ -561,12 +547,9 @@ qint32 DocumentView::fncCheckDocumentQueue(const QString &prmQueueName)
     // The folder's name comes from dossier data: made safe, it stays one
     // folder right inside the import folder, and only what lies inside
     // that folder is taken.
-    const QString name = lclStore->safeFileName(prmQueueName);
-    if (!isPlainName(name))
-        return 0;
-    const QString queue = QDir(importPath).filePath(name);
+    const QString queue = lclStore->safePathIn(importPath, prmQueueName);
     const QFileInfo queueInfo(queue);
-    if (!queueInfo.isDir() || queueInfo.isSymLink() || !isInside(queue, importPath))
+    if (queue.isEmpty() || !queueInfo.isDir() || queueInfo.isSymLink() || !lclStore->isInsideFolder(queue, importPath))
         return 0;
     QString root;
     if (const qint32 why = storeRoot(root))
@@ -591,7 +574,7 @@ qint32 DocumentView::takeInFolder(const QString &prmFolder, qint32 prmParentId, 
         QDir(prmFolder).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks,
                                       QDir::Name | QDir::DirsLast);
     for (const QFileInfo &entry : entries) {
-        if (entry.isSymLink() || !isInside(entry.absoluteFilePath(), prmFolder))
+        if (entry.isSymLink() || !lclStore->isInsideFolder(entry.absoluteFilePath(), prmFolder))
             continue;
         if (entry.isDir()) {
             qint32 folderId = DocumentTree::fncFindFolder(lclDbConnection, prmParentId, entry.fileName());

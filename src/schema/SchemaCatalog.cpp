@@ -1,5 +1,7 @@
 #include "SchemaCatalog.h"
 
+#include <QRegularExpression>
+
 const ColumnDef *TableDef::column(const QString &wanted) const
 {
     for (const ColumnDef &c : columns) {
@@ -23,7 +25,7 @@ ColumnDef col(const char *name, const char *access, const char *sqlServer, const
     c.mySqlType = QLatin1String(mySql);
     c.added = QLatin1String(added);
     // Base columns of the file database take the server type's file form.
-    c.fileType = fileTypeFor(*access ? QLatin1String(access) : c.sqlServerType);
+    c.fileType = fileTypeFor(*access ? QLatin1String(access) : c.sqlServerType, &c.fileSize);
     return c;
 }
 
@@ -274,19 +276,58 @@ bool inServerCreation(const ColumnDef &c)
 
 } // namespace
 
-QString fileTypeFor(const QString &serverType)
+QString fileTypeFor(const QString &serverType, int *size)
 {
     const QString t = serverType.trimmed().toUpper();
+    if (size)
+        *size = 0;
     if (t.startsWith(QLatin1String("COUNTER")))
         return kFileKey;
-    if (t.startsWith(QLatin1String("TEXT")) || t.startsWith(QLatin1String("CHAR")) || t.startsWith(QLatin1String("MEMO"))
-        || t.startsWith(QLatin1String("NTEXT")) || t.startsWith(QLatin1String("LONGTEXT")))
+    if (t.startsWith(QLatin1String("MEMO")) || t.startsWith(QLatin1String("NTEXT")) || t.startsWith(QLatin1String("LONGTEXT")))
         return kFileText;
     // Yes/no is kept as 0/1; declared BIT (numeric affinity), so that a
     // record set knows the column for a yes/no one, as on the server.
     if (t.startsWith(QLatin1String("BIT")))
         return QStringLiteral("BIT");
+    if (t.startsWith(QLatin1String("TEXT")) || t.startsWith(QLatin1String("CHAR"))) {
+        // A text without a size holds 255 characters, as in the original
+        // file database.
+        static const QRegularExpression sized(QStringLiteral("\\(\\s*(\\d+)\\s*\\)"));
+        const QRegularExpressionMatch m = sized.match(t);
+        const int n = m.hasMatch() ? m.captured(1).toInt() : 255;
+        if (size)
+            *size = n;
+        return QStringLiteral("VARCHAR(%1) COLLATE NOCASE").arg(n);
+    }
     return QStringLiteral("INTEGER");
+}
+
+QString fileColumn(const QString &table, const QString &column)
+{
+    const TableDef *t = SchemaCatalog::table(table);
+    // The names two columns carried before the 1.0.6 step renamed them.
+    const bool former = column == QLatin1String("Key") || column == QLatin1String("Order");
+    const QString current = column == QLatin1String("Key") ? QStringLiteral("SKey")
+        : column == QLatin1String("Order")                 ? QStringLiteral("intOrder")
+                                                           : column;
+    const ColumnDef *c = t ? t->column(current) : nullptr;
+    Q_ASSERT_X(c, "fileColumn", qPrintable(table + QLatin1Char('.') + column));
+    if (!c)
+        return column + QStringLiteral(" ") + kFileText;
+    const QString name = former ? QLatin1Char('"') + column + QLatin1Char('"') : c->name;
+    QString definition = name + QLatin1Char(' ') + c->fileType;
+    if (c->fileSize > 0)
+        definition += QStringLiteral(" CHECK (length(%1) <= %2)").arg(name).arg(c->fileSize);
+    return definition;
+}
+
+QString fileCreateTable(const QString &table, const QStringList &columns)
+{
+    const TableDef *t = SchemaCatalog::table(table);
+    QStringList parts{(t ? t->key().name : QStringLiteral("Id")) + QLatin1Char(' ') + kFileKey};
+    for (const QString &column : columns)
+        parts << fileColumn(table, column);
+    return QStringLiteral("CREATE TABLE %1 (%2)").arg(t ? t->name : table, parts.join(QStringLiteral(", ")));
 }
 
 const QVector<TableDef> &tables()
@@ -316,17 +357,19 @@ QStringList fileBaseStatements()
     for (const TableDef &t : tables()) {
         if (!t.isBase)
             continue;
-        QStringList parts;
-        for (const ColumnDef &c : t.columns) {
+        QStringList columns;
+        for (const ColumnDef &c : t.columns.mid(1)) {
             // At version "0" two columns still carry their first names.
             if (c.name == QLatin1String("SKey"))
-                parts << QStringLiteral("\"Key\" ") + c.fileType;
+                columns << QStringLiteral("Key");
             else if (c.name == QLatin1String("intOrder"))
-                parts << QStringLiteral("\"Order\" ") + c.fileType;
+                columns << QStringLiteral("Order");
             else if (c.added == kBase)
-                parts << c.name + QLatin1Char(' ') + c.fileType;
+                columns << c.name;
         }
-        statements << QStringLiteral("CREATE TABLE %1 (%2)").arg(t.name, parts.join(QStringLiteral(", ")));
+        // A creation that stopped part-way can run again.
+        statements << fileCreateTable(t.name, columns).replace(QLatin1String("CREATE TABLE "),
+                                                                QLatin1String("CREATE TABLE IF NOT EXISTS "));
     }
     return statements;
 }

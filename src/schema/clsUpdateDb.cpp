@@ -123,7 +123,7 @@ void renameByCopy(QVector<Action> &actions, const char *table, const char *from,
     const QString f = QLatin1String(from);
     const QString n = QLatin1String(to);
     QVector<Action> part{
-        fileForm(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(t, n, n == QLatin1String("SKey") ? SchemaCatalog::kFileText : QStringLiteral("INTEGER")),
+        fileForm(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(t, SchemaCatalog::fileColumn(t, n)),
                  QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(t, n, n == QLatin1String("SKey") ? QStringLiteral("TEXT(255)") : QStringLiteral("LONG"))),
         copy(table, from, to),
         fileForm(QStringLiteral("ALTER TABLE %1 DROP COLUMN \"%2\"").arg(t, f),
@@ -139,7 +139,8 @@ void renameByCopy(QVector<Action> &actions, const char *table, const char *from,
 // A stable id filled from the key.
 void stableId(QVector<Action> &actions, const char *table, const char *column, const char *from, bool onlyArchivon)
 {
-    Action add = fileForm(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 INTEGER").arg(QLatin1String(table), QLatin1String(column)),
+    Action add = fileForm(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
+                              .arg(QLatin1String(table), SchemaCatalog::fileColumn(QLatin1String(table), QLatin1String(column))),
                           QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 LONG").arg(QLatin1String(table), QLatin1String(column)));
     Action c = copy(table, from, column);
     add.archivonOnly = c.archivonOnly = onlyArchivon;
@@ -206,9 +207,19 @@ QVector<Action> step106()
     return a;
 }
 
-QString fileCreate(const QString &table, const QString &columns)
+QString fileCreate(const char *table, std::initializer_list<const char *> columns)
 {
-    return QStringLiteral("CREATE TABLE %1 (Id %2, %3)").arg(table, SchemaCatalog::kFileKey, columns);
+    QStringList names;
+    for (const char *column : columns)
+        names << QLatin1String(column);
+    return SchemaCatalog::fileCreateTable(QLatin1String(table), names);
+}
+
+// Adds a column of the catalogue in the file form.
+QString fileAdd(const char *table, const char *column)
+{
+    return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
+        .arg(QLatin1String(table), SchemaCatalog::fileColumn(QLatin1String(table), QLatin1String(column)));
 }
 
 QVector<Action> step113()
@@ -218,7 +229,7 @@ QVector<Action> step113()
     for (const TableDef &t : SchemaCatalog::tables()) {
         if (!t.name.endsWith(QLatin1String("UpLink")))
             continue;
-        a << sql(fileCreate(t.name, QStringLiteral("RefGuid %1, RefId INTEGER, ServerRefId INTEGER").arg(SchemaCatalog::kFileText)),
+        a << sql(SchemaCatalog::fileCreateTable(t.name, {QStringLiteral("RefGuid"), QStringLiteral("RefId"), QStringLiteral("ServerRefId")}),
                  QStringLiteral("CREATE TABLE %1 (Id INTEGER Identity(1000,1)  CONSTRAINT %2 PRIMARY KEY, RefGuid CHAR(38), "
                                 "RefId INTEGER, ServerRefId INTEGER )")
                      .arg(t.name, t.pkName),
@@ -235,7 +246,7 @@ QVector<Action> step113()
                               "indDossierRelationsUpLink on tblDossierRelationsUpLink", "indTreeUpLink on tblTreeUpLink",
                               "indTreeItemUpLink on tblTreeItemUpLink"})
         a << same(QStringLiteral("CREATE INDEX %1 (RefGuid , RefId )").arg(QLatin1String(index)));
-    a << sql(QStringLiteral("ALTER TABLE tblDossierreference ADD COLUMN DossierIdText ") + SchemaCatalog::kFileText,
+    a << sql(fileAdd("tblDossierReference", "DossierIdText"),
              s("ALTER TABLE tblDossierreference ADD DossierIdText CHAR(100)"),
              s("ALTER TABLE tblDossierreference ADD COLUMN DossierIdText TEXT(100)"));
     a << rows();
@@ -264,7 +275,7 @@ QVector<Action> step115()
         const QString column = QLatin1String(g[1]);
         const QString index = QLatin1String(g[2]);
         QVector<Action> part;
-        part << sql(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(table, column, SchemaCatalog::kFileText),
+        part << sql(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(table, SchemaCatalog::fileColumn(table, column)),
                     QStringLiteral("ALTER TABLE %1 ADD %2 Char(38)").arg(table, column),
                     QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 Text(38)").arg(table, column));
         if (table == QLatin1String("tblDossierReference"))
@@ -286,33 +297,25 @@ QMap<QString, QVector<Action>> buildSteps()
 {
     QMap<QString, QVector<Action>> steps;
     steps[s("0")] = {Action{Action::FirstTabs, {}, {}, {}, false}};
-    steps[s("1.0.1")] = {fileForm(QStringLiteral("ALTER TABLE tblDossierReference ADD COLUMN SaveSettings ") + SchemaCatalog::kFileText,
+    steps[s("1.0.1")] = {fileForm(fileAdd("tblDossierReference", "SaveSettings"),
                                   s("ALTER TABLE tblDossierReference ADD COLUMN SaveSettings TEXT(50)"))};
     steps[s("1.0.2")] = {
-        fileForm(fileCreate(s("tblCheckListFields"),
-                            QStringLiteral("TabType %1, \"Order\" INTEGER, FieldDescription %1, FieldType %1, "
-                                           "NumberToRecieve INTEGER, DescriptionsToCheck %1")
-                                .arg(SchemaCatalog::kFileText)),
+        fileForm(fileCreate("tblCheckListFields",
+                            {"TabType", "Order", "FieldDescription", "FieldType", "NumberToRecieve", "DescriptionsToCheck"}),
                  s("CREATE TABLE tblCheckListFields (Id COUNTER CONSTRAINT IdConst PRIMARY KEY,TabType TEXT(50),Order LONG,"
                    "FieldDescription TEXT(255),FieldType TEXT(50),NumberToRecieve LONG,DescriptionsToCheck TEXT(255))")),
-        fileForm(fileCreate(s("tblCheckListRefFields"),
-                            QStringLiteral("TabRefId INTEGER, \"Order\" INTEGER, FieldDescription %1, FieldType %1, "
-                                           "IsNeeded INTEGER, IsPresent INTEGER, CheckDate %1, Checkuser %1, "
-                                           "DescriptionsToCheck %1")
-                                .arg(SchemaCatalog::kFileText)),
+        fileForm(fileCreate("tblCheckListRefFields", {"TabRefId", "Order", "FieldDescription", "FieldType", "IsNeeded",
+                                                       "IsPresent", "CheckDate", "Checkuser", "DescriptionsToCheck"}),
                  s("CREATE TABLE tblCheckListRefFields (Id COUNTER CONSTRAINT IdConst PRIMARY KEY,TabRefId LONG, Order LONG,"
                    "FieldDescription TEXT(255),FieldType TEXT(50),IsNeeded LONG,IsPresent LONG,CheckDate TEXT(50),"
                    "Checkuser TEXT(50),DescriptionsToCheck TEXT(255))"))};
-    steps[s("1.0.3")] = {fileForm(QStringLiteral("ALTER TABLE tblDossierTabs ADD COLUMN AutoCreate ") + SchemaCatalog::kFileText,
+    steps[s("1.0.3")] = {fileForm(fileAdd("tblDossierTabs", "AutoCreate"),
                                   s("ALTER TABLE tblDossierTabs ADD COLUMN AutoCreate TEXT(3)"))};
     steps[s("1.0.4")] = {
-        fileForm(fileCreate(s("tblScreens"), QStringLiteral("Description %1, DossierType INTEGER, ApplicationName %1")
-                                                 .arg(SchemaCatalog::kFileText)),
+        fileForm(fileCreate("tblScreens", {"Description", "DossierType", "ApplicationName"}),
                  s("CREATE TABLE tblScreens (Id COUNTER CONSTRAINT IdConst PRIMARY KEY, Description TEXT(255), "
                    "DossierType LONG, ApplicationName TEXT(255))")),
-        fileForm(fileCreate(s("tblScreenSettings"),
-                            QStringLiteral("ScreenId INTEGER, Class %1, WindowText %1, FieldNumber INTEGER, SearchTokens %1 NULL")
-                                .arg(SchemaCatalog::kFileText)),
+        fileForm(fileCreate("tblScreenSettings", {"ScreenId", "Class", "WindowText", "FieldNumber", "SearchTokens"}),
                  s("CREATE TABLE tblScreenSettings (Id COUNTER CONSTRAINT IdConst PRIMARY KEY,ScreenId LONG, "
                    "Class TEXT(255),WindowText TEXT(255), FieldNumber LONG, SearchTokens TEXT(50) NULL)"))};
     steps[s("1.0.5")] = step106();
@@ -320,14 +323,13 @@ QMap<QString, QVector<Action>> buildSteps()
                          copy("tblDossierRelations", "Id", "RelId")};
     steps[s("1.0.7")] = {
         caption("Bezig met bijwerken van tabellen"), text("Bezig met toevoegen rechten"),
-        sql(QStringLiteral("ALTER TABLE tblDossiertypes ADD COLUMN ShowCabinet ") + SchemaCatalog::kFileText,
+        sql(fileAdd("tblDossierTypes", "ShowCabinet"),
             s("ALTER TABLE tblDossiertypes ADD ShowCabinet NTEXT, CreateDossier NTEXT, OpenDossier NTEXT"),
             s("ALTER TABLE tblDossiertypes ADD COLUMN (ShowCabinet LONGTEXT, CreateDossier LONGTEXT, OpenDossier LONGTEXT)")),
-        sql(QStringLiteral("ALTER TABLE tblDossiertypes ADD COLUMN CreateDossier ") + SchemaCatalog::kFileText, {}, {}),
-        sql(QStringLiteral("ALTER TABLE tblDossiertypes ADD COLUMN OpenDossier ") + SchemaCatalog::kFileText, {}, {})};
+        sql(fileAdd("tblDossierTypes", "CreateDossier"), {}, {}), sql(fileAdd("tblDossierTypes", "OpenDossier"), {}, {})};
     steps[s("1.0.8")] = {
         text("Bezig met aanmaken vertaaltabel"),
-        sql(fileCreate(s("tblTranslations"), QStringLiteral("strKey %1, NL %1, UK %1, GE %1, FR %1").arg(SchemaCatalog::kFileText)),
+        sql(fileCreate("tblTranslations", {"strKey", "NL", "UK", "GE", "FR"}),
             s("CREATE TABLE tblTranslations (Id INTEGER Identity(1000,1)  CONSTRAINT IdTranslations PRIMARY KEY, "
               "strKey CHAR(255),NL CHAR(255),UK CHAR(255),GE CHAR(255),FR CHAR(255) )"),
             s("CREATE TABLE tblTranslations (Id BIGINT auto_increment  PRIMARY KEY, strKey CHAR(255),NL CHAR(255),"
@@ -349,7 +351,7 @@ QMap<QString, QVector<Action>> buildSteps()
                          same(s("CREATE INDEX indstrKey on tblTranslations (strKey)")),
                          same(s("CREATE INDEX indParentId on tblTreeItem (parentId)"))};
     steps[s("1.1.1")] = {text("Aanmaken upload"),
-                         sql(QStringLiteral("ALTER TABLE tblDossierRefTabs ADD COLUMN TabChanged ") + SchemaCatalog::kFileText,
+                         sql(fileAdd("tblDossierRefTabs", "TabChanged"),
                              s("ALTER TABLE tblDossierRefTabs ADD TabChanged CHAR(1) "),
                              s("ALTER TABLE tblDossierRefTabs ADD COLUMN TabChanged TEXT(1)"))};
     steps[s("1.1.2")] = step113();
@@ -357,7 +359,7 @@ QMap<QString, QVector<Action>> buildSteps()
     steps[s("1.1.4")] = step115();
     steps[s("1.1.5")] = {
         caption("Bezig met bijwerken van checklist"), text("Toevoegen GUID field"),
-        archivon(sql(QStringLiteral("ALTER TABLE tblChecklistRefFields ADD COLUMN CLGuid ") + SchemaCatalog::kFileText,
+        archivon(sql(fileAdd("tblCheckListRefFields", "CLGuid"),
                      s("ALTER TABLE tblChecklistRefFields ADD CLGuid Char(38)"),
                      s("ALTER TABLE tblChecklistRefFields ADD COLUMN CLGuid Text(38)"))),
         archivon(sql(s("CREATE INDEX indCheckGuid on tblChecklistRefFields  (CLGuid)"),
@@ -368,9 +370,7 @@ QMap<QString, QVector<Action>> buildSteps()
                          archivon(fill("tblDocument", "DocGuid", "DocGuid is null"))};
     steps[s("1.1.7")] = {
         caption("Bezig met aanmaken van Document Extra Info"), text("Tabel aanmaken"),
-        sql(fileCreate(s("tblDocExtraInfo"), QStringLiteral("DocId INTEGER, SendTo %1, SendFrom %1, SendOn %1, RecievedOn %1, "
-                                                            "NrOfAttatchements INTEGER")
-                                                 .arg(SchemaCatalog::kFileText)),
+        sql(fileCreate("tblDocExtraInfo", {"DocId", "SendTo", "SendFrom", "SendOn", "RecievedOn", "NrOfAttatchements"}),
             s("CREATE TABLE tblDocExtraInfo(Id INTEGER Identity(1000,1)  CONSTRAINT IdDocExtraInfo PRIMARY KEY, DocId INTEGER,"
               "SendTo CHAR(255),SendFrom CHAR(255),SendOn CHAR(255),RecievedOn CHAR(255) , NrOfAttatchements INTEGER)"),
             s("CREATE TABLE tblDocExtraInfo(Id BIGINT auto_increment PRIMARY KEY , DocId INTEGER,SendTo CHAR(255),"
@@ -493,10 +493,12 @@ bool clsUpdateDb::fncIsArchivonDb()
     return modDataBase::fncHasTable(tables, QStringLiteral("tblDossierTypes"));
 }
 
-// Two programs that start together must not both run a step: each step
-// runs under a database-wide lock and reads the version again once it
-// holds it. On the file database the step and its version row are also
-// one transaction, so a step that fails leaves nothing behind.
+// Two programs that start together must not both run a step. On the file
+// database each step and its version row are one transaction that holds
+// the file's write lock from before the version is read, so a step that
+// fails or is cut off leaves nothing behind. (On a server the schema lock
+// serialises the steps, and the step's own unit of work begins once its
+// schema statements are done; see runStep.)
 bool clsUpdateDb::beginStep()
 {
     lclInStepTransaction = false;
@@ -523,6 +525,11 @@ bool clsUpdateDb::beginStep()
 
 void clsUpdateDb::endStep(bool commit)
 {
+    if (lclStepUnit) {
+        const std::unique_ptr<DbTransaction> unit = std::move(lclStepUnit);
+        if (commit && !unit->commit())
+            fail({ado::adErrEngine, QStringLiteral("De stap kon niet worden opgeslagen."), {}});
+    }
     if (!lclInStepTransaction)
         return;
     lclInStepTransaction = false;
@@ -537,23 +544,17 @@ void clsUpdateDb::endStep(bool commit)
 qint32 clsUpdateDb::fncUpdateDb()
 {
     lclError = {};
-    const bool isArchivonDb = fncIsArchivonDb();
-    const bool mySql = lclDbConnection.engine() == DbEngine::MySql;
-    if (mySql) {
-        RecordsetPtr lock = modData::fncOpenRecordset(
-            QStringLiteral("SELECT GET_LOCK(LEFT(CONCAT('archivon-upgrade-', DATABASE()), 64), 300)"), ado::adCmdText,
-            lclDbConnection);
-        if (!lock->isOpen() || lock->Fields(0).Value().toInt() != 1) {
-            const DbError error = lock->lastError().isError()
-                ? lock->lastError()
-                : DbError{ado::adErrEngine, QStringLiteral("De database wordt door een ander programma bijgewerkt."), {}};
-            fail(error);
-            showError(QStringLiteral("fncUpdateDb"), error.description, error.number);
-            return 0;
-        }
+    const bool server = lclDbConnection.engine() != DbEngine::Sqlite;
+    modDataBase::SchemaLock lock(lclDbConnection);
+    if (const DbError locked = lock.acquire(); locked.isError()) {
+        fail(locked);
+        showError(QStringLiteral("fncUpdateDb"), locked.description, locked.number);
+        return 0;
     }
+    bool isArchivonDb = fncIsArchivonDb();
 
     qint32 result = 0;
+    bool serverCreationRan = false;
     for (;;) {
         if (!beginStep()) {
             showError(QStringLiteral("fncUpdateDb"), lclError.description, lclError.number);
@@ -562,9 +563,44 @@ qint32 clsUpdateDb::fncUpdateDb()
         // A step may have renamed the settings' key column: look again.
         lclSettings.setDbConnection(lclDbConnection);
         QString version;
-        if (!lclSettings.GetSetting(QStringLiteral("Build"), QStringLiteral("DbVersion"), version, true))
+        if (!lclSettings.GetSetting(QStringLiteral("Build"), QStringLiteral("DbVersion"), version, true)) {
+            // Only a missing row is version "0"; a row that cannot be read
+            // would run the first steps on a database that has them.
+            if (lclSettings.lastError().isError()) {
+                fail(lclSettings.lastError());
+                endStep(false);
+                showError(QStringLiteral("fncUpdateDb"), lclError.description, lclError.number);
+                break;
+            }
             version = QStringLiteral("0");
+        }
         const StepInfo *step = stepFrom(version.toLower());
+        if (step && server && QLatin1String(step->to) <= QLatin1String("1.0.8")) {
+            // The steps below 1.0.8 are the file database's. A server
+            // database below it is one whose creation did not finish: the
+            // creation finishes it (it makes only what is missing) and
+            // writes 1.0.8.
+            endStep(true);
+            if (serverCreationRan) {
+                fail({ado::adErrEngine, QStringLiteral("De database is niet volledig aangemaakt."), {}});
+                showError(QStringLiteral("fncUpdateDb"), lclError.description, lclError.number);
+                break;
+            }
+            serverCreationRan = true;
+            std::unique_ptr<BusyIndicator> busy = BusyIndicator::create();
+            busy->setCaption(QStringLiteral("Aanmaken database"));
+            busy->showBusy();
+            const bool created =
+                modDataBase::fncCreateServerSchema(lclDbConnection, lclSettings, lclDbConnection.engine(), *busy);
+            busy->closeBusy();
+            if (!created) {
+                // The creation said what is wrong; the next start tries again.
+                fail({ado::adErrEngine, QStringLiteral("De database is niet volledig aangemaakt."), {}});
+                break;
+            }
+            isArchivonDb = fncIsArchivonDb();
+            continue;
+        }
         if (!step) {
             // The current version, a newer one, or a value we do not know:
             // nothing to do and nothing to write.
@@ -597,9 +633,6 @@ qint32 clsUpdateDb::fncUpdateDb()
         }
         result = stepResult;
     }
-
-    if (mySql)
-        dbExecute(lclDbConnection, QStringLiteral("SELECT RELEASE_LOCK(LEFT(CONCAT('archivon-upgrade-', DATABASE()), 64))"));
     return result;
 }
 
@@ -617,6 +650,10 @@ qint32 clsUpdateDb::runStep(const QString &fromVersion, QString &prmNewVersion, 
     const StepInfo *step = stepFrom(fromVersion);
     if (!step)
         return fail({ado::adErrIllegalOperation, QStringLiteral("Geen stap voor versie %1.").arg(fromVersion), {}});
+    if (lclDbConnection.engine() != DbEngine::Sqlite && QLatin1String(step->to) <= QLatin1String("1.0.8"))
+        return fail({ado::adErrIllegalOperation,
+                     QStringLiteral("De stap naar %1 is voor het databasebestand; een server begint bij 1.0.8.").arg(QLatin1String(step->to)),
+                     {}});
     lclError = {};
     // The early steps work without a busy box; from 1.0.6 on each step has
     // its own, shown once the step has something to show.
@@ -634,7 +671,51 @@ qint32 clsUpdateDb::runStep(const QString &fromVersion, QString &prmNewVersion, 
         return busy.get();
     };
 
-    for (const Action &a : actionsOf(fromVersion)) {
+    // On a server every schema statement commits at once, so a step cannot
+    // be one transaction there: its schema statements run first (each one
+    // may run again: what is there already counts as done), then its rows
+    // and, in fncUpdateDb, its version row as one unit of work. A step cut
+    // off anywhere runs again to the same end. On the file database the
+    // whole step is one transaction already and keeps its order.
+    const QVector<Action> &actions = actionsOf(fromVersion);
+    constexpr int kUnitBegins = -1;
+    QVector<int> order;
+    if (lclDbConnection.engine() == DbEngine::Sqlite) {
+        for (int i = 0; i < actions.size(); ++i)
+            order << i;
+    } else {
+        // A caption or text goes with the action that follows it.
+        QVector<bool> isSchema(actions.size(), false);
+        bool schemaNext = false;
+        for (int i = int(actions.size()) - 1; i >= 0; --i) {
+            const Action::Kind kind = actions.at(i).kind;
+            if (kind != Action::Caption && kind != Action::Text)
+                schemaNext = kind == Action::Sql;
+            isSchema[i] = schemaNext;
+        }
+        for (const bool schemaPass : {true, false}) {
+            for (int i = 0; i < actions.size(); ++i) {
+                if (isSchema.at(i) == schemaPass)
+                    order << i;
+            }
+            if (schemaPass)
+                order << kUnitBegins;
+        }
+    }
+
+    for (const int index : order) {
+        if (index == kUnitBegins) {
+            lclStepUnit = std::make_unique<DbTransaction>(lclDbConnection);
+            if (!lclStepUnit->isActive()) {
+                lclStepUnit.reset();
+                fail({ado::adErrEngine, QStringLiteral("Geen transactie voor de stap."), {}});
+                if (busy)
+                    busy->closeBusy();
+                return lclError.number;
+            }
+            continue;
+        }
+        const Action &a = actions.at(index);
         if (a.archivonOnly && !prmIsArchivonDb)
             continue;
         bool ok = true;
@@ -722,12 +803,11 @@ qint32 clsUpdateDb::fncCopyData(const QString &prmTable, const QString &prmFrom,
     return 0;
 }
 
-// A batch of rows is one transaction, so that a step that fails part-way
-// and runs again does not leave its rows twice.
+// The rows go in with the step's version row as one unit of work, so that
+// a step that stops part-way and runs again never leaves its rows twice.
 bool clsUpdateDb::insertTranslations(const QString &version)
 {
-    // On the file database the batch joins the step's own unit; on a
-    // server it is a unit of its own.
+    // Joins the step's unit of work where there is one.
     DbTransaction unit(lclDbConnection);
     const QVector<TranslationRow> rows = TranslationSeed::rowsOfStep(version);
     const bool withOtherLanguages = version == QLatin1String("1.0.9");
@@ -806,10 +886,9 @@ bool clsUpdateDb::addFirstTabs()
     if (modDataBase::fncHasTable(tables, QStringLiteral("tblDossierTabs")))
         return true;
     const bool file = lclDbConnection.engine() == DbEngine::Sqlite;
-    const QString tabColumns = QStringLiteral("%1 INTEGER, TabDescription %2, TabType %2, \"Order\" INTEGER");
     const QStringList creates = file
-        ? QStringList{fileCreate(QStringLiteral("tblDossierTabs"), tabColumns.arg(QStringLiteral("DossierTypeId"), SchemaCatalog::kFileText)),
-                      fileCreate(QStringLiteral("tblDossierRefTabs"), tabColumns.arg(QStringLiteral("DossierReferenceId"), SchemaCatalog::kFileText))}
+        ? QStringList{fileCreate("tblDossierTabs", {"DossierTypeId", "TabDescription", "TabType", "Order"}),
+                      fileCreate("tblDossierRefTabs", {"DossierReferenceId", "TabDescription", "TabType", "Order"})}
         : QStringList{QStringLiteral("CREATE TABLE tblDossierTabs (Id COUNTER CONSTRAINT IdConst PRIMARY KEY,DossierTypeId LONG,"
                                      "TabDescription TEXT(50),TabType TEXT(50),Order LONG)"),
                       QStringLiteral("CREATE TABLE tblDossierRefTabs (Id COUNTER CONSTRAINT IdConst PRIMARY KEY,"

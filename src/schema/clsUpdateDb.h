@@ -7,12 +7,18 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 // Brings a database of any older schema version to the current one, one
 // version at a time. The version lives in tblSettings (Build/DbVersion);
 // each finished step's version is written before the next step starts, so
 // an upgrade that stops resumes where it stopped. A step that fails for a
 // real reason (anything but "already there" or "already gone") writes no
-// version and ends the loop: the next start runs it again.
+// version and ends the loop: the next start runs it again. Programs that
+// start together take turns (the file's write lock, the server's schema
+// lock). On a server the steps below 1.0.8, which are the file database's,
+// never run: a server database below 1.0.8 is one whose creation did not
+// finish, and the server creation finishes it.
 class clsUpdateDb {
 public:
     clsUpdateDb() = default;
@@ -71,4 +77,6 @@ private:
     clsSettings lclSettings;
     DbError lclError;
     bool lclInStepTransaction = false;
+    // The step's unit of work on a server: its rows and its version row.
+    std::unique_ptr<DbTransaction> lclStepUnit;
 };

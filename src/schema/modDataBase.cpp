@@ -6,6 +6,8 @@
 #include "clsSettings.h"
 #include "modData.h"
 
+#include <QScopeGuard>
+
 namespace modDataBase {
 
 namespace {
@@ -16,11 +18,25 @@ void reportStatement(const DbError &error)
                                      prompt::OkOnly, PromptService::applicationTitle());
 }
 
+// The first column of every row of sql; what names what is being read.
+DbError listNames(const DbConnection &connection, const QString &sql, QStringList &names, const QString &what)
+{
+    names.clear();
+    RecordsetPtr rs = modData::fncOpenRecordset(sql, ado::adCmdText, connection);
+    if (!rs->isOpen()) {
+        if (rs->lastError().isError())
+            return rs->lastError();
+        return {ado::adErrObjectClosed, QStringLiteral("The list of %1 could not be read.").arg(what), {}};
+    }
+    for (; !rs->Eof(); rs->MoveNext())
+        names << rs->Fields(0).Value().toString().trimmed();
+    return {};
+}
+
 } // namespace
 
 DbError fncListTables(const DbConnection &prmDbConnection, QStringList &prmTables, bool prmWithViews)
 {
-    prmTables.clear();
     QString sql;
     switch (prmDbConnection.engine()) {
     case DbEngine::Sqlite:
@@ -41,20 +57,30 @@ DbError fncListTables(const DbConnection &prmDbConnection, QStringList &prmTable
             sql += QStringLiteral(" where TABLE_TYPE = 'BASE TABLE'");
         break;
     }
-    RecordsetPtr rs = modData::fncOpenRecordset(sql, ado::adCmdText, prmDbConnection);
-    if (!rs->isOpen()) {
-        if (rs->lastError().isError())
-            return rs->lastError();
-        return {ado::adErrObjectClosed, QStringLiteral("The list of tables could not be read."), {}};
-    }
-    for (; !rs->Eof(); rs->MoveNext())
-        prmTables << rs->Fields(0).Value().toString().trimmed();
-    return {};
+    return listNames(prmDbConnection, sql, prmTables, QStringLiteral("tables"));
 }
 
 bool fncHasTable(const QStringList &prmTables, const QString &prmName)
 {
     return prmTables.contains(prmName, Qt::CaseInsensitive);
+}
+
+DbError fncListIndexes(const DbConnection &prmDbConnection, QStringList &prmIndexes)
+{
+    QString sql;
+    switch (prmDbConnection.engine()) {
+    case DbEngine::Sqlite:
+        sql = QStringLiteral("select name from sqlite_master where type = 'index' and sql is not null");
+        break;
+    case DbEngine::MySql:
+        sql = QStringLiteral("select distinct INDEX_NAME from information_schema.STATISTICS "
+                             "where TABLE_SCHEMA = DATABASE() and INDEX_NAME <> 'PRIMARY'");
+        break;
+    default:
+        sql = QStringLiteral("select name from sys.indexes where is_primary_key = 0 and name is not null");
+        break;
+    }
+    return listNames(prmDbConnection, sql, prmIndexes, QStringLiteral("indexes"));
 }
 
 qint32 fncCheckDatabase(const DbConnection &prmDbConnection, clsSettings &prmSettings, qint32 prmIsMySql)
@@ -65,49 +91,91 @@ qint32 fncCheckDatabase(const DbConnection &prmDbConnection, clsSettings &prmSet
     busy->setText(QStringLiteral("Bezig met het controleren van de database."));
     busy->showBusy();
     busy->refresh();
-    auto step = [&busy](const QString &text) {
-        busy->setCaption(QStringLiteral("Aanmaken database"));
-        busy->setText(text);
-        busy->refresh();
-    };
-
-    QStringList tables;
-    const DbError listed = fncListTables(prmDbConnection, tables);
-    if (listed.isError()) {
-        // An unreadable list is not an empty database: creating tables in
-        // a database we cannot see would stamp a version on nothing.
-        reportStatement(listed);
+    auto stop = [&busy](const DbError &error) {
+        reportStatement(error);
         busy->closeBusy();
         return -1;
-    }
+    };
+
+    // Another program may be creating the schema right now: wait for it,
+    // then look at what it left.
+    SchemaLock lock(prmDbConnection);
+    if (const DbError locked = lock.acquire(busy.get()); locked.isError())
+        return stop(locked);
+
+    QStringList tables;
+    // An unreadable list is not an empty database: creating tables in a
+    // database we cannot see would stamp a version on nothing.
+    if (const DbError listed = fncListTables(prmDbConnection, tables); listed.isError())
+        return stop(listed);
     if (fncHasTable(tables, QStringLiteral("tblSettings"))) {
-        busy->closeBusy();
-        return 0;
+        // The version row is written last: without it the creation did not
+        // finish (a program that stopped, a statement that failed) and runs
+        // again. A row that cannot be read is no missing row.
+        QString version;
+        if (prmSettings.GetSetting(QStringLiteral("Build"), QStringLiteral("DbVersion"), version, true)) {
+            busy->closeBusy();
+            return 0;
+        }
+        if (prmSettings.lastError().isError())
+            return stop(prmSettings.lastError());
     }
 
-    step(QStringLiteral("Bezig met het aanmaken van tabellen."));
-    auto run = [&prmDbConnection](const QStringList &statements) {
-        for (const QString &sql : statements) {
-            const DbError error = dbExecute(prmDbConnection, sql);
-            if (error.isError())
-                reportStatement(error);
-        }
+    fncCreateServerSchema(prmDbConnection, prmSettings, dialect, *busy);
+    busy->closeBusy();
+    return 1;
+}
+
+bool fncCreateServerSchema(const DbConnection &prmDbConnection, clsSettings &prmSettings, DbEngine prmDialect,
+                           BusyIndicator &prmBusy)
+{
+    auto step = [&prmBusy](const QString &text) {
+        prmBusy.setCaption(QStringLiteral("Aanmaken database"));
+        prmBusy.setText(text);
+        prmBusy.refresh();
     };
-    run(SchemaCatalog::serverTableStatements(dialect));
-    if (dialect == DbEngine::SqlServer) {
+    auto run = [&prmDbConnection](const QString &sql) {
+        const DbError error = dbExecute(prmDbConnection, sql);
+        if (error.isError())
+            reportStatement(error);
+    };
+    // What a creation that stopped part-way made already is left as it is;
+    // only what is missing is made.
+    QStringList tables;
+    QStringList indexes;
+    const DbError tablesListed = fncListTables(prmDbConnection, tables);
+    const DbError indexesListed = fncListIndexes(prmDbConnection, indexes);
+    if (tablesListed.isError() || indexesListed.isError()) {
+        reportStatement(tablesListed.isError() ? tablesListed : indexesListed);
+        return false;
+    }
+    auto nameIn = [](const QString &sql, int word) { return sql.simplified().section(QLatin1Char(' '), word, word); };
+
+    step(QStringLiteral("Bezig met het aanmaken van tabellen."));
+    const QStringList tableStatements = SchemaCatalog::serverTableStatements(prmDialect);
+    for (const QString &sql : tableStatements) {
+        if (!fncHasTable(tables, nameIn(sql, 2)))
+            run(sql);
+    }
+    if (prmDialect == DbEngine::SqlServer) {
         step(QStringLiteral("Bezig met het aanmaken van Stored Procedures."));
-        run(SchemaCatalog::sqlServerProcedures());
+        for (const QString &sql : SchemaCatalog::sqlServerProcedures())
+            run(sql);
     }
     step(QStringLiteral("Bezig met het aanmaken van indexen."));
-    run(SchemaCatalog::serverIndexStatements());
+    for (const QString &sql : SchemaCatalog::serverIndexStatements()) {
+        if (!indexes.contains(nameIn(sql, 2), Qt::CaseInsensitive))
+            run(sql);
+    }
 
     step(QStringLiteral("Bezig met het bijwerken van het versienummer."));
     // The version row goes in only when every table is really there, so
-    // that a failed creation is never taken for a database at 1.0.8.
+    // that a failed creation is never taken for a database at 1.0.8; the
+    // next start finishes it.
     const DbError relisted = fncListTables(prmDbConnection, tables);
     QStringList missing;
-    for (const QString &sql : SchemaCatalog::serverTableStatements(dialect)) {
-        const QString name = sql.section(QLatin1Char(' '), 2, 2);
+    for (const QString &sql : tableStatements) {
+        const QString name = nameIn(sql, 2);
         if (relisted.isError() || !fncHasTable(tables, name))
             missing << name;
     }
@@ -115,21 +183,88 @@ qint32 fncCheckDatabase(const DbConnection &prmDbConnection, clsSettings &prmSet
         PromptService::instance().msgBox(
             QStringLiteral("De database is niet volledig aangemaakt; ontbrekende tabellen: %1").arg(missing.join(QStringLiteral(", "))),
             prompt::OkOnly, PromptService::applicationTitle());
-    } else if (!prmSettings.SaveSetting(QStringLiteral("Build"), QStringLiteral("DbVersion"), QStringLiteral("1.0.8"))) {
-        reportStatement(prmSettings.lastError());
+        return false;
     }
-    busy->closeBusy();
-    return 1;
+    if (!prmSettings.SaveSetting(QStringLiteral("Build"), QStringLiteral("DbVersion"), QStringLiteral("1.0.8"))) {
+        reportStatement(prmSettings.lastError());
+        return false;
+    }
+    return true;
 }
 
 DbError fncCreateFileDatabase(const DbConnection &prmDbConnection)
 {
+    // The first statement writes, so the unit waits for another program's
+    // write lock instead of failing on it.
+    DbTransaction unit(prmDbConnection);
+    if (!unit.isActive())
+        return {ado::adErrEngine, QStringLiteral("No unit of work could be started on the database."), {}};
     for (const QString &sql : SchemaCatalog::fileBaseStatements()) {
         const DbError error = dbExecute(prmDbConnection, sql);
         if (error.isError())
             return error;
     }
+    if (!unit.commit())
+        return {ado::adErrEngine, QStringLiteral("The new database could not be saved."), {}};
     return {};
+}
+
+namespace {
+
+// One name per database, short enough for the server's 64 characters
+// whatever the database is called.
+const QString kLockName = QStringLiteral("CONCAT('archivon-schema-', MD5(DATABASE()))");
+
+} // namespace
+
+SchemaLock::SchemaLock(const DbConnection &prmDbConnection)
+    : m_connection(prmDbConnection)
+{
+}
+
+SchemaLock::~SchemaLock()
+{
+    if (m_held)
+        dbExecute(m_connection, QStringLiteral("DO RELEASE_LOCK(%1)").arg(kLockName));
+}
+
+DbError SchemaLock::acquire(BusyIndicator *prmBusy, int prmWaitSeconds)
+{
+    if (m_held || m_connection.engine() != DbEngine::MySql)
+        return {};
+    std::unique_ptr<BusyIndicator> own;
+    const auto closeOwn = qScopeGuard([&own] {
+        if (own)
+            own->closeBusy();
+    });
+    for (int waited = 0;; ++waited) {
+        // The first try does not wait; later ones wait a second each, so
+        // that the busy box stays alive.
+        RecordsetPtr rs = modData::fncOpenRecordset(
+            QStringLiteral("SELECT GET_LOCK(%1, %2)").arg(kLockName).arg(waited == 0 ? 0 : 1), ado::adCmdText,
+            m_connection);
+        if (!rs->isOpen() || rs->Eof() || rs->Fields(0).Value().isNull()) {
+            if (rs->lastError().isError())
+                return rs->lastError();
+            return {ado::adErrEngine, QStringLiteral("De database kon niet worden vergrendeld."), {}};
+        }
+        if (rs->Fields(0).Value().toInt() == 1) {
+            m_held = true;
+            return {};
+        }
+        if (waited >= prmWaitSeconds)
+            return {ado::adErrEngine, QStringLiteral("Een ander programma werkt de database al te lang bij."), {}};
+        if (waited == 0) {
+            if (!prmBusy) {
+                own = BusyIndicator::create();
+                prmBusy = own.get();
+                prmBusy->setCaption(QStringLiteral("Controle database"));
+                prmBusy->showBusy();
+            }
+            prmBusy->setText(QStringLiteral("Een ander programma werkt de database bij; even geduld."));
+        }
+        prmBusy->refresh();
+    }
 }
 
 } // namespace modDataBase

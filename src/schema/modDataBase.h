@@ -6,22 +6,62 @@
 #include <QString>
 #include <QStringList>
 
+class BusyIndicator;
 class clsSettings;
 
 namespace modDataBase {
 
 // Creates the schema of version 1.0.8 in an empty server database: 1 when
-// it was created, 0 when the database already held tblSettings, -1 when the
-// table list could not be read (reported; nothing is created then).
-// prmIsMySql not 0 chooses the MySQL dialect, 0 the SQL Server one.
+// it was created, 0 when the database already held tblSettings with its
+// version row, -1 when the database could not be read or another program
+// held it too long (reported; nothing is created then). A database whose
+// settings table is there but whose version row is not is one whose
+// creation did not finish: the creation runs again, makes only what is
+// missing, and the result is 1. prmIsMySql not 0 chooses the MySQL
+// dialect, 0 the SQL Server one.
 qint32 fncCheckDatabase(const DbConnection &prmDbConnection, clsSettings &prmSettings, qint32 prmIsMySql);
+
+// The server creation itself, for a caller that holds the SchemaLock:
+// makes the tables and indexes of version 1.0.8 that are missing (each
+// failing statement is reported and the work goes on) and, once every
+// table is there, writes the version row "1.0.8". False when the version
+// row was not written.
+bool fncCreateServerSchema(const DbConnection &prmDbConnection, clsSettings &prmSettings, DbEngine prmDialect,
+                           BusyIndicator &prmBusy);
 
 // The names of the database's tables (views left out unless asked for).
 DbError fncListTables(const DbConnection &prmDbConnection, QStringList &prmTables, bool prmWithViews = false);
 bool fncHasTable(const QStringList &prmTables, const QString &prmName);
+// The names of the database's own indexes (not those of the keys).
+DbError fncListIndexes(const DbConnection &prmDbConnection, QStringList &prmIndexes);
 
 // Makes a new, empty file database at version "0": the ten base tables,
-// which the upgrade then brings to the current version.
+// which the upgrade then brings to the current version. One unit of work,
+// and a table already there is left as it is, so that a run that was
+// stopped part-way can simply run again.
 DbError fncCreateFileDatabase(const DbConnection &prmDbConnection);
+
+// Work that must happen once across programs on one server database (the
+// schema creation and every upgrade step) holds this lock: a named lock of
+// the server, named after the database. A second program waits for it with
+// a busy box and then finds the work done. On the file database nothing is
+// taken here: there each step is a unit of work that holds the file's
+// write lock. Released when the object goes (and by the server when the
+// program dies).
+class SchemaLock {
+public:
+    explicit SchemaLock(const DbConnection &prmDbConnection);
+    ~SchemaLock();
+    SchemaLock(const SchemaLock &) = delete;
+    SchemaLock &operator=(const SchemaLock &) = delete;
+
+    // Waits until the lock is held, at most prmWaitSeconds. While it waits
+    // prmBusy (or a box of its own when none is given) says so.
+    DbError acquire(BusyIndicator *prmBusy = nullptr, int prmWaitSeconds = 900);
+
+private:
+    DbConnection m_connection;
+    bool m_held = false;
+};
 
 } // namespace modDataBase

@@ -1,6 +1,7 @@
 #include "FileHandling.h"
 
 #include "PromptService.h"
+#include "SimpelFunc.h"
 
 #include <QDir>
 #include <QFile>
@@ -162,6 +163,27 @@ bool isPlainExtension(const QString &prmExtension)
             return false;
     }
     return true;
+}
+
+QString safePathIn(const QString &prmFolder, const QString &prmName)
+{
+    const QString name = SimpelFunc::fncSafeFileName(prmName);
+    if (prmFolder.isEmpty() || name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")
+        || name.contains(QChar(u'\0')))
+        return {};
+    return (prmFolder.endsWith(QLatin1Char('/')) ? prmFolder : prmFolder + QLatin1Char('/')) + name;
+}
+
+bool isInsideFolder(const QString &prmPath, const QString &prmFolder)
+{
+    const QString path = QFileInfo(prmPath).canonicalFilePath();
+    const QString folder = QFileInfo(prmFolder).canonicalFilePath();
+    if (path.isEmpty() || folder.isEmpty())
+        return false;
+    // A prefix test on whole folder names: /tmp/Archivon-1000 does not
+    // hold /tmp/Archivon-10001/x, and a folder that merely has the name
+    // somewhere in its path holds nothing.
+    return path.startsWith(folder == QLatin1String("/") ? folder : folder + QLatin1Char('/'));
 }
 
 int placeFile(const QString &prmTemporary, const QString &prmTarget, bool prmReplace)

@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <unistd.h>
 
 namespace modDataBase {
 
@@ -157,50 +158,53 @@ DbError checkDatabase(const QString &path)
     return {};
 }
 
-// Whether a file holds a whole database as far as its header tells: the
-// engine's signature, and as many bytes as the header's pages. Cheap
-// enough to ask of every backup each day; a truncated or overwritten copy
-// fails it.
-bool looksWhole(const QString &path)
+// Work files of one database's maintenance go into a folder of their own
+// beside the database, named after it: a run that was killed leaves it
+// behind, and the next run on that database (holding its lock, so no other
+// run is using it) removes it.
+QString workPrefix(const DbFile &file)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray header = file.read(100);
-    if (header.size() < 100 || !header.startsWith(QByteArrayLiteral("SQLite format 3\0")))
-        return false;
-    auto be = [&header](int at, int bytes) {
-        quint64 value = 0;
-        for (int i = 0; i < bytes; ++i)
-            value = (value << 8) | quint8(header.at(at + i));
-        return value;
-    };
-    quint64 pageSize = be(16, 2);
-    if (pageSize == 1)
-        pageSize = 65536;
-    if (pageSize < 512)
-        return false;
-    const quint64 pages = be(28, 4);
-    const bool pagesValid = pages > 0 && be(92, 4) == be(24, 4);
-    const quint64 size = quint64(file.size());
-    return pagesValid ? size == pages * pageSize : size % pageSize == 0;
+    return QLatin1Char('.') + file.stem + file.extension + QStringLiteral("-work-");
+}
+
+std::unique_ptr<QTemporaryDir> workFolder(const DbFile &file, DbError *error)
+{
+    auto work = std::make_unique<QTemporaryDir>(file.folder + QLatin1Char('/') + workPrefix(file) + QStringLiteral("XXXXXX"));
+    if (!work->isValid()) {
+        *error = fileError(errno ? errno : EACCES, file.folder);
+        return nullptr;
+    }
+    return work;
+}
+
+void removeLeftovers(const DbFile &file)
+{
+    const QDir folder(file.folder);
+    const QString prefix = workPrefix(file);
+    for (const QString &name : folder.entryList({prefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        QFileInfo info(folder.filePath(name));
+        // Only a folder of our own making: never one reached through a link.
+        if (name.size() == prefix.size() + 6 && info.isDir() && !info.isSymLink())
+            QDir(info.filePath()).removeRecursively();
+    }
 }
 
 // Has the engine write a copy of source to a fresh file, checks the copy,
 // gives it the source's permissions and only then puts it at target: a
 // copy that fails never takes a name.
-DbError copyDatabase(const QString &source, const QString &target, bool replace)
+DbError copyDatabase(const DbFile &file, const QString &source, const QString &target, bool replace)
 {
-    QTemporaryDir work(QFileInfo(target).absolutePath() + QStringLiteral("/.archivon-XXXXXX"));
-    if (!work.isValid())
-        return fileError(errno ? errno : EACCES, QFileInfo(target).absolutePath());
-    const QString fresh = work.filePath(QStringLiteral("copy"));
+    DbError error;
+    const std::unique_ptr<QTemporaryDir> work = workFolder(file, &error);
+    if (!work)
+        return error;
+    const QString fresh = work->filePath(QStringLiteral("copy"));
     {
         ScratchDb db(source);
-        if (DbError error = db.run(QStringLiteral("VACUUM INTO ?"), {fresh}); error.isError())
+        if (error = db.run(QStringLiteral("VACUUM INTO ?"), {fresh}); error.isError())
             return error;
     }
-    if (DbError error = checkDatabase(fresh); error.isError())
+    if (error = checkDatabase(fresh); error.isError())
         return error;
     QFile::setPermissions(fresh, QFile::permissions(source)
                                      & ~(QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup
@@ -210,65 +214,86 @@ DbError copyDatabase(const QString &source, const QString &target, bool replace)
     return {};
 }
 
-// Moves a damaged file out of the way under a name no other file has.
-DbError putAside(const DbFile &file, const QDate &today, QString *asidePath = nullptr)
+// Keeps a second name for a file under a name no other file has: first
+// base, then base with "-2", "-3" … before the extension. The file keeps
+// its own name as well.
+DbError keepAside(const QString &path, const QString &base, const QString &extension, QString *asidePath)
 {
-    const QString base = file.folder + QLatin1Char('/') + file.stem + QStringLiteral("Corrupt")
-        + today.toString(QStringLiteral("yyyyMMdd"));
+    const QByteArray from = QFile::encodeName(path);
     for (int n = 1; n < 1000; ++n) {
-        const QString aside = base + (n == 1 ? QString() : QStringLiteral("-%1").arg(n)) + file.extension;
-        const int why = FileHandling::placeFile(file.path, aside, false);
+        const QString aside = base + (n == 1 ? QString() : QStringLiteral("-%1").arg(n)) + extension;
+        const QByteArray to = QFile::encodeName(aside);
+        int why = ::link(from.constData(), to.constData()) == 0 ? 0 : errno;
+        if (why != 0 && why != EEXIST && !QFileInfo::exists(aside)) {
+            // A file system without hard links: a copy does as well.
+            why = QFile::copy(path, aside) ? 0 : (QFileInfo::exists(aside) ? EEXIST : EIO);
+        }
         if (why == 0) {
             if (asidePath)
                 *asidePath = aside;
             return {};
         }
         if (why != EEXIST)
-            return fileError(why, file.path);
+            return fileError(why, path);
     }
     return fileError(EEXIST, base);
 }
 
+// Keeps a damaged database file under its put-aside name. The live name
+// stays until something sound is put in its place, so that a program that
+// stops in between finds the file where it was.
+DbError putAside(const DbFile &file, const QDate &today, QString *asidePath = nullptr)
+{
+    return keepAside(file.path,
+                     file.folder + QLatin1Char('/') + file.stem + QStringLiteral("Corrupt") + today.toString(QStringLiteral("yyyyMMdd")),
+                     file.extension, asidePath);
+}
+
 // Checks the file and, when the check fails, has the engine rebuild it
-// into a fresh file that replaces it; the damaged one is put aside. A file
+// into a fresh file that replaces it; the damaged one is kept aside. A file
 // whose tables themselves cannot be read is beyond repair: that is what
 // the backups are for.
 DbError repairDatabase(const DbFile &file, const QDate &today)
 {
     if (!checkDatabase(file.path).isError())
         return {};
-    QTemporaryDir work(file.folder + QStringLiteral("/.archivon-XXXXXX"));
-    if (!work.isValid())
-        return fileError(errno ? errno : EACCES, file.folder);
-    const QString rebuilt = work.filePath(QStringLiteral("rebuilt"));
+    DbError error;
+    const std::unique_ptr<QTemporaryDir> work = workFolder(file, &error);
+    if (!work)
+        return error;
+    const QString rebuilt = work->filePath(QStringLiteral("rebuilt"));
     {
         ScratchDb db(file.path);
-        if (DbError error = db.run(QStringLiteral("VACUUM INTO ?"), {rebuilt}); error.isError())
+        if (error = db.run(QStringLiteral("VACUUM INTO ?"), {rebuilt}); error.isError())
             return error;
     }
     {
         // The copy takes the indexes over as they were; built again from
         // the tables, they hold what the tables hold.
         ScratchDb db(rebuilt);
-        if (DbError error = db.run(QStringLiteral("REINDEX")); error.isError())
+        if (error = db.run(QStringLiteral("REINDEX")); error.isError())
             return error;
     }
-    if (DbError error = checkDatabase(rebuilt); error.isError())
+    if (error = checkDatabase(rebuilt); error.isError())
         return error;
     QFile::setPermissions(rebuilt, QFile::permissions(file.path));
     QString aside;
-    if (DbError error = putAside(file, today, &aside); error.isError())
+    if (error = putAside(file, today, &aside); error.isError())
         return error;
-    if (const int why = FileHandling::placeFile(rebuilt, file.path, false)) {
-        FileHandling::placeFile(aside, file.path, false);
+    // One step from the damaged file to the rebuilt one: the live name is
+    // never missing.
+    if (const int why = FileHandling::placeFile(rebuilt, file.path, true)) {
+        QFile::remove(aside);
         return fileError(why, file.path);
     }
     return {};
 }
 
-// Deletes the oldest dated backups until kBackupsKept remain. Only whole
-// backups count: a damaged one neither takes the place of a good one nor
-// is deleted in its stead.
+// Keeps the newest kBackupsKept dated backups that pass the integrity
+// check and deletes the older good ones. A backup counts only once it has
+// passed the check: a damaged one is put aside under a name that no longer
+// reads as a dated backup (stem, date, "Corrupt"), so that it neither takes
+// the place of a good one nor is ever restored.
 void pruneBackups(const DbFile &file)
 {
     const QRegularExpression dated(QStringLiteral("^%1(\\d{8})%2$")
@@ -285,13 +310,23 @@ void pruneBackups(const DbFile &file)
         if (!match.hasMatch())
             continue;
         const QDate day = QDate::fromString(match.captured(1), QStringLiteral("yyyyMMdd"));
-        const QString path = folder.filePath(name);
-        if (day.isValid() && looksWhole(path))
-            backups.append({day, path});
+        if (day.isValid())
+            backups.append({day, folder.filePath(name)});
     }
-    std::sort(backups.begin(), backups.end(), [](const Backup &a, const Backup &b) { return a.day < b.day; });
-    for (qsizetype i = 0; i + kBackupsKept < backups.size(); ++i)
-        FileHandling::fncDeleteFile(backups.at(i).path);
+    std::sort(backups.begin(), backups.end(), [](const Backup &a, const Backup &b) { return a.day > b.day; });
+    int kept = 0;
+    for (const Backup &backup : backups) {
+        if (checkDatabase(backup.path).isError()) {
+            const QString base = file.folder + QLatin1Char('/') + file.stem
+                + backup.day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("Corrupt");
+            if (!keepAside(backup.path, base, file.extension, nullptr).isError())
+                FileHandling::fncDeleteFile(backup.path);
+        } else if (kept < kBackupsKept) {
+            ++kept;
+        } else {
+            FileHandling::fncDeleteFile(backup.path);
+        }
+    }
 }
 
 // Takes the file's lock exclusively; while others hold the file the person
@@ -347,6 +382,7 @@ qint32 fncFixDatabase(const QString &prmDbPath, const QDate &prmToday)
         return kNothingDone;
     if (!lock)
         return kFileError;
+    removeLeftovers(file);
     if (QFileInfo::exists(file.dated(prmToday)))
         return kNothingDone;
 
@@ -355,7 +391,7 @@ qint32 fncFixDatabase(const QString &prmDbPath, const QDate &prmToday)
     // cannot be repaired gets none, and no good backup is pruned for it.
     if (repairDatabase(file, prmToday).isError())
         return kFileError;
-    const DbError backedUp = copyDatabase(file.path, file.dated(prmToday), false);
+    const DbError backedUp = copyDatabase(file, file.path, file.dated(prmToday), false);
     pruneBackups(file);
     // The file is sound, so the copy failed for a reason of its own (a full
     // disk, a folder we may not write): the person must hear of it.
@@ -414,6 +450,7 @@ qint32 fncUnlockAndRepair(const QString &prmDbPath, const QDate &prmToday)
         std::unique_ptr<DatabaseFileLock> lock;
         if (const qint32 locked = lockForMaintenance(file.path, lock, reportUnlockError))
             return locked;
+        removeLeftovers(file);
         if (DbError repaired = repairDatabase(file, prmToday); repaired.isError())
             return stop(repaired);
     }
@@ -452,8 +489,10 @@ qint32 fncCreateNewFromOldDb(const QString &prmDbPath, const QDate &prmToday)
     std::unique_ptr<DatabaseFileLock> lock;
     if (const qint32 locked = lockForMaintenance(file.path, lock, report))
         return locked;
+    removeLeftovers(file);
 
-    if (QFileInfo::exists(file.path)) {
+    const bool present = QFileInfo::exists(file.path);
+    if (present) {
         if (DbError aside = putAside(file, prmToday); aside.isError()) {
             report(aside);
             return aside.number;
@@ -463,12 +502,16 @@ qint32 fncCreateNewFromOldDb(const QString &prmDbPath, const QDate &prmToday)
         const QString candidate = file.dated(prmToday.addDays(-n));
         if (!QFileInfo::exists(candidate) || checkDatabase(candidate).isError())
             continue;
-        if (DbError restored = copyDatabase(candidate, file.path, false); restored.isError()) {
+        if (DbError restored = copyDatabase(file, candidate, file.path, true); restored.isError()) {
             report(restored);
             return restored.number;
         }
         return 0;
     }
+    // Nothing to put in its place: the damaged file lives on under its
+    // put-aside name only.
+    if (present)
+        QFile::remove(file.path);
     PromptService::instance().msgBox(QStringLiteral("Fout bij het openen van de database en herstellen van oude "
                                                     "databases. Neem contact op met Brevindor Development"),
                                      int(prompt::OkOnly) | int(prompt::Critical), PromptService::applicationTitle());

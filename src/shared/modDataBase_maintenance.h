@@ -15,7 +15,9 @@
 // Names come from the database's own path: for /data/ArchivonDb.db the
 // backup of 31 January 2024 is /data/ArchivonDb20240131.db, and a damaged
 // file put aside that day /data/ArchivonDbCorrupt20240131.db (with "-2",
-// "-3" … before the extension when that name is taken).
+// "-3" … before the extension when that name is taken). A file that
+// replaces the database is renamed over it in one step, so the database's
+// name is never missing, whenever the program stops.
 //
 // The file counts as in use while any program holds it open (every
 // connection to a file database holds its lock, see DatabaseFileLock);
@@ -37,8 +39,11 @@ constexpr qint32 kNoBackup = -1;
 constexpr int kBackupsKept = 7;
 
 // Once a day: a repair of the file when its check fails, then a checked
-// backup of it beside it, and the oldest backups deleted until 7 remain.
-// 0 when done or nothing to do (no such file), kNothingDone, kFileError.
+// backup of it beside it; of the dated backups the newest 7 that pass the
+// integrity check are kept, older good ones deleted and damaged ones put
+// aside (ArchivonDb20240130Corrupt.db). Work folders that an earlier run
+// left behind are removed. 0 when done or nothing to do (no such file),
+// kNothingDone, kFileError.
 qint32 fncFixDatabase(const QString &prmDbPath, const QDate &prmToday = QDate::currentDate());
 
 // For a file database that exists but does not open: repairs it (waiting,

@@ -117,7 +117,7 @@ void tst_DbConnection::fileLockMarksOpenDatabase()
     const QString path = folder.filePath(QStringLiteral("ArchivonDb.db"));
     DatabaseFileLock::Outcome outcome = DatabaseFileLock::Outcome::Failed;
     {
-        DbConnection connection = DbConnection::openSqlite(path);
+        DbConnection connection = DbConnection::openSqlite(path, nullptr, {.createIfMissing = true});
         QVERIFY(!connection.isNull());
         QVERIFY(!DatabaseFileLock::acquire(path, DatabaseFileLock::Mode::Exclusive, 0, &outcome));
         QCOMPARE(outcome, DatabaseFileLock::Outcome::Busy);
@@ -129,7 +129,7 @@ void tst_DbConnection::fileLockMarksOpenDatabase()
         auto maintenance = DatabaseFileLock::acquire(path, DatabaseFileLock::Mode::Exclusive, 0, &outcome);
         QVERIFY(maintenance);
         QString why;
-        QVERIFY(DbConnection::openSqlite(path, &why).isNull());
+        QVERIFY(DbConnection::openSqlite(path, &why, {.maintenanceWaitMs = 0}).isNull());
         QVERIFY(why.contains(QStringLiteral("maintained")));
     }
     QVERIFY(!DbConnection::openSqlite(path).isNull());

@@ -260,7 +260,8 @@ void tst_clsDossierType::autoCreateReading_data()
     QTest::newRow("1 is not no") << QVariant(QStringLiteral("1")) << true;
     QTest::newRow("no") << QVariant(QStringLiteral("no")) << false;
     QTest::newRow("NO in capitals") << QVariant(QStringLiteral("NO")) << false;
-    QTest::newRow("no padded with blanks") << QVariant(QStringLiteral(" no  ")) << false;
+    // Three characters: the file database holds no more in this column.
+    QTest::newRow("no padded with a blank") << QVariant(QStringLiteral(" no")) << false;
 }
 
 void tst_clsDossierType::autoCreateReading()

@@ -38,7 +38,8 @@ public:
     }
     qint32 copyFile(const QString &s, const QString &t) override { return real.copyFile(s, t); }
     void removeFile(const QString &f) override { real.removeFile(f); }
-    QString safeFileName(const QString &n) override { return real.safeFileName(n); }
+    QString safePathIn(const QString &f, const QString &n) override { return real.safePathIn(f, n); }
+    bool isInsideFolder(const QString &p, const QString &f) override { return real.isInsideFolder(p, f); }
     QString temporaryFolder() override { return real.temporaryFolder(); }
     QString userName() override { return QStringLiteral("tester"); }
     qint32 openFile(const QString &f) override { return real.openFile(f); }

@@ -1,4 +1,3 @@
-#include "BusyIndicator.h"
 #include "SchemaCatalog.h"
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
@@ -8,7 +7,6 @@
 #include "modData.h"
 #include "modDataBase.h"
 
-#include <QThread>
 #include <QtTest>
 
 class tst_clsUpdateDb : public QObject {
@@ -21,9 +19,7 @@ private Q_SLOTS:
     void dispatch();
     void oldFileDatabaseIsConverted();
     void stepFailingPartWayIsRetried();
-    void twoProgramsAtOnce();
-    void serverCreation_data();
-    void serverCreation();
+    void textSizesAreKept();
 
 private:
     QString version(const DbConnection &connection);
@@ -40,8 +36,7 @@ void tst_clsUpdateDb::init()
 
 QString tst_clsUpdateDb::version(const DbConnection &connection)
 {
-    return scalar(connection, QStringLiteral("select Value from tblSettings where Section = 'Build' and SKey = 'DbVersion'"))
-        .toString();
+    return schemaVersion(connection);
 }
 
 void tst_clsUpdateDb::setVersion(const DbConnection &connection, const QString &value)
@@ -57,25 +52,6 @@ int tst_clsUpdateDb::translationRows(const DbConnection &connection)
 }
 
 namespace {
-
-struct ActualColumn {
-    QString name;
-    QString type;
-};
-
-QVector<ActualColumn> actualColumns(const DbConnection &connection, const QString &table)
-{
-    QVector<ActualColumn> columns;
-    const bool mySql = connection.engine() == DbEngine::MySql;
-    RecordsetPtr rs = modData::fncOpenRecordset(
-        mySql ? QStringLiteral("select COLUMN_NAME, COLUMN_TYPE from information_schema.COLUMNS "
-                               "where TABLE_SCHEMA = DATABASE() and TABLE_NAME = ? order by ORDINAL_POSITION")
-              : QStringLiteral("select name, type from pragma_table_info(?)"),
-        ado::adCmdText, connection, {mySql ? table.toLower() : table});
-    for (; rs->isOpen() && !rs->Eof(); rs->MoveNext())
-        columns.append({rs->Fields(0).Value().toString(), rs->Fields(1).Value().toString()});
-    return columns;
-}
 
 // The catalogue's MySQL words as the server reports them back.
 QString mySqlReported(QString type)
@@ -101,26 +77,6 @@ QString expectedType(const ColumnDef &column, DbEngine engine)
     return column.fileType.section(QLatin1Char(' '), 0, 0);
 }
 
-// Index name → "table:column,column", from the engine's own catalogue.
-QMap<QString, QString> actualIndexes(const DbConnection &connection)
-{
-    const QString sql = connection.engine() == DbEngine::MySql
-        ? QStringLiteral("select INDEX_NAME, TABLE_NAME, COLUMN_NAME from information_schema.STATISTICS "
-                         "where TABLE_SCHEMA = DATABASE() and INDEX_NAME <> 'PRIMARY' order by INDEX_NAME, SEQ_IN_INDEX")
-        : QStringLiteral("select m.name, m.tbl_name, i.name from sqlite_master m, pragma_index_info(m.name) i "
-                         "where m.type = 'index' and m.sql is not null order by m.name, i.seqno");
-    QMap<QString, QString> indexes;
-    RecordsetPtr rs = modData::fncOpenRecordset(sql, ado::adCmdText, connection);
-    for (; !rs->Eof(); rs->MoveNext()) {
-        QString &entry = indexes[rs->Fields(0).Value().toString().toLower()];
-        if (entry.isEmpty())
-            entry = rs->Fields(1).Value().toString().toLower() + QLatin1Char(':');
-        else
-            entry += QLatin1Char(',');
-        entry += rs->Fields(2).Value().toString().toLower();
-    }
-    return indexes;
-}
 
 } // namespace
 
@@ -129,7 +85,7 @@ void tst_clsUpdateDb::freshDatabaseMatchesCatalogue()
     ARCHIVON_TEST_DATABASE(db);
     const DbConnection c = db->connection();
     QString why;
-    QVERIFY2(bringToCurrentSchema(c, &why), qPrintable(why));
+    QVERIFY2(buildCurrentSchema(c, &why), qPrintable(why));
     QCOMPARE(translationRows(c), 587);
     // The empty and the blank key are texts, not missing values.
     QCOMPARE(scalar(c, QStringLiteral("select count(*) from tblTranslations where strKey is null")).toInt(), 0);
@@ -290,113 +246,34 @@ void tst_clsUpdateDb::stepFailingPartWayIsRetried()
     QCOMPARE(translationRows(c), 587);
 }
 
-namespace {
-
-class UpgradeThread : public QThread {
-public:
-    explicit UpgradeThread(const TestDatabase &db) : m_db(db) { }
-    QString error;
-
-protected:
-    void run() override
-    {
-        const DbConnection own = m_db.openAnother(&error);
-        if (own.isNull())
-            return;
-        clsUpdateDb update;
-        update.setDbConnection(own);
-        update.fncUpdateDb();
-        if (update.lastError().isError())
-            error = update.lastError().text();
-    }
-
-private:
-    const TestDatabase &m_db;
-};
-
-} // namespace
-
-void tst_clsUpdateDb::twoProgramsAtOnce()
+// Every sized text column takes a text of its size and refuses a longer
+// one, on the file database as on the server: a row made on one can be
+// copied to the other.
+void tst_clsUpdateDb::textSizesAreKept()
 {
     ARCHIVON_TEST_DATABASE(db);
     const DbConnection c = db->connection();
     QString why;
-    QVERIFY2(createStartingSchema(c, &why), qPrintable(why));
-    UpgradeThread first(*db);
-    UpgradeThread second(*db);
-    first.start();
-    second.start();
-    QVERIFY(first.wait(120000));
-    QVERIFY(second.wait(120000));
-    QVERIFY2(first.error.isEmpty(), qPrintable(first.error));
-    QVERIFY2(second.error.isEmpty(), qPrintable(second.error));
-    QCOMPARE(version(c), QStringLiteral("1.1.8"));
-    // Each step ran once: the rows are there once.
-    QCOMPARE(translationRows(c), 587);
-}
-
-namespace {
-
-struct BusyLog {
-    QStringList captions;
-};
-
-class RecordingBusy final : public BusyIndicator {
-public:
-    explicit RecordingBusy(BusyLog &log) : m_log(log) { }
-    void setCaption(const QString &caption) override { m_log.captions << caption; }
-    void setText(const QString &) override { }
-    void showBusy() override { }
-    void refresh() override { }
-    void closeBusy() override { }
-
-private:
-    BusyLog &m_log;
-};
-
-} // namespace
-
-void tst_clsUpdateDb::serverCreation_data()
-{
-    QTest::addColumn<QString>("before");
-    QTest::addColumn<int>("result");
-    QTest::addColumn<int>("messages");
-    QTest::addColumn<QString>("versionAfter");
-    QTest::newRow("empty database gets the schema") << QString() << 1 << 0 << QStringLiteral("1.0.8");
-    QTest::newRow("settings table in other case means present")
-        << QStringLiteral("CREATE TABLE TBLSETTINGS (Id #ID, Section #TEXT, SKey #TEXT, Value #TEXT)") << 0 << 0 << QString();
-    // A view is not the table: the schema is made, the clashes (the table
-    // and its index) reported, and without its settings table the database
-    // gets no version but a message saying what is missing.
-    QTest::newRow("settings only as a view") << QStringLiteral("CREATE VIEW tblsettings AS SELECT 1 AS x") << 1 << 3
-                                             << QString();
-}
-
-void tst_clsUpdateDb::serverCreation()
-{
-    QFETCH(QString, before);
-    QFETCH(int, result);
-    QFETCH(int, messages);
-    QFETCH(QString, versionAfter);
-    ARCHIVON_TEST_DATABASE(db);
-    if (db->engine() != DbEngine::MySql)
-        QSKIP("The server schema is made on servers only.");
-    if (!before.isEmpty())
-        QVERIFY(db->exec({before}));
-    BusyLog log;
-    BusyIndicator::setFactory([&log] { return std::make_unique<RecordingBusy>(log); });
-    clsSettings settings;
-    settings.setDbConnection(db->connection());
-    const int created = modDataBase::fncCheckDatabase(db->connection(), settings, 1);
-    BusyIndicator::setFactory({});
-    QCOMPARE(created, result);
-    QCOMPARE(m_prompts->shown().size(), messages);
-    QCOMPARE(log.captions.first(), QStringLiteral("Controle database"));
-    QCOMPARE(log.captions.size() > 1, result == 1);
-    if (before.contains(QLatin1String("VIEW")))
-        return;
-    QCOMPARE(scalar(db->connection(), QStringLiteral("select Value from tblSettings where Section = 'Build'")).toString(),
-             versionAfter);
+    QVERIFY2(bringToCurrentSchema(c, &why), qPrintable(why));
+    static const QRegularExpression charSize(QStringLiteral("^CHAR\\((\\d+)\\)$"), QRegularExpression::CaseInsensitiveOption);
+    int checked = 0;
+    for (const TableDef &t : SchemaCatalog::tables()) {
+        for (const ColumnDef &column : t.columns) {
+            // The server's TEXT(n) columns hold 255 bytes whatever n says.
+            const QRegularExpressionMatch m = charSize.match(column.mySqlType);
+            const int size = db->engine() == DbEngine::Sqlite ? column.fileSize : m.hasMatch() ? m.captured(1).toInt() : 0;
+            if (size == 0)
+                continue;
+            const QString insert = QStringLiteral("insert into %1 (%2) values (?)").arg(t.name, column.name);
+            const QString where = t.name + QLatin1Char('.') + column.name;
+            QVERIFY2(!dbExecute(c, insert, {QString(size, QChar(0x00E9))}).isError(), qPrintable(where));
+            QVERIFY2(dbExecute(c, insert, {QString(size + 1, QLatin1Char('x'))}).isError(), qPrintable(where));
+            ++checked;
+        }
+    }
+    QVERIFY(checked > 100);
+    // What was refused left nothing behind.
+    QCOMPARE(scalar(c, QStringLiteral("select count(*) from tblDossierReference where Field1 like 'x%'")).toInt(), 0);
 }
 
 QTEST_MAIN(tst_clsUpdateDb)

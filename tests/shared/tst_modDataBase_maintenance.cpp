@@ -7,10 +7,13 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <functional>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
 
@@ -108,6 +111,8 @@ private Q_SLOTS:
     void pruning_data();
     void pruning();
     void backupsGoBesideTheRealFile();
+    void nameNeverMissingAndWorkFoldersCleared_data();
+    void nameNeverMissingAndWorkFoldersCleared();
     void restore_data();
     void restore();
     void restoreWaitsForOtherUsers_data();
@@ -147,7 +152,8 @@ private:
 void tst_modDataBase_maintenance::initTestCase()
 {
     QString why;
-    DbConnection connection = DbConnection::openSqlite(m_template.filePath(QStringLiteral("template.db")), &why);
+    DbConnection connection =
+        DbConnection::openSqlite(m_template.filePath(QStringLiteral("template.db")), &why, {.createIfMissing = true});
     QVERIFY2(!connection.isNull(), qPrintable(why));
     QVERIFY2(bringToCurrentSchema(connection, &why), qPrintable(why));
     // An index with rows, for damage that a repair can mend.
@@ -296,19 +302,24 @@ void tst_modDataBase_maintenance::pruning_data()
     QTest::addColumn<QString>("file");          // the database's name
     QTest::addColumn<QList<int>>("good");      // days back of the good backups already there
     QTest::addColumn<QList<int>>("damaged");   // days back of damaged ones
+    QTest::addColumn<QString>("damage");       // the kind of damage they have
     QTest::addColumn<QList<int>>("left");      // days back of the backups left, today's included
+    const QList<int> none;
     QTest::newRow("nine backups: the two oldest go")
-        << "ArchivonDb.db" << QList<int>{1, 2, 3, 4, 5, 6, 7, 8} << QList<int>{} << QList<int>{0, 1, 2, 3, 4, 5, 6};
-    QTest::newRow("damaged backups neither count nor go")
-        << "ArchivonDb.db" << QList<int>{2, 4, 6, 8, 10, 12} << QList<int>{1, 3, 30}
-        << QList<int>{0, 1, 2, 3, 4, 6, 8, 10, 12, 30};
+        << "ArchivonDb.db" << QList<int>{1, 2, 3, 4, 5, 6, 7, 8} << none << "" << QList<int>{0, 1, 2, 3, 4, 5, 6};
+    // A damaged backup is put aside: it neither counts nor is restored.
+    QTest::newRow("truncated backups are put aside, seven good ones stay")
+        << "ArchivonDb.db" << QList<int>{2, 4, 6, 8, 10, 12, 14} << QList<int>{1, 3, 30} << "truncated"
+        << QList<int>{0, 2, 4, 6, 8, 10, 12};
+    QTest::newRow("six damaged that look whole do not push out the good one")
+        << "ArchivonDb.db" << QList<int>{9} << QList<int>{1, 2, 3, 4, 5, 6} << "damaged index" << QList<int>{0, 9};
     QTest::newRow("no cap: forty backups pruned to seven")
         << "ArchivonDb.db" << [] { QList<int> all; for (int d = 1; d <= 40; ++d) all << d; return all; }()
-        << QList<int>{} << QList<int>{0, 1, 2, 3, 4, 5, 6};
+        << none << "" << QList<int>{0, 1, 2, 3, 4, 5, 6};
     QTest::newRow("any database name is pruned")
-        << "Local.sqlite" << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9} << QList<int>{} << QList<int>{0, 1, 2, 3, 4, 5, 6};
+        << "Local.sqlite" << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9} << none << "" << QList<int>{0, 1, 2, 3, 4, 5, 6};
     QTest::newRow("a name without extension")
-        << "karvel" << QList<int>{1, 2, 3, 4, 5, 6, 7} << QList<int>{} << QList<int>{0, 1, 2, 3, 4, 5, 6};
+        << "karvel" << QList<int>{1, 2, 3, 4, 5, 6, 7} << none << "" << QList<int>{0, 1, 2, 3, 4, 5, 6};
 }
 
 void tst_modDataBase_maintenance::pruning()
@@ -316,6 +327,7 @@ void tst_modDataBase_maintenance::pruning()
     QFETCH(QString, file);
     QFETCH(QList<int>, good);
     QFETCH(QList<int>, damaged);
+    QFETCH(QString, damage);
     QFETCH(QList<int>, left);
     const QFileInfo info(at(file));
     const QString stem = info.completeBaseName();
@@ -324,7 +336,7 @@ void tst_modDataBase_maintenance::pruning()
     for (int day : good)
         makeGood(dated(day, stem, extension), QStringLiteral("backup"));
     for (int day : damaged)
-        makeBroken(dated(day, stem, extension), QStringLiteral("truncated"));
+        makeBroken(dated(day, stem, extension), damage);
     // Files that only look a little like backups are none.
     const QStringList others{stem + QStringLiteral("Corrupt20231201") + extension,
                              stem + QStringLiteral("20231399") + extension,
@@ -336,6 +348,8 @@ void tst_modDataBase_maintenance::pruning()
     QStringList expected{file};
     for (int day : left)
         expected << QFileInfo(dated(day, stem, extension)).fileName();
+    for (int day : damaged)
+        expected << QFileInfo(dated(day, stem, QStringLiteral("Corrupt") + extension)).fileName();
     expected << others;
     expected.sort();
     QCOMPARE(names(), expected);
@@ -350,6 +364,59 @@ void tst_modDataBase_maintenance::backupsGoBesideTheRealFile()
     QCOMPARE(modDataBase::fncFixDatabase(link, kToday), 0);
     QVERIFY(isGood(dated(0)));
     QVERIFY(!QFileInfo::exists(elsewhere.filePath(QStringLiteral("Shortcut20240131.db"))));
+}
+
+void tst_modDataBase_maintenance::nameNeverMissingAndWorkFoldersCleared_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::newRow("daily repair") << "fix";
+    QTest::newRow("repair of a file that does not open") << "repair";
+    QTest::newRow("restore") << "restore";
+}
+
+// Whatever the maintenance puts in the database's place arrives in one
+// rename over it: the name is never gone, so a program that stops in
+// between leaves the database where it was. And the work folders a killed
+// run left behind go with the next run on that database, those of other
+// databases stay.
+void tst_modDataBase_maintenance::nameNeverMissingAndWorkFoldersCleared()
+{
+    QFETCH(QString, operation);
+    makeBroken(db(), QStringLiteral("damaged index"));
+    makeGood(dated(1), QStringLiteral("1"));
+    const QString own = at(QStringLiteral(".ArchivonDb.db-work-Ab12Cd"));
+    const QString other = at(QStringLiteral(".Other.db-work-Ab12Cd"));
+    for (const QString &folder : {own, other}) {
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/inner")));
+        QFile file(folder + QStringLiteral("/copy"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(64 * 1024, 'x'));
+    }
+
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    QVERIFY(watch >= 0);
+    const auto closeWatch = qScopeGuard([watch] { ::close(watch); });
+    QVERIFY(::inotify_add_watch(watch, QFile::encodeName(m_folder->path()).constData(), IN_MOVED_FROM | IN_DELETE) >= 0);
+    const qint32 result = operation == QLatin1String("fix")      ? modDataBase::fncFixDatabase(db(), kToday)
+        : operation == QLatin1String("repair")                   ? modDataBase::fncUnlockAndRepair(db(), kToday)
+                                                                 : modDataBase::fncCreateNewFromOldDb(db(), kToday);
+    QCOMPARE(result, 0);
+    QVERIFY(isGood(db()));
+    QCOMPARE(marker(db()), operation == QLatin1String("restore") ? QStringLiteral("1") : QStringLiteral("damaged index"));
+    QStringList gone;
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (ssize_t got; (got = ::read(watch, buffer, sizeof buffer)) > 0;) {
+        for (char *p = buffer; p < buffer + got;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(p);
+            if (event->len > 0)
+                gone << QFile::decodeName(event->name);
+            p += sizeof(inotify_event) + event->len;
+        }
+    }
+    QVERIFY2(!gone.contains(QStringLiteral("ArchivonDb.db")), qPrintable(gone.join(QLatin1Char(' '))));
+    QVERIFY(QFileInfo::exists(at(QStringLiteral("ArchivonDbCorrupt20240131.db"))));
+    QVERIFY(!QFileInfo::exists(own));
+    QVERIFY(QFileInfo::exists(other + QStringLiteral("/copy")));
 }
 
 void tst_modDataBase_maintenance::restore_data()
@@ -471,6 +538,13 @@ void tst_modDataBase_maintenance::unlockAndRepair()
     QFETCH(QString, live);
     QFETCH(qint32, result);
     makeGood(dated(1), QStringLiteral("backup"));
+    if (live == QLatin1String("missing")) {
+        // The start's attempt to open it leaves no empty file in its place,
+        // which would never be restored.
+        QString why;
+        QVERIFY(DbConnection::openSqlite(db(), &why).isNull());
+        QVERIFY(!QFileInfo::exists(db()));
+    }
     if (live == QLatin1String("good"))
         makeGood(db(), QStringLiteral("live"));
     else if (live != QLatin1String("missing"))

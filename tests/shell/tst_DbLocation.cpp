@@ -34,7 +34,7 @@ void tst_DbLocation::initTestCase()
     qputenv("HOME", QFile::encodeName(m_home.path()));
     m_template = m_home.filePath(QStringLiteral("template.db"));
     QString why;
-    const DbConnection connection = DbConnection::openSqlite(m_template, &why);
+    const DbConnection connection = DbConnection::openSqlite(m_template, &why, {.createIfMissing = true});
     QVERIFY2(bringToCurrentSchema(connection, &why), qPrintable(why));
 }
 

@@ -231,7 +231,7 @@ void tst_MainStartUp::importOffer()
     const QString source = m_dir->filePath(QStringLiteral("source.db"));
     if (typed == QLatin1String("db")) {
         QString why;
-        const DbConnection connection = DbConnection::openSqlite(source, &why);
+        const DbConnection connection = DbConnection::openSqlite(source, &why, {.createIfMissing = true});
         QVERIFY2(bringToCurrentSchema(connection, &why), qPrintable(why));
         prompts.chooseFileNext(source);
     } else if (typed == QLatin1String("junk")) {

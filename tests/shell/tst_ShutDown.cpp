@@ -92,7 +92,7 @@ void tst_ShutDown::unload()
         state.glbWaitingFiles = {waitingFile};
     }
     QString why;
-    state.glbConnection = DbConnection::openSqlite(m_dir->filePath(QStringLiteral("db.sqlite")), &why);
+    state.glbConnection = DbConnection::openSqlite(m_dir->filePath(QStringLiteral("db.sqlite")), &why, {.createIfMissing = true});
     state.glbTranslate = std::make_unique<clsTranslate>();
     FakeNetworkDrive network;
     DocumentShare share(state, network);

@@ -18,9 +18,7 @@ QString TestDatabase::engineName()
     return engineUnderTest() == DbEngine::MySql ? QStringLiteral("mariadb") : QStringLiteral("sqlite");
 }
 
-namespace {
-
-MySqlParams serverParams()
+MySqlParams TestDatabase::serverParams()
 {
     MySqlParams params;
     params.host = qEnvironmentVariable("ARCHIVON_TEST_MYSQL_HOST");
@@ -29,8 +27,6 @@ MySqlParams serverParams()
     params.password = qEnvironmentVariable("ARCHIVON_TEST_MYSQL_PASSWORD");
     return params;
 }
-
-} // namespace
 
 std::unique_ptr<TestDatabase> TestDatabase::create(QString *why)
 {
@@ -42,7 +38,7 @@ std::unique_ptr<TestDatabase> TestDatabase::create(QString *why)
             return nullptr;
         }
         db->m_sqlitePath = db->m_folder.filePath(QStringLiteral("test.db"));
-        db->m_connection = DbConnection::openSqlite(db->m_sqlitePath, &error);
+        db->m_connection = DbConnection::openSqlite(db->m_sqlitePath, &error, {.createIfMissing = true});
     } else {
         MySqlParams params = serverParams();
         if (params.host.isEmpty()) {

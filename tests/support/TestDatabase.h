@@ -16,6 +16,9 @@ class TestDatabase {
 public:
     static DbEngine engineUnderTest();
     static QString engineName();
+    // The MariaDB server of the tests, without a database chosen; the host
+    // is empty when none is configured.
+    static MySqlParams serverParams();
 
     // Null with *why set when the database cannot be had.
     static std::unique_ptr<TestDatabase> create(QString *why);

@@ -52,7 +52,7 @@ void tst_frmMain::opensOnItsDatabaseAndCloses()
     const QString database = m_dir->filePath(QStringLiteral("ArchivonDb.db"));
     {
         QString why;
-        const DbConnection connection = DbConnection::openSqlite(database, &why);
+        const DbConnection connection = DbConnection::openSqlite(database, &why, {.createIfMissing = true});
         QVERIFY2(bringToCurrentSchema(connection, &why), qPrintable(why));
     }
     QFile ini(m_dir->filePath(QStringLiteral("archivondesk.ini")));
