@@ -242,15 +242,18 @@ int main(int argc, char **argv)
         measure(window, c.box, c.typed);
         const Measure m = measure(window, c.box, c.typed);
         if (m.rows != m.engineRows)
-            fail(QStringLiteral("%1: the grid listed %2 rows, the engine %3").arg(QLatin1String(c.what)).arg(m.rows).arg(m.engineRows));
+            fail(QStringLiteral("%1: the grid listed %2 rows, the engine %3")
+                     .arg(QLatin1String(c.what))
+                     .arg(m.rows)
+                     .arg(m.engineRows));
         std::printf("%-25s %9lld %9.1f %11.1f %11.1f %11.1f %7.2f %6d\n", c.what, qlonglong(m.rows), m.firstRows,
                     m.counted, m.whole, m.engine, m.whole / m.engine, m.pagesHeld);
     }
     std::printf("first ms: typed until the grid has painted its first rows; counted ms: until the status line has "
                 "the count; whole ms: every row shown through the grid, from first to last; engine ms: the same "
                 "sorted statement run on the engine and read to its end; ratio: whole / engine; pages: the most "
-                "pages of %d rows the grid held at once.\n",
-                window.model()->pageSize());
+                "pages the grid held at once (the first of %d rows, the others of %d).\n",
+                window.model()->firstPageSize(), window.model()->pageSize());
     window.Unload();
     return 0;
 }

@@ -80,9 +80,26 @@ void DossierSearchModel::refreshIndexes()
         qCWarning(lcSearch).noquote() << "The search indexes could not be listed:" << error.text();
 }
 
-void DossierSearchModel::setPageSize(int prmRows)
+void DossierSearchModel::setPageSize(int prmFirstRows, int prmRows)
 {
+    // Two rows at least: one row on the first page must mean one dossier.
+    m_firstPage = qMax(2, prmFirstRows);
     m_pageSize = qMax(2, prmRows);
+}
+
+qint64 DossierSearchModel::pageOf(qint64 row) const
+{
+    return row < m_firstPage ? 0 : 1 + (row - m_firstPage) / m_pageSize;
+}
+
+qint64 DossierSearchModel::pageStart(qint64 page) const
+{
+    return page == 0 ? 0 : m_firstPage + (page - 1) * m_pageSize;
+}
+
+qint64 DossierSearchModel::pageRows(qint64 page) const
+{
+    return page == 0 ? m_firstPage : m_pageSize;
 }
 
 void DossierSearchModel::clearResult()
@@ -162,7 +179,7 @@ void DossierSearchModel::listFirstPage()
     if (m_count == 0)
         return;
     m_firstRows = page(0).rows.size();
-    if (!countKnown() && m_firstRows < m_pageSize)
+    if (!countKnown() && m_firstRows < m_firstPage)
         m_count = m_firstRows;
 }
 
@@ -220,8 +237,9 @@ const DossierSearchModel::RowValues *DossierSearchModel::row(int prmRow) const
 {
     if (!m_bound || prmRow < 0 || prmRow >= rowCount())
         return nullptr;
-    const PageRows &rows = page(prmRow / m_pageSize);
-    const int at = prmRow % m_pageSize;
+    const qint64 number = pageOf(prmRow);
+    const PageRows &rows = page(number);
+    const qint64 at = prmRow - pageStart(number);
     return at < rows.rows.size() ? &rows.rows.at(at) : nullptr;
 }
 
@@ -246,26 +264,27 @@ const DossierSearchModel::PageRows &DossierSearchModel::page(qint64 prmPage) con
 
 QVector<DossierSearchModel::RowValues> DossierSearchModel::fetchPage(qint64 prmPage) const
 {
-    const qint64 start = prmPage * m_pageSize;
+    const qint64 start = pageStart(prmPage);
+    const qint64 size = pageRows(prmPage);
     if (m_strategy != Strategy::Offset) {
         // Going on from a neighbour costs a page, wherever it lies.
         const auto before = m_pages.constFind(prmPage - 1);
-        if (before != m_pages.constEnd() && before->rows.size() == m_pageSize)
-            return fetchAfter(before->rows.constLast(), false, m_pageSize);
+        if (before != m_pages.constEnd() && before->rows.size() == pageRows(prmPage - 1))
+            return fetchAfter(before->rows.constLast(), false, size);
         const auto after = m_pages.constFind(prmPage + 1);
         if (after != m_pages.constEnd() && !after->rows.isEmpty())
-            return fetchAfter(after->rows.constFirst(), true, m_pageSize);
+            return fetchAfter(after->rows.constFirst(), true, size);
     }
     if (countKnown()) {
         if (start >= m_count)
             return {};
         // A jump into the second half counts back from the end.
         if (start > m_count / 2) {
-            const qint64 rows = qMin<qint64>(m_pageSize, m_count - start);
+            const qint64 rows = qMin(size, m_count - start);
             return fetchAt(m_count - start - rows, rows, true);
         }
     }
-    return fetchAt(start, m_pageSize, false);
+    return fetchAt(start, size, false);
 }
 
 int DossierSearchModel::sortValueColumn() const
@@ -327,6 +346,7 @@ QVector<DossierSearchModel::RowValues> DossierSearchModel::run(const DossierSear
     DossierSearchQuery::Page page = spec;
     page.limit = limit;
     page.useSortIndex = m_strategy == Strategy::Walk && m_indexed.contains(m_query.columnValueNumber(spec.sortColumn));
+    page.filtered = m_strategy == Strategy::Filter;
     const DossierSearchQuery::Statement statement = m_query.pageStatement(m_condition, page);
     QVector<RowValues> rows;
     QSqlQuery *query = prepared(statement.sql);

@@ -28,7 +28,11 @@ class DossierSearchModel final : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    static constexpr int kDefaultPageSize = 500;
+    // The first page holds what a screen shows, so that it comes at once;
+    // the pages after it are larger, each statement costing its own
+    // start-up.
+    static constexpr int kDefaultFirstPage = 100;
+    static constexpr int kDefaultPageSize = 2000;
     // Pages held at once: the rows on screen and a page beside them.
     static constexpr int kPagesHeld = 3;
     // From this many matches on, a page walks the sort column's index.
@@ -49,7 +53,8 @@ public:
     void setBaseStatement(const QString &prmSql);
     const DossierSearchQuery &query() const { return m_query; }
 
-    void setPageSize(int prmRows);
+    void setPageSize(int prmFirstRows, int prmRows);
+    int firstPageSize() const { return m_firstPage; }
     int pageSize() const { return m_pageSize; }
     void setWalkFrom(qint64 prmRows) { m_walkFrom = prmRows; }
 
@@ -114,6 +119,9 @@ private:
     void scheduleCount();
     const RowValues *row(int prmRow) const;
     const PageRows &page(qint64 prmPage) const;
+    qint64 pageOf(qint64 row) const;
+    qint64 pageStart(qint64 page) const;
+    qint64 pageRows(qint64 page) const;
     QVector<RowValues> fetchPage(qint64 prmPage) const;
     QVector<RowValues> fetchAfter(const RowValues &anchor, bool backwards, qint64 limit) const;
     QVector<RowValues> fetchAt(qint64 offset, qint64 limit, bool backwards) const;
@@ -125,6 +133,7 @@ private:
     DbConnection m_connection;
     DossierSearchQuery m_query;
     QSet<qint32> m_indexed;
+    int m_firstPage = kDefaultFirstPage;
     int m_pageSize = kDefaultPageSize;
     qint64 m_walkFrom = kDefaultWalkFrom;
     QStringList m_captions;

@@ -214,8 +214,12 @@ DossierSearchQuery::Statement DossierSearchQuery::pageStatement(const Condition 
             case Keyset::AfterValue:
                 // The range of the column from the anchor on keeps to the
                 // index; the anchor's equals are told apart by the key.
+                // Where the rows are found through another index, the file
+                // database must not take the anchor for the better range
+                // (a unary plus keeps a column from an index there).
                 keyset = QStringLiteral(" and %1 %2 ? and (%1 %3 ? or %4%5)")
-                             .arg(field, down ? QStringLiteral("<=") : QStringLiteral(">="),
+                             .arg(prmPage.filtered && m_engine == DbEngine::Sqlite ? QLatin1Char('+') + field : field,
+                                  down ? QStringLiteral("<=") : QStringLiteral(">="),
                                   down ? QStringLiteral("<") : QStringLiteral(">"), kIdColumn, after);
                 keysetValues << prmPage.anchorValue << prmPage.anchorValue << prmPage.anchorId;
                 break;

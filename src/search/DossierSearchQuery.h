@@ -81,6 +81,9 @@ public:
         qint64 limit = 0;
         // Walk the search index of the sort column (it must exist).
         bool useSortIndex = false;
+        // Rows are found through the boxes' own indexes and sorted by the
+        // engine: the anchor then only filters.
+        bool filtered = false;
     };
 
     void setEngine(DbEngine prmEngine) { m_engine = prmEngine; }

@@ -79,7 +79,7 @@ void tst_DossierSearchModel::pagesListTheWholeResult()
     DossierSearchModel model;
     model.setDbConnection(m_db->connection());
     model.setSearchColumns(QStringLiteral("Lijst"), {1, 2});
-    model.setPageSize(7);
+    model.setPageSize(5, 7);
     model.setWalkFrom(walk ? 0 : 1000000);
     model.setSortOrder(sortColumn, descending);
     const DossierSearchQuery::Condition condition = model.query().condition(boxes, false, showAll);
@@ -94,7 +94,7 @@ void tst_DossierSearchModel::pagesListTheWholeResult()
     QList<qint64> expected;
     while (query.next())
         expected << query.value(0).toLongLong();
-    QVERIFY(expected.size() > 2 * model.pageSize());
+    QVERIFY(expected.size() > model.firstPageSize() + model.pageSize());
 
     const auto read = [&model](int row) { return model.value(row, QStringLiteral("RefId")).toLongLong(); };
     QList<int> orders[3];
@@ -122,7 +122,7 @@ void tst_DossierSearchModel::replacedBaseStatement()
     DossierSearchModel model;
     model.setDbConnection(m_db->connection());
     model.setSearchColumns(QStringLiteral("Lijst"), {1, 2});
-    model.setPageSize(4);
+    model.setPageSize(3, 4);
     model.setBaseStatement(model.query().baseStatement() + QStringLiteral(" and RefId > 1050"));
     model.setSortOrder(1, true);
     model.search(model.query().condition({}, false, true));

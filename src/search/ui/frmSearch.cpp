@@ -221,6 +221,11 @@ void frmSearch::PaintForm()
     }
     m_painting = true;
 
+    // The window always searches the dossier records. A shared setting
+    // SearchExtra<type>/SearchQuery once switched it to an outside source
+    // whose statement could never run (no FROM, a trailing comma); it is
+    // not read.
+    //
     // Grid column k and box k belong to the k-th search field; field n
     // is shown from value column n.
     QList<qint32> numbers;
@@ -377,7 +382,18 @@ void frmSearch::fncRunSearch()
         setSortMarker(1);
     m_model->setSortOrder(m_sortColumn, m_sortDescending, false);
     m_model->search(condition);
+    currentToFirstRow();
     showStatus();
+}
+
+void frmSearch::currentToFirstRow()
+{
+    // A grid bound to a new result stands on its first row, so that
+    // "Selecteer" (and Enter) take the first dossier found; the row is not
+    // selected for marking by that.
+    if (m_model->rowCount() > 0)
+        m_grid->selectionModel()->setCurrentIndex(m_model->index(0, qMin(1, m_model->columnCount() - 1)),
+                                                  QItemSelectionModel::NoUpdate);
 }
 
 void frmSearch::showStatus()
@@ -426,6 +442,7 @@ void frmSearch::fncSortOnColumn(int prmColumn)
         return;
     setSortMarker(prmColumn);
     m_model->setSortOrder(m_sortColumn, m_sortDescending);
+    currentToFirstRow();
 }
 
 QString frmSearch::fncLoadData()
@@ -463,20 +480,15 @@ qint32 frmSearch::fncStartSearch()
     itemsIntoBoxes(m_searchString, false);
     m_exact = false;
     const auto oneRow = [this] { return m_model->isBound() && m_model->rowCount() == 1; };
-    const auto chooseTheRow = [this] {
-        m_grid->selectionModel()->setCurrentIndex(m_model->index(0, qMin(1, m_model->columnCount() - 1)),
-                                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        chooseRow();
-    };
     if (oneRow()) {
         m_searchString.clear();
-        chooseTheRow();
+        chooseRow();
         return 0;
     }
     itemsIntoBoxes(m_searchString, true);
     m_searchString.clear();
     if (oneRow()) {
-        chooseTheRow();
+        chooseRow();
     } else {
         show();
         raise();

@@ -129,6 +129,7 @@ private:
     void addSearchBox();
     void removeSurplusBoxes(int keep);
     void showStatus();
+    void currentToFirstRow();
     void setSortMarker(int column);
     QString setting(const QString &key, const QString &otherwise) const;
     void chooseRow();

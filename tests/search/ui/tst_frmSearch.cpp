@@ -281,6 +281,14 @@ void tst_frmSearch::buttonsReport()
     QSignalSpy asked(search.get(), &frmSearch::NewRequest);
     QSignalSpy cancelled(search.get(), &frmSearch::Cancel);
 
+    // Enter in a box takes the first dossier found, while the cabinet is
+    // left open.
+    search->mnuLeaveCabOpen()->setChecked(true);
+    QTest::keyClicks(search->txtText(1), QStringLiteral("Bakker"));
+    QTest::keyClick(search->txtText(1), Qt::Key_Return);
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(selected.at(0), (QVariantList{"4", "Klant"}));
+
     search->txtText(1)->setText(QStringLiteral("Jans"));
     QTableView *grid = search->DataGrid1();
     grid->selectRow(1);
@@ -291,12 +299,10 @@ void tst_frmSearch::buttonsReport()
     QCOMPARE(marked.at(0), (QVariantList{"2", "Klant"}));
     QCOMPARE(marked.at(1), (QVariantList{"1", "Klant"}));
 
-    // Chosen while "leave the cabinet open" is ticked: the window stays.
-    search->mnuLeaveCabOpen()->setChecked(true);
     grid->setCurrentIndex(search->model()->index(1, 1));
     search->cmdSelect()->click();
-    QCOMPARE(selected.size(), 1);
-    QCOMPARE(selected.at(0), (QVariantList{"2", "Klant"}));
+    QCOMPARE(selected.size(), 2);
+    QCOMPARE(selected.at(1), (QVariantList{"2", "Klant"}));
     QVERIFY(search->isVisible());
 
     search->mnuLeaveCabOpen()->setChecked(false);
@@ -313,7 +319,7 @@ void tst_frmSearch::buttonsReport()
     QCOMPARE(cancelled.size(), 1);
     QCOMPARE(search->Id(), QString());
     QVERIFY(!search->isVisible());
-    QCOMPARE(selected.size() + asked.size(), 2);
+    QCOMPARE(selected.size() + asked.size(), 3);
 }
 
 void tst_frmSearch::optionsAreSaved()
