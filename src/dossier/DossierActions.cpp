@@ -271,7 +271,9 @@ qint32 fncMailChosenDocuments(const QStringList &prmFiles, const QString &prmSta
 
 QString fncCopyTarget(const QString &prmFolder, const QStringList &prmDossierFields)
 {
-    const QString name = valueOf(prmDossierFields.value(0)) + QLatin1Char(' ') + valueOf(prmDossierFields.value(1));
+    // Trimmed here, where the name is checked, not later where it is
+    // written: "Jansen " must not end up in an existing "Jansen".
+    const QString name = (valueOf(prmDossierFields.value(0)) + QLatin1Char(' ') + valueOf(prmDossierFields.value(1))).trimmed();
     return FileHandling::safePathIn(prmFolder, name);
 }
 

@@ -97,8 +97,8 @@ qint32 fncMailChosenDocuments(const QStringList &prmFiles, const QString &prmSta
                               BusyIndicator *prmBusy = nullptr, MailClient &prmClient = MailClient::instance());
 
 // The folder a copy of the dossier goes to: in prmFolder, named after the
-// values of the first two cover-sheet fields joined by a blank, made safe
-// for a folder name. Empty when that cannot be a name.
+// values of the first two cover-sheet fields joined by a blank (trimmed),
+// made safe for a folder name. Empty when that cannot be a name.
 QString fncCopyTarget(const QString &prmFolder, const QStringList &prmDossierFields);
 
 } // namespace dossierwindow

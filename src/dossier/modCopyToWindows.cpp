@@ -106,7 +106,7 @@ qint32 fncCopyTreeToFolder(const clsFilesAndDirs &prmTree, const QString &prmPat
 {
     // A long export keeps the program answering between its folders.
     QCoreApplication::processEvents();
-    const QString folder = prmPath.trimmed();
+    const QString &folder = prmPath;
     if (!FileHandling::fncFolderExists(folder) && !QDir().mkdir(folder))
         return EIO;
     qint32 result = 0;

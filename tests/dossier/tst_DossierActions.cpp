@@ -185,14 +185,15 @@ void tst_DossierActions::copyTarget_data()
     QTest::newRow("first two values") << kFields << "12345 Jansen";
     QTest::newRow("values cannot lead out")
         << QStringList{QStringLiteral("Nr$@$../.."), QStringLiteral("Naam$@$a:b")} << ".._1_.. a_2_b";
-    QTest::newRow("missing fields count as empty") << QStringList{} << " ";
+    QTest::newRow("a missing field counts as empty") << QStringList{kFields.first()} << "12345";
+    QTest::newRow("no values: no name") << QStringList{} << "";
 }
 
 void tst_DossierActions::copyTarget()
 {
     QFETCH(QStringList, fields);
     QFETCH(QString, name);
-    QCOMPARE(fncCopyTarget(QStringLiteral("/data/export"), fields), QStringLiteral("/data/export/") + name);
+    QCOMPARE(fncCopyTarget(QStringLiteral("/data/export"), fields), name.isEmpty() ? QString() : QStringLiteral("/data/export/") + name);
 }
 
 void tst_DossierActions::mailChosenDocuments_data()
