@@ -185,6 +185,8 @@ StepResult MainStartUp::run(StartStep step)
         // The look-ups of a new dossier need these; made once, when missing.
         if (const DbError error = modKeyIndexes::fncEnsureKeyIndexes(s.glbConnection); error.isError())
             qCWarning(lcStartUp).noquote() << "The key indexes could not be made:" << error.text();
+        if (const DbError error = modKeyIndexes::fncEnsureSearchIndexes(s.glbConnection); error.isError())
+            qCWarning(lcStartUp).noquote() << "The search indexes could not be made:" << error.text();
         return StepResult::go();
     }
     case StartStep::ImportOffer:
