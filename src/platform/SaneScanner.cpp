@@ -70,6 +70,26 @@ void applyOptions(SANE_Handle handle, const Scanner::Options &options)
     }
 }
 
+// Chooses the document feeder as the source, where the device names one
+// ("ADF", "Automatic Document Feeder" and the like): yes when chosen.
+bool chooseFeeder(SANE_Handle handle)
+{
+    const SANE_Option_Descriptor *option = nullptr;
+    const SANE_Int number = optionNumber(handle, SANE_NAME_SCAN_SOURCE, &option);
+    if (number <= 0 || option->type != SANE_TYPE_STRING || option->constraint_type != SANE_CONSTRAINT_STRING_LIST)
+        return false;
+    for (const SANE_String_Const *source = option->constraint.string_list; source && *source; ++source) {
+        const QString name = QString::fromLocal8Bit(*source);
+        if (!name.contains(QLatin1String("adf"), Qt::CaseInsensitive)
+            && !name.contains(QLatin1String("feeder"), Qt::CaseInsensitive))
+            continue;
+        std::vector<char> value(size_t(qMax<SANE_Int>(option->size, 1)), '\0');
+        std::strncpy(value.data(), *source, value.size() - 1);
+        return sane_control_option(handle, number, SANE_ACTION_SET_VALUE, value.data(), nullptr) == SANE_STATUS_GOOD;
+    }
+    return false;
+}
+
 qint32 readResolution(SANE_Handle handle)
 {
     const SANE_Option_Descriptor *option = nullptr;
@@ -135,27 +155,20 @@ QList<Scanner::Device> SaneScanner::devices(QString *why)
     return found;
 }
 
-Scanner::Status SaneScanner::scanPage(const QString &device, const Options &options, Page &page, QString *why,
-                                      const Progress &progress)
-{
-    page = Page();
-    if (!start(why))
-        return Status::Failed;
-    OpenDevice open;
-    SANE_Status status = sane_open(device.toLocal8Bit().constData(), &open.handle);
-    if (status != SANE_STATUS_GOOD) {
-        open.handle = nullptr;
-        setWhy(why, QStringLiteral("The scanner %1 could not be opened: %2").arg(device, statusText(status)));
-        return Status::Failed;
-    }
-    applyOptions(open.handle, options);
-    page.resolution = readResolution(open.handle);
+namespace {
 
+// Reads one page, its frames joined, from a device whose scan has started
+// once already (started tells the caller to cancel it at the end).
+Scanner::Status readPage(SANE_Handle handle, bool &started, Scanner::Page &page, QString *why,
+                         const Scanner::Progress &progress)
+{
+    using Page = Scanner::Page;
+    using Status = Scanner::Status;
     std::vector<SANE_Byte> buffer(64 * 1024);
     QByteArray rgb; // the three frames of a three-pass colour scan, joined
     bool last = false;
     while (!last) {
-        status = sane_start(open.handle);
+        SANE_Status status = sane_start(handle);
         if (status == SANE_STATUS_NO_DOCS) {
             setWhy(why, statusText(status));
             return Status::NoDocument;
@@ -164,9 +177,9 @@ Scanner::Status SaneScanner::scanPage(const QString &device, const Options &opti
             setWhy(why, QStringLiteral("The scan could not start: %1").arg(statusText(status)));
             return status == SANE_STATUS_CANCELLED ? Status::Cancelled : Status::Failed;
         }
-        open.started = true;
+        started = true;
         SANE_Parameters parameters{};
-        status = sane_get_parameters(open.handle, &parameters);
+        status = sane_get_parameters(handle, &parameters);
         if (status != SANE_STATUS_GOOD) {
             setWhy(why, QStringLiteral("The scanner gave no page size: %1").arg(statusText(status)));
             return Status::Failed;
@@ -183,7 +196,7 @@ Scanner::Status SaneScanner::scanPage(const QString &device, const Options &opti
             frame.reserve(expected);
         for (;;) {
             SANE_Int length = 0;
-            status = sane_read(open.handle, buffer.data(), SANE_Int(buffer.size()), &length);
+            status = sane_read(handle, buffer.data(), SANE_Int(buffer.size()), &length);
             if (status == SANE_STATUS_EOF)
                 break;
             if (status != SANE_STATUS_GOOD) {
@@ -203,12 +216,8 @@ Scanner::Status SaneScanner::scanPage(const QString &device, const Options &opti
         page.depth = parameters.depth;
         switch (parameters.format) {
         case SANE_FRAME_GRAY:
-            page.format = Page::Gray;
-            page.bytesPerLine = parameters.bytes_per_line;
-            page.data = frame;
-            break;
         case SANE_FRAME_RGB:
-            page.format = Page::Rgb;
+            page.format = parameters.format == SANE_FRAME_GRAY ? Page::Gray : Page::Rgb;
             page.bytesPerLine = parameters.bytes_per_line;
             page.data = frame;
             break;
@@ -250,4 +259,35 @@ Scanner::Status SaneScanner::scanPage(const QString &device, const Options &opti
         return Status::Failed;
     }
     return Status::Done;
+}
+
+} // namespace
+
+Scanner::Status SaneScanner::scanPages(const QString &device, const Options &options, const PageTaker &onPage,
+                                       QString *why, const Progress &progress)
+{
+    if (!start(why))
+        return Status::Failed;
+    OpenDevice open;
+    const SANE_Status status = sane_open(device.toLocal8Bit().constData(), &open.handle);
+    if (status != SANE_STATUS_GOOD) {
+        open.handle = nullptr;
+        setWhy(why, QStringLiteral("The scanner %1 could not be opened: %2").arg(device, statusText(status)));
+        return Status::Failed;
+    }
+    applyOptions(open.handle, options);
+    const bool fromFeeder = options.feeder && chooseFeeder(open.handle);
+    const qint32 resolution = readResolution(open.handle);
+    for (qint32 pages = 0;; ++pages) {
+        Page page;
+        const Status read = readPage(open.handle, open.started, page, why, progress);
+        if (read == Status::NoDocument && pages > 0)
+            return Status::Done;
+        if (read != Status::Done)
+            return read;
+        page.resolution = resolution;
+        page.fromFeeder = fromFeeder;
+        if (!onPage(page) || !fromFeeder)
+            return Status::Done;
+    }
 }

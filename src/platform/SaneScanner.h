@@ -13,8 +13,8 @@ public:
     SaneScanner &operator=(const SaneScanner &) = delete;
 
     QList<Device> devices(QString *why) override;
-    Status scanPage(const QString &device, const Options &options, Page &page, QString *why,
-                    const Progress &progress = {}) override;
+    Status scanPages(const QString &device, const Options &options, const PageTaker &onPage, QString *why,
+                     const Progress &progress = {}) override;
 
 private:
     bool start(QString *why);

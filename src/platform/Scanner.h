@@ -23,6 +23,7 @@ public:
     struct Options {
         qint32 resolution = 0; // dots per inch
         QString mode;          // "Color", "Gray", "Lineart" as the device names them
+        bool feeder = false;   // from the document feeder, where the device has one
     };
 
     // One scanned page: lines of bytesPerLine bytes, top to bottom.
@@ -34,6 +35,7 @@ public:
         qint32 depth = 8;  // bits per sample: 1, 8 or 16
         qint32 bytesPerLine = 0;
         qint32 resolution = 0; // dots per inch, 0 when the device did not tell
+        bool fromFeeder = false; // the feeder was chosen: more pages may follow
         QByteArray data;
         bool isNull() const { return width <= 0 || height <= 0 || data.isEmpty(); }
     };
@@ -53,9 +55,13 @@ public:
 
     // The devices found; an empty list with *why set when none can be asked.
     virtual QList<Device> devices(QString *why) = 0;
-    // Scans one page from the device.
-    virtual Status scanPage(const QString &device, const Options &options, Page &page, QString *why,
-                            const Progress &progress = {}) = 0;
+    // Each page scanned goes to onPage, which answers false to stop. With
+    // the feeder chosen the device scans until its feeder is empty,
+    // otherwise one page. Done when at least one page came, NoDocument when
+    // the feeder was empty from the start.
+    using PageTaker = std::function<bool(const Page &page)>;
+    virtual Status scanPages(const QString &device, const Options &options, const PageTaker &onPage, QString *why,
+                             const Progress &progress = {}) = 0;
 
     // The scanner in force: SANE, unless a test installed another. Takes no
     // ownership; nullptr restores SANE.

@@ -235,7 +235,7 @@ qint32 ctrlScan::fncWritePage(const QImage &image, const QString &prmQueueFolder
     if (prmQueueFolder.trimmed().isEmpty() || !queue.isAbsolute() || !queue.isDir())
         return refuse(kErrNoFolder, QStringLiteral("The queue folder \"%1\" does not exist.").arg(prmQueueFolder));
     const QString batch = plainFolderName(prmBatch);
-    if (batch.isEmpty() || batch == QLatin1String("..") || batch == QLatin1String("."))
+    if (batch.isEmpty() || prmBatch.trimmed() == QLatin1String("..") || prmBatch.trimmed() == QLatin1String("."))
         return refuse(kErrBadName, QStringLiteral("\"%1\" is no name for a batch.").arg(prmBatch));
     const QString folder = QDir(queue.absoluteFilePath()).filePath(batch);
     const QFileInfo folderInfo(folder);
@@ -291,43 +291,40 @@ qint32 ctrlScan::fncScan()
     options.resolution = setting(QStringLiteral("Resolution"), kDefaultResolution).toInt();
     options.mode = setting(QStringLiteral("Mode"), kDefaultMode);
 
+    options.feeder = m_firstOption;
+
     m_cmdScan->setEnabled(false);
     qint32 result = 0;
-    for (int pageNumber = 1;; ++pageNumber) {
-        showStatus(tr(QStringLiteral("Pagina $%$ wordt gescand..."), {QString::number(pageNumber)}));
-        Scanner::Page page;
-        QString why;
-        const Scanner::Status status = Scanner::instance().scanPage(
-            device, options, page, &why, [](qint64, qint64) {
-                // The scan runs on the one thread: the window stays alive
-                // between the blocks.
-                QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-                return true;
-            });
-        if (status == Scanner::Status::NoDocument) {
-            if (pageNumber == 1)
-                result = fail(kErrNoPaper, tr(QStringLiteral("Er ligt geen papier in de scanner.")));
-            break;
-        }
-        if (status != Scanner::Status::Done) {
-            result = fail(kErrScan, why);
-            break;
-        }
+    QString why;
+    showStatus(tr(QStringLiteral("Pagina $%$ wordt gescand..."), {QStringLiteral("1")}));
+    const auto takePage = [&](const Scanner::Page &page) {
         const QImage image = toImage(page);
         QString file;
         if (const qint32 written = fncWritePage(image, queue, batch, file, &why)) {
-            result = fail(written, why);
-            break;
+            result = written;
+            return false;
         }
         m_scanned.append(file);
         m_lstPages->addItem(QFileInfo(file).fileName());
         if (m_secondOption)
-            m_imgPreview->setPixmap(QPixmap::fromImage(image.scaled(m_imgPreview->size(), Qt::KeepAspectRatio,
-                                                                    Qt::SmoothTransformation)));
+            m_imgPreview->setPixmap(QPixmap::fromImage(
+                image.scaled(m_imgPreview->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
         Q_EMIT PageScanned(file);
-        if (!m_firstOption)
-            break;
-    }
+        showStatus(tr(QStringLiteral("Pagina $%$ wordt gescand..."), {QString::number(m_scanned.size() + 1)}));
+        return true;
+    };
+    // The scan runs on the one thread: the window stays alive between the
+    // blocks.
+    const Scanner::Status status = Scanner::instance().scanPages(device, options, takePage, &why, [](qint64, qint64) {
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        return true;
+    });
+    if (result != 0)
+        fail(result, why);
+    else if (status == Scanner::Status::NoDocument)
+        result = fail(kErrNoPaper, tr(QStringLiteral("Er ligt geen papier in de scanner.")));
+    else if (status != Scanner::Status::Done)
+        result = fail(kErrScan, why);
     m_cmdScan->setEnabled(true);
     if (result == 0)
         showStatus(tr(QStringLiteral("$%$ pagina('s) in de wachtrij gezet."), {QString::number(m_scanned.size())}));

@@ -40,7 +40,8 @@ public:
     QString AlternateScanSetting() const { return m_alternate; }
     // Reads the settings and makes the control ready: 0.
     qint32 OpenObject();
-    // Scan from the document feeder until it is empty.
+    // Scan from the document feeder, where the scanner has one, until it
+    // is empty.
     void setFirstOption(bool prmOption) { m_firstOption = prmOption; }
     bool FirstOption() const { return m_firstOption; }
     // Show each page once it is scanned.

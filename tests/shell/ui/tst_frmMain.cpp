@@ -7,9 +7,11 @@
 #include "Twips.h"
 #include "UserIdentity.h"
 #include "UserSettingsStore.h"
+#include "ctrlScan.h"
 #include "frmAbout.h"
 #include "frmGetType.h"
 #include "frmMain.h"
+#include "frmScanModule.h"
 #include "frmSelectDatabase.h"
 #include "frmSplash.h"
 #include "frmSysTrayOpen.h"
@@ -40,6 +42,8 @@ private Q_SLOTS:
     void menusFollowRights();
     void settingsKeepTheirRightsState();
     void cabinetsFollowTheLists();
+    void scanButtonFollowsRights_data();
+    void scanButtonFollowsRights();
     void selectDossierType_data();
     void selectDossierType();
     void statusNotices();
@@ -403,6 +407,47 @@ void tst_frmMain::cabinetsFollowTheLists()
     window->fncOpenTypeSearch(QStringLiteral("B"), QStringLiteral("12"), true);
     QVERIFY(search->dossierType.isEmpty());
     QCOMPARE(prompts.shown().size(), 1);
+}
+
+void tst_frmMain::scanButtonFollowsRights_data()
+{
+    QTest::addColumn<QStringList>("held");
+    QTest::addColumn<bool>("opens");
+    QTest::addColumn<bool>("batches");
+
+    QTest::newRow("without StartScan nothing happens") << QStringList{"TransportBatches"} << false << false;
+    QTest::newRow("scanning") << QStringList{"StartScan"} << true << false;
+    QTest::newRow("scanning with batches") << QStringList{"StartScan", "TransportBatches"} << true << true;
+}
+
+void tst_frmMain::scanButtonFollowsRights()
+{
+    QFETCH(QStringList, held);
+    QFETCH(bool, opens);
+    QFETCH(bool, batches);
+
+    QString why;
+    const std::unique_ptr<TestDatabase> db = office({{"A", "Alfa", "", "", "", ""}}, &why);
+    QVERIFY2(db, qPrintable(why));
+    QMap<QString, QString> holders;
+    for (const QString &right : held)
+        holders.insert(right, QStringLiteral("piet"));
+    CabinetOffice::useRights(db->connection(), holders);
+    auto window = windowOn(db->connection());
+    QVERIFY(window);
+    window->fncButtonAction(0);
+    window->fncButtonAction(0);
+    const QList<frmScanModule *> scans = window->findChildren<frmScanModule *>();
+    // Each click makes a window of its own.
+    QCOMPARE(scans.size(), opens ? 2 : 0);
+    for (frmScanModule *scan : scans) {
+        QVERIFY(scan->isVisible());
+        QVERIFY(scan->ScanModule()->isEnabled());
+        QVERIFY(!scan->ScanModule()->FirstOption());
+        QVERIFY(scan->ScanModule()->SecondOption());
+        QCOMPARE(scan->ScanModule()->AllowTransportBatches(), batches);
+        QCOMPARE(scan->ScanModule()->AlternateScanSetting(), QString());
+    }
 }
 
 void tst_frmMain::selectDossierType_data()
