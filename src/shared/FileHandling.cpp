@@ -1,6 +1,7 @@
 #include "FileHandling.h"
 
 #include "PromptService.h"
+#include "SimpelFunc.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,56 +41,6 @@ int writeAll(int fd, const char *data, ssize_t size)
         data += written;
         size -= written;
     }
-    return 0;
-}
-
-// Copies a regular file into a new file beside prmTarget, under a hidden
-// name nobody else uses, and gives that name. The new file has the
-// source's read and write bits and no others.
-int copyBeside(const QString &source, const QString &target, QString &temporary)
-{
-    const int in = ::open(native(source).constData(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        return errno;
-    struct stat st {};
-    int why = ::fstat(in, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : S_ISREG(st.st_mode) ? 0 : EINVAL;
-    if (why != 0) {
-        ::close(in);
-        return why;
-    }
-    QByteArray name = native(QFileInfo(target).absolutePath() + QStringLiteral("/.archivon-XXXXXX"));
-    const int out = ::mkstemp(name.data());
-    if (out < 0) {
-        why = errno;
-        ::close(in);
-        return why;
-    }
-    char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t got = ::read(in, buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            why = errno;
-            break;
-        }
-        if (got == 0)
-            break;
-        if ((why = writeAll(out, buffer, got)) != 0)
-            break;
-    }
-    if (why == 0 && ::fchmod(out, st.st_mode & 0666) != 0)
-        why = errno;
-    if (why == 0 && ::fsync(out) != 0)
-        why = errno;
-    ::close(in);
-    if (::close(out) != 0 && why == 0)
-        why = errno;
-    if (why != 0) {
-        ::unlink(name.constData());
-        return why;
-    }
-    temporary = QFile::decodeName(name);
     return 0;
 }
 
@@ -154,6 +105,53 @@ QString privateTempFolder()
 
 } // namespace
 
+int copyBeside(const QString &prmSource, const QString &prmTarget, QString &prmTemporary)
+{
+    const int in = ::open(native(prmSource).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return errno;
+    struct stat st {};
+    int why = ::fstat(in, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : S_ISREG(st.st_mode) ? 0 : EINVAL;
+    if (why != 0) {
+        ::close(in);
+        return why;
+    }
+    QByteArray name = native(QFileInfo(prmTarget).absolutePath() + QStringLiteral("/.archivon-XXXXXX"));
+    const int out = ::mkstemp(name.data());
+    if (out < 0) {
+        why = errno;
+        ::close(in);
+        return why;
+    }
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(in, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            why = errno;
+            break;
+        }
+        if (got == 0)
+            break;
+        if ((why = writeAll(out, buffer, got)) != 0)
+            break;
+    }
+    if (why == 0 && ::fchmod(out, st.st_mode & 0666) != 0)
+        why = errno;
+    if (why == 0 && ::fsync(out) != 0)
+        why = errno;
+    ::close(in);
+    if (::close(out) != 0 && why == 0)
+        why = errno;
+    if (why != 0) {
+        ::unlink(name.constData());
+        return why;
+    }
+    prmTemporary = QFile::decodeName(name);
+    return 0;
+}
+
 bool isPlainExtension(const QString &prmExtension)
 {
     if (prmExtension.isEmpty())
@@ -165,6 +163,27 @@ bool isPlainExtension(const QString &prmExtension)
             return false;
     }
     return true;
+}
+
+QString safePathIn(const QString &prmFolder, const QString &prmName)
+{
+    const QString name = SimpelFunc::fncSafeFileName(prmName);
+    if (prmFolder.isEmpty() || name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")
+        || name.contains(QChar(u'\0')))
+        return {};
+    return (prmFolder.endsWith(QLatin1Char('/')) ? prmFolder : prmFolder + QLatin1Char('/')) + name;
+}
+
+bool isInsideFolder(const QString &prmPath, const QString &prmFolder)
+{
+    const QString path = QFileInfo(prmPath).canonicalFilePath();
+    const QString folder = QFileInfo(prmFolder).canonicalFilePath();
+    if (path.isEmpty() || folder.isEmpty())
+        return false;
+    // A prefix test on whole folder names: /tmp/Archivon-1000 does not
+    // hold /tmp/Archivon-10001/x, and a folder that merely has the name
+    // somewhere in its path holds nothing.
+    return path.startsWith(folder == QLatin1String("/") ? folder : folder + QLatin1Char('/'));
 }
 
 int placeFile(const QString &prmTemporary, const QString &prmTarget, bool prmReplace)

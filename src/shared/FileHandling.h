@@ -78,6 +78,23 @@ QString fncGetParentFolder(const QString &prmPath, bool *prmOk = nullptr);
 // "_" and "-" only.
 bool isPlainExtension(const QString &prmExtension);
 
+// Copies a regular file into a new file beside prmTarget (in its folder),
+// under a hidden name nobody else uses, and gives that name: 0, or the
+// error number (nothing is left behind then). The new file has the
+// source's read and write bits and no others.
+int copyBeside(const QString &prmSource, const QString &prmTarget, QString &prmTemporary);
+
+// The path of a file named prmName right inside prmFolder, with the name
+// made safe by SimpelFunc::fncSafeFileName; empty when the name cannot be
+// one: empty, "." or "..", or holding a NUL character. Every name made
+// from data (a description, a subject, a cover-sheet value) goes through
+// here, so that it can never lead out of its folder.
+QString safePathIn(const QString &prmFolder, const QString &prmName);
+
+// Whether prmPath lies inside prmFolder once both are resolved (links
+// followed, "." and ".." gone); no when either does not exist.
+bool isInsideFolder(const QString &prmPath, const QString &prmFolder);
+
 // Puts the finished file at prmTemporary in the place of prmTarget, in one
 // step: renamed over it when prmReplace, else only when prmTarget does not
 // exist. 0, or the error number (EEXIST for a target that exists).

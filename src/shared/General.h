@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DbConnection.h"
+#include "MailClient.h"
 #include "WindowSystem.h"
 
 #include <QString>
@@ -34,5 +35,16 @@ QString fncGetUserName(const QVariant &prmUnused1 = QVariant(), const QVariant &
 // title. 0 when no window matches, and an empty title part matches none.
 WindowSystem::WindowId fncFindWindowByTitle(const QString &prmTitlePart, QString &prmTitle,
                                             WindowSystem &prmWindows = WindowSystem::instance());
+
+// Makes a blank A4 page at 200 dots per inch (2100 x 2970 pixels) with
+// prmStampText on it and appends it to the TIFF file prmTarget; an empty
+// prmTarget receives a new one-page TIFF file in the temporary folder
+// instead. 0; on a failure the error is shown and its number returned, and
+// prmTarget is left as it was.
+qint32 fncAddPageToTiff(QString &prmTarget, const QString &prmStampText);
+
+// Whether a message can be handed to the user's mail program: 1, else 0.
+// Nothing is shown; the caller reports a failure.
+qint32 fncMapiSignOn(MailClient &prmMapiSession = MailClient::instance());
 
 } // namespace General

@@ -64,6 +64,10 @@ private Q_SLOTS:
     void parentFolder_data();
     void parentFolder();
     void deleteAndRemove();
+    void safePathIn_data();
+    void safePathIn();
+    void insideFolder_data();
+    void insideFolder();
 
 private:
     std::unique_ptr<QTemporaryDir> m_runtime;
@@ -405,6 +409,57 @@ void tst_FileHandling::deleteAndRemove()
     QCOMPARE(FileHandling::fncDeleteFile(file), 1);
     QCOMPARE(FileHandling::fncDeleteFile(file), 0);
     QVERIFY(m_prompts->shown().isEmpty());
+}
+
+void tst_FileHandling::safePathIn_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expected"); // empty: refused
+
+    QTest::newRow("plain name") << "Jansen 12345.edf" << "/f/Jansen 12345.edf";
+    QTest::newRow("separators cannot lead out") << "../../etc/passwd" << "/f/.._1_.._1_etc_1_passwd";
+    QTest::newRow("backslash and colon") << "a\\b:c" << "/f/a_0_b_2_c";
+    QTest::newRow("empty name") << "" << "";
+    QTest::newRow("current folder") << "." << "";
+    QTest::newRow("parent folder") << ".." << "";
+    QTest::newRow("NUL character") << QStringLiteral("a") + QChar(u'\0') + QStringLiteral(".edf") << "";
+}
+
+void tst_FileHandling::safePathIn()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
+    QCOMPARE(FileHandling::safePathIn(QStringLiteral("/f"), name), expected);
+    QCOMPARE(FileHandling::safePathIn(QStringLiteral("/f/"), name), expected);
+}
+
+void tst_FileHandling::insideFolder_data()
+{
+    QTest::addColumn<QString>("path"); // below the work folder
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("expected");
+
+    QTest::newRow("file in the folder") << "tmp/a.pdf" << "tmp" << true;
+    QTest::newRow("file deeper down") << "tmp/sub/b.pdf" << "tmp" << true;
+    QTest::newRow("folder whose name starts alike") << "tmp2/c.pdf" << "tmp" << false;
+    QTest::newRow("dot-dot that leads out") << "tmp/../store/d.pdf" << "tmp" << false;
+    QTest::newRow("link in the folder to a file outside") << "tmp/link.pdf" << "tmp" << false;
+    QTest::newRow("missing file") << "tmp/none.pdf" << "tmp" << false;
+    QTest::newRow("the folder itself") << "tmp" << "tmp" << false;
+}
+
+void tst_FileHandling::insideFolder()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, folder);
+    QFETCH(bool, expected);
+
+    QDir work(m_work->path());
+    QVERIFY(work.mkpath(QStringLiteral("tmp/sub")) && work.mkpath(QStringLiteral("tmp2")) && work.mkpath(QStringLiteral("store")));
+    for (const char *name : {"tmp/a.pdf", "tmp/sub/b.pdf", "tmp2/c.pdf", "store/d.pdf"})
+        QVERIFY(writeFile(work.filePath(QString::fromLatin1(name)), "x"));
+    QVERIFY(QFile::link(work.filePath(QStringLiteral("store/d.pdf")), work.filePath(QStringLiteral("tmp/link.pdf"))));
+    QCOMPARE(FileHandling::isInsideFolder(work.filePath(path), work.filePath(folder)), expected);
 }
 
 QTEST_APPLESS_MAIN(tst_FileHandling)

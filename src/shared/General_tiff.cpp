@@ -1,0 +1,67 @@
+#include "General.h"
+
+#include "FileHandling.h"
+#include "PromptService.h"
+#include "TiffFile.h"
+
+#include <QFontDatabase>
+#include <QPainter>
+
+namespace General {
+
+namespace {
+
+constexpr int stampWidth = 2100;
+constexpr int stampHeight = 2970;
+constexpr int stampDpi = 200;
+// Half an inch clear of the edges, where printers cannot reach.
+constexpr int stampMargin = 100;
+constexpr int stampTextSize = 60;
+
+QImage stampPage(const QString &text)
+{
+    QImage page(stampWidth, stampHeight, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        QPainter painter(&page);
+        QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+        font.setPixelSize(stampTextSize);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(QRect(stampMargin, stampMargin, stampWidth - 2 * stampMargin, stampHeight - 2 * stampMargin),
+                         Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
+    }
+    QImage mono = page.convertToFormat(QImage::Format_Mono, Qt::MonoOnly | Qt::ThresholdDither);
+    const int dotsPerMeter = qRound(stampDpi / 0.0254);
+    mono.setDotsPerMeterX(dotsPerMeter);
+    mono.setDotsPerMeterY(dotsPerMeter);
+    return mono;
+}
+
+} // namespace
+
+qint32 fncAddPageToTiff(QString &prmTarget, const QString &prmStampText)
+{
+    const QString procedure = QStringLiteral("fncAddPageToTiff");
+    const QImage page = stampPage(prmStampText);
+    QString error;
+    if (!prmTarget.isEmpty()) {
+        if (const int why = TiffFile::appendImages(prmTarget, {page}, &error)) {
+            showError(procedure, error, why);
+            return why;
+        }
+        return 0;
+    }
+    QString target;
+    if (const qint32 why = FileHandling::fncGetTempFile(target, QStringLiteral("tif")))
+        return why;
+    if (const int why = TiffFile::appendImages(target, {page}, &error)) {
+        FileHandling::fncDeleteFileIfExists(target);
+        showError(procedure, error, why);
+        return why;
+    }
+    prmTarget = target;
+    return 0;
+}
+
+} // namespace General

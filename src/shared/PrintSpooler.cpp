@@ -1,0 +1,150 @@
+#include "PrintSpooler.h"
+
+#include "SimpelFunc.h"
+
+#include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace PrintSpooler {
+
+namespace {
+
+// Rounds halves to the even number, as page numbers have always been
+// rounded; nothing for a value outside 16 bits.
+std::optional<qint16> toPage(double value)
+{
+    if (!std::isfinite(value))
+        return std::nullopt;
+    const double rounded = std::nearbyint(value);
+    if (rounded < std::numeric_limits<qint16>::min() || rounded > std::numeric_limits<qint16>::max())
+        return std::nullopt;
+    return qint16(rounded);
+}
+
+// The number a text begins with, blanks anywhere ignored; 0 when it
+// begins with none.
+double leadingNumber(QString text)
+{
+    static const QRegularExpression blanks(QStringLiteral("[ \\t\\r\\n]"));
+    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?"));
+    text.remove(blanks);
+    const QRegularExpressionMatch match = number.match(text);
+    return match.hasMatch() ? QLocale::c().toDouble(match.captured()) : 0.0;
+}
+
+} // namespace
+
+QList<qint16> pageList(const QString &prmPages)
+{
+    QList<qint16> pages;
+    const QString comma = QStringLiteral(",");
+    const qint32 count = SimpelFunc::fncCountItems(prmPages, comma);
+    for (qint32 i = 1; i <= count; ++i) {
+        const QString item = SimpelFunc::fncGetItem(prmPages, i, comma);
+        if (!item.contains(QLatin1Char('-'))) {
+            bool ok = false;
+            const double value = QLocale::c().toDouble(item.trimmed(), &ok);
+            if (const auto page = ok ? toPage(value) : std::nullopt)
+                pages.append(*page);
+            continue;
+        }
+        const auto from = toPage(leadingNumber(item.section(QLatin1Char('-'), 0, 0)));
+        const auto to = toPage(leadingNumber(item.section(QLatin1Char('-'), 1, 1)));
+        if (!from || !to)
+            continue;
+        for (int page = *from; page <= *to; ++page)
+            pages.append(qint16(page));
+    }
+    return pages;
+}
+
+QString pageRanges(const QList<qint16> &prmPages)
+{
+    QList<qint16> pages;
+    for (const qint16 page : prmPages) {
+        if (page >= 1)
+            pages.append(page);
+    }
+    std::sort(pages.begin(), pages.end());
+    pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
+    QStringList ranges;
+    for (qsizetype i = 0; i < pages.size();) {
+        qsizetype last = i;
+        while (last + 1 < pages.size() && pages.at(last + 1) == pages.at(last) + 1)
+            ++last;
+        ranges.append(last == i ? QString::number(pages.at(i))
+                                : QStringLiteral("%1-%2").arg(pages.at(i)).arg(pages.at(last)));
+        i = last + 1;
+    }
+    return ranges.join(QLatin1Char(','));
+}
+
+bool isSpoolable(const QString &prmType)
+{
+    // What the print system's own filters turn into pages: PDF,
+    // PostScript, plain text (notes are plain text) and common images.
+    static const QStringList types = {
+        QStringLiteral("pdf"), QStringLiteral("ps"),  QStringLiteral("txt"), QStringLiteral("nnt"),
+        QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"), QStringLiteral("gif"),
+        QStringLiteral("bmp"), QStringLiteral("tiff"), QStringLiteral("pnm"), QStringLiteral("pbm"),
+        QStringLiteral("pgm"), QStringLiteral("ppm"),
+    };
+    return types.contains(prmType.trimmed().toLower());
+}
+
+int printFile(const QString &prmFile, const QString &prmPrinter, int prmCopies, const QString &prmPages,
+              const QString &prmTitle, ProcessRunner &prmRunner, QString *prmError)
+{
+    auto fail = [prmError](int number, const QString &text) {
+        if (prmError)
+            *prmError = text;
+        return number;
+    };
+    const QFileInfo file(prmFile);
+    if (!file.isFile())
+        return fail(ENOENT, QStringLiteral("%1 does not exist").arg(prmFile));
+    const QString lp = prmRunner.findProgram(QStringLiteral("lp"));
+    if (lp.isEmpty())
+        return fail(ENOENT, QStringLiteral("The print system cannot be reached: lp is not installed"));
+
+    QStringList arguments;
+    if (!prmPrinter.trimmed().isEmpty())
+        arguments << QStringLiteral("-d") << prmPrinter.trimmed();
+    if (prmCopies > 1)
+        arguments << QStringLiteral("-n") << QString::number(prmCopies);
+    const QList<qint16> pages = pageList(prmPages);
+    const QString ranges = pageRanges(pages);
+    // Pages were asked for, but none that exists: printing everything
+    // instead would not be what was asked.
+    if (!pages.isEmpty() && ranges.isEmpty())
+        return fail(ERANGE, QStringLiteral("%1: no page of the document lies in %2").arg(prmFile, prmPages));
+    if (!ranges.isEmpty())
+        arguments << QStringLiteral("-P") << ranges;
+    if (!prmTitle.isEmpty())
+        arguments << QStringLiteral("-t") << prmTitle;
+    arguments << QStringLiteral("--") << file.absoluteFilePath();
+
+    ProcessRequest request;
+    request.program = lp;
+    request.arguments = arguments;
+    request.timeoutMs = 60000;
+    const ProcessResult result = prmRunner.run(request);
+    if (!result.started)
+        return fail(ENOENT, QStringLiteral("lp could not be started"));
+    if (result.timedOut)
+        return fail(ETIMEDOUT, QStringLiteral("The print system did not answer"));
+    if (result.exitCode != 0) {
+        const QString message = QString::fromLocal8Bit(result.standardError).trimmed();
+        return fail(EIO, message.isEmpty() ? QStringLiteral("The print system refused the job") : message);
+    }
+    return 0;
+}
+
+} // namespace PrintSpooler

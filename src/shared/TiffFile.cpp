@@ -1,0 +1,330 @@
+#include "TiffFile.h"
+
+#include "FileHandling.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdarg>
+#include <cstring>
+#include <functional>
+#include <tiffio.h>
+#include <unistd.h>
+
+namespace TiffFile {
+
+namespace {
+
+constexpr double inchesPerMeter = 39.3700787;
+// Larger pages than any scanner makes are refused before memory is taken.
+constexpr quint64 maxPixels = quint64(1) << 27;
+
+// libtiff's messages for one open file; the last error names the fault.
+struct Messages {
+    QString lastError;
+};
+
+int onError(TIFF *, void *userData, const char *module, const char *format, va_list args)
+{
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, args);
+    auto *messages = static_cast<Messages *>(userData);
+    messages->lastError = module && *module ? QStringLiteral("%1: %2").arg(QString::fromUtf8(module), QString::fromUtf8(text))
+                                            : QString::fromUtf8(text);
+    return 1;
+}
+
+// Warnings (unknown tags and the like) are no faults of the file.
+int onWarning(TIFF *, void *, const char *, const char *, va_list)
+{
+    return 1;
+}
+
+TIFF *openTiff(const QString &path, const char *mode, Messages &messages)
+{
+    TIFFOpenOptions *options = TIFFOpenOptionsAlloc();
+    TIFFOpenOptionsSetErrorHandlerExtR(options, onError, &messages);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, onWarning, &messages);
+    TIFF *tif = TIFFOpenExt(QFile::encodeName(path).constData(), mode, options);
+    TIFFOpenOptionsFree(options);
+    return tif;
+}
+
+int fail(QString *error, int number, const QString &text)
+{
+    if (error)
+        *error = text;
+    return number;
+}
+
+QString describe(const QString &path, const Messages &messages, const char *fallback)
+{
+    return QStringLiteral("%1: %2").arg(path, messages.lastError.isEmpty() ? QString::fromUtf8(fallback)
+                                                                             : messages.lastError);
+}
+
+void readResolution(TIFF *tif, QImage &image)
+{
+    float x = 0;
+    float y = 0;
+    uint16_t unit = RESUNIT_INCH;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
+    if (unit == RESUNIT_NONE || !TIFFGetField(tif, TIFFTAG_XRESOLUTION, &x) || x <= 0)
+        return;
+    if (!TIFFGetField(tif, TIFFTAG_YRESOLUTION, &y) || y <= 0)
+        y = x;
+    const double perMeter = unit == RESUNIT_CENTIMETER ? 100.0 : inchesPerMeter;
+    image.setDotsPerMeterX(int(std::lround(x * perMeter)));
+    image.setDotsPerMeterY(int(std::lround(y * perMeter)));
+}
+
+// Black and white pages keep their one bit; the colour table says which
+// bit value is dark.
+bool readBilevel(TIFF *tif, quint32 width, quint32 height, uint16_t photometric, QImage &image)
+{
+    image = QImage(int(width), int(height), QImage::Format_Mono);
+    if (image.isNull())
+        return false;
+    const QRgb white = qRgb(255, 255, 255);
+    const QRgb black = qRgb(0, 0, 0);
+    image.setColorTable(photometric == PHOTOMETRIC_MINISWHITE ? QList<QRgb>{white, black} : QList<QRgb>{black, white});
+    for (quint32 row = 0; row < height; ++row) {
+        if (TIFFReadScanline(tif, image.scanLine(int(row)), row, 0) < 0)
+            return false;
+    }
+    return true;
+}
+
+bool readColour(TIFF *tif, quint32 width, quint32 height, QImage &image)
+{
+    // libtiff hands every pixel as R, G, B, A bytes in that order.
+    image = QImage(int(width), int(height), QImage::Format_RGBA8888);
+    if (image.isNull())
+        return false;
+    return TIFFReadRGBAImageOriented(tif, width, height, reinterpret_cast<uint32_t *>(image.bits()),
+                                     ORIENTATION_TOPLEFT, 0)
+        != 0;
+}
+
+bool isBilevel(const QImage &image)
+{
+    return image.format() == QImage::Format_Mono || image.format() == QImage::Format_MonoLSB;
+}
+
+bool writeImage(TIFF *tif, const QImage &page)
+{
+    const quint32 width = quint32(page.width());
+    const quint32 height = quint32(page.height());
+    TIFFSetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    if (page.dotsPerMeterX() > 0 && page.dotsPerMeterY() > 0) {
+        TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+        TIFFSetField(tif, TIFFTAG_XRESOLUTION, float(std::round(page.dotsPerMeterX() / inchesPerMeter)));
+        TIFFSetField(tif, TIFFTAG_YRESOLUTION, float(std::round(page.dotsPerMeterY() / inchesPerMeter)));
+    }
+
+    if (isBilevel(page)) {
+        const QImage mono = page.convertToFormat(QImage::Format_Mono);
+        // Stored with 1 for black, whatever the image's own colour table.
+        const bool zeroIsDark = qGray(mono.color(0)) < 128;
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+        TIFFSetField(tif, TIFFTAG_FILLORDER, FILLORDER_MSB2LSB);
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
+        const qsizetype rowBytes = (qsizetype(width) + 7) / 8;
+        QByteArray row(rowBytes, '\0');
+        for (quint32 y = 0; y < height; ++y) {
+            std::memcpy(row.data(), mono.constScanLine(int(y)), size_t(rowBytes));
+            if (zeroIsDark) {
+                for (char &byte : row)
+                    byte = char(~byte);
+            }
+            if (TIFFWriteScanline(tif, row.data(), y, 0) < 0)
+                return false;
+        }
+    } else {
+        // Transparent parts of a page are paper: white, not black.
+        QImage opaque = page;
+        if (page.hasAlphaChannel()) {
+            opaque = QImage(page.size(), QImage::Format_RGB32);
+            opaque.setDotsPerMeterX(page.dotsPerMeterX());
+            opaque.setDotsPerMeterY(page.dotsPerMeterY());
+            opaque.fill(Qt::white);
+            QPainter(&opaque).drawImage(0, 0, page);
+        }
+        const bool grey = opaque.isGrayscale();
+        const QImage pixels = opaque.convertToFormat(grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, grey ? 1 : 3);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, grey ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
+        for (quint32 y = 0; y < height; ++y) {
+            if (TIFFWriteScanline(tif, const_cast<uchar *>(pixels.constScanLine(int(y))), y, 0) < 0)
+                return false;
+        }
+    }
+    return TIFFWriteDirectory(tif) != 0;
+}
+
+using PageWriter = std::function<int(TIFF *, Messages &, QString *)>;
+
+// Lets write add pages to a working copy of the target beside it (a new
+// file when the target is missing or empty), then puts the copy in the
+// target's place.
+int withWorkingCopy(const QString &target, const PageWriter &write, QString *error)
+{
+    const QFileInfo info(target);
+    QByteArray name = QFile::encodeName(info.absolutePath() + QStringLiteral("/.archivon-XXXXXX"));
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0)
+        return fail(error, errno, QStringLiteral("%1: %2").arg(target, QString::fromLocal8Bit(std::strerror(errno))));
+    ::close(fd);
+    const QString working = QFile::decodeName(name);
+    auto discard = [&working](int number) {
+        ::unlink(QFile::encodeName(working).constData());
+        return number;
+    };
+
+    const bool extend = info.isFile() && info.size() > 0;
+    if (extend && FileHandling::fncCopyFile(target, working, true) != 1)
+        return discard(fail(error, EIO, QStringLiteral("%1: the file could not be copied").arg(target)));
+    Messages messages;
+    TIFF *tif = openTiff(working, extend ? "a" : "w", messages);
+    if (!tif)
+        return discard(fail(error, EINVAL, describe(target, messages, "not a TIFF file")));
+    int why = write(tif, messages, error);
+    TIFFClose(tif);
+    if (why == 0 && !messages.lastError.isEmpty())
+        why = fail(error, EIO, describe(target, messages, "could not be written"));
+    if (why != 0)
+        return discard(why);
+    if ((why = FileHandling::placeFile(working, target, true)) != 0)
+        return discard(fail(error, why, QStringLiteral("%1: %2").arg(target, QString::fromLocal8Bit(std::strerror(why)))));
+    return 0;
+}
+
+} // namespace
+
+struct Reader::State {
+    QString path;
+    TIFF *tif = nullptr;
+    Messages messages;
+};
+
+Reader::Reader() : m_state(std::make_unique<State>()) {}
+
+Reader::~Reader()
+{
+    if (m_state->tif)
+        TIFFClose(m_state->tif);
+}
+
+int Reader::open(const QString &prmPath, QString *prmError)
+{
+    if (m_state->tif)
+        TIFFClose(m_state->tif);
+    m_state->tif = nullptr;
+    m_pageCount = 0;
+    m_state->path = prmPath;
+    m_state->messages = Messages();
+    if (!QFileInfo(prmPath).isFile())
+        return fail(prmError, ENOENT, QStringLiteral("%1: %2").arg(prmPath, QString::fromLocal8Bit(std::strerror(ENOENT))));
+    m_state->tif = openTiff(prmPath, "r", m_state->messages);
+    if (!m_state->tif)
+        return fail(prmError, EINVAL, describe(prmPath, m_state->messages, "not a TIFF file"));
+    m_pageCount = int(TIFFNumberOfDirectories(m_state->tif));
+    return 0;
+}
+
+int Reader::readPage(int prmPage, QImage &prmImage, QString *prmError)
+{
+    TIFF *tif = m_state->tif;
+    const QString &path = m_state->path;
+    if (!tif || prmPage < 1 || prmPage > m_pageCount)
+        return fail(prmError, ERANGE, QStringLiteral("%1: there is no page %2").arg(path).arg(prmPage));
+    m_state->messages.lastError.clear();
+    if (!TIFFSetDirectory(tif, tdir_t(prmPage - 1)))
+        return fail(prmError, EIO, describe(path, m_state->messages, "the page cannot be read"));
+
+    quint32 width = 0;
+    quint32 height = 0;
+    uint16_t bits = 1;
+    uint16_t samples = 1;
+    uint16_t photometric = PHOTOMETRIC_MINISWHITE;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+    if (width == 0 || height == 0 || quint64(width) * height > maxPixels)
+        return fail(prmError, EFBIG, QStringLiteral("%1: page %2 has no size that can be shown").arg(path).arg(prmPage));
+
+    const bool bilevel = bits == 1 && samples == 1 && !TIFFIsTiled(tif)
+        && (photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK);
+    const bool ok = bilevel ? readBilevel(tif, width, height, photometric, prmImage)
+                            : readColour(tif, width, height, prmImage);
+    if (!ok || prmImage.isNull()) {
+        prmImage = QImage();
+        return fail(prmError, EIO, describe(path, m_state->messages, "the page cannot be read"));
+    }
+    readResolution(tif, prmImage);
+    return 0;
+}
+
+int pageCount(const QString &prmPath, int &prmCount, QString *prmError)
+{
+    Reader reader;
+    if (const int why = reader.open(prmPath, prmError))
+        return why;
+    prmCount = reader.pageCount();
+    return 0;
+}
+
+int appendImages(const QString &prmTarget, const QList<QImage> &prmPages, QString *prmError)
+{
+    return withWorkingCopy(
+        prmTarget,
+        [&](TIFF *tif, Messages &messages, QString *error) {
+            for (const QImage &page : prmPages) {
+                if (page.isNull() || !writeImage(tif, page))
+                    return fail(error, EIO, describe(prmTarget, messages, "the page could not be written"));
+            }
+            return 0;
+        },
+        prmError);
+}
+
+int appendPages(const QString &prmTarget, const QString &prmSource, int prmFirstPage, int prmCount,
+                QString *prmError)
+{
+    Reader reader;
+    if (const int why = reader.open(prmSource, prmError))
+        return why;
+    if (prmCount < 0 || prmFirstPage < 1 || prmFirstPage + prmCount - 1 > reader.pageCount())
+        return fail(prmError, ERANGE,
+                    QStringLiteral("%1 has no pages %2 to %3").arg(prmSource).arg(prmFirstPage).arg(prmFirstPage + prmCount - 1));
+    return withWorkingCopy(
+        prmTarget,
+        [&](TIFF *tif, Messages &messages, QString *error) {
+            for (int page = prmFirstPage; page < prmFirstPage + prmCount; ++page) {
+                QImage image;
+                if (const int why = reader.readPage(page, image, error))
+                    return why;
+                if (!writeImage(tif, image))
+                    return fail(error, EIO, describe(prmTarget, messages, "the page could not be written"));
+            }
+            return 0;
+        },
+        prmError);
+}
+
+} // namespace TiffFile

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+// Multi-page TIFF files: the scanned documents of the store, and the
+// cover pages made for mail. Pages are counted from 1.
+//
+// Every function answers 0, or an error number with its description in
+// *prmError when one is given.
+namespace TiffFile {
+
+// Reads the pages of one file, one at a time, so that a long scan never
+// has to fit in memory at once.
+class Reader {
+public:
+    Reader();
+    ~Reader();
+    Reader(const Reader &) = delete;
+    Reader &operator=(const Reader &) = delete;
+
+    // EINVAL when the file is no TIFF file.
+    int open(const QString &prmPath, QString *prmError = nullptr);
+    int pageCount() const { return m_pageCount; }
+    // A black-and-white page comes back as a one-bit image, any other as
+    // colour; the page's resolution comes with it.
+    int readPage(int prmPage, QImage &prmImage, QString *prmError = nullptr);
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+    int m_pageCount = 0;
+};
+
+int pageCount(const QString &prmPath, int &prmCount, QString *prmError = nullptr);
+
+// Appends the images as new pages at the end of prmTarget, which is made
+// when it does not exist. The pages are written into a copy beside the
+// target that then takes its place, so a failure leaves the target as it
+// was. A one-bit image is stored black and white (CCITT group 4), any
+// other losslessly.
+int appendImages(const QString &prmTarget, const QList<QImage> &prmPages, QString *prmError = nullptr);
+
+// Appends prmCount pages of prmSource, from prmFirstPage on, to prmTarget,
+// as appendImages does.
+int appendPages(const QString &prmTarget, const QString &prmSource, int prmFirstPage, int prmCount,
+                QString *prmError = nullptr);
+
+} // namespace TiffFile

@@ -1,0 +1,232 @@
+#include "modMail.h"
+
+#include "FileHandling.h"
+#include "General.h"
+#include "PromptService.h"
+#include "SimpelFunc.h"
+#include "modCreatePdf.h"
+#include "modRegistry.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+namespace modMail {
+
+namespace {
+
+// Well below the 255 bytes a file name may take, with room for " (n)".
+constexpr qsizetype longestName = 200;
+
+int fail(QString *error, int number, const QString &text)
+{
+    if (error)
+        *error = text;
+    return number;
+}
+
+QString systemError(const QString &path, int number)
+{
+    return QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(number)));
+}
+
+bool isUsableName(const QString &name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..");
+}
+
+// Cuts the part before the extension until the name fits.
+QString shortened(const QString &name)
+{
+    if (name.toUtf8().size() <= longestName)
+        return name;
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString extension = dot > 0 ? name.mid(dot) : QString();
+    QString base = dot > 0 ? name.left(dot) : name;
+    while (!base.isEmpty() && (base + extension).toUtf8().size() > longestName)
+        base.chop(1);
+    return base + extension;
+}
+
+QString numbered(const QString &name, int number)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString suffix = QStringLiteral(" (%1)").arg(number);
+    return dot > 0 ? name.left(dot) + suffix + name.mid(dot) : name + suffix;
+}
+
+// Stored notes come from several programs: UTF-8 when they are valid as
+// such, else the single-byte text of the older ones.
+QString decodeNote(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(bytes);
+    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
+}
+
+} // namespace
+
+MailStaging::~MailStaging()
+{
+    if (!m_keep)
+        discard();
+}
+
+int MailStaging::open(QString *prmError)
+{
+    QString temp;
+    if (const qint32 why = FileHandling::fncGetTempPath(temp))
+        return fail(prmError, why, QStringLiteral("The temporary folder cannot be used (%1)").arg(why));
+    QByteArray name = QFile::encodeName(temp + QStringLiteral("mail-XXXXXX"));
+    if (!::mkdtemp(name.data()))
+        return fail(prmError, errno, systemError(temp, errno));
+    m_folder = QFile::decodeName(name);
+    m_files.clear();
+    m_takenNames.clear();
+    m_keep = false;
+    return 0;
+}
+
+QString MailStaging::targetFor(const QString &name, const QString &file, bool *note) const
+{
+    QString cleaned = name;
+    cleaned.replace(QLatin1Char('-'), QLatin1Char(' ')).replace(QLatin1Char(':'), QLatin1Char(' '));
+    cleaned = SimpelFunc::fncSafeFileName(cleaned).trimmed();
+    if (!isUsableName(cleaned))
+        cleaned = SimpelFunc::fncSafeFileName(QFileInfo(file).fileName()).trimmed();
+    if (!isUsableName(cleaned)) {
+        const QString suffix = QFileInfo(file).suffix();
+        cleaned = FileHandling::isPlainExtension(suffix) ? QStringLiteral("Document.") + suffix
+                                                         : QStringLiteral("Document");
+    }
+    *note = cleaned.right(3).toLower() == QLatin1String("nnt");
+    if (*note)
+        cleaned = cleaned.chopped(3) + QStringLiteral("pdf");
+    cleaned = shortened(cleaned);
+
+    QString candidate = cleaned;
+    for (int number = 2; m_takenNames.contains(candidate.toLower())
+         || QFileInfo::exists(FileHandling::safePathIn(m_folder, candidate));
+         ++number)
+        candidate = numbered(cleaned, number);
+    return FileHandling::safePathIn(m_folder, candidate);
+}
+
+int MailStaging::add(const QString &prmFile, const QString &prmName, QString *prmError)
+{
+    if (m_folder.isEmpty())
+        return fail(prmError, EBADF, QStringLiteral("The mail has no folder for its attachments"));
+    if (!QFileInfo(prmFile).isFile())
+        return fail(prmError, ENOENT, systemError(prmFile, ENOENT));
+    bool note = false;
+    const QString target = targetFor(prmName, prmFile, &note);
+    if (note) {
+        if (const qint32 why = fncTextFileToPdf(prmFile, target, prmError))
+            return why;
+    } else {
+        QString temp;
+        FileHandling::fncGetTempPath(temp);
+        // Only a temporary file of the program itself is moved; a stored
+        // document, wherever it lies, is copied and left alone.
+        const bool temporary = !temp.isEmpty() && FileHandling::isInsideFolder(prmFile, temp);
+        const bool placed = temporary ? FileHandling::fncMoveFile(prmFile, target) == 1
+                                      : FileHandling::fncCopyFile(prmFile, target, false) == 1;
+        if (!placed)
+            return fail(prmError, EIO, QStringLiteral("%1 could not be placed as %2").arg(prmFile, target));
+    }
+    m_files.append(target);
+    m_takenNames.append(QFileInfo(target).fileName().toLower());
+    return 0;
+}
+
+void MailStaging::discard()
+{
+    for (const QString &file : std::as_const(m_files))
+        FileHandling::fncDeleteFileIfExists(file);
+    m_files.clear();
+    m_takenNames.clear();
+    if (!m_folder.isEmpty())
+        FileHandling::fncRemoveDirectory(m_folder);
+    m_folder.clear();
+}
+
+qint32 composeMail(MailClient &prmClient, MailMessage prmMessage, const QStringList &prmFiles,
+                   const QStringList &prmNames, QString *prmError)
+{
+    MailStaging staging;
+    if (const int why = staging.open(prmError))
+        return why;
+    for (qsizetype i = 0; i < prmFiles.size(); ++i) {
+        if (const int why = staging.add(prmFiles.at(i), prmNames.value(i), prmError))
+            return why;
+    }
+    prmMessage.attachments = staging.files();
+    if (const int why = prmClient.compose(prmMessage, prmError))
+        return why;
+    staging.keep();
+    return 0;
+}
+
+qint32 fncMailViaOutlook(QString &prmSavedMessage, const QString &prmRecipient, const QString &prmSubject,
+                         const QString &prmBody, qint32 prmCount, const QStringList &prmFiles,
+                         const QStringList &prmNames, MailClient &prmClient)
+{
+    Q_UNUSED(prmSavedMessage)
+    if (modRegistry::fncGetMailClient(prmClient) != modRegistry::MailOutlook)
+        return MailNotOutlook;
+    fncSuspendResumeClickYes(true);
+
+    MailMessage message;
+    if (!prmRecipient.isEmpty())
+        message.recipients.append(prmRecipient);
+    message.subject = prmSubject;
+    message.body = prmBody;
+    const qsizetype count = qBound(qsizetype(0), qsizetype(prmCount), prmFiles.size());
+    QString error;
+    const qint32 why = composeMail(prmClient, message, prmFiles.mid(0, count), prmNames.mid(0, count), &error);
+    fncSuspendResumeClickYes(false);
+    if (why != 0) {
+        showError(QStringLiteral("fncMailViaOutlook"), error, why);
+        return MailFailed;
+    }
+    return 0;
+}
+
+qint32 fncTextFileToPdf(const QString &prmTextFile, const QString &prmPdfFile, QString *prmError)
+{
+    QFile file(prmTextFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(prmError, ENOENT, QStringLiteral("%1: %2").arg(prmTextFile, file.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return fail(prmError, EIO, QStringLiteral("%1: %2").arg(prmTextFile, file.errorString()));
+    QString text = decodeNote(bytes);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    QString joined;
+    if (!bytes.isEmpty()) {
+        for (const QString &line : text.split(QLatin1Char('\n')))
+            joined += line + QStringLiteral("\r\n");
+    }
+    return modCreatePdf::fncTextToPdf(prmPdfFile, joined, prmError);
+}
+
+qint32 fncSuspendResumeClickYes(bool prmSuspend, WindowSystem &prmWindows)
+{
+    // The utility takes no requests here: finding its window is all that
+    // is asked of this hook.
+    Q_UNUSED(prmSuspend)
+    QString title = QStringLiteral("notgiven");
+    const qint32 result = General::fncFindWindowByTitle(QStringLiteral("clickyes"), title, prmWindows) ? 0 : -99;
+    QCoreApplication::processEvents();
+    return result;
+}
+
+} // namespace modMail
