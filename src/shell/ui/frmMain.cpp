@@ -677,6 +677,9 @@ qint32 frmMain::SetButtons()
     }
     if (defaultUsed)
         mnuSaveScreen_Click();
+    // The scroll area takes in the buttons as they are now, so that a
+    // cabinet added since the last layout is not cut off until a resize.
+    Form_Resize();
     return 0;
 }
 

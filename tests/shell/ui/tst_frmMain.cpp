@@ -3,6 +3,7 @@
 #include "CabinetButton.h"
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
+#include "SearchFormAdapter.h"
 #include "TestDatabase.h"
 #include "Twips.h"
 #include "UserIdentity.h"
@@ -42,6 +43,7 @@ private Q_SLOTS:
     void menusFollowRights();
     void settingsKeepTheirRightsState();
     void cabinetsFollowTheLists();
+    void searchFormAdapter();
     void scanButtonFollowsRights_data();
     void scanButtonFollowsRights();
     void selectDossierType_data();
@@ -407,6 +409,61 @@ void tst_frmMain::cabinetsFollowTheLists()
     window->fncOpenTypeSearch(QStringLiteral("B"), QStringLiteral("12"), true);
     QVERIFY(search->dossierType.isEmpty());
     QCOMPARE(prompts.shown().size(), 1);
+}
+
+namespace {
+
+// A window with the search window's members, as the adapter expects them.
+class SearchLikeForm final : public QWidget {
+public:
+    QString glbRegAppl;
+    QString glbRegSection;
+    QString type;
+    QString search;
+    bool allowNew = false;
+    int searches = 0;
+    void setDbConnection(const DbConnection &) { }
+    void setTranslate(clsTranslate *) { }
+    void setAllowCopyToLocal(bool) { }
+    void setIdField(const QString &) { }
+    void setDossierType(const QString &value) { type = value; }
+    void setDossierDescription(const QString &) { }
+    void setFields(const QList<clsField> &) { }
+    void setAllowNew(bool value) { allowNew = value; }
+    bool AllowNew() const { return allowNew; }
+    void PaintForm() { }
+    void setSearchString(const QString &value) { search = value; }
+    qint32 fncStartSearch()
+    {
+        ++searches;
+        return 0;
+    }
+};
+
+} // namespace
+
+void tst_frmMain::searchFormAdapter()
+{
+    QString why;
+    const std::unique_ptr<TestDatabase> db = office({{"A", "Alfa", "", "", "", ""}}, &why);
+    QVERIFY2(db, qPrintable(why));
+    SearchLikeForm *form = nullptr;
+    frmMain::Options options;
+    options.windows.search = [&form] {
+        auto adapter = std::make_unique<SearchFormAdapter<SearchLikeForm>>();
+        form = adapter->form();
+        return adapter;
+    };
+    auto window = windowOn(db->connection(), options);
+    QVERIFY(window && form);
+    window->fncOpenTypeSearch(QStringLiteral("A"), QStringLiteral("42"), false);
+    QCOMPARE(form->type, QStringLiteral("A"));
+    QCOMPARE(form->glbRegAppl, QStringLiteral("ArchivonDesk"));
+    QCOMPARE(form->searches, 1);
+    QVERIFY(!form->isVisible());
+    window->fncButtonAction(1);
+    QVERIFY(form->isVisible());
+    QVERIFY(form->AllowNew());
 }
 
 void tst_frmMain::scanButtonFollowsRights_data()
