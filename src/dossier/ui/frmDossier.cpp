@@ -15,6 +15,7 @@
 #include "frmBusy.h"
 #include "frmGetTabType.h"
 #include "frmMoveTab.h"
+#include "modRegistry.h"
 #include "modScreenFunc_window.h"
 
 #include <QAction>
@@ -134,6 +135,11 @@ frmDossier::frmDossier(QWidget *parent)
         ->setEnabled(false);
     menuItem(QStringLiteral("mnuExport"))->setVisible(false);
     menuItem(QStringLiteral("mnuSep1"))->setVisible(false);
+    // The calendar, task and mail items need the one mail program whose
+    // items the program knows how to make.
+    const bool outlook = modRegistry::fncGetMailClient() == modRegistry::MailOutlook;
+    for (const char *name : {"mnuCreateAgenda", "mnuCreateTask", "mnuMailDossier"})
+        menuItem(QLatin1String(name))->setEnabled(outlook);
 
     connect(m_cmdOptions, &QToolButton::clicked, this, &frmDossier::cmdOptions_Click);
     connect(&m_voorblad->Sheet(), &CoverSheet::Changed, this, [this]() { fncSetCaption(false); });
@@ -241,8 +247,8 @@ void frmDossier::setUserAuth(clsUserAuth *prmUserAuth)
         return;
     m_createTabs = ModUserAuth::fncHasRight(prmUserAuth, QStringLiteral("CreateTabs"));
     m_editDossiers = ModUserAuth::fncHasRight(prmUserAuth, QStringLiteral("EditDossiers"));
-    menuItem(QStringLiteral("mnuCreateShortCut"))
-        ->setEnabled(ModUserAuth::fncHasRight(prmUserAuth, QStringLiteral("CreateShortcut")));
+    m_createShortcut = ModUserAuth::fncHasRight(prmUserAuth, QStringLiteral("CreateShortcut"));
+    menuItem(QStringLiteral("mnuCreateShortCut"))->setEnabled(m_createShortcut);
     m_voorblad->Sheet().setEnabled(ModUserAuth::fncHasRight(prmUserAuth, QStringLiteral("UpdateVoorblad")));
 }
 
@@ -521,11 +527,6 @@ void frmDossier::fncDocumentsChanged(bool prmEnableUpload)
         menuItem(QStringLiteral("mnuUpload"))->setEnabled(true);
 }
 
-void frmDossier::ctrlTorMail_EvPickedFiles(const QStringList &prmFiles)
-{
-    Q_UNUSED(prmFiles)
-    m_torMail->setBrowseMode(true);
-}
 
 void frmDossier::TabStrip_OLEDragOver(int prmX)
 {
@@ -586,13 +587,17 @@ qint32 frmDossier::fncAddPendingFiles()
 
 qint32 frmDossier::CopyTolocal(const QString &prmDocumentPath)
 {
+    // Every tab is exported; the first failure is the answer, so that a
+    // later tab that went well cannot hide it.
     qint32 result = 0;
     for (int position = 2; position <= m_tabStrip->count(); ++position) {
         if (keyAt(position).isEmpty())
             continue;
         if (!fncSelectTab(position) || m_lastShownPosition != position)
             fncShowTabDocuments(nullptr, *m_torMail->DocumentObject());
-        result = m_torMail->DocumentObject()->ExportFiles(prmDocumentPath);
+        const qint32 why = m_torMail->DocumentObject()->ExportFiles(prmDocumentPath);
+        if (result == 0)
+            result = why;
     }
     return result;
 }
@@ -704,10 +709,6 @@ void frmDossier::fncLayout()
     m_cmdOptions->setGeometry(width() - button, 0, button, barHeight);
 }
 
-void frmDossier::cmdOptions_Click()
-{
-    m_mnuOptions->popup(m_cmdOptions->mapToGlobal(QPoint(0, m_cmdOptions->height())));
-}
 
 bool frmDossier::eventFilter(QObject *watched, QEvent *event)
 {

@@ -1,16 +1,19 @@
 #pragma once
 
 #include "ArchivonDocumentStore.h"
+#include "DossierActions.h"
 #include "DossierWindow.h"
 #include "clsDossierTab.h"
 
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class DocumentView;
 class QAction;
 class QDialog;
+class QDrag;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -101,8 +104,48 @@ public:
     void mnuDelTab_Click();
     void mnuRenameTab_Click();
     void mnuMoveTab_Click();
+    void mnuMailSubDossier_Click();
+    void mnuUpload_Click();
     // Sets the tab menu's items for the pressed tab.
     void fncPrepareTabMenu();
+
+    // The options menu and its actions on the whole dossier.
+    void cmdOptions_Click();
+    void mnuCreateShortCut_Click() { fncCreateShortcut(); }
+    void mnuCreateAgenda_Click() { fncCreateAppointment(kOutlookAppointment); }
+    void mnuCreateTask_Click() { fncCreateAppointment(kOutlookTask); }
+    void mnuMailDossier_Click() { fncCreateAppointment(kOutlookMail); }
+    void mnuCopyToWindows_Click();
+    void mnuExport_Click();
+    void mnuDeleteDossier_Click();
+    // The kinds of item the mail program's calendar, task list and mail
+    // would make.
+    static constexpr qint32 kOutlookMail = 0;
+    static constexpr qint32 kOutlookAppointment = 1;
+    static constexpr qint32 kOutlookTask = 3;
+    // Nothing was made: the mail program offers no such item.
+    static constexpr qint32 kNotAvailable = -1;
+
+    // Writes the dossier's shortcut, named after its description, into the
+    // action's folder prmFolder (made when it is not yet); prmPath receives
+    // its path. Only with the right CreateShortcut, which every road to a
+    // shortcut passes here. 0; on a failure prmPath stays empty (after a
+    // message when the file could not be written).
+    qint32 fncWriteShortcutFile(dossierwindow::ActionFolder &prmFolder, QString &prmPath);
+    // Writes the shortcut and moves it into a folder the user chooses.
+    qint32 fncCreateShortcut();
+    // A mail carrying the shortcut (kOutlookMail); appointments and tasks
+    // the desktop's mail program cannot make (kNotAvailable).
+    qint32 fncCreateAppointment(qint32 prmItemType);
+    // The document control's chosen documents for mail.
+    void ctrlTorMail_EvPickedFiles(const QStringList &prmFiles);
+    qint32 fncAddTiffToTiff(const QString &prmTarget, const QString &prmSource);
+    qint32 fncMailDocuments(bool prmConvert, const QStringList &prmFiles);
+    // The shortcut drag of the cover tab: the shortcut goes out as a file
+    // to wherever the user lets go.
+    void fncStartCoverDrag();
+    void TabStrip_OLECompleteDrag();
+    QString glbDragFile() const { return m_dragFile; }
 
     // The controls.
     QTabBar *TabStrip() const { return m_tabStrip; }
@@ -130,6 +173,9 @@ public:
     // tests answer them.
     using DialogRunner = std::function<void(QDialog &)>;
     void setDialogRunner(DialogRunner prmRunner) { m_dialogRunner = std::move(prmRunner); }
+    // Likewise the window's drags: the program runs them, tests drop them.
+    using DragRunner = std::function<Qt::DropAction(QDrag &)>;
+    void setDragRunner(DragRunner prmRunner) { m_dragRunner = std::move(prmRunner); }
     // The store the document views keep their files in.
     DocumentStore &documentStore() { return m_store; }
 
@@ -158,24 +204,11 @@ private:
     void fncDocumentsChanged(bool prmEnableUpload);
     void fncCancelRename();
     void fncSetViewsConnection();
-    // The options menu and the tab menu's dossier items; filled by the
-    // actions of the window.
-    void cmdOptions_Click();
-    void mnuMailSubDossier_Click() { }
-    void mnuUpload_Click() { }
-    void mnuCreateShortCut_Click() { }
-    void mnuCreateAgenda_Click() { }
-    void mnuCreateTask_Click() { }
-    void mnuMailDossier_Click() { }
-    void mnuCopyToWindows_Click() { }
-    void mnuExport_Click() { }
-    void mnuDeleteDossier_Click() { }
-    void ctrlTorMail_EvPickedFiles(const QStringList &prmFiles);
-    // The shortcut drag of the cover tab.
-    void fncStartCoverDrag() { }
+    quintptr ownerHandle();
 
     DossierWindowEvents *m_events = nullptr;
     DialogRunner m_dialogRunner;
+    DragRunner m_dragRunner;
     clsTranslate *m_translate = nullptr;
     clsUserAuth *m_userAuth = nullptr;
     DbConnection m_connection;
@@ -206,6 +239,7 @@ private:
     bool m_dragOverMode = false;
     bool m_createTabs = false;
     bool m_editDossiers = false;
+    bool m_createShortcut = true;
     QString m_valueFile;
     QString m_emailAddress;
     QString m_position;
@@ -218,6 +252,11 @@ private:
     QStringList m_pendingData;
     QString m_pendingIntoDescription;
     bool m_pendingRenameDocs = false;
+    // The last dragged shortcut and its folder: a file manager may copy the
+    // file after the drop has ended, so it stays until the next drag or
+    // until the window goes.
+    std::unique_ptr<dossierwindow::ActionFolder> m_dragFolder;
+    QString m_dragFile;
 
     // A tab is being opened in a document view: tab changes that arrive
     // meanwhile (through the pass of the message loop) are ignored.

@@ -1,3 +1,5 @@
+#include "DocumentFixtures.h"
+#include "FakeMailClient.h"
 #include "FakeProcessRunner.h"
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
@@ -10,10 +12,13 @@
 #include "ctrlTorMail.h"
 #include "ctrlVoorblad.h"
 #include "frmDossier.h"
+#include "FileHandling.h"
 #include "frmGetTabType.h"
 #include "modDossierFunctions.h"
 
 #include <QComboBox>
+#include <QDirIterator>
+#include <QDrag>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -30,7 +35,10 @@ public:
     void glbDossierForm_OpenDossier(qint32, const QString &) override { seen << QStringLiteral("OpenDossier"); }
     void glbDossierForm_EvOpenDossier(const QString &key, const QString &) override { seen << QStringLiteral("Ev:") + key; }
     void glbDossierForm_fncGotFocus(qint32, const QString &, const QString &) override { }
-    void glbDossierForm_MarkDossierForCopy(qint32, const QString &, const QString &) override { }
+    void glbDossierForm_MarkDossierForCopy(qint32 id, const QString &type, const QString &description) override
+    {
+        seen << QStringLiteral("Mark:%1:%2:%3").arg(id).arg(type, description);
+    }
     void glbDossierForm_Unload() override { seen << QStringLiteral("Unload"); }
 };
 
@@ -54,6 +62,29 @@ int middleOf(const QTabBar *strip, int position)
     return strip->tabRect(position - 1).center().x();
 }
 
+QByteArray contentsOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList filesBelow(const QString &folder)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << QDir(folder).relativeFilePath(it.next());
+    found.sort();
+    return found;
+}
+
+// The mail program in force for one test.
+class InstalledMail {
+public:
+    explicit InstalledMail(MailClient *client) { MailClient::setInstance(client); }
+    ~InstalledMail() { MailClient::setInstance(nullptr); }
+};
+
 } // namespace
 
 class tst_frmDossier : public QObject {
@@ -63,6 +94,7 @@ private Q_SLOTS:
     void initTestCase();
     void init();
     void cleanup();
+    void cleanupTestCase();
     void opensTheSavedTabWithItsValueFile();
     void leavingTheCoverAsksFirst();
     void tabChangesWhileOpeningAreIgnored();
@@ -72,18 +104,29 @@ private Q_SLOTS:
     void insertAndRename();
     void moveAndDelete();
     void refusedCloseShowsTheTabAgain();
+    void optionsByMailProgramAndRights_data();
+    void optionsByMailProgramAndRights();
+    void shortcutIntoAFolder();
+    void copyToAFolderAsksAgainWhenTaken();
+    void forwardAndMarkForCopy();
+    void deleteOnlyWithoutTabs();
+    void mailChosenDocumentsOfATab();
+    void exportReturnsTheFirstFailure();
     void screenshot();
 
 private:
     DbConnection connection() const { return m_db->connection(); }
     qint32 makeDossier(const QString &key, const QString &saveSettings = QString());
-    std::unique_ptr<frmDossier> openWindow(qint32 refId, const QString &tabToShow = QString());
+    // prmConfigure sets what a test needs before the dossier opens.
+    std::unique_ptr<frmDossier> openWindow(qint32 refId, const QString &tabToShow = QString(),
+                                           const std::function<void(frmDossier &)> &prmConfigure = {});
     QStringList storedTabs(qint32 refId) const;
     QString treeKeyOf(frmDossier &window, int position) const;
 
     std::unique_ptr<TestDatabase> m_db;
     clsDossierType m_type;
     QTemporaryDir m_folder;
+    QTemporaryDir m_runtime;
     std::unique_ptr<ScriptedPrompts> m_prompts;
     FakeProcessRunner m_runner;
     RecordedEvents m_events;
@@ -115,6 +158,10 @@ void tst_frmDossier::initTestCase()
     QVERIFY(settings.SaveSetting(QStringLiteral("Storage"), QStringLiteral("DocumentPath"), store));
     m_runner.addProgram(QStringLiteral("xdg-open"));
     ProcessRunner::setInstance(&m_runner);
+    // A temporary folder of the test's own: what the actions leave there
+    // is theirs.
+    QVERIFY(m_runtime.isValid());
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
 }
 
 void tst_frmDossier::init()
@@ -127,6 +174,11 @@ void tst_frmDossier::init()
 void tst_frmDossier::cleanup()
 {
     m_prompts.reset();
+}
+
+void tst_frmDossier::cleanupTestCase()
+{
+    ProcessRunner::setInstance(nullptr);
 }
 
 qint32 tst_frmDossier::makeDossier(const QString &key, const QString &saveSettings)
@@ -148,7 +200,8 @@ qint32 tst_frmDossier::makeDossier(const QString &key, const QString &saveSettin
     return refId;
 }
 
-std::unique_ptr<frmDossier> tst_frmDossier::openWindow(qint32 refId, const QString &tabToShow)
+std::unique_ptr<frmDossier> tst_frmDossier::openWindow(qint32 refId, const QString &tabToShow,
+                                                       const std::function<void(frmDossier &)> &prmConfigure)
 {
     auto window = std::make_unique<frmDossier>();
     window->setEvents(&m_events);
@@ -156,6 +209,8 @@ std::unique_ptr<frmDossier> tst_frmDossier::openWindow(qint32 refId, const QStri
     window->setUserAuth(&m_rights);
     window->setDossierId(refId);
     window->setDossierType(QStringLiteral("Klant"));
+    if (prmConfigure)
+        prmConfigure(*window);
     window->OpenDossier(tabToShow);
     return window;
 }
@@ -470,6 +525,279 @@ void tst_frmDossier::refusedCloseShowsTheTabAgain()
     QCOMPARE(m_events.seen, QStringList{QStringLiteral("Unload")});
     QCOMPARE(scalar(connection(), QStringLiteral("select count(*) from tblDossierReference where RefId = ?"), {refId}).toInt(),
              0);
+}
+
+void tst_frmDossier::optionsByMailProgramAndRights_data()
+{
+    QTest::addColumn<QString>("mailProgram");
+    // "" leaves rights off; otherwise who holds CreateShortcut.
+    QTest::addColumn<QString>("shortcutHolders");
+    QTest::addColumn<bool>("outlookItems");
+    QTest::addColumn<bool>("shortcut");
+    QTest::newRow("outlook, rights off") << "  Microsoft Outlook " << "" << true << true;
+    QTest::newRow("another mail program") << "Thunderbird" << "" << false << true;
+    QTest::newRow("right held") << "Thunderbird" << "tester" << false << true;
+    QTest::newRow("right not held: no menu item and no drag") << "Microsoft Outlook" << "somebody" << true << false;
+}
+
+void tst_frmDossier::optionsByMailProgramAndRights()
+{
+    QFETCH(QString, mailProgram);
+    QFETCH(QString, shortcutHolders);
+    QFETCH(bool, outlookItems);
+    QFETCH(bool, shortcut);
+    FakeMailClient mail;
+    mail.name = mailProgram;
+    InstalledMail installed(&mail);
+    clsSettings settings;
+    settings.setDbConnection(connection());
+    clsUserAuth rights;
+    const bool inUse = !shortcutHolders.isEmpty();
+    QVERIFY(settings.SaveSetting(QStringLiteral("Rights"), QStringLiteral("Use"), inUse ? QStringLiteral("1") : QStringLiteral("0")));
+    if (inUse) {
+        rights.setDbConnection(connection());
+        rights.setUserName(QStringLiteral("tester"));
+        QVERIFY(rights.SaveRight(QStringLiteral("CreateShortcut"), shortcutHolders));
+        QCOMPARE(rights.LoadRights(), 0);
+    }
+    const qint32 refId = makeDossier(QStringLiteral("17%1").arg(++m_serial));
+    auto window = openWindow(refId, QString(), [&rights](frmDossier &w) { w.setUserAuth(&rights); });
+    QVERIFY(settings.SaveSetting(QStringLiteral("Rights"), QStringLiteral("Use"), QStringLiteral("0")));
+
+    for (const char *name : {"mnuCreateAgenda", "mnuCreateTask", "mnuMailDossier"})
+        QCOMPARE(window->menuItem(QLatin1String(name))->isEnabled(), outlookItems);
+    QCOMPARE(window->menuItem(QStringLiteral("mnuCreateShortCut"))->isEnabled(), shortcut);
+
+    // Dragging the cover tab out hands over the shortcut as a file.
+    QStringList dragged;
+    QByteArray bytes;
+    window->setDragRunner([&](QDrag &drag) {
+        for (const QUrl &url : drag.mimeData()->urls()) {
+            dragged << url.toLocalFile();
+            bytes = contentsOf(url.toLocalFile());
+        }
+        return Qt::CopyAction;
+    });
+    QTabBar *strip = window->TabStrip();
+    window->TabStrip_MouseDown(Qt::LeftButton, Qt::NoModifier, middleOf(strip, 1));
+    window->TabStrip_MouseMove(Qt::LeftButton, middleOf(strip, 1) + 20);
+    window->TabStrip_MouseUp(Qt::LeftButton, Qt::NoModifier, middleOf(strip, 1) + 20);
+    if (!shortcut) {
+        QVERIFY(dragged.isEmpty());
+        QVERIFY(window->glbDragFile().isEmpty());
+        return;
+    }
+    if (outlookItems) {
+        // The mail item carries the shortcut; there is no calendar to
+        // put an appointment in.
+        window->mnuMailDossier_Click();
+        QCOMPARE(mail.composedMessages.size(), 1);
+        const FakeMailClient::Composed &sent = mail.composedMessages.first();
+        QCOMPARE(sent.message.subject, QStringLiteral("Dossier van '%1'").arg(window->Description()));
+        QCOMPARE(QFileInfo(sent.message.attachments.value(0)).fileName(), window->Description() + QStringLiteral(".edf"));
+        QCOMPARE(sent.contents.value(0), QStringLiteral("[Input]\r\nCommand=opendossier\r\nParam=Klant;%1\r\n").arg(refId).toUtf8());
+        QCOMPARE(window->fncCreateAppointment(frmDossier::kOutlookAppointment), frmDossier::kNotAvailable);
+        QCOMPARE(mail.composedMessages.size(), 1);
+    }
+    QCOMPARE(dragged.size(), 1);
+    QCOMPARE(QFileInfo(dragged.first()).fileName(), window->Description() + QStringLiteral(".edf"));
+    QCOMPARE(bytes, QStringLiteral("[Input]\r\nCommand=opendossier\r\nParam=Klant;%1\r\n").arg(refId).toUtf8());
+    // Kept for a file manager that copies after the drop, until the window
+    // goes.
+    QVERIFY(QFileInfo::exists(window->glbDragFile()));
+    const QString folder = QFileInfo(window->glbDragFile()).absolutePath();
+    window.reset();
+    QVERIFY(!QFileInfo::exists(folder));
+}
+
+void tst_frmDossier::shortcutIntoAFolder()
+{
+    const qint32 refId = makeDossier(QStringLiteral("1011"));
+    auto window = openWindow(refId);
+    const QString target = m_folder.filePath(QStringLiteral("shortcuts"));
+    QVERIFY(QDir().mkpath(target));
+    const QString placed = target + QStringLiteral("/1011 Jansen.edf");
+
+    // No folder chosen: nothing placed, nothing confirmed, nothing left.
+    m_prompts->chooseFolderNext(QString());
+    QCOMPARE(window->fncCreateShortcut(), 0);
+    QCOMPARE(m_prompts->folderDialogs().size(), 1);
+    QCOMPARE(m_prompts->folderDialogs().first().title,
+             QStringLiteral("Selecteer de plaats waar de snelkoppeling moet worden geplaatst"));
+    QVERIFY(m_prompts->shown().isEmpty());
+    QCOMPARE(filesBelow(target), QStringList{});
+
+    m_prompts->chooseFolderNext(target);
+    QCOMPARE(window->fncCreateShortcut(), 0);
+    QCOMPARE(filesBelow(target), QStringList{QStringLiteral("1011 Jansen.edf")});
+    QCOMPARE(contentsOf(placed), QStringLiteral("[Input]\r\nCommand=opendossier\r\nParam=Klant;%1\r\n").arg(refId).toUtf8());
+    QCOMPARE(m_prompts->shown().size(), 1);
+    QCOMPARE(m_prompts->shown().first().text, QStringLiteral("De snelkoppeling is aangemaakt."));
+
+    // The name is taken: the failure is told, the file there stays.
+    QVERIFY(writeFile(placed, "edited by hand"));
+    m_prompts->clear();
+    m_prompts->chooseFolderNext(target);
+    QVERIFY(window->fncCreateShortcut() != 0);
+    QCOMPARE(m_prompts->shown().size(), 1);
+    QCOMPARE(m_prompts->shown().first().title, QStringLiteral("Error in writing shortcut"));
+    QCOMPARE(contentsOf(placed), QByteArray("edited by hand"));
+    // Every action's folder went with it.
+    QString temp;
+    QCOMPARE(FileHandling::fncGetTempPath(temp), 0);
+    QCOMPARE(QDir(temp).entryList({QStringLiteral("action-*")}, QDir::AllEntries), QStringList{});
+}
+
+void tst_frmDossier::copyToAFolderAsksAgainWhenTaken()
+{
+    const qint32 refId = makeDossier(QStringLiteral("1012"));
+    auto window = openWindow(refId);
+    QVERIFY(window->fncSelectTab(2));
+    const QString file = m_folder.filePath(QStringLiteral("in/Brief.pdf"));
+    QVERIFY(writeFile(file, "brief"));
+    QCOMPARE(window->torMail()->DocumentObject()->AddFiles({file}), 0);
+    const QString taken = m_folder.filePath(QStringLiteral("export/taken"));
+    const QString free = m_folder.filePath(QStringLiteral("export/free"));
+    QVERIFY(QDir().mkpath(taken + QStringLiteral("/1012 Jansen")));
+    QVERIFY(QDir().mkpath(free));
+
+    m_prompts->chooseFolderNext(taken);
+    m_prompts->chooseFolderNext(free);
+    window->mnuCopyToWindows_Click();
+    QCOMPARE(m_prompts->folderDialogs().size(), 2);
+    QCOMPARE(m_prompts->shown().size(), 1);
+    QVERIFY(m_prompts->shown().first().text.startsWith(QStringLiteral("Op deze locatie bevindt zich al een kopie")));
+    QCOMPARE(filesBelow(taken), QStringList{});
+    QCOMPARE(filesBelow(free), QStringList{QStringLiteral("1012 Jansen/Dossier/Brief.pdf")});
+    QCOMPARE(contentsOf(free + QStringLiteral("/1012 Jansen/Dossier/Brief.pdf")), QByteArray("brief"));
+
+    // Cancelled: the copy ends.
+    m_prompts->clear();
+    m_prompts->chooseFolderNext(QString());
+    window->mnuCopyToWindows_Click();
+    QVERIFY(m_prompts->shown().isEmpty());
+}
+
+void tst_frmDossier::forwardAndMarkForCopy()
+{
+    const qint32 refId = makeDossier(QStringLiteral("1013"));
+    auto window = openWindow(refId, QString(), [](frmDossier &w) { w.setExServerActive(true); });
+    const qint32 tabId = window->TabStrip()->tabData(1).toString().mid(3).toInt();
+    QCOMPARE(window->coverSheet()->Sheet().fncSetTabChanged(tabId, true), 0);
+    QVERIFY(window->fncSelectTab(2));
+    QAction *upload = window->menuItem(QStringLiteral("mnuUpload"));
+    QVERIFY(upload->isVisible());
+    QVERIFY(upload->isEnabled());
+
+    // No server takes it: the tab stays marked, and the item stays.
+    window->mnuUpload_Click();
+    QCOMPARE(m_prompts->shown().size(), 1);
+    QVERIFY(m_prompts->shown().first().text.contains(QStringLiteral("niet beschikbaar")));
+    QCOMPARE(scalar(connection(), QStringLiteral("select TabChanged from tblDossierRefTabs where RefTabId = ?"), {tabId})
+                 .toString()
+                 .trimmed(),
+             QStringLiteral("1"));
+    QVERIFY(upload->isEnabled());
+
+    m_prompts->clear();
+    window->mnuExport_Click();
+    QCOMPARE(m_events.seen, QStringList{QStringLiteral("Mark:%1:Klant:1013 Jansen").arg(refId)});
+    QCOMPARE(m_prompts->shown().size(), 1);
+    QCOMPARE(m_prompts->shown().first().text,
+             QStringLiteral("Dossier is gemarkeerd om te kopieren naar de lokale omgeving.\r\n"
+                            "Bij het afsluiten van Archivon zal dit dossier gekopieerd worden."));
+}
+
+void tst_frmDossier::deleteOnlyWithoutTabs()
+{
+    const qint32 refId = makeDossier(QStringLiteral("1014"));
+    auto window = openWindow(refId);
+    QAction *remove = window->menuItem(QStringLiteral("mnuDeleteDossier"));
+    window->cmdOptions_Click();
+    window->mnuOptions()->hide();
+    QVERIFY(!remove->isEnabled());
+    for (const clsDossierTab &tab : window->coverSheet()->Sheet().Tabs())
+        QCOMPARE(window->coverSheet()->Sheet().DeleteTab(tab.TabId()), 0);
+    window->cmdOptions_Click();
+    window->mnuOptions()->hide();
+    QVERIFY(remove->isEnabled());
+
+    m_prompts->answerNext(prompt::No);
+    window->mnuDeleteDossier_Click();
+    QVERIFY(m_events.seen.isEmpty());
+    m_prompts->answerNext(prompt::Yes);
+    window->mnuDeleteDossier_Click();
+    QCOMPARE(m_events.seen, QStringList{QStringLiteral("Unload")});
+    QVERIFY(scalar(connection(), QStringLiteral("select DossierType from tblDossierReference where RefId = ?"), {refId})
+                .toInt()
+            < 0);
+}
+
+void tst_frmDossier::mailChosenDocumentsOfATab()
+{
+    FakeMailClient mail;
+    InstalledMail installed(&mail);
+    const qint32 refId = makeDossier(QStringLiteral("1015"));
+    auto window = openWindow(refId);
+    QVERIFY(window->fncSelectTab(2));
+    DocumentView *view = window->torMail()->DocumentObject();
+    const QString scan = m_folder.filePath(QStringLiteral("in/Scan.tif"));
+    const QString offer = m_folder.filePath(QStringLiteral("in/Offerte.pdf"));
+    QVERIFY(DocumentFixtures::writeTiff(scan, 2));
+    QVERIFY(writeFile(offer, "%PDF offerte"));
+    QCOMPARE(view->AddFiles({scan, offer}), 0);
+    QStringList stored;
+    for (const DocumentTreeNode &item : view->items())
+        stored << view->fncFileOf(item);
+
+    window->mnuMailSubDossier_Click();
+    ctrlCorrespondence *documents = window->torMail()->documents();
+    QVERIFY(documents->pickMode());
+    QTreeWidget *tree = documents->tvwItems();
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        tree->topLevelItem(i)->setCheckState(0, Qt::Checked);
+    documents->cmdPickOk()->click();
+
+    QCOMPARE(mail.composedMessages.size(), 1);
+    const MailMessage &sent = mail.composedMessages.first().message;
+    QCOMPARE(sent.subject, QStringLiteral("Doorsturen dossier"));
+    QCOMPARE(sent.body, QStringLiteral("Doorsturen dossier:\r\nKlantnummer: 1015\r\nNaam: Jansen\r\nE-mail: jansen@example.nl"));
+    QStringList names;
+    for (const QString &path : sent.attachments)
+        names << QFileInfo(path).fileName();
+    QCOMPARE(names, (QStringList{QStringLiteral("Offerte.pdf"), QStringLiteral("Dossier.pdf")}));
+    QCOMPARE(DocumentFixtures::pdfPageCount(sent.attachments.last()), 3);
+    // Back to browsing the tab, whose stored documents are all still there.
+    QVERIFY(window->torMail()->BrowseMode());
+    QVERIFY(!documents->pickMode());
+    QVERIFY(view->Id() > 0);
+    QCOMPARE(tree->topLevelItemCount(), 2);
+    for (const QString &file : std::as_const(stored))
+        QVERIFY2(QFileInfo(file).isFile(), qPrintable(file));
+}
+
+void tst_frmDossier::exportReturnsTheFirstFailure()
+{
+    const qint32 refId = makeDossier(QStringLiteral("1016"));
+    auto window = openWindow(refId);
+    const QString brief = m_folder.filePath(QStringLiteral("in/Weg.pdf"));
+    const QString other = m_folder.filePath(QStringLiteral("in/Blijft.pdf"));
+    QVERIFY(writeFile(brief, "weg"));
+    QVERIFY(writeFile(other, "blijft"));
+    DocumentView *view = window->torMail()->DocumentObject();
+    QVERIFY(window->fncSelectTab(2));
+    QCOMPARE(view->AddFiles({brief}), 0);
+    QVERIFY(QFile::remove(view->fncFileOf(view->items().first())));
+    QVERIFY(window->fncSelectTab(4));
+    QCOMPARE(view->AddFiles({other}), 0);
+
+    const QString local = m_folder.filePath(QStringLiteral("local"));
+    QVERIFY(QDir().mkpath(local));
+    // The second tab went well; the first one's failure is the answer.
+    QVERIFY(window->CopyTolocal(local) != 0);
+    const QStringList exported = filesBelow(local);
+    QCOMPARE(exported.size(), 1);
+    QCOMPARE(contentsOf(local + QLatin1Char('/') + exported.first()), QByteArray("blijft"));
 }
 
 // Under a display of its own (ARCHIVON_SCREENSHOT names the PNG): a
