@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev xvfb
-  libxcb-randr0-dev libxcb-xfixes0-dev libxcb-xtest0-dev
+  libxcb-randr0-dev libxcb-xfixes0-dev libxcb-xtest0-dev libsane-dev
   libqt6sql6-sqlite libqt6sql6-mysql
   libtiff-dev
   xdg-utils cups-client   # at run time: the desktop's programs for documents and mail, and lp

@@ -3,6 +3,7 @@
 
 #include "BusyIndicator.h"
 #include "QtPromptService.h"
+#include "QtScreens.h"
 #include "frmBusy.h"
 #include "frmMain.h"
 
@@ -19,6 +20,9 @@ int main(int argc, char *argv[])
 
     QtPromptService prompts;
     PromptService::setInstance(&prompts);
+    // Placements are kept on the monitors the window system reports.
+    QtScreens screens;
+    Screens::setInstance(&screens);
     BusyIndicator::setFactory([] { return std::make_unique<frmBusy>(); });
 
     // The command line is one command string, as the program has always
@@ -39,6 +43,7 @@ int main(int argc, char *argv[])
             exitCode = outcome.exitCode;
     }
     BusyIndicator::setFactory(nullptr);
+    Screens::setInstance(nullptr);
     PromptService::setInstance(nullptr);
     return exitCode;
 }
