@@ -4,8 +4,10 @@
 #include "BusyIndicator.h"
 #include "QtPromptService.h"
 #include "QtScreens.h"
+#include "SearchFormAdapter.h"
 #include "frmBusy.h"
 #include "frmMain.h"
+#include "frmSearch.h"
 
 #include <QApplication>
 
@@ -31,6 +33,8 @@ int main(int argc, char *argv[])
     arguments.removeFirst();
     frmMain::Options options;
     options.commandLine = arguments.join(QLatin1Char(' '));
+    // The windows of the other parts of the program that this version has.
+    options.windows.search = [] { return std::make_unique<SearchFormAdapter<frmSearch>>(); };
 
     int exitCode = 0;
     {
