@@ -1,4 +1,5 @@
 #include "ArchivonDocumentStore.h"
+#include "AtOnce.h"
 #include "DocumentView.h"
 #include "FakeProcessRunner.h"
 #include "SchemaFixture.h"
@@ -72,6 +73,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void openMakesTheChainOnce();
+    void programsAtOnceShareOneChain();
     void addedFilesAreStoredAndFound();
     void queueTakesOnlyWhatLiesInside();
     void failedStoreLeavesNothing_data();
@@ -165,6 +167,46 @@ void tst_DocumentView::openMakesTheChainOnce()
     QCOMPARE(loader.Load(), 0);
     QCOMPARE(qint32(loader.Tree()->TreeId()), first->Id());
     QCOMPARE(first->ContainsDocuments(), 0);
+}
+
+// Four programs open the same new tab and store a document at the same
+// moment: one chain is made, and every document hangs in it.
+void tst_DocumentView::programsAtOnceShareOneChain()
+{
+    const QString key = QStringLiteral("Klant;TabId;1009");
+    constexpr int programs = 4;
+    QStringList files;
+    for (int program = 0; program < programs; ++program) {
+        files << m_folder.filePath(QStringLiteral("at-once/%1.txt").arg(program));
+        QVERIFY(writeFile(files.last(), "gelijktijdig"));
+    }
+    std::vector<qint32> trees(programs, 0);
+    std::vector<qint32> stored(programs, -1);
+    runAtOnce(*m_db, programs, [&](const DbConnection &on, int program) {
+        if (on.isNull())
+            return;
+        auto view = openView(key, on);
+        if (!view)
+            return;
+        trees[program] = view->Id();
+        stored[program] = view->AddFiles({files.at(program)}, QString());
+    });
+
+    for (int program = 0; program < programs; ++program) {
+        QCOMPARE(stored[program], 0);
+        QCOMPARE(trees[program], trees[0]);
+    }
+    QCOMPARE(count(QStringLiteral("select count(*) from tblDossierDbRelation where dbKey = ?"), {key}), 1);
+    QCOMPARE(count(QStringLiteral("select count(*) from tblTree t join tblDossierRelations r on r.TreeId = t.TreeId "
+                                  "join tblDossierDbRelation d on r.DossierId = d.DbRelId where d.dbKey = ?"),
+                   {key}),
+             1);
+    auto view = openView(key);
+    QVERIFY(view);
+    int documents = 0;
+    for (const auto &item : view->items())
+        documents += item.children.isEmpty() ? 1 : int(item.children.size());
+    QCOMPARE(documents, programs);
 }
 
 void tst_DocumentView::addedFilesAreStoredAndFound()
