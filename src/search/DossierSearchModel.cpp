@@ -295,32 +295,32 @@ int DossierSearchModel::sortValueColumn() const
 QVector<DossierSearchModel::RowValues> DossierSearchModel::fetchAfter(const RowValues &anchor, bool backwards,
                                                                       qint64 limit) const
 {
-    DossierSearchQuery::Page spec;
-    spec.sortColumn = sortValueColumn();
-    spec.descending = m_descending != backwards;
-    spec.anchorId = anchor.constLast();
+    DossierSearchQuery::Page request;
+    request.sortColumn = sortValueColumn();
+    request.descending = m_descending != backwards;
+    request.anchorId = anchor.constLast();
     QVector<RowValues> rows;
-    if (spec.sortColumn == 0) {
-        spec.keyset = DossierSearchQuery::Keyset::AfterValue;
-        rows = run(spec, limit);
+    if (request.sortColumn == 0) {
+        request.keyset = DossierSearchQuery::Keyset::AfterValue;
+        rows = run(request, limit);
     } else {
-        spec.anchorValue = anchor.value(spec.sortColumn);
+        request.anchorValue = anchor.value(request.sortColumn);
         // Nulls come first going up and last going down; a page may reach
         // from one part into the other.
         DossierSearchQuery::Keyset next = DossierSearchQuery::Keyset::None;
-        if (spec.anchorValue.isNull()) {
-            spec.keyset = DossierSearchQuery::Keyset::AfterNull;
-            if (!spec.descending)
+        if (request.anchorValue.isNull()) {
+            request.keyset = DossierSearchQuery::Keyset::AfterNull;
+            if (!request.descending)
                 next = DossierSearchQuery::Keyset::AllValues;
         } else {
-            spec.keyset = DossierSearchQuery::Keyset::AfterValue;
-            if (spec.descending && !m_condition.columns.contains(spec.sortColumn))
+            request.keyset = DossierSearchQuery::Keyset::AfterValue;
+            if (request.descending && !m_condition.columns.contains(request.sortColumn))
                 next = DossierSearchQuery::Keyset::AllNulls;
         }
-        rows = run(spec, limit);
+        rows = run(request, limit);
         if (rows.size() < limit && next != DossierSearchQuery::Keyset::None) {
-            spec.keyset = next;
-            rows += run(spec, limit - rows.size());
+            request.keyset = next;
+            rows += run(request, limit - rows.size());
         }
     }
     if (backwards)
@@ -330,22 +330,22 @@ QVector<DossierSearchModel::RowValues> DossierSearchModel::fetchAfter(const RowV
 
 QVector<DossierSearchModel::RowValues> DossierSearchModel::fetchAt(qint64 offset, qint64 limit, bool backwards) const
 {
-    DossierSearchQuery::Page spec;
-    spec.sortColumn = sortValueColumn();
-    spec.descending = m_descending != backwards;
-    spec.offset = offset;
-    QVector<RowValues> rows = run(spec, limit);
+    DossierSearchQuery::Page request;
+    request.sortColumn = sortValueColumn();
+    request.descending = m_descending != backwards;
+    request.offset = offset;
+    QVector<RowValues> rows = run(request, limit);
     if (backwards)
         std::reverse(rows.begin(), rows.end());
     return rows;
 }
 
-QVector<DossierSearchModel::RowValues> DossierSearchModel::run(const DossierSearchQuery::Page &spec,
+QVector<DossierSearchModel::RowValues> DossierSearchModel::run(const DossierSearchQuery::Page &request,
                                                                qint64 limit) const
 {
-    DossierSearchQuery::Page page = spec;
+    DossierSearchQuery::Page page = request;
     page.limit = limit;
-    page.useSortIndex = m_strategy == Strategy::Walk && m_indexed.contains(m_query.columnValueNumber(spec.sortColumn));
+    page.useSortIndex = m_strategy == Strategy::Walk && m_indexed.contains(m_query.columnValueNumber(request.sortColumn));
     page.filtered = m_strategy == Strategy::Filter;
     const DossierSearchQuery::Statement statement = m_query.pageStatement(m_condition, page);
     QVector<RowValues> rows;

@@ -125,7 +125,7 @@ private:
     QVector<RowValues> fetchPage(qint64 prmPage) const;
     QVector<RowValues> fetchAfter(const RowValues &anchor, bool backwards, qint64 limit) const;
     QVector<RowValues> fetchAt(qint64 offset, qint64 limit, bool backwards) const;
-    QVector<RowValues> run(const DossierSearchQuery::Page &spec, qint64 limit) const;
+    QVector<RowValues> run(const DossierSearchQuery::Page &request, qint64 limit) const;
     QSqlQuery *prepared(const QString &sql) const;
     void keep(const DbError &error) const;
     int sortValueColumn() const;
