@@ -598,7 +598,8 @@ void tst_DossierHub::waitingDocuments_data()
     QTest::newRow("yes: handed to the dossier") << QList<int>{Y} << 0 << true << false << false;
     QTest::newRow("no, then another dossier: they wait") << QList<int>{N, Y} << 0 << false << true << false;
     QTest::newRow("no and no: thrown away") << QList<int>{N, N} << 0 << false << false << true;
-    QTest::newRow("no answer: they wait") << QList<int>{prompt::Cancel} << 0 << false << true << false;
+    // A No that would follow must not be taken for the second answer.
+    QTest::newRow("no answer: they wait") << QList<int>{prompt::Cancel, N} << 0 << false << true << false;
     QTest::newRow("yes, but no window took them") << QList<int>{Y} << -1 << true << true << false;
 }
 
