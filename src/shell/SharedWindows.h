@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DbConnection.h"
+#include "clsDossierToCopy.h"
 #include "clsField.h"
 
 #include <QList>
@@ -18,11 +19,28 @@ class clsUserAuth;
 // factory for each that exists. Where a factory is missing the main window
 // says that the function is not part of this version.
 
+// What the search window reports: a dossier was chosen, a new one asked
+// for, dossiers marked for the local copy, or the search was cancelled.
+class SearchWindowEvents {
+public:
+    virtual ~SearchWindowEvents() = default;
+    virtual void glbSearchForm_RecordSelected(const QString &prmId, const QString &prmType) = 0;
+    virtual void glbSearchForm_NewRequest(const QString &prmType) = 0;
+    virtual void glbSearchForm_MarkForCopy(const QString &prmId, const QString &prmType) = 0;
+    virtual void glbSearchForm_Cancel() { }
+};
+
+// A window of another part that asks for a dossier to be opened: by its
+// key (the internal id as text), type key and the tab to show first.
+using OpenDossierRequest = std::function<void(const QString &prmKey, const QString &prmType, const QString &prmTab)>;
+
 // The dossier search window of one cabinet, made once and prepared anew
 // for each type.
 class SearchWindow {
 public:
     virtual ~SearchWindow() = default;
+    // Where the window's events go; nullptr: nowhere.
+    virtual void setEvents(SearchWindowEvents *prmEvents) { Q_UNUSED(prmEvents) }
     virtual void setDbConnection(const DbConnection &prmNewDbCon) = 0;
     virtual void setTranslate(clsTranslate *New_Translate) = 0;
     virtual void setGlbRegAppl(const QString &prmAppl) = 0;
@@ -50,6 +68,8 @@ public:
     virtual void setDbConnection(const DbConnection &prmDbConnection) = 0;
     virtual void setTranslate(clsTranslate *New_Translate) = 0;
     virtual void showWindow() = 0;
+    // The document search asks for a found document's dossier.
+    virtual void setOpenDossier(OpenDossierRequest prmRequest) { Q_UNUSED(prmRequest) }
 };
 
 // A list of dossier types handed to a window one by one.
@@ -70,6 +90,7 @@ public:
     virtual void setTranslate(clsTranslate *New_Translate) = 0;
     virtual void FillForm() = 0;
     virtual void showWindow() = 0;
+    virtual void setOpenDossier(OpenDossierRequest prmRequest) { Q_UNUSED(prmRequest) }
 };
 
 // The postboxes window.
@@ -85,6 +106,8 @@ public:
     virtual void PaintForm() = 0;
     virtual void showWindow() = 0;
     virtual void CloseObject() = 0;
+    // Asks without a tab.
+    virtual void setOpenDossier(OpenDossierRequest prmRequest) { Q_UNUSED(prmRequest) }
 };
 
 // The window link: the icon that opens the dossier of another
@@ -99,6 +122,11 @@ public:
     virtual void setUseDare(bool prmUse) = 0;
     virtual void showWindow() = 0;
     virtual void hideWindow() = 0;
+    // The dossier of a type that matches a text found in another window.
+    virtual void setOpenDossier(std::function<void(const QString &prmType, const QString &prmSearchFor)> prmRequest)
+    {
+        Q_UNUSED(prmRequest)
+    }
 };
 
 // The settings window, made anew for each use and shown modally.
@@ -126,6 +154,37 @@ public:
     virtual void showModal() = 0;
 };
 
+// The stand-alone window that shows one stored document.
+class ViewerWindow {
+public:
+    virtual ~ViewerWindow() = default;
+    // The first touch, before the connection: the window reads its
+    // placement then.
+    virtual void setAllowMultipleDocScroll(bool prmAllow) = 0;
+    virtual void setDbConnection(const DbConnection &prmDbConnection) = 0;
+    virtual void setTranslate(clsTranslate *New_Translate) = 0;
+    virtual bool ShowItem(const QString &prmImage, const QString &prmType, const QString &prmDescripition,
+                          int prmPageNr, bool prmFirstPage, bool prmLastPage, bool prmUseDefaultProgram,
+                          const QString &prmValueFile) = 0;
+    // Shown without being modal.
+    virtual void showWindow() = 0;
+    // Closed and unloaded; the object may go afterwards.
+    virtual void unload() = 0;
+};
+
+// The modal window that copies the dossiers marked for the local copy.
+class CopyToLocalWindow {
+public:
+    virtual ~CopyToLocalWindow() = default;
+    virtual void setTranslate(clsTranslate *New_Translate) = 0;
+    virtual void setDbConnection(const DbConnection &prmDbConnection) = 0;
+    virtual void setUserAuth(clsUserAuth *prmUserAuth) = 0;
+    virtual void setDossiersToCopy(const QList<clsDossierToCopy> &prmDossiers) = 0;
+    virtual void setDbName(const QString &prmDbName) = 0;
+    virtual qint32 fncCopyDossiers() = 0;
+    virtual void showModal() = 0;
+};
+
 // How the main program makes each of them; an empty one is a window this
 // version lacks.
 struct WindowFactories {
@@ -137,6 +196,8 @@ struct WindowFactories {
     std::function<std::unique_ptr<WindowLinkWindow>()> openFromWindow;
     std::function<std::unique_ptr<SettingsWindow>()> fileSettings;
     std::function<std::unique_ptr<RightsWindow>()> rights;
+    std::function<std::unique_ptr<ViewerWindow>()> viewer;
+    std::function<std::unique_ptr<CopyToLocalWindow>()> copyToLocal;
 };
 
 // The shared windows of the main window, made once at start-up (the
@@ -148,6 +209,8 @@ struct SharedWindowSet {
     std::unique_ptr<DocumentListWindow> glbSearchFiles;
     std::unique_ptr<PostboxesWindow> glbDistributionContainer;
     std::unique_ptr<WindowLinkWindow> glbOpenFromWindow;
+    // The viewer of the last document opened by a command.
+    std::unique_ptr<ViewerWindow> glbViewer;
 };
 
 // Says that a function of the program is not part of this version.

@@ -5,12 +5,10 @@
 #include "FileHandling.h"
 #include "PromptService.h"
 #include "UserIdentity.h"
+#include "WaitingDocuments.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcShutDown, "archivon.shutdown")
 
 namespace {
 
@@ -33,22 +31,6 @@ QString ShutDown::tr(const QString &text) const
     return m_state.glbTranslate ? m_state.glbTranslate->GetText(text) : text;
 }
 
-void ShutDown::deleteWaitingFiles()
-{
-    // Only what the program put in its own temporary folder is its to
-    // delete; a document that waits from anywhere else is only forgotten.
-    QString temp;
-    const QString tempFolder = FileHandling::fncGetTempPath(temp) == 0 ? QFileInfo(temp).canonicalFilePath() : QString();
-    for (const QString &file : std::as_const(m_state.glbWaitingFiles)) {
-        const QFileInfo info(file);
-        if (!tempFolder.isEmpty() && !info.isSymLink() && info.isFile()
-            && info.canonicalFilePath().startsWith(tempFolder + QLatin1Char('/')))
-            FileHandling::fncDeleteFile(file);
-        else
-            qCInfo(lcShutDown).noquote() << "Waiting document forgotten, not deleted:" << file;
-    }
-}
-
 bool ShutDown::Form_Unload()
 {
     PromptService &prompts = PromptService::instance();
@@ -64,11 +46,7 @@ bool ShutDown::Form_Unload()
                                           tr(QStringLiteral("Bevestigen documenten opslaan")));
         if (answer != prompt::No)
             return false;
-        deleteWaitingFiles();
-        m_state.glbWaitingFiles.clear();
-        m_state.glbWaitingDescription.clear();
-        m_state.glbWaitingRename = false;
-        m_state.glbDocumentsWaiting = false;
+        WaitingDocuments::fncDiscard(m_state);
     }
     bool copy = false;
     if (m_host.hasDossiersToCopy()) {

@@ -26,7 +26,6 @@ public:
 
 private:
     QString tr(const QString &text) const;
-    void deleteWaitingFiles();
     void releaseAll();
 
     MainState &m_state;

@@ -2,13 +2,17 @@
 
 #include "SharedWindows.h"
 
+#include <QMetaObject>
+#include <QObject>
+
 #include <memory>
 
 // The search window as the main window drives it, over a window class
 // that has the search window's members (public glbRegAppl and
 // glbRegSection, the setters of its properties, PaintForm and
-// fncStartSearch). The adapter owns the window; form() gives it to the
-// code that handles its events.
+// fncStartSearch). The adapter owns the window and hands its events
+// (RecordSelected, NewRequest, MarkForCopy and Cancel, where the window
+// has them) to the events set.
 template <class Form>
 class SearchFormAdapter final : public SearchWindow {
 public:
@@ -17,7 +21,38 @@ public:
     {
     }
 
+    ~SearchFormAdapter() override { disconnectAll(); }
+
     Form *form() const { return m_form.get(); }
+
+    void setEvents(SearchWindowEvents *prmEvents) override
+    {
+        disconnectAll();
+        if (!prmEvents)
+            return;
+        Form *form = m_form.get();
+        if constexpr (requires { &Form::RecordSelected; }) {
+            m_connections << QObject::connect(form, &Form::RecordSelected, form,
+                                              [prmEvents](const QString &prmId, const QString &prmType) {
+                                                  prmEvents->glbSearchForm_RecordSelected(prmId, prmType);
+                                              });
+        }
+        if constexpr (requires { &Form::NewRequest; }) {
+            m_connections << QObject::connect(form, &Form::NewRequest, form, [prmEvents](const QString &prmType) {
+                prmEvents->glbSearchForm_NewRequest(prmType);
+            });
+        }
+        if constexpr (requires { &Form::MarkForCopy; }) {
+            m_connections << QObject::connect(form, &Form::MarkForCopy, form,
+                                              [prmEvents](const QString &prmId, const QString &prmType) {
+                                                  prmEvents->glbSearchForm_MarkForCopy(prmId, prmType);
+                                              });
+        }
+        if constexpr (requires { &Form::Cancel; }) {
+            m_connections << QObject::connect(form, &Form::Cancel, form,
+                                              [prmEvents] { prmEvents->glbSearchForm_Cancel(); });
+        }
+    }
 
     void setDbConnection(const DbConnection &prmNewDbCon) override { m_form->setDbConnection(prmNewDbCon); }
     void setTranslate(clsTranslate *New_Translate) override { m_form->setTranslate(New_Translate); }
@@ -46,5 +81,13 @@ public:
     qint32 fncStartSearch() override { return m_form->fncStartSearch(); }
 
 private:
+    void disconnectAll()
+    {
+        for (const QMetaObject::Connection &connection : std::as_const(m_connections))
+            QObject::disconnect(connection);
+        m_connections.clear();
+    }
+
     std::unique_ptr<Form> m_form;
+    QList<QMetaObject::Connection> m_connections;
 };

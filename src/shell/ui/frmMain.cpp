@@ -3,6 +3,7 @@
 #include "CabinetButton.h"
 #include "CabinetLayout.h"
 #include "CabinetPictures.h"
+#include "DossierFormControl.h"
 #include "FolderRemoval.h"
 #include "General.h"
 #include "General_display.h"
@@ -11,6 +12,7 @@
 #include "Twips.h"
 #include "ctrlScan.h"
 #include "frmAbout.h"
+#include "frmDossier.h"
 #include "frmGetType.h"
 #include "frmScanModule.h"
 #include "frmSelectDatabase.h"
@@ -107,6 +109,7 @@ frmMain::frmMain(Options options, QWidget *parent)
     , m_instance(m_options.instanceFolder, this)
     , m_startUp(m_state, *this, servicesOf(m_options, m_instance, m_intake, m_companions))
     , m_shutDown(m_state, *this, m_startUp.share(), &m_intake, &m_companions)
+    , m_hub(m_state, m_cabinets)
     , m_frmVisible(new QWidget(this))
     , m_frmScroll(new CabinetScroll(m_frmVisible))
     , m_HScroll(new QScrollBar(Qt::Horizontal, m_frmVisible))
@@ -148,6 +151,7 @@ frmMain::frmMain(Options options, QWidget *parent)
     m_lblType.first()->setObjectName(QStringLiteral("lblType0"));
 
     buildMenus();
+    m_hub.setSeams(hubSeams());
 
     // The notices start as soon as the window exists; each tick re-arms
     // the timer at two seconds.
@@ -211,13 +215,14 @@ void frmMain::buildMenus()
     QMenu *dossier = bar->addMenu(QStringLiteral("&Dossier"));
     dossier->setObjectName(QStringLiteral("mnuDossier"));
     addEntry(dossier, "mnuNew", QStringLiteral("Nieuw"), &frmMain::mnuNew_Click);
-    addEntry(dossier, "mnuOpen", QStringLiteral("Open"), &frmMain::mnuOpen_Click);
+    addEntry(dossier, "mnuOpen", QStringLiteral("Open"), &frmMain::mnuOpenDossier);
     addEntry(dossier, "mnuSep1", QStringLiteral("-"));
     for (int i = 1; i <= kMruEntries; ++i) {
         QAction *mru = dossier->addAction(QString::number(i));
         mru->setObjectName(QStringLiteral("mnuMRU%1").arg(i));
         // Filled with the recent dossiers; empty entries stay out of sight.
         mru->setVisible(false);
+        connect(mru, &QAction::triggered, this, [this, i] { m_hub.mnuMRU_Click(i); });
     }
     addEntry(dossier, "mnuSep1a", QStringLiteral("-"));
     addEntry(dossier, "mnuCloseProg", QStringLiteral("Afsluiten"), &frmMain::mnuCloseProg_Click);
@@ -306,13 +311,39 @@ QString frmMain::fncSelectDossierType(bool prmUseOpen)
     return choice.DossierType();
 }
 
-qint32 frmMain::fncOpenDossier(qint32 prmId, const QString &prmType, const QString &prmTab, const QString &prmStatus)
+DossierHub::Seams frmMain::hubSeams()
 {
-    if (!m_options.openDossier) {
-        fncNotBuiltYet(m_state.glbTranslate.get(), QStringLiteral("Het openen van dossiers"));
-        return -1;
-    }
-    return m_options.openDossier(prmId, prmType, prmTab, prmStatus);
+    DossierHub::Seams seams;
+    seams.makeControl = m_options.dossierControls ? m_options.dossierControls
+                                                  : DossierFormControl::factory([]() -> DossierWindow * {
+                                                        return new frmDossier;
+                                                    });
+    seams.showMruEntry = [this](qint32 prmIndex, bool prmVisible, const QString &prmCaption) {
+        QAction *entry = menuEntry(QStringLiteral("mnuMRU%1").arg(prmIndex));
+        if (!entry)
+            return;
+        // A description is shown as it is, never as a shortcut letter.
+        QString caption = prmCaption;
+        entry->setText(caption.replace(QLatin1Char('&'), QStringLiteral("&&")));
+        entry->setVisible(prmVisible);
+    };
+    seams.busyPointer = [](bool prmBusy) {
+        if (prmBusy)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    };
+    seams.typeSearch = [this](const QString &prmType, const QString &prmSearchFor, bool prmShow) {
+        fncOpenTypeSearch(prmType, prmSearchFor, prmShow);
+    };
+    seams.copyToLocal = m_options.windows.copyToLocal;
+    return seams;
+}
+
+qint32 frmMain::fncOpenDossier(qint32 prmId, const QString &prmType, const QString &prmTabToOpen,
+                               const QString &prmStatus)
+{
+    return m_hub.fncOpenDossier(prmId, prmType, prmTabToOpen, prmStatus);
 }
 
 void frmMain::mnuNew_Click()
@@ -322,7 +353,7 @@ void frmMain::mnuNew_Click()
         fncOpenDossier(0, type, QString(), QString());
 }
 
-void frmMain::mnuOpen_Click()
+void frmMain::mnuOpenDossier()
 {
     const QString type = fncSelectDossierType(true);
     if (!type.isEmpty())
@@ -521,6 +552,9 @@ void frmMain::fncStartOpenFromWindow()
     window->setTranslate(m_state.glbTranslate.get());
     window->setUseMedicom(link.useMedicom);
     window->setUseDare(link.useDare);
+    window->setOpenDossier([this](const QString &prmType, const QString &prmSearchFor) {
+        m_hub.glbOpenFromWindow_OpenDossier(prmType, prmSearchFor);
+    });
     window->ClearTypes();
     window->RedimTypes(glbNumberOfTypes());
     // Only the types the user may open: the link opens their search.
@@ -818,6 +852,11 @@ void frmMain::fncButtonAction(qint32 prmIndex)
     }
     if (prmIndex > lblTypeUBound())
         return;
+    openPostboxes();
+}
+
+void frmMain::openPostboxes()
+{
     PostboxesWindow *postboxes = m_windows.glbDistributionContainer.get();
     if (!postboxes) {
         fncNotBuiltYet(m_state.glbTranslate.get(), QStringLiteral("De postbakken"));
@@ -948,24 +987,39 @@ void frmMain::makeSharedWindows()
     if (make.search && (m_windows.glbSearchForm = make.search())) {
         m_windows.glbSearchForm->setDbConnection(m_state.glbConnection);
         m_windows.glbSearchForm->setTranslate(translate);
+        m_windows.glbSearchForm->setEvents(&m_hub);
     }
     if (make.wodFiles && (m_windows.glbWodFiles = make.wodFiles()))
         m_windows.glbWodFiles->setTranslate(translate);
     if (make.workLoad && (m_windows.glbWorkLoad = make.workLoad())) {
         m_windows.glbWorkLoad->setDbConnection(m_state.glbConnection);
         m_windows.glbWorkLoad->setTranslate(translate);
+        m_windows.glbWorkLoad->setOpenDossier(
+            [this](const QString &prmKey, const QString &prmType, const QString &prmTab) {
+                m_hub.glbWorkLoad_EvOpenDossier(prmKey, prmType, prmTab);
+            });
     }
-    if (make.searchFiles && (m_windows.glbSearchFiles = make.searchFiles()))
+    if (make.searchFiles && (m_windows.glbSearchFiles = make.searchFiles())) {
         m_windows.glbSearchFiles->setTranslate(translate);
+        m_windows.glbSearchFiles->setOpenDossier(
+            [this](const QString &prmKey, const QString &prmType, const QString &prmTabName) {
+                m_hub.glbSearchFiles_OpenDossier(prmKey, prmType, prmTabName);
+            });
+    }
     if (make.distributionContainer && (m_windows.glbDistributionContainer = make.distributionContainer())) {
         m_windows.glbDistributionContainer->setDbConnection(m_state.glbConnection);
         m_windows.glbDistributionContainer->setTranslate(translate);
+        m_windows.glbDistributionContainer->setOpenDossier(
+            [this](const QString &prmKey, const QString &prmType, const QString &) {
+                m_hub.glbDistributionContainer_EvOpenDossier(prmKey, prmType);
+            });
     }
 }
 
 void frmMain::releaseSharedWindows()
 {
     if (m_windows.glbSearchForm) {
+        m_windows.glbSearchForm->setEvents(nullptr);
         m_windows.glbSearchForm->setDbConnection(DbConnection());
         m_windows.glbSearchForm->setTranslate(nullptr);
         m_windows.glbSearchForm.reset();

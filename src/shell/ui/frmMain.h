@@ -2,7 +2,9 @@
 
 #include "Cabinets.h"
 #include "CommandIntake.h"
+#include "CommandTarget.h"
 #include "Companions.h"
+#include "DossierHub.h"
 #include "MainMenus.h"
 #include "MainState.h"
 #include "MainWindowHost.h"
@@ -29,8 +31,9 @@ class frmSysTrayOpen;
 // unload and terminate (the shut-down); its client area is the cabinet
 // window, one button per dossier type, with the menus that follow the
 // user's rights, the status bar's notices, the tray icon and the
-// quick-open bar.
-class frmMain final : public QMainWindow, public MainWindowHost {
+// quick-open bar; and the dossier hub every road that opens a dossier
+// ends in.
+class frmMain final : public QMainWindow, public MainWindowHost, public CommandTarget {
     Q_OBJECT
 
 public:
@@ -44,8 +47,9 @@ public:
         DbLocation::Seams dbSeams;
         // The windows of the other parts of the program that exist.
         WindowFactories windows;
-        // Opens a dossier (id, type, tab, status); empty: not in this version.
-        std::function<qint32(qint32, const QString &, const QString &, const QString &)> openDossier;
+        // Makes the control of an open dossier; empty: the dossier control
+        // over the dossier window.
+        DossierControlFactory dossierControls;
         // Whether the desktop has a notification area; empty: ask Qt.
         clsSystrayIcon::Availability trayAvailable;
     };
@@ -90,7 +94,7 @@ public:
     const QList<DossierTypeEntry> &glbTypes() const { return m_cabinets.glbTypes; }
     qint32 glbNumberOfTypes() const { return m_cabinets.glbNumberOfTypes(); }
     void fncButtonAction(qint32 prmIndex);
-    void fncOpenTypeSearch(const QString &prmDossierType, const QString &prmSearchString, bool prmShow);
+    void fncOpenTypeSearch(const QString &prmDossierType, const QString &prmSearchString, bool prmShow) override;
     void fncPlaceLabel(CabinetButton *prmImage);
     void fncScrollArea();
     // The Resize event's layout of the scroll area and bars.
@@ -121,6 +125,15 @@ public:
     const PanelNotices &panelNotices() const { return m_panelNotices; }
     SharedWindowSet &sharedWindows() { return m_windows; }
 
+    // The dossier hub.
+    qint32 fncOpenDossier(qint32 prmId, const QString &prmType, const QString &prmTabToOpen,
+                          const QString &prmStatus) override;
+    DossierHub &hub() { return m_hub; }
+    // The postbox button's click.
+    void openPostboxes() override;
+    // The Dossier menu's "Open": a type the user may open, then its search.
+    void mnuOpenDossier() override;
+
     // The tray icon and the quick-open bar.
     clsSystrayIcon *glbSysTrayIcon() const { return m_glbSysTrayIcon.get(); }
     frmSysTrayOpen *glbSpeedOpen() const;
@@ -135,8 +148,8 @@ public:
     void setMainCaption(const QString &caption) override { setWindowTitle(caption); }
     void showSplash() override;
     void fncSetMenuRights() override;
-    void fncFillMRU() override { }
-    void fncLoadCopyList() override { }
+    void fncFillMRU() override { m_hub.fncFillMRU(); }
+    void fncLoadCopyList() override { m_hub.fncLoadCopyList(); }
     void placeWindow(const Placement &placement) override;
     qint32 SetButtons() override;
     void showMode(bool tray) override;
@@ -144,11 +157,11 @@ public:
     void translateCaptions() override;
     qint32 selectDatabase(const QStringList &lines) override;
     bool showImport(clsTranslate *translate, const DbConnection &from, const DbConnection &to) override;
-    qint32 openDossierCount() const override { return 0; }
-    bool hasDossiersToCopy() const override { return false; }
-    void fncSaveCopyList() override { }
-    void releaseCopyList() override { }
-    void fncCopyDossiersToLocal() override { }
+    qint32 openDossierCount() const override { return m_hub.openDossierCount(); }
+    bool hasDossiersToCopy() const override { return !m_hub.glbDossiersToCopy().isEmpty(); }
+    void fncSaveCopyList() override { m_hub.fncSaveCopyList(); }
+    void releaseCopyList() override { m_hub.releaseCopyList(); }
+    void fncCopyDossiersToLocal() override { m_hub.fncCopyDossiersToLocal(); }
     void releaseSharedWindows() override;
 
 Q_SIGNALS:
@@ -174,11 +187,10 @@ private:
     void imgButton_MouseMove(qint32 index, Qt::MouseButtons prmButtons, const QPoint &prmTwips);
     void imgButton_Click(qint32 index);
     bool openSettingsWindow(bool allowCreate, bool allowDelete, bool allowUpdate, bool workLocal);
-    qint32 fncOpenDossier(qint32 prmId, const QString &prmType, const QString &prmTab, const QString &prmStatus);
+    DossierHub::Seams hubSeams();
 
     // Menu handlers.
     void mnuNew_Click();
-    void mnuOpen_Click();
     void mnuSearch_Click();
     void mnuSearchMissing_Click();
     void mnuWorkLoad_Click();
@@ -202,6 +214,7 @@ private:
 
     Cabinets m_cabinets;
     SharedWindowSet m_windows;
+    DossierHub m_hub;
     MenuRights m_menuRights;
     PanelNotices m_panelNotices;
     QPoint m_glbDrag; // where a button was pressed, twips inside it

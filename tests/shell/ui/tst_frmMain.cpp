@@ -1,6 +1,7 @@
 #include "CabinetOffice.h"
 #include "FakeSearchWindow.h"
 #include "CabinetButton.h"
+#include "FakeDossierControl.h"
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
 #include "SearchFormAdapter.h"
@@ -44,6 +45,7 @@ private Q_SLOTS:
     void settingsKeepTheirRightsState();
     void cabinetsFollowTheLists();
     void searchFormAdapter();
+    void dossiersOpenThroughTheHub();
     void scanButtonFollowsRights_data();
     void scanButtonFollowsRights();
     void selectDossierType_data();
@@ -464,6 +466,82 @@ void tst_frmMain::searchFormAdapter()
     window->fncButtonAction(1);
     QVERIFY(form->isVisible());
     QVERIFY(form->AllowNew());
+}
+
+namespace {
+
+// A search window that reports as the real one does.
+class ReportingSearchForm final : public QWidget {
+    Q_OBJECT
+
+public:
+    QString glbRegAppl;
+    QString glbRegSection;
+    void setDbConnection(const DbConnection &) { }
+    void setTranslate(clsTranslate *) { }
+    void setAllowCopyToLocal(bool) { }
+    void setIdField(const QString &) { }
+    void setDossierType(const QString &) { }
+    void setDossierDescription(const QString &) { }
+    void setFields(const QList<clsField> &) { }
+    void setAllowNew(bool) { }
+    bool AllowNew() const { return true; }
+    void PaintForm() { }
+    void setSearchString(const QString &) { }
+    qint32 fncStartSearch() { return 0; }
+
+Q_SIGNALS:
+    void RecordSelected(const QString &prmId, const QString &prmType);
+    void MarkForCopy(const QString &prmId, const QString &prmType);
+    void NewRequest(const QString &prmType);
+};
+
+} // namespace
+
+void tst_frmMain::dossiersOpenThroughTheHub()
+{
+    QString why;
+    const std::unique_ptr<TestDatabase> db = office({{"A", "Alfa", "", "", "", ""}}, &why);
+    QVERIFY2(db, qPrintable(why));
+    QStringList log;
+    ReportingSearchForm *form = nullptr;
+    frmMain::Options options;
+    options.dossierControls = [&log](qint32 index) {
+        FakeDossierControl::Script script;
+        script.description = QStringLiteral("Jansen & Zn");
+        return std::make_unique<FakeDossierControl>(index, script, &log);
+    };
+    options.windows.search = [&form] {
+        auto adapter = std::make_unique<SearchFormAdapter<ReportingSearchForm>>();
+        form = adapter->form();
+        return adapter;
+    };
+    auto window = windowOn(db->connection(), options);
+    QVERIFY(window && form);
+
+    // The search window's choices reach the one open routine.
+    Q_EMIT form->RecordSelected(QStringLiteral("12"), QStringLiteral("A"));
+    Q_EMIT form->NewRequest(QStringLiteral("A"));
+    Q_EMIT form->MarkForCopy(QStringLiteral("13"), QStringLiteral("A"));
+    QCOMPARE(window->hub().glbOpenDossiers(), (QList<qint32>{1, 2}));
+    QVERIFY(log.contains(QStringLiteral("1:longId=12")) && log.contains(QStringLiteral("2:longId=0")));
+    QVERIFY(window->hasDossiersToCopy());
+
+    // The opened dossier is the first recent one, its text shown as it is.
+    QAction *first = window->menuEntry(QStringLiteral("mnuMRU1"));
+    QVERIFY(first->isVisible());
+    QCOMPARE(first->text(), QStringLiteral("Jansen && Zn"));
+    QVERIFY(!window->menuEntry(QStringLiteral("mnuMRU2"))->isVisible());
+    log.clear();
+    first->trigger();
+    QCOMPARE(log, QStringList{QStringLiteral("1:SetFocus")});
+
+    // The program does not close while dossiers are open.
+    ScriptedPrompts prompts;
+    QVERIFY(!window->Form_Unload());
+    window->hub().EvUnload(1, 12);
+    window->hub().EvUnload(2, 0);
+    QCOMPARE(window->openDossierCount(), 0);
 }
 
 void tst_frmMain::scanButtonFollowsRights_data()

@@ -1,0 +1,528 @@
+#include "DossierHub.h"
+
+#include "Cabinets.h"
+#include "General.h"
+#include "ModUserAuth.h"
+#include "PromptService.h"
+#include "SimpelFunc.h"
+#include "UserSettingsStore.h"
+#include "WaitingDocuments.h"
+#include "clsTranslate.h"
+#include "modData.h"
+
+#include <QLoggingCategory>
+
+#include <cmath>
+#include <limits>
+
+Q_LOGGING_CATEGORY(lcHub, "archivon.hub")
+
+namespace {
+
+const QString kApplication = QStringLiteral("ArchivonDesk");
+const QString kSettings = QStringLiteral("Settings");
+const QString kMru = QStringLiteral("MRU");
+const QString kCopyList = QStringLiteral("DTCList");
+const QChar kTab = QLatin1Char('\t');
+
+enum Policy : qint32 { Ask = 0, AlwaysAgain = 1, NeverAgain = 2 };
+
+// A stored count or policy: the number its leading digits make, rounded.
+qint32 storedNumber(const QString &prmText)
+{
+    const double value = std::nearbyint(SimpelFunc::fncVal(prmText));
+    if (value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max())
+        return 0;
+    return qint32(value);
+}
+
+// The busy pointer for as long as the object lives.
+class BusyPointer {
+public:
+    explicit BusyPointer(const std::function<void(bool)> &prmSeam)
+        : m_seam(prmSeam)
+    {
+        if (m_seam)
+            m_seam(true);
+    }
+    ~BusyPointer()
+    {
+        if (m_seam)
+            m_seam(false);
+    }
+    BusyPointer(const BusyPointer &) = delete;
+    BusyPointer &operator=(const BusyPointer &) = delete;
+
+private:
+    const std::function<void(bool)> &m_seam;
+};
+
+} // namespace
+
+DossierHub::DossierHub(MainState &prmState, const Cabinets &prmCabinets, Seams prmSeams)
+    : m_state(prmState)
+    , m_cabinets(prmCabinets)
+    , m_seams(std::move(prmSeams))
+{
+}
+
+DossierHub::~DossierHub()
+{
+    // A control let go of here must not report to a hub that is going.
+    for (auto &[index, control] : m_controls)
+        control->setEvents(nullptr, index);
+}
+
+QString DossierHub::tr(const QString &prmText, const QStringList &prmParameters) const
+{
+    return m_state.glbTranslate ? m_state.glbTranslate->GetText(prmText, prmParameters)
+                                : clsTranslate::fillParameters(prmText, prmParameters);
+}
+
+qint32 DossierHub::fncKeyToId(const QString &prmKey)
+{
+    const qint32 id = storedNumber(prmKey);
+    return id > 0 ? id : 0;
+}
+
+QList<qint32> DossierHub::glbOpenDossiers() const
+{
+    QList<qint32> indices;
+    for (const auto &entry : m_controls)
+        indices.append(entry.first);
+    return indices;
+}
+
+DossierControl *DossierHub::ctrlDossierForm(qint32 prmIndex) const
+{
+    const auto found = m_controls.find(prmIndex);
+    return found == m_controls.end() ? nullptr : found->second.get();
+}
+
+// ------------------------------------------------------------ opening
+
+bool DossierHub::fncMayOpenDossier(qint32 prmId, const QString &prmType) const
+{
+    const clsUserAuth *auth = m_state.glbUserAuth.get();
+    if (!ModUserAuth::fncRightsInUse(auth))
+        return true;
+    // A new dossier is made by the window as soon as it opens: that is
+    // creating, as the menu's "Nieuw" and the search window's New button
+    // allow it; any other is opening, as the cabinets allow it.
+    const bool creating = prmId <= 0;
+    const DossierTypeEntry *entry = m_cabinets.fncFindType(prmType);
+    bool allowed = false;
+    if (entry) {
+        const Cabinets::Access access = Cabinets::fncAccess(*entry, true, m_cabinets.user(), m_cabinets.groups());
+        allowed = creating ? ModUserAuth::fncHasRight(auth, QStringLiteral("CreateDossiers")) && access.canCreate
+                           : ModUserAuth::fncHasRight(auth, QStringLiteral("ReadDossiers")) && access.enabled;
+    }
+    if (allowed)
+        return true;
+    // A type without a cabinet has no lists to grant anything.
+    const QString description = entry ? entry->DossierDescription : prmType;
+    qCInfo(lcHub).noquote() << "Refused to" << (creating ? "create" : "open") << "a dossier of type" << prmType;
+    PromptService::instance().msgBox(
+        creating ? tr(QStringLiteral("U heeft geen rechten om dossiers van het type $%$ aan te maken."), {description})
+                 : tr(QStringLiteral("U heeft geen rechten om dossiers van het type $%$ te openen."), {description}),
+        int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
+    return false;
+}
+
+qint32 DossierHub::fncOpenDossier(qint32 prmId, const QString &prmType, const QString &prmTabToOpen,
+                                  const QString &prmStatus)
+{
+    const BusyPointer busy(m_seams.busyPointer);
+    if (!fncMayOpenDossier(prmId, prmType))
+        return 0;
+
+    qint32 policy = storedNumber(
+        General::fncGetSetting(kApplication, kSettings, QStringLiteral("OpenDoubles"), QStringLiteral("2"),
+                               m_state.glbConnection)
+            .toString());
+
+    bool openAgain = true;
+    qint32 remembered = 0;
+    if (policy != AlwaysAgain) {
+        PromptService &prompts = PromptService::instance();
+        const int style = int(prompt::YesNo) | int(prompt::Question);
+        const QString title = tr(QStringLiteral("Bevestigen openen dossier"));
+        // The questions may let events through; walk a copy.
+        for (const qint32 index : glbOpenDossiers()) {
+            const DossierControl *control = ctrlDossierForm(index);
+            if (!control || prmId == 0 || control->longId() != prmId)
+                continue;
+            remembered = index;
+            if (policy == Ask) {
+                if (prompts.msgBox(tr(QStringLiteral("Dit dossier is al geopend. Wilt u dit dossier toch nogmaals openen?")),
+                                   style, title)
+                    == prompt::Yes) {
+                    openAgain = true;
+                    if (prompts.msgBox(tr(QStringLiteral("Wilt u altijd alle dossiers toch nogmaals openen?")), style,
+                                       title)
+                        == prompt::Yes)
+                        policy = AlwaysAgain;
+                } else {
+                    openAgain = false;
+                    if (prompts.msgBox(tr(QStringLiteral("Wilt u nooit een dossiers nogmaals openen?")), style, title)
+                        == prompt::Yes)
+                        policy = NeverAgain;
+                }
+                General::fncSaveSetting(kApplication, kSettings, QStringLiteral("OpenDoubles"),
+                                        QString::number(policy), m_state.glbConnection);
+            } else if (policy == NeverAgain) {
+                openAgain = false;
+            }
+        }
+    }
+
+    if (!openAgain) {
+        // The window may have closed while the question was asked.
+        if (DossierControl *control = ctrlDossierForm(remembered))
+            control->SetFocus();
+        return 1;
+    }
+
+    const qint32 index = ++m_state.glbDossierFormCount;
+    std::unique_ptr<DossierControl> made = m_seams.makeControl ? m_seams.makeControl(index) : nullptr;
+    if (!made) {
+        // Nothing was loaded, so nothing may keep the program from closing.
+        qCWarning(lcHub).noquote() << "No dossier control could be made for dossier" << prmId << "of type" << prmType;
+        return 0;
+    }
+    DossierControl *control = made.get();
+    m_controls.emplace(index, std::move(made));
+    control->setEvents(this, index);
+
+    control->setDbConnection(m_state.glbConnection);
+    control->setUserAuth(m_state.glbUserAuth.get());
+    control->setTranslate(m_state.glbTranslate.get());
+    control->setExServerActive(m_state.glbExServerActive);
+    control->setLongId(prmId);
+    control->setDossierType(prmType);
+    control->setExternalDossierId(fncGetExternalDossierId(prmId, fncGetTypeId(prmType)));
+    control->setAllowCopyToLocal(m_state.glbDbMode == 2);
+    control->setWorkLocal(m_state.glbDbMode == 1);
+    if (!prmStatus.isEmpty())
+        control->setDossierStatus(prmStatus);
+
+    if (control->OpenDossier(prmTabToOpen) != 0) {
+        // A control without a window can never report its closing: its
+        // entry would keep the program from ever being closed.
+        qCWarning(lcHub).noquote() << "Dossier" << prmId << "of type" << prmType << "could not be opened.";
+        unloadControl(index);
+        return 0;
+    }
+    // The window may have closed itself while it opened.
+    if (ctrlDossierForm(index) != control)
+        return 0;
+    control->Show();
+    if (prmId > 0 && ctrlDossierForm(index) == control) {
+        fncAddToMRU(QString::number(prmId), prmType, control->Description());
+        fncFillMRU();
+    }
+    return 0;
+}
+
+qint32 DossierHub::fncGetExternalDossierId(qint32 prmRefId, qint32 prmTypeId) const
+{
+    const RecordsetPtr set = modData::fncOpenRecordset(
+        QStringLiteral("Select DossierId,Value1,Value2,Value3,Value4,Value5 from tblDossierReference "
+                       "where DossierType = ? and RefId = ?"),
+        1, m_state.glbConnection, {prmTypeId, prmRefId});
+    if (!set || !set->isOpen()) {
+        qCWarning(lcHub).noquote() << "The outside number of dossier" << prmRefId << "could not be read:"
+                                   << (set ? set->lastError().text() : QString());
+        return 0;
+    }
+    qint32 result = 0;
+    if (!set->Eof()) {
+        const QVariant dossierId = set->Fields(0).Value();
+        if (!dossierId.isNull())
+            result = storedNumber(dossierId.toString());
+        for (int column = 0; result == 0 && column < set->fieldCount(); ++column) {
+            Field field = set->Fields(column);
+            if (!field.Name().startsWith(QLatin1String("Value")))
+                continue;
+            const QVariant value = field.Value();
+            bool numeric = false;
+            const double number = value.isNull() ? 0 : value.toString().trimmed().toDouble(&numeric);
+            if (!numeric)
+                continue;
+            const double rounded = std::nearbyint(number);
+            if (rounded >= std::numeric_limits<qint32>::min() && rounded <= std::numeric_limits<qint32>::max())
+                result = qint32(rounded);
+            break;
+        }
+    }
+    set->Close();
+    return result;
+}
+
+qint32 DossierHub::fncGetTypeId(const QString &prmType) const
+{
+    const DossierTypeEntry *entry = m_cabinets.fncFindType(prmType);
+    return entry ? entry->TypeId : 0;
+}
+
+void DossierHub::unloadControl(qint32 prmIndex)
+{
+    const auto found = m_controls.find(prmIndex);
+    if (found == m_controls.end())
+        return;
+    std::unique_ptr<DossierControl> control = std::move(found->second);
+    m_controls.erase(found);
+    control->setEvents(nullptr, prmIndex);
+}
+
+qint32 DossierHub::fncOpenDossierByKey(const QString &prmKey, const QString &prmType, const QString &prmTabToOpen)
+{
+    const qint32 id = fncKeyToId(prmKey);
+    if (id == 0) {
+        // A key that names no dossier would make a new, empty one.
+        qCInfo(lcHub).noquote() << "No dossier to open for key" << prmKey << "of type" << prmType;
+        return 0;
+    }
+    return fncOpenDossier(id, prmType, prmTabToOpen, QString());
+}
+
+// ------------------------------------------------------------ events
+
+void DossierHub::EvOpenDossier(qint32 prmIndex, qint32 Id, qint32 DossierId, const QString &DossierType)
+{
+    Q_UNUSED(prmIndex)
+    Q_UNUSED(Id)
+    fncOpenDossier(DossierId, DossierType, QString(), QString());
+}
+
+void DossierHub::EvfncGotFocus(qint32 prmIndex, qint32 Id, qint32 DossierId, const QString &DossierType,
+                               const QString &DossierDescription)
+{
+    Q_UNUSED(Id)
+    Q_UNUSED(DossierId)
+    Q_UNUSED(DossierType)
+    if (!m_state.glbDocumentsWaiting)
+        return;
+    PromptService &prompts = PromptService::instance();
+    const int style = int(prompt::YesNo) | int(prompt::Question);
+    const QString title = tr(QStringLiteral("Bevestigen opslaan documenten"));
+    const int answer = prompts.msgBox(
+        tr(QStringLiteral("Wilt u de op te bergen documenten in dossier $%$ opslaan?"), {DossierDescription}), style,
+        title);
+    if (answer == prompt::Yes) {
+        DossierControl *control = ctrlDossierForm(prmIndex);
+        m_state.glbWaitingRename = true;
+        const qint32 stored = control ? control->fncStoreDocuments(m_state.glbWaitingFiles,
+                                                                   m_state.glbWaitingDescription,
+                                                                   m_state.glbWaitingRename)
+                                      : -1;
+        if (stored == -1) {
+            // No window took them: they wait for the next dossier.
+            m_state.glbWaitingRename = false;
+            qCWarning(lcHub) << "The waiting documents could not be handed to dossier control" << prmIndex;
+            return;
+        }
+        WaitingDocuments::fncRelease(m_state);
+        return;
+    }
+    if (answer != prompt::No) {
+        // The question was not answered: nothing is handed over or lost.
+        qCWarning(lcHub) << "The question about the waiting documents got no answer; they keep waiting.";
+        return;
+    }
+    if (prompts.msgBox(tr(QStringLiteral("Wilt u de op te bergen documenten in een ander dossier opslaan?")), style,
+                       title)
+        == prompt::No)
+        WaitingDocuments::fncDiscard(m_state);
+}
+
+void DossierHub::EvUnload(qint32 prmIndex, qint32 Id)
+{
+    Q_UNUSED(Id)
+    unloadControl(prmIndex);
+}
+
+void DossierHub::EvMarkDossierForCopy(qint32 prmIndex, qint32 Id, qint32 DossierId, const QString &DossierType,
+                                      const QString &DossierDescription)
+{
+    Q_UNUSED(prmIndex)
+    clsDossierToCopy dossier;
+    dossier.Id = Id;
+    dossier.DossierId = DossierId;
+    dossier.DossierType = DossierType;
+    dossier.DossierDescription = DossierDescription;
+    fncMarkForCopy(dossier);
+}
+
+void DossierHub::fncMarkForCopy(const clsDossierToCopy &prmDossier)
+{
+    for (const clsDossierToCopy &listed : std::as_const(m_glbDossiersToCopy)) {
+        if (listed.Id == prmDossier.Id)
+            return;
+    }
+    m_glbDossiersToCopy.append(prmDossier);
+}
+
+void DossierHub::glbSearchForm_RecordSelected(const QString &prmId, const QString &prmType)
+{
+    fncOpenDossierByKey(prmId, prmType, QString());
+}
+
+void DossierHub::glbSearchForm_NewRequest(const QString &prmType)
+{
+    fncOpenDossier(0, prmType, QString(), QString());
+}
+
+void DossierHub::glbSearchForm_MarkForCopy(const QString &prmId, const QString &prmType)
+{
+    const qint32 id = fncKeyToId(prmId);
+    if (id == 0)
+        return;
+    clsDossierToCopy dossier;
+    dossier.Id = id;
+    dossier.DossierId = id;
+    dossier.DossierType = prmType;
+    fncMarkForCopy(dossier);
+}
+
+void DossierHub::glbSearchFiles_OpenDossier(const QString &prmKey, const QString &prmType, const QString &prmTabName)
+{
+    fncOpenDossierByKey(prmKey, prmType, prmTabName);
+}
+
+void DossierHub::glbWorkLoad_EvOpenDossier(const QString &prmKey, const QString &prmType, const QString &prmTab)
+{
+    fncOpenDossierByKey(prmKey, prmType, prmTab);
+}
+
+void DossierHub::glbDistributionContainer_EvOpenDossier(const QString &prmKey, const QString &prmType)
+{
+    fncOpenDossierByKey(prmKey, prmType, QString());
+}
+
+void DossierHub::glbOpenFromWindow_OpenDossier(const QString &prmType, const QString &prmSearchFor)
+{
+    if (m_seams.typeSearch)
+        m_seams.typeSearch(prmType, prmSearchFor, false);
+}
+
+// ------------------------------------------------ recently used dossiers
+
+QString DossierHub::mruValue(const QString &prmKey) const
+{
+    return General::fncGetSetting(kApplication, kMru, prmKey, QString(), m_state.glbConnection).toString();
+}
+
+bool DossierHub::saveMruValue(const QString &prmKey, const QString &prmValue) const
+{
+    return General::fncSaveSetting(kApplication, kMru, prmKey, prmValue, m_state.glbConnection) == 0;
+}
+
+void DossierHub::fncAddToMRU(const QString &prmId, const QString &prmType, const QString &prmDescription)
+{
+    const QString index = QStringLiteral("Index");
+    qint32 used = storedNumber(mruValue(QStringLiteral("NumberOfUsed")));
+    bool found = false;
+    for (qint32 j = 1; j <= used; ++j) {
+        const QString entry = mruValue(index + QString::number(j));
+        if (found) {
+            if (!saveMruValue(index + QString::number(j - 1), entry))
+                return;
+            continue;
+        }
+        if (entry.section(kTab, 0, 0) == prmId && entry.section(kTab, 1, 1) == prmType) {
+            found = true;
+            if (!UserSettingsStore::instance().remove(kApplication, kMru, index + QString::number(j)))
+                return;
+        }
+    }
+    if (found)
+        --used;
+    for (qint32 k = used; k >= 1; --k) {
+        if (k >= kMruEntries) {
+            --used;
+            continue;
+        }
+        if (!saveMruValue(index + QString::number(k + 1), mruValue(index + QString::number(k))))
+            return;
+    }
+    if (!saveMruValue(index + QLatin1Char('1'), prmId + kTab + prmType + kTab + prmDescription))
+        return;
+    saveMruValue(QStringLiteral("NumberOfUsed"), QString::number(used + 1));
+}
+
+void DossierHub::fncFillMRU()
+{
+    if (!m_seams.showMruEntry)
+        return;
+    for (qint32 i = 1; i <= kMruEntries; ++i)
+        m_seams.showMruEntry(i, false, QString());
+    const qint32 used = qMin(storedNumber(mruValue(QStringLiteral("NumberOfUsed"))), kMruEntries);
+    for (qint32 i = 1; i <= used; ++i)
+        m_seams.showMruEntry(i, true, mruValue(QStringLiteral("Index%1").arg(i)).section(kTab, 2));
+}
+
+void DossierHub::mnuMRU_Click(qint32 prmIndex)
+{
+    const QString entry = mruValue(QStringLiteral("Index%1").arg(prmIndex));
+    fncOpenDossierByKey(entry.section(kTab, 0, 0), entry.section(kTab, 1, 1), QString());
+}
+
+// ------------------------------------------------------------ copy list
+
+void DossierHub::fncLoadCopyList()
+{
+    const qint32 counter = storedNumber(
+        General::fncGetSetting(kApplication, kCopyList, QStringLiteral("Counter"), QString(), m_state.glbConnection)
+            .toString());
+    for (qint32 i = 1; i <= counter; ++i) {
+        const QString entry = General::fncGetSetting(kApplication, kCopyList, QStringLiteral("DTC%1").arg(i), QString(),
+                                                     m_state.glbConnection)
+                                  .toString();
+        clsDossierToCopy dossier;
+        if (!SimpelFunc::isWholeNumber(entry.section(kTab, 0, 0), &dossier.Id)
+            || !SimpelFunc::isWholeNumber(entry.section(kTab, 1, 1), &dossier.DossierId)) {
+            // One damaged entry costs only itself.
+            qCWarning(lcHub).noquote() << "Entry" << i << "of the copy list is not a dossier:" << entry;
+            continue;
+        }
+        dossier.DossierType = entry.section(kTab, 2, 2);
+        dossier.DossierDescription = entry.section(kTab, 3);
+        m_glbDossiersToCopy.append(dossier);
+    }
+    if (counter > 0 && !UserSettingsStore::instance().removeSection(kApplication, kCopyList))
+        qCWarning(lcHub) << "The stored copy list could not be removed.";
+}
+
+void DossierHub::fncSaveCopyList()
+{
+    qint32 written = 0;
+    for (const clsDossierToCopy &dossier : std::as_const(m_glbDossiersToCopy)) {
+        const QString entry = QString::number(dossier.Id) + kTab + QString::number(dossier.DossierId) + kTab
+                              + dossier.DossierType + kTab + dossier.DossierDescription;
+        if (General::fncSaveSetting(kApplication, kCopyList, QStringLiteral("DTC%1").arg(written + 1), entry,
+                                    m_state.glbConnection)
+            != 0)
+            return;
+        ++written;
+    }
+    if (written > 0)
+        General::fncSaveSetting(kApplication, kCopyList, QStringLiteral("Counter"), QString::number(written),
+                                m_state.glbConnection);
+}
+
+void DossierHub::fncCopyDossiersToLocal()
+{
+    std::unique_ptr<CopyToLocalWindow> window = m_seams.copyToLocal ? m_seams.copyToLocal() : nullptr;
+    if (!window) {
+        fncNotBuiltYet(m_state.glbTranslate.get(), QStringLiteral("Het kopieren van dossiers naar de lokale omgeving"));
+        return;
+    }
+    window->setTranslate(m_state.glbTranslate.get());
+    window->setDbConnection(m_state.glbConnection);
+    window->setUserAuth(m_state.glbUserAuth.get());
+    window->setDossiersToCopy(m_glbDossiersToCopy);
+    window->setDbName(QStringLiteral("ArchivonLocalDb"));
+    window->fncCopyDossiers();
+    window->showModal();
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "DossierHub.h"
+
+#include <QStringList>
+
+// A dossier control that records what the hub asks of it.
+class FakeDossierControl final : public DossierControl {
+public:
+    struct Script {
+        qint32 openResult = 0;
+        qint32 storeResult = 0;
+        bool closesWhileOpening = false;
+        QString description = QStringLiteral("Jansen");
+    };
+
+    FakeDossierControl(qint32 index, Script script, QStringList *log)
+        : m_index(index)
+        , m_script(std::move(script))
+        , m_log(log)
+    {
+    }
+
+    void setEvents(DossierControlEvents *events, qint32) override { m_events = events; }
+    void setDbConnection(const DbConnection &) override { note(QStringLiteral("DbConnection")); }
+    void setUserAuth(clsUserAuth *) override { note(QStringLiteral("UserAuth")); }
+    void setTranslate(clsTranslate *) override { note(QStringLiteral("Translate")); }
+    void setExServerActive(bool b) override { note(QStringLiteral("ExServerActive=%1").arg(int(b))); }
+    void setLongId(qint32 id) override
+    {
+        m_longId = id;
+        note(QStringLiteral("longId=%1").arg(id));
+    }
+    qint32 longId() const override { return m_longId; }
+    void setDossierType(const QString &t) override { note(QStringLiteral("DossierType=") + t); }
+    void setExternalDossierId(qint32 id) override { note(QStringLiteral("ExternalDossierId=%1").arg(id)); }
+    void setAllowCopyToLocal(bool b) override { note(QStringLiteral("AllowCopyToLocal=%1").arg(int(b))); }
+    void setWorkLocal(bool b) override { note(QStringLiteral("WorkLocal=%1").arg(int(b))); }
+    void setDossierStatus(const QString &s) override { note(QStringLiteral("DossierStatus=") + s); }
+    qint32 OpenDossier(const QString &tab) override
+    {
+        note(QStringLiteral("OpenDossier(") + tab + QLatin1Char(')'));
+        const qint32 result = m_script.openResult;
+        if (m_script.closesWhileOpening && m_events)
+            m_events->EvUnload(m_index, m_longId); // this object is gone now
+        return result;
+    }
+    qint32 Show() override
+    {
+        note(QStringLiteral("Show"));
+        return 0;
+    }
+    qint32 SetFocus() override
+    {
+        note(QStringLiteral("SetFocus"));
+        return 0;
+    }
+    qint32 fncStoreDocuments(const QStringList &data, const QString &into, bool rename) override
+    {
+        note(QStringLiteral("Store(%1|%2|%3)").arg(data.join(QLatin1Char(',')), into).arg(int(rename)));
+        return m_script.storeResult;
+    }
+    QString Description() const override { return m_script.description; }
+
+private:
+    void note(const QString &call) { m_log->append(QStringLiteral("%1:%2").arg(m_index).arg(call)); }
+
+    qint32 m_index;
+    Script m_script;
+    QStringList *m_log;
+    DossierControlEvents *m_events = nullptr;
+    qint32 m_longId = 0;
+};

@@ -1,0 +1,681 @@
+#include "CabinetOffice.h"
+#include "Cabinets.h"
+#include "DossierFormControl.h"
+#include "DossierHub.h"
+#include "FakeDossierControl.h"
+#include "FileHandling.h"
+#include "SchemaFixture.h"
+#include "ScriptedPrompts.h"
+#include "TestDatabase.h"
+#include "UserSettingsStore.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString kApp = QStringLiteral("ArchivonDesk");
+
+// A dossier window for the real dossier control, to see its events reach
+// the hub with the element's index.
+class FakeWindow final : public DossierWindow {
+public:
+    DossierWindowEvents *events = nullptr;
+    qint32 dossierId = 0;
+
+    void setEvents(DossierWindowEvents *e) override { events = e; }
+    void setTranslate(clsTranslate *) override { }
+    void setDbConnection(const DbConnection &) override { }
+    void setUserAuth(clsUserAuth *) override { }
+    void setDossierId(qint32 id) override { dossierId = id; }
+    qint32 DossierId() override { return dossierId; }
+    void setDossierType(const QString &) override { }
+    void setAllowCopyToLocal(bool) override { }
+    void setWorkLocal(bool) override { }
+    void setDossierStatus(const QString &) override { }
+    void setExternalDossierId(qint32) override { }
+    void setExServerActive(bool) override { }
+    qint32 OpenDossier(const QString &) override { return 0; }
+    QString Description() override { return QStringLiteral("Pietersen"); }
+    qint32 fncAddFiles(const QStringList &, const QString &, bool) override { return 0; }
+    qint32 CopyTolocal(const QString &) override { return 0; }
+    qint32 fncRestoreWhenMinimized() override { return 0; }
+    void Show() override { }
+    void SetFocus() override { }
+    bool Unload() override
+    {
+        if (events)
+            events->glbDossierForm_Unload();
+        return true;
+    }
+    void Release() override { delete this; }
+};
+
+// The copy window, recording what it was given.
+class FakeCopyWindow final : public CopyToLocalWindow {
+public:
+    explicit FakeCopyWindow(QStringList *log)
+        : m_log(log)
+    {
+    }
+    void setTranslate(clsTranslate *) override { *m_log << QStringLiteral("Translate"); }
+    void setDbConnection(const DbConnection &) override { *m_log << QStringLiteral("DbConnection"); }
+    void setUserAuth(clsUserAuth *) override { *m_log << QStringLiteral("UserAuth"); }
+    void setDossiersToCopy(const QList<clsDossierToCopy> &list) override
+    {
+        *m_log << QStringLiteral("DossiersToCopy=%1").arg(list.size());
+    }
+    void setDbName(const QString &name) override { *m_log << QStringLiteral("DbName=") + name; }
+    qint32 fncCopyDossiers() override
+    {
+        *m_log << QStringLiteral("fncCopyDossiers");
+        return 0;
+    }
+    void showModal() override { *m_log << QStringLiteral("showModal"); }
+
+private:
+    QStringList *m_log;
+};
+
+} // namespace
+
+class tst_DossierHub : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void openTwicePolicy_data();
+    void openTwicePolicy();
+    void controlGetsTheDossier_data();
+    void controlGetsTheDossier();
+    void failedOpenLeavesNoEntry_data();
+    void failedOpenLeavesNoEntry();
+    void rightsRefusal_data();
+    void rightsRefusal();
+    void roadsByKey_data();
+    void roadsByKey();
+    void externalDossierId_data();
+    void externalDossierId();
+    void recentDossiers();
+    void copyListRoundTrip();
+    void copyToLocal();
+    void waitingDocuments_data();
+    void waitingDocuments();
+    void dossierControlEventsReachTheHub();
+
+private:
+    std::unique_ptr<DossierHub> makeHub();
+    QString setting(const QString &section, const QString &key) const;
+    void setSetting(const QString &section, const QString &key, const QString &value);
+    // Controls made, with their indices; the next ones get this script.
+    QStringList m_log;
+    FakeDossierControl::Script m_script;
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<IniUserSettingsStore> m_store;
+    std::unique_ptr<TestDatabase> m_db;
+    MainState m_state;
+    Cabinets m_cabinets;
+};
+
+void tst_DossierHub::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_dir->path()));
+    m_store = std::make_unique<IniUserSettingsStore>(m_dir->filePath(QStringLiteral("config")));
+    UserSettingsStore::setInstance(m_store.get());
+    ARCHIVON_TEST_DATABASE(db);
+    QString why;
+    QVERIFY2(bringToCurrentSchema(db->connection(), &why), qPrintable(why));
+    m_db = std::move(db);
+    CabinetOffice::logOn(QStringLiteral("piet"), m_db->connection());
+
+    m_state = MainState();
+    m_state.glbConnection = m_db->connection();
+    m_state.glbDbMode = 3;
+    m_cabinets = Cabinets();
+    for (const auto &[key, description, typeId] :
+         {std::tuple{"Relatie", "Relaties", 3}, std::tuple{"Project", "Projecten", 4}}) {
+        DossierTypeEntry entry;
+        entry.DossierType = QLatin1String(key);
+        entry.DossierDescription = QLatin1String(description);
+        entry.TypeId = typeId;
+        m_cabinets.glbTypes.append(entry);
+    }
+    m_cabinets.setUser(QStringLiteral("piet"), QString(), false);
+    m_log.clear();
+    m_script = FakeDossierControl::Script();
+}
+
+void tst_DossierHub::cleanup()
+{
+    m_state = MainState();
+    UserIdentity::instance().setDbConnection(DbConnection());
+    m_db.reset();
+    UserSettingsStore::setInstance(nullptr);
+}
+
+std::unique_ptr<DossierHub> tst_DossierHub::makeHub()
+{
+    DossierHub::Seams seams;
+    seams.makeControl = [this](qint32 index) {
+        return std::make_unique<FakeDossierControl>(index, m_script, &m_log);
+    };
+    return std::make_unique<DossierHub>(m_state, m_cabinets, seams);
+}
+
+QString tst_DossierHub::setting(const QString &section, const QString &key) const
+{
+    bool found = false;
+    const QString value = m_store->value(kApp, section, key, &found);
+    return found ? value : QString();
+}
+
+void tst_DossierHub::setSetting(const QString &section, const QString &key, const QString &value)
+{
+    if (value.isNull())
+        m_store->remove(kApp, section, key);
+    else
+        m_store->setValue(kApp, section, key, value);
+}
+
+void tst_DossierHub::openTwicePolicy_data()
+{
+    QTest::addColumn<QString>("policy"); // null: nothing stored
+    QTest::addColumn<QList<qint32>>("open"); // dossiers open already
+    QTest::addColumn<qint32>("id");
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<qint32>("result");
+    QTest::addColumn<qint32>("questions");
+    QTest::addColumn<QString>("stored"); // the policy afterwards
+    QTest::addColumn<qint32>("focused"); // index brought forward, 0: a new one opened
+
+    const int Y = prompt::Yes;
+    const int N = prompt::No;
+    using L = QList<qint32>;
+    QTest::newRow("nothing stored brings the open one forward") << QString() << L{5} << 5 << QList<int>{} << 1 << 0
+                                                                << QString() << 1;
+    QTest::newRow("never again") << "2" << L{5} << 5 << QList<int>{} << 1 << 0 << "2" << 1;
+    QTest::newRow("always again") << "1" << L{5} << 5 << QList<int>{} << 0 << 0 << "1" << 0;
+    QTest::newRow("another number opens again unasked") << "7" << L{5} << 5 << QList<int>{} << 0 << 0 << "7" << 0;
+    QTest::newRow("a new dossier never matches") << "2" << L{5} << 0 << QList<int>{} << 0 << 0 << "2" << 0;
+    QTest::newRow("another dossier") << "2" << L{5} << 6 << QList<int>{} << 0 << 0 << "2" << 0;
+    QTest::newRow("ask: yes, not always") << "0" << L{5} << 5 << QList<int>{Y, N} << 0 << 2 << "0" << 0;
+    QTest::newRow("ask: no, not never") << "0" << L{5} << 5 << QList<int>{N, N} << 1 << 2 << "0" << 1;
+    QTest::newRow("two windows: yes and always, the second asks nothing")
+        << "0" << L{5, 5} << 5 << QList<int>{Y, Y} << 0 << 2 << "1" << 0;
+    QTest::newRow("two windows: the last answer decides")
+        << "0" << L{5, 5} << 5 << QList<int>{N, N, Y, N} << 0 << 4 << "0" << 0;
+    QTest::newRow("two windows: never again brings the last forward")
+        << "0" << L{5, 7, 5} << 5 << QList<int>{N, Y} << 1 << 2 << "2" << 3;
+}
+
+void tst_DossierHub::openTwicePolicy()
+{
+    QFETCH(QString, policy);
+    QFETCH(QList<qint32>, open);
+    QFETCH(qint32, id);
+    QFETCH(QList<int>, answers);
+    QFETCH(qint32, result);
+    QFETCH(qint32, questions);
+    QFETCH(QString, stored);
+    QFETCH(qint32, focused);
+
+    ScriptedPrompts prompts;
+    const auto hub = makeHub();
+    setSetting(QStringLiteral("Settings"), QStringLiteral("OpenDoubles"), QStringLiteral("1"));
+    for (const qint32 openId : open)
+        QCOMPARE(hub->fncOpenDossier(openId, QStringLiteral("Relatie"), QString(), QString()), 0);
+    setSetting(QStringLiteral("Settings"), QStringLiteral("OpenDoubles"), policy);
+    m_log.clear();
+
+    for (const int answer : answers)
+        prompts.answerNext(answer);
+    QCOMPARE(hub->fncOpenDossier(id, QStringLiteral("Relatie"), QString(), QString()), result);
+    QCOMPARE(prompts.shown().size(), questions);
+    for (const ScriptedPrompts::Shown &shown : prompts.shown())
+        QCOMPARE(shown.title, QStringLiteral("Bevestigen openen dossier"));
+    if (questions > 0)
+        QCOMPARE(prompts.shown().first().text,
+                 QStringLiteral("Dit dossier is al geopend. Wilt u dit dossier toch nogmaals openen?"));
+    QCOMPARE(setting(QStringLiteral("Settings"), QStringLiteral("OpenDoubles")), stored);
+
+    const qint32 count = qint32(open.size());
+    if (focused > 0) {
+        QCOMPARE(m_log, QStringList{QStringLiteral("%1:SetFocus").arg(focused)});
+        QCOMPARE(hub->openDossierCount(), count);
+    } else {
+        QVERIFY(m_log.contains(QStringLiteral("%1:Show").arg(count + 1)));
+        QCOMPARE(hub->openDossierCount(), count + 1);
+        QCOMPARE(hub->glbOpenDossiers().last(), count + 1);
+    }
+}
+
+void tst_DossierHub::controlGetsTheDossier_data()
+{
+    QTest::addColumn<qint32>("mode");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QStringList>("calls");
+
+    const QStringList head{"DbConnection", "UserAuth", "Translate", "ExServerActive=1", "longId=12",
+                           "DossierType=Relatie", "ExternalDossierId=4711"};
+    const QStringList tail{"OpenDossier(Post)", "Show"};
+    QTest::newRow("local only") << 1 << QString() << head + QStringList{"AllowCopyToLocal=0", "WorkLocal=1"} + tail;
+    QTest::newRow("local and shared, with a status")
+        << 2 << "Archief" << head + QStringList{"AllowCopyToLocal=1", "WorkLocal=0", "DossierStatus=Archief"} + tail;
+    QTest::newRow("server") << 3 << QString() << head + QStringList{"AllowCopyToLocal=0", "WorkLocal=0"} + tail;
+}
+
+void tst_DossierHub::controlGetsTheDossier()
+{
+    QFETCH(qint32, mode);
+    QFETCH(QString, status);
+    QFETCH(QStringList, calls);
+
+    QVERIFY(m_db->exec({QStringLiteral("insert into tblDossierReference (RefId, DossierType, DossierId) "
+                                       "values (12, 3, 4711)")}));
+    m_state.glbDbMode = mode;
+    m_state.glbExServerActive = true;
+    const auto hub = makeHub();
+    QCOMPARE(hub->fncOpenDossier(12, QStringLiteral("Relatie"), QStringLiteral("Post"), status), 0);
+    QStringList expected;
+    for (const QString &call : calls)
+        expected << QStringLiteral("1:") + call;
+    QCOMPARE(m_log, expected);
+    QCOMPARE(hub->glbOpenDossiers(), QList<qint32>{1});
+    QCOMPARE(m_state.glbDossierFormCount, 1);
+}
+
+void tst_DossierHub::failedOpenLeavesNoEntry_data()
+{
+    QTest::addColumn<bool>("noControl");
+    QTest::addColumn<qint32>("openResult");
+    QTest::addColumn<bool>("closesWhileOpening");
+
+    QTest::newRow("no control could be made") << true << 0 << false;
+    QTest::newRow("the control got no window") << false << -1 << false;
+    QTest::newRow("the window closed while it opened") << false << 0 << true;
+}
+
+void tst_DossierHub::failedOpenLeavesNoEntry()
+{
+    QFETCH(bool, noControl);
+    QFETCH(qint32, openResult);
+    QFETCH(bool, closesWhileOpening);
+
+    const auto hub = makeHub();
+    if (noControl) {
+        DossierHub::Seams seams;
+        seams.makeControl = [](qint32) { return nullptr; };
+        hub->setSeams(seams);
+    }
+    m_script.openResult = openResult;
+    m_script.closesWhileOpening = closesWhileOpening;
+    QCOMPARE(hub->fncOpenDossier(12, QStringLiteral("Relatie"), QString(), QString()), 0);
+    QCOMPARE(hub->openDossierCount(), 0);
+    QVERIFY(!m_log.contains(QStringLiteral("1:Show")));
+    // Nothing of it reaches the recent dossiers either.
+    QCOMPARE(setting(QStringLiteral("MRU"), QStringLiteral("NumberOfUsed")), QString());
+
+    // An index is never used twice, and a later dossier opens normally.
+    m_script = FakeDossierControl::Script();
+    DossierHub::Seams seams;
+    seams.makeControl = [this](qint32 index) {
+        return std::make_unique<FakeDossierControl>(index, m_script, &m_log);
+    };
+    hub->setSeams(seams);
+    QCOMPARE(hub->fncOpenDossier(13, QStringLiteral("Relatie"), QString(), QString()), 0);
+    QCOMPARE(hub->glbOpenDossiers(), QList<qint32>{2});
+    hub->EvUnload(2, 13);
+    QCOMPARE(hub->openDossierCount(), 0);
+}
+
+void tst_DossierHub::rightsRefusal_data()
+{
+    QTest::addColumn<bool>("inUse");
+    QTest::addColumn<QStringList>("held");
+    QTest::addColumn<QString>("openList");
+    QTest::addColumn<QString>("createList");
+    QTest::addColumn<qint32>("id");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("opens");
+
+    const QString R = QStringLiteral("Relatie");
+    const QStringList both{"ReadDossiers", "CreateDossiers"};
+    QTest::newRow("rights not in use") << false << QStringList{} << "jan" << "jan" << 12 << R << true;
+    QTest::newRow("a reader opens") << true << QStringList{"ReadDossiers"} << "" << "" << 12 << R << true;
+    QTest::newRow("without ReadDossiers") << true << QStringList{"CreateDossiers"} << "" << "" << 12 << R << false;
+    QTest::newRow("not on the type's open list") << true << both << "jan" << "" << 12 << R << false;
+    QTest::newRow("on the open list by name") << true << both << "jan;piet" << "" << 12 << R << true;
+    QTest::newRow("a new one without CreateDossiers") << true << QStringList{"ReadDossiers"} << "" << "" << 0 << R
+                                                      << false;
+    QTest::newRow("a new one, not on the create list") << true << both << "" << "jan" << 0 << R << false;
+    QTest::newRow("a new one") << true << both << "jan" << "" << 0 << R << true;
+    QTest::newRow("a type without a cabinet") << true << both << "" << "" << 12 << "Onbekend" << false;
+}
+
+void tst_DossierHub::rightsRefusal()
+{
+    QFETCH(bool, inUse);
+    QFETCH(QStringList, held);
+    QFETCH(QString, openList);
+    QFETCH(QString, createList);
+    QFETCH(qint32, id);
+    QFETCH(QString, type);
+    QFETCH(bool, opens);
+
+    const DbConnection connection = m_db->connection();
+    if (inUse) {
+        QMap<QString, QString> holders;
+        for (const QString &right : held)
+            holders.insert(right, QStringLiteral("piet"));
+        CabinetOffice::useRights(connection, holders);
+    }
+    auto auth = std::make_unique<clsUserAuth>();
+    auth->setDbConnection(connection);
+    auth->setUserName(QStringLiteral("piet"));
+    QCOMPARE(auth->LoadRights(), 0);
+    m_state.glbUserAuth = std::move(auth);
+    m_cabinets.glbTypes[0].OpenDossier = openList;
+    m_cabinets.glbTypes[0].CreateDossier = createList;
+    m_cabinets.setUser(QStringLiteral("piet"), QString(), inUse);
+
+    ScriptedPrompts prompts;
+    const auto hub = makeHub();
+    QCOMPARE(hub->fncOpenDossier(id, type, QString(), QString()), 0);
+    QCOMPARE(hub->openDossierCount(), opens ? 1 : 0);
+    QCOMPARE(m_log.isEmpty(), !opens);
+    QCOMPARE(prompts.shown().size(), opens ? 0 : 1);
+    if (!opens)
+        QVERIFY(prompts.shown().first().text.startsWith(QStringLiteral("U heeft geen rechten om dossiers van het type ")));
+}
+
+void tst_DossierHub::roadsByKey_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<qint32>("id"); // 0: nothing opens
+
+    QTest::newRow("a number") << "12" << 12;
+    QTest::newRow("leading digits") << "12abc" << 12;
+    QTest::newRow("blanks before") << " 7" << 7;
+    QTest::newRow("rounded") << "8.6" << 9;
+    QTest::newRow("no digits would make a new dossier") << "abc" << 0;
+    QTest::newRow("empty") << "" << 0;
+    QTest::newRow("negative") << "-3" << 0;
+    QTest::newRow("beyond an id") << "99999999999" << 0;
+}
+
+void tst_DossierHub::roadsByKey()
+{
+    QFETCH(QString, key);
+    QFETCH(qint32, id);
+
+    const auto hub = makeHub();
+    QCOMPARE(DossierHub::fncKeyToId(key), id);
+    const QString opened = QStringLiteral("longId=%1").arg(id);
+    const std::function<void()> roads[] = {
+        [&] { hub->glbSearchForm_RecordSelected(key, QStringLiteral("Relatie")); },
+        [&] { hub->glbSearchFiles_OpenDossier(key, QStringLiteral("Relatie"), QStringLiteral("Post")); },
+        [&] { hub->glbWorkLoad_EvOpenDossier(key, QStringLiteral("Relatie"), QString()); },
+        [&] { hub->glbDistributionContainer_EvOpenDossier(key, QStringLiteral("Relatie")); },
+    };
+    qint32 index = 0;
+    for (const auto &road : roads) {
+        m_log.clear();
+        road();
+        if (id == 0) {
+            QVERIFY(m_log.isEmpty());
+            continue;
+        }
+        ++index;
+        QVERIFY(m_log.contains(QStringLiteral("%1:").arg(index) + opened));
+        hub->EvUnload(index, id);
+    }
+    QCOMPARE(hub->openDossierCount(), 0);
+}
+
+void tst_DossierHub::externalDossierId_data()
+{
+    QTest::addColumn<QString>("dossierId"); // null: a null column
+    QTest::addColumn<QStringList>("values"); // Value1..; null: a null column
+    QTest::addColumn<qint32>("typeId");
+    QTest::addColumn<qint32>("expected");
+
+    QTest::newRow("its own number") << "4711" << QStringList{"12"} << 3 << 4711;
+    QTest::newRow("no number: the first numeric value") << QString() << QStringList{"Jansen", "123"} << 3 << 123;
+    QTest::newRow("0 counts as none") << "0" << QStringList{QString(), " 12.6 "} << 3 << 13;
+    QTest::newRow("no numeric value") << QString() << QStringList{"Jansen", "12a", "", QString(), "x"} << 3 << 0;
+    QTest::newRow("another type") << "4711" << QStringList{} << 4 << 0;
+    QTest::newRow("a type without a cabinet") << "4711" << QStringList{} << 0 << 0;
+}
+
+void tst_DossierHub::externalDossierId()
+{
+    QFETCH(QString, dossierId);
+    QFETCH(QStringList, values);
+    QFETCH(qint32, typeId);
+    QFETCH(qint32, expected);
+
+    QStringList columns{"RefId", "DossierType", "DossierId"};
+    QVariantList bound{12, 3, dossierId.isNull() ? QVariant() : QVariant(dossierId.toInt())};
+    for (qsizetype n = 0; n < values.size(); ++n) {
+        columns << QStringLiteral("Value%1").arg(n + 1);
+        bound << (values.at(n).isNull() ? QVariant() : QVariant(values.at(n)));
+    }
+    QStringList marks;
+    for (qsizetype n = 0; n < columns.size(); ++n)
+        marks << QStringLiteral("?");
+    const DbError error = dbExecute(m_db->connection(),
+                                    QStringLiteral("insert into tblDossierReference (%1) values (%2)")
+                                        .arg(columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                                    bound);
+    QVERIFY2(!error.isError(), qPrintable(error.text()));
+    const auto hub = makeHub();
+    QCOMPARE(hub->fncGetExternalDossierId(12, typeId), expected);
+    QCOMPARE(hub->fncGetTypeId(QStringLiteral("Project")), 4);
+    QCOMPARE(hub->fncGetTypeId(QStringLiteral("relatie")), 0);
+}
+
+void tst_DossierHub::recentDossiers()
+{
+    QList<std::pair<bool, QString>> menu(DossierHub::kMruEntries + 1);
+    const auto hub = makeHub();
+    DossierHub::Seams seams;
+    seams.makeControl = [this](qint32 index) {
+        FakeDossierControl::Script script;
+        script.description = QStringLiteral("Dossier %1").arg(index);
+        return std::make_unique<FakeDossierControl>(index, script, &m_log);
+    };
+    seams.showMruEntry = [&menu](qint32 index, bool visible, const QString &caption) {
+        menu[index] = {visible, caption};
+    };
+    hub->setSeams(seams);
+    const auto entry = [this](int n) { return setting(QStringLiteral("MRU"), QStringLiteral("Index%1").arg(n)); };
+
+    // A new dossier never enters the list.
+    hub->fncOpenDossier(0, QStringLiteral("Relatie"), QString(), QString());
+    QCOMPARE(setting(QStringLiteral("MRU"), QStringLiteral("NumberOfUsed")), QString());
+
+    // Eleven dossiers: the newest first, the oldest dropped.
+    for (qint32 id = 101; id <= 111; ++id)
+        hub->fncOpenDossier(id, QStringLiteral("Relatie"), QString(), QString());
+    QCOMPARE(setting(QStringLiteral("MRU"), QStringLiteral("NumberOfUsed")), QStringLiteral("10"));
+    QCOMPARE(entry(1), QStringLiteral("111\tRelatie\tDossier 12"));
+    QCOMPARE(entry(10), QStringLiteral("102\tRelatie\tDossier 3"));
+
+    // Opened again (policy "always"): moved to the top, not doubled.
+    setSetting(QStringLiteral("Settings"), QStringLiteral("OpenDoubles"), QStringLiteral("1"));
+    hub->fncOpenDossier(105, QStringLiteral("Relatie"), QString(), QString());
+    QCOMPARE(setting(QStringLiteral("MRU"), QStringLiteral("NumberOfUsed")), QStringLiteral("10"));
+    QStringList ids;
+    for (int n = 1; n <= 10; ++n)
+        ids << entry(n).section(QLatin1Char('\t'), 0, 0);
+    QCOMPARE(ids, (QStringList{"105", "111", "110", "109", "108", "107", "106", "104", "103", "102"}));
+    // The same id of another type is another dossier.
+    hub->fncOpenDossier(111, QStringLiteral("Project"), QString(), QString());
+    QCOMPARE(entry(1), QStringLiteral("111\tProject\tDossier 14"));
+    QCOMPARE(entry(3), QStringLiteral("111\tRelatie\tDossier 12"));
+
+    // The menu shows the descriptions; an emptier list hides the rest.
+    QCOMPARE(menu.at(1), std::make_pair(true, QStringLiteral("Dossier 14")));
+    QCOMPARE(menu.at(10), std::make_pair(true, QStringLiteral("Dossier 4")));
+    setSetting(QStringLiteral("MRU"), QStringLiteral("NumberOfUsed"), QStringLiteral("2"));
+    hub->fncFillMRU();
+    QCOMPARE(menu.at(2).first, true);
+    QCOMPARE(menu.at(3), std::make_pair(false, QString()));
+
+    // A click on an entry opens its dossier.
+    m_log.clear();
+    hub->mnuMRU_Click(2);
+    QVERIFY(m_log.contains(QStringLiteral("15:longId=105")));
+    QVERIFY(m_log.contains(QStringLiteral("15:DossierType=Relatie")));
+}
+
+void tst_DossierHub::copyListRoundTrip()
+{
+    const QString section = QStringLiteral("DTCList");
+    {
+        const auto hub = makeHub();
+        hub->EvMarkDossierForCopy(1, 12, 4711, QStringLiteral("Relatie"), QStringLiteral("Jansen\tB.V."));
+        hub->EvMarkDossierForCopy(2, 12, 4711, QStringLiteral("Relatie"), QStringLiteral("Jansen"));
+        hub->glbSearchForm_MarkForCopy(QStringLiteral("13"), QStringLiteral("Project"));
+        hub->glbSearchForm_MarkForCopy(QStringLiteral("12"), QStringLiteral("Relatie"));
+        QCOMPARE(hub->glbDossiersToCopy().size(), 2);
+        QCOMPARE(hub->glbDossiersToCopy().at(1), (clsDossierToCopy{13, 13, QStringLiteral("Project"), QString()}));
+        hub->fncSaveCopyList();
+    }
+    QCOMPARE(setting(section, QStringLiteral("Counter")), QStringLiteral("2"));
+    QCOMPARE(setting(section, QStringLiteral("DTC1")), QStringLiteral("12\t4711\tRelatie\tJansen\tB.V."));
+    // A damaged entry costs only itself.
+    setSetting(section, QStringLiteral("Counter"), QStringLiteral("3"));
+    setSetting(section, QStringLiteral("DTC3"), QStringLiteral("x\t1\tRelatie\t"));
+
+    const auto hub = makeHub();
+    hub->fncLoadCopyList();
+    QCOMPARE(hub->glbDossiersToCopy(),
+             (QList<clsDossierToCopy>{{12, 4711, QStringLiteral("Relatie"), QStringLiteral("Jansen\tB.V.")},
+                                      {13, 13, QStringLiteral("Project"), QString()}}));
+    // From now on the list lives in memory only.
+    QCOMPARE(setting(section, QStringLiteral("Counter")), QString());
+    QCOMPARE(setting(section, QStringLiteral("DTC1")), QString());
+
+    // An empty list at shut-down leaves no section behind.
+    hub->releaseCopyList();
+    hub->fncSaveCopyList();
+    QCOMPARE(setting(section, QStringLiteral("Counter")), QString());
+    QCOMPARE(setting(section, QStringLiteral("DTC1")), QString());
+}
+
+void tst_DossierHub::copyToLocal()
+{
+    ScriptedPrompts prompts;
+    const auto hub = makeHub();
+    hub->glbSearchForm_MarkForCopy(QStringLiteral("13"), QStringLiteral("Project"));
+    hub->fncCopyDossiersToLocal();
+    QCOMPARE(prompts.shown().size(), 1); // not in this version
+
+    QStringList calls;
+    DossierHub::Seams seams;
+    seams.copyToLocal = [&calls] { return std::make_unique<FakeCopyWindow>(&calls); };
+    hub->setSeams(seams);
+    hub->fncCopyDossiersToLocal();
+    QCOMPARE(calls, (QStringList{"Translate", "DbConnection", "UserAuth", "DossiersToCopy=1", "DbName=ArchivonLocalDb",
+                                 "fncCopyDossiers", "showModal"}));
+}
+
+void tst_DossierHub::waitingDocuments_data()
+{
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<qint32>("storeResult");
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<bool>("waiting");
+    QTest::addColumn<bool>("deleted");
+
+    const int Y = prompt::Yes;
+    const int N = prompt::No;
+    QTest::newRow("yes: handed to the dossier") << QList<int>{Y} << 0 << true << false << false;
+    QTest::newRow("no, then another dossier: they wait") << QList<int>{N, Y} << 0 << false << true << false;
+    QTest::newRow("no and no: thrown away") << QList<int>{N, N} << 0 << false << false << true;
+    // A No that would follow must not be taken for the second answer.
+    QTest::newRow("no answer: they wait") << QList<int>{prompt::Cancel, N} << 0 << false << true << false;
+    QTest::newRow("yes, but no window took them") << QList<int>{Y} << -1 << true << true << false;
+}
+
+void tst_DossierHub::waitingDocuments()
+{
+    QFETCH(QList<int>, answers);
+    QFETCH(qint32, storeResult);
+    QFETCH(bool, stored);
+    QFETCH(bool, waiting);
+    QFETCH(bool, deleted);
+
+    QString temp;
+    QCOMPARE(FileHandling::fncGetTempPath(temp), 0);
+    const QString ours = temp + QStringLiteral("scan1.tif");
+    QTemporaryDir elsewhere;
+    const QString theirs = elsewhere.filePath(QStringLiteral("scan2.tif"));
+    for (const QString &path : {ours, theirs}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    m_state.glbDocumentsWaiting = true;
+    m_state.glbWaitingFiles = {ours, theirs};
+
+    const auto hub = makeHub();
+    m_script.storeResult = storeResult;
+    hub->fncOpenDossier(12, QStringLiteral("Relatie"), QString(), QString());
+    m_log.clear();
+    ScriptedPrompts prompts;
+    for (const int answer : answers)
+        prompts.answerNext(answer);
+    hub->EvfncGotFocus(1, 12, 4711, QStringLiteral("Relatie"), QStringLiteral("Jansen"));
+
+    QCOMPARE(prompts.shown().first().text, QStringLiteral("Wilt u de op te bergen documenten in dossier Jansen opslaan?"));
+    QCOMPARE(prompts.shown().first().title, QStringLiteral("Bevestigen opslaan documenten"));
+    QCOMPARE(m_log.contains(QStringLiteral("1:Store(%1,%2||1)").arg(ours, theirs)), stored);
+    QCOMPARE(m_state.glbDocumentsWaiting, waiting);
+    QCOMPARE(m_state.glbWaitingFiles.size(), waiting ? 2 : 0);
+    QVERIFY(!m_state.glbWaitingRename);
+    QCOMPARE(QFile::exists(ours), !deleted);
+    // Only the program's own temporary files are its to delete.
+    QVERIFY(QFile::exists(theirs));
+
+    // Nothing is asked while nothing waits.
+    prompts.clear();
+    m_state.glbDocumentsWaiting = false;
+    hub->EvfncGotFocus(1, 12, 4711, QStringLiteral("Relatie"), QStringLiteral("Jansen"));
+    QVERIFY(prompts.shown().isEmpty());
+}
+
+void tst_DossierHub::dossierControlEventsReachTheHub()
+{
+    QList<FakeWindow *> windows;
+    DossierHub::Seams seams;
+    seams.makeControl = DossierFormControl::factory([&windows]() -> DossierWindow * {
+        windows << new FakeWindow;
+        return windows.last();
+    });
+    DossierHub hub(m_state, m_cabinets, seams);
+    m_state.glbDbMode = 2;
+    hub.fncOpenDossier(12, QStringLiteral("Relatie"), QString(), QString());
+    hub.fncOpenDossier(13, QStringLiteral("Relatie"), QString(), QString());
+    QCOMPARE(windows.size(), 2);
+    QCOMPARE(hub.glbOpenDossiers(), (QList<qint32>{1, 2}));
+
+    windows.at(1)->events->glbDossierForm_MarkDossierForCopy(13, QStringLiteral("Relatie"), QString());
+    QCOMPARE(hub.glbDossiersToCopy(),
+             (QList<clsDossierToCopy>{{13, 13, QStringLiteral("Relatie"), QStringLiteral("Pietersen")}}));
+    // A dossier asked for from a window opens through the same routine.
+    windows.at(0)->events->glbDossierForm_OpenDossier(14, QStringLiteral("Project"));
+    QCOMPARE(hub.glbOpenDossiers(), (QList<qint32>{1, 2, 3}));
+    QCOMPARE(windows.last()->dossierId, 14);
+
+    // Closing the second window removes its entry, and only its.
+    windows.at(1)->Unload();
+    QCOMPARE(hub.glbOpenDossiers(), (QList<qint32>{1, 3}));
+}
+
+QTEST_MAIN(tst_DossierHub)
+#include "tst_DossierHub.moc"
