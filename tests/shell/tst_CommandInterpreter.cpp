@@ -433,6 +433,8 @@ void tst_CommandInterpreter::hostileFilesChangeNothing_data()
             << "Command=CreateDossier\nType=Relatie\nKey=100\n" + QByteArray(column) + "=7\n";
     QTest::newRow("31 columns") << "Command=OpenOrCreateDossier\nType=Relatie\nKey=100\n"
                                        + QByteArray("Value1=x\n").repeated(31);
+    QTest::newRow("101 tabs") << "Command=OpenOrCreateDossier\nType=Relatie\nKey=100\n"
+                                     + QByteArray("Tab=Memo;Notities\n").repeated(101);
     QTest::newRow("value longer than its column")
         << "Command=CreateDossier\nType=Relatie\nKey=100\nValue1=x\nValue2=" + QByteArray(101, 'y') + "\n";
     QTest::newRow("new dossier with a value longer than its column")
@@ -448,6 +450,12 @@ void tst_CommandInterpreter::hostileFilesChangeNothing()
     QCOMPARE(snapshot(), before);
     QCOMPARE(errors().size(), 1);
     QCOMPARE(m_target.calls, QStringList());
+    if (content.count("Tab=") > 100) {
+        // First a plain message of its own, then the failure.
+        QCOMPARE(m_prompts->shown().size(), 2);
+        QCOMPARE(m_prompts->shown().constFirst().text, QStringLiteral("To many tabs to create"));
+        QCOMPARE(m_prompts->shown().constFirst().style, int(prompt::OkOnly));
+    }
 }
 
 void tst_CommandInterpreter::quoteAndBackslashStoredAsWritten()
