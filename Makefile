@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 DOSSIERS ?= 1000000
 SAMPLES ?= 100
 
-.PHONY: deps build test bench run clean
+.PHONY: deps build test bench run clean fuzz
 
 deps:
 	@tools/install-deps.sh
@@ -29,5 +29,10 @@ bench: deps
 	@ARCHIVON_BENCH_DOSSIERS=$(DOSSIERS) ARCHIVON_BENCH_SAMPLES=$(SAMPLES) \
 	  tools/run-tests.sh $(BUILD) -R '^bench_' --verbose
 
+# The command reader under libFuzzer with sanitizers, in its own build
+# folder: make fuzz FUZZ_SECONDS=60 for a shorter run. Never part of test.
+fuzz:
+	@JOBS=$(JOBS) tools/fuzz.sh
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) build-fuzz

@@ -80,6 +80,19 @@ qint32 fncCreateDossierRecord(const DbConnection &prmDbConnection, const QString
                               const clsDossierType *prmDossierTypeObject, RecordsetPtr &prmRecordset,
                               const QString &prmSaveSettings, DbError *prmError)
 {
+    QStringList values;
+    const qint32 valueCount = SimpelFunc::fncCountItems(prmValues, kSeparator);
+    for (qint32 i = 1; i <= valueCount; ++i)
+        values << SimpelFunc::fncGetItem(prmValues, i, kSeparator);
+    return fncCreateDossierRecord(prmDbConnection, prmDossierType, prmDossierId, values, prmCreateTabs,
+                                  prmDossierTypeObject, prmRecordset, prmSaveSettings, prmError);
+}
+
+qint32 fncCreateDossierRecord(const DbConnection &prmDbConnection, const QString &prmDossierType,
+                              const QString &prmDossierId, const QStringList &prmValues, bool prmCreateTabs,
+                              const clsDossierType *prmDossierTypeObject, RecordsetPtr &prmRecordset,
+                              const QString &prmSaveSettings, DbError *prmError)
+{
     prmRecordset = Recordset::closedWithError({});
     if (prmError)
         *prmError = {};
@@ -134,10 +147,9 @@ qint32 fncCreateDossierRecord(const DbConnection &prmDbConnection, const QString
     QStringList columns{keyIsNumber ? QStringLiteral("DossierId") : QStringLiteral("DossierIdText"),
                         QStringLiteral("DossierType")};
     QVariantList values{keyIsNumber ? QVariant(numericKey) : textOrNull(prmDossierId), typeId};
-    const qint32 valueCount = SimpelFunc::fncCountItems(prmValues, kSeparator);
-    for (qint32 i = 1; i <= valueCount; ++i) {
-        columns << QStringLiteral("Value%1").arg(i);
-        values << textOrNull(SimpelFunc::fncGetItem(prmValues, i, kSeparator));
+    for (qsizetype i = 0; i < prmValues.size(); ++i) {
+        columns << QStringLiteral("Value%1").arg(i + 1);
+        values << textOrNull(prmValues.at(i));
     }
     const QList<clsField> &fields = type.DossierFields();
     for (qint32 k = 1; k <= fields.size(); ++k) {

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class clsDossierType;
 
@@ -43,6 +44,12 @@ QString descriptionList(const QList<clsField> &fields);
 // (*prmError says why), in which case nothing was written.
 qint32 fncCreateDossierRecord(const DbConnection &prmDbConnection, const QString &prmDossierType,
                               const QString &prmDossierId, const QString &prmValues, bool prmCreateTabs,
+                              const clsDossierType *prmDossierTypeObject, RecordsetPtr &prmRecordset,
+                              const QString &prmSaveSettings, DbError *prmError = nullptr);
+// The same with the values by position (item i is Value<i + 1>), for
+// values that may hold ";" themselves, such as those of command files.
+qint32 fncCreateDossierRecord(const DbConnection &prmDbConnection, const QString &prmDossierType,
+                              const QString &prmDossierId, const QStringList &prmValues, bool prmCreateTabs,
                               const clsDossierType *prmDossierTypeObject, RecordsetPtr &prmRecordset,
                               const QString &prmSaveSettings, DbError *prmError = nullptr);
 

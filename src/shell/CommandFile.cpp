@@ -112,7 +112,7 @@ void readLine(Reading &reading, const QString &line, qint32 number)
                 column.valueNumber = valueNumberOf(key);
                 if (column.valueNumber == 0) {
                     fail(reading, Fault::NoValueColumn, number,
-                         QStringLiteral("%1 is no value column (Value1 to Value%2).").arg(key).arg(kValueColumns));
+                         QStringLiteral("%1 is no value column (Value1 to Value%2).").arg(key, QString::number(kValueColumns)));
                     return;
                 }
                 while (reading.values.size() < column.valueNumber)
@@ -129,7 +129,8 @@ void readLine(Reading &reading, const QString &line, qint32 number)
             fail(reading, Fault::NotAWholeNumber, number, QStringLiteral("The document id %1 is no whole number.").arg(value));
         return;
     }
-    if (reading.storeDocument && startsWith(line, "document"))
+    // A line without a path names nothing that could be stored.
+    if (reading.storeDocument && startsWith(line, "document") && !value.isEmpty())
         reading.documents.append(value);
 }
 

@@ -1,7 +1,7 @@
 #include "CommandIntake.h"
 
+#include "CommandFile.h"
 #include "FileHandling.h"
-#include "SimpelFunc.h"
 
 #include <QLoggingCategory>
 
@@ -46,11 +46,13 @@ CommandHandler &CommandIntake::handler() const
 
 bool CommandIntake::LinkExecute(const QString &prmCommand)
 {
+    // Every command waits as it came, in its turn; only "open" is taken in
+    // a copy of its file, read as the interpreter reads it (the path runs
+    // to the end, "=" included).
     Queued queued{prmCommand, QString()};
-    const QString separator = QStringLiteral("=");
-    if (SimpelFunc::fncCountItems(prmCommand, separator) == 2
-        && SimpelFunc::fncGetItem(prmCommand, 1, separator).toLower() == QLatin1String("open")) {
-        const QString file = SimpelFunc::fncGetItem(prmCommand, 2, separator);
+    const CommandFile::CommandString split = CommandFile::fncSplitCommandString(prmCommand);
+    if (split.valid && split.command == QLatin1String("open")) {
+        const QString &file = split.argument;
         if (FileHandling::fncFileExists(file)) {
             QString copy;
             if (FileHandling::fncGetTempFile(copy, QString()) != 0 || FileHandling::fncCopyFile(file, copy, true) != 1) {
@@ -60,7 +62,7 @@ bool CommandIntake::LinkExecute(const QString &prmCommand)
                 qCWarning(lcCommands).noquote() << "The command file" << file << "could not be copied; not taken.";
                 return false;
             }
-            queued.command = SimpelFunc::fncGetItem(prmCommand, 1, separator) + separator + copy;
+            queued.command = prmCommand.left(prmCommand.indexOf(QLatin1Char('=')) + 1) + copy;
             queued.tempCopy = copy;
         }
     }

@@ -1,0 +1,500 @@
+#include "CommandInterpreter.h"
+
+#include "ArchivonDocs.h"
+#include "FileHandling.h"
+#include "ModUserAuth.h"
+#include "PromptService.h"
+#include "SimpelFunc.h"
+#include "clsDocument.h"
+#include "clsDossierType.h"
+#include "clsTranslate.h"
+#include "modData.h"
+#include "modDossierFunctions.h"
+#include "modKarvelFunctions.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QMap>
+#include <QSet>
+
+Q_LOGGING_CATEGORY(lcInterpreter, "archivon.commands.interpreter")
+
+using CommandFile::Reading;
+
+const QString CommandInterpreter::kProcedure = QStringLiteral("fncHandleInputString");
+
+namespace {
+
+const QString kSemicolon = QStringLiteral(";");
+
+// An id as a command gives it: a whole number, blanks around it allowed,
+// never below 0.
+bool readId(const QString &text, qint32 &id)
+{
+    return SimpelFunc::isWholeNumber(text.trimmed(), &id) && id >= 0;
+}
+
+} // namespace
+
+CommandInterpreter::CommandInterpreter(MainState &prmState, CommandTarget &prmTarget,
+                                       const WindowFactories &prmFactories, SharedWindowSet &prmWindows,
+                                       PromptService &prmPrompts)
+    : m_state(prmState)
+    , m_target(prmTarget)
+    , m_factories(prmFactories)
+    , m_windows(prmWindows)
+    , m_prompts(prmPrompts)
+{
+}
+
+qint32 CommandInterpreter::fncHandleInputString(const QString &prmText)
+{
+    // A command may open a window that lets further commands in while it
+    // waits for a person; each of them is a command of its own.
+    const QStringList openFiles = std::exchange(m_openFiles, {});
+    const Outcome outcome = handle(prmText);
+    m_openFiles = openFiles;
+    if (outcome) {
+        qCWarning(lcInterpreter).noquote() << "The command" << prmText << "failed:" << outcome->description
+                                           << outcome->number;
+        // The description and the number as this message has always joined
+        // them: without a separator.
+        m_prompts.msgBox(outcome->description + QString::number(outcome->number),
+                         int(prompt::OkOnly) | int(prompt::Critical), QStringLiteral("Error in ") + kProcedure);
+    }
+    return 0;
+}
+
+CommandInterpreter::Outcome CommandInterpreter::handle(const QString &text)
+{
+    const CommandFile::CommandString split = CommandFile::fncSplitCommandString(text);
+    if (!split.valid)
+        return {};
+    const QString &command = split.command;
+    if (command == QLatin1String("opendossier")) {
+        const QString type = SimpelFunc::fncGetItem(split.argument, 1, kSemicolon);
+        const QString idText = SimpelFunc::fncGetItem(split.argument, 2, kSemicolon);
+        qint32 id = 0;
+        if (!readId(idText, id))
+            return Failure{QStringLiteral("The dossier id \"%1\" is no whole number.").arg(idText), kErrTypeMismatch};
+        m_target.fncOpenDossier(id, type, QString(), QString());
+    } else if (command == QLatin1String("createdossier")) {
+        clsDossierType type;
+        if (Outcome failed = loadType(split.argument, type))
+            return failed;
+        if (Outcome refused = mayCreate(type))
+            return refused;
+        m_target.fncOpenDossier(0, type.DossierType(), QString(), QString());
+    } else if (command == QLatin1String("searchdossier")) {
+        m_target.mnuOpenDossier();
+    } else if (command == QLatin1String("openpostboxes")) {
+        m_target.openPostboxes();
+    } else if (command == QLatin1String("open")) {
+        return openCommandFile(split.argument);
+    }
+    return {};
+}
+
+CommandInterpreter::Outcome CommandInterpreter::openCommandFile(const QString &path)
+{
+    if (!FileHandling::fncFileExists(path))
+        return {};
+    const QFileInfo info(path);
+    // A pipe or a device would never end; a command file is a plain file.
+    if (!info.isFile())
+        return Failure{QStringLiteral("%1 is no command file.").arg(path), kErrBadFile};
+    const QString real = info.canonicalFilePath();
+    if (m_openFiles.contains(real))
+        return Failure{QStringLiteral("The command file %1 names itself.").arg(path), kErrTooDeep};
+    if (m_openFiles.size() >= kMostNestedFiles)
+        return Failure{QStringLiteral("Command files name each other more than %1 deep.").arg(kMostNestedFiles),
+                       kErrTooDeep};
+    QByteArray content;
+    {
+        QFile file(real);
+        if (!file.open(QIODevice::ReadOnly))
+            return Failure{QStringLiteral("The command file %1 cannot be read: %2").arg(path, file.errorString()),
+                           kErrBadFile};
+        content = file.read(kMostFileBytes + 1);
+        // Closed here, whatever comes of the reading.
+    }
+    if (content.size() > kMostFileBytes)
+        return Failure{QStringLiteral("The command file %1 is too large.").arg(path), kErrBadFile};
+
+    m_openFiles.append(real);
+    const Outcome outcome = carryOut(CommandFile::fncReadCommandFile(content));
+    m_openFiles.removeLast();
+    return outcome;
+}
+
+CommandInterpreter::Outcome CommandInterpreter::carryOut(const Reading &reading)
+{
+    if (reading.failed()) {
+        qint32 number = kErrTypeMismatch;
+        if (reading.fault == CommandFile::Fault::TooManyTabs) {
+            m_prompts.msgBox(reading.faultText, int(prompt::OkOnly), PromptService::applicationTitle());
+            number = kErrOutOfRange;
+        } else if (reading.fault == CommandFile::Fault::TooManyColumns) {
+            number = kErrOutOfRange;
+        }
+        return Failure{reading.faultText, number};
+    }
+
+    if (reading.storeDocument) {
+        m_state.glbDocumentsWaiting = true;
+        m_state.glbWaitingFiles.append(reading.documents);
+    }
+
+    switch (reading.state) {
+    case CommandFile::SearchDossier: {
+        clsDossierType type;
+        if (Outcome failed = loadType(reading.typeKey, type))
+            return failed;
+        if (Outcome refused = mayOpen(type))
+            return refused;
+        m_target.fncOpenTypeSearch(type.DossierType(), QString(), true);
+        return {};
+    }
+    case CommandFile::OpenPostboxes:
+        m_target.openPostboxes();
+        return {};
+    case CommandFile::OpenOrCreateDossier:
+    case CommandFile::OpenDossier:
+    case CommandFile::CreateDossier:
+        return dossierCommand(reading);
+    default:
+        break;
+    }
+    if (reading.commandName() == QLatin1String("opendocument")) {
+        if (reading.itemId != 0)
+            return openDocument(reading.itemId);
+        return {};
+    }
+    if (reading.command.isEmpty())
+        return {};
+    // The file's command as a command string: "open" with a parameter line
+    // reads the file it names.
+    return handle(reading.command);
+}
+
+CommandInterpreter::Outcome CommandInterpreter::dossierCommand(const Reading &reading)
+{
+    const DbConnection &connection = m_state.glbConnection;
+    clsDossierType type;
+    if (Outcome failed = loadType(reading.typeKey, type))
+        return failed;
+
+    const bool byInternalId = !reading.internalId.trimmed().isEmpty();
+    qint32 internalId = 0;
+    if (byInternalId && !readId(reading.internalId, internalId))
+        return Failure{QStringLiteral("The internal id \"%1\" is no whole number.").arg(reading.internalId),
+                       kErrTypeMismatch};
+    qint32 numericKey = 0;
+    const bool keyIsNumber = SimpelFunc::isWholeNumber(reading.key, &numericKey);
+
+    // Only the cover sheet's values: the keys, the type and the ids of a
+    // dossier are never a command's to change. Later lines of the same
+    // column win.
+    QMap<qint32, QString> columns;
+    for (const CommandFile::Column &column : reading.columns) {
+        if (column.valueNumber < 1 || column.valueNumber > CommandFile::kValueColumns)
+            return Failure{QStringLiteral("The column \"%1\" cannot be set by a command; only Value1 to Value%2 can.")
+                               .arg(column.name, QString::number(CommandFile::kValueColumns)),
+                           kErrNoSuchColumn};
+        columns.insert(column.valueNumber, column.value);
+    }
+
+    // Find, create and change the dossier in one unit: a failure part-way
+    // leaves the database as it was.
+    DbTransaction unit(connection);
+    if (!unit.isActive())
+        return Failure{unit.error().description, unit.error().number};
+
+    qint32 refId = 0;
+    bool found = false;
+    if (byInternalId || !reading.key.isEmpty()) {
+        RecordsetPtr rs;
+        const QString select = QStringLiteral("Select RefId from tblDossierReference where DossierType = ? and ");
+        if (byInternalId)
+            rs = modData::fncOpenRecordset(select + QStringLiteral("RefId = ?"), ado::adCmdText, connection,
+                                           {type.DossierId(), internalId});
+        else if (keyIsNumber)
+            rs = modData::fncOpenRecordset(select + QStringLiteral("DossierId = ?"), ado::adCmdText, connection,
+                                           {type.DossierId(), numericKey});
+        else
+            rs = modData::fncOpenRecordset(select + QStringLiteral("DossierIdText = ?"), ado::adCmdText, connection,
+                                           {type.DossierId(), reading.key});
+        if (!rs->isOpen())
+            return Failure{rs->lastError().description, rs->lastError().number};
+        found = !rs->Eof();
+        if (found)
+            refId = rs->Fields(0).Value().toInt();
+    }
+
+    const bool creates = reading.state == CommandFile::OpenOrCreateDossier || reading.state == CommandFile::CreateDossier;
+    if (!found && creates) {
+        if (Outcome refused = mayCreate(type))
+            return refused;
+        RecordsetPtr made;
+        DbError error;
+        const qint32 result = modDossierFunctions::fncCreateDossierRecord(
+            connection, type.DossierType(), reading.key, reading.values, false, &type, made, reading.displaySettings,
+            &error);
+        if (result == modDossierFunctions::kDossierExists) {
+            // Another program made it a moment ago: it is changed instead.
+            found = true;
+            refId = made->Fields(QStringLiteral("RefId")).Value().toInt();
+        } else if (result != 0) {
+            return Failure{error.description, error.number ? error.number : result};
+        } else {
+            refId = made->Fields(QStringLiteral("RefId")).Value().toInt();
+            QList<clsDossierTab> tabs;
+            if (reading.tabs.isEmpty()) {
+                tabs = type.DossierTabs();
+                if (tabs.isEmpty()) {
+                    clsDossierTab tab;
+                    tab.setOrder(1);
+                    tab.setTabDescription(tr(QStringLiteral("Dossier")));
+                    tab.setTabId(0);
+                    tab.setTabType(type.DossierType());
+                    tab.setChanged(false);
+                    tabs.append(tab);
+                }
+            } else {
+                for (qsizetype i = 0; i < reading.tabs.size(); ++i) {
+                    clsDossierTab tab;
+                    tab.setOrder(qint32(i + 1));
+                    tab.setTabDescription(reading.tabs.at(i).TabDescription);
+                    tab.setTabId(0);
+                    tab.setTabType(reading.tabs.at(i).TabType);
+                    tab.setChanged(false);
+                    tabs.append(tab);
+                }
+            }
+            if (modDossierFunctions::fncCreateDossierTabs(connection, tabs, refId, type.DossierType(), &error) != 0)
+                return Failure{error.description, error.number};
+        }
+    }
+    if (found && (!columns.isEmpty() || !reading.tabs.isEmpty())) {
+        if (Outcome refused = mayUpdate(type, !columns.isEmpty(), !reading.tabs.isEmpty()))
+            return refused;
+    }
+
+    if (found && !columns.isEmpty()) {
+        QStringList assignments;
+        QVariantList values;
+        for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
+            assignments << QStringLiteral("Value%1 = ?").arg(it.key());
+            values << (it.value().isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(it.value()));
+        }
+        values << type.DossierId() << refId;
+        const DbError error =
+            dbExecute(connection,
+                      QStringLiteral("Update tblDossierReference set %1 where DossierType = ? and RefId = ?")
+                          .arg(assignments.join(QLatin1Char(','))),
+                      values);
+        if (error.isError())
+            return Failure{error.description, error.number};
+    }
+    if (found && !reading.tabs.isEmpty()) {
+        if (Outcome failed = addMissingTabs(refId, type.DossierType(), reading.tabs))
+            return failed;
+    }
+    if (!unit.commit())
+        return Failure{QStringLiteral("The dossier could not be written."), ado::adErrEngine};
+
+    switch (reading.state) {
+    case CommandFile::OpenOrCreateDossier:
+        m_target.fncOpenDossier(refId, type.DossierType(), reading.tabToOpen, reading.status);
+        break;
+    case CommandFile::OpenDossier:
+        if (found) {
+            m_target.fncOpenDossier(refId, type.DossierType(), reading.tabToOpen, reading.status);
+        } else if (byInternalId) {
+            // A shortcut whose dossier is gone.
+            return Failure{QStringLiteral("Dossier %1 of the type %2 was not found.").arg(QString::number(internalId), type.DossierType()),
+                           kErrNotFound};
+        } else if (reading.key.isEmpty()) {
+            // An empty new dossier window of the type.
+            if (Outcome refused = mayCreate(type))
+                return refused;
+            m_target.fncOpenDossier(0, type.DossierType(), reading.tabToOpen, reading.status);
+        } else if (keyIsNumber && numericKey > 0) {
+            // Senders that hand the internal id as the key.
+            m_target.fncOpenDossier(numericKey, type.DossierType(), reading.tabToOpen, reading.status);
+        } else {
+            return Failure{QStringLiteral("Dossier %1 of the type %2 was not found.").arg(reading.key, type.DossierType()),
+                           kErrNotFound};
+        }
+        break;
+    default:
+        break;
+    }
+    return {};
+}
+
+CommandInterpreter::Outcome CommandInterpreter::addMissingTabs(qint32 refId, const QString &tabType,
+                                                               const QList<CommandFile::Tab> &tabs) const
+{
+    const DbConnection &connection = m_state.glbConnection;
+    RecordsetPtr rs = modData::fncOpenRecordset(
+        QStringLiteral("Select TabType, TabDescription from tblDossierRefTabs where DossierReferenceId = ?"),
+        ado::adCmdText, connection, {refId});
+    if (!rs->isOpen())
+        return Failure{rs->lastError().description, rs->lastError().number};
+    // Tabs are compared as they are stored: with their date codes filled.
+    QSet<QPair<QString, QString>> present;
+    qint32 count = 0;
+    for (; !rs->Eof(); rs->MoveNext()) {
+        present.insert({rs->Fields(0).Value().toString(), rs->Fields(1).Value().toString()});
+        ++count;
+    }
+    QList<clsDossierTab> missing;
+    for (const CommandFile::Tab &given : tabs) {
+        QString stored = given.TabDescription;
+        modKarvelFunctions::fncExpandDescription(stored, -1);
+        if (present.contains({given.TabType, stored}))
+            continue;
+        present.insert({given.TabType, stored});
+        clsDossierTab tab;
+        tab.setOrder(count + qint32(missing.size()) + 1);
+        tab.setTabDescription(given.TabDescription);
+        tab.setTabType(given.TabType);
+        missing.append(tab);
+    }
+    if (missing.isEmpty())
+        return {};
+    DbError error;
+    if (modDossierFunctions::fncCreateDossierTabs(connection, missing, refId, tabType, &error) != 0)
+        return Failure{error.description, error.number};
+    return {};
+}
+
+CommandInterpreter::Outcome CommandInterpreter::openDocument(qint32 docId)
+{
+    const DbConnection &connection = m_state.glbConnection;
+    if (!ModUserAuth::fncHasRight(m_state.glbUserAuth.get(), QStringLiteral("ReadDossiers")))
+        return Failure{QStringLiteral("You may not read the documents of dossiers."), kErrPermissionDenied};
+
+    // The tree of a tab names its documents by their stable id.
+    clsDocument document;
+    document.setDbConnection(connection);
+    document.setDocId(docId);
+    const qint32 selected = document.SelectDocument();
+    if (selected == 1)
+        return Failure{QStringLiteral("Document %1 was not found.").arg(docId), kErrNotFound};
+    if (selected != 0)
+        return Failure{QStringLiteral("Document %1 could not be read.").arg(docId), selected};
+    document.ReadRecord();
+    if (document.Eof())
+        return Failure{QStringLiteral("Document %1 was not found.").arg(docId), kErrNotFound};
+    if (fncIsExecutableType(document.DocType())) {
+        document.CloseObject();
+        return Failure{QStringLiteral("Document %1 is of the type %2, which is not opened from a command.")
+                           .arg(QString::number(docId), document.DocType()),
+                       kErrPermissionDenied};
+    }
+    const QString fileName = ArchivonDocs::fncBuildDocumentFileName(document.DocId(), document.DocType(),
+                                                                    document.Folder(), connection,
+                                                                    document.DocumentPath());
+    if (!m_factories.viewer) {
+        document.CloseObject();
+        fncNotBuiltYet(m_state.glbTranslate.get(), QStringLiteral("Het tonen van een document"));
+        return {};
+    }
+    // One viewer for the documents of commands: the one of the last
+    // command goes before the next is made.
+    if (m_windows.glbViewer) {
+        m_windows.glbViewer->unload();
+        m_windows.glbViewer.reset();
+    }
+    std::unique_ptr<ViewerWindow> viewer = m_factories.viewer();
+    if (viewer) {
+        viewer->setAllowMultipleDocScroll(false);
+        viewer->setDbConnection(connection);
+        viewer->setTranslate(m_state.glbTranslate.get());
+        viewer->ShowItem(fileName, document.DocType(), document.Description(), 0, true, false, true, QString());
+        if (document.DocType().toLower() == QLatin1String("tif"))
+            viewer->showWindow();
+        m_windows.glbViewer = std::move(viewer);
+    }
+    document.CloseObject();
+    return {};
+}
+
+bool CommandInterpreter::fncIsExecutableType(const QString &prmDocType)
+{
+    static const QSet<QString> kPrograms{
+        // Windows programs, installers, scripts and shortcuts.
+        QStringLiteral("exe"), QStringLiteral("com"), QStringLiteral("bat"), QStringLiteral("cmd"),
+        QStringLiteral("msi"), QStringLiteral("msp"), QStringLiteral("scr"), QStringLiteral("pif"),
+        QStringLiteral("cpl"), QStringLiteral("vbs"), QStringLiteral("vbe"), QStringLiteral("js"),
+        QStringLiteral("jse"), QStringLiteral("wsf"), QStringLiteral("wsh"), QStringLiteral("ps1"),
+        QStringLiteral("psm1"), QStringLiteral("hta"), QStringLiteral("lnk"), QStringLiteral("reg"),
+        QStringLiteral("url"), QStringLiteral("jar"), QStringLiteral("dll"),
+        // Programs, scripts, launchers and packages of the desktop here.
+        QStringLiteral("sh"), QStringLiteral("bash"), QStringLiteral("csh"), QStringLiteral("ksh"),
+        QStringLiteral("zsh"), QStringLiteral("fish"), QStringLiteral("desktop"), QStringLiteral("run"),
+        QStringLiteral("bin"), QStringLiteral("appimage"), QStringLiteral("elf"), QStringLiteral("out"),
+        QStringLiteral("so"), QStringLiteral("py"), QStringLiteral("pyc"), QStringLiteral("pyw"),
+        QStringLiteral("pl"), QStringLiteral("rb"), QStringLiteral("php"), QStringLiteral("deb"),
+        QStringLiteral("rpm"), QStringLiteral("flatpakref"), QStringLiteral("snap")};
+    QString type = prmDocType.trimmed().toLower();
+    while (type.startsWith(QLatin1Char('.')))
+        type.remove(0, 1);
+    return kPrograms.contains(type);
+}
+
+CommandInterpreter::Outcome CommandInterpreter::loadType(const QString &typeKey, clsDossierType &type) const
+{
+    type.setDbConnection(m_state.glbConnection);
+    const qint32 result = typeKey.isEmpty() ? 0 : type.GetType(typeKey);
+    if (result == clsDossierType::kDatabaseError)
+        return Failure{type.lastError().description, type.lastError().number};
+    if (result != 0 || type.DossierId() == 0)
+        return Failure{QStringLiteral("The dossier type \"%1\" does not exist.").arg(typeKey), kErrNotFound};
+    return {};
+}
+
+bool CommandInterpreter::userInList(const QString &list) const
+{
+    if (!ModUserAuth::fncRightsInUse(m_state.glbUserAuth.get()))
+        return true;
+    QString groups;
+    const QString user = modKarvelFunctions::fncGetUserAndGroups(groups, m_state.glbConnection);
+    return SimpelFunc::fncUserInList(user, groups, list);
+}
+
+CommandInterpreter::Outcome CommandInterpreter::mayCreate(const clsDossierType &type) const
+{
+    if (ModUserAuth::fncHasRight(m_state.glbUserAuth.get(), QStringLiteral("CreateDossiers"))
+        && userInList(type.Create()))
+        return {};
+    return Failure{QStringLiteral("You may not create dossiers of the type %1.").arg(type.DossierType()),
+                   kErrPermissionDenied};
+}
+
+CommandInterpreter::Outcome CommandInterpreter::mayOpen(const clsDossierType &type) const
+{
+    if (userInList(type.OpenDossier()))
+        return {};
+    return Failure{QStringLiteral("You may not open dossiers of the type %1.").arg(type.DossierType()),
+                   kErrPermissionDenied};
+}
+
+CommandInterpreter::Outcome CommandInterpreter::mayUpdate(const clsDossierType &type, bool columns, bool tabs) const
+{
+    const clsUserAuth *auth = m_state.glbUserAuth.get();
+    if (userInList(type.OpenDossier())
+        && (!columns || ModUserAuth::fncHasRight(auth, QStringLiteral("UpdateVoorblad")))
+        && (!tabs || ModUserAuth::fncHasRight(auth, QStringLiteral("CreateTabs"))))
+        return {};
+    return Failure{QStringLiteral("You may not change dossiers of the type %1.").arg(type.DossierType()),
+                   kErrPermissionDenied};
+}
+
+QString CommandInterpreter::tr(const QString &text) const
+{
+    return m_state.glbTranslate ? m_state.glbTranslate->GetText(text) : text;
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "CommandFile.h"
+#include "CommandIntake.h"
+#include "CommandTarget.h"
+#include "MainState.h"
+#include "SharedWindows.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class PromptService;
+class clsDossierType;
+
+// Carries out the program's command strings and the command files they
+// name: opens, creates and updates dossiers, opens a cabinet's search and
+// the postboxes, collects documents waiting to be stored and shows stored
+// documents. Works on the main window's state and asks the main window for
+// its windows through CommandTarget; it shows nothing itself but its
+// messages, through the prompt service.
+//
+// Everything a command asks is checked before anything changes: ids are
+// whole numbers, a command writes only the dossier's values Value1 to
+// Value30, every value reaches the database bound, and while rights are in
+// use a command may create, change or open no more than the user's menus
+// and cabinets allow. A command that fails changes nothing and says why in
+// one message.
+class CommandInterpreter final : public CommandHandler {
+public:
+    // Command files that name further command files: at most this deep.
+    static constexpr qint32 kMostNestedFiles = 4;
+    // A command file is a few lines; anything larger is no command file.
+    static constexpr qint64 kMostFileBytes = 1024 * 1024;
+
+    // The title of every failure's message.
+    static const QString kProcedure;
+
+    // Error numbers of the failures the interpreter reports itself.
+    static constexpr qint32 kErrOutOfRange = CommandFile::kErrOutOfRange;
+    static constexpr qint32 kErrTypeMismatch = CommandFile::kErrTypeMismatch;
+    static constexpr qint32 kErrTooDeep = 28;
+    static constexpr qint32 kErrPermissionDenied = 70;
+    static constexpr qint32 kErrBadFile = 54;
+    static constexpr qint32 kErrNotFound = 3021;
+    static constexpr qint32 kErrNoSuchColumn = 3265;
+
+    CommandInterpreter(MainState &prmState, CommandTarget &prmTarget, const WindowFactories &prmFactories,
+                       SharedWindowSet &prmWindows, PromptService &prmPrompts);
+
+    // A command string: command "=" argument; always 0. A failure shows
+    // the message "Error in fncHandleInputString".
+    qint32 fncHandleInputString(const QString &prmText) override;
+
+    // Types of stored documents that are programs or start programs; such
+    // a document is never handed to the desktop's program for its type.
+    static bool fncIsExecutableType(const QString &prmDocType);
+
+private:
+    struct Failure {
+        QString description;
+        qint32 number = 0;
+    };
+    using Outcome = std::optional<Failure>;
+
+    Outcome handle(const QString &text);
+    Outcome openCommandFile(const QString &path);
+    Outcome carryOut(const CommandFile::Reading &reading);
+    Outcome dossierCommand(const CommandFile::Reading &reading);
+    Outcome openDocument(qint32 docId);
+
+    // The type of a key, or a failure when there is none.
+    Outcome loadType(const QString &typeKey, clsDossierType &type) const;
+    // Whether the user stands in a type's list of users and groups (always
+    // while rights are not in use).
+    bool userInList(const QString &list) const;
+    Outcome mayCreate(const clsDossierType &type) const;
+    Outcome mayOpen(const clsDossierType &type) const;
+    Outcome mayUpdate(const clsDossierType &type, bool columns, bool tabs) const;
+    Outcome addMissingTabs(qint32 refId, const QString &tabType, const QList<CommandFile::Tab> &tabs) const;
+    QString tr(const QString &text) const;
+
+    MainState &m_state;
+    CommandTarget &m_target;
+    const WindowFactories &m_factories;
+    SharedWindowSet &m_windows;
+    PromptService &m_prompts;
+    // The command files being read, outermost first, by their real paths.
+    QStringList m_openFiles;
+};

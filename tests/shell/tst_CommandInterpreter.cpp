@@ -1,0 +1,640 @@
+#include "CommandIntake.h"
+#include "CommandInterpreter.h"
+#include "SchemaFixture.h"
+#include "ScriptedPrompts.h"
+#include "SingleInstance.h"
+#include "TestDatabase.h"
+#include "TestFiles.h"
+#include "UserIdentity.h"
+#include "clsDossierType.h"
+#include "clsSettings.h"
+#include "clsUserAuth.h"
+#include "modData.h"
+#include "modDossierFunctions.h"
+
+#include <QLocalSocket>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString kErrorTitle = QStringLiteral("Error in fncHandleInputString");
+
+// Notes what a command asked of the main window.
+class RecordingTarget final : public CommandTarget {
+public:
+    QStringList calls;
+
+    qint32 fncOpenDossier(qint32 prmId, const QString &prmType, const QString &prmTabToOpen,
+                          const QString &prmStatus) override
+    {
+        calls << QStringLiteral("open %1 %2 %3 %4").arg(QString::number(prmId), prmType, prmTabToOpen, prmStatus).trimmed();
+        return 0;
+    }
+    void fncOpenTypeSearch(const QString &prmDossierType, const QString &prmSearchString, bool prmShow) override
+    {
+        calls << QStringLiteral("search %1 '%2' %3").arg(prmDossierType, prmSearchString).arg(int(prmShow));
+    }
+    void openPostboxes() override { calls << QStringLiteral("postboxes"); }
+    void mnuOpenDossier() override { calls << QStringLiteral("menu open"); }
+};
+
+// A viewer that notes what it was asked, in one log for all viewers made.
+class RecordingViewer final : public ViewerWindow {
+public:
+    RecordingViewer(QStringList &log, int number)
+        : m_log(log)
+        , m_number(number)
+    {
+    }
+    void setAllowMultipleDocScroll(bool prmAllow) override { note(QStringLiteral("scroll %1").arg(int(prmAllow))); }
+    void setDbConnection(const DbConnection &) override { }
+    void setTranslate(clsTranslate *) override { }
+    bool ShowItem(const QString &prmImage, const QString &prmType, const QString &prmDescripition, int prmPageNr,
+                  bool prmFirstPage, bool prmLastPage, bool prmUseDefaultProgram, const QString &prmValueFile) override
+    {
+        note(QStringLiteral("show %1 %2 %3 %4 %5 %6 %7 '%8'")
+                 .arg(QFileInfo(prmImage).fileName(), prmType, prmDescripition)
+                 .arg(prmPageNr)
+                 .arg(int(prmFirstPage))
+                 .arg(int(prmLastPage))
+                 .arg(int(prmUseDefaultProgram))
+                 .arg(prmValueFile));
+        return true;
+    }
+    void showWindow() override { note(QStringLiteral("window")); }
+    void unload() override { note(QStringLiteral("unload")); }
+
+private:
+    void note(const QString &what) { m_log << QStringLiteral("%1: %2").arg(m_number).arg(what); }
+    QStringList &m_log;
+    int m_number;
+};
+
+} // namespace
+
+class tst_CommandInterpreter : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void commandStrings_data();
+    void commandStrings();
+    void openOrCreateWithoutKeyCreatesEveryTime();
+    void createOnExistingKeyUpdatesAndAddsTabs();
+    void tabsOfNewDossier_data();
+    void tabsOfNewDossier();
+    void openDossierFile_data();
+    void openDossierFile();
+    void hostileFilesChangeNothing_data();
+    void hostileFilesChangeNothing();
+    void quoteAndBackslashStoredAsWritten();
+    void rightsWhileInUse_data();
+    void rightsWhileInUse();
+    void filesNamingFiles();
+    void storeDocumentWaits();
+    void openDocument_data();
+    void openDocument();
+    void startUpQueueOverTheSocket();
+
+private:
+    DbConnection connection() const { return m_db->connection(); }
+    QString writeFile(const QByteArray &content, const QString &name = QStringLiteral("command.edf"));
+    void run(const QByteArray &content);
+    qint32 makeDossier(const QString &key, const QString &type = QStringLiteral("Relatie"));
+    // Every row of the dossier tables, so that a test sees any change.
+    QString snapshot() const;
+    // RefId → "order:type:description" of its tabs, in order.
+    QStringList tabsOf(qint32 refId) const;
+    QVariant value(const QString &sql, const QVariantList &values = {}) const
+    {
+        return scalar(connection(), sql, values);
+    }
+    QStringList errors() const;
+    void setShared(const QString &section, const QString &key, const QString &value);
+
+    std::unique_ptr<TestDatabase> m_db;
+    QTemporaryDir m_files;
+    QString m_store;
+    std::unique_ptr<ScriptedPrompts> m_prompts;
+    std::unique_ptr<MainState> m_state;
+    RecordingTarget m_target;
+    WindowFactories m_factories;
+    SharedWindowSet m_windows;
+    QStringList m_viewerLog;
+    int m_viewersMade = 0;
+    std::unique_ptr<CommandInterpreter> m_interpreter;
+};
+
+void tst_CommandInterpreter::initTestCase()
+{
+    ARCHIVON_TEST_DATABASE(db);
+    QString why;
+    QVERIFY2(bringToCurrentSchema(db->connection(), &why), qPrintable(why));
+    m_db = std::move(db);
+
+    // Relatie: its own tab "Dossier" and a tab for letters; Kaal: no tabs.
+    clsDossierType relatie;
+    relatie.setDbConnection(connection());
+    QCOMPARE(relatie.CreateType(QStringLiteral("Relatie"), QStringLiteral("Relaties")), 0);
+    relatie.CreateField(1, QStringLiteral("Naam"), 0, 1, 1);
+    QCOMPARE(relatie.UpdateCurrentType(), 0);
+    QCOMPARE(relatie.CreateTab(QStringLiteral("Brief"), QStringLiteral("Brieven")), 0);
+    clsDossierType bare;
+    bare.setDbConnection(connection());
+    QCOMPARE(bare.CreateType(QStringLiteral("Kaal"), QStringLiteral("Kaal")), 0);
+    QVERIFY(!dbExecute(connection(), QStringLiteral("delete from tblDossierTabs where DossierTypeId = ?"),
+                       {bare.DossierId()})
+                 .isError());
+
+    m_store = m_files.filePath(QStringLiteral("store"));
+    QVERIFY(QDir().mkpath(m_store));
+    setShared(QStringLiteral("Storage"), QStringLiteral("DocumentPath"), m_store);
+    UserIdentity::instance().setLogonSource([] { return QStringLiteral("tester"); });
+    UserIdentity::instance().setDbConnection(connection());
+
+    m_factories.viewer = [this]() -> std::unique_ptr<ViewerWindow> {
+        return std::make_unique<RecordingViewer>(m_viewerLog, ++m_viewersMade);
+    };
+}
+
+void tst_CommandInterpreter::cleanupTestCase()
+{
+    UserIdentity::instance().setLogonSource({});
+    UserIdentity::instance().setDbConnection(DbConnection());
+    UserIdentity::instance().reset();
+}
+
+void tst_CommandInterpreter::init()
+{
+    QVERIFY(m_db);
+    QVERIFY(m_db->exec({QStringLiteral("delete from tblDossierReference"), QStringLiteral("delete from tblDossierRefTabs"),
+                        QStringLiteral("delete from tblDocument")}));
+    setShared(QStringLiteral("Rights"), QStringLiteral("Use"), QStringLiteral("0"));
+    UserIdentity::instance().reset();
+    m_prompts = std::make_unique<ScriptedPrompts>();
+    m_state = std::make_unique<MainState>();
+    m_state->glbConnection = connection();
+    m_target.calls.clear();
+    m_windows.glbViewer.reset();
+    m_viewerLog.clear();
+    m_viewersMade = 0;
+    m_interpreter = std::make_unique<CommandInterpreter>(*m_state, m_target, m_factories, m_windows, *m_prompts);
+}
+
+void tst_CommandInterpreter::cleanup()
+{
+    m_interpreter.reset();
+    m_prompts.reset();
+}
+
+void tst_CommandInterpreter::setShared(const QString &section, const QString &key, const QString &value)
+{
+    clsSettings settings;
+    settings.setDbConnection(connection());
+    QVERIFY(settings.SaveSetting(section, key, value));
+}
+
+QString tst_CommandInterpreter::writeFile(const QByteArray &content, const QString &name)
+{
+    const QString path = m_files.filePath(name);
+    if (!writeTestFile(path, content))
+        return {};
+    return path;
+}
+
+void tst_CommandInterpreter::run(const QByteArray &content)
+{
+    const QString path = writeFile(content);
+    QVERIFY(!path.isEmpty());
+    QCOMPARE(m_interpreter->fncHandleInputString(QStringLiteral("open=") + path), 0);
+}
+
+qint32 tst_CommandInterpreter::makeDossier(const QString &key, const QString &type)
+{
+    RecordsetPtr made;
+    DbError error;
+    if (modDossierFunctions::fncCreateDossierRecord(connection(), type, key, QStringList{QStringLiteral("eerst")}, true,
+                                                    nullptr, made, QString(), &error)
+        != 0)
+        return 0;
+    return made->Fields(QStringLiteral("RefId")).Value().toInt();
+}
+
+QString tst_CommandInterpreter::snapshot() const
+{
+    QStringList rows;
+    for (const QString &sql :
+         {QStringLiteral("select Id, RefId, DossierId, DossierIdText, DossierType, RefGuid, Value1, Value2, Value3, "
+                         "SaveSettings from tblDossierReference order by Id"),
+          QStringLiteral("select Id, RefTabId, DossierReferenceId, TabType, TabDescription, intOrder "
+                         "from tblDossierRefTabs order by Id")}) {
+        RecordsetPtr rs = modData::fncOpenRecordset(sql, ado::adCmdText, connection());
+        for (; rs->isOpen() && !rs->Eof(); rs->MoveNext()) {
+            QStringList fields;
+            for (int i = 0; i < rs->fieldCount(); ++i)
+                fields << (rs->Fields(i).Value().isNull() ? QStringLiteral("NULL") : rs->Fields(i).Value().toString());
+            rows << fields.join(QLatin1Char('|'));
+        }
+    }
+    return rows.join(QLatin1Char('\n'));
+}
+
+QStringList tst_CommandInterpreter::tabsOf(qint32 refId) const
+{
+    QStringList tabs;
+    RecordsetPtr rs = modData::fncOpenRecordset(
+        QStringLiteral("select intOrder, TabType, TabDescription from tblDossierRefTabs where DossierReferenceId = ? "
+                       "order by intOrder, Id"),
+        ado::adCmdText, connection(), {refId});
+    for (; rs->isOpen() && !rs->Eof(); rs->MoveNext())
+        tabs << QStringLiteral("%1:%2:%3").arg(rs->Fields(0).Value().toString(), rs->Fields(1).Value().toString(),
+                                               rs->Fields(2).Value().toString());
+    return tabs;
+}
+
+QStringList tst_CommandInterpreter::errors() const
+{
+    QStringList texts;
+    for (const ScriptedPrompts::Shown &shown : m_prompts->shown()) {
+        if (shown.title == kErrorTitle) {
+            if (prompt::iconOf(shown.style) != prompt::Critical)
+                texts << QStringLiteral("(not critical)");
+            texts << shown.text;
+        }
+    }
+    return texts;
+}
+
+void tst_CommandInterpreter::commandStrings_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<bool>("error");
+    QTest::newRow("opendossier in capitals") << "OPENDOSSIER=Relatie;12" << QStringList{"open 12 Relatie"} << false;
+    QTest::newRow("opendossier without the id") << "opendossier=Relatie" << QStringList() << true;
+    QTest::newRow("opendossier id no whole number") << "opendossier=Relatie;1 or 1=1" << QStringList() << true;
+    QTest::newRow("opendossier negative id") << "opendossier=Relatie;-3" << QStringList() << true;
+    QTest::newRow("createdossier") << "CreateDossier=Relatie" << QStringList{"open 0 Relatie"} << false;
+    QTest::newRow("createdossier of an unknown type") << "createdossier=Niets" << QStringList() << true;
+    QTest::newRow("searchdossier") << "searchdossier=x" << QStringList{"menu open"} << false;
+    QTest::newRow("openpostboxes") << "openpostboxes=" << QStringList{"postboxes"} << false;
+    QTest::newRow("open of a file that is not there") << "open=/nowhere/x.edf" << QStringList() << false;
+    QTest::newRow("unknown command") << "format=c:" << QStringList() << false;
+    QTest::newRow("no =") << "openpostboxes" << QStringList() << false;
+}
+
+void tst_CommandInterpreter::commandStrings()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, calls);
+    QFETCH(bool, error);
+    QCOMPARE(m_interpreter->fncHandleInputString(text), 0);
+    QCOMPARE(m_target.calls, calls);
+    QCOMPARE(errors().size(), error ? 1 : 0);
+    QCOMPARE(m_prompts->shown().size(), error ? 1 : 0);
+}
+
+void tst_CommandInterpreter::openOrCreateWithoutKeyCreatesEveryTime()
+{
+    const QByteArray file("Command=OpenOrCreateDossier\r\nType=Relatie\r\nKey=\r\nTabToOpen=Brieven\r\nStatus=Nieuw\r\n"
+                          "Value1=Jansen\r\nValue2=a;b\r\n");
+    run(file);
+    run(file);
+    QCOMPARE(errors(), QStringList());
+    QCOMPARE(value(QStringLiteral("select count(*) from tblDossierReference")).toInt(), 2);
+    const qint32 first = value(QStringLiteral("select min(RefId) from tblDossierReference")).toInt();
+    const qint32 second = value(QStringLiteral("select max(RefId) from tblDossierReference")).toInt();
+    QVERIFY(first != second);
+    QCOMPARE(m_target.calls, (QStringList{QStringLiteral("open %1 Relatie Brieven Nieuw").arg(first),
+                                          QStringLiteral("open %1 Relatie Brieven Nieuw").arg(second)}));
+    // The values by position: a ";" inside a value shifts nothing.
+    QCOMPARE(value(QStringLiteral("select Value2 from tblDossierReference where RefId = ?"), {first}).toString(),
+             QStringLiteral("a;b"));
+    QCOMPARE(value(QStringLiteral("select Value3 from tblDossierReference where RefId = ?"), {first}),
+             QVariant(QMetaType(QMetaType::QString)));
+}
+
+void tst_CommandInterpreter::createOnExistingKeyUpdatesAndAddsTabs()
+{
+    const qint32 refId = makeDossier(QStringLiteral("100"));
+    QVERIFY(refId > 0);
+    const QStringList before = tabsOf(refId);
+    QCOMPARE(before, (QStringList{"1:Dossier:Dossier", "2:Brief:Brieven"}));
+
+    run("Command=CreateDossier\r\nType=Relatie\r\nKey=100\r\nValue2=nieuw\r\nTab=Brief;Brieven\r\n"
+        "Tab=Memo;Notities\r\nTab=Memo;Notities\r\n");
+    QCOMPARE(errors(), QStringList());
+    QCOMPARE(value(QStringLiteral("select count(*) from tblDossierReference")).toInt(), 1);
+    QCOMPARE(value(QStringLiteral("select Value1 from tblDossierReference")).toString(), QStringLiteral("eerst"));
+    QCOMPARE(value(QStringLiteral("select Value2 from tblDossierReference")).toString(), QStringLiteral("nieuw"));
+    QCOMPARE(tabsOf(refId), before + QStringList{"3:Memo:Notities"});
+    // A CreateDossier command opens nothing.
+    QCOMPARE(m_target.calls, QStringList());
+}
+
+void tst_CommandInterpreter::tabsOfNewDossier_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("tabs");
+    QTest::newRow("the type's own tabs") << QByteArray("Command=CreateDossier\nType=Relatie\nKey=1\n")
+                                         << QStringList{"1:Dossier:Dossier", "2:Brief:Brieven"};
+    QTest::newRow("a type without tabs: the default tab") << QByteArray("Command=CreateDossier\nType=Kaal\nKey=1\n")
+                                                          << QStringList{"1:Kaal:Dossier"};
+    QTest::newRow("tab lines instead, twice the same")
+        << QByteArray("Command=CreateDossier\nType=Relatie\nKey=1\nTab=Memo;Notities\nTab=Memo;Notities\n")
+        << QStringList{"1:Memo:Notities", "2:Memo:Notities"};
+}
+
+void tst_CommandInterpreter::tabsOfNewDossier()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, tabs);
+    run(content);
+    QCOMPARE(errors(), QStringList());
+    const qint32 refId = value(QStringLiteral("select RefId from tblDossierReference")).toInt();
+    QVERIFY(refId > 0);
+    QCOMPARE(value(QStringLiteral("select DossierId from tblDossierReference")).toInt(), 1);
+    QCOMPARE(tabsOf(refId), tabs);
+}
+
+void tst_CommandInterpreter::openDossierFile_data()
+{
+    // "@" stands for the internal id of the dossier of key 100, "#" for
+    // that id plus 1000 (no dossier).
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<QVariant>("value2");
+    QTest::addColumn<bool>("error");
+    const QVariant unchanged(QStringLiteral("twee"));
+    const QVariant null(QMetaType(QMetaType::QString));
+    QTest::newRow("existing, no values: opened unchanged")
+        << QByteArray("Command=OpenDossier\nType=Relatie\nKey=100\nTabToOpen=Brieven\nStatus=\n")
+        << QStringList{"open @ Relatie Brieven"} << unchanged << false;
+    QTest::newRow("a value written first") << QByteArray("Command=OpenDossier\nType=Relatie\nKey=100\nValue2=abc\n")
+                                           << QStringList{"open @ Relatie"} << QVariant(QStringLiteral("abc")) << false;
+    QTest::newRow("an empty value is null") << QByteArray("Command=OpenDossier\nType=Relatie\nKey=100\nValue2=\n")
+                                            << QStringList{"open @ Relatie"} << null << false;
+    QTest::newRow("by internal id") << QByteArray("Command=OpenDossier\nType=Relatie\nInternalId=@\n")
+                                    << QStringList{"open @ Relatie"} << unchanged << false;
+    QTest::newRow("dossier shortcut opens by internal id")
+        << QByteArray("[Input]\r\nCommand=opendossier\r\nParam=Relatie;@\r\n") << QStringList{"open @ Relatie"}
+        << unchanged << false;
+    QTest::newRow("shortcut of a dossier that is gone")
+        << QByteArray("[Input]\r\nCommand=opendossier\r\nParam=Relatie;#\r\n") << QStringList() << unchanged << true;
+    QTest::newRow("numeric key not found: taken as the internal id")
+        << QByteArray("Command=OpenDossier\nType=Relatie\nKey=57\n") << QStringList{"open 57 Relatie"} << unchanged
+        << false;
+    QTest::newRow("text key not found") << QByteArray("Command=OpenDossier\nType=Relatie\nKey=AB-7\n") << QStringList()
+                                        << unchanged << true;
+    QTest::newRow("no key: an empty new dossier window")
+        << QByteArray("Command=OpenDossier\nType=Relatie\nKey=\n") << QStringList{"open 0 Relatie"} << unchanged << false;
+    QTest::newRow("unknown type") << QByteArray("Command=OpenDossier\nType=Niets\nKey=100\n") << QStringList()
+                                  << unchanged << true;
+    QTest::newRow("search of a type") << QByteArray("Command=SearchDossier\nType=Relatie\n")
+                                      << QStringList{"search Relatie '' 1"} << unchanged << false;
+    QTest::newRow("postboxes, command in lower case") << QByteArray("command=openpostboxes\n")
+                                                      << QStringList{"postboxes"} << unchanged << false;
+}
+
+void tst_CommandInterpreter::openDossierFile()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, calls);
+    QFETCH(QVariant, value2);
+    QFETCH(bool, error);
+    const qint32 refId = makeDossier(QStringLiteral("100"));
+    QVERIFY(!dbExecute(connection(), QStringLiteral("update tblDossierReference set Value2 = 'twee'")).isError());
+    run(content.replace("#", QByteArray::number(refId + 1000)).replace("@", QByteArray::number(refId)));
+    QCOMPARE(m_target.calls.replaceInStrings(QStringLiteral("@"), QString::number(refId)),
+             calls.replaceInStrings(QStringLiteral("@"), QString::number(refId)));
+    QCOMPARE(errors().size(), error ? 1 : 0);
+    QCOMPARE(value(QStringLiteral("select Value2 from tblDossierReference")), value2);
+    QCOMPARE(value(QStringLiteral("select count(*) from tblDossierReference")).toInt(), 1);
+}
+
+void tst_CommandInterpreter::hostileFilesChangeNothing_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("key 1 or 1=1") << QByteArray("Command=OpenDossier\nType=Relatie\nKey=1 or 1=1\nValue1=x\n");
+    QTest::newRow("internal id 1 or 1=1")
+        << QByteArray("Command=OpenOrCreateDossier\nType=Relatie\nInternalId=1 or 1=1\nValue1=x\n");
+    QTest::newRow("type with a quote") << QByteArray("Command=OpenOrCreateDossier\nType=Relatie' or '1'='1\nKey=100\n"
+                                                     "Value1=x\n");
+    QTest::newRow("key with a quote and a backslash")
+        << QByteArray("Command=OpenDossier\nType=Relatie\nKey=100' or ''='\\\nValue1=x\n");
+    QTest::newRow("column line naming RefId")
+        << QByteArray("Command=OpenOrCreateDossier\nType=Relatie\nKey=100\nValue1=x\nRefId=1\n");
+    for (const char *column : {"DossierType", "RefGuid", "Id", "DossierId", "DossierIdText", "Value1 "})
+        QTest::newRow(qPrintable(QStringLiteral("column line naming %1").arg(QLatin1String(column))))
+            << "Command=CreateDossier\nType=Relatie\nKey=100\n" + QByteArray(column) + "=7\n";
+    QTest::newRow("31 columns") << "Command=OpenOrCreateDossier\nType=Relatie\nKey=100\n"
+                                       + QByteArray("Value1=x\n").repeated(31);
+    QTest::newRow("101 tabs") << "Command=OpenOrCreateDossier\nType=Relatie\nKey=100\n"
+                                     + QByteArray("Tab=Memo;Notities\n").repeated(101);
+    QTest::newRow("value longer than its column")
+        << "Command=CreateDossier\nType=Relatie\nKey=100\nValue1=x\nValue2=" + QByteArray(101, 'y') + "\n";
+    QTest::newRow("new dossier with a value longer than its column")
+        << "Command=CreateDossier\nType=Relatie\nKey=200\nValue2=" + QByteArray(101, 'y') + "\n";
+}
+
+void tst_CommandInterpreter::hostileFilesChangeNothing()
+{
+    QFETCH(QByteArray, content);
+    makeDossier(QStringLiteral("100"));
+    const QString before = snapshot();
+    run(content);
+    QCOMPARE(snapshot(), before);
+    QCOMPARE(errors().size(), 1);
+    QCOMPARE(m_target.calls, QStringList());
+    if (content.count("Tab=") > 100) {
+        // First a plain message of its own, then the failure.
+        QCOMPARE(m_prompts->shown().size(), 2);
+        QCOMPARE(m_prompts->shown().constFirst().text, QStringLiteral("To many tabs to create"));
+        QCOMPARE(m_prompts->shown().constFirst().style, int(prompt::OkOnly));
+    }
+}
+
+void tst_CommandInterpreter::quoteAndBackslashStoredAsWritten()
+{
+    const QString awkward = QStringLiteral("O'Brien \\ 'x'; --\\");
+    const qint32 refId = makeDossier(QStringLiteral("100"));
+    run("Command=OpenOrCreateDossier\nType=Relatie\nKey=100\nValue3=" + awkward.toUtf8() + "\n");
+    QCOMPARE(errors(), QStringList());
+    QCOMPARE(value(QStringLiteral("select Value3 from tblDossierReference where RefId = ?"), {refId}).toString(), awkward);
+    // A new dossier whose text key holds them.
+    run("Command=CreateDossier\nType=Relatie\nKey=" + awkward.toUtf8() + "\n");
+    run("Command=CreateDossier\nType=Relatie\nKey=" + awkward.toUtf8() + "\n");
+    QCOMPARE(value(QStringLiteral("select count(*) from tblDossierReference where DossierIdText = ?"), {awkward}).toInt(), 1);
+}
+
+void tst_CommandInterpreter::rightsWhileInUse_data()
+{
+    QTest::addColumn<QStringList>("held"); // rights the user holds
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("allowed");
+    const QByteArray create("Command=CreateDossier\nType=Relatie\nKey=200\n");
+    const QByteArray update("Command=CreateDossier\nType=Relatie\nKey=100\nValue2=nieuw\n");
+    const QByteArray addTab("Command=CreateDossier\nType=Relatie\nKey=100\nTab=Memo;Notities\n");
+    QTest::newRow("create with the right") << QStringList{"CreateDossiers"} << create << true;
+    QTest::newRow("create without it") << QStringList{"UpdateVoorblad", "CreateTabs"} << create << false;
+    QTest::newRow("values with the right") << QStringList{"UpdateVoorblad"} << update << true;
+    QTest::newRow("values without it") << QStringList{"CreateDossiers", "CreateTabs"} << update << false;
+    QTest::newRow("tabs with the right") << QStringList{"CreateTabs"} << addTab << true;
+    QTest::newRow("tabs without it") << QStringList{"CreateDossiers", "UpdateVoorblad"} << addTab << false;
+}
+
+void tst_CommandInterpreter::rightsWhileInUse()
+{
+    QFETCH(QStringList, held);
+    QFETCH(QByteArray, content);
+    QFETCH(bool, allowed);
+    makeDossier(QStringLiteral("100"));
+    m_state->glbUserAuth = std::make_unique<clsUserAuth>();
+    clsUserAuth &rights = *m_state->glbUserAuth;
+    rights.setDbConnection(connection());
+    rights.setUserName(QStringLiteral("tester"));
+    for (const char *right : {"CreateDossiers", "UpdateVoorblad", "CreateTabs"})
+        QVERIFY(rights.SaveRight(QLatin1String(right), held.contains(QLatin1String(right)) ? QStringLiteral("tester")
+                                                                                          : QStringLiteral("anna")));
+    QCOMPARE(rights.LoadRights(), 0);
+
+    const QString before = snapshot();
+    setShared(QStringLiteral("Rights"), QStringLiteral("Use"), QStringLiteral("1"));
+    run(content);
+    QCOMPARE(errors().size(), allowed ? 0 : 1);
+    QCOMPARE(snapshot() == before, !allowed);
+}
+
+void tst_CommandInterpreter::filesNamingFiles()
+{
+    // A file that names the next: read, up to a small depth.
+    const QString last = writeFile("Command=OpenPostboxes\n", QStringLiteral("last.edf"));
+    const QString first = writeFile(("Command=open\nParam=" + last).toUtf8(), QStringLiteral("first.edf"));
+    QCOMPARE(m_interpreter->fncHandleInputString(QStringLiteral("open=") + first), 0);
+    QCOMPARE(m_target.calls, QStringList{"postboxes"});
+
+    // A file that names itself.
+    const QString self = m_files.filePath(QStringLiteral("self.edf"));
+    QVERIFY(writeTestFile(self, ("Command=open\r\nParam=" + self).toUtf8()));
+    QCOMPARE(m_interpreter->fncHandleInputString(QStringLiteral("open=") + self), 0);
+    QCOMPARE(errors().size(), 1);
+    QVERIFY(errors().constLast().contains(QStringLiteral("names itself")));
+
+    // A chain longer than the bound.
+    QString next = last;
+    for (int i = 1; i <= CommandInterpreter::kMostNestedFiles; ++i)
+        next = writeFile(("Command=open\nParam=" + next).toUtf8(), QStringLiteral("chain%1.edf").arg(i));
+    m_target.calls.clear();
+    QCOMPARE(m_interpreter->fncHandleInputString(QStringLiteral("open=") + next), 0);
+    QCOMPARE(m_target.calls, QStringList());
+    QCOMPARE(errors().size(), 2);
+
+    // The interpreter stays able to read later files.
+    QCOMPARE(m_interpreter->fncHandleInputString(QStringLiteral("open=") + first), 0);
+    QCOMPARE(m_target.calls, QStringList{"postboxes"});
+}
+
+void tst_CommandInterpreter::storeDocumentWaits()
+{
+    run("Command=StoreDocument\r\nDocument=/tmp/a.pdf\r\nDocument=/tmp/b.pdf\r\n");
+    QVERIFY(m_state->glbDocumentsWaiting);
+    QCOMPARE(m_state->glbWaitingFiles, (QStringList{"/tmp/a.pdf", "/tmp/b.pdf"}));
+    // A second file adds to them; nothing else happens.
+    run("Command=StoreDocument\r\nDocument1=/tmp/c.docx\r\n");
+    QCOMPARE(m_state->glbWaitingFiles, (QStringList{"/tmp/a.pdf", "/tmp/b.pdf", "/tmp/c.docx"}));
+    QCOMPARE(m_target.calls, QStringList());
+    QCOMPARE(m_prompts->shown().size(), 0);
+}
+
+void tst_CommandInterpreter::openDocument_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("itemId");
+    QTest::addColumn<bool>("readRight");
+    QTest::addColumn<QStringList>("log");
+    QTest::addColumn<QString>("error"); // part of the message, empty for none
+    QTest::newRow("tif in the viewer window")
+        << "tif" << "77" << true
+        << QStringList{"1: scroll 0", "1: show 77.tif tif brief 0 1 0 1 ''", "1: window"} << "";
+    QTest::newRow("pdf to the default program")
+        << "pdf" << "77" << true << QStringList{"1: scroll 0", "1: show 77.pdf pdf brief 0 1 0 1 ''"} << "";
+    QTest::newRow("unknown id") << "pdf" << "78" << true << QStringList() << "not found";
+    QTest::newRow("by its stable id, not its key") << "pdf" << "5" << true << QStringList() << "not found";
+    QTest::newRow("a program is never handed on") << "desktop" << "77" << true << QStringList() << "desktop";
+    QTest::newRow("a Windows program neither") << "EXE" << "77" << true << QStringList() << "EXE";
+    QTest::newRow("without the right to read dossiers") << "pdf" << "77" << false << QStringList() << "may not";
+}
+
+void tst_CommandInterpreter::openDocument()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, itemId);
+    QFETCH(bool, readRight);
+    QFETCH(QStringList, log);
+    QFETCH(QString, error);
+    // Key 5, stable id 77: they differ after an import.
+    QVERIFY(!dbExecute(connection(),
+                       QStringLiteral("insert into tblDocument (Id, DocId, InsertDate, Type, Description) "
+                                      "values (5, 77, 20240131, ?, 'brief')"),
+                       {type})
+                 .isError());
+    if (!readRight) {
+        m_state->glbUserAuth = std::make_unique<clsUserAuth>();
+        m_state->glbUserAuth->setDbConnection(connection());
+        m_state->glbUserAuth->setUserName(QStringLiteral("tester"));
+        QVERIFY(m_state->glbUserAuth->SaveRight(QStringLiteral("ReadDossiers"), QStringLiteral("anna")));
+        QCOMPARE(m_state->glbUserAuth->LoadRights(), 0);
+        setShared(QStringLiteral("Rights"), QStringLiteral("Use"), QStringLiteral("1"));
+    }
+    run(("Command=OpenDocument\r\nItemId=" + itemId).toUtf8());
+    QCOMPARE(m_viewerLog, log);
+    QCOMPARE(bool(m_windows.glbViewer), !log.isEmpty());
+    if (error.isEmpty()) {
+        QCOMPARE(errors(), QStringList());
+        // The next document: the earlier viewer goes first.
+        run(("Command=OpenDocument\r\nItemId=" + itemId).toUtf8());
+        QCOMPARE(m_viewerLog.mid(log.size(), 2), (QStringList{"1: unload", "2: scroll 0"}));
+        QCOMPARE(m_viewersMade, 2);
+    } else {
+        QCOMPARE(errors().size(), 1);
+        QVERIFY2(errors().constFirst().contains(error), qPrintable(errors().constFirst()));
+    }
+}
+
+void tst_CommandInterpreter::startUpQueueOverTheSocket()
+{
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_files.path()));
+    SingleInstance instance;
+    QCOMPARE(instance.claim(), SingleInstance::Claim::First);
+    CommandIntake intake(m_interpreter.get());
+    instance.setReceiver([&intake](const QString &command) { return intake.LinkExecute(command); });
+
+    const qint32 refId = makeDossier(QStringLiteral("100"));
+    const QString search = writeFile("Command=SearchDossier\r\nType=Relatie\r\n", QStringLiteral("search.edf"));
+    const QString open = writeFile("Command=OpenDossier\r\nType=Relatie\r\nKey=100\r\n", QStringLiteral("o=pen.edf"));
+    QLocalSocket sender;
+    sender.connectToServer(instance.socketPath());
+    QVERIFY(sender.waitForConnected(2000));
+    sender.write(("open=" + search + "\nopendossier=Relatie;12\nopen=" + open + "\nopenpostboxes=\n").toUtf8());
+    QTRY_VERIFY(sender.bytesAvailable() >= 12);
+    QCOMPARE(sender.readAll(), QByteArray("OK\nOK\nOK\nOK\n"));
+    // The sender deletes its files once they were taken.
+    QVERIFY(QFile::remove(search));
+    QVERIFY(QFile::remove(open));
+    QCOMPARE(m_target.calls, QStringList());
+
+    intake.enableTimer();
+    QTRY_VERIFY(intake.startUpEnded());
+    QCOMPARE(m_target.calls, (QStringList{"search Relatie '' 1", "open 12 Relatie",
+                                          QStringLiteral("open %1 Relatie").arg(refId), "postboxes"}));
+    QCOMPARE(errors(), QStringList());
+    // The copies in the temporary folder are gone too.
+    QCOMPARE(intake.glbDdeQueue().size(), 0);
+}
+
+QTEST_GUILESS_MAIN(tst_CommandInterpreter)
+#include "tst_CommandInterpreter.moc"
