@@ -163,6 +163,9 @@ frmMain::frmMain(Options options, QWidget *parent)
     // Never enabled; its tick has nothing to do.
     connect(&m_tmrSettings, &QTimer::timeout, this, [] {});
 
+    m_interpreter = std::make_unique<CommandInterpreter>(m_state, *this, m_options.windows, m_windows,
+                                                         PromptService::instance());
+    m_intake.setHandler(m_interpreter.get());
     // Commands of later starts arrive here, during the start-up too.
     m_instance.setReceiver([this](const QString &command) { return m_intake.LinkExecute(command); });
 
@@ -174,6 +177,8 @@ frmMain::~frmMain()
     if (m_terminateDue)
         Form_Terminate();
     releaseSharedWindows();
+    // The interpreter goes before the intake that points at it.
+    m_intake.setHandler(nullptr);
 }
 
 void frmMain::Form_Initialize()

@@ -2,6 +2,7 @@
 
 #include "Cabinets.h"
 #include "CommandIntake.h"
+#include "CommandInterpreter.h"
 #include "CommandTarget.h"
 #include "Companions.h"
 #include "DossierHub.h"
@@ -85,7 +86,8 @@ public:
     MainState &state() { return m_state; }
     CommandIntake &intake() { return m_intake; }
     SingleInstance &instance() { return m_instance; }
-    // The command interpreter; takes no ownership.
+    // Puts another command interpreter in place of the window's own;
+    // takes no ownership.
     void setCommandHandler(CommandHandler *handler) { m_intake.setHandler(handler); }
     QLabel *statusPanel(const QString &key) const;
 
@@ -215,6 +217,8 @@ private:
     Cabinets m_cabinets;
     SharedWindowSet m_windows;
     DossierHub m_hub;
+    // Carries out the commands that reach the intake.
+    std::unique_ptr<CommandInterpreter> m_interpreter;
     MenuRights m_menuRights;
     PanelNotices m_panelNotices;
     QPoint m_glbDrag; // where a button was pressed, twips inside it

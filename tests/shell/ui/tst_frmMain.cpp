@@ -536,11 +536,17 @@ void tst_frmMain::dossiersOpenThroughTheHub()
     first->trigger();
     QCOMPARE(log, QStringList{QStringLiteral("1:SetFocus")});
 
+    // A command that reaches the window ends in the same routine.
+    log.clear();
+    QCOMPARE(window->intake().handler().fncHandleInputString(QStringLiteral("OPENDOSSIER=A;14")), 0);
+    QVERIFY2(log.contains(QStringLiteral("3:longId=14")), qPrintable(log.join(QLatin1Char('|'))));
+
     // The program does not close while dossiers are open.
     ScriptedPrompts prompts;
     QVERIFY(!window->Form_Unload());
     window->hub().EvUnload(1, 12);
     window->hub().EvUnload(2, 0);
+    window->hub().EvUnload(3, 14);
     QCOMPARE(window->openDossierCount(), 0);
 }
 
