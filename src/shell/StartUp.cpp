@@ -15,6 +15,7 @@
 #include "modData.h"
 #include "modDataBase.h"
 #include "modDataBase_maintenance.h"
+#include "modDocSearchIndexes.h"
 #include "modKeyIndexes.h"
 
 #include <QFileInfo>
@@ -185,6 +186,9 @@ StepResult MainStartUp::run(StartStep step)
         // The look-ups of a new dossier need these; made once, when missing.
         if (const DbError error = modKeyIndexes::fncEnsureKeyIndexes(s.glbConnection); error.isError())
             qCWarning(lcStartUp).noquote() << "The key indexes could not be made:" << error.text();
+        // The document search reaches one day's documents through these.
+        if (const DbError error = modDocSearchIndexes::fncEnsureDocSearchIndexes(s.glbConnection); error.isError())
+            qCWarning(lcStartUp).noquote() << "The document search indexes could not be made:" << error.text();
         return StepResult::go();
     }
     case StartStep::ImportOffer:
