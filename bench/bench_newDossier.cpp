@@ -4,6 +4,7 @@
 // then ARCHIVON_BENCH_SAMPLES new dossiers (with their tabs) are made
 // without the key indexes and as many with them, side by side.
 
+#include "BenchFill.h"
 #include "SchemaFixture.h"
 #include "TestDatabase.h"
 #include "clsDossierType.h"
@@ -18,48 +19,25 @@
 namespace {
 
 constexpr int kTypes = 10;
-constexpr int kRowsPerStatement = 1000;
-constexpr int kRowsPerUnit = 50000;
-
-int setting(const char *name, int otherwise)
-{
-    bool ok = false;
-    const int value = qEnvironmentVariable(name).toInt(&ok);
-    return ok && value > 0 ? value : otherwise;
-}
-
 bool fail(const QString &why)
 {
-    std::fprintf(stderr, "bench_newDossier: %s\n", qPrintable(why));
-    return false;
+    return benchfill::fail("bench_newDossier", why);
 }
 
 // Dossier k of the filling: its type is k mod kTypes; even ones have a
 // number key, odd ones a text key.
 bool fill(const DbConnection &connection, const QList<qint32> &typeIds, int dossiers)
 {
-    for (int first = 0; first < dossiers; first += kRowsPerUnit) {
-        DbTransaction unit(connection);
-        if (!unit.isActive())
-            return fail(unit.error().text());
-        for (int start = first; start < qMin(first + kRowsPerUnit, dossiers); start += kRowsPerStatement) {
-            QStringList rows;
-            for (int k = start; k < qMin(start + kRowsPerStatement, dossiers); ++k) {
-                const qint32 type = typeIds.at(k % kTypes);
-                rows << (k % 2 == 0 ? QStringLiteral("(%1, null, %2, 'value %1', %1)").arg(k).arg(type)
-                                    : QStringLiteral("(null, 'T%1', %2, 'value %1', %1)").arg(k).arg(type));
-            }
-            const DbError error = dbExecute(connection,
-                                            QStringLiteral("insert into tblDossierReference (DossierId, DossierIdText, "
-                                                           "DossierType, Value1, RefId) values ")
-                                                + rows.join(QLatin1Char(',')));
-            if (error.isError())
-                return fail(error.text());
-        }
-        if (!unit.commit())
-            return fail(QStringLiteral("The filling could not be committed."));
-    }
-    return true;
+    QString why;
+    const bool filled = benchfill::fill(
+        connection, dossiers, QStringLiteral("DossierId, DossierIdText, DossierType, Value1, RefId"),
+        [&typeIds](int k, QVariantList &) {
+            const qint32 type = typeIds.at(k % kTypes);
+            return k % 2 == 0 ? QStringLiteral("(%1, null, %2, 'value %1', %1)").arg(k).arg(type)
+                              : QStringLiteral("(null, 'T%1', %2, 'value %1', %1)").arg(k).arg(type);
+        },
+        &why);
+    return filled || fail(why);
 }
 
 // Milliseconds per new dossier, keys from `from` on (alternately a number
@@ -89,8 +67,8 @@ double newDossiers(const DbConnection &connection, int from, int samples, bool *
 
 int main()
 {
-    const int dossiers = setting("ARCHIVON_BENCH_DOSSIERS", 1000000);
-    const int samples = setting("ARCHIVON_BENCH_SAMPLES", 100);
+    const int dossiers = benchfill::setting("ARCHIVON_BENCH_DOSSIERS", 1000000);
+    const int samples = benchfill::setting("ARCHIVON_BENCH_SAMPLES", 100);
     QString why;
     std::unique_ptr<TestDatabase> db = TestDatabase::create(&why);
     if (!db || !bringToCurrentSchema(db->connection(), &why))

@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev xvfb
-  libxcb-randr0-dev libxcb-xfixes0-dev libxcb-xtest0-dev
+  libxcb-randr0-dev libxcb-xfixes0-dev libxcb-xtest0-dev libsane-dev
   libqt6sql6-sqlite libqt6sql6-mysql
   libtiff-dev
   libpoppler-qt6-dev qt6-image-formats-plugins   # PDF pages and every page of a scan in the viewer

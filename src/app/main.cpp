@@ -3,8 +3,11 @@
 
 #include "BusyIndicator.h"
 #include "QtPromptService.h"
+#include "QtScreens.h"
+#include "SearchFormAdapter.h"
 #include "frmBusy.h"
 #include "frmMain.h"
+#include "frmSearch.h"
 
 #include <QApplication>
 
@@ -19,6 +22,9 @@ int main(int argc, char *argv[])
 
     QtPromptService prompts;
     PromptService::setInstance(&prompts);
+    // Placements are kept on the monitors the window system reports.
+    QtScreens screens;
+    Screens::setInstance(&screens);
     BusyIndicator::setFactory([] { return std::make_unique<frmBusy>(); });
 
     // The command line is one command string, as the program has always
@@ -27,6 +33,8 @@ int main(int argc, char *argv[])
     arguments.removeFirst();
     frmMain::Options options;
     options.commandLine = arguments.join(QLatin1Char(' '));
+    // The windows of the other parts of the program that this version has.
+    options.windows.search = [] { return std::make_unique<SearchFormAdapter<frmSearch>>(); };
 
     int exitCode = 0;
     {
@@ -39,6 +47,7 @@ int main(int argc, char *argv[])
             exitCode = outcome.exitCode;
     }
     BusyIndicator::setFactory(nullptr);
+    Screens::setInstance(nullptr);
     PromptService::setInstance(nullptr);
     return exitCode;
 }

@@ -2,6 +2,8 @@
 
 #include "Recordset.h"
 
+#include <algorithm>
+
 namespace modKeyIndexes {
 
 namespace {
@@ -18,19 +20,84 @@ const QVector<KeyIndex> &keyIndexes()
     return all;
 }
 
-bool mySqlHasIndex(const DbConnection &connection, const QString &name, DbError &error)
+constexpr qint32 kValueColumns = 30;
+
+// The program's indexes on tblDossierReference that exist, by lower-case
+// name.
+QSet<QString> existingIndexes(const DbConnection &connection, DbError &error)
 {
-    RecordsetPtr rs = Recordset::open(connection,
-                                      QStringLiteral("SELECT COUNT(*) FROM information_schema.statistics WHERE "
-                                                     "table_schema = DATABASE() AND LOWER(table_name) = "
-                                                     "'tbldossierreference' AND LOWER(index_name) = LOWER(?)"),
-                                      {name});
+    QString sql;
+    switch (connection.engine()) {
+    case DbEngine::Sqlite:
+        sql = QStringLiteral("SELECT LOWER(name) FROM sqlite_master WHERE type = 'index' AND "
+                             "LOWER(tbl_name) = 'tbldossierreference'");
+        break;
+    case DbEngine::MySql:
+        sql = QStringLiteral("SELECT DISTINCT LOWER(index_name) FROM information_schema.statistics WHERE "
+                             "table_schema = DATABASE() AND LOWER(table_name) = 'tbldossierreference'");
+        break;
+    default:
+        sql = QStringLiteral("SELECT LOWER(name) FROM sys.indexes WHERE object_id = OBJECT_ID('tblDossierReference')");
+        break;
+    }
+    QSet<QString> names;
+    RecordsetPtr rs = Recordset::open(connection, sql);
     error = rs->lastError();
-    return rs->isOpen() && !rs->Eof() && rs->Fields(0).Value().toInt() > 0;
+    for (; rs->isOpen() && !rs->Eof(); rs->MoveNext())
+        names.insert(rs->Fields(0).Value().toString());
+    return names;
 }
 
 // MySQL's duplicate key name: another program made the index meanwhile.
 constexpr auto kMySqlDuplicateKeyName = "1061";
+
+// Makes one index on tblDossierReference (DossierType, column) unless it
+// exists. A text column of the server is indexed on its whole declared
+// width, which it needs where the column is TEXT.
+DbError ensureIndex(const DbConnection &connection, const QString &name, const QString &column,
+                    const QSet<QString> &existing)
+{
+    const DbEngine engine = connection.engine();
+    QString sql;
+    switch (engine) {
+    case DbEngine::Sqlite:
+        sql = QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON tblDossierReference (DossierType, %2)");
+        break;
+    case DbEngine::MySql:
+        if (existing.contains(name.toLower()))
+            return {};
+        sql = column == QLatin1String("DossierIdText")
+            ? QStringLiteral("CREATE INDEX %1 ON tblDossierReference (DossierType, %2(100))")
+            : QStringLiteral("CREATE INDEX %1 ON tblDossierReference (DossierType, %2)");
+        break;
+    default:
+        sql = QStringLiteral("IF NOT EXISTS (SELECT * FROM sys.indexes WHERE name = '%1' AND object_id = "
+                             "OBJECT_ID('tblDossierReference')) CREATE INDEX %1 ON tblDossierReference "
+                             "(DossierType, %2)");
+        break;
+    }
+    const DbError error = dbExecute(connection, sql.arg(name, column));
+    if (error.isError() && !(engine == DbEngine::MySql && error.nativeCode == QLatin1String(kMySqlDuplicateKeyName)))
+        return error;
+    return {};
+}
+
+DbError ensureIndexes(const DbConnection &connection, const QVector<KeyIndex> &indexes)
+{
+    DbError error;
+    QSet<QString> existing;
+    if (connection.engine() == DbEngine::MySql) {
+        existing = existingIndexes(connection, error);
+        if (error.isError())
+            return error;
+    }
+    for (const KeyIndex &index : indexes) {
+        error = ensureIndex(connection, index.name, index.keyColumn, existing);
+        if (error.isError())
+            return error;
+    }
+    return {};
+}
 
 } // namespace
 
@@ -44,37 +111,67 @@ QStringList fncKeyIndexNames()
 
 DbError fncEnsureKeyIndexes(const DbConnection &prmDbConnection)
 {
-    const DbEngine engine = prmDbConnection.engine();
-    for (const KeyIndex &index : keyIndexes()) {
-        QString sql;
-        switch (engine) {
-        case DbEngine::Sqlite:
-            sql = QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON tblDossierReference (DossierType, %2)");
-            break;
-        case DbEngine::MySql: {
-            DbError error;
-            if (mySqlHasIndex(prmDbConnection, index.name, error))
-                continue;
-            if (error.isError())
-                return error;
-            // The text key is a TEXT column there, which an index takes
-            // only with a prefix; its whole width fits.
-            sql = index.keyColumn == QLatin1String("DossierIdText")
-                ? QStringLiteral("CREATE INDEX %1 ON tblDossierReference (DossierType, %2(100))")
-                : QStringLiteral("CREATE INDEX %1 ON tblDossierReference (DossierType, %2)");
-            break;
-        }
-        default:
-            sql = QStringLiteral("IF NOT EXISTS (SELECT * FROM sys.indexes WHERE name = '%1' AND object_id = "
-                                 "OBJECT_ID('tblDossierReference')) CREATE INDEX %1 ON tblDossierReference "
-                                 "(DossierType, %2)");
-            break;
-        }
-        const DbError error = dbExecute(prmDbConnection, sql.arg(index.name, index.keyColumn));
-        if (error.isError() && !(engine == DbEngine::MySql && error.nativeCode == QLatin1String(kMySqlDuplicateKeyName)))
+    return ensureIndexes(prmDbConnection, keyIndexes());
+}
+
+QString fncSearchIndexName(qint32 prmValueNumber)
+{
+    return QStringLiteral("axRefTypeVal%1").arg(prmValueNumber);
+}
+
+QList<qint32> fncSearchFieldNumbers(const DbConnection &prmDbConnection, DbError *prmError)
+{
+    // A field's value column is its place among its type's fields, in the
+    // order the type loads them.
+    RecordsetPtr rs = Recordset::open(prmDbConnection,
+                                      QStringLiteral("SELECT DossierId, IsIndex FROM tblDossierFields "
+                                                     "ORDER BY DossierId, intOrder, Id"));
+    if (prmError)
+        *prmError = rs->lastError();
+    QList<qint32> numbers;
+    QVariant type;
+    qint32 place = 0;
+    for (; rs->isOpen() && !rs->Eof(); rs->MoveNext()) {
+        const QVariant owner = rs->Fields(0).Value();
+        place = owner == type ? place + 1 : 1;
+        type = owner;
+        if (rs->Fields(1).Value().toString().trimmed() == QLatin1String("1") && place <= kValueColumns
+            && !numbers.contains(place))
+            numbers << place;
+    }
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
+DbError fncEnsureSearchIndexes(const DbConnection &prmDbConnection, const QList<qint32> &prmValueNumbers)
+{
+    QList<qint32> numbers = prmValueNumbers;
+    if (numbers.isEmpty()) {
+        DbError error;
+        numbers = fncSearchFieldNumbers(prmDbConnection, &error);
+        if (error.isError())
             return error;
     }
-    return {};
+    QVector<KeyIndex> indexes;
+    for (const qint32 n : std::as_const(numbers)) {
+        if (n >= 1 && n <= kValueColumns)
+            indexes.append({fncSearchIndexName(n), QStringLiteral("Value%1").arg(n)});
+    }
+    return ensureIndexes(prmDbConnection, indexes);
+}
+
+QSet<qint32> fncExistingSearchIndexes(const DbConnection &prmDbConnection, DbError *prmError)
+{
+    DbError error;
+    const QSet<QString> names = existingIndexes(prmDbConnection, error);
+    if (prmError)
+        *prmError = error;
+    QSet<qint32> numbers;
+    for (qint32 n = 1; n <= kValueColumns; ++n) {
+        if (names.contains(fncSearchIndexName(n).toLower()))
+            numbers.insert(n);
+    }
+    return numbers;
 }
 
 } // namespace modKeyIndexes

@@ -66,19 +66,30 @@ qint32 fncCheckFolder(const QString &prmFolderPath, const QString &prmSubFolder)
     return -1;
 }
 
-QString fncBuildDocumentFileName(qint32 prmDocumentNumber, const QString &prmType, const QString &prmFolder,
-                                 const DbConnection &prmDbConnection, const QString &prmDocumentPath)
+QString fncBuildDocumentFolder(const QString &prmType, const QString &prmFolder, const DbConnection &prmDbConnection,
+                               const QString &prmDocumentPath)
 {
-    // The row's own values become folder and file names: only those that
-    // cannot lead out of the store do.
-    if (prmDocumentNumber <= 0 || !FileHandling::isPlainExtension(prmType) || !isInsertDate(prmFolder))
+    // The row's own values become folder names: only those that cannot
+    // lead out of the store do.
+    if (!FileHandling::isPlainExtension(prmType) || !isInsertDate(prmFolder))
         return {};
     const QString root = prmDocumentPath.isEmpty() ? fncGetDocumentPath(prmDbConnection) : prmDocumentPath;
     if (!isRoot(root))
         return {};
     const QString folder = withSlash(root) + prmFolder;
     fncCheckFolder(folder, prmType);
-    return QStringLiteral("%1/%2/%3.%2").arg(folder, prmType).arg(prmDocumentNumber);
+    return folder + QLatin1Char('/') + prmType;
+}
+
+QString fncBuildDocumentFileName(qint32 prmDocumentNumber, const QString &prmType, const QString &prmFolder,
+                                 const DbConnection &prmDbConnection, const QString &prmDocumentPath)
+{
+    if (prmDocumentNumber <= 0)
+        return {};
+    const QString folder = fncBuildDocumentFolder(prmType, prmFolder, prmDbConnection, prmDocumentPath);
+    if (folder.isEmpty())
+        return {};
+    return QStringLiteral("%1/%2.%3").arg(folder).arg(prmDocumentNumber).arg(prmType);
 }
 
 QString fncGetDocumentFileName(qint32 prmDocumentId, const DbConnection &prmDbConnection,

@@ -29,6 +29,12 @@ QString fncGetDocumentPath(const DbConnection &prmDbConnection);
 // not be made.
 qint32 fncCheckFolder(const QString &prmFolderPath, const QString &prmSubFolder);
 
+// The folder of the documents of type prmType stored on prmFolder (their
+// insert date), made when missing; prmDocumentPath is the root, read from
+// the settings when empty. The empty text when there is no such folder.
+QString fncBuildDocumentFolder(const QString &prmType, const QString &prmFolder, const DbConnection &prmDbConnection,
+                               const QString &prmDocumentPath);
+
 // The full name of document prmDocumentNumber (its DocId) of type prmType
 // in folder prmFolder (its insert date); the date and type folders exist
 // afterwards. prmDocumentPath is the root, read from the settings when

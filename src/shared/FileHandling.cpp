@@ -44,56 +44,6 @@ int writeAll(int fd, const char *data, ssize_t size)
     return 0;
 }
 
-// Copies a regular file into a new file beside prmTarget, under a hidden
-// name nobody else uses, and gives that name. The new file has the
-// source's read and write bits and no others.
-int copyBeside(const QString &source, const QString &target, QString &temporary)
-{
-    const int in = ::open(native(source).constData(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        return errno;
-    struct stat st {};
-    int why = ::fstat(in, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : S_ISREG(st.st_mode) ? 0 : EINVAL;
-    if (why != 0) {
-        ::close(in);
-        return why;
-    }
-    QByteArray name = native(QFileInfo(target).absolutePath() + QStringLiteral("/.archivon-XXXXXX"));
-    const int out = ::mkstemp(name.data());
-    if (out < 0) {
-        why = errno;
-        ::close(in);
-        return why;
-    }
-    char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t got = ::read(in, buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            why = errno;
-            break;
-        }
-        if (got == 0)
-            break;
-        if ((why = writeAll(out, buffer, got)) != 0)
-            break;
-    }
-    if (why == 0 && ::fchmod(out, st.st_mode & 0666) != 0)
-        why = errno;
-    if (why == 0 && ::fsync(out) != 0)
-        why = errno;
-    ::close(in);
-    if (::close(out) != 0 && why == 0)
-        why = errno;
-    if (why != 0) {
-        ::unlink(name.constData());
-        return why;
-    }
-    temporary = QFile::decodeName(name);
-    return 0;
-}
-
 // Moves a file or folder; across file systems a file is copied beside the
 // target first, so the target appears whole or not at all.
 int moveFile(const QString &source, const QString &target, bool replace)
@@ -154,6 +104,53 @@ QString privateTempFolder()
 }
 
 } // namespace
+
+int copyBeside(const QString &prmSource, const QString &prmTarget, QString &prmTemporary)
+{
+    const int in = ::open(native(prmSource).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return errno;
+    struct stat st {};
+    int why = ::fstat(in, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : S_ISREG(st.st_mode) ? 0 : EINVAL;
+    if (why != 0) {
+        ::close(in);
+        return why;
+    }
+    QByteArray name = native(QFileInfo(prmTarget).absolutePath() + QStringLiteral("/.archivon-XXXXXX"));
+    const int out = ::mkstemp(name.data());
+    if (out < 0) {
+        why = errno;
+        ::close(in);
+        return why;
+    }
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(in, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            why = errno;
+            break;
+        }
+        if (got == 0)
+            break;
+        if ((why = writeAll(out, buffer, got)) != 0)
+            break;
+    }
+    if (why == 0 && ::fchmod(out, st.st_mode & 0666) != 0)
+        why = errno;
+    if (why == 0 && ::fsync(out) != 0)
+        why = errno;
+    ::close(in);
+    if (::close(out) != 0 && why == 0)
+        why = errno;
+    if (why != 0) {
+        ::unlink(name.constData());
+        return why;
+    }
+    prmTemporary = QFile::decodeName(name);
+    return 0;
+}
 
 bool isPlainExtension(const QString &prmExtension)
 {

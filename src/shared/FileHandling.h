@@ -78,6 +78,12 @@ QString fncGetParentFolder(const QString &prmPath, bool *prmOk = nullptr);
 // "_" and "-" only.
 bool isPlainExtension(const QString &prmExtension);
 
+// Copies a regular file into a new file beside prmTarget (in its folder),
+// under a hidden name nobody else uses, and gives that name: 0, or the
+// error number (nothing is left behind then). The new file has the
+// source's read and write bits and no others.
+int copyBeside(const QString &prmSource, const QString &prmTarget, QString &prmTemporary);
+
 // The path of a file named prmName right inside prmFolder, with the name
 // made safe by SimpelFunc::fncSafeFileName; empty when the name cannot be
 // one: empty, "." or "..", or holding a NUL character. Every name made

@@ -263,4 +263,17 @@ bool fncUserInList(const QString &prmUserName, const QString &prmUserGroups, con
     return false;
 }
 
+double fncVal(const QString &prmText)
+{
+    const QString trimmed = prmText.trimmed();
+    qsizetype end = 0;
+    if (end < trimmed.size() && (trimmed.at(end) == QLatin1Char('-') || trimmed.at(end) == QLatin1Char('+')))
+        ++end;
+    while (end < trimmed.size() && (trimmed.at(end).isDigit() || trimmed.at(end) == QLatin1Char('.')))
+        ++end;
+    bool ok = false;
+    const double value = trimmed.left(end).toDouble(&ok);
+    return ok ? value : 0;
+}
+
 } // namespace SimpelFunc

@@ -45,6 +45,11 @@ QString fncSafeFileName(const QString &prmName);
 // and searched in the same column everywhere.
 bool isWholeNumber(const QString &prmText, qint32 *prmValue = nullptr);
 
+// The number a stored text starts with, as stored positions and switches
+// have always been read: blanks before it allowed, anything after it
+// ignored, 0 when the text starts with no number.
+double fncVal(const QString &prmText);
+
 // Whether a user may pass a ";"-list of users and groups: an item with a
 // capital letter names a group (matched against the user's ";"-separated
 // groups), an item without one names a user; both compare without case.

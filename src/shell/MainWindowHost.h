@@ -34,7 +34,10 @@ public:
     virtual void fncLoadCopyList() = 0;
     // Moves the window and keeps it inside the monitors' work areas.
     virtual void placeWindow(const Placement &placement) = 0;
-    virtual void SetButtons() = 0;
+    // Builds the cabinets: 0, or kEndProgram when there is no dossier type
+    // and the user chose to end the program.
+    static constexpr qint32 kEndProgram = -1;
+    virtual qint32 SetButtons() = 0;
     // Tray mode: hidden with its tray icon; otherwise shown.
     virtual void showMode(bool tray) = 0;
     virtual void fncStartOpenFromWindow() = 0;

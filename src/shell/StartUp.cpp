@@ -7,6 +7,7 @@
 #include "FolderRemoval.h"
 #include "General.h"
 #include "PromptService.h"
+#include "SimpelFunc.h"
 #include "SingleInstance.h"
 #include "UserIdentity.h"
 #include "clsSettings.h"
@@ -28,20 +29,6 @@ namespace {
 const QString kApplication = QStringLiteral("ArchivonDesk");
 const QString kCrLf = QStringLiteral("\r\n");
 
-// The number a text starts with, as placements have always been read:
-// blanks first allowed, anything after the number ignored, 0 for none.
-qint32 leadingNumber(const QString &text)
-{
-    const QString trimmed = text.trimmed();
-    qsizetype end = 0;
-    if (end < trimmed.size() && (trimmed.at(end) == QLatin1Char('-') || trimmed.at(end) == QLatin1Char('+')))
-        ++end;
-    while (end < trimmed.size() && (trimmed.at(end).isDigit() || trimmed.at(end) == QLatin1Char('.')))
-        ++end;
-    bool ok = false;
-    const double value = trimmed.left(end).toDouble(&ok);
-    return ok ? qint32(value) : 0;
-}
 
 } // namespace
 
@@ -97,12 +84,17 @@ LoadOutcome Form_Load(StartUpSteps &steps)
     return {};
 }
 
-qint32 fncInitApp(StartUpSteps &steps)
+qint32 fncInitApp(StartUpSteps &steps, StepResult *ended)
 {
     for (const StartStep step : initAppOrder()) {
         const StepResult result = steps.run(step);
         if (result.kind == StepResult::Fail)
             showError(QStringLiteral("fncInitApp"), result.error.description, result.error.number);
+        if (result.kind == StepResult::End) {
+            if (ended)
+                *ended = result;
+            break;
+        }
     }
     return 0;
 }
@@ -155,8 +147,8 @@ StepResult MainStartUp::run(StartStep step)
     switch (step) {
     case StartStep::SpeedOpen:
         // No connection exists yet: the user's own settings only.
-        m_host.createSpeedOpen(leadingNumber(userSetting(QStringLiteral("ShortTop"), QStringLiteral("0"), false)),
-                               leadingNumber(userSetting(QStringLiteral("ShortLeft"), QStringLiteral("0"), false)));
+        m_host.createSpeedOpen(qint32(SimpelFunc::fncVal(userSetting(QStringLiteral("ShortTop"), QStringLiteral("0"), false))),
+                               qint32(SimpelFunc::fncVal(userSetting(QStringLiteral("ShortLeft"), QStringLiteral("0"), false))));
         return StepResult::go();
     case StartStep::Language:
         if (const qint32 language = languageOf(userSetting(QStringLiteral("Country"), QStringLiteral("NL"), false)))
@@ -186,6 +178,8 @@ StepResult MainStartUp::run(StartStep step)
         // The look-ups of a new dossier need these; made once, when missing.
         if (const DbError error = modKeyIndexes::fncEnsureKeyIndexes(s.glbConnection); error.isError())
             qCWarning(lcStartUp).noquote() << "The key indexes could not be made:" << error.text();
+        if (const DbError error = modKeyIndexes::fncEnsureSearchIndexes(s.glbConnection); error.isError())
+            qCWarning(lcStartUp).noquote() << "The search indexes could not be made:" << error.text();
         // The document search reaches one day's documents through these.
         if (const DbError error = modDocSearchIndexes::fncEnsureDocSearchIndexes(s.glbConnection); error.isError())
             qCWarning(lcStartUp).noquote() << "The document search indexes could not be made:" << error.text();
@@ -196,9 +190,11 @@ StepResult MainStartUp::run(StartStep step)
     case StartStep::DbIdentifier:
         fncEnsureDbIdentifier();
         return StepResult::go();
-    case StartStep::InitApp:
-        fncInitApp();
-        return StepResult::go();
+    case StartStep::InitApp: {
+        StepResult ended;
+        StartUpSequence::fncInitApp(*this, &ended);
+        return ended;
+    }
     case StartStep::DocumentShare:
         return documentShare();
     case StartStep::Companions:
@@ -254,10 +250,12 @@ StepResult MainStartUp::run(StartStep step)
     case StartStep::Placement:
         return placement();
     case StartStep::Buttons:
-        m_host.SetButtons();
+        // No dossier type, and the user chose to end the program.
+        if (m_host.SetButtons() == MainWindowHost::kEndProgram)
+            return StepResult::end(0, true);
         return StepResult::go();
     case StartStep::TrayOrNormal:
-        m_host.showMode(leadingNumber(userSetting(QStringLiteral("ShowInSysTray"), QStringLiteral("0"), true)) == 1);
+        m_host.showMode(qint32(SimpelFunc::fncVal(userSetting(QStringLiteral("ShowInSysTray"), QStringLiteral("0"), true))) == 1);
         return StepResult::go();
     case StartStep::CommandLine:
         if (!m_services.commandLine.isEmpty() && m_services.intake)
@@ -457,10 +455,10 @@ StepResult MainStartUp::localDossiers()
 StepResult MainStartUp::placement()
 {
     MainWindowHost::Placement placement;
-    placement.top = leadingNumber(userSetting(QStringLiteral("MainTop"), QStringLiteral("500"), true));
-    placement.left = leadingNumber(userSetting(QStringLiteral("MainLeft"), QStringLiteral("500"), true));
-    placement.height = leadingNumber(userSetting(QStringLiteral("MainHeight"), QStringLiteral("2000"), true));
-    placement.width = leadingNumber(userSetting(QStringLiteral("MainWidth"), QStringLiteral("500"), true));
+    placement.top = qint32(SimpelFunc::fncVal(userSetting(QStringLiteral("MainTop"), QStringLiteral("500"), true)));
+    placement.left = qint32(SimpelFunc::fncVal(userSetting(QStringLiteral("MainLeft"), QStringLiteral("500"), true)));
+    placement.height = qint32(SimpelFunc::fncVal(userSetting(QStringLiteral("MainHeight"), QStringLiteral("2000"), true)));
+    placement.width = qint32(SimpelFunc::fncVal(userSetting(QStringLiteral("MainWidth"), QStringLiteral("500"), true)));
     m_host.placeWindow(placement);
     return StepResult::go();
 }

@@ -101,8 +101,9 @@ const QList<StartStep> &initAppOrder();
 // window; a step that ends the program ends the load there.
 LoadOutcome Form_Load(StartUpSteps &steps);
 // Every step runs; one that fails is reported ("Error in fncInitApp") and
-// the next one runs. Always 0.
-qint32 fncInitApp(StartUpSteps &steps);
+// the next one runs. A step that ends the program (the user chose to end
+// it) stops the sequence; its result goes to *ended. Always 0.
+qint32 fncInitApp(StartUpSteps &steps, StepResult *ended = nullptr);
 
 } // namespace StartUpSequence
 

@@ -10,6 +10,7 @@ class tst_modKeyIndexes : public QObject {
 
 private Q_SLOTS:
     void madeOnceBesideTheSchemasOwn();
+    void searchIndexesForTheSearchFields();
 };
 
 namespace {
@@ -49,6 +50,38 @@ void tst_modKeyIndexes::madeOnceBesideTheSchemasOwn()
     }
     expected.sort();
     QCOMPARE(indexesOfReferences(db->connection()), expected);
+}
+
+// A search index for every value column some type searches on, and for
+// no other: the place among the type's fields decides the column.
+void tst_modKeyIndexes::searchIndexesForTheSearchFields()
+{
+    ARCHIVON_TEST_DATABASE(db);
+    QString why;
+    QVERIFY2(bringToCurrentSchema(db->connection(), &why), qPrintable(why));
+    const DbConnection connection = db->connection();
+    // Type 5 searches its first and third field (stored out of order, with
+    // a gap in the numbering); type 6 its second.
+    const QList<QVariantList> fields{{5, 30, 1}, {5, 10, 1}, {5, 20, 0}, {6, 1, 0}, {6, 2, 1}, {6, 3, 0}};
+    for (const QVariantList &field : fields)
+        QVERIFY(!dbExecute(connection,
+                           QStringLiteral("insert into tblDossierFields (DossierId, intOrder, FieldDescription, "
+                                          "FieldType, IsExternal, IsIndex, InDescription) values (?, ?, 'x', "
+                                          "'string', 0, ?, 0)"),
+                           field)
+                     .isError());
+    QCOMPARE(modKeyIndexes::fncSearchFieldNumbers(connection), (QList<qint32>{1, 2, 3}));
+
+    const QStringList schemas = indexesOfReferences(connection);
+    QVERIFY(modKeyIndexes::fncExistingSearchIndexes(connection).isEmpty());
+    QVERIFY2(!modKeyIndexes::fncEnsureSearchIndexes(connection).isError(), "first call");
+    QVERIFY2(!modKeyIndexes::fncEnsureSearchIndexes(connection).isError(), "second call");
+    QCOMPARE(modKeyIndexes::fncExistingSearchIndexes(connection), (QSet<qint32>{1, 2, 3}));
+    QStringList expected = schemas;
+    for (const qint32 n : {1, 2, 3})
+        expected << modKeyIndexes::fncSearchIndexName(n).toLower();
+    expected.sort();
+    QCOMPARE(indexesOfReferences(connection), expected);
 }
 
 QTEST_APPLESS_MAIN(tst_modKeyIndexes)

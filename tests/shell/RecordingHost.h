@@ -39,7 +39,12 @@ public:
         calls << QStringLiteral("placeWindow");
         placement = p;
     }
-    void SetButtons() override { calls << QStringLiteral("SetButtons"); }
+    qint32 setButtonsResult = 0;
+    qint32 SetButtons() override
+    {
+        calls << QStringLiteral("SetButtons");
+        return setButtonsResult;
+    }
     void showMode(bool inTray) override
     {
         calls << QStringLiteral("showMode");

@@ -97,6 +97,10 @@ QString fill(const DbConnection &connection, const QString &documentPath)
     settings.setDbConnection(connection);
     if (!settings.SaveSetting(QStringLiteral("Storage"), QStringLiteral("DocumentPath"), documentPath))
         return settings.lastError().text();
+    // Each cabinet in a colour of its own, as an office would set them.
+    if (!settings.SaveSetting(QStringLiteral("Cabinet Relatie"), QStringLiteral("Color"), QStringLiteral("Bleu"))
+        || !settings.SaveSetting(QStringLiteral("Cabinet Project"), QStringLiteral("Color"), QStringLiteral("DarkGreen")))
+        return settings.lastError().text();
 
     const SampleType relations{"Relatie",
                              "Relaties",

@@ -4,8 +4,11 @@
 #include "clsTranslate.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QVariant>
 #include <QWidget>
 
@@ -72,6 +75,22 @@ void translateCaptions(QWidget *root, const clsTranslate *translate, const QStri
         else if (auto *group = qobject_cast<QGroupBox *>(control))
             group->setTitle(translated(group, group->title()));
     }
+}
+
+void placeChoiceDialog(QDialog *dialog, QLabel *label, QComboBox *list, QPushButton *ok, QPushButton *cancel)
+{
+    dialog->setFixedSize(twipsRect(0, 0, 6030, 1110).size());
+    label->setObjectName(QStringLiteral("lblType"));
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setGeometry(twipsRect(120, 240, 1215, 315));
+    list->setObjectName(QStringLiteral("cmbType"));
+    list->setEditable(false);
+    list->setGeometry(twipsRect(1440, 240, 2535, 315));
+    ok->setObjectName(QStringLiteral("cmdOk"));
+    ok->setGeometry(twipsRect(4680, 120, 1215, 375));
+    ok->setDefault(true);
+    cancel->setObjectName(QStringLiteral("cmdCancel"));
+    cancel->setGeometry(twipsRect(4680, 600, 1215, 375));
 }
 
 } // namespace dossierui

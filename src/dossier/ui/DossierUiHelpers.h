@@ -3,6 +3,10 @@
 #include <QRect>
 #include <QStringList>
 
+class QComboBox;
+class QDialog;
+class QLabel;
+class QPushButton;
 class QWidget;
 class clsTranslate;
 
@@ -20,5 +24,10 @@ QRect twipsRect(int left, int top, int width, int height);
 void translateCaptions(QWidget *root, const clsTranslate *translate, const QStringList &skippedPrefixes,
                        bool windowCaption);
 void markAsData(QWidget *control);
+
+// The small choice dialogs (a type, a tab type): a fixed frame of 6030 x
+// 1110 twips, the label right-aligned left of a list that takes no typing,
+// OK (the default button) and Cancel stacked at the right.
+void placeChoiceDialog(QDialog *dialog, QLabel *label, QComboBox *list, QPushButton *ok, QPushButton *cancel);
 
 } // namespace dossierui

@@ -15,18 +15,7 @@ frmGetTabType::frmGetTabType(QWidget *parent)
     , m_cmdCancel(new QPushButton(QStringLiteral("Cancel"), this))
 {
     setObjectName(QStringLiteral("frmGetTabType"));
-    setFixedSize(dossierui::twipsRect(0, 0, 6030, 1110).size());
-    m_lblType->setObjectName(QStringLiteral("lblType"));
-    m_lblType->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_lblType->setGeometry(dossierui::twipsRect(120, 240, 1215, 315));
-    m_cmbType->setObjectName(QStringLiteral("cmbType"));
-    m_cmbType->setEditable(false);
-    m_cmbType->setGeometry(dossierui::twipsRect(1440, 240, 2535, 315));
-    m_cmdOk->setObjectName(QStringLiteral("cmdOk"));
-    m_cmdOk->setGeometry(dossierui::twipsRect(4680, 120, 1215, 375));
-    m_cmdOk->setDefault(true);
-    m_cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    m_cmdCancel->setGeometry(dossierui::twipsRect(4680, 600, 1215, 375));
+    dossierui::placeChoiceDialog(this, m_lblType, m_cmbType, m_cmdOk, m_cmdCancel);
     // An empty list offers nothing to choose.
     m_cmdOk->setEnabled(false);
     connect(m_cmdOk, &QPushButton::clicked, this, &frmGetTabType::cmdOk_Click);

@@ -31,4 +31,31 @@ qint32 fncKeepFormOnScreen(QWidget *prmForm, const Screens &prmScreens)
     return result;
 }
 
+FormPlacement fncGetFormPlacement(const QWidget *prmForm)
+{
+    if (!prmForm)
+        return {};
+    if (prmForm->isMaximized() || prmForm->isMinimized() || prmForm->isFullScreen()) {
+        const QRect normal = prmForm->normalGeometry();
+        if (normal.isValid()) {
+            // The normal rectangle is the inner one; the corner is kept as
+            // the outer corner of the restored window.
+            const QPoint border = prmForm->geometry().topLeft() - prmForm->frameGeometry().topLeft();
+            return {twips::fromPixels(normal.y() - border.y()), twips::fromPixels(normal.x() - border.x()),
+                    twips::fromPixels(normal.height()), twips::fromPixels(normal.width())};
+        }
+    }
+    const QPoint corner = prmForm->pos();
+    return {twips::fromPixels(corner.y()), twips::fromPixels(corner.x()), twips::fromPixels(prmForm->height()),
+            twips::fromPixels(prmForm->width())};
+}
+
+void fncSetFormPlacement(QWidget *prmForm, const FormPlacement &prmPlacement)
+{
+    if (!prmForm)
+        return;
+    prmForm->move(twips::toPixels(prmPlacement.Left), twips::toPixels(prmPlacement.Top));
+    prmForm->resize(qMax(1, twips::toPixels(prmPlacement.Width)), qMax(1, twips::toPixels(prmPlacement.Height)));
+}
+
 } // namespace modScreenFunc

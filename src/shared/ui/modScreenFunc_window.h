@@ -13,4 +13,12 @@ namespace modScreenFunc {
 qint32 fncKeepFormOnScreen(QWidget *prmForm);
 qint32 fncKeepFormOnScreen(QWidget *prmForm, const Screens &prmScreens);
 
+// A window's placement as windows store it, in twips: the position of its
+// outer corner and its size. A maximised or minimised window answers with
+// the placement it has when restored, so that a stored placement never
+// holds the whole screen or a task-bar button.
+FormPlacement fncGetFormPlacement(const QWidget *prmForm);
+// Places a window as fncGetFormPlacement reads it.
+void fncSetFormPlacement(QWidget *prmForm, const FormPlacement &prmPlacement);
+
 } // namespace modScreenFunc

@@ -1,17 +1,44 @@
 #include "frmMain.h"
 
+#include "CabinetButton.h"
+#include "CabinetLayout.h"
+#include "CabinetPictures.h"
 #include "FolderRemoval.h"
+#include "General.h"
 #include "General_display.h"
+#include "ModUserAuth.h"
+#include "PromptService.h"
 #include "Twips.h"
-#include "frmSplash.h"
+#include "ctrlScan.h"
+#include "frmAbout.h"
+#include "frmGetType.h"
+#include "frmScanModule.h"
 #include "frmSelectDatabase.h"
+#include "frmSplash.h"
+#include "frmSysTrayOpen.h"
 #include "modCaptions.h"
+#include "modKarvelFunctions.h"
 #include "modScreenFunc_window.h"
+#include "modShellFunctions.h"
+#include "modwindowOnTop.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QCursor>
+#include <QDrag>
 #include <QLabel>
-#include <QScrollArea>
+#include <QLoggingCategory>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
+
+Q_LOGGING_CATEGORY(lcMain, "archivon.main")
+
+const QString frmMain::kSupportAddress = QStringLiteral("https://support.archivon.example/");
 
 namespace {
 
@@ -19,6 +46,11 @@ constexpr int kMinimumWidth = 6000;
 constexpr int kMinimumHeight = 3000;
 constexpr qint32 kDesktopColor = qint32(0x80000001);
 constexpr qint32 kWorkspaceColor = qint32(0x8000000C);
+// The captions wrap at this width, in twips.
+constexpr int kCaptionWidth = 885;
+const QString kApplication = QStringLiteral("ArchivonDesk");
+const QString kSection = QStringLiteral("Settings");
+constexpr int kMruEntries = 10;
 
 QColor systemColor(qint32 index, const QColor &fallback)
 {
@@ -36,6 +68,18 @@ void paint(QWidget *widget, const QColor &color)
     widget->setAutoFillBackground(true);
 }
 
+QRect toTwips(const QRect &pixels)
+{
+    return QRect(twips::fromPixels(pixels.x()), twips::fromPixels(pixels.y()), twips::fromPixels(pixels.width()),
+                 twips::fromPixels(pixels.height()));
+}
+
+QRect toPixels(const QRect &twipsRect)
+{
+    return QRect(twips::toPixels(twipsRect.x()), twips::toPixels(twipsRect.y()), twips::toPixels(twipsRect.width()),
+                 twips::toPixels(twipsRect.height()));
+}
+
 MainStartUp::Services servicesOf(const frmMain::Options &options, SingleInstance &instance, CommandIntake &intake,
                                  Companions &companions)
 {
@@ -48,28 +92,46 @@ MainStartUp::Services servicesOf(const frmMain::Options &options, SingleInstance
     return services;
 }
 
+// The busy pointer while a button's action runs.
+struct Hourglass {
+    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~Hourglass() { QApplication::restoreOverrideCursor(); }
+};
+
 } // namespace
 
 frmMain::frmMain(Options options, QWidget *parent)
     : QMainWindow(parent)
+    , m_options(std::move(options))
     , m_intake(nullptr, this)
-    , m_instance(options.instanceFolder, this)
-    , m_startUp(m_state, *this, servicesOf(options, m_instance, m_intake, m_companions))
+    , m_instance(m_options.instanceFolder, this)
+    , m_startUp(m_state, *this, servicesOf(m_options, m_instance, m_intake, m_companions))
     , m_shutDown(m_state, *this, m_startUp.share(), &m_intake, &m_companions)
-    , m_frmVisible(new QScrollArea(this))
-    , m_frmScroll(new QWidget)
+    , m_frmVisible(new QWidget(this))
+    , m_frmScroll(new CabinetScroll(m_frmVisible))
+    , m_HScroll(new QScrollBar(Qt::Horizontal, m_frmVisible))
+    , m_VScroll(new QScrollBar(Qt::Vertical, m_frmVisible))
+    , m_cmdFillCorner(new QPushButton(m_frmVisible))
     , m_panPicture(new QLabel(this))
     , m_panText(new QLabel(this))
     , m_panUserId(new QLabel(this))
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Archivon"));
+    setWindowIcon(QIcon(CabinetPictures::cabinet(7)));
     m_frmVisible->setObjectName(QStringLiteral("frmVisible"));
-    m_frmVisible->setFrameShape(QFrame::NoFrame);
-    m_frmScroll->setObjectName(QStringLiteral("frmScroll"));
-    m_frmVisible->setWidget(m_frmScroll);
-    m_frmVisible->setWidgetResizable(true);
+    m_frmVisible->installEventFilter(this);
     setCentralWidget(m_frmVisible);
+    m_HScroll->setObjectName(QStringLiteral("HScroll"));
+    m_VScroll->setObjectName(QStringLiteral("VScroll"));
+    m_cmdFillCorner->setObjectName(QStringLiteral("cmdFillCorner"));
+    m_cmdFillCorner->setEnabled(false);
+    m_HScroll->hide();
+    m_VScroll->hide();
+    m_cmdFillCorner->hide();
+    connect(m_HScroll, &QScrollBar::valueChanged, this, &frmMain::fncScrollArea);
+    connect(m_VScroll, &QScrollBar::valueChanged, this, &frmMain::fncScrollArea);
+    connect(m_frmScroll, &CabinetScroll::DragDrop, this, &frmMain::frmScroll_DragDrop);
     // Room for the status bar's panels, however small a stored placement is.
     setMinimumSize(twips::toPixels(kMinimumWidth), twips::toPixels(kMinimumHeight));
 
@@ -81,6 +143,22 @@ frmMain::frmMain(Options options, QWidget *parent)
     statusBar()->addWidget(m_panText, 1);
     statusBar()->addPermanentWidget(m_panUserId);
 
+    // The scan button and its caption are part of the design.
+    m_imgButton.append(loadButton(0, CabinetPictures::scanner(), QString(), QStringLiteral("Open scanmodule")));
+    m_lblType.first()->setObjectName(QStringLiteral("lblType0"));
+
+    buildMenus();
+
+    // The notices start as soon as the window exists; each tick re-arms
+    // the timer at two seconds.
+    m_tmrPanelChange.setInterval(1);
+    connect(&m_tmrPanelChange, &QTimer::timeout, this, &frmMain::tmrPanelChange_Timer);
+    m_tmrPanelChange.start();
+    m_tmrRights.setSingleShot(true);
+    connect(&m_tmrRights, &QTimer::timeout, this, &frmMain::tmrRights_Timer);
+    // Never enabled; its tick has nothing to do.
+    connect(&m_tmrSettings, &QTimer::timeout, this, [] {});
+
     // Commands of later starts arrive here, during the start-up too.
     m_instance.setReceiver([this](const QString &command) { return m_intake.LinkExecute(command); });
 
@@ -91,6 +169,7 @@ frmMain::~frmMain()
 {
     if (m_terminateDue)
         Form_Terminate();
+    releaseSharedWindows();
 }
 
 void frmMain::Form_Initialize()
@@ -98,6 +177,685 @@ void frmMain::Form_Initialize()
     paint(m_frmVisible, systemColor(kWorkspaceColor, palette().color(QPalette::Dark)));
     paint(m_frmScroll, systemColor(kDesktopColor, palette().color(QPalette::Mid)));
 }
+
+QString frmMain::tr(const QString &text, const QStringList &parameters) const
+{
+    return m_state.glbTranslate ? m_state.glbTranslate->GetText(text, parameters)
+                                : clsTranslate::fillParameters(text, parameters);
+}
+
+QString frmMain::userSetting(const QString &key, const QString &defaultValue) const
+{
+    return General::fncGetSetting(kApplication, kSection, key, defaultValue, m_state.glbConnection).toString();
+}
+
+bool frmMain::saveUserSetting(const QString &key, const QString &value) const
+{
+    return General::fncSaveSetting(kApplication, kSection, key, value, m_state.glbConnection) == 0;
+}
+
+// ---------------------------------------------------------------- menus
+
+QAction *frmMain::addEntry(QMenu *menu, const char *name, const QString &caption, void (frmMain::*handler)())
+{
+    QAction *action = caption == QLatin1String("-") ? menu->addSeparator() : menu->addAction(caption);
+    action->setObjectName(QLatin1String(name));
+    if (handler)
+        connect(action, &QAction::triggered, this, handler);
+    return action;
+}
+
+void frmMain::buildMenus()
+{
+    QMenuBar *bar = menuBar();
+    QMenu *dossier = bar->addMenu(QStringLiteral("&Dossier"));
+    dossier->setObjectName(QStringLiteral("mnuDossier"));
+    addEntry(dossier, "mnuNew", QStringLiteral("Nieuw"), &frmMain::mnuNew_Click);
+    addEntry(dossier, "mnuOpen", QStringLiteral("Open"), &frmMain::mnuOpen_Click);
+    addEntry(dossier, "mnuSep1", QStringLiteral("-"));
+    for (int i = 1; i <= kMruEntries; ++i) {
+        QAction *mru = dossier->addAction(QString::number(i));
+        mru->setObjectName(QStringLiteral("mnuMRU%1").arg(i));
+        // Filled with the recent dossiers; empty entries stay out of sight.
+        mru->setVisible(false);
+    }
+    addEntry(dossier, "mnuSep1a", QStringLiteral("-"));
+    addEntry(dossier, "mnuCloseProg", QStringLiteral("Afsluiten"), &frmMain::mnuCloseProg_Click);
+
+    QAction *workLoad = bar->addAction(QStringLiteral("WorkLoad"));
+    workLoad->setObjectName(QStringLiteral("mnuWorkLoad"));
+    connect(workLoad, &QAction::triggered, this, &frmMain::mnuWorkLoad_Click);
+
+    QMenu *others = bar->addMenu(QStringLiteral("&Overigen"));
+    others->setObjectName(QStringLiteral("mnuOthers"));
+    addEntry(others, "mnuSearch", QStringLiteral("Bestanden zoeken"), &frmMain::mnuSearch_Click);
+    addEntry(others, "mnuSearchMissing", QStringLiteral("Verwijderde bestanden zoeken"),
+             &frmMain::mnuSearchMissing_Click);
+
+    QMenu *extra = bar->addMenu(QStringLiteral("&Extra"));
+    extra->setObjectName(QStringLiteral("mnuExtra"));
+    addEntry(extra, "mnuFilesettings", QStringLiteral("Instellingen"), &frmMain::mnuFilesettings_Click);
+    addEntry(extra, "mnuScanSettings", QStringLiteral("Instellingen scanmodule"), &frmMain::mnuScanSettings_Click);
+    addEntry(extra, "Sep4", QStringLiteral("-"));
+    addEntry(extra, "mnuRights", QStringLiteral("Rechten"), &frmMain::mnuRights_Click);
+    addEntry(extra, "Sep3", QStringLiteral("-"));
+    addEntry(extra, "mnuSaveScreen", QStringLiteral("Bewaar schermpositie"), &frmMain::mnuSaveScreen_Click);
+
+    QMenu *help = bar->addMenu(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("mnuHelpMain"));
+    QAction *helpEntry = addEntry(help, "mnuHelp", QStringLiteral("Archivon dossier &Help"), &frmMain::mnuHelp_Click);
+    helpEntry->setShortcut(QKeySequence(Qt::Key_F1));
+    addEntry(help, "Sep2", QStringLiteral("-"));
+    addEntry(help, "mnuInfo", QStringLiteral("Info"), &frmMain::mnuInfo_Click);
+
+    // The tray icon's popup menu; never on the menu bar.
+    m_mnuSysTray = new QMenu(this);
+    m_mnuSysTray->setObjectName(QStringLiteral("mnuSysTray"));
+    addEntry(m_mnuSysTray, "mnuSysTrayFilesettings", QStringLiteral("Instellingen"), &frmMain::mnuFilesettings_Click);
+    addEntry(m_mnuSysTray, "mnuSysTrayScanSettings", QStringLiteral("Instellingen scanmodule"),
+             &frmMain::mnuScanSettings_Click);
+    addEntry(m_mnuSysTray, "mnuSysTraySep1", QStringLiteral("-"));
+    addEntry(m_mnuSysTray, "mnuSysTrayRights", QStringLiteral("Rechten"), &frmMain::mnuRights_Click);
+    addEntry(m_mnuSysTray, "mnuSysTraySep2", QStringLiteral("-"));
+    addEntry(m_mnuSysTray, "mnuSysTrayInfo", QStringLiteral("Info"), &frmMain::mnuInfo_Click);
+    addEntry(m_mnuSysTray, "mnuSysTraySep3", QStringLiteral("-"));
+    addEntry(m_mnuSysTray, "mnuClose", QStringLiteral("Afsluiten Archivon"), &frmMain::mnuClose_Click);
+}
+
+QAction *frmMain::menuEntry(const QString &name) const
+{
+    if (QAction *action = findChild<QAction *>(name))
+        return action;
+    if (QMenu *found = menu(name))
+        return found->menuAction();
+    return nullptr;
+}
+
+QMenu *frmMain::menu(const QString &name) const
+{
+    return findChild<QMenu *>(name);
+}
+
+void frmMain::fncSetMenuRights()
+{
+    m_menuRights = MenuRights::fncRead(m_state.glbUserAuth.get());
+    menuEntry(QStringLiteral("mnuRights"))->setEnabled(m_menuRights.ReadEditRights);
+    menuEntry(QStringLiteral("mnuSysTrayRights"))->setEnabled(m_menuRights.ReadEditRights);
+    menuEntry(QStringLiteral("mnuScanSettings"))->setEnabled(m_menuRights.EditSettings);
+    menuEntry(QStringLiteral("mnuSysTrayScanSettings"))->setEnabled(m_menuRights.EditSettings);
+    menuEntry(QStringLiteral("mnuFilesettings"))->setEnabled(m_menuRights.ReadDossierType);
+    menuEntry(QStringLiteral("mnuSysTrayFilesettings"))->setEnabled(m_menuRights.ReadDossierType);
+    m_cabinets.glbReadDossiers = m_menuRights.ReadDossiers;
+    m_cabinets.glbCreateDossiers = m_menuRights.CreateDossiers;
+    for (int i = 1; i <= kMruEntries; ++i)
+        menuEntry(QStringLiteral("mnuMRU%1").arg(i))->setEnabled(m_cabinets.glbReadDossiers);
+    menuEntry(QStringLiteral("mnuOpen"))->setEnabled(m_cabinets.glbReadDossiers);
+    menuEntry(QStringLiteral("mnuNew"))->setEnabled(m_cabinets.glbCreateDossiers);
+    if (m_windows.glbDistributionContainer)
+        m_windows.glbDistributionContainer->setUserAuth(m_state.glbUserAuth.get());
+}
+
+QString frmMain::fncSelectDossierType(bool prmUseOpen)
+{
+    frmGetType choice(this);
+    choice.setDbConnection(m_state.glbConnection);
+    choice.setUseOpen(prmUseOpen);
+    choice.setTranslate(m_state.glbTranslate.get());
+    if (choice.cmbType()->count() >= 2)
+        choice.exec();
+    return choice.DossierType();
+}
+
+qint32 frmMain::fncOpenDossier(qint32 prmId, const QString &prmType, const QString &prmTab, const QString &prmStatus)
+{
+    if (!m_options.openDossier) {
+        fncNotBuiltYet(m_state.glbTranslate.get(), QStringLiteral("Het openen van dossiers"));
+        return -1;
+    }
+    return m_options.openDossier(prmId, prmType, prmTab, prmStatus);
+}
+
+void frmMain::mnuNew_Click()
+{
+    const QString type = fncSelectDossierType(false);
+    if (!type.isEmpty())
+        fncOpenDossier(0, type, QString(), QString());
+}
+
+void frmMain::mnuOpen_Click()
+{
+    const QString type = fncSelectDossierType(true);
+    if (!type.isEmpty())
+        fncOpenTypeSearch(type, QString(), true);
+}
+
+void frmMain::mnuSearch_Click()
+{
+    if (!m_windows.glbSearchFiles) {
+        fncNotBuiltYet(m_state.glbTranslate.get(), QStringLiteral("Het zoeken naar bestanden"));
+        return;
+    }
+    m_windows.glbSearchFiles->setDbConnection(m_state.glbConnection);
+    m_windows.glbSearchFiles->showWindow();
+}
+
+void frmMain::mnuSearchMissing_Click()
+{
+    if (!m_windows.glbWodFiles) {
+        fncNotBuiltYet(m_state.glbTranslate.get(), QStringLiteral("Het zoeken naar verwijderde bestanden"));
+        return;
+    }
+    m_windows.glbWodFiles->setDbConnection(m_state.glbConnection);
+    m_windows.glbWodFiles->showWindow();
+}
+
+void frmMain::mnuWorkLoad_Click()
+{
+    WorkLoadWindow *workLoad = m_windows.glbWorkLoad.get();
+    if (!workLoad) {
+        fncNotBuiltYet(m_state.glbTranslate.get(), QStringLiteral("De werkvoorraad"));
+        return;
+    }
+    QString groups;
+    const QString user = modKarvelFunctions::fncGetUserAndGroups(groups, m_state.glbConnection);
+    workLoad->setDbConnection(m_state.glbConnection);
+    workLoad->setGlbRegAppl(kApplication);
+    workLoad->setGlbRegSection(kSection);
+    workLoad->setTranslate(m_state.glbTranslate.get());
+    workLoad->ClearTypes();
+    workLoad->RedimTypes(glbNumberOfTypes());
+    Cabinets filter = m_cabinets;
+    filter.setUser(user, groups, ModUserAuth::fncRightsInUse(m_state.glbUserAuth.get()));
+    const QList<DossierTypeEntry> types = filter.fncOpenableTypes();
+    for (const DossierTypeEntry &entry : types)
+        workLoad->AddTypes(entry.DossierType, entry.DossierDescription, entry.TypeId);
+    workLoad->RedimTypes(qint32(types.size()));
+    workLoad->FillForm();
+    workLoad->showWindow();
+}
+
+bool frmMain::openSettingsWindow(bool allowCreate, bool allowDelete, bool allowUpdate, bool workLocal)
+{
+    if (!m_options.windows.fileSettings)
+        return false;
+    std::unique_ptr<SettingsWindow> settings = m_options.windows.fileSettings();
+    if (!settings)
+        return false;
+    settings->setGlbRegAppl(kApplication);
+    settings->setGlbRegSection(kSection);
+    settings->setDbConnection(m_state.glbConnection);
+    settings->setTranslate(m_state.glbTranslate.get());
+    if (workLocal)
+        settings->setGlbWorkLocal(true);
+    settings->setAllowCreate(allowCreate);
+    settings->setAllowDelete(allowDelete);
+    settings->setAllowUpdate(allowUpdate);
+    settings->showModal();
+    return true;
+}
+
+void frmMain::mnuFilesettings_Click()
+{
+    QAction *entry = menuEntry(QStringLiteral("mnuFilesettings"));
+    entry->setEnabled(false);
+    const clsUserAuth *auth = m_state.glbUserAuth.get();
+    const bool opened = openSettingsWindow(ModUserAuth::fncHasRight(auth, QStringLiteral("CreateDossierType")),
+                                           ModUserAuth::fncHasRight(auth, QStringLiteral("DeleteDossierType")),
+                                           ModUserAuth::fncHasRight(auth, QStringLiteral("UpdateDossierType")), false);
+    if (!opened) {
+        fncNotBuiltYet(m_state.glbTranslate.get(), QStringLiteral("Het instellingenvenster"));
+    } else {
+        fncSetMenuRights();
+        if (SetButtons() == kEndProgram) {
+            close();
+            return;
+        }
+        fncStartOpenFromWindow();
+    }
+    // The entry keeps what the rights give it.
+    entry->setEnabled(m_menuRights.ReadDossierType);
+}
+
+void frmMain::mnuScanSettings_Click()
+{
+    frmScanModule window(this);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.lclDbConnection = m_state.glbConnection;
+    window.ScanModule()->OpenObject();
+    window.ScanModule()->setAlternateScanSetting(m_state.glbDbMode == 1 ? QStringLiteral("Local") : QString());
+    window.ScanModule()->ShowSettings();
+}
+
+void frmMain::mnuRights_Click()
+{
+    // The rights window opens once the menu has closed.
+    m_tmrRights.setInterval(5);
+    m_tmrRights.start();
+}
+
+void frmMain::tmrRights_Timer()
+{
+    m_tmrRights.stop();
+    if (!m_options.windows.rights) {
+        fncNotBuiltYet(m_state.glbTranslate.get(), QStringLiteral("Het rechtenvenster"));
+        return;
+    }
+    std::unique_ptr<RightsWindow> rights = m_options.windows.rights();
+    if (!rights) {
+        fncNotBuiltYet(m_state.glbTranslate.get(), QStringLiteral("Het rechtenvenster"));
+        return;
+    }
+    rights->setUserAuth(m_state.glbUserAuth.get());
+    rights->setTranslate(m_state.glbTranslate.get());
+    rights->setDbConnection(m_state.glbConnection);
+    rights->showModal();
+    if (m_state.glbUserAuth)
+        m_state.glbUserAuth->LoadRights();
+    fncSetMenuRights();
+    rights->setDbConnection(DbConnection());
+    rights->setUserAuth(nullptr);
+}
+
+void frmMain::mnuHelp_Click()
+{
+    modShellFunctions::fncShellExecute(QStringLiteral("Open"), kSupportAddress, QString());
+}
+
+void frmMain::mnuInfo_Click()
+{
+    frmAbout about(this);
+    about.setTranslate(m_state.glbTranslate.get());
+    about.exec();
+}
+
+void frmMain::mnuCloseProg_Click()
+{
+    close();
+}
+
+void frmMain::mnuClose_Click()
+{
+    if (m_glbSysTrayIcon)
+        m_glbSysTrayIcon->HideIcon();
+    if (!close() && m_glbSysTrayIcon && m_trayMode) {
+        // The program stays: without its icon nothing could reach it.
+        m_glbSysTrayIcon->ShowIcon();
+    }
+}
+
+void frmMain::tmrPanelChange_Timer()
+{
+    const PanelNotices::Notice notice =
+        m_panelNotices.fncTick(m_state.glbDocumentsWaiting, hasDossiersToCopy(), m_state.glbTranslate.get());
+    m_panPicture->clear();
+    m_panText->clear();
+    if (notice.picture == PanelNotices::Picture::Page)
+        m_panPicture->setPixmap(CabinetPictures::page());
+    else if (notice.picture == PanelNotices::Picture::Computer)
+        m_panPicture->setPixmap(CabinetPictures::computer());
+    m_panText->setText(notice.text);
+    if (notice.newTooltip)
+        m_panText->setToolTip(notice.tooltip);
+    m_tmrPanelChange.setInterval(PanelNotices::kInterval);
+}
+
+void frmMain::fncStartOpenFromWindow()
+{
+    if (m_windows.glbOpenFromWindow) {
+        m_windows.glbOpenFromWindow->hideWindow();
+        m_windows.glbOpenFromWindow.reset();
+    }
+    const WindowLinkStart link =
+        WindowLinkStart::fncRead(m_state.glbConnection, userSetting(QStringLiteral("OpenViaWindow"), QStringLiteral("0")));
+    if (!link.start)
+        return;
+    std::unique_ptr<WindowLinkWindow> window =
+        m_options.windows.openFromWindow ? m_options.windows.openFromWindow() : nullptr;
+    if (!window) {
+        fncNotBuiltYet(m_state.glbTranslate.get(), QStringLiteral("De koppeling met vensters"));
+        return;
+    }
+    window->setGlbRegAppl(kApplication);
+    window->setGlbRegSection(kSection);
+    window->setGlbDbConnection(m_state.glbConnection);
+    window->setTranslate(m_state.glbTranslate.get());
+    window->setUseMedicom(link.useMedicom);
+    window->setUseDare(link.useDare);
+    window->ClearTypes();
+    window->RedimTypes(glbNumberOfTypes());
+    // Only the types the user may open: the link opens their search.
+    const QList<DossierTypeEntry> types = m_cabinets.fncOpenableTypes();
+    for (const DossierTypeEntry &entry : types)
+        window->AddTypes(entry.DossierType, entry.DossierDescription, entry.TypeId);
+    window->RedimTypes(qint32(types.size()));
+    window->showWindow();
+    m_windows.glbOpenFromWindow = std::move(window);
+}
+
+// ------------------------------------------------------------- cabinets
+
+QColor frmMain::captionColor() const
+{
+    // Dark text on a white desktop, light text on any other. The desktop
+    // here is the palette's window colour, mostly a light grey, on which
+    // light text cannot be read: a light desktop counts as white.
+    const QColor desktop = systemColor(kDesktopColor, Qt::white);
+    return desktop.lightness() >= 160 ? palette().color(QPalette::WindowText)
+                                      : palette().color(QPalette::HighlightedText);
+}
+
+CabinetButton *frmMain::loadButton(qint32 index, const QPixmap &picture, const QString &tooltip,
+                                   const QString &caption)
+{
+    auto *button = new CabinetButton(index, m_frmScroll);
+    button->setPixmap(picture);
+    button->setFixedSize(picture.size());
+    button->setToolTip(tooltip);
+    connect(button, &CabinetButton::MouseDown, this, &frmMain::imgButton_MouseDown);
+    connect(button, &CabinetButton::MouseMove, this, &frmMain::imgButton_MouseMove);
+    connect(button, &CabinetButton::Click, this, &frmMain::imgButton_Click);
+
+    auto *label = new QLabel(caption, m_frmScroll);
+    label->setObjectName(QStringLiteral("lblType%1").arg(index));
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    label->setWordWrap(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, captionColor());
+    label->setPalette(palette);
+    label->setAutoFillBackground(false);
+    // A click on a caption is a click on its button, without the pointer.
+    label->installEventFilter(this);
+    label->setProperty("buttonIndex", index);
+    // Wrapped at the design width, but never narrower than its longest
+    // word, which would be cut.
+    int width = twips::toPixels(kCaptionWidth);
+    for (const QString &word : caption.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        width = qMax(width, label->fontMetrics().horizontalAdvance(word) + 4);
+    label->setFixedSize(width, qMax(label->heightForWidth(width), label->fontMetrics().height()));
+    button->show();
+    label->show();
+    if (m_lblType.size() <= index)
+        m_lblType.resize(index + 1);
+    m_lblType[index] = label;
+    return button;
+}
+
+CabinetButton *frmMain::imgButton(qint32 prmIndex) const
+{
+    return prmIndex >= 0 && prmIndex < m_imgButton.size() ? m_imgButton.at(prmIndex) : nullptr;
+}
+
+QLabel *frmMain::lblType(qint32 prmIndex) const
+{
+    return prmIndex >= 0 && prmIndex < m_lblType.size() ? m_lblType.at(prmIndex) : nullptr;
+}
+
+void frmMain::clearButtons()
+{
+    while (m_imgButton.size() > 1)
+        delete m_imgButton.takeLast();
+    while (m_lblType.size() > 1)
+        delete m_lblType.takeLast();
+}
+
+qint32 frmMain::SetButtons()
+{
+    QString groups;
+    const QString user = modKarvelFunctions::fncGetUserAndGroups(groups, m_state.glbConnection);
+    m_cabinets.setUser(user, groups, ModUserAuth::fncRightsInUse(m_state.glbUserAuth.get()));
+    Cabinets::NoTypesSeams seams;
+    const bool workLocal = m_state.glbDbMode == 1;
+    seams.openSettings = [this, workLocal](bool create, bool remove, bool update) {
+        return openSettingsWindow(create, remove, update, workLocal);
+    };
+    if (m_cabinets.fncLoadTypes(m_state.glbConnection, m_state.glbTranslate.get(), m_state.glbUserAuth.get(),
+                                workLocal, seams)
+        == Cabinets::Loaded::EndProgram)
+        return kEndProgram;
+
+    clearButtons();
+    const QColor color = captionColor();
+    QPalette captionPalette = m_lblType.first()->palette();
+    captionPalette.setColor(QPalette::WindowText, color);
+    m_lblType.first()->setPalette(captionPalette);
+    m_imgButton.first()->setToolTip(tr(QStringLiteral("Klik om de scanmodule te openen")));
+    if (m_glbSpeedOpen) {
+        m_glbSpeedOpen->lclTypes.clear();
+        m_glbSpeedOpen->lclTypeIds.clear();
+    }
+
+    const QList<Cabinets::Access> access = m_cabinets.fncApplyAccess();
+    const QString cabinetTip = tr(QStringLiteral("Klik om de kast te openen"));
+    for (qint32 k = 1; k <= glbNumberOfTypes(); ++k) {
+        const DossierTypeEntry &entry = m_cabinets.glbTypes.at(k - 1);
+        const qint32 picture =
+            Cabinets::fncColorIndex(Cabinets::fncReadColor(m_state.glbConnection, entry.DossierType));
+        CabinetButton *button = loadButton(k, CabinetPictures::cabinet(picture), cabinetTip, entry.DossierDescription);
+        m_imgButton.append(button);
+        QLabel *caption = m_lblType.at(k);
+        const Cabinets::Access &allowed = access.at(k - 1);
+        button->setVisible(allowed.visible);
+        caption->setVisible(allowed.visible);
+        button->setEnabled(allowed.enabled);
+        caption->setEnabled(allowed.enabled);
+    }
+
+    if (m_glbSpeedOpen) {
+        m_cabinets.fncQuickOpenLists(m_glbSpeedOpen->lclTypes, m_glbSpeedOpen->lclTypeIds);
+        m_glbSpeedOpen->fncFillArray();
+        if (userSetting(QStringLiteral("ShowSpeedOpen"), QStringLiteral("0")) == QLatin1String("1")) {
+            m_glbSpeedOpen->fncFillCombo();
+            modwindowOnTop::fncSetWindowOnTop(m_glbSpeedOpen);
+            m_glbSpeedOpen->show();
+        } else {
+            m_glbSpeedOpen->hide();
+        }
+    }
+
+    const qint32 postboxes = glbNumberOfTypes() + 1;
+    m_imgButton.append(loadButton(postboxes, CabinetPictures::postboxes(),
+                                  tr(QStringLiteral("Klik om de postbakken te openen")),
+                                  tr(QStringLiteral("Postbakken"))));
+    const bool showPostboxes = userSetting(QStringLiteral("ShowDistCont"), QString()) == QLatin1String("1");
+    m_imgButton.last()->setVisible(showPostboxes);
+    m_lblType.last()->setVisible(showPostboxes);
+
+    bool defaultUsed = false;
+    const qint32 scaleWidth = twips::fromPixels(width());
+    for (qint32 index = 0; index <= postboxes; ++index) {
+        CabinetButton *button = m_imgButton.at(index);
+        const QString key = QStringLiteral("imgButton%1").arg(index);
+        const QLabel *previous = index > 0 ? m_lblType.at(index - 1) : nullptr;
+        const qint32 previousBottom = previous ? twips::fromPixels(previous->geometry().bottom() + 1) : 0;
+        const CabinetLayout::ButtonPlace place = CabinetLayout::fncButtonPlace(
+            index, userSetting(key + QStringLiteral("Top"), QString()),
+            userSetting(key + QStringLiteral("Left"), QString()), scaleWidth, twips::fromPixels(button->width()),
+            previousBottom);
+        defaultUsed = defaultUsed || place.isDefault;
+        button->move(twips::toPixels(place.topLeft.x()), twips::toPixels(place.topLeft.y()));
+        fncPlaceLabel(button);
+    }
+    if (defaultUsed)
+        mnuSaveScreen_Click();
+    // The scroll area takes in the buttons as they are now, so that a
+    // cabinet added since the last layout is not cut off until a resize.
+    Form_Resize();
+    return 0;
+}
+
+void frmMain::fncPlaceLabel(CabinetButton *prmImage)
+{
+    QLabel *caption = prmImage ? lblType(prmImage->index()) : nullptr;
+    if (!caption)
+        return;
+    const QRect placed = CabinetLayout::fncPlaceLabel(toTwips(prmImage->geometry()), toTwips(caption->geometry()).size());
+    caption->move(twips::toPixels(placed.x()), twips::toPixels(placed.y()));
+}
+
+bool frmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_frmVisible && event->type() == QEvent::Resize) {
+        if (!isMinimized())
+            Form_Resize();
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+        const QVariant index = watched->property("buttonIndex");
+        auto *label = qobject_cast<QLabel *>(watched);
+        if (index.isValid() && label && label->isEnabled()) {
+            fncButtonAction(index.toInt());
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void frmMain::Form_Resize()
+{
+    const QRect visible(0, 0, twips::fromPixels(m_frmVisible->width()), twips::fromPixels(m_frmVisible->height()));
+    // Any scrolling is undone.
+    m_frmScroll->move(0, 0);
+    QList<QRect> captions;
+    for (const QLabel *caption : std::as_const(m_lblType)) {
+        if (caption && caption->isVisibleTo(m_frmScroll))
+            captions.append(toTwips(caption->geometry()));
+    }
+    const CabinetLayout::ScrollLayout layout = CabinetLayout::fncScrollLayout(
+        captions, visible, twips::fromPixels(m_HScroll->sizeHint().height()),
+        twips::fromPixels(m_VScroll->sizeHint().width()));
+    m_frmScroll->resize(twips::toPixels(layout.area.width()), twips::toPixels(layout.area.height()));
+    m_VScroll->hide();
+    m_HScroll->hide();
+    m_cmdFillCorner->hide();
+    const auto apply = [](QScrollBar *bar, const CabinetLayout::ScrollBar &values) {
+        if (!values.visible)
+            return;
+        const QSignalBlocker quiet(bar);
+        bar->setGeometry(toPixels(values.rect));
+        bar->setRange(0, values.max);
+        bar->setPageStep(values.largeChange);
+        bar->setSingleStep(values.smallChange);
+        bar->setValue(0);
+        bar->show();
+        bar->raise();
+    };
+    apply(m_HScroll, layout.horizontal);
+    apply(m_VScroll, layout.vertical);
+    if (layout.cornerVisible) {
+        m_cmdFillCorner->setGeometry(toPixels(layout.corner));
+        m_cmdFillCorner->show();
+        m_cmdFillCorner->raise();
+    }
+}
+
+void frmMain::fncScrollArea()
+{
+    m_frmScroll->move(-twips::toPixels(m_HScroll->isVisible() ? m_HScroll->value() : 0),
+                      -twips::toPixels(m_VScroll->isVisible() ? m_VScroll->value() : 0));
+}
+
+void frmMain::imgButton_MouseDown(qint32 index, const QPoint &prmTwips)
+{
+    Q_UNUSED(index)
+    m_glbDrag = prmTwips;
+}
+
+void frmMain::imgButton_MouseMove(qint32 index, Qt::MouseButtons prmButtons, const QPoint &prmTwips)
+{
+    CabinetButton *button = imgButton(index);
+    if (!button || prmButtons != Qt::LeftButton || !CabinetLayout::fncDragStarts(m_glbDrag, prmTwips))
+        return;
+    button->setDragStarted();
+    auto *drag = new QDrag(button);
+    auto *data = new QMimeData;
+    data->setData(CabinetScroll::kMimeType, QByteArray::number(index));
+    drag->setMimeData(data);
+    drag->setPixmap(button->pixmap());
+    drag->setHotSpot(QPoint(twips::toPixels(m_glbDrag.x()), twips::toPixels(m_glbDrag.y())));
+    drag->exec(Qt::MoveAction);
+}
+
+void frmMain::imgButton_Click(qint32 index)
+{
+    const Hourglass busy;
+    fncButtonAction(index);
+}
+
+void frmMain::frmScroll_DragDrop(qint32 prmIndex, const QPoint &prmTwips)
+{
+    CabinetButton *button = imgButton(prmIndex);
+    if (!button)
+        return;
+    const QPoint corner = CabinetLayout::fncDropCorner(prmTwips, m_glbDrag);
+    button->move(twips::toPixels(corner.x()), twips::toPixels(corner.y()));
+    fncPlaceLabel(button);
+    Form_Resize();
+}
+
+void frmMain::fncButtonAction(qint32 prmIndex)
+{
+    if (prmIndex == 0) {
+        const clsUserAuth *auth = m_state.glbUserAuth.get();
+        if (!ModUserAuth::fncHasRight(auth, QStringLiteral("StartScan")))
+            return;
+        auto *window = new frmScanModule(this);
+        window->lclDbConnection = m_state.glbConnection;
+        window->setTranslate(m_state.glbTranslate.get());
+        window->glbRegAppl = kApplication;
+        window->glbRegSection = kSection;
+        window->PaintForm();
+        ctrlScan *scan = window->ScanModule();
+        scan->setAlternateScanSetting(m_state.glbDbMode == 1 ? QStringLiteral("Local") : QString());
+        scan->OpenObject();
+        scan->setFirstOption(false);
+        scan->setSecondOption(true);
+        scan->setAllowTransportBatches(ModUserAuth::fncHasRight(auth, QStringLiteral("TransportBatches")));
+        window->show();
+        return;
+    }
+    if (prmIndex <= glbNumberOfTypes()) {
+        if (m_cabinets.glbReadDossiers)
+            fncOpenTypeSearch(m_cabinets.glbTypes.at(prmIndex - 1).DossierType, QString(), true);
+        return;
+    }
+    if (prmIndex > lblTypeUBound())
+        return;
+    PostboxesWindow *postboxes = m_windows.glbDistributionContainer.get();
+    if (!postboxes) {
+        fncNotBuiltYet(m_state.glbTranslate.get(), QStringLiteral("De postbakken"));
+        return;
+    }
+    postboxes->setGlbRegAppl(kApplication);
+    postboxes->setGlbRegSection(kSection);
+    postboxes->setTranslate(m_state.glbTranslate.get());
+    postboxes->OpenObject();
+    postboxes->PaintForm();
+    postboxes->showWindow();
+}
+
+void frmMain::fncOpenTypeSearch(const QString &prmDossierType, const QString &prmSearchString, bool prmShow)
+{
+    m_cabinets.fncOpenTypeSearch(m_windows.glbSearchForm.get(), prmDossierType, prmSearchString, prmShow,
+                                 menuEntry(QStringLiteral("mnuNew"))->isEnabled(), m_state.glbDbMode,
+                                 m_state.glbConnection, m_state.glbTranslate.get());
+}
+
+void frmMain::mnuSaveScreen_Click()
+{
+    const modScreenFunc::FormPlacement placement = modScreenFunc::fncGetFormPlacement(this);
+    // The first value that cannot be stored ends the save.
+    if (!saveUserSetting(QStringLiteral("MainTop"), QString::number(placement.Top))
+        || !saveUserSetting(QStringLiteral("MainLeft"), QString::number(placement.Left))
+        || !saveUserSetting(QStringLiteral("MainHeight"), QString::number(placement.Height))
+        || !saveUserSetting(QStringLiteral("MainWidth"), QString::number(placement.Width)))
+        return;
+    for (const CabinetButton *button : std::as_const(m_imgButton)) {
+        const QString key = QStringLiteral("imgButton%1").arg(button->index());
+        if (!saveUserSetting(key + QStringLiteral("Top"), QString::number(twips::fromPixels(button->y())))
+            || !saveUserSetting(key + QStringLiteral("Left"), QString::number(twips::fromPixels(button->x()))))
+            return;
+    }
+}
+
+// ------------------------------------------------ start-up and shut-down
 
 LoadOutcome frmMain::Form_Load()
 {
@@ -118,6 +876,7 @@ void frmMain::Form_Terminate()
 {
     m_terminateDue = false;
     m_shutDown.Form_Terminate();
+    m_glbSysTrayIcon.reset();
     m_instance.release();
 }
 
@@ -126,6 +885,7 @@ void frmMain::endCleanly()
     m_terminateDue = false;
     hide();
     m_shutDown.endCleanly();
+    m_glbSysTrayIcon.reset();
     m_instance.release();
 }
 
@@ -135,6 +895,7 @@ void frmMain::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    m_tmrPanelChange.stop();
     event->accept();
     Q_EMIT unloaded();
 }
@@ -169,9 +930,77 @@ QLabel *frmMain::statusPanel(const QString &key) const
 
 void frmMain::createSpeedOpen(qint32 top, qint32 left)
 {
-    // The quick-open bar comes with the cabinet window.
-    Q_UNUSED(top)
-    Q_UNUSED(left)
+    auto *bar = new frmSysTrayOpen;
+    bar->move(twips::toPixels(left), twips::toPixels(top));
+    connect(bar, &frmSysTrayOpen::Search, this, &frmMain::glbSpeedOpen_Search);
+    m_glbSpeedOpen = bar;
+}
+
+void frmMain::glbSpeedOpen_Search(const QString &prmId, const QString &prmTypeId)
+{
+    fncOpenTypeSearch(prmTypeId, prmId, true);
+}
+
+void frmMain::makeSharedWindows()
+{
+    const WindowFactories &make = m_options.windows;
+    clsTranslate *translate = m_state.glbTranslate.get();
+    if (make.search && (m_windows.glbSearchForm = make.search())) {
+        m_windows.glbSearchForm->setDbConnection(m_state.glbConnection);
+        m_windows.glbSearchForm->setTranslate(translate);
+    }
+    if (make.wodFiles && (m_windows.glbWodFiles = make.wodFiles()))
+        m_windows.glbWodFiles->setTranslate(translate);
+    if (make.workLoad && (m_windows.glbWorkLoad = make.workLoad())) {
+        m_windows.glbWorkLoad->setDbConnection(m_state.glbConnection);
+        m_windows.glbWorkLoad->setTranslate(translate);
+    }
+    if (make.searchFiles && (m_windows.glbSearchFiles = make.searchFiles()))
+        m_windows.glbSearchFiles->setTranslate(translate);
+    if (make.distributionContainer && (m_windows.glbDistributionContainer = make.distributionContainer())) {
+        m_windows.glbDistributionContainer->setDbConnection(m_state.glbConnection);
+        m_windows.glbDistributionContainer->setTranslate(translate);
+    }
+}
+
+void frmMain::releaseSharedWindows()
+{
+    if (m_windows.glbSearchForm) {
+        m_windows.glbSearchForm->setDbConnection(DbConnection());
+        m_windows.glbSearchForm->setTranslate(nullptr);
+        m_windows.glbSearchForm.reset();
+    }
+    if (m_windows.glbWodFiles) {
+        m_windows.glbWodFiles->setDbConnection(DbConnection());
+        m_windows.glbWodFiles->setTranslate(nullptr);
+        m_windows.glbWodFiles.reset();
+    }
+    if (m_windows.glbSearchFiles) {
+        m_windows.glbSearchFiles->setDbConnection(DbConnection());
+        m_windows.glbSearchFiles->setTranslate(nullptr);
+        m_windows.glbSearchFiles.reset();
+    }
+    if (m_windows.glbWorkLoad) {
+        m_windows.glbWorkLoad->setDbConnection(DbConnection());
+        m_windows.glbWorkLoad.reset();
+    }
+    if (m_windows.glbDistributionContainer) {
+        m_windows.glbDistributionContainer->setDbConnection(DbConnection());
+        m_windows.glbDistributionContainer->setTranslate(nullptr);
+        m_windows.glbDistributionContainer->CloseObject();
+        m_windows.glbDistributionContainer.reset();
+    }
+    if (m_windows.glbOpenFromWindow) {
+        m_windows.glbOpenFromWindow->hideWindow();
+        m_windows.glbOpenFromWindow.reset();
+    }
+    if (m_glbSpeedOpen) {
+        General::fncSaveSetting(kApplication, kSection, QStringLiteral("ShortTop"),
+                                QString::number(twips::fromPixels(m_glbSpeedOpen->y())));
+        General::fncSaveSetting(kApplication, kSection, QStringLiteral("ShortLeft"),
+                                QString::number(twips::fromPixels(m_glbSpeedOpen->x())));
+        delete m_glbSpeedOpen.data();
+    }
 }
 
 void frmMain::showUserName(const QString &name)
@@ -188,17 +1017,56 @@ void frmMain::showSplash()
 
 void frmMain::placeWindow(const Placement &placement)
 {
-    resize(twips::toPixels(placement.width), twips::toPixels(placement.height));
-    move(twips::toPixels(placement.left), twips::toPixels(placement.top));
+    modScreenFunc::fncSetFormPlacement(this, {placement.top, placement.left, placement.height, placement.width});
     modScreenFunc::fncKeepFormOnScreen(this);
+}
+
+void frmMain::normalMode()
+{
+    m_trayMode = false;
+    m_glbSysTrayIcon.reset();
+    menu(QStringLiteral("mnuExtra"))->menuAction()->setVisible(true);
+    menuEntry(QStringLiteral("mnuHelp"))->setVisible(true);
+    menu(QStringLiteral("mnuDossier"))->menuAction()->setVisible(true);
+    show();
 }
 
 void frmMain::showMode(bool tray)
 {
-    // The tray icon comes with the cabinet window; until then the window
-    // shows in either mode, so that it can be reached.
-    Q_UNUSED(tray)
-    show();
+    if (!tray) {
+        normalMode();
+        return;
+    }
+    hide();
+    menu(QStringLiteral("mnuExtra"))->menuAction()->setVisible(false);
+    menu(QStringLiteral("mnuDossier"))->menuAction()->setVisible(false);
+    menuEntry(QStringLiteral("mnuHelp"))->setVisible(false);
+    m_trayMode = true;
+    m_glbSysTrayIcon = std::make_unique<clsSystrayIcon>(nullptr, m_options.trayAvailable);
+    m_glbSysTrayIcon->glbPopUpMessage = tr(QStringLiteral("Archivon Dossiers"));
+    m_glbSysTrayIcon->Initialize(this, windowIcon(), m_glbSysTrayIcon->glbPopUpMessage, 512);
+    connect(m_glbSysTrayIcon.get(), &clsSystrayIcon::MouseEvent, this, [this](Qt::MouseButton button) {
+        if (button == Qt::RightButton)
+            fncShowSysTrayPopup(QCursor::pos());
+    });
+    if (!m_glbSysTrayIcon->ShowIcon()) {
+        // No notification area: a program without an icon or a window
+        // could not be reached, so it shows as a normal window.
+        qCInfo(lcMain) << "The desktop has no notification area; the program shows its window instead.";
+        normalMode();
+    }
+}
+
+void frmMain::fncShowSysTrayPopup(const QPoint &prmAt)
+{
+    if (!m_glbSysTrayIcon)
+        return;
+    m_glbSysTrayIcon->fncSetWindowsHook();
+    m_mnuSysTray->exec(prmAt);
+    if (clsSystrayIcon::Hook() != 0) {
+        m_glbSysTrayIcon->fncUnhookWindowsHook();
+        clsSystrayIcon::setHook(0);
+    }
 }
 
 void frmMain::translateCaptions()
@@ -215,4 +1083,9 @@ bool frmMain::showImport(clsTranslate *, const DbConnection &, const DbConnectio
 {
     // The import window is not part of this version.
     return false;
+}
+
+frmSysTrayOpen *frmMain::glbSpeedOpen() const
+{
+    return m_glbSpeedOpen;
 }

@@ -1,22 +1,35 @@
 #pragma once
 
+#include "Cabinets.h"
 #include "CommandIntake.h"
 #include "Companions.h"
+#include "MainMenus.h"
 #include "MainState.h"
 #include "MainWindowHost.h"
+#include "SharedWindows.h"
 #include "ShutDown.h"
 #include "SingleInstance.h"
 #include "StartUp.h"
+#include "clsSystrayIcon.h"
 
 #include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
 
+class CabinetButton;
+class CabinetScroll;
+class QAction;
 class QLabel;
-class QScrollArea;
+class QMenu;
+class QPushButton;
+class QScrollBar;
+class frmSysTrayOpen;
 
 // The main window: its state, its load (the whole start-up) and its
-// unload and terminate (the shut-down). The cabinet buttons, menus, tray
-// icon and quick-open bar are laid over this window by the Parts that own
-// them; until then it is a plain window with its status bar.
+// unload and terminate (the shut-down); its client area is the cabinet
+// window, one button per dossier type, with the menus that follow the
+// user's rights, the status bar's notices, the tray icon and the
+// quick-open bar.
 class frmMain final : public QMainWindow, public MainWindowHost {
     Q_OBJECT
 
@@ -29,7 +42,16 @@ public:
         QString instanceFolder;
         // Seams of the database opening (tests); empty: the real ones.
         DbLocation::Seams dbSeams;
+        // The windows of the other parts of the program that exist.
+        WindowFactories windows;
+        // Opens a dossier (id, type, tab, status); empty: not in this version.
+        std::function<qint32(qint32, const QString &, const QString &, const QString &)> openDossier;
+        // Whether the desktop has a notification area; empty: ask Qt.
+        clsSystrayIcon::Availability trayAvailable;
     };
+
+    // The maker's support page, opened by Help.
+    static const QString kSupportAddress;
 
     explicit frmMain(Options options = Options(), QWidget *parent = nullptr);
     ~frmMain() override;
@@ -63,19 +85,62 @@ public:
     void setCommandHandler(CommandHandler *handler) { m_intake.setHandler(handler); }
     QLabel *statusPanel(const QString &key) const;
 
+    // The cabinet window.
+    Cabinets &cabinets() { return m_cabinets; }
+    const QList<DossierTypeEntry> &glbTypes() const { return m_cabinets.glbTypes; }
+    qint32 glbNumberOfTypes() const { return m_cabinets.glbNumberOfTypes(); }
+    void fncButtonAction(qint32 prmIndex);
+    void fncOpenTypeSearch(const QString &prmDossierType, const QString &prmSearchString, bool prmShow);
+    void fncPlaceLabel(CabinetButton *prmImage);
+    void fncScrollArea();
+    // The Resize event's layout of the scroll area and bars.
+    void Form_Resize();
+    // A button dropped on the scroll area at a point in its own twips.
+    void frmScroll_DragDrop(qint32 prmIndex, const QPoint &prmTwips);
+    // The save of window and button positions.
+    void mnuSaveScreen_Click();
+    CabinetButton *imgButton(qint32 prmIndex) const;
+    QLabel *lblType(qint32 prmIndex) const;
+    qint32 lblTypeUBound() const { return qint32(m_lblType.size()) - 1; }
+    QWidget *frmVisible() const { return m_frmVisible; }
+    CabinetScroll *frmScroll() const { return m_frmScroll; }
+    QScrollBar *HScroll() const { return m_HScroll; }
+    QScrollBar *VScroll() const { return m_VScroll; }
+    QPushButton *cmdFillCorner() const { return m_cmdFillCorner; }
+
+    // Menus, rights and timers.
+    QString fncSelectDossierType(bool prmUseOpen);
+    QAction *menuEntry(const QString &name) const;
+    QMenu *menu(const QString &name) const;
+    QMenu *mnuSysTray() const { return m_mnuSysTray; }
+    void tmrPanelChange_Timer();
+    void tmrRights_Timer();
+    const QTimer &tmrPanelChange() const { return m_tmrPanelChange; }
+    const QTimer &tmrRights() const { return m_tmrRights; }
+    const QTimer &tmrSettings() const { return m_tmrSettings; }
+    const PanelNotices &panelNotices() const { return m_panelNotices; }
+    SharedWindowSet &sharedWindows() { return m_windows; }
+
+    // The tray icon and the quick-open bar.
+    clsSystrayIcon *glbSysTrayIcon() const { return m_glbSysTrayIcon.get(); }
+    frmSysTrayOpen *glbSpeedOpen() const;
+    bool inTrayMode() const { return m_trayMode; }
+    // The tray icon's popup menu, in the popup order.
+    void fncShowSysTrayPopup(const QPoint &prmAt);
+
     // MainWindowHost
     void createSpeedOpen(qint32 top, qint32 left) override;
-    void makeSharedWindows() override { }
+    void makeSharedWindows() override;
     void showUserName(const QString &name) override;
     void setMainCaption(const QString &caption) override { setWindowTitle(caption); }
     void showSplash() override;
-    void fncSetMenuRights() override { }
+    void fncSetMenuRights() override;
     void fncFillMRU() override { }
     void fncLoadCopyList() override { }
     void placeWindow(const Placement &placement) override;
-    void SetButtons() override { }
+    qint32 SetButtons() override;
     void showMode(bool tray) override;
-    void fncStartOpenFromWindow() override { }
+    void fncStartOpenFromWindow() override;
     void translateCaptions() override;
     qint32 selectDatabase(const QStringList &lines) override;
     bool showImport(clsTranslate *translate, const DbConnection &from, const DbConnection &to) override;
@@ -84,7 +149,7 @@ public:
     void fncSaveCopyList() override { }
     void releaseCopyList() override { }
     void fncCopyDossiersToLocal() override { }
-    void releaseSharedWindows() override { }
+    void releaseSharedWindows() override;
 
 Q_SIGNALS:
     // The unload went through: the program may end.
@@ -92,10 +157,41 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void Form_Initialize();
+    void buildMenus();
+    QAction *addEntry(QMenu *menu, const char *name, const QString &caption, void (frmMain::*handler)() = nullptr);
+    QString tr(const QString &text, const QStringList &parameters = {}) const;
+    QString userSetting(const QString &key, const QString &defaultValue) const;
+    bool saveUserSetting(const QString &key, const QString &value) const;
+    void normalMode();
+    QColor captionColor() const;
+    void clearButtons();
+    CabinetButton *loadButton(qint32 index, const QPixmap &picture, const QString &tooltip, const QString &caption);
+    void imgButton_MouseDown(qint32 index, const QPoint &prmTwips);
+    void imgButton_MouseMove(qint32 index, Qt::MouseButtons prmButtons, const QPoint &prmTwips);
+    void imgButton_Click(qint32 index);
+    bool openSettingsWindow(bool allowCreate, bool allowDelete, bool allowUpdate, bool workLocal);
+    qint32 fncOpenDossier(qint32 prmId, const QString &prmType, const QString &prmTab, const QString &prmStatus);
 
+    // Menu handlers.
+    void mnuNew_Click();
+    void mnuOpen_Click();
+    void mnuSearch_Click();
+    void mnuSearchMissing_Click();
+    void mnuWorkLoad_Click();
+    void mnuFilesettings_Click();
+    void mnuScanSettings_Click();
+    void mnuRights_Click();
+    void mnuHelp_Click();
+    void mnuInfo_Click();
+    void mnuCloseProg_Click();
+    void mnuClose_Click();
+    void glbSpeedOpen_Search(const QString &prmId, const QString &prmTypeId);
+
+    Options m_options;
     MainState m_state;
     CommandIntake m_intake;
     SingleInstance m_instance;
@@ -104,9 +200,28 @@ private:
     ShutDown m_shutDown;
     bool m_terminateDue = false;
 
-    QScrollArea *m_frmVisible;
-    QWidget *m_frmScroll;
+    Cabinets m_cabinets;
+    SharedWindowSet m_windows;
+    MenuRights m_menuRights;
+    PanelNotices m_panelNotices;
+    QPoint m_glbDrag; // where a button was pressed, twips inside it
+    bool m_trayMode = false;
+    std::unique_ptr<clsSystrayIcon> m_glbSysTrayIcon;
+    QPointer<frmSysTrayOpen> m_glbSpeedOpen;
+
+    QWidget *m_frmVisible;
+    CabinetScroll *m_frmScroll;
+    QScrollBar *m_HScroll;
+    QScrollBar *m_VScroll;
+    QPushButton *m_cmdFillCorner;
+    QList<CabinetButton *> m_imgButton;
+    QList<QLabel *> m_lblType;
     QLabel *m_panPicture;
     QLabel *m_panText;
     QLabel *m_panUserId;
+    QMenu *m_mnuSysTray = nullptr;
+
+    QTimer m_tmrPanelChange;
+    QTimer m_tmrRights;
+    QTimer m_tmrSettings;
 };

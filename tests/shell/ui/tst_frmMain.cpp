@@ -1,13 +1,28 @@
+#include "CabinetOffice.h"
+#include "FakeSearchWindow.h"
+#include "CabinetButton.h"
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
+#include "SearchFormAdapter.h"
+#include "TestDatabase.h"
+#include "Twips.h"
 #include "UserIdentity.h"
 #include "UserSettingsStore.h"
+#include "ctrlScan.h"
+#include "frmAbout.h"
+#include "frmGetType.h"
 #include "frmMain.h"
+#include "frmScanModule.h"
 #include "frmSelectDatabase.h"
 #include "frmSplash.h"
+#include "frmSysTrayOpen.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QMenu>
+#include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,12 +37,39 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void opensOnItsDatabaseAndCloses();
+    void endsWhenNoTypeExistsAndTheUserEnds();
     void endsCleanlyWithoutADatabase();
+    void menusFollowRights_data();
+    void menusFollowRights();
+    void settingsKeepTheirRightsState();
+    void cabinetsFollowTheLists();
+    void searchFormAdapter();
+    void scanButtonFollowsRights_data();
+    void scanButtonFollowsRights();
+    void selectDossierType_data();
+    void selectDossierType();
+    void statusNotices();
+    void trayOrNormal_data();
+    void trayOrNormal();
+    void trayIcon();
+    void dropMovesAndScrolls();
+    void savedPlacementIsTheNormalWindow();
+    void quickOpenBar();
+    void aboutWindow();
     void selectDatabase_data();
     void selectDatabase();
     void splashGoesByItself();
 
 private:
+    // A window on a database with types, the rights as given, the
+    // cabinets built; no start-up.
+    std::unique_ptr<frmMain> windowOn(const DbConnection &connection, frmMain::Options options = {});
+    // A fresh database at the current schema holding these types, with
+    // piet as the session's user; null with *why when it cannot be had.
+    std::unique_ptr<TestDatabase> office(const QList<CabinetOffice::Type> &types, QString *why);
+    // The file database next to the program, named by its INI file.
+    bool fileOffice(const QList<CabinetOffice::Type> &types, QString *why);
+
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<IniUserSettingsStore> m_store;
 };
@@ -47,22 +89,40 @@ void tst_frmMain::cleanup()
     UserSettingsStore::setInstance(nullptr);
 }
 
-void tst_frmMain::opensOnItsDatabaseAndCloses()
+bool tst_frmMain::fileOffice(const QList<CabinetOffice::Type> &types, QString *why)
 {
     const QString database = m_dir->filePath(QStringLiteral("ArchivonDb.db"));
     {
-        QString why;
-        const DbConnection connection = DbConnection::openSqlite(database, &why, {.createIfMissing = true});
-        QVERIFY2(bringToCurrentSchema(connection, &why), qPrintable(why));
+        const DbConnection connection = DbConnection::openSqlite(database, why, {.createIfMissing = true});
+        if (!bringToCurrentSchema(connection, why) || !CabinetOffice::addTypes(connection, types, why))
+            return false;
     }
     QFile ini(m_dir->filePath(QStringLiteral("archivondesk.ini")));
-    QVERIFY(ini.open(QIODevice::WriteOnly));
+    if (!ini.open(QIODevice::WriteOnly))
+        return false;
     ini.write("[settings]\narchivondb=" + QFile::encodeName(database) + "\n");
-    ini.close();
+    return true;
+}
+
+std::unique_ptr<TestDatabase> tst_frmMain::office(const QList<CabinetOffice::Type> &types, QString *why)
+{
+    std::unique_ptr<TestDatabase> db = TestDatabase::create(why);
+    if (!db || !bringToCurrentSchema(db->connection(), why) || !CabinetOffice::addTypes(db->connection(), types, why))
+        return nullptr;
+    CabinetOffice::logOn(QStringLiteral("piet"), db->connection());
+    return db;
+}
+
+void tst_frmMain::opensOnItsDatabaseAndCloses()
+{
+    QString why;
+    QVERIFY2(fileOffice({{"Relatie", "Relaties", "", "", "", "Bleu"}, {"Project", "Projecten", "", "", "", "DarkGreen"}},
+                        &why),
+             qPrintable(why));
 
     ScriptedPrompts prompts;
     frmMain::Options options;
-    options.dbSeams.iniPath = ini.fileName();
+    options.dbSeams.iniPath = m_dir->filePath(QStringLiteral("archivondesk.ini"));
     frmMain window(options);
     QCOMPARE(int(window.Form_Load().kind), int(LoadOutcome::Running));
     QVERIFY(window.isVisible());
@@ -72,10 +132,43 @@ void tst_frmMain::opensOnItsDatabaseAndCloses()
     QVERIFY(window.instance().isFirst());
     QVERIFY(prompts.shown().isEmpty());
 
+    // One cabinet per type between the scan and the postboxes buttons.
+    QCOMPARE(window.glbNumberOfTypes(), 2);
+    QCOMPARE(window.lblTypeUBound(), 3);
+    QCOMPARE(window.lblType(1)->text(), QStringLiteral("Relaties"));
+    QCOMPARE(window.lblType(2)->text(), QStringLiteral("Projecten"));
+    QVERIFY(window.imgButton(1)->isVisible() && window.imgButton(2)->isVisible());
+    QVERIFY(!window.imgButton(3)->isVisible());
+    // The first start placed them in a column on the right and saved it.
+    QCOMPARE(window.imgButton(1)->x(), window.imgButton(2)->x());
+    QVERIFY(window.imgButton(1)->x() > window.imgButton(0)->x());
+    bool found = false;
+    const QString saved = m_store->value(QStringLiteral("ArchivonDesk"), QStringLiteral("Settings"),
+                                         QStringLiteral("imgButton2Top"), &found);
+    QVERIFY(found);
+    QCOMPARE(saved.toInt(), twips::fromPixels(window.imgButton(2)->y()));
+    QVERIFY(!window.glbSpeedOpen()->isVisible());
+
     QSignalSpy unloaded(&window, &frmMain::unloaded);
     QVERIFY(window.close());
     QCOMPARE(unloaded.size(), 1);
     QVERIFY(!window.state().glbConnection.isOpen());
+}
+
+void tst_frmMain::endsWhenNoTypeExistsAndTheUserEnds()
+{
+    QString why;
+    QVERIFY2(fileOffice({}, &why), qPrintable(why));
+    ScriptedPrompts prompts;
+    frmMain::Options options;
+    options.dbSeams.iniPath = m_dir->filePath(QStringLiteral("archivondesk.ini"));
+    frmMain window(options);
+    // The settings window is not there: the user is told, and ends.
+    const LoadOutcome outcome = window.Form_Load();
+    QCOMPARE(int(outcome.kind), int(LoadOutcome::EndCleanly));
+    QVERIFY(!window.isVisible());
+    QCOMPARE(prompts.shown().size(), 2);
+    QCOMPARE(prompts.shown().last().title, QStringLiteral("Aanmaken dossiertypen"));
 }
 
 void tst_frmMain::endsCleanlyWithoutADatabase()
@@ -138,6 +231,508 @@ void tst_frmMain::splashGoesByItself()
     pressed->show();
     QTest::keyClick(pressed, Qt::Key_Space);
     QTRY_VERIFY(pressed.isNull());
+}
+
+namespace {
+
+class FakeSettingsWindow final : public SettingsWindow {
+public:
+    std::function<void()> onShow;
+    void setGlbRegAppl(const QString &) override { }
+    void setGlbRegSection(const QString &) override { }
+    void setDbConnection(const DbConnection &) override { }
+    void setTranslate(clsTranslate *) override { }
+    void setGlbWorkLocal(bool) override { }
+    void setAllowCreate(bool) override { }
+    void setAllowDelete(bool) override { }
+    void setAllowUpdate(bool) override { }
+    void showModal() override
+    {
+        if (onShow)
+            onShow();
+    }
+};
+
+bool entryEnabled(const frmMain &window, const char *name)
+{
+    return window.menuEntry(QLatin1String(name))->isEnabled();
+}
+
+} // namespace
+
+std::unique_ptr<frmMain> tst_frmMain::windowOn(const DbConnection &connection, frmMain::Options options)
+{
+    options.instanceFolder = m_dir->filePath(QStringLiteral("instance"));
+    auto window = std::make_unique<frmMain>(options);
+    window->state().glbConnection = connection;
+    auto auth = std::make_unique<clsUserAuth>();
+    auth->setDbConnection(connection);
+    auth->setUserName(QStringLiteral("piet"));
+    auth->LoadRights();
+    window->state().glbUserAuth = std::move(auth);
+    window->createSpeedOpen(0, 0);
+    window->makeSharedWindows();
+    window->resize(800, 600);
+    window->fncSetMenuRights();
+    if (window->SetButtons() != 0)
+        return nullptr;
+    return window;
+}
+
+void tst_frmMain::menusFollowRights_data()
+{
+    QTest::addColumn<bool>("use");
+    QTest::addColumn<QStringList>("held");
+    QTest::addColumn<QList<bool>>("enabled"); // Rechten, scan settings, Instellingen, Open, recent, Nieuw
+
+    const QList<bool> all{true, true, true, true, true, true};
+    QTest::newRow("rights not in use") << false << QStringList{} << all;
+    QTest::newRow("nothing held") << true << QStringList{} << QList<bool>{false, false, false, false, false, false};
+    QTest::newRow("reader") << true << QStringList{"ReadDossiers"} << QList<bool>{false, false, false, true, true, false};
+    QTest::newRow("clerk") << true << QStringList{"ReadDossiers", "CreateDossiers", "EditSettings"}
+                           << QList<bool>{false, true, false, true, true, true};
+    QTest::newRow("administrator")
+        << true << QStringList{"ReadEditRights", "EditSettings", "ReadDossierType", "ReadDossiers", "CreateDossiers"}
+        << all;
+}
+
+void tst_frmMain::menusFollowRights()
+{
+    QFETCH(bool, use);
+    QFETCH(QStringList, held);
+    QFETCH(QList<bool>, enabled);
+
+    QString why;
+    const std::unique_ptr<TestDatabase> db = office({{"A", "Alfa", "", "", "", ""}}, &why);
+    QVERIFY2(db, qPrintable(why));
+    if (use) {
+        QMap<QString, QString> holders;
+        for (const QString &right : held)
+            holders.insert(right, QStringLiteral("piet"));
+        CabinetOffice::useRights(db->connection(), holders);
+    }
+    ScriptedPrompts prompts;
+    auto window = windowOn(db->connection());
+    QVERIFY(window);
+    // The recent-dossier entries show once they hold dossiers.
+    window->menuEntry(QStringLiteral("mnuMRU10"))->setVisible(true);
+    QCOMPARE((QList<bool>{entryEnabled(*window, "mnuRights"), entryEnabled(*window, "mnuScanSettings"),
+                          entryEnabled(*window, "mnuFilesettings"), entryEnabled(*window, "mnuOpen"),
+                          entryEnabled(*window, "mnuMRU10"), entryEnabled(*window, "mnuNew")}),
+             enabled);
+    // The tray menu follows the menu bar.
+    QCOMPARE(entryEnabled(*window, "mnuSysTrayRights"), enabled.at(0));
+    QCOMPARE(entryEnabled(*window, "mnuSysTrayScanSettings"), enabled.at(1));
+    QCOMPARE(entryEnabled(*window, "mnuSysTrayFilesettings"), enabled.at(2));
+    QCOMPARE(window->cabinets().glbReadDossiers, enabled.at(3));
+    QCOMPARE(window->cabinets().glbCreateDossiers, enabled.at(5));
+    QVERIFY(prompts.shown().isEmpty());
+}
+
+void tst_frmMain::settingsKeepTheirRightsState()
+{
+    QString why;
+    const std::unique_ptr<TestDatabase> db = office({{"A", "Alfa", "", "", "", ""}}, &why);
+    QVERIFY2(db, qPrintable(why));
+    ScriptedPrompts prompts;
+
+    // Without the settings window the user is told so, and the entry stays.
+    auto bare = windowOn(db->connection());
+    QVERIFY(bare);
+    bare->menuEntry(QStringLiteral("mnuFilesettings"))->trigger();
+    QCOMPARE(prompts.shown().size(), 1);
+    QVERIFY(prompts.shown().first().text.contains(QStringLiteral("nog niet beschikbaar")));
+    QVERIFY(entryEnabled(*bare, "mnuFilesettings"));
+
+    // The settings window switches rights on without this user's right to
+    // read dossier types: the entry follows the rights, not the old state.
+    frmMain::Options options;
+    int shown = 0;
+    const DbConnection connection = db->connection();
+    options.windows.fileSettings = [&shown, connection] {
+        auto settings = std::make_unique<FakeSettingsWindow>();
+        settings->onShow = [&shown, connection] {
+            ++shown;
+            CabinetOffice::useRights(connection, {{QStringLiteral("ReadDossiers"), QStringLiteral("piet")}});
+        };
+        return settings;
+    };
+    auto window = windowOn(connection, options);
+    QVERIFY(window);
+    QVERIFY(entryEnabled(*window, "mnuFilesettings"));
+    window->menuEntry(QStringLiteral("mnuSysTrayFilesettings"))->trigger();
+    QCOMPARE(shown, 1);
+    QVERIFY(!entryEnabled(*window, "mnuFilesettings"));
+    QVERIFY(!entryEnabled(*window, "mnuSysTrayFilesettings"));
+    // The cabinets were built again.
+    QCOMPARE(window->glbNumberOfTypes(), 1);
+}
+
+void tst_frmMain::cabinetsFollowTheLists()
+{
+    QString why;
+    const std::unique_ptr<TestDatabase> db = office(
+        {{"A", "Alfa", "kees", "", "", "Red"}, {"B", "Beta", "", "kees", "", ""}, {"C", "Gamma", "", "", "kees", ""}}, &why);
+    QVERIFY2(db, qPrintable(why));
+    CabinetOffice::useRights(db->connection(), {{QStringLiteral("ReadDossiers"), QStringLiteral("piet")},
+                                                {QStringLiteral("CreateDossiers"), QStringLiteral("piet")}});
+    FakeSearchWindow *search = nullptr;
+    frmMain::Options options;
+    options.windows.search = [&search] {
+        auto window = std::make_unique<FakeSearchWindow>();
+        search = window.get();
+        return window;
+    };
+    ScriptedPrompts prompts;
+    auto window = windowOn(db->connection(), options);
+    QVERIFY(window && search);
+
+    // A: hidden but still placed and saved; B: seen, greyed; C: open.
+    QVERIFY(!window->imgButton(1)->isVisibleTo(window->frmScroll()));
+    QVERIFY(!window->lblType(1)->isVisibleTo(window->frmScroll()));
+    QVERIFY(window->imgButton(2)->isVisibleTo(window->frmScroll()));
+    QVERIFY(!window->imgButton(2)->isEnabled());
+    QVERIFY(window->imgButton(3)->isEnabled());
+    bool found = false;
+    m_store->value(QStringLiteral("ArchivonDesk"), QStringLiteral("Settings"), QStringLiteral("imgButton1Top"), &found);
+    QVERIFY(found);
+    QCOMPARE(window->glbSpeedOpen()->lclTypeIds, QStringLiteral("A;C"));
+    QCOMPARE(window->glbSpeedOpen()->lclTypes, QStringLiteral("Alfa;Gamma"));
+    QVERIFY(!window->glbTypes().at(2).CanCreate);
+
+    window->fncButtonAction(3);
+    QCOMPARE(search->dossierType, QStringLiteral("C"));
+    QVERIFY(search->shown);
+    QVERIFY(!search->allowNew);
+    // The quick-open bar passes the same check as a cabinet click.
+    search->dossierType.clear();
+    window->fncOpenTypeSearch(QStringLiteral("B"), QStringLiteral("12"), true);
+    QVERIFY(search->dossierType.isEmpty());
+    QCOMPARE(prompts.shown().size(), 1);
+}
+
+namespace {
+
+// A window with the search window's members, as the adapter expects them.
+class SearchLikeForm final : public QWidget {
+public:
+    QString glbRegAppl;
+    QString glbRegSection;
+    QString type;
+    QString search;
+    bool allowNew = false;
+    int searches = 0;
+    void setDbConnection(const DbConnection &) { }
+    void setTranslate(clsTranslate *) { }
+    void setAllowCopyToLocal(bool) { }
+    void setIdField(const QString &) { }
+    void setDossierType(const QString &value) { type = value; }
+    void setDossierDescription(const QString &) { }
+    void setFields(const QList<clsField> &) { }
+    void setAllowNew(bool value) { allowNew = value; }
+    bool AllowNew() const { return allowNew; }
+    void PaintForm() { }
+    void setSearchString(const QString &value) { search = value; }
+    qint32 fncStartSearch()
+    {
+        ++searches;
+        return 0;
+    }
+};
+
+} // namespace
+
+void tst_frmMain::searchFormAdapter()
+{
+    QString why;
+    const std::unique_ptr<TestDatabase> db = office({{"A", "Alfa", "", "", "", ""}}, &why);
+    QVERIFY2(db, qPrintable(why));
+    SearchLikeForm *form = nullptr;
+    frmMain::Options options;
+    options.windows.search = [&form] {
+        auto adapter = std::make_unique<SearchFormAdapter<SearchLikeForm>>();
+        form = adapter->form();
+        return adapter;
+    };
+    auto window = windowOn(db->connection(), options);
+    QVERIFY(window && form);
+    window->fncOpenTypeSearch(QStringLiteral("A"), QStringLiteral("42"), false);
+    QCOMPARE(form->type, QStringLiteral("A"));
+    QCOMPARE(form->glbRegAppl, QStringLiteral("ArchivonDesk"));
+    QCOMPARE(form->searches, 1);
+    QVERIFY(!form->isVisible());
+    window->fncButtonAction(1);
+    QVERIFY(form->isVisible());
+    QVERIFY(form->AllowNew());
+}
+
+void tst_frmMain::scanButtonFollowsRights_data()
+{
+    QTest::addColumn<QStringList>("held");
+    QTest::addColumn<bool>("opens");
+    QTest::addColumn<bool>("batches");
+
+    QTest::newRow("without StartScan nothing happens") << QStringList{"TransportBatches"} << false << false;
+    QTest::newRow("scanning") << QStringList{"StartScan"} << true << false;
+    QTest::newRow("scanning with batches") << QStringList{"StartScan", "TransportBatches"} << true << true;
+}
+
+void tst_frmMain::scanButtonFollowsRights()
+{
+    QFETCH(QStringList, held);
+    QFETCH(bool, opens);
+    QFETCH(bool, batches);
+
+    QString why;
+    const std::unique_ptr<TestDatabase> db = office({{"A", "Alfa", "", "", "", ""}}, &why);
+    QVERIFY2(db, qPrintable(why));
+    QMap<QString, QString> holders;
+    for (const QString &right : held)
+        holders.insert(right, QStringLiteral("piet"));
+    CabinetOffice::useRights(db->connection(), holders);
+    auto window = windowOn(db->connection());
+    QVERIFY(window);
+    window->fncButtonAction(0);
+    window->fncButtonAction(0);
+    const QList<frmScanModule *> scans = window->findChildren<frmScanModule *>();
+    // Each click makes a window of its own.
+    QCOMPARE(scans.size(), opens ? 2 : 0);
+    for (frmScanModule *scan : scans) {
+        QVERIFY(scan->isVisible());
+        QVERIFY(scan->ScanModule()->isEnabled());
+        QVERIFY(!scan->ScanModule()->FirstOption());
+        QVERIFY(scan->ScanModule()->SecondOption());
+        QCOMPARE(scan->ScanModule()->AllowTransportBatches(), batches);
+        QCOMPARE(scan->ScanModule()->AlternateScanSetting(), QString());
+    }
+}
+
+void tst_frmMain::selectDossierType_data()
+{
+    QTest::addColumn<QStringList>("creators"); // Createdossier list of types A and B
+    QTest::addColumn<bool>("dialog");
+    QTest::addColumn<QString>("chosen");
+
+    QTest::newRow("no type: nothing") << QStringList{"kees", "kees"} << false << QString();
+    QTest::newRow("one type: taken without asking") << QStringList{"kees", "piet"} << false << QStringLiteral("B");
+    QTest::newRow("two types: asked") << QStringList{"piet", "piet"} << true << QStringLiteral("A");
+}
+
+void tst_frmMain::selectDossierType()
+{
+    QFETCH(QStringList, creators);
+    QFETCH(bool, dialog);
+    QFETCH(QString, chosen);
+
+    QString why;
+    const std::unique_ptr<TestDatabase> db =
+        office({{"A", "Alfa", "", "", creators.at(0), ""}, {"B", "Beta", "", "", creators.at(1), ""}}, &why);
+    QVERIFY2(db, qPrintable(why));
+    ScriptedPrompts prompts;
+    auto window = windowOn(db->connection());
+    QVERIFY(window);
+    bool asked = false;
+    if (dialog) {
+        QTimer::singleShot(0, this, [&asked] {
+            auto *choice = qobject_cast<frmGetType *>(QApplication::activeModalWidget());
+            if (!choice)
+                return;
+            asked = true;
+            QCOMPARE(choice->cmbType()->count(), 2);
+            choice->cmdOk()->click();
+        });
+    }
+    QCOMPARE(window->fncSelectDossierType(false), chosen);
+    QCOMPARE(asked, dialog);
+}
+
+void tst_frmMain::statusNotices()
+{
+    frmMain window;
+    QCOMPARE(window.tmrPanelChange().interval(), 1);
+    QVERIFY(window.tmrPanelChange().isActive());
+    QVERIFY(!window.tmrRights().isActive());
+    QVERIFY(!window.tmrSettings().isActive());
+    window.state().glbDocumentsWaiting = true;
+    QLabel *text = window.statusPanel(QStringLiteral("panText"));
+    QLabel *picture = window.statusPanel(QStringLiteral("panPicture"));
+    window.tmrPanelChange_Timer();
+    QCOMPARE(text->text(), QStringLiteral("Er zijn nog documenten om op te bergen"));
+    QCOMPARE(text->toolTip(), QStringLiteral("Open een dossier om de documenten op te bergen"));
+    QVERIFY(!picture->pixmap().isNull());
+    QCOMPARE(window.tmrPanelChange().interval(), 2000);
+    window.tmrPanelChange_Timer();
+    QVERIFY(text->text().isEmpty());
+    QVERIFY(picture->pixmap().isNull());
+    QCOMPARE(text->toolTip(), QStringLiteral("Open een dossier om de documenten op te bergen"));
+}
+
+void tst_frmMain::trayOrNormal_data()
+{
+    QTest::addColumn<bool>("available");
+    QTest::newRow("notification area") << true;
+    QTest::newRow("none: the window shows instead") << false;
+}
+
+void tst_frmMain::trayOrNormal()
+{
+    QFETCH(bool, available);
+    frmMain::Options options;
+    options.trayAvailable = [available] { return available; };
+    frmMain window(options);
+    window.showMode(true);
+    QCOMPARE(window.isVisible(), !available);
+    QCOMPARE(window.inTrayMode(), available);
+    QCOMPARE(window.menu(QStringLiteral("mnuExtra"))->menuAction()->isVisible(), !available);
+    QCOMPARE(window.menu(QStringLiteral("mnuDossier"))->menuAction()->isVisible(), !available);
+    QCOMPARE(window.menuEntry(QStringLiteral("mnuHelp"))->isVisible(), !available);
+    QCOMPARE(window.glbSysTrayIcon() != nullptr, available);
+    if (available) {
+        QVERIFY(window.glbSysTrayIcon()->Visible());
+        QCOMPARE(window.glbSysTrayIcon()->TipText(), QStringLiteral("Archivon Dossiers"));
+        QCOMPARE(window.glbSysTrayIcon()->CallbackMessage(), 512);
+    }
+    window.showMode(false);
+    QVERIFY(window.isVisible());
+    QVERIFY(window.menu(QStringLiteral("mnuExtra"))->menuAction()->isVisible());
+}
+
+void tst_frmMain::trayIcon()
+{
+    clsSystrayIcon icon(nullptr, [] { return true; });
+    icon.Initialize(nullptr, QIcon(), QString(70, QLatin1Char('x')), 512);
+    QCOMPARE(icon.TipText().size(), 63);
+    QVERIFY(!icon.Visible());
+    QVERIFY(icon.HideIcon()); // hidden already
+    QVERIFY(icon.ShowIcon());
+    QVERIFY(icon.ShowIcon());
+    QVERIFY(icon.Visible());
+    QCOMPARE(icon.shownTip().size(), 63);
+    icon.setUpdateOnChange(false);
+    icon.setTipText(QStringLiteral("Wacht"));
+    QCOMPARE(icon.shownTip().size(), 63);
+    QVERIFY(icon.Update());
+    QCOMPARE(icon.shownTip(), QStringLiteral("Wacht"));
+    QCOMPARE(icon.fncSetWindowsHook(), 0);
+    QCOMPARE(clsSystrayIcon::Hook(), 0);
+
+    clsSystrayIcon none(nullptr, [] { return false; });
+    QSignalSpy failed(&none, &clsSystrayIcon::NotificationIconError);
+    QVERIFY(!none.ShowIcon());
+    QCOMPARE(failed.size(), 1);
+    QVERIFY(!none.Visible());
+}
+
+void tst_frmMain::dropMovesAndScrolls()
+{
+    QString why;
+    const std::unique_ptr<TestDatabase> db = office({{"A", "Alfa", "", "", "", ""}}, &why);
+    QVERIFY2(db, qPrintable(why));
+    auto window = windowOn(db->connection());
+    QVERIFY(window);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QVERIFY(!window->HScroll()->isVisible());
+
+    // Dropped far to the right: the area grows and scrolls.
+    window->frmScroll_DragDrop(1, QPoint(30000, 300));
+    QCOMPARE(twips::fromPixels(window->imgButton(1)->x()), 30000);
+    QCOMPARE(window->lblType(1)->geometry().top(), window->imgButton(1)->geometry().bottom() + 1);
+    QVERIFY(window->HScroll()->isVisible());
+    QVERIFY(!window->VScroll()->isVisible());
+    QCOMPARE(window->frmScroll()->width(),
+             twips::toPixels(twips::fromPixels(window->lblType(1)->geometry().right() + 1) + 500));
+    window->HScroll()->setValue(1500);
+    QCOMPARE(window->frmScroll()->x(), -twips::toPixels(1500));
+
+    // And down: both bars, the corner covered.
+    window->frmScroll_DragDrop(1, QPoint(30000, 30000));
+    QVERIFY(window->HScroll()->isVisible() && window->VScroll()->isVisible());
+    QVERIFY(window->cmdFillCorner()->isVisible());
+    QCOMPARE(window->frmScroll()->pos(), QPoint(0, 0));
+
+    window->mnuSaveScreen_Click();
+    bool found = false;
+    QCOMPARE(m_store->value(QStringLiteral("ArchivonDesk"), QStringLiteral("Settings"), QStringLiteral("imgButton1Left"),
+                            &found),
+             QStringLiteral("30000"));
+}
+
+void tst_frmMain::savedPlacementIsTheNormalWindow()
+{
+    frmMain window;
+    window.show();
+    window.resize(700, 500);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.showMaximized();
+    QTRY_VERIFY(window.isMaximized());
+    window.mnuSaveScreen_Click();
+    bool found = false;
+    QCOMPARE(m_store->value(QStringLiteral("ArchivonDesk"), QStringLiteral("Settings"), QStringLiteral("MainWidth"), &found),
+             QString::number(twips::fromPixels(700)));
+    QCOMPARE(m_store->value(QStringLiteral("ArchivonDesk"), QStringLiteral("Settings"), QStringLiteral("MainHeight"),
+                            &found),
+             QString::number(twips::fromPixels(500)));
+}
+
+void tst_frmMain::quickOpenBar()
+{
+    frmSysTrayOpen bar;
+    QSignalSpy search(&bar, &frmSysTrayOpen::Search);
+    // The user may open no type: one empty line, and OK searches nothing.
+    bar.fncFillArray();
+    bar.fncFillCombo();
+    QCOMPARE(bar.cmbTypes()->count(), 1);
+    bar.cmdOK()->click();
+    QCOMPARE(search.size(), 0);
+
+    bar.lclTypes = QStringLiteral("Relaties;Projecten");
+    bar.lclTypeIds = QStringLiteral("Relatie;Project");
+    bar.fncFillArray();
+    QCOMPARE(bar.cmbTypes()->count(), 0);
+    bar.fncFillCombo();
+    QCOMPARE(bar.cmbTypes()->count(), 2);
+    QCOMPARE(bar.cmbTypes()->currentIndex(), 0);
+    bar.cmbTypes()->setCurrentIndex(1);
+    bar.entDossier()->setText(QStringLiteral("2024-17"));
+    QTest::keyClick(bar.entDossier(), Qt::Key_Return);
+    QCOMPARE(search.size(), 1);
+    QCOMPARE(search.first(), (QVariantList{QStringLiteral("2024-17"), QStringLiteral("Project")}));
+
+    // Double clicks on the icon: wide, folded, wide again.
+    QCOMPARE(bar.widthTwips(), frmSysTrayOpen::kDesignWidth);
+    for (const int width : {frmSysTrayOpen::kWideWidth, frmSysTrayOpen::kFoldedWidth, frmSysTrayOpen::kWideWidth}) {
+        QTest::mouseDClick(bar.picIco(), Qt::LeftButton);
+        QCOMPARE(bar.widthTwips(), width);
+        QVERIFY(bar.skipNextMove());
+    }
+}
+
+void tst_frmMain::aboutWindow()
+{
+    QTemporaryFile machine;
+    QVERIFY(machine.open());
+    machine.write("[SOFTWARE\\Test]\nNumber=dword:00000100\nText=abc\n");
+    machine.close();
+    qputenv("ARCHIVON_MACHINE_INI", QFile::encodeName(machine.fileName()));
+    QString value = QStringLiteral("old");
+    QVERIFY(frmAbout::GetKeyValue(0x80000002LL, QStringLiteral("SOFTWARE\\Test"), QStringLiteral("Number"), value));
+    QCOMPARE(value, QStringLiteral("256"));
+    QVERIFY(frmAbout::GetKeyValue(0x80000002LL, QStringLiteral("SOFTWARE\\Test"), QStringLiteral("Text"), value));
+    QCOMPARE(value, QStringLiteral("abc"));
+    QVERIFY(!frmAbout::GetKeyValue(0x80000002LL, QStringLiteral("SOFTWARE\\Test"), QStringLiteral("None"), value));
+    QVERIFY(value.isEmpty());
+
+    frmAbout about;
+    about.setTranslate(nullptr);
+    QVERIFY(about.lblVersion()->text().startsWith(QStringLiteral("Version ")));
+    QVERIFY(about.windowTitle().startsWith(QStringLiteral("Informatie over ")));
+    QVERIFY(about.lblDescription()->text().startsWith(QStringLiteral("Archivon is het computerprogramma")));
+    ScriptedPrompts prompts;
+    about.cmdSysInfo()->click();
+    QCOMPARE(prompts.shown().size(), 1);
+    QVERIFY(prompts.shown().first().text.contains(QSysInfo::kernelType()));
+    qunsetenv("ARCHIVON_MACHINE_INI");
 }
 
 QTEST_MAIN(tst_frmMain)

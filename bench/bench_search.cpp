@@ -1,0 +1,259 @@
+// The search window of a cabinet in a large database: the database is
+// filled with ARCHIVON_BENCH_DOSSIERS dossiers (a million unless told
+// otherwise), 40 % of them in one type whose search fields are value
+// columns 1 (a number), 2 (a name) and 12 (a place, beyond the columns the
+// schema indexes). For a first keystroke in each box, a rare name and
+// "show all", it prints the time until the grid shows its first rows, the
+// time until the count is in the status line, and the time to read the
+// whole result through the grid, next to the same statement run directly
+// on the engine.
+
+#include "BenchFill.h"
+#include "DossierSearchModel.h"
+#include "SchemaFixture.h"
+#include "TestDatabase.h"
+#include "clsDossierType.h"
+#include "frmSearch.h"
+#include "modKeyIndexes.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTableView>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kOtherTypes = 6;
+
+bool fail(const QString &why)
+{
+    return benchfill::fail("bench_search", why);
+}
+
+// A name whose first letter follows Dutch surnames roughly: about one in
+// ten begins with an "a"... and a few with "Q".
+QString name(QRandomGenerator &random)
+{
+    static const QString firsts = QStringLiteral("aaaaaaaaaabbbbbbbbbbbbbbbbcccddddddeeefffgggghhhhhhhiijjjjj"
+                                                 "kkkkkkkkllllllmmmmmmmnnnooppppprrrrrsssssssssttttvvvvvvvvvwwwwwwyzq");
+    QString text(1, firsts.at(random.bounded(int(firsts.size()))).toUpper());
+    const int length = 4 + random.bounded(7);
+    for (int i = 1; i < length; ++i)
+        text += QChar(u'a' + random.bounded(26));
+    return text;
+}
+
+QString place(QRandomGenerator &random)
+{
+    static const QStringList places{QStringLiteral("Amsterdam"), QStringLiteral("Rotterdam"), QStringLiteral("Utrecht"),
+                                    QStringLiteral("Den Haag"),  QStringLiteral("Eindhoven"), QStringLiteral("Groningen"),
+                                    QStringLiteral("Zwolle"),    QStringLiteral("Leiden"),    QStringLiteral("Delft"),
+                                    QStringLiteral("Breda")};
+    return places.at(random.bounded(int(places.size()))) + QLatin1Char(' ') + QString::number(1 + random.bounded(99));
+}
+
+// Two in five dossiers belong to the searched type.
+bool fill(const DbConnection &connection, qint32 bigType, const QList<qint32> &others, int dossiers)
+{
+    QRandomGenerator random(13);
+    QString why;
+    const bool filled = benchfill::fill(
+        connection, dossiers,
+        QStringLiteral("DossierId, DossierType, Field1, Field2, Field3, Field12, Value1, Value2, Value3, Value12, "
+                       "RefId, Description"),
+        [&](int k, QVariantList &values) {
+            const qint32 type = k % 5 < 2 ? bigType : others.at(k % others.size());
+            values << k << type << QString::number(k) << name(random)
+                   << QStringLiteral("Straat %1").arg(1 + random.bounded(300)) << place(random) << k;
+            return QStringLiteral("(?,?,'Nummer','Naam','Adres','Plaats',?,?,?,?,?,'1;2')");
+        },
+        &why);
+    return filled || fail(why);
+}
+
+double msSince(const QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// The statement as the engine runs it on its own: every row and value read.
+double direct(const DbConnection &connection, const DossierSearchQuery::Statement &statement, qint64 *rows)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QSqlQuery query(connection.database());
+    query.setForwardOnly(true);
+    query.prepare(statement.sql);
+    for (int i = 0; i < statement.values.size(); ++i)
+        query.bindValue(i, statement.values.at(i));
+    if (!query.exec())
+        fail(query.lastError().text());
+    const int columns = query.record().count();
+    qint64 read = 0;
+    while (query.next()) {
+        for (int i = 0; i < columns; ++i)
+            query.value(i);
+        ++read;
+    }
+    *rows = read;
+    return msSince(timer);
+}
+
+struct Measure {
+    double firstRows = 0;
+    double counted = 0;
+    double whole = 0;
+    double engine = 0;
+    qint64 rows = 0;
+    qint64 engineRows = 0;
+    int pagesHeld = 0;
+};
+
+// One search as a user makes it: the text goes into a box (or "show all"
+// is ticked), the grid paints, the count arrives, and then every row is
+// shown, a screen at a time, from the first to the last.
+Measure measure(frmSearch &window, int box, const QString &typed)
+{
+    Measure m;
+    DossierSearchModel *model = window.model();
+    for (int k = 1; k <= window.searchBoxCount(); ++k)
+        window.txtText(k)->blockSignals(true), window.txtText(k)->clear(), window.txtText(k)->blockSignals(false);
+    window.mnuShowAll()->setChecked(box == 0);
+    model->unbind();
+
+    QElapsedTimer timer;
+    timer.start();
+    if (box == 0)
+        window.fncLoadData();
+    else
+        window.txtText(box)->setText(typed);
+    window.DataGrid1()->viewport()->repaint();
+    m.firstRows = msSince(timer);
+    while (!model->countKnown())
+        QCoreApplication::processEvents();
+    m.counted = msSince(timer);
+    m.rows = model->resultCount();
+    // Each row once, as the grid asks for the rows it comes to; the pages
+    // hold every value of their rows.
+    for (int row = 0; row < m.rows; ++row) {
+        model->data(model->index(row, 1));
+        m.pagesHeld = qMax(m.pagesHeld, model->pagesHeld());
+    }
+    m.whole = msSince(timer);
+
+    QStringList texts;
+    for (int k = 1; k <= window.searchBoxCount(); ++k)
+        texts << window.txtText(k)->text();
+    const DossierSearchQuery::Condition condition = model->query().condition(texts, false, box == 0);
+    m.engine = direct(window.dbConnection(), model->query().fullStatement(condition, model->sortColumn(),
+                                                                         model->sortDescending()),
+                      &m.engineRows);
+    return m;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int dossiers = benchfill::setting("ARCHIVON_BENCH_DOSSIERS", 1000000);
+    QString why;
+    std::unique_ptr<TestDatabase> db = TestDatabase::create(&why);
+    if (!db || !bringToCurrentSchema(db->connection(), &why))
+        return fail(why), 1;
+    const DbConnection connection = db->connection();
+
+    clsDossierType big;
+    big.setDbConnection(connection);
+    if (big.CreateType(QStringLiteral("Klant"), QStringLiteral("Klanten")) != 0)
+        return fail(big.lastError().text()), 1;
+    for (int n = 1; n <= 12; ++n) {
+        static const QStringList labels{QStringLiteral("Nummer"), QStringLiteral("Naam"), QStringLiteral("Adres")};
+        const bool searched = n == 1 || n == 2 || n == 12;
+        big.CreateField(n, n <= 3 ? labels.at(n - 1) : n == 12 ? QStringLiteral("Plaats") : QStringLiteral("Veld %1").arg(n),
+                        n == 1 ? 1 : 0, searched ? 1 : 0, n == 2 ? 1 : 0);
+    }
+    if (big.UpdateCurrentType() != 0)
+        return fail(big.lastError().text()), 1;
+    QList<qint32> others;
+    for (int t = 0; t < kOtherTypes; ++t) {
+        clsDossierType type;
+        type.setDbConnection(connection);
+        if (type.CreateType(QStringLiteral("Ander%1").arg(t), QStringLiteral("Ander %1").arg(t)) != 0)
+            return fail(type.lastError().text()), 1;
+        type.CreateField(1, QStringLiteral("Nummer"), 1, 1, 0);
+        type.CreateField(2, QStringLiteral("Naam"), 0, 1, 1);
+        if (type.UpdateCurrentType() != 0)
+            return fail(type.lastError().text()), 1;
+        others << type.DossierId();
+    }
+
+    QElapsedTimer timer;
+    timer.start();
+    if (!fill(connection, big.DossierId(), others, dossiers))
+        return 1;
+    const double filled = timer.elapsed() / 1000.0;
+    timer.restart();
+    if (const DbError error = modKeyIndexes::fncEnsureKeyIndexes(connection); error.isError())
+        return fail(error.text()), 1;
+    const double keyIndexing = timer.elapsed() / 1000.0;
+    timer.restart();
+    if (const DbError error = modKeyIndexes::fncEnsureSearchIndexes(connection); error.isError())
+        return fail(error.text()), 1;
+    const double searchIndexing = timer.elapsed() / 1000.0;
+    std::printf("%s, %d dossiers, %d in the searched type: filled in %.1f s, key indexes made in %.1f s, "
+                "search indexes (value columns 1, 2, 12) in %.1f s.\n",
+                qPrintable(TestDatabase::engineName()), dossiers, (dossiers + 4) / 5 * 2, filled, keyIndexing,
+                searchIndexing);
+
+    frmSearch window;
+    window.glbRegAppl = QStringLiteral("ArchivonDeskBench");
+    window.glbRegSection = QStringLiteral("Settings");
+    window.setDbConnection(connection);
+    window.setIdField(QStringLiteral("RefId"));
+    window.setDossierType(QStringLiteral("Klant"));
+    window.setDossierDescription(QStringLiteral("Klanten"));
+    window.setFields(big.DossierFields());
+    window.PaintForm();
+    window.show();
+
+    struct Case {
+        const char *what;
+        int box;
+        QString typed;
+    };
+    const QList<Case> cases{{"number (column 1)  '1'  ", 1, QStringLiteral("1")},
+                            {"name (column 2)    'a'  ", 2, QStringLiteral("a")},
+                            {"place (column 12)  'Ams'", 3, QStringLiteral("Ams")},
+                            {"rare name          'Qa' ", 2, QStringLiteral("Qa")},
+                            {"show all                ", 0, QString()}};
+    std::printf("%-25s %9s %9s %11s %11s %11s %7s %6s\n", "search, sorted on number", "rows", "first ms",
+                "counted ms", "whole ms", "engine ms", "ratio", "pages");
+    for (const Case &c : cases) {
+        // Once to warm the caches, once measured.
+        measure(window, c.box, c.typed);
+        const Measure m = measure(window, c.box, c.typed);
+        if (m.rows != m.engineRows)
+            fail(QStringLiteral("%1: the grid listed %2 rows, the engine %3")
+                     .arg(QLatin1String(c.what))
+                     .arg(m.rows)
+                     .arg(m.engineRows));
+        std::printf("%-25s %9lld %9.1f %11.1f %11.1f %11.1f %7.2f %6d\n", c.what, qlonglong(m.rows), m.firstRows,
+                    m.counted, m.whole, m.engine, m.whole / m.engine, m.pagesHeld);
+    }
+    std::printf("first ms: typed until the grid has painted its first rows; counted ms: until the status line has "
+                "the count; whole ms: every row shown through the grid, from first to last; engine ms: the same "
+                "sorted statement run on the engine and read to its end; ratio: whole / engine; pages: the most "
+                "pages the grid held at once (the first of %d rows, the others of %d).\n",
+                window.model()->firstPageSize(), window.model()->pageSize());
+    window.Unload();
+    return 0;
+}

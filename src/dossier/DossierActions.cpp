@@ -1,0 +1,280 @@
+#include "DossierActions.h"
+
+#include "BusyIndicator.h"
+#include "FileHandling.h"
+#include "General.h"
+#include "PromptService.h"
+#include "TiffFile.h"
+#include "clsTranslate.h"
+#include "modCreatePdf.h"
+#include "modMail.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace dossierwindow {
+
+namespace {
+
+const QString kFieldSeparator = QStringLiteral("$@$");
+const QString kShortcutExtension = QStringLiteral(".edf");
+const QString kCoverName = QStringLiteral("Dossier.tif");
+const QString kConvertedName = QStringLiteral("Dossier.pdf");
+
+QString translated(clsTranslate *translate, const QString &text)
+{
+    return translate ? translate->GetText(text) : text;
+}
+
+int fail(QString *error, int number, const QString &text)
+{
+    if (error)
+        *error = text;
+    return number;
+}
+
+QString systemError(const QString &path, int number)
+{
+    return QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(number)));
+}
+
+bool isTiff(const QString &path)
+{
+    return path.right(3).toLower() == QLatin1String("tif");
+}
+
+// "label$@$value": the value, empty when there is none.
+QString valueOf(const QString &entry)
+{
+    const qsizetype at = entry.indexOf(kFieldSeparator);
+    return at < 0 ? QString() : entry.mid(at + kFieldSeparator.size());
+}
+
+QString labelOf(const QString &entry)
+{
+    const qsizetype at = entry.indexOf(kFieldSeparator);
+    return at < 0 ? entry : entry.left(at);
+}
+
+void showMailError(const QString &description, int number)
+{
+    PromptService::instance().msgBox(QStringLiteral("%1 %2").arg(description).arg(number), prompt::OkOnly,
+                                     QStringLiteral("Error sending mail"));
+}
+
+} // namespace
+
+int ActionFolder::open(QString *prmError)
+{
+    remove();
+    QString temp;
+    if (const qint32 why = FileHandling::fncGetTempPath(temp))
+        return fail(prmError, why, QStringLiteral("The temporary folder cannot be used (%1)").arg(why));
+    QByteArray name = QFile::encodeName(temp + QStringLiteral("action-XXXXXX"));
+    if (!::mkdtemp(name.data()))
+        return fail(prmError, errno, systemError(temp, errno));
+    m_path = QFile::decodeName(name);
+    return 0;
+}
+
+QString ActionFolder::pathFor(const QString &prmName, const QString &prmFallback) const
+{
+    if (m_path.isEmpty())
+        return {};
+    const QString path = FileHandling::safePathIn(m_path, prmName);
+    return path.isEmpty() ? FileHandling::safePathIn(m_path, prmFallback) : path;
+}
+
+int ActionFolder::adopt(QString &prmFile)
+{
+    const QString target = pathFor(QFileInfo(prmFile).fileName(), QStringLiteral("file"));
+    if (target.isEmpty())
+        return EBADF;
+    if (FileHandling::fncMoveFile(prmFile, target) != 1)
+        return EIO;
+    prmFile = target;
+    return 0;
+}
+
+void ActionFolder::remove()
+{
+    if (m_path.isEmpty())
+        return;
+    QDir(m_path).removeRecursively();
+    m_path.clear();
+}
+
+QByteArray fncShortcutText(const QString &prmDossierType, qint32 prmRefId)
+{
+    return "[Input]\r\nCommand=opendossier\r\nParam=" + prmDossierType.toUtf8() + ';'
+        + QByteArray::number(prmRefId) + "\r\n";
+}
+
+qint32 fncWriteShortcutFile(const ActionFolder &prmFolder, const QString &prmDossierType, qint32 prmRefId,
+                            const QString &prmDescription, QString &prmPath, QString *prmError)
+{
+    prmPath.clear();
+    // A description of blanks would make a hidden file nobody finds.
+    const QString path = prmDescription.trimmed().isEmpty()
+        ? prmFolder.pathFor(QStringLiteral("Dossier") + kShortcutExtension, QString())
+        : prmFolder.pathFor(prmDescription + kShortcutExtension, QStringLiteral("Dossier") + kShortcutExtension);
+    if (path.isEmpty())
+        return fail(prmError, EBADF, QStringLiteral("The shortcut has no folder to be written in"));
+    QFile file(path);
+    // The folder is the action's own: the name is new.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return fail(prmError, EIO, QStringLiteral("%1: %2").arg(path, file.errorString()));
+    const QByteArray text = fncShortcutText(prmDossierType, prmRefId);
+    if (file.write(text) != text.size() || !file.flush()) {
+        const QString why = file.errorString();
+        file.close();
+        file.remove();
+        return fail(prmError, EIO, QStringLiteral("%1: %2").arg(path, why));
+    }
+    file.close();
+    prmPath = path;
+    return 0;
+}
+
+qint32 fncPlaceShortcut(const QString &prmShortcut, const QString &prmFolder, QString &prmPlaced, QString *prmError)
+{
+    prmPlaced.clear();
+    const QString target = FileHandling::safePathIn(prmFolder, QFileInfo(prmShortcut).fileName());
+    if (target.isEmpty() || !FileHandling::fncFolderExists(prmFolder))
+        return fail(prmError, ENOENT, systemError(prmFolder, ENOENT));
+    if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
+        return fail(prmError, EEXIST, systemError(target, EEXIST));
+    // A plain move that never replaces a file, also onto another disk.
+    if (FileHandling::fncMoveFile(prmShortcut, target) != 1)
+        return fail(prmError, EIO, QStringLiteral("%1 could not be moved to %2").arg(prmShortcut, target));
+    prmPlaced = target;
+    return 0;
+}
+
+qint32 fncAddTiffToTiff(const QString &prmTarget, const QString &prmSource)
+{
+    QString error;
+    int pages = 0;
+    int why = TiffFile::pageCount(prmSource, pages, &error);
+    if (why == 0)
+        why = TiffFile::appendPages(prmTarget, prmSource, 1, pages, &error);
+    if (why != 0)
+        showError(QStringLiteral("fncAddTiffToTiff"), error, why);
+    return why;
+}
+
+QString fncMailNote(const QString &prmIntro, const QStringList &prmDossierFields)
+{
+    QString note = prmIntro;
+    for (const QString &entry : prmDossierFields)
+        note += QStringLiteral("\r\n") + labelOf(entry) + QStringLiteral(": ") + valueOf(entry);
+    return note;
+}
+
+qint32 fncMailDocuments(bool prmConvert, const QStringList &prmFiles, const QStringList &prmDossierFields,
+                        clsTranslate *prmTranslate, MailClient &prmClient)
+{
+    if (General::fncMapiSignOn(prmClient) != 1) {
+        PromptService::instance().msgBox(translated(prmTranslate, QStringLiteral("Aanmelden voor email mislukt!")),
+                                         prompt::Information, PromptService::applicationTitle());
+        return ENOENT;
+    }
+    // The PDF files made here, gone when the mail has its copies.
+    ActionFolder converted;
+    QString error;
+    if (const int why = converted.open(&error)) {
+        showMailError(error, why);
+        return why;
+    }
+    QStringList attachments;
+    QStringList names;
+    for (const QString &file : prmFiles) {
+        if (prmConvert && isTiff(file)) {
+            QString pdf;
+            qint32 why = modCreatePdf::fncTiffToPdf(file, pdf, &error);
+            if (why == 0 && (why = converted.adopt(pdf)) != 0) {
+                FileHandling::fncDeleteFileIfExists(pdf);
+                error = QStringLiteral("%1 could not be moved to %2").arg(pdf, converted.path());
+            }
+            if (why != 0) {
+                // A document left out of the mail would go unnoticed.
+                showMailError(error, why);
+                return why;
+            }
+            attachments << pdf;
+            names << kConvertedName;
+        } else {
+            attachments << file;
+            names << QFileInfo(file).fileName();
+        }
+    }
+    MailMessage message;
+    message.subject = translated(prmTranslate, QStringLiteral("Doorsturen dossier"));
+    message.body = fncMailNote(translated(prmTranslate, QStringLiteral("Doorsturen dossier:")), prmDossierFields);
+    if (const qint32 why = modMail::composeMail(prmClient, message, attachments, names, &error)) {
+        showMailError(error, why);
+        return why;
+    }
+    return 0;
+}
+
+qint32 fncMailChosenDocuments(const QStringList &prmFiles, const QString &prmStamp,
+                              const QStringList &prmDossierFields, clsTranslate *prmTranslate, BusyIndicator *prmBusy,
+                              MailClient &prmClient)
+{
+    auto step = [&](const QString &text) {
+        if (!prmBusy)
+            return;
+        prmBusy->setText(translated(prmTranslate, text));
+        prmBusy->refresh();
+    };
+    if (prmBusy) {
+        prmBusy->setCaption(translated(prmTranslate, QStringLiteral("Aanmaken email")));
+        prmBusy->setText(translated(prmTranslate, QStringLiteral("Bezig met het samenstellen van de documenten")));
+        prmBusy->showBusy();
+        prmBusy->refresh();
+    }
+    // The cover page and everything else this mail makes live here, and
+    // go with it on every road out.
+    ActionFolder folder;
+    QString error;
+    if (const int why = folder.open(&error)) {
+        showError(QStringLiteral("fncMailChosenDocuments"), error, why);
+        return why;
+    }
+    QString cover = folder.pathFor(kCoverName, kCoverName);
+    if (const qint32 why = General::fncAddPageToTiff(cover, prmStamp))
+        return why;
+    QStringList files;
+    for (const QString &file : prmFiles) {
+        if (file.trimmed().isEmpty())
+            continue;
+        if (isTiff(file)) {
+            if (const qint32 why = fncAddTiffToTiff(cover, file))
+                return why;
+        } else {
+            files << file;
+        }
+    }
+    files << cover;
+    step(QStringLiteral("Bezig met het opstellen van de email"));
+    const qint32 result = fncMailDocuments(true, files, prmDossierFields, prmTranslate, prmClient);
+    step(QStringLiteral("Bezig met het verwijderen van de tijdelijke bestanden"));
+    folder.remove();
+    return result;
+}
+
+QString fncCopyTarget(const QString &prmFolder, const QStringList &prmDossierFields)
+{
+    // Trimmed here, where the name is checked, not later where it is
+    // written: "Jansen " must not end up in an existing "Jansen".
+    const QString name = (valueOf(prmDossierFields.value(0)) + QLatin1Char(' ') + valueOf(prmDossierFields.value(1))).trimmed();
+    return FileHandling::safePathIn(prmFolder, name);
+}
+
+} // namespace dossierwindow

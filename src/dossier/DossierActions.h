@@ -1,0 +1,104 @@
+#pragma once
+
+#include "MailClient.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+class BusyIndicator;
+class clsTranslate;
+
+// The dossier window's actions on the whole dossier, without the window:
+// the shortcut file, its place in a folder, the mail of chosen documents
+// with a stamped cover page, and the folder a copy of the dossier goes to.
+// Messages are shown where the window shows them; texts the user sees go
+// through prmTranslate (Dutch without one).
+namespace dossierwindow {
+
+// A new, empty folder of one action inside the private temporary folder.
+// Whatever the action writes goes in here, so no file left by an earlier
+// action (or anybody else) can stand in for one of its own, and when the
+// action ends the folder goes with everything in it: exactly what the
+// action made, and nothing else.
+class ActionFolder {
+public:
+    ActionFolder() = default;
+    ~ActionFolder() { remove(); }
+    ActionFolder(const ActionFolder &) = delete;
+    ActionFolder &operator=(const ActionFolder &) = delete;
+
+    // Makes the folder: 0, or an error number with its description.
+    int open(QString *prmError = nullptr);
+    const QString &path() const { return m_path; }
+    // The path of prmName, made safe, inside the folder; of prmFallback
+    // when prmName cannot be a file name.
+    QString pathFor(const QString &prmName, const QString &prmFallback) const;
+    // Moves a file the action made elsewhere in the folder, keeping its
+    // name; prmFile follows it. 0, or an error number.
+    int adopt(QString &prmFile);
+    // Removes the folder and what it holds now.
+    void remove();
+
+private:
+    QString m_path;
+};
+
+// The dossier shortcut that the command interface reads: "[Input]",
+// "Command=opendossier" and "Param=" with the type key, ";" and the
+// dossier's RefId, each line ended by CR LF.
+QByteArray fncShortcutText(const QString &prmDossierType, qint32 prmRefId);
+
+// Writes the shortcut into prmFolder, named after the dossier's
+// description with ".edf" ("Dossier.edf" when the description cannot be a
+// file name); prmPath receives its path. 0, or an error number with its
+// description (prmPath empty then).
+qint32 fncWriteShortcutFile(const ActionFolder &prmFolder, const QString &prmDossierType, qint32 prmRefId,
+                            const QString &prmDescription, QString &prmPath, QString *prmError = nullptr);
+
+// Moves the shortcut into prmFolder under its own name, never over a file
+// that is there; prmPlaced receives the new path. 0, or an error number
+// with its description (EEXIST when the name is taken).
+qint32 fncPlaceShortcut(const QString &prmShortcut, const QString &prmFolder, QString &prmPlaced,
+                        QString *prmError = nullptr);
+
+// Appends every page of the TIFF file prmSource to prmTarget. 0; on a
+// failure the error is shown ("Error in fncAddTiffToTiff") and its number
+// returned, and prmTarget is left as it was.
+qint32 fncAddTiffToTiff(const QString &prmTarget, const QString &prmSource);
+
+// The note of the dossier mail: prmIntro, then for each cover-sheet field
+// ("label$@$value") CR LF, the label, ": " and the value.
+QString fncMailNote(const QString &prmIntro, const QStringList &prmDossierFields);
+
+// Hands prmFiles to the user's mail program as the attachments of a new
+// message, in their order: subject "Doorsturen dossier", and a note of
+// the cover sheet's fields (fncMailNote after "Doorsturen dossier:"). With
+// prmConvert a TIFF file (a name ending in "tif") goes as a PDF of its
+// pages named "Dossier.pdf"; any other file goes under its own name. When
+// no message can be handed over, "Aanmelden voor email mislukt!" is shown;
+// any other failure (a conversion included) is shown as "Error sending
+// mail", and nothing is mailed. Files made here are gone afterwards,
+// except the copies the mail program reads; a stored document is only
+// ever copied (the mail's staging takes temporary files of the program's
+// own). 0, or the error number.
+qint32 fncMailDocuments(bool prmConvert, const QStringList &prmFiles, const QStringList &prmDossierFields,
+                        clsTranslate *prmTranslate, MailClient &prmClient = MailClient::instance());
+
+// The mail of documents chosen in a dossier tab: a blank page stamped with
+// prmStamp, with the pages of every chosen TIFF file appended, goes out
+// as "Dossier.pdf" after the other documents, which go under their own
+// names (fncMailDocuments). Empty paths are passed over. Everything made for the mail is
+// removed afterwards, whatever happened; no chosen file is ever deleted
+// here. prmBusy (when given) shows the steps. 0, or the error number of
+// the step that failed, after its message.
+qint32 fncMailChosenDocuments(const QStringList &prmFiles, const QString &prmStamp,
+                              const QStringList &prmDossierFields, clsTranslate *prmTranslate,
+                              BusyIndicator *prmBusy = nullptr, MailClient &prmClient = MailClient::instance());
+
+// The folder a copy of the dossier goes to: in prmFolder, named after the
+// values of the first two cover-sheet fields joined by a blank (trimmed),
+// made safe for a folder name. Empty when that cannot be a name.
+QString fncCopyTarget(const QString &prmFolder, const QStringList &prmDossierFields);
+
+} // namespace dossierwindow

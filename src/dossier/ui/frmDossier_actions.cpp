@@ -1,0 +1,262 @@
+// The dossier window's actions on the whole dossier: the options menu
+// (shortcut, mail items, copy to a folder, mark for the local copy,
+// delete), the tab menu's forwarding and mail of chosen documents, and the
+// shortcut drag of the cover tab.
+#include "frmDossier.h"
+
+#include "ArchivonDocs.h"
+#include "DossierWindowLogic.h"
+#include "FileHandling.h"
+#include "ModBrowseFolder.h"
+#include "PromptService.h"
+#include "clsForwardDossier.h"
+#include "clsTranslate.h"
+#include "ctrlCorrespondence.h"
+#include "ctrlTorMail.h"
+#include "ctrlVoorblad.h"
+#include "frmBusy.h"
+#include "modCopyToWindows.h"
+#include "modMail.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDrag>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMimeData>
+#include <QPointer>
+#include <QTabBar>
+#include <QToolButton>
+#include <QUrl>
+
+namespace {
+
+// The shortcut's own extension, which the desktop opens with the program.
+const QString kShortcutExtension = QStringLiteral(".edf");
+
+// A plain box with only an OK button: the description, a blank and the
+// number.
+void showPlainError(const QString &prmTitle, const QString &prmDescription, int prmNumber)
+{
+    PromptService::instance().msgBox(QStringLiteral("%1 %2").arg(prmDescription).arg(prmNumber), prompt::OkOnly,
+                                     prmTitle);
+}
+
+} // namespace
+
+quintptr frmDossier::ownerHandle()
+{
+    return isVisible() ? quintptr(winId()) : 0;
+}
+
+void frmDossier::cmdOptions_Click()
+{
+    menuItem(QStringLiteral("mnuDeleteDossier"))->setEnabled(m_voorblad->Sheet().Tabs().isEmpty());
+    // Right-aligned below the button.
+    const QPoint below = m_cmdOptions->mapToGlobal(QPoint(m_cmdOptions->width(), m_cmdOptions->height()));
+    m_mnuOptions->popup(QPoint(below.x() - m_mnuOptions->sizeHint().width(), below.y()));
+}
+
+qint32 frmDossier::fncWriteShortcutFile(dossierwindow::ActionFolder &prmFolder, QString &prmPath)
+{
+    prmPath.clear();
+    // A shortcut leaves the program however it is made (the menu, the
+    // drag of the cover tab, a mail): the right is asked here, once.
+    if (!m_createShortcut)
+        return 0;
+    QString error;
+    qint32 why = prmFolder.path().isEmpty() ? prmFolder.open(&error) : 0;
+    if (why == 0)
+        why = dossierwindow::fncWriteShortcutFile(prmFolder, m_dossierType, glbDossierId, Description(), prmPath, &error);
+    if (why != 0)
+        showPlainError(QStringLiteral("Error in create file"), error, why);
+    return 0;
+}
+
+qint32 frmDossier::fncCreateShortcut()
+{
+    dossierwindow::ActionFolder folder;
+    QString shortcut;
+    fncWriteShortcutFile(folder, shortcut);
+    if (shortcut.isEmpty())
+        return 0;
+    const QString chosen = ModBrowseFolder::fncBrowseForFolder(
+        ownerHandle(), text(QStringLiteral("Selecteer de plaats waar de snelkoppeling moet worden geplaatst")), 0);
+    // No folder: the shortcut goes with the action's folder.
+    if (chosen.isEmpty())
+        return 0;
+    QString placed;
+    QString error;
+    if (const qint32 why = dossierwindow::fncPlaceShortcut(shortcut, chosen, placed, &error)) {
+        showPlainError(QStringLiteral("Error in writing shortcut"), error, why);
+        return why;
+    }
+    PromptService::instance().msgBox(text(QStringLiteral("De snelkoppeling is aangemaakt.")), prompt::Information,
+                                     text(QStringLiteral("Bevestigen aanmaken snelkoppeling")));
+    return 0;
+}
+
+qint32 frmDossier::fncCreateAppointment(qint32 prmItemType)
+{
+    auto notAvailable = [this]() {
+        PromptService::instance().msgBox(
+            text(QStringLiteral("Dit onderdeel is alleen beschikbaar met Microsoft Outlook.")), prompt::Information,
+            PromptService::applicationTitle());
+        return kNotAvailable;
+    };
+    // The desktop's mail program composes mail, but keeps no calendar or
+    // task list the program can reach.
+    if (prmItemType != kOutlookMail)
+        return notAvailable();
+    dossierwindow::ActionFolder folder;
+    QString shortcut;
+    fncWriteShortcutFile(folder, shortcut);
+    if (shortcut.isEmpty())
+        return 0;
+    const QString description = Description();
+    QString saved;
+    // The mail takes its own copy of the shortcut, which stays while the
+    // user keeps the message open; the action's folder goes now.
+    const qint32 result = modMail::fncMailViaOutlook(saved, QString(), QStringLiteral("Dossier van '") + description + QLatin1Char('\''),
+                                                     QString(), 1, {shortcut}, {description + kShortcutExtension});
+    return result == modMail::MailNotOutlook ? notAvailable() : result;
+}
+
+void frmDossier::mnuCopyToWindows_Click()
+{
+    CoverSheet &sheet = m_voorblad->Sheet();
+    clsFilesAndDirs tree;
+    if (const qint32 why = modCopyToWindows::fncGetDossierTree(sheet.Id(), tree, m_connection, m_dossierType)) {
+        // A tree read in part would be copied as if it were whole.
+        showError(QStringLiteral("mnuCopyToWindows"), QStringLiteral("The dossier's documents could not be read"), why);
+        return;
+    }
+    QString target;
+    for (;;) {
+        const QString chosen = ModBrowseFolder::fncBrowseForFolder(
+            ownerHandle(), text(QStringLiteral("Selecteer de plaats waar het dossier moet worden geplaatst")), 0);
+        if (chosen.isEmpty())
+            return;
+        target = dossierwindow::fncCopyTarget(chosen, sheet.DossierFields());
+        if (target.isEmpty()) {
+            showError(QStringLiteral("mnuCopyToWindows"),
+                      QStringLiteral("The dossier's key values cannot name a folder"), EINVAL);
+            return;
+        }
+        if (!QFileInfo::exists(target))
+            break;
+        PromptService::instance().msgBox(
+            QStringLiteral("Op deze locatie bevindt zich al een kopie van dit dossier, kies een ander pad of verwijder "
+                           "dit dossier eerst"),
+            prompt::Exclamation, PromptService::applicationTitle());
+    }
+    const QString root = ArchivonDocs::fncGetDocumentPath(m_connection);
+    if (root.isEmpty())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const qint32 why = modCopyToWindows::fncCopyTreeToFolder(tree, target, root);
+    QApplication::restoreOverrideCursor();
+    if (why != 0)
+        showError(QStringLiteral("mnuCopyToWindows"),
+                  QStringLiteral("Not every document of the dossier could be copied to %1").arg(target), why);
+}
+
+void frmDossier::mnuExport_Click()
+{
+    if (m_events)
+        m_events->glbDossierForm_MarkDossierForCopy(glbDossierId, m_dossierType, Description());
+    QCoreApplication::processEvents();
+    PromptService::instance().msgBox(
+        text(QStringLiteral("Dossier is gemarkeerd om te kopieren naar de lokale omgeving.")) + QStringLiteral("\r\n")
+            + QStringLiteral("Bij het afsluiten van Archivon zal dit dossier gekopieerd worden."),
+        prompt::Information, text(QStringLiteral("Bevestigen markeren voor kopieren naar lokale omgeving")));
+}
+
+void frmDossier::mnuDeleteDossier_Click()
+{
+    CoverSheet &sheet = m_voorblad->Sheet();
+    // Only a dossier without tabs goes: the menu item says so at every
+    // press of the options button, and the tabs may have changed since.
+    if (!sheet.Tabs().isEmpty())
+        return;
+    const qint32 result = sheet.fncDeleteDossier(true);
+    if (result == 0)
+        Unload();
+    else if (result != -1)
+        PromptService::instance().msgBox(text(QStringLiteral("Verwijderen van dossier is mislukt. Error "))
+                                             + QString::number(result),
+                                         prompt::OkOnly, PromptService::applicationTitle());
+}
+
+void frmDossier::mnuUpload_Click()
+{
+    const int position = m_currentTab;
+    clsForwardDossier forward;
+    // Only a dossier that went counts as forwarded.
+    if (forward.Forward(QString::number(m_voorblad->Sheet().Id())) != 0)
+        return;
+    if (position > 1)
+        m_voorblad->Sheet().fncSetTabChanged(dossierwindow::fncTabIdOfKey(keyAt(position)), false);
+    QAction *upload = menuItem(QStringLiteral("mnuUpload"));
+    upload->setEnabled(!upload->isEnabled());
+}
+
+void frmDossier::mnuMailSubDossier_Click()
+{
+    m_torMail->setPickMode(ctrlTorMail::kPickForMail);
+    m_torMail->setBrowseMode(false);
+}
+
+void frmDossier::ctrlTorMail_EvPickedFiles(const QStringList &prmFiles)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    frmBusy busy(this);
+    m_torMail->setBrowseMode(true);
+    dossierwindow::fncMailChosenDocuments(prmFiles, text(QStringLiteral("Dossier van: ")) + Description(),
+                                          m_voorblad->Sheet().DossierFields(), m_translate, &busy);
+    fncSetViewsConnection();
+    if (selectedPosition() > 1)
+        fncShowTabDocuments(nullptr, *m_torMail->DocumentObject());
+    busy.closeBusy();
+    QApplication::restoreOverrideCursor();
+}
+
+qint32 frmDossier::fncAddTiffToTiff(const QString &prmTarget, const QString &prmSource)
+{
+    return dossierwindow::fncAddTiffToTiff(prmTarget, prmSource);
+}
+
+qint32 frmDossier::fncMailDocuments(bool prmConvert, const QStringList &prmFiles)
+{
+    return dossierwindow::fncMailDocuments(prmConvert, prmFiles, m_voorblad->Sheet().DossierFields(), m_translate);
+}
+
+void frmDossier::fncStartCoverDrag()
+{
+    auto folder = std::make_unique<dossierwindow::ActionFolder>();
+    QString shortcut;
+    fncWriteShortcutFile(*folder, shortcut);
+    if (shortcut.isEmpty()) {
+        m_coverDrag = 0;
+        return;
+    }
+    // The shortcut before: the drop has long ended.
+    m_dragFolder = std::move(folder);
+    m_dragFile = shortcut;
+    auto *data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(shortcut)});
+    QPointer<QDrag> drag = new QDrag(m_tabStrip);
+    drag->setMimeData(data);
+    if (m_dragRunner)
+        m_dragRunner(*drag);
+    else
+        drag->exec(Qt::CopyAction);
+    if (drag)
+        drag->deleteLater();
+    TabStrip_OLECompleteDrag();
+}
+
+void frmDossier::TabStrip_OLECompleteDrag()
+{
+    m_coverDrag = 0;
+}

@@ -1,0 +1,320 @@
+#include "DocumentTree.h"
+
+#include "modCreateGuid.h"
+#include "modData.h"
+
+namespace DocumentTree {
+
+namespace {
+
+qint32 fail(const DbError &error, DbError *prmError)
+{
+    if (prmError)
+        *prmError = error;
+    return error.number ? error.number : ado::adErrEngine;
+}
+
+DbError errorOf(const RecordsetPtr &rs, const QString &otherwise)
+{
+    return rs->lastError().isError() ? rs->lastError() : DbError{ado::adErrEngine, otherwise, {}};
+}
+
+RecordsetPtr query(const DbConnection &connection, const QString &sql, const QVariantList &values)
+{
+    return modData::fncOpenRecordset(sql, ado::adCmdText, connection, values);
+}
+
+// The first value of the first row: 0 with it, 1 without a row.
+qint32 firstValue(const DbConnection &connection, const QString &sql, const QVariantList &values, qint32 &value,
+                  DbError *prmError)
+{
+    const RecordsetPtr rs = query(connection, sql, values);
+    if (!rs->isOpen())
+        return fail(errorOf(rs, QStringLiteral("The tree could not be read.")), prmError);
+    if (rs->Eof())
+        return 1;
+    value = rs->Fields(0).Value().toInt();
+    return 0;
+}
+
+// The relation row of the key and the tree it leads to; each 0 when missing.
+qint32 lookUp(const DbConnection &connection, const QString &key, qint32 &dbRelId, qint32 &treeId,
+              qint32 &topItemId, DbError *prmError)
+{
+    dbRelId = treeId = topItemId = 0;
+    qint32 result = firstValue(connection,
+                               QStringLiteral("select DbRelId from tblDossierDbRelation where dbKey = ? order by DossierId"),
+                               {key}, dbRelId, prmError);
+    if (result != 0)
+        return result;
+    result = firstValue(connection,
+                        QStringLiteral("select TreeId from tblDossierRelations where DossierId = ? and TreeId is not null "
+                                       "and TreeId <> 0 order by Id"),
+                        {dbRelId}, treeId, prmError);
+    if (result != 0)
+        return result;
+    result = firstValue(connection, QStringLiteral("select TopItemId from tblTree where TreeId = ? order by Id"),
+                        {treeId}, topItemId, prmError);
+    if (result != 0)
+        treeId = 0;
+    return result;
+}
+
+qint32 countBelow(const DbConnection &connection, qint32 parentId, QList<qint32> &path)
+{
+    const RecordsetPtr rs = query(connection,
+                                  QStringLiteral("select TreeItemId, ItemId from tblTreeItem where ParentId = ?"),
+                                  {parentId});
+    if (!rs->isOpen())
+        return -1;
+    qint32 count = 0;
+    for (; !rs->Eof(); rs->MoveNext()) {
+        const qint32 treeItemId = rs->Fields(0).Value().toInt();
+        if (rs->Fields(1).Value().toInt() != 0)
+            ++count;
+        // A folder that names one of its own ancestors would never end.
+        if (treeItemId == 0 || path.contains(treeItemId))
+            continue;
+        path.append(treeItemId);
+        const qint32 below = countBelow(connection, treeItemId, path);
+        path.removeLast();
+        if (below < 0)
+            return -1;
+        count += below;
+    }
+    return count;
+}
+
+qint32 loadBelow(const DbConnection &connection, qint32 parentId, QList<DocumentTreeNode> &items,
+                 QList<qint32> &path, DbError *prmError)
+{
+    // Documents are joined on their stable id: a tree copied into another
+    // database keeps pointing at the same documents there.
+    const RecordsetPtr rs = query(
+        connection,
+        QStringLiteral("select i.TreeItemId, i.Type, i.ItemId, i.Description, d.DocId, d.Type, d.InsertDate, "
+                       "d.InsertedBy from tblTreeItem i left join tblDocument d on d.DocId = i.ItemId "
+                       "and i.ItemId <> 0 where i.ParentId = ? order by i.Id"),
+        {parentId});
+    if (!rs->isOpen())
+        return fail(errorOf(rs, QStringLiteral("The tree could not be read.")), prmError);
+    for (; !rs->Eof(); rs->MoveNext()) {
+        DocumentTreeNode node;
+        node.treeItemId = rs->Fields(0).Value().toInt();
+        node.parentId = parentId;
+        node.itemType = rs->Fields(1).Value().toString().trimmed();
+        node.itemId = rs->Fields(2).Value().toInt();
+        node.description = rs->Fields(3).Value().toString().trimmed();
+        node.docId = rs->Fields(4).Value().toInt();
+        node.docType = rs->Fields(5).Value().toString().trimmed();
+        node.insertDate = rs->Fields(6).Value().toInt();
+        node.insertedBy = rs->Fields(7).Value().toString().trimmed();
+        if (!node.isDocument() && node.treeItemId != 0 && !path.contains(node.treeItemId)) {
+            path.append(node.treeItemId);
+            const qint32 result = loadBelow(connection, node.treeItemId, node.children, path, prmError);
+            path.removeLast();
+            if (result != 0)
+                return result;
+        }
+        items.append(node);
+    }
+    return 0;
+}
+
+} // namespace
+
+qint32 insertWithStableId(const DbConnection &prmDbConnection, const QString &prmTable, QStringList prmColumns,
+                          QVariantList prmValues, const QString &prmKeyColumn, const QString &prmGuidColumn,
+                          const QString &prmStableColumn, DbError *prmError)
+{
+    QString guid;
+    if (modCreateGuid::fncCreateGuid(guid) != 0) {
+        fail({ado::adErrIllegalOperation, QStringLiteral("No new GUID could be made."), {}}, prmError);
+        return 0;
+    }
+    prmColumns << prmGuidColumn;
+    prmValues << guid;
+    QStringList marks;
+    for (qsizetype i = 0; i < prmColumns.size(); ++i)
+        marks << QStringLiteral("?");
+    const DbError inserted =
+        dbExecute(prmDbConnection,
+                  QStringLiteral("insert into %1 (%2) values (%3)")
+                      .arg(prmTable, prmColumns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                  prmValues);
+    if (inserted.isError()) {
+        fail(inserted, prmError);
+        return 0;
+    }
+    qint32 key = 0;
+    const qint32 found = firstValue(prmDbConnection,
+                                    QStringLiteral("select %1 from %2 where %3 = ?").arg(prmKeyColumn, prmTable, prmGuidColumn),
+                                    {guid}, key, prmError);
+    if (found != 0 || key <= 0) {
+        if (found == 1)
+            fail({ado::adErrNoCurrentRecord, QStringLiteral("The new row of %1 could not be read back.").arg(prmTable), {}},
+                 prmError);
+        return 0;
+    }
+    const DbError stable = dbExecute(prmDbConnection,
+                                     QStringLiteral("update %1 set %2 = ? where %3 = ?").arg(prmTable, prmStableColumn, prmKeyColumn),
+                                     {key, key});
+    if (stable.isError()) {
+        fail(stable, prmError);
+        return 0;
+    }
+    return key;
+}
+
+WorkLock::WorkLock(const DbConnection &connection, const QString &name)
+    : m_connection(connection)
+    , m_name(name)
+{
+    if (connection.engine() != DbEngine::MySql) {
+        m_held = true;
+        return;
+    }
+    const RecordsetPtr rs = query(connection, QStringLiteral("select GET_LOCK(LEFT(CONCAT(?, DATABASE()), 64), 30)"),
+                                  {name});
+    m_named = rs->isOpen() && !rs->Eof() && rs->Fields(0).Value().toInt() == 1;
+    m_held = m_named;
+    if (!m_held)
+        m_error = errorOf(rs, QStringLiteral("The database is busy; try again."));
+}
+
+WorkLock::~WorkLock()
+{
+    if (m_named)
+        query(m_connection, QStringLiteral("select RELEASE_LOCK(LEFT(CONCAT(?, DATABASE()), 64))"), {m_name});
+}
+
+qint32 fncFindTree(const DbConnection &prmDbConnection, const QString &prmKey, qint32 &prmTreeId,
+                   qint32 &prmTopItemId, DbError *prmError)
+{
+    qint32 dbRelId = 0;
+    return lookUp(prmDbConnection, prmKey, dbRelId, prmTreeId, prmTopItemId, prmError);
+}
+
+qint32 fncOpenOrCreate(const DbConnection &prmDbConnection, const QString &prmKey, const QString &prmTitle,
+                       qint32 &prmTreeId, qint32 &prmTopItemId, DbError *prmError)
+{
+    prmTreeId = prmTopItemId = 0;
+    if (prmKey.trimmed().isEmpty())
+        return fail({ado::adErrIllegalOperation, QStringLiteral("A tree needs a key."), {}}, prmError);
+    qint32 dbRelId = 0, treeId = 0, topItemId = 0;
+    qint32 result = lookUp(prmDbConnection, prmKey, dbRelId, treeId, topItemId, prmError);
+    if (result == 0) {
+        prmTreeId = treeId;
+        prmTopItemId = topItemId;
+        return 0;
+    }
+    if (result != 1)
+        return result;
+
+    // Not there (or only in part): look again under the lock, so that a
+    // second program does not make a second tree for the same tab.
+    const WorkLock lock(prmDbConnection, QStringLiteral("archivon-tree-"));
+    if (!lock.isHeld())
+        return fail(lock.error(), prmError);
+    DbTransaction transaction(prmDbConnection);
+    if (!transaction.isActive())
+        return fail({ado::adErrEngine, QStringLiteral("No transaction could be started."), {}}, prmError);
+    result = lookUp(prmDbConnection, prmKey, dbRelId, treeId, topItemId, prmError);
+    if (result != 0 && result != 1)
+        return result;
+    if (result == 1) {
+        DbError error;
+        if (dbRelId == 0) {
+            dbRelId = insertWithStableId(prmDbConnection, QStringLiteral("tblDossierDbRelation"), {QStringLiteral("dbKey")},
+                                         {prmKey}, QStringLiteral("DossierId"), QStringLiteral("DbRelGuid"),
+                                         QStringLiteral("DbRelId"), &error);
+            if (dbRelId == 0)
+                return fail(error, prmError);
+        }
+        // The top item carries no parent; the first level of the tree hangs
+        // below it, so that every tree has ParentIds of its own.
+        if (fncAddItem(prmDbConnection, 0, QStringLiteral("Tree"), 0, prmTitle, topItemId, &error) != 0)
+            return fail(error, prmError);
+        treeId = insertWithStableId(prmDbConnection, QStringLiteral("tblTree"),
+                                    {QStringLiteral("Description"), QStringLiteral("NewEnabled"),
+                                     QStringLiteral("DeleteEnabled"), QStringLiteral("UpdateEnabled"),
+                                     QStringLiteral("TopItemId")},
+                                    {prmTitle.left(255), 1, 1, 1, topItemId}, QStringLiteral("Id"),
+                                    QStringLiteral("TreeGuid"), QStringLiteral("TreeId"), &error);
+        if (treeId == 0)
+            return fail(error, prmError);
+        const qint32 relation = insertWithStableId(
+            prmDbConnection, QStringLiteral("tblDossierRelations"),
+            {QStringLiteral("DossierId"), QStringLiteral("Type"), QStringLiteral("DossierDescription"), QStringLiteral("TreeId")},
+            {dbRelId, kTreeRelation, prmTitle.left(255), treeId}, QStringLiteral("Id"), QStringLiteral("RelGuid"),
+            QStringLiteral("RelId"), &error);
+        if (relation == 0)
+            return fail(error, prmError);
+    }
+    if (!transaction.commit())
+        return fail({ado::adErrEngine, QStringLiteral("The new tree could not be committed."), {}}, prmError);
+    prmTreeId = treeId;
+    prmTopItemId = topItemId;
+    return 0;
+}
+
+qint32 fncLoad(const DbConnection &prmDbConnection, qint32 prmParentId, QList<DocumentTreeNode> &prmItems,
+               DbError *prmError)
+{
+    prmItems.clear();
+    QList<qint32> path{prmParentId};
+    return loadBelow(prmDbConnection, prmParentId, prmItems, path, prmError);
+}
+
+qint32 fncCountDocuments(const DbConnection &prmDbConnection, const QString &prmKey)
+{
+    qint32 treeId = 0, topItemId = 0;
+    const qint32 found = fncFindTree(prmDbConnection, prmKey, treeId, topItemId);
+    if (found == 1)
+        return 0;
+    if (found != 0)
+        return -1;
+    QList<qint32> path{topItemId};
+    return countBelow(prmDbConnection, topItemId, path);
+}
+
+qint32 fncAddItem(const DbConnection &prmDbConnection, qint32 prmParentId, const QString &prmType,
+                  qint32 prmItemId, const QString &prmDescription, qint32 &prmTreeItemId, DbError *prmError)
+{
+    DbError error;
+    prmTreeItemId = insertWithStableId(
+        prmDbConnection, QStringLiteral("tblTreeItem"),
+        {QStringLiteral("Type"), QStringLiteral("ItemId"), QStringLiteral("ParentId"), QStringLiteral("Description")},
+        {prmType, prmItemId, prmParentId, prmDescription.left(255)}, QStringLiteral("Id"),
+        QStringLiteral("TreeItemGuid"), QStringLiteral("TreeItemId"), &error);
+    return prmTreeItemId != 0 ? 0 : fail(error, prmError);
+}
+
+qint32 fncAddDocument(const DbConnection &prmDbConnection, const QString &prmType, const QString &prmDescription,
+                      qint32 prmInsertDate, qint32 prmInsertTime, const QString &prmInsertedBy, qint32 &prmDocId,
+                      DbError *prmError)
+{
+    DbError error;
+    prmDocId = insertWithStableId(prmDbConnection, QStringLiteral("tblDocument"),
+                                  {QStringLiteral("InsertedBy"), QStringLiteral("InsertDate"), QStringLiteral("InsertTime"),
+                                   QStringLiteral("Description"), QStringLiteral("ReadOnly"), QStringLiteral("Type")},
+                                  {prmInsertedBy.left(255), prmInsertDate, prmInsertTime, prmDescription.left(255), 0,
+                                   prmType},
+                                  QStringLiteral("Id"), QStringLiteral("DocGuid"), QStringLiteral("DocId"), &error);
+    return prmDocId != 0 ? 0 : fail(error, prmError);
+}
+
+qint32 fncFindFolder(const DbConnection &prmDbConnection, qint32 prmParentId, const QString &prmDescription)
+{
+    const RecordsetPtr rs = query(prmDbConnection,
+                                  QStringLiteral("select TreeItemId, Description from tblTreeItem where ParentId = ? "
+                                                 "and (ItemId = 0 or ItemId is null) order by Id"),
+                                  {prmParentId});
+    for (; rs->isOpen() && !rs->Eof(); rs->MoveNext()) {
+        if (rs->Fields(1).Value().toString().trimmed().compare(prmDescription.trimmed(), Qt::CaseInsensitive) == 0)
+            return rs->Fields(0).Value().toInt();
+    }
+    return 0;
+}
+
+} // namespace DocumentTree

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "DbConnection.h"
+#include "Recordset.h"
+
+#include <QList>
+#include <QString>
+#include <QVariantList>
+
+// One folder, note or document of a document tree, with the facts of its
+// document row when it stands for one.
+struct DocumentTreeNode {
+    qint32 treeItemId = 0;
+    qint32 parentId = 0;
+    QString itemType;
+    // The document's id; 0 for a folder.
+    qint32 itemId = 0;
+    QString description;
+    // Of the document row; 0 and empty for a folder, or for an item whose
+    // row is gone.
+    qint32 docId = 0;
+    QString docType;
+    qint32 insertDate = 0;
+    QString insertedBy;
+    QList<DocumentTreeNode> children;
+
+    bool isDocument() const { return itemId != 0; }
+};
+
+// The rows behind the documents of one dossier tab, filed under a key:
+//     tblDossierDbRelation.dbKey → DbRelId
+//     tblDossierRelations.DossierId = DbRelId → TreeId
+//     tblTree.TreeId → TopItemId
+//     tblTreeItem.ParentId = TopItemId → the first level; a folder's
+//     children carry its TreeItemId; an item with an ItemId stands for the
+//     tblDocument row of that DocId.
+// Every row gets its stable id equal to its key, and a GUID, as every
+// reader of these tables expects. Functions answer 0 or an error number and
+// leave the engine's error in *prmError.
+namespace DocumentTree {
+
+// The kinds of items the view makes.
+inline const QString kFolderType = QStringLiteral("Tab");
+inline const QString kNoteType = QStringLiteral("nnt");
+inline const QString kDocumentType = QStringLiteral("Document");
+// The kind of the relation row that leads to a tree.
+inline const QString kTreeRelation = QStringLiteral("Tree");
+
+// Finds the tree filed under prmKey: 0 with its ids, 1 when there is none.
+qint32 fncFindTree(const DbConnection &prmDbConnection, const QString &prmKey, qint32 &prmTreeId,
+                   qint32 &prmTopItemId, DbError *prmError = nullptr);
+
+// Finds the tree filed under prmKey, or makes the rows it lacks (titled
+// prmTitle). Two programs that open the same new tab at once make one tree:
+// the look-up and the rows are one unit of work under a lock.
+qint32 fncOpenOrCreate(const DbConnection &prmDbConnection, const QString &prmKey, const QString &prmTitle,
+                       qint32 &prmTreeId, qint32 &prmTopItemId, DbError *prmError = nullptr);
+
+// The items below prmParentId, folders with their children.
+qint32 fncLoad(const DbConnection &prmDbConnection, qint32 prmParentId, QList<DocumentTreeNode> &prmItems,
+               DbError *prmError = nullptr);
+
+// How many documents the tree filed under prmKey holds, at any depth: 0
+// for a key without a tree, -1 when the database could not tell.
+qint32 fncCountDocuments(const DbConnection &prmDbConnection, const QString &prmKey);
+
+// Adds an item below prmParentId and gives its TreeItemId.
+qint32 fncAddItem(const DbConnection &prmDbConnection, qint32 prmParentId, const QString &prmType,
+                  qint32 prmItemId, const QString &prmDescription, qint32 &prmTreeItemId, DbError *prmError = nullptr);
+
+// Adds a document row and gives its DocId (the name of its file).
+qint32 fncAddDocument(const DbConnection &prmDbConnection, const QString &prmType, const QString &prmDescription,
+                      qint32 prmInsertDate, qint32 prmInsertTime, const QString &prmInsertedBy, qint32 &prmDocId,
+                      DbError *prmError = nullptr);
+
+// The first folder called prmDescription (without case) right below
+// prmParentId: its TreeItemId, or 0 when there is none.
+qint32 fncFindFolder(const DbConnection &prmDbConnection, qint32 prmParentId, const QString &prmDescription);
+
+// Inserts one row with a new GUID in prmGuidColumn, reads its key back by
+// that GUID and copies the key into prmStableColumn: the key, or 0 with
+// *prmError set. The row's other values are bound, never pasted in.
+qint32 insertWithStableId(const DbConnection &prmDbConnection, const QString &prmTable, QStringList prmColumns,
+                          QVariantList prmValues, const QString &prmKeyColumn, const QString &prmGuidColumn,
+                          const QString &prmStableColumn, DbError *prmError);
+
+// A lock of the whole database for work that must happen once across
+// programs (a new tree, a tab's checklist rows). On the file database the
+// unit of work that follows holds the write lock already; on a server this
+// is a named lock, let go when the object goes.
+class WorkLock {
+public:
+    WorkLock(const DbConnection &connection, const QString &name);
+    ~WorkLock();
+    WorkLock(const WorkLock &) = delete;
+    WorkLock &operator=(const WorkLock &) = delete;
+    bool isHeld() const { return m_held; }
+    const DbError &error() const { return m_error; }
+
+private:
+    DbConnection m_connection;
+    QString m_name;
+    bool m_named = false;
+    bool m_held = false;
+    DbError m_error;
+};
+
+} // namespace DocumentTree

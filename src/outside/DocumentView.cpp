@@ -1,0 +1,699 @@
+#include "DocumentView.h"
+
+#include "BusyIndicator.h"
+#include "DocumentStore.h"
+#include "PromptService.h"
+#include "clsSettings.h"
+#include "clsTranslate.h"
+#include "modCreateGuid.h"
+#include "modData.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+Q_LOGGING_CATEGORY(lcDocumentView, "archivon.documentview")
+
+namespace {
+
+// A file's type is its extension, which becomes a folder and the stored
+// file's extension: only a plain one will do.
+const QString kUnknownType = QStringLiteral("dat");
+const QString kShortcutType = QStringLiteral("edf");
+
+bool isPlainType(const QString &type)
+{
+    if (type.isEmpty() || type.size() > 20)
+        return false;
+    for (const QChar c : type) {
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('_') && c != QLatin1Char('-'))
+            return false;
+    }
+    return true;
+}
+
+QString typeOf(const QFileInfo &file)
+{
+    const QString suffix = file.suffix().toLower();
+    return isPlainType(suffix) ? suffix : kUnknownType;
+}
+
+QString descriptionOf(const QFileInfo &file)
+{
+    const QString base = file.completeBaseName().trimmed();
+    return base.isEmpty() ? file.fileName() : base;
+}
+
+void collectDocuments(const QList<DocumentTreeNode> &items, QList<const DocumentTreeNode *> &documents)
+{
+    for (const DocumentTreeNode &item : items) {
+        if (item.isDocument())
+            documents.append(&item);
+        collectDocuments(item.children, documents);
+    }
+}
+
+const DocumentTreeNode *findIn(const QList<DocumentTreeNode> &items, qint32 treeItemId)
+{
+    for (const DocumentTreeNode &item : items) {
+        if (item.treeItemId == treeItemId)
+            return &item;
+        if (const DocumentTreeNode *found = findIn(item.children, treeItemId))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+DocumentView::DocumentView(QObject *parent)
+    : QObject(parent)
+    , lclClock([]() { return QDateTime::currentDateTime(); })
+{
+}
+
+DocumentView::~DocumentView() = default;
+
+void DocumentView::setClock(const std::function<QDateTime()> &clock)
+{
+    lclClock = clock ? clock : []() { return QDateTime::currentDateTime(); };
+}
+
+void DocumentView::setTranslate(clsTranslate *prmTranslate)
+{
+    lclTranslate = prmTranslate;
+    Q_EMIT captionsChanged();
+}
+
+void DocumentView::setNameForInsert(const QString &prmNames)
+{
+    lclNameForInsert = prmNames;
+    Q_EMIT captionsChanged();
+}
+
+void DocumentView::fncSkipLogon(const QString &prmCode)
+{
+    Q_UNUSED(prmCode)
+}
+
+QString DocumentView::translated(const QString &text, const QStringList &parameters) const
+{
+    return lclTranslate ? lclTranslate->GetText(text, parameters) : clsTranslate::fillParameters(text, parameters);
+}
+
+QString DocumentView::insertName(int index, const QString &fallback) const
+{
+    const QStringList names = lclNameForInsert.split(QLatin1Char(';'));
+    const QString name = names.value(index).trimmed();
+    return name.isEmpty() ? translated(fallback) : name;
+}
+
+QString DocumentView::insertType(int index, const QString &fallback) const
+{
+    const QString type = lclTypeForInsert.split(QLatin1Char(';')).value(index).trimmed();
+    return type.isEmpty() ? fallback : type;
+}
+
+qint32 DocumentView::failWith(const DbError &error, const QString &procedure)
+{
+    lclError = error.isError() ? error : DbError{ado::adErrEngine, error.description, {}};
+    showError(procedure, lclError.description, lclError.number);
+    return lclError.number;
+}
+
+void DocumentView::CloseObject()
+{
+    lclKey.clear();
+    lclTitle.clear();
+    lclTreeId = 0;
+    lclTopItemId = 0;
+    lclItems.clear();
+    lclCheckLines.clear();
+    lclShowCheckList.clear();
+    Q_EMIT treeChanged();
+}
+
+void DocumentView::setId(qint32 prmId)
+{
+    // Only "no tree" can be asked for; a tree is opened by its key.
+    if (prmId == 0 && lclTreeId != 0)
+        CloseObject();
+}
+
+qint32 DocumentView::OpenOrCreate(const QString &prmKey, const QString &prmTitle, const QString &prmSettingsKey,
+                                  const QString &prmDocumentKey, const QString &prmExternalId)
+{
+    lclSettingsKey = prmSettingsKey;
+    lclDocumentKey = prmDocumentKey;
+    lclExternalId = prmExternalId;
+    DbError error;
+    qint32 treeId = 0;
+    qint32 topItemId = 0;
+    if (DocumentTree::fncOpenOrCreate(lclDbConnection, prmKey, prmTitle, treeId, topItemId, &error) != 0) {
+        CloseObject();
+        return failWith(error, QStringLiteral("OpenOrCreate"));
+    }
+    lclKey = prmKey;
+    lclTitle = prmTitle;
+    lclTreeId = treeId;
+    lclTopItemId = topItemId;
+    loadItems();
+    Q_EMIT treeChanged();
+    return 0;
+}
+
+void DocumentView::loadItems()
+{
+    lclItems.clear();
+    if (!isOpen())
+        return;
+    DbError error;
+    if (DocumentTree::fncLoad(lclDbConnection, lclTopItemId, lclItems, &error) != 0)
+        qCWarning(lcDocumentView).noquote() << "the tree" << lclKey << "was read in part:" << error.text();
+}
+
+const DocumentTreeNode *DocumentView::findItem(qint32 prmTreeItemId) const
+{
+    return findIn(lclItems, prmTreeItemId);
+}
+
+void DocumentView::fncRefresh()
+{
+    loadItems();
+    refreshCheckList();
+    Q_EMIT treeChanged();
+}
+
+qint32 DocumentView::ContainsDocuments()
+{
+    if (!isOpen())
+        return 0;
+    const qint32 count = DocumentTree::fncCountDocuments(lclDbConnection, lclKey);
+    // When the database cannot tell, the tab counts as holding documents,
+    // so that a question before deleting it is asked rather than skipped.
+    return count != 0 ? 1 : 0;
+}
+
+qint32 DocumentView::storeRoot(QString &prmRoot)
+{
+    if (!lclStore)
+        return failWith({ado::adErrIllegalOperation, QStringLiteral("The view has no document store."), {}},
+                        QStringLiteral("AddFiles"));
+    prmRoot = lclStore->documentPath(lclDbConnection);
+    if (prmRoot.isEmpty()) {
+        // The store has said why already.
+        lclError = {ado::adErrIllegalOperation, QStringLiteral("DocumentPath in section Storage not found"), {}};
+        return lclError.number;
+    }
+    return 0;
+}
+
+qint32 DocumentView::storeOne(const QString &prmSource, qint32 prmParentId, const QString &prmDescription,
+                              const QString &prmRoot, const QString &prmItemType, qint32 *prmTreeItemId)
+{
+    const QFileInfo source(prmSource);
+    if (!source.isFile() || !source.isReadable())
+        return ENOENT;
+    const QDateTime now = lclClock();
+    const qint32 insertDate = now.date().toString(QStringLiteral("yyyyMMdd")).toInt();
+    const qint32 insertTime = now.time().toString(QStringLiteral("HHmmss")).toInt();
+    const QString folder = QString::number(insertDate);
+    const QString type = typeOf(source);
+
+    // The copy, the slow part, is done before the database is locked.
+    const QString typeFolder = lclStore->documentFolder(type, folder, lclDbConnection, prmRoot);
+    if (typeFolder.isEmpty())
+        return EACCES;
+    QString staged;
+    if (const qint32 why = lclStore->stageFile(source.absoluteFilePath(), typeFolder, staged))
+        return why;
+
+    QString placed;
+    auto abandon = [&](qint32 why) {
+        lclStore->removeFile(staged);
+        if (!placed.isEmpty())
+            lclStore->removeFile(placed);
+        return why;
+    };
+    DbTransaction transaction(lclDbConnection);
+    if (!transaction.isActive())
+        return abandon(ado::adErrEngine);
+    qint32 docId = 0;
+    DbError error;
+    if (DocumentTree::fncAddDocument(lclDbConnection, type, prmDescription, insertDate, insertTime,
+                                     lclStore->userName(), docId, &error)
+        != 0) {
+        lclError = error;
+        return abandon(error.number);
+    }
+    const QString target = lclStore->documentFileName(docId, type, folder, lclDbConnection, prmRoot);
+    if (target.isEmpty())
+        return abandon(EACCES);
+    if (const qint32 why = lclStore->placeFile(staged, target))
+        return abandon(why);
+    placed = target;
+    qint32 treeItemId = 0;
+    if (DocumentTree::fncAddItem(lclDbConnection, prmParentId, prmItemType, docId, prmDescription, treeItemId, &error)
+        != 0) {
+        lclError = error;
+        return abandon(error.number);
+    }
+    if (!transaction.commit()) {
+        lclError = {ado::adErrEngine, QStringLiteral("The document could not be committed."), {}};
+        return abandon(lclError.number);
+    }
+    if (prmTreeItemId)
+        *prmTreeItemId = treeItemId;
+    return 0;
+}
+
+qint32 DocumentView::fncTargetFolder(const QString &prmDescription, qint32 &prmParentId)
+{
+    prmParentId = lclTopItemId;
+    const QString name = prmDescription.trimmed();
+    if (name.isEmpty())
+        return 0;
+    if (const qint32 found = DocumentTree::fncFindFolder(lclDbConnection, lclTopItemId, name)) {
+        prmParentId = found;
+        return 0;
+    }
+    DbError error;
+    if (DocumentTree::fncAddItem(lclDbConnection, lclTopItemId, insertType(0, DocumentTree::kFolderType), 0, name,
+                                 prmParentId, &error)
+        != 0) {
+        prmParentId = 0;
+        lclError = error;
+        return error.number;
+    }
+    return 0;
+}
+
+qint32 DocumentView::AddFiles(const QStringList &Data, const QString &IntoDescription, const QVariant &prmOmitted,
+                              bool prmRenameDocs)
+{
+    Q_UNUSED(prmOmitted)
+    if (!isOpen())
+        return failWith({ado::adErrIllegalOperation, translated(QStringLiteral("Er is geen tabblad geopend.")), {}},
+                        QStringLiteral("AddFiles"));
+    qint32 parentId = 0;
+    if (const qint32 why = fncTargetFolder(IntoDescription, parentId))
+        return failWith(lclError, QStringLiteral("AddFiles"));
+    return fncAddFilesInto(Data, parentId, prmRenameDocs);
+}
+
+qint32 DocumentView::fncAddFilesInto(const QStringList &prmFiles, qint32 prmParentId, bool prmRename)
+{
+    if (!isOpen() || prmFiles.isEmpty())
+        return 0;
+    if (prmParentId == 0)
+        prmParentId = lclTopItemId;
+    QString root;
+    if (const qint32 why = storeRoot(root))
+        return why;
+
+    std::unique_ptr<BusyIndicator> busy;
+    if (prmFiles.size() > 1) {
+        busy = BusyIndicator::create();
+        busy->setCaption(translated(QStringLiteral("Documenten opbergen")));
+        busy->showBusy();
+    }
+    qint32 result = 0;
+    qint32 stored = 0;
+    QStringList failed;
+    for (const QString &file : prmFiles) {
+        const QFileInfo info(file);
+        QString description = descriptionOf(info);
+        if (prmRename) {
+            bool accepted = false;
+            const QString typed = PromptService::instance().inputBox(
+                translated(QStringLiteral("Omschrijving van het document:")), translated(QStringLiteral("Document opbergen")),
+                description, &accepted);
+            // Cancelling the name keeps the file's own; nothing is left out.
+            if (accepted && !typed.trimmed().isEmpty())
+                description = typed.trimmed();
+        }
+        if (busy) {
+            busy->setText(description);
+            busy->refresh();
+        }
+        lclError = {};
+        const qint32 why = storeOne(file, prmParentId, description, root);
+        if (why == 0) {
+            ++stored;
+            continue;
+        }
+        result = why;
+        const QString reason = lclError.isError() ? lclError.description
+                                                  : QString::fromLocal8Bit(std::strerror(why > 0 ? why : EIO));
+        failed << QStringLiteral("%1: %2").arg(info.fileName(), reason);
+    }
+    if (busy)
+        busy->closeBusy();
+    if (stored > 0) {
+        fncRefresh();
+        Q_EMIT EvChanged();
+    }
+    if (!failed.isEmpty()) {
+        lclError = {result, failed.join(QLatin1Char('\n')), {}};
+        showError(QStringLiteral("AddFiles"), translated(QStringLiteral("Niet opgeborgen:")) + QLatin1Char('\n')
+                      + lclError.description,
+                  result);
+    }
+    return result;
+}
+
+qint32 DocumentView::storeText(const QString &prmText, qint32 prmParentId, const QString &prmDescription,
+                               const QString &prmItemType, qint32 &prmTreeItemId)
+{
+    prmTreeItemId = 0;
+    QString root;
+    if (const qint32 why = storeRoot(root))
+        return why;
+    const QString folder = lclStore->temporaryFolder();
+    if (folder.isEmpty())
+        return EACCES;
+    QFile draft(folder + QStringLiteral("note-%1.txt").arg(QDateTime::currentMSecsSinceEpoch()));
+    if (!draft.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return EEXIST;
+    draft.write(prmText.toUtf8());
+    draft.close();
+    const qint32 why = storeOne(draft.fileName(), prmParentId, prmDescription, root, prmItemType, &prmTreeItemId);
+    draft.remove();
+    return why;
+}
+
+QString DocumentView::askName(int prmIndex, const QString &prmFallback, const QString &prmPrompt) const
+{
+    const QString proposed = insertName(prmIndex, prmFallback);
+    bool accepted = false;
+    const QString name = PromptService::instance().inputBox(translated(prmPrompt), proposed, proposed, &accepted).trimmed();
+    return accepted ? name : QString();
+}
+
+qint32 DocumentView::fncNewFolder(qint32 prmParentId)
+{
+    const QString name = isOpen() ? askName(0, QStringLiteral("Nieuwe map"), QStringLiteral("Naam van de map:")) : QString();
+    if (name.isEmpty())
+        return 1;
+    const QString type = insertType(0, DocumentTree::kFolderType);
+    qint32 treeItemId = 0;
+    DbError error;
+    if (DocumentTree::fncAddItem(lclDbConnection, prmParentId ? prmParentId : lclTopItemId, type, 0, name, treeItemId,
+                                 &error)
+        != 0)
+        return failWith(error, QStringLiteral("fncNewFolder"));
+    fncRefresh();
+    Q_EMIT EvItemChanged(lclTreeId, treeItemId, type, name);
+    return 0;
+}
+
+qint32 DocumentView::fncNewNote(qint32 prmParentId)
+{
+    const QString name =
+        isOpen() ? askName(1, QStringLiteral("Nieuwe notitie"), QStringLiteral("Naam van de notitie:")) : QString();
+    if (name.isEmpty())
+        return 1;
+    const QString type = insertType(1, DocumentTree::kNoteType);
+    qint32 treeItemId = 0;
+    lclError = {};
+    if (const qint32 why = storeText(QString(), prmParentId ? prmParentId : lclTopItemId, name, type, treeItemId))
+        return failWith(lclError.isError() ? lclError
+                                           : DbError{why, QString::fromLocal8Bit(std::strerror(why > 0 ? why : EIO)), {}},
+                        QStringLiteral("fncNewNote"));
+    fncRefresh();
+    Q_EMIT EvItemChanged(lclTreeId, treeItemId, type, name);
+    // A note is for writing in: it opens in the desktop's editor at once.
+    fncOpenItem(treeItemId);
+    return 0;
+}
+
+QString DocumentView::fncFileOf(const DocumentTreeNode &prmItem)
+{
+    if (!lclStore || !prmItem.isDocument() || prmItem.docId == 0)
+        return {};
+    return lclStore->documentFileName(prmItem.docId, prmItem.docType, QString::number(prmItem.insertDate),
+                                      lclDbConnection, QString());
+}
+
+qint32 DocumentView::fncOpenItem(qint32 prmTreeItemId)
+{
+    const DocumentTreeNode *item = findItem(prmTreeItemId);
+    if (!item || !item->isDocument())
+        return 1;
+    const QString file = fncFileOf(*item);
+    if (file.isEmpty() || !QFileInfo(file).isFile())
+        return failWith({ENOENT, translated(QStringLiteral("Het bestand van $%$ is niet gevonden."), {item->description}), {}},
+                        QStringLiteral("fncOpenItem"));
+    if (item->docType.compare(kShortcutType, Qt::CaseInsensitive) == 0) {
+        // A dossier shortcut stored in the tab: "Param=type;id".
+        QFile shortcut(file);
+        if (shortcut.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            QString command;
+            QString param;
+            while (!shortcut.atEnd()) {
+                const QString line = QString::fromUtf8(shortcut.readLine(4096)).trimmed();
+                const qsizetype equals = line.indexOf(QLatin1Char('='));
+                if (equals <= 0)
+                    continue;
+                const QString key = line.left(equals).trimmed().toLower();
+                if (key == QLatin1String("command"))
+                    command = line.mid(equals + 1).trimmed().toLower();
+                else if (key == QLatin1String("param"))
+                    param = line.mid(equals + 1).trimmed();
+            }
+            const QStringList parts = param.split(QLatin1Char(';'));
+            if (command == QLatin1String("opendossier") && parts.size() >= 2) {
+                Q_EMIT EvOpenDossier(parts.at(1).trimmed(), parts.at(0).trimmed());
+                return 0;
+            }
+        }
+    }
+    if (const qint32 why = lclStore->openFile(file))
+        return failWith({why, translated(QStringLiteral("Er is geen programma gevonden om $%$ te openen."), {item->description}), {}},
+                        QStringLiteral("fncOpenItem"));
+    return 0;
+}
+
+QStringList DocumentView::fncCopiesForMail(const QList<qint32> &prmTreeItemIds)
+{
+    QStringList copies;
+    if (!lclStore)
+        return copies;
+    const QString temporary = lclStore->temporaryFolder();
+    if (temporary.isEmpty())
+        return copies;
+    QString folder;
+    for (int attempt = 0; attempt < 100 && folder.isEmpty(); ++attempt) {
+        const QString candidate = temporary + QStringLiteral("mail-%1-%2").arg(QDateTime::currentMSecsSinceEpoch()).arg(attempt);
+        // mkdir fails on a name that exists: the folder is new and ours.
+        if (QDir().mkdir(candidate))
+            folder = candidate;
+    }
+    if (folder.isEmpty())
+        return copies;
+    for (const qint32 id : prmTreeItemIds) {
+        const DocumentTreeNode *item = findItem(id);
+        if (!item || !item->isDocument())
+            continue;
+        const QString source = fncFileOf(*item);
+        const QString description = item->description.isEmpty() ? QString::number(item->docId) : item->description;
+        QString target = lclStore->safePathIn(folder, description + QLatin1Char('.') + item->docType);
+        for (int n = 2; !target.isEmpty() && QFileInfo::exists(target); ++n)
+            target = lclStore->safePathIn(folder, QStringLiteral("%1 (%2).%3").arg(description).arg(n).arg(item->docType));
+        if (target.isEmpty())
+            continue;
+        if (lclStore->copyFile(source, target) == 0)
+            copies << target;
+    }
+    return copies;
+}
+
+qint32 DocumentView::ExportFiles(const QString &prmFolder)
+{
+    if (!lclStore || !isOpen() || prmFolder.trimmed().isEmpty())
+        return isOpen() ? ado::adErrIllegalOperation : 0;
+    QList<const DocumentTreeNode *> documents;
+    collectDocuments(lclItems, documents);
+    qint32 result = 0;
+    for (const DocumentTreeNode *item : std::as_const(documents)) {
+        const QString source = fncFileOf(*item);
+        const QString target = lclStore->documentFileName(item->docId, item->docType, QString::number(item->insertDate),
+                                                          lclDbConnection, prmFolder);
+        if (source.isEmpty() || target.isEmpty()) {
+            result = ENOENT;
+            continue;
+        }
+        if (const qint32 why = lclStore->copyFile(source, target))
+            result = why;
+    }
+    return result;
+}
+
+qint32 DocumentView::fncCheckDocumentQueue(const QString &prmQueueName)
+{
+    if (!isOpen() || !lclStore)
+        return 0;
+    clsSettings settings;
+    settings.setDbConnection(lclDbConnection);
+    QString importPath;
+    if (!settings.GetSetting(QStringLiteral("DossierSettings"), QStringLiteral("ImportDocumentsPath"), importPath, true)
+        || importPath.trimmed().isEmpty() || !QDir::isAbsolutePath(importPath))
+        return 0;
+    // The folder's name comes from dossier data: made safe, it stays one
+    // folder right inside the import folder, and only what lies inside
+    // that folder is taken.
+    const QString queue = lclStore->safePathIn(importPath, prmQueueName);
+    const QFileInfo queueInfo(queue);
+    if (queue.isEmpty() || !queueInfo.isDir() || queueInfo.isSymLink() || !lclStore->isInsideFolder(queue, importPath))
+        return 0;
+    QString root;
+    if (const qint32 why = storeRoot(root))
+        return why;
+    qint32 taken = 0;
+    const qint32 result = takeInFolder(queue, lclTopItemId, root, taken);
+    if (taken > 0) {
+        fncRefresh();
+        Q_EMIT EvItemsChanged(lclTreeId, lclTopItemId, taken, DocumentTree::kDocumentType, prmQueueName);
+    }
+    if (result != 0)
+        showError(QStringLiteral("fncCheckDocumentQueue"), lclError.description, result);
+    return result;
+}
+
+qint32 DocumentView::takeInFolder(const QString &prmFolder, qint32 prmParentId, const QString &prmRoot,
+                                  qint32 &prmTaken)
+{
+    qint32 result = 0;
+    // Hidden names are copies still being written; links may lead anywhere.
+    const QFileInfoList entries =
+        QDir(prmFolder).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks,
+                                      QDir::Name | QDir::DirsLast);
+    for (const QFileInfo &entry : entries) {
+        if (entry.isSymLink() || !lclStore->isInsideFolder(entry.absoluteFilePath(), prmFolder))
+            continue;
+        if (entry.isDir()) {
+            qint32 folderId = DocumentTree::fncFindFolder(lclDbConnection, prmParentId, entry.fileName());
+            DbError error;
+            if (folderId == 0
+                && DocumentTree::fncAddItem(lclDbConnection, prmParentId, insertType(0, DocumentTree::kFolderType), 0,
+                                            entry.fileName(), folderId, &error)
+                    != 0) {
+                lclError = error;
+                result = error.number;
+                continue;
+            }
+            if (const qint32 why = takeInFolder(entry.absoluteFilePath(), folderId, prmRoot, prmTaken))
+                result = why;
+            QDir().rmdir(entry.absoluteFilePath());
+            continue;
+        }
+        lclError = {};
+        const qint32 why = storeOne(entry.absoluteFilePath(), prmParentId, descriptionOf(entry), prmRoot);
+        if (why != 0) {
+            if (!lclError.isError())
+                lclError = {why, QStringLiteral("%1: %2").arg(entry.fileName(), QString::fromLocal8Bit(std::strerror(why > 0 ? why : EIO))), {}};
+            result = why;
+            continue;
+        }
+        ++prmTaken;
+        lclStore->removeFile(entry.absoluteFilePath());
+    }
+    return result;
+}
+
+void DocumentView::setShowCheckList(const QString &prmCheckList)
+{
+    lclShowCheckList = prmCheckList;
+    refreshCheckList();
+    Q_EMIT treeChanged();
+}
+
+void DocumentView::refreshCheckList()
+{
+    lclCheckLines.clear();
+    const QStringList parts = lclShowCheckList.split(QLatin1Char('\t'));
+    if (!isOpen() || parts.size() < 3)
+        return;
+    const QString tabType = parts.at(0).trimmed();
+    const qint32 tabId = parts.at(1).trimmed().toInt();
+    const QString key = parts.at(2).trimmed() + QLatin1Char('^') + tabType;
+    if (tabId <= 0)
+        return;
+
+    struct Line {
+        qint32 order;
+        QString description;
+        QString type;
+        qint32 needed;
+        QString toCheck;
+    };
+    QList<Line> lines;
+    const RecordsetPtr definition = modData::fncOpenRecordset(
+        QStringLiteral("select intOrder, FieldDescription, FieldType, NumberToRecieve, DescriptionsToCheck "
+                       "from tblCheckListFields where TabType = ? order by intOrder"),
+        ado::adCmdText, lclDbConnection, {key});
+    for (; definition->isOpen() && !definition->Eof(); definition->MoveNext()) {
+        lines.append({definition->Fields(0).Value().toInt(), definition->Fields(1).Value().toString().trimmed(),
+                      definition->Fields(2).Value().toString().trimmed(), definition->Fields(3).Value().toInt(),
+                      definition->Fields(4).Value().toString().trimmed()});
+    }
+    if (lines.isEmpty())
+        return;
+
+    QList<const DocumentTreeNode *> documents;
+    collectDocuments(lclItems, documents);
+    auto present = [&](const Line &line) {
+        QStringList wanted = line.toCheck.split(QLatin1Char('\t'), Qt::SkipEmptyParts);
+        if (wanted.isEmpty())
+            wanted << line.description;
+        qint32 count = 0;
+        for (const DocumentTreeNode *document : std::as_const(documents)) {
+            for (const QString &text : std::as_const(wanted)) {
+                if (!text.trimmed().isEmpty() && document->description.startsWith(text.trimmed(), Qt::CaseInsensitive)) {
+                    ++count;
+                    break;
+                }
+            }
+        }
+        return count;
+    };
+
+    // The tab's rows are made once, however many programs show the tab.
+    const DocumentTree::WorkLock lock(lclDbConnection, QStringLiteral("archivon-checklist-"));
+    DbTransaction transaction(lclDbConnection);
+    const QDateTime now = lclClock();
+    const QString user = lclStore ? lclStore->userName() : QString();
+    for (const Line &line : std::as_const(lines)) {
+        const qint32 count = present(line);
+        const RecordsetPtr row = modData::fncOpenRecordset(
+            QStringLiteral("select Id, IsNeeded, IsPresent from tblCheckListRefFields where TabRefId = ? "
+                           "and FieldDescription = ? order by Id"),
+            ado::adCmdText, lclDbConnection, {tabId, line.description});
+        qint32 needed = line.needed;
+        if (lock.isHeld() && row->isOpen() && row->Eof()) {
+            QString guid;
+            modCreateGuid::fncCreateGuid(guid);
+            dbExecute(lclDbConnection,
+                      QStringLiteral("insert into tblCheckListRefFields (TabRefId, intOrder, FieldDescription, FieldType, "
+                                     "IsNeeded, IsPresent, CheckDate, Checkuser, DescriptionsToCheck, CLGuid) "
+                                     "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                      {tabId, line.order, line.description, line.type, line.needed, count,
+                       now.toString(QStringLiteral("dd-MM-yyyy HH:mm")), user.left(50), line.toCheck.left(255), guid});
+        } else if (row->isOpen() && !row->Eof()) {
+            needed = row->Fields(1).Value().toInt();
+            if (row->Fields(2).Value().toInt() != count)
+                dbExecute(lclDbConnection,
+                          QStringLiteral("update tblCheckListRefFields set IsPresent = ?, CheckDate = ?, Checkuser = ? "
+                                         "where Id = ?"),
+                          {count, now.toString(QStringLiteral("dd-MM-yyyy HH:mm")), user.left(50),
+                           row->Fields(0).Value()});
+        }
+        lclCheckLines.append({line.description, needed, count});
+    }
+    transaction.commit();
+}

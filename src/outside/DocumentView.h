@@ -1,0 +1,210 @@
+#pragma once
+
+#include "DbConnection.h"
+#include "DocumentTree.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+
+class DocumentStore;
+class clsTranslate;
+class clsUserAuth;
+
+// The document view without its face: the documents of one dossier tab.
+// The dossier window drives it through the members below, in a fixed order
+// for every tab it opens (CloseObject, Id = 0, the options, the value file,
+// OpenOrCreate, then DossierType, DossierStatus, Description,
+// ShowCheckList and fncCheckDocumentQueue); its face (ctrlCorrespondence)
+// shows items() and checkList() and calls the user's actions.
+//
+// Each document is a row of tblDocument, its file in the document store
+// (through the DocumentStore the host gives) and an item of the tab's tree.
+// Storing one is all or nothing: the file is staged beside its place, the
+// row is written, the file put in place and the tree item written in one
+// unit of work; when anything fails, the work is rolled back and the file
+// removed, so that no row is left without a file nor a file without a row.
+class DocumentView final : public QObject {
+    Q_OBJECT
+
+public:
+    struct CheckLine {
+        QString description;
+        qint32 needed = 0;
+        qint32 present = 0;
+        bool complete() const { return present >= needed; }
+    };
+
+    explicit DocumentView(QObject *parent = nullptr);
+    ~DocumentView() override;
+
+    // The store the view keeps its files in; the host's, not owned.
+    void setDocumentStore(DocumentStore *prmStore) { lclStore = prmStore; }
+    DocumentStore *documentStore() const { return lclStore; }
+
+    void setTranslate(clsTranslate *prmTranslate);
+    clsTranslate *Translate() const { return lclTranslate; }
+    // Kept for the host; the view asks no rights of its own.
+    void setUserAuth(clsUserAuth *prmUserAuth) { lclUserAuth = prmUserAuth; }
+    clsUserAuth *UserAuth() const { return lclUserAuth; }
+    void setDbConnection(const DbConnection &prmDbConnection) { lclDbConnection = prmDbConnection; }
+    DbConnection dbConnection() const { return lclDbConnection; }
+    // "Local" when the window works on the local copy.
+    void setAlternateScanSetting(const QString &prmSetting) { lclAlternateScanSetting = prmSetting; }
+    QString AlternateScanSetting() const { return lclAlternateScanSetting; }
+    // The view has no log-on of its own, so there is nothing to skip: the
+    // code is accepted and forgotten, never kept or compared.
+    void fncSkipLogon(const QString &prmCode);
+
+    // Lets go of the shown tree; the view is empty afterwards.
+    void CloseObject();
+    // The shown tree's TreeId; 0 while none is shown.
+    qint32 Id() const { return lclTreeId; }
+    void setId(qint32 prmId);
+
+    void setAllowSettings(bool prmAllow) { lclAllowSettings = prmAllow; }
+    bool AllowSettings() const { return lclAllowSettings; }
+    void setShowExternalViewer(bool prmShow) { lclShowExternalViewer = prmShow; }
+    bool ShowExternalViewer() const { return lclShowExternalViewer; }
+    // The names of a new folder and a new note, joined by ";".
+    void setNameForInsert(const QString &prmNames);
+    QString NameForInsert() const { return lclNameForInsert; }
+    // The item types of a new folder and a new note, joined by ";".
+    void setTypeForInsert(const QString &prmTypes) { lclTypeForInsert = prmTypes; }
+    QString TypeForInsert() const { return lclTypeForInsert; }
+    // A file of "label TAB value" lines of the dossier's cover sheet.
+    void setValueFile(const QString &prmPath) { lclValueFile = prmPath; }
+    QString ValueFile() const { return lclValueFile; }
+    void setEmailAddress(const QString &prmAddress) { lclEmailAddress = prmAddress; }
+    QString EmailAddress() const { return lclEmailAddress; }
+
+    // Shows the tree filed under prmKey, made (titled prmTitle) when the tab
+    // has none yet: 0, or the error number after a message. The other
+    // arguments (settings key, document key, outside key) are kept.
+    qint32 OpenOrCreate(const QString &prmKey, const QString &prmTitle, const QString &prmSettingsKey,
+                        const QString &prmDocumentKey, const QString &prmExternalId);
+    // The dossier type and the tab type, joined by "^".
+    void setDossierType(const QString &prmType) { lclDossierType = prmType; }
+    QString DossierType() const { return lclDossierType; }
+    void setDossierStatus(const QString &prmStatus) { lclDossierStatus = prmStatus; }
+    QString DossierStatus() const { return lclDossierStatus; }
+    void setDescription(const QString &prmDescription) { lclDescription = prmDescription; }
+    QString Description() const { return lclDescription; }
+    // "tab type TAB tab id TAB dossier type": the tab's checklist is brought
+    // up to date with its type's and counted against the tab's documents.
+    void setShowCheckList(const QString &prmCheckList);
+    QString ShowCheckList() const { return lclShowCheckList; }
+    // Takes in the files waiting in the tab's folder of the import folder
+    // (the shared setting DossierSettings/ImportDocumentsPath); the folder's
+    // name is prmQueueName made safe, and only what lies inside it is
+    // taken. Each file taken in is removed from the queue. 0, or the error
+    // number of the last file that could not be taken in.
+    qint32 fncCheckDocumentQueue(const QString &prmQueueName);
+
+    // Stores files into the shown tab: into its folder called
+    // IntoDescription (made when missing) or at the top; with prmRenameDocs
+    // the user names each document. 0, or the error number of the last file
+    // that could not be stored.
+    qint32 AddFiles(const QStringList &Data, const QString &IntoDescription = QString(),
+                    const QVariant &prmOmitted = QVariant(), bool prmRenameDocs = false);
+    // Copies the files of the tab's documents into the document store
+    // rooted at prmFolder, in the store's own layout: 0, or the error number
+    // of the last file that could not be copied.
+    qint32 ExportFiles(const QString &prmFolder);
+    // Not 0 when the shown tab holds documents.
+    qint32 ContainsDocuments();
+
+    // For the face.
+    bool isOpen() const { return lclTopItemId != 0; }
+    QString treeTitle() const { return lclTitle; }
+    const QList<DocumentTreeNode> &items() const { return lclItems; }
+    const DocumentTreeNode *findItem(qint32 prmTreeItemId) const;
+    const QList<CheckLine> &checkList() const { return lclCheckLines; }
+    // Stores files into the folder prmParentId (0: the top) of the tab.
+    qint32 fncAddFilesInto(const QStringList &prmFiles, qint32 prmParentId, bool prmRename);
+    // A new folder or note below prmParentId (0: the top); the user names
+    // it. 0, 1 when the user cancelled, or the error number.
+    qint32 fncNewFolder(qint32 prmParentId);
+    qint32 fncNewNote(qint32 prmParentId);
+    // Opens a document with the desktop's program; a stored dossier
+    // shortcut asks for its dossier instead (EvOpenDossier).
+    qint32 fncOpenItem(qint32 prmTreeItemId);
+    // The stored file of a document item; empty when there is none.
+    QString fncFileOf(const DocumentTreeNode &prmItem);
+    // Copies of the documents picked for mailing, named by their
+    // descriptions, in a folder of their own in the private temporary
+    // folder: whatever the mail does with them, the stored files stay.
+    QStringList fncCopiesForMail(const QList<qint32> &prmTreeItemIds);
+    // Reads the tree and the checklist again.
+    void fncRefresh();
+    const DbError &lastError() const { return lclError; }
+
+    // The date and time a document is stored on; today when not set.
+    void setClock(const std::function<QDateTime()> &clock);
+
+Q_SIGNALS:
+    // The items or the checklist were read again: the face shows them.
+    void treeChanged();
+    // Another translator, or other names to insert: the face's captions.
+    void captionsChanged();
+    // Documents were added to the shown tab.
+    void EvChanged();
+    // Documents were taken in from the queue.
+    void EvItemsChanged(qint32 prmTreeId, qint32 prmParentId, qint32 prmCount, const QString &prmType,
+                        const QString &prmDescription);
+    // A folder or note was made.
+    void EvItemChanged(qint32 prmTreeId, qint32 prmTreeItemId, const QString &prmType, const QString &prmDescription);
+    // A stored dossier shortcut asks for its dossier: the numeric key and
+    // the dossier type.
+    void EvOpenDossier(const QString &prmKey, const QString &prmType);
+
+private:
+    QString translated(const QString &text, const QStringList &parameters = {}) const;
+    QString insertName(int index, const QString &fallback) const;
+    QString insertType(int index, const QString &fallback) const;
+    // The name the user gives a new folder or note; empty when cancelled.
+    QString askName(int prmIndex, const QString &prmFallback, const QString &prmPrompt) const;
+    qint32 failWith(const DbError &error, const QString &procedure);
+    qint32 storeOne(const QString &prmSource, qint32 prmParentId, const QString &prmDescription,
+                    const QString &prmRoot, const QString &prmItemType = DocumentTree::kDocumentType,
+                    qint32 *prmTreeItemId = nullptr);
+    qint32 storeText(const QString &prmText, qint32 prmParentId, const QString &prmDescription,
+                     const QString &prmItemType, qint32 &prmTreeItemId);
+    qint32 takeInFolder(const QString &prmFolder, qint32 prmParentId, const QString &prmRoot, qint32 &prmTaken);
+    qint32 fncTargetFolder(const QString &prmDescription, qint32 &prmParentId);
+    void loadItems();
+    void refreshCheckList();
+    qint32 storeRoot(QString &prmRoot);
+
+    DocumentStore *lclStore = nullptr;
+    clsTranslate *lclTranslate = nullptr;
+    clsUserAuth *lclUserAuth = nullptr;
+    DbConnection lclDbConnection;
+    QString lclAlternateScanSetting;
+    bool lclAllowSettings = true;
+    bool lclShowExternalViewer = false;
+    QString lclNameForInsert;
+    QString lclTypeForInsert;
+    QString lclValueFile;
+    QString lclEmailAddress;
+    QString lclKey;
+    QString lclTitle;
+    QString lclSettingsKey;
+    QString lclDocumentKey;
+    QString lclExternalId;
+    QString lclDossierType;
+    QString lclDossierStatus;
+    QString lclDescription;
+    QString lclShowCheckList;
+    qint32 lclTreeId = 0;
+    qint32 lclTopItemId = 0;
+    QList<DocumentTreeNode> lclItems;
+    QList<CheckLine> lclCheckLines;
+    std::function<QDateTime()> lclClock;
+    DbError lclError;
+};

@@ -1,0 +1,469 @@
+#include "DossierSearchModel.h"
+
+#include "Recordset.h"
+#include "modKeyIndexes.h"
+
+#include <QLoggingCategory>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QTimer>
+
+#include <algorithm>
+
+Q_LOGGING_CATEGORY(lcSearch, "archivon.search")
+
+DossierSearchModel::DossierSearchModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+DossierSearchModel::~DossierSearchModel()
+{
+    qDeleteAll(m_statements);
+}
+
+void DossierSearchModel::setDbConnection(const DbConnection &prmDbConnection)
+{
+    beginResetModel();
+    clearResult();
+    m_bound = false;
+    ++m_generation;
+    m_connection = prmDbConnection;
+    m_query.setEngine(prmDbConnection.isNull() ? DbEngine::Sqlite : prmDbConnection.engine());
+    endResetModel();
+}
+
+void DossierSearchModel::setSearchColumns(const QString &prmDossierType, const QList<qint32> &prmValueNumbers)
+{
+    beginResetModel();
+    clearResult();
+    m_bound = false;
+    ++m_generation;
+    // The type's key names it; its dossiers carry its TypeId.
+    QList<qint32> typeIds;
+    if (!m_connection.isNull()) {
+        RecordsetPtr types = Recordset::open(
+            m_connection, QStringLiteral("Select TypeId from tblDossierTypes where DossierType = ? order by TypeId"),
+            {prmDossierType});
+        for (; types->isOpen() && !types->Eof(); types->MoveNext())
+            typeIds << types->Fields(0).Value().toInt();
+        if (types->lastError().isError())
+            keep(types->lastError());
+    }
+    m_query.setTypeIds(typeIds);
+    m_query.setColumns(prmValueNumbers);
+    m_captions.clear();
+    m_sortColumn = 0;
+    m_descending = false;
+    refreshIndexes();
+    endResetModel();
+}
+
+void DossierSearchModel::setBaseStatement(const QString &prmSql)
+{
+    beginResetModel();
+    clearResult();
+    m_bound = false;
+    ++m_generation;
+    m_query.setBaseStatement(prmSql);
+    endResetModel();
+}
+
+void DossierSearchModel::refreshIndexes()
+{
+    m_indexed.clear();
+    if (m_connection.isNull() || !m_connection.isOpen())
+        return;
+    DbError error;
+    m_indexed = modKeyIndexes::fncExistingSearchIndexes(m_connection, &error);
+    if (error.isError())
+        qCWarning(lcSearch).noquote() << "The search indexes could not be listed:" << error.text();
+}
+
+void DossierSearchModel::setPageSize(int prmFirstRows, int prmRows)
+{
+    // Two rows at least: one row on the first page must mean one dossier.
+    m_firstPage = qMax(2, prmFirstRows);
+    m_pageSize = qMax(2, prmRows);
+}
+
+qint64 DossierSearchModel::pageOf(qint64 row) const
+{
+    return row < m_firstPage ? 0 : 1 + (row - m_firstPage) / m_pageSize;
+}
+
+qint64 DossierSearchModel::pageStart(qint64 page) const
+{
+    return page == 0 ? 0 : m_firstPage + (page - 1) * m_pageSize;
+}
+
+qint64 DossierSearchModel::pageRows(qint64 page) const
+{
+    return page == 0 ? m_firstPage : m_pageSize;
+}
+
+void DossierSearchModel::clearResult()
+{
+    m_pages.clear();
+    qDeleteAll(m_statements);
+    m_statements.clear();
+    m_columnNames.clear();
+    m_count = -1;
+    m_firstRows = 0;
+    m_error = {};
+    m_statementsRun = 0;
+}
+
+void DossierSearchModel::search(const DossierSearchQuery::Condition &prmCondition)
+{
+    beginResetModel();
+    clearResult();
+    ++m_generation;
+    m_bound = prmCondition.listsRows && !m_connection.isNull();
+    m_condition = prmCondition;
+    if (m_bound)
+        listFirstPage();
+    endResetModel();
+    if (!m_bound)
+        return;
+    if (countKnown())
+        Q_EMIT counted(m_count);
+    else
+        scheduleCount();
+}
+
+void DossierSearchModel::unbind()
+{
+    beginResetModel();
+    clearResult();
+    ++m_generation;
+    m_bound = false;
+    endResetModel();
+}
+
+void DossierSearchModel::setSortOrder(int prmColumn, bool prmDescending, bool prmListAgain)
+{
+    m_sortColumn = prmColumn;
+    m_descending = prmDescending;
+    if (m_bound && !prmListAgain)
+        unbind();
+    if (!m_bound)
+        return;
+    // The count stays what it is; only the order of the rows changes.
+    const qint64 count = m_count;
+    beginResetModel();
+    clearResult();
+    m_count = count;
+    listFirstPage();
+    endResetModel();
+}
+
+DossierSearchModel::Strategy DossierSearchModel::chooseStrategy()
+{
+    if (m_query.baseReplaced())
+        return Strategy::Offset;
+    QSet<int> others = m_condition.columns;
+    others.remove(m_sortColumn);
+    if (others.isEmpty())
+        return Strategy::Walk;
+    if (!countKnown())
+        m_count = runCount();
+    if (!countKnown())
+        return Strategy::Filter;
+    return m_count >= m_walkFrom ? Strategy::Walk : Strategy::Filter;
+}
+
+void DossierSearchModel::listFirstPage()
+{
+    m_strategy = chooseStrategy();
+    if (m_count == 0)
+        return;
+    m_firstRows = page(0).rows.size();
+    if (!countKnown() && m_firstRows < m_firstPage)
+        m_count = m_firstRows;
+}
+
+void DossierSearchModel::scheduleCount()
+{
+    // Once the first rows are on screen.
+    QTimer::singleShot(0, this, [this, generation = m_generation] {
+        if (generation == m_generation)
+            fetchCountNow();
+    });
+}
+
+void DossierSearchModel::fetchCountNow()
+{
+    if (!m_bound || countKnown())
+        return;
+    const qint64 found = runCount();
+    // A count that failed leaves the rows that were read.
+    const qint64 now = found >= 0 ? found : m_firstRows;
+    const qint64 shown = m_firstRows;
+    if (now > shown) {
+        beginInsertRows(QModelIndex(), int(shown), int(now - 1));
+        m_count = now;
+        endInsertRows();
+    } else if (now < shown) {
+        beginRemoveRows(QModelIndex(), int(now), int(shown - 1));
+        m_count = now;
+        endRemoveRows();
+    } else {
+        m_count = now;
+    }
+    Q_EMIT counted(m_count);
+}
+
+qint64 DossierSearchModel::runCount()
+{
+    const DossierSearchQuery::Statement statement = m_query.countStatement(m_condition);
+    QSqlQuery *query = prepared(statement.sql);
+    if (!query)
+        return -1;
+    for (int i = 0; i < statement.values.size(); ++i)
+        query->bindValue(i, statement.values.at(i));
+    ++m_statementsRun;
+    qint64 count = -1;
+    if (!query->exec()) {
+        keep({ado::adErrEngine, query->lastError().text(), query->lastError().nativeErrorCode()});
+    } else if (query->next()) {
+        count = query->value(0).toLongLong();
+    }
+    query->finish();
+    return count;
+}
+
+const DossierSearchModel::RowValues *DossierSearchModel::row(int prmRow) const
+{
+    if (!m_bound || prmRow < 0 || prmRow >= rowCount())
+        return nullptr;
+    const qint64 number = pageOf(prmRow);
+    const PageRows &rows = page(number);
+    const qint64 at = prmRow - pageStart(number);
+    return at < rows.rows.size() ? &rows.rows.at(at) : nullptr;
+}
+
+const DossierSearchModel::PageRows &DossierSearchModel::page(qint64 prmPage) const
+{
+    auto found = m_pages.find(prmPage);
+    if (found == m_pages.end()) {
+        PageRows rows;
+        rows.rows = fetchPage(prmPage);
+        // The rows on screen and the page beside them stay; the page used
+        // longest ago goes.
+        while (m_pages.size() >= kPagesHeld) {
+            auto oldest = std::min_element(m_pages.begin(), m_pages.end(),
+                                           [](const PageRows &a, const PageRows &b) { return a.usedAt < b.usedAt; });
+            m_pages.erase(oldest);
+        }
+        found = m_pages.insert(prmPage, std::move(rows));
+    }
+    found->usedAt = ++m_clock;
+    return *found;
+}
+
+QVector<DossierSearchModel::RowValues> DossierSearchModel::fetchPage(qint64 prmPage) const
+{
+    const qint64 start = pageStart(prmPage);
+    const qint64 size = pageRows(prmPage);
+    if (m_strategy != Strategy::Offset) {
+        // Going on from a neighbour costs a page, wherever it lies.
+        const auto before = m_pages.constFind(prmPage - 1);
+        if (before != m_pages.constEnd() && before->rows.size() == pageRows(prmPage - 1))
+            return fetchAfter(before->rows.constLast(), false, size);
+        const auto after = m_pages.constFind(prmPage + 1);
+        if (after != m_pages.constEnd() && !after->rows.isEmpty())
+            return fetchAfter(after->rows.constFirst(), true, size);
+    }
+    if (countKnown()) {
+        if (start >= m_count)
+            return {};
+        // A jump into the second half counts back from the end.
+        if (start > m_count / 2) {
+            const qint64 rows = qMin(size, m_count - start);
+            return fetchAt(m_count - start - rows, rows, true);
+        }
+    }
+    return fetchAt(start, size, false);
+}
+
+int DossierSearchModel::sortValueColumn() const
+{
+    return m_query.columnValueNumber(m_sortColumn) > 0 ? m_sortColumn : 0;
+}
+
+QVector<DossierSearchModel::RowValues> DossierSearchModel::fetchAfter(const RowValues &anchor, bool backwards,
+                                                                      qint64 limit) const
+{
+    DossierSearchQuery::Page spec;
+    spec.sortColumn = sortValueColumn();
+    spec.descending = m_descending != backwards;
+    spec.anchorId = anchor.constLast();
+    QVector<RowValues> rows;
+    if (spec.sortColumn == 0) {
+        spec.keyset = DossierSearchQuery::Keyset::AfterValue;
+        rows = run(spec, limit);
+    } else {
+        spec.anchorValue = anchor.value(spec.sortColumn);
+        // Nulls come first going up and last going down; a page may reach
+        // from one part into the other.
+        DossierSearchQuery::Keyset next = DossierSearchQuery::Keyset::None;
+        if (spec.anchorValue.isNull()) {
+            spec.keyset = DossierSearchQuery::Keyset::AfterNull;
+            if (!spec.descending)
+                next = DossierSearchQuery::Keyset::AllValues;
+        } else {
+            spec.keyset = DossierSearchQuery::Keyset::AfterValue;
+            if (spec.descending && !m_condition.columns.contains(spec.sortColumn))
+                next = DossierSearchQuery::Keyset::AllNulls;
+        }
+        rows = run(spec, limit);
+        if (rows.size() < limit && next != DossierSearchQuery::Keyset::None) {
+            spec.keyset = next;
+            rows += run(spec, limit - rows.size());
+        }
+    }
+    if (backwards)
+        std::reverse(rows.begin(), rows.end());
+    return rows;
+}
+
+QVector<DossierSearchModel::RowValues> DossierSearchModel::fetchAt(qint64 offset, qint64 limit, bool backwards) const
+{
+    DossierSearchQuery::Page spec;
+    spec.sortColumn = sortValueColumn();
+    spec.descending = m_descending != backwards;
+    spec.offset = offset;
+    QVector<RowValues> rows = run(spec, limit);
+    if (backwards)
+        std::reverse(rows.begin(), rows.end());
+    return rows;
+}
+
+QVector<DossierSearchModel::RowValues> DossierSearchModel::run(const DossierSearchQuery::Page &spec,
+                                                               qint64 limit) const
+{
+    DossierSearchQuery::Page page = spec;
+    page.limit = limit;
+    page.useSortIndex = m_strategy == Strategy::Walk && m_indexed.contains(m_query.columnValueNumber(spec.sortColumn));
+    page.filtered = m_strategy == Strategy::Filter;
+    const DossierSearchQuery::Statement statement = m_query.pageStatement(m_condition, page);
+    QVector<RowValues> rows;
+    QSqlQuery *query = prepared(statement.sql);
+    if (!query)
+        return rows;
+    for (int i = 0; i < statement.values.size(); ++i)
+        query->bindValue(i, statement.values.at(i));
+    ++m_statementsRun;
+    if (!query->exec()) {
+        keep({ado::adErrEngine, query->lastError().text(), query->lastError().nativeErrorCode()});
+        return rows;
+    }
+    const QSqlRecord record = query->record();
+    const int columns = record.count();
+    if (m_columnNames.isEmpty()) {
+        for (int i = 0; i < columns; ++i)
+            m_columnNames << record.fieldName(i);
+    }
+    rows.reserve(int(limit));
+    while (query->next()) {
+        RowValues values(columns);
+        for (int i = 0; i < columns; ++i)
+            values[i] = query->value(i);
+        rows.append(std::move(values));
+    }
+    if (query->lastError().isValid())
+        keep({ado::adErrEngine, query->lastError().text(), query->lastError().nativeErrorCode()});
+    // Nothing of the statement stays open between pages: on the file
+    // database an unfinished read would keep other programs from writing.
+    query->finish();
+    return rows;
+}
+
+QSqlQuery *DossierSearchModel::prepared(const QString &sql) const
+{
+    if (QSqlQuery *known = m_statements.value(sql))
+        return known;
+    if (m_connection.isNull() || !m_connection.isOpen()) {
+        keep({ado::adErrObjectClosed, QStringLiteral("There is no open connection to search on."), {}});
+        return nullptr;
+    }
+    auto *query = new QSqlQuery(m_connection.database());
+    query->setForwardOnly(true);
+    if (!query->prepare(sql)) {
+        keep({ado::adErrEngine, query->lastError().text(), query->lastError().nativeErrorCode()});
+        delete query;
+        return nullptr;
+    }
+    m_statements.insert(sql, query);
+    return query;
+}
+
+void DossierSearchModel::keep(const DbError &error) const
+{
+    // The search shows no error; the log keeps the first of a result.
+    if (m_error.isError())
+        return;
+    m_error = error;
+    qCWarning(lcSearch).noquote() << "Search statement refused:" << error.text();
+}
+
+QVariant DossierSearchModel::value(int prmRow, const QString &prmColumn) const
+{
+    const RowValues *values = row(prmRow);
+    if (!values)
+        return {};
+    for (int i = 0; i < m_columnNames.size() && i < values->size(); ++i) {
+        if (m_columnNames.at(i).compare(prmColumn, Qt::CaseInsensitive) == 0)
+            return values->at(i);
+    }
+    return {};
+}
+
+int DossierSearchModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid() || !m_bound)
+        return 0;
+    return int(countKnown() ? m_count : m_firstRows);
+}
+
+int DossierSearchModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : 1 + m_query.columnCount();
+}
+
+QVariant DossierSearchModel::data(const QModelIndex &index, int role) const
+{
+    if (role != Qt::DisplayRole || !index.isValid() || index.column() >= columnCount())
+        return {};
+    const RowValues *values = row(index.row());
+    if (!values || index.column() >= values->size())
+        return {};
+    const QVariant &value = values->at(index.column());
+    return value.isNull() ? QVariant() : QVariant(value.toString());
+}
+
+QVariant DossierSearchModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columnCount())
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (section < m_captions.size() && !m_captions.at(section).isNull())
+        return m_captions.at(section);
+    return section == 0 ? QStringLiteral("RefId") : m_query.columnField(section);
+}
+
+bool DossierSearchModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role)
+{
+    if (orientation != Qt::Horizontal || (role != Qt::EditRole && role != Qt::DisplayRole) || section < 0)
+        return false;
+    if (m_captions.size() <= section)
+        m_captions.resize(section + 1);
+    m_captions[section] = value.toString();
+    Q_EMIT headerDataChanged(orientation, section, section);
+    return true;
+}
+
+Qt::ItemFlags DossierSearchModel::flags(const QModelIndex &index) const
+{
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}

@@ -1,0 +1,159 @@
+#pragma once
+
+#include "DbConnection.h"
+#include "DbError.h"
+#include "DossierSearchQuery.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QSet>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVector>
+
+// The result of a dossier search as the grid shows it: column 0 the id
+// column, column k the value column of search box k. The model holds no
+// more than a few pages of rows, the ones on screen and one beside them;
+// it fetches a page when the grid asks for a row of it, with a bound
+// statement that goes on after the row where the page before ended
+// (or, after a jump, from an offset). The number of rows comes from a
+// count of its own, asked for after the first rows are on screen.
+//
+// How a page is found depends on the result. When the boxes filled are
+// on the sort column alone, the sort column's search index gives the rows
+// in order from the first on. Otherwise the count decides: many matches
+// are met soon enough by walking the sort column's index; few are found
+// through the index of the box and sorted by the engine.
+class DossierSearchModel final : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    // The first page holds what a screen shows, so that it comes at once;
+    // the pages after it are larger, each statement costing its own
+    // start-up.
+    static constexpr int kDefaultFirstPage = 100;
+    static constexpr int kDefaultPageSize = 2000;
+    // Pages held at once: the rows on screen and a page beside them.
+    static constexpr int kPagesHeld = 3;
+    // From this many matches on, a page walks the sort column's index.
+    static constexpr qint64 kDefaultWalkFrom = 10000;
+
+    explicit DossierSearchModel(QObject *parent = nullptr);
+    ~DossierSearchModel() override;
+
+    void setDbConnection(const DbConnection &prmDbConnection);
+    DbConnection dbConnection() const { return m_connection; }
+
+    // Searches the dossiers of the type of that key, grid column k showing
+    // value column prmValueNumbers[k - 1]; unbinds, finds the type's
+    // TypeId and learns which search indexes exist now. The captions go
+    // back to the column names and the order to none.
+    void setSearchColumns(const QString &prmDossierType, const QList<qint32> &prmValueNumbers);
+    // Replaces the base statement (see DossierSearchQuery); unbinds.
+    void setBaseStatement(const QString &prmSql);
+    const DossierSearchQuery &query() const { return m_query; }
+
+    void setPageSize(int prmFirstRows, int prmRows);
+    int firstPageSize() const { return m_firstPage; }
+    int pageSize() const { return m_pageSize; }
+    void setWalkFrom(qint64 prmRows) { m_walkFrom = prmRows; }
+
+    // Lists what the condition selects, in the order set; a condition
+    // that lists nothing leaves the model unbound.
+    void search(const DossierSearchQuery::Condition &prmCondition);
+    // No result: the columns stay, without rows.
+    void unbind();
+    bool isBound() const { return m_bound; }
+
+    // The order of the rows: grid column (0 = none) and direction. A bound
+    // result is listed again in the new order, or dropped when a search
+    // follows at once.
+    void setSortOrder(int prmColumn, bool prmDescending, bool prmListAgain = true);
+    int sortColumn() const { return m_sortColumn; }
+    bool sortDescending() const { return m_descending; }
+
+    // The number of rows, once counted; -1 before.
+    qint64 resultCount() const { return m_count; }
+    bool countKnown() const { return m_count >= 0; }
+    // Counts now instead of after the first rows are shown.
+    void fetchCountNow();
+
+    // A value of a row by the result column's name (without case); null
+    // when there is no such row or column.
+    QVariant value(int prmRow, const QString &prmColumn) const;
+    // The names of the result's columns, once rows were read.
+    const QStringList &resultColumns() const { return m_columnNames; }
+
+    int pagesHeld() const { return int(m_pages.size()); }
+    // The statements run since the last search (for the tests and the
+    // benchmark).
+    int statementsRun() const { return m_statementsRun; }
+    // The first error of the current result, if any.
+    const DbError &lastError() const { return m_error; }
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value,
+                       int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+Q_SIGNALS:
+    // The count has come (or a search without rows beyond its first page).
+    void counted(qint64 count);
+
+private:
+    enum class Strategy { Walk, Filter, Offset };
+    using RowValues = QVector<QVariant>;
+    struct PageRows {
+        QVector<RowValues> rows;
+        quint64 usedAt = 0;
+    };
+
+    void refreshIndexes();
+    void clearResult();
+    void listFirstPage();
+    Strategy chooseStrategy();
+    qint64 runCount();
+    void scheduleCount();
+    const RowValues *row(int prmRow) const;
+    const PageRows &page(qint64 prmPage) const;
+    qint64 pageOf(qint64 row) const;
+    qint64 pageStart(qint64 page) const;
+    qint64 pageRows(qint64 page) const;
+    QVector<RowValues> fetchPage(qint64 prmPage) const;
+    QVector<RowValues> fetchAfter(const RowValues &anchor, bool backwards, qint64 limit) const;
+    QVector<RowValues> fetchAt(qint64 offset, qint64 limit, bool backwards) const;
+    QVector<RowValues> run(const DossierSearchQuery::Page &spec, qint64 limit) const;
+    QSqlQuery *prepared(const QString &sql) const;
+    void keep(const DbError &error) const;
+    int sortValueColumn() const;
+
+    DbConnection m_connection;
+    DossierSearchQuery m_query;
+    QSet<qint32> m_indexed;
+    int m_firstPage = kDefaultFirstPage;
+    int m_pageSize = kDefaultPageSize;
+    qint64 m_walkFrom = kDefaultWalkFrom;
+    QStringList m_captions;
+
+    bool m_bound = false;
+    DossierSearchQuery::Condition m_condition;
+    Strategy m_strategy = Strategy::Walk;
+    int m_sortColumn = 0;
+    bool m_descending = false;
+    qint64 m_count = -1;
+    // Rows shown before the count has come: those of the first page.
+    qint64 m_firstRows = 0;
+    quint64 m_generation = 0;
+
+    mutable QHash<qint64, PageRows> m_pages;
+    mutable quint64 m_clock = 0;
+    mutable QStringList m_columnNames;
+    mutable DbError m_error;
+    mutable int m_statementsRun = 0;
+    // Prepared statements of the current result, by their text; they go
+    // before the connection does.
+    mutable QHash<QString, QSqlQuery *> m_statements;
+};

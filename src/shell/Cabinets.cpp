@@ -1,0 +1,249 @@
+#include "Cabinets.h"
+
+#include "ModUserAuth.h"
+#include "PromptService.h"
+#include "Recordset.h"
+#include "SharedWindows.h"
+#include "SimpelFunc.h"
+#include "clsDossierType.h"
+#include "clsSettings.h"
+#include "clsTable.h"
+#include "clsTranslate.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcCabinets, "archivon.cabinets")
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kUsersTree = QStringLiteral("InternalUserRightsTree");
+
+QString translated(const clsTranslate *translate, const QString &text, const QStringList &parameters = {})
+{
+    return translate ? translate->GetText(text, parameters) : clsTranslate::fillParameters(text, parameters);
+}
+
+} // namespace
+
+qint32 Cabinets::fncColorIndex(const QString &prmColor)
+{
+    static const char *const names[] = {"grey",  "red",     "pink",      "green", "yellow", "cyaan",
+                                        "bleu",  "black",   "darkred",   "darkgreen", "white"};
+    const QString lower = prmColor.toLower();
+    for (int i = 0; i < int(std::size(names)); ++i) {
+        if (lower == QLatin1String(names[i]))
+            return i + 1;
+    }
+    return 1;
+}
+
+QString Cabinets::fncReadColor(const DbConnection &prmDbConnection, const QString &prmDossierType)
+{
+    clsSettings settings;
+    settings.setDbConnection(prmDbConnection);
+    QString color;
+    if (!settings.GetSetting(QStringLiteral("Cabinet ") + prmDossierType, QStringLiteral("Color"), color, true))
+        color.clear();
+    return color;
+}
+
+Cabinets::Access Cabinets::fncAccess(const DossierTypeEntry &prmEntry, bool prmRightsInUse, const QString &prmUser,
+                                     const QString &prmGroups)
+{
+    Access access;
+    if (!prmRightsInUse)
+        return access;
+    access.visible = SimpelFunc::fncUserInList(prmUser, prmGroups, prmEntry.ShowCabinet);
+    access.enabled = SimpelFunc::fncUserInList(prmUser, prmGroups, prmEntry.OpenDossier);
+    access.quickOpen = access.enabled;
+    access.canCreate = SimpelFunc::fncUserInList(prmUser, prmGroups, prmEntry.CreateDossier);
+    return access;
+}
+
+Cabinets::TypesRead Cabinets::fncReadTypes(const DbConnection &prmDbConnection)
+{
+    TypesRead read;
+    clsTable table;
+    table.setDbConnection(prmDbConnection);
+    table.setTableName(QStringLiteral("tblDossierTypes"));
+    // A set that does not open is a failure, never an empty table: an
+    // empty table leads to clearing rows and the settings window.
+    if (!table.OpenDbConnection() || !table.RecordSet() || !table.RecordSet()->isOpen()) {
+        read.failed = true;
+        read.error = table.RecordSet() ? table.RecordSet()->lastError() : table.lastError();
+        if (!read.error.isError())
+            read.error = {-1, QStringLiteral("The dossier types could not be read."), {}};
+        return read;
+    }
+    for (table.MoveFirst(); !table.Eof(); table.MoveNext()) {
+        DossierTypeEntry entry;
+        entry.DossierType = table.GetField(QStringLiteral("DossierType")).toString();
+        entry.DossierDescription = table.GetField(QStringLiteral("DossierDescription")).toString();
+        entry.TypeId = table.GetField(QStringLiteral("TypeId")).toInt();
+        entry.ShowCabinet = table.GetField(QStringLiteral("ShowCabinet")).toString();
+        entry.OpenDossier = table.GetField(QStringLiteral("OpenDossier")).toString();
+        entry.CreateDossier = table.GetField(QStringLiteral("Createdossier")).toString();
+        read.types.append(entry);
+    }
+    return read;
+}
+
+Cabinets::Loaded Cabinets::fncLoadTypes(const DbConnection &prmDbConnection, const clsTranslate *prmTranslate,
+                                        const clsUserAuth *prmUserAuth, bool prmWorkLocal,
+                                        const NoTypesSeams &prmSeams)
+{
+    Q_UNUSED(prmWorkLocal)
+    PromptService &prompts = PromptService::instance();
+    const auto tr = [prmTranslate](const QString &text) { return translated(prmTranslate, text); };
+    for (;;) {
+        TypesRead read = fncReadTypes(prmDbConnection);
+        if (read.failed) {
+            const int answer = prompts.msgBox(
+                tr(QStringLiteral("De dossiertypen kunnen niet worden gelezen.")) + kCrLf + read.error.description
+                    + QStringLiteral(" (") + QString::number(read.error.number) + QLatin1Char(')'),
+                int(prompt::RetryCancel) | int(prompt::Critical) | int(prompt::DefaultButton2),
+                QStringLiteral("Error in SetButtons"));
+            if (answer == prompt::Retry)
+                continue;
+            return Loaded::EndProgram;
+        }
+        if (!read.types.isEmpty()) {
+            glbTypes = read.types;
+            return Loaded::Ready;
+        }
+        prompts.msgBox(tr(QStringLiteral("Er zijn nog geen dossierstypen aangemaakt. Voer dit eerst uit.")),
+                       int(prompt::OkOnly) | int(prompt::Information), tr(QStringLiteral("Aanmaken dossiertypen")));
+        // Only now that the table was read and found empty.
+        for (const QString &sql : {QStringLiteral("Delete from tblDossierRelations where type = ?"),
+                                   QStringLiteral("Delete from tblDossierDbRelation where dbKey = ?")}) {
+            if (const DbError error = dbExecute(prmDbConnection, sql, {kUsersTree}); error.isError())
+                qCWarning(lcCabinets).noquote() << "The users tree's relations were not cleared:" << error.text();
+        }
+        const bool allowCreate = ModUserAuth::fncHasRight(prmUserAuth, QStringLiteral("CreateDossierType"));
+        if (allowCreate && prmSeams.openSettings
+            && prmSeams.openSettings(allowCreate,
+                                     ModUserAuth::fncHasRight(prmUserAuth, QStringLiteral("DeleteDossierType")),
+                                     ModUserAuth::fncHasRight(prmUserAuth, QStringLiteral("UpdateDossierType"))))
+            continue;
+        // Nothing this user can do here makes a type: someone else may, or
+        // the program ends.
+        const int answer = prompts.msgBox(
+            tr(QStringLiteral("U kunt hier geen dossiertypen aanmaken. Laat de beheerder een dossiertype aanmaken "
+                              "en kies Opnieuw, of kies Annuleren om het programma af te sluiten.")),
+            int(prompt::RetryCancel) | int(prompt::Exclamation) | int(prompt::DefaultButton2),
+            tr(QStringLiteral("Aanmaken dossiertypen")));
+        if (answer != prompt::Retry)
+            return Loaded::EndProgram;
+    }
+}
+
+void Cabinets::setUser(const QString &prmUser, const QString &prmGroups, bool prmRightsInUse)
+{
+    m_user = prmUser;
+    m_groups = prmGroups;
+    m_rightsInUse = prmRightsInUse;
+}
+
+QList<Cabinets::Access> Cabinets::fncApplyAccess()
+{
+    QList<Access> result;
+    for (DossierTypeEntry &entry : glbTypes) {
+        const Access access = fncAccess(entry, m_rightsInUse, m_user, m_groups);
+        entry.CanCreate = access.canCreate;
+        result.append(access);
+    }
+    return result;
+}
+
+void Cabinets::fncQuickOpenLists(QString &prmTypes, QString &prmTypeIds) const
+{
+    prmTypes.clear();
+    prmTypeIds.clear();
+    for (const DossierTypeEntry &entry : glbTypes) {
+        if (!fncAccess(entry, m_rightsInUse, m_user, m_groups).quickOpen)
+            continue;
+        prmTypes += QLatin1Char(';') + entry.DossierDescription;
+        prmTypeIds += QLatin1Char(';') + entry.DossierType;
+    }
+    prmTypes = prmTypes.mid(1);
+    prmTypeIds = prmTypeIds.mid(1);
+}
+
+const DossierTypeEntry *Cabinets::fncFindType(const QString &prmDossierType) const
+{
+    for (const DossierTypeEntry &entry : glbTypes) {
+        if (entry.DossierType == prmDossierType)
+            return &entry;
+    }
+    return nullptr;
+}
+
+bool Cabinets::fncMayOpen(const DossierTypeEntry &prmEntry) const
+{
+    return glbReadDossiers && fncAccess(prmEntry, m_rightsInUse, m_user, m_groups).enabled;
+}
+
+QList<DossierTypeEntry> Cabinets::fncOpenableTypes() const
+{
+    QList<DossierTypeEntry> types;
+    for (const DossierTypeEntry &entry : glbTypes) {
+        if (fncAccess(entry, m_rightsInUse, m_user, m_groups).enabled)
+            types.append(entry);
+    }
+    return types;
+}
+
+qint32 Cabinets::fncOpenTypeSearch(SearchWindow *prmSearchForm, const QString &prmDossierType,
+                                   const QString &prmSearchString, bool prmShow, bool prmAllowNew, qint32 prmDbMode,
+                                   const DbConnection &prmDbConnection, const clsTranslate *prmTranslate) const
+{
+    const DossierTypeEntry *entry = fncFindType(prmDossierType);
+    if (!entry) {
+        // A type added elsewhere since the cabinets were built, or one that
+        // another program named: there is no cabinet to search.
+        qCInfo(lcCabinets).noquote() << "No cabinet of type" << prmDossierType << "to search.";
+        return UnknownType;
+    }
+    if (!fncMayOpen(*entry)) {
+        PromptService::instance().msgBox(
+            translated(prmTranslate, QStringLiteral("U heeft geen rechten om dossiers van het type $%$ te openen."),
+                       {entry->DossierDescription}),
+            int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
+        return NotAllowed;
+    }
+    if (!prmSearchForm) {
+        fncNotBuiltYet(prmTranslate, QStringLiteral("Het zoeken in een kast"));
+        return NoWindow;
+    }
+    clsDossierType type;
+    type.setDbConnection(prmDbConnection);
+    type.GetType(prmDossierType);
+    prmSearchForm->setGlbRegAppl(QStringLiteral("ArchivonDesk"));
+    prmSearchForm->setGlbRegSection(QStringLiteral("Settings"));
+    prmSearchForm->setAllowCopyToLocal(prmDbMode == 2);
+    prmSearchForm->setIdField(QStringLiteral("RefId"));
+    prmSearchForm->setDossierType(entry->DossierType);
+    prmSearchForm->setDossierDescription(entry->DossierDescription);
+    prmSearchForm->setFields(type.DossierFields());
+    prmSearchForm->setAllowNew(prmAllowNew);
+    if (prmSearchForm->AllowNew())
+        prmSearchForm->setAllowNew(entry->CanCreate);
+    prmSearchForm->PaintForm();
+    prmSearchForm->setSearchString(prmSearchString);
+    if (prmShow) {
+        prmSearchForm->showWindow();
+    } else {
+        prmSearchForm->hideWindow();
+        prmSearchForm->fncStartSearch();
+    }
+    return Opened;
+}
+
+void fncNotBuiltYet(const clsTranslate *prmTranslate, const QString &prmFunction)
+{
+    PromptService::instance().msgBox(
+        translated(prmTranslate, QStringLiteral("$%$ is in deze versie van het programma nog niet beschikbaar."),
+                   {translated(prmTranslate, prmFunction)}),
+        int(prompt::OkOnly) | int(prompt::Information), PromptService::applicationTitle());
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "SharedWindows.h"
+
+#include <memory>
+
+// The search window as the main window drives it, over a window class
+// that has the search window's members (public glbRegAppl and
+// glbRegSection, the setters of its properties, PaintForm and
+// fncStartSearch). The adapter owns the window; form() gives it to the
+// code that handles its events.
+template <class Form>
+class SearchFormAdapter final : public SearchWindow {
+public:
+    explicit SearchFormAdapter(std::unique_ptr<Form> form = std::make_unique<Form>())
+        : m_form(std::move(form))
+    {
+    }
+
+    Form *form() const { return m_form.get(); }
+
+    void setDbConnection(const DbConnection &prmNewDbCon) override { m_form->setDbConnection(prmNewDbCon); }
+    void setTranslate(clsTranslate *New_Translate) override { m_form->setTranslate(New_Translate); }
+    void setGlbRegAppl(const QString &prmAppl) override { m_form->glbRegAppl = prmAppl; }
+    void setGlbRegSection(const QString &prmSection) override { m_form->glbRegSection = prmSection; }
+    void setAllowCopyToLocal(bool prmAllowCopyToLocal) override { m_form->setAllowCopyToLocal(prmAllowCopyToLocal); }
+    void setIdField(const QString &prmIdField) override { m_form->setIdField(prmIdField); }
+    void setDossierType(const QString &prmType) override { m_form->setDossierType(prmType); }
+    void setDossierDescription(const QString &prmDescription) override
+    {
+        m_form->setDossierDescription(prmDescription);
+    }
+    void setFields(const QList<clsField> &prmFields) override { m_form->setFields(prmFields); }
+    void setAllowNew(bool prmAllowNew) override { m_form->setAllowNew(prmAllowNew); }
+    bool AllowNew() const override { return m_form->AllowNew(); }
+    void PaintForm() override { m_form->PaintForm(); }
+    void setSearchString(const QString &prmSearchString) override { m_form->setSearchString(prmSearchString); }
+    void showWindow() override
+    {
+        m_form->show();
+        m_form->raise();
+        m_form->activateWindow();
+        m_form->setFocus();
+    }
+    void hideWindow() override { m_form->hide(); }
+    qint32 fncStartSearch() override { return m_form->fncStartSearch(); }
+
+private:
+    std::unique_ptr<Form> m_form;
+};

@@ -1,0 +1,186 @@
+#include "ArchivonDocumentStore.h"
+#include "DocumentTree.h"
+#include "DocumentView.h"
+#include "DossierWindowLogic.h"
+#include "SchemaFixture.h"
+#include "ScriptedPrompts.h"
+#include "TestDatabase.h"
+#include "clsDossierType.h"
+#include "clsSettings.h"
+#include "modCopyToWindows.h"
+#include "modDossierFunctions.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray contentsOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every entry below folder, relative, folders ending in "/", sorted.
+QStringList listing(const QString &folder)
+{
+    QStringList entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        entries << QDir(folder).relativeFilePath(info.filePath()) + (info.isDir() ? QStringLiteral("/") : QString());
+    }
+    entries.sort();
+    return entries;
+}
+
+} // namespace
+
+// One dossier of four tabs: the first with two documents described
+// "Letter", one described "a/b:c", two folders described "Mail" (the
+// first holding a document) and a document whose file has gone from the
+// store; the others without documents.
+class tst_modCopyToWindows : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void copy_data();
+    void copy();
+
+private:
+    std::unique_ptr<TestDatabase> m_db;
+    QTemporaryDir m_folder;
+    QString m_root;
+    qint32 m_refId = 0;
+};
+
+void tst_modCopyToWindows::initTestCase()
+{
+    ARCHIVON_TEST_DATABASE(db);
+    QString why;
+    QVERIFY2(bringToCurrentSchema(db->connection(), &why), qPrintable(why));
+    m_db = std::move(db);
+    const DbConnection connection = m_db->connection();
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_folder.filePath(QStringLiteral("runtime"))));
+    QVERIFY(QDir().mkpath(m_folder.filePath(QStringLiteral("runtime"))));
+    m_root = m_folder.filePath(QStringLiteral("store/"));
+    QVERIFY(QDir().mkpath(m_root));
+    clsSettings settings;
+    settings.setDbConnection(connection);
+    QVERIFY(settings.SaveSetting(QStringLiteral("Storage"), QStringLiteral("DocumentPath"), m_root));
+
+    clsDossierType type;
+    type.setDbConnection(connection);
+    QCOMPARE(type.CreateType(QStringLiteral("Klant"), QStringLiteral("Klanten")), 0);
+    type.CreateField(1, QStringLiteral("Klantnummer"), 1, 1, 1);
+    QCOMPARE(type.UpdateCurrentType(), 0);
+    // After the tab every type starts with ("Dossier").
+    QCOMPARE(type.CreateTab(QStringLiteral("Corr"), QStringLiteral("Correspondentie")), 0);
+    QCOMPARE(type.CreateTab(QStringLiteral("Contr"), QStringLiteral("Contracten")), 0);
+    QCOMPARE(type.CreateTab(QStringLiteral("Fact"), QStringLiteral("Facturen")), 0);
+    QCOMPARE(type.GetType(QStringLiteral("Klant")), 0);
+    RecordsetPtr row;
+    QCOMPARE(modDossierFunctions::fncCreateDossierRecord(connection, QStringLiteral("Klant"), QStringLiteral("12345"),
+                                                         QStringLiteral("12345"), true, &type, row, QString()),
+             0);
+    m_refId = row->Fields(QStringLiteral("RefId")).Value().toInt();
+    const qint32 firstTab =
+        scalar(connection, QStringLiteral("select RefTabId from tblDossierRefTabs where DossierReferenceId = ? and intOrder = 1"),
+               {m_refId})
+            .toInt();
+    QVERIFY(firstTab > 0);
+
+    ScriptedPrompts prompts;
+    ArchivonDocumentStore store;
+    DocumentView view;
+    view.setDocumentStore(&store);
+    view.setDbConnection(connection);
+    QCOMPARE(view.OpenOrCreate(dossierwindow::fncTreeKey(QStringLiteral("Klant"), firstTab), QStringLiteral("t"), {}, {}, {}),
+             0);
+    const QString in = m_folder.filePath(QStringLiteral("in/"));
+    QVERIFY(writeFile(in + QStringLiteral("Letter.pdf"), "first letter"));
+    QVERIFY(writeFile(in + QStringLiteral("Odd.pdf"), "odd"));
+    QVERIFY(writeFile(in + QStringLiteral("Inside.odt"), "inside"));
+    QVERIFY(writeFile(in + QStringLiteral("Gone.pdf"), "gone"));
+    QCOMPARE(view.AddFiles({in + QStringLiteral("Letter.pdf")}), 0);
+    QVERIFY(writeFile(in + QStringLiteral("Letter.pdf"), "second letter"));
+    QCOMPARE(view.AddFiles({in + QStringLiteral("Letter.pdf")}), 0);
+    prompts.typeNext(QStringLiteral("a/b:c"));
+    QCOMPARE(view.fncAddFilesInto({in + QStringLiteral("Odd.pdf")}, 0, true), 0);
+    QCOMPARE(view.AddFiles({in + QStringLiteral("Gone.pdf")}), 0);
+    qint32 mail = 0;
+    qint32 secondMail = 0;
+    qint32 treeId = 0, topItemId = 0;
+    QCOMPARE(DocumentTree::fncFindTree(connection, dossierwindow::fncTreeKey(QStringLiteral("Klant"), firstTab), treeId,
+                                       topItemId),
+             0);
+    QCOMPARE(DocumentTree::fncAddItem(connection, topItemId, DocumentTree::kFolderType, 0, QStringLiteral("Mail"), mail), 0);
+    QCOMPARE(DocumentTree::fncAddItem(connection, topItemId, DocumentTree::kFolderType, 0, QStringLiteral("Mail"), secondMail),
+             0);
+    view.fncRefresh();
+    QCOMPARE(view.fncAddFilesInto({in + QStringLiteral("Inside.odt")}, mail, false), 0);
+    for (const DocumentTreeNode &item : view.items()) {
+        if (item.description == QLatin1String("Gone"))
+            QVERIFY(QFile::remove(view.fncFileOf(item)));
+    }
+}
+
+void tst_modCopyToWindows::copy_data()
+{
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("expected");
+    const QStringList written{QStringLiteral("Contracten/"),
+                              QStringLiteral("Correspondentie/"),
+                              QStringLiteral("Dossier/"),
+                              QStringLiteral("Dossier/Letter (1).pdf"),
+                              QStringLiteral("Dossier/Letter.pdf"),
+                              QStringLiteral("Dossier/Mail (1)/"),
+                              QStringLiteral("Dossier/Mail/"),
+                              QStringLiteral("Dossier/Mail/Inside.odt"),
+                              QStringLiteral("Dossier/a_1_b_2_c.pdf"),
+                              QStringLiteral("Facturen/")};
+    QTest::newRow("into a new folder") << QStringList{} << written;
+    // A file where a tab's folder would go, and a folder of another tab's
+    // name: both stay, the tabs take the next free names.
+    QStringList taken = written;
+    taken.removeOne(QStringLiteral("Contracten/"));
+    taken << QStringLiteral("Contracten") << QStringLiteral("Contracten (1)/") << QStringLiteral("Facturen (1)/")
+          << QStringLiteral("Facturen/own.txt");
+    taken.sort();
+    QTest::newRow("names taken") << QStringList{QStringLiteral("Contracten"), QStringLiteral("Facturen/own.txt")} << taken;
+}
+
+void tst_modCopyToWindows::copy()
+{
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, expected);
+    clsFilesAndDirs tree;
+    QCOMPARE(modCopyToWindows::fncGetDossierTree(m_refId, tree, m_db->connection(), QStringLiteral("Klant")), 0);
+    QCOMPARE(tree.size(), 4);
+    QTemporaryDir target;
+    const QString dossier = target.filePath(QStringLiteral("12345 Jansen"));
+    for (const QString &entry : std::as_const(present))
+        QVERIFY(writeFile(dossier + QLatin1Char('/') + entry, "theirs"));
+
+    QCOMPARE(modCopyToWindows::fncCopyTreeToFolder(tree, dossier, m_root), 0);
+    QCOMPARE(listing(dossier), expected);
+    QStringList letters{contentsOf(dossier + QStringLiteral("/Dossier/Letter.pdf")),
+                        contentsOf(dossier + QStringLiteral("/Dossier/Letter (1).pdf"))};
+    letters.sort();
+    QCOMPARE(letters, (QStringList{QStringLiteral("first letter"), QStringLiteral("second letter")}));
+    for (const QString &entry : std::as_const(present))
+        QCOMPARE(contentsOf(dossier + QLatin1Char('/') + entry), QByteArray("theirs"));
+}
+
+QTEST_GUILESS_MAIN(tst_modCopyToWindows)
+#include "tst_modCopyToWindows.moc"

@@ -1,0 +1,836 @@
+#include "DocumentFixtures.h"
+#include "FakeMailClient.h"
+#include "FakeProcessRunner.h"
+#include "SchemaFixture.h"
+#include "ScriptedPrompts.h"
+#include "TestDatabase.h"
+#include "Twips.h"
+#include "clsDossierType.h"
+#include "clsUserAuth.h"
+#include "clsSettings.h"
+#include "ctrlCorrespondence.h"
+#include "ctrlTorMail.h"
+#include "ctrlVoorblad.h"
+#include "frmDossier.h"
+#include "FileHandling.h"
+#include "frmGetTabType.h"
+#include "modDossierFunctions.h"
+
+#include <QComboBox>
+#include <QDirIterator>
+#include <QDrag>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+
+class RecordedEvents final : public DossierWindowEvents {
+public:
+    QStringList seen;
+    void glbDossierForm_OpenDossier(qint32, const QString &) override { seen << QStringLiteral("OpenDossier"); }
+    void glbDossierForm_EvOpenDossier(const QString &key, const QString &) override { seen << QStringLiteral("Ev:") + key; }
+    void glbDossierForm_fncGotFocus(qint32, const QString &, const QString &) override { }
+    void glbDossierForm_MarkDossierForCopy(qint32 id, const QString &type, const QString &description) override
+    {
+        seen << QStringLiteral("Mark:%1:%2:%3").arg(id).arg(type, description);
+    }
+    void glbDossierForm_Unload() override { seen << QStringLiteral("Unload"); }
+};
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+QStringList captions(const QTabBar *strip)
+{
+    QStringList shown;
+    for (int i = 1; i < strip->count(); ++i)
+        shown << strip->tabText(i);
+    return shown;
+}
+
+int middleOf(const QTabBar *strip, int position)
+{
+    return strip->tabRect(position - 1).center().x();
+}
+
+QByteArray contentsOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList filesBelow(const QString &folder)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << QDir(folder).relativeFilePath(it.next());
+    found.sort();
+    return found;
+}
+
+// The mail program in force for one test.
+class InstalledMail {
+public:
+    explicit InstalledMail(MailClient *client) { MailClient::setInstance(client); }
+    ~InstalledMail() { MailClient::setInstance(nullptr); }
+};
+
+} // namespace
+
+class tst_frmDossier : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+    void opensTheSavedTabWithItsValueFile();
+    void leavingTheCoverAsksFirst();
+    void tabChangesWhileOpeningAreIgnored();
+    void filesWaitForADossierTab();
+    void dragOverOpensTheSecondView();
+    void insertAndRename_data();
+    void insertAndRename();
+    void moveAndDelete();
+    void refusedCloseShowsTheTabAgain();
+    void optionsByMailProgramAndRights_data();
+    void optionsByMailProgramAndRights();
+    void shortcutIntoAFolder();
+    void copyToAFolderAsksAgainWhenTaken();
+    void forwardAndMarkForCopy();
+    void deleteOnlyWithoutTabs();
+    void mailChosenDocumentsOfATab();
+    void exportReturnsTheFirstFailure();
+    void screenshot();
+
+private:
+    DbConnection connection() const { return m_db->connection(); }
+    qint32 makeDossier(const QString &key, const QString &saveSettings = QString());
+    // prmConfigure sets what a test needs before the dossier opens.
+    std::unique_ptr<frmDossier> openWindow(qint32 refId, const QString &tabToShow = QString(),
+                                           const std::function<void(frmDossier &)> &prmConfigure = {});
+    QStringList storedTabs(qint32 refId) const;
+    QString treeKeyOf(frmDossier &window, int position) const;
+
+    std::unique_ptr<TestDatabase> m_db;
+    clsDossierType m_type;
+    QTemporaryDir m_folder;
+    QTemporaryDir m_runtime;
+    std::unique_ptr<ScriptedPrompts> m_prompts;
+    FakeProcessRunner m_runner;
+    RecordedEvents m_events;
+    // No rights in use: every right is held.
+    clsUserAuth m_rights;
+    int m_serial = 0;
+};
+
+void tst_frmDossier::initTestCase()
+{
+    ARCHIVON_TEST_DATABASE(db);
+    QString why;
+    QVERIFY2(bringToCurrentSchema(db->connection(), &why), qPrintable(why));
+    m_db = std::move(db);
+    m_type.setDbConnection(connection());
+    QCOMPARE(m_type.CreateType(QStringLiteral("Klant"), QStringLiteral("Klanten")), 0);
+    m_type.CreateField(1, QStringLiteral("Klantnummer"), 1, 1, 1);
+    m_type.CreateField(2, QStringLiteral("Naam"), 0, 1, 2);
+    m_type.CreateField(3, QStringLiteral("E-mail"), 0, 0, 0);
+    QCOMPARE(m_type.UpdateCurrentType(), 0);
+    QCOMPARE(m_type.CreateTab(QStringLiteral("Corr"), QStringLiteral("Correspondentie")), 0);
+    QCOMPARE(m_type.CreateTab(QStringLiteral("Contr"), QStringLiteral("Contracten")), 0);
+    QCOMPARE(m_type.CreateTab(QStringLiteral("Fact"), QStringLiteral("Facturen")), 0);
+    QCOMPARE(m_type.GetType(QStringLiteral("Klant")), 0);
+    const QString store = m_folder.filePath(QStringLiteral("store"));
+    QVERIFY(QDir().mkpath(store));
+    clsSettings settings;
+    settings.setDbConnection(connection());
+    QVERIFY(settings.SaveSetting(QStringLiteral("Storage"), QStringLiteral("DocumentPath"), store));
+    m_runner.addProgram(QStringLiteral("xdg-open"));
+    ProcessRunner::setInstance(&m_runner);
+    // A temporary folder of the test's own: what the actions leave there
+    // is theirs.
+    QVERIFY(m_runtime.isValid());
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+}
+
+void tst_frmDossier::init()
+{
+    QVERIFY(m_db);
+    m_prompts = std::make_unique<ScriptedPrompts>();
+    m_events.seen.clear();
+}
+
+void tst_frmDossier::cleanup()
+{
+    m_prompts.reset();
+}
+
+void tst_frmDossier::cleanupTestCase()
+{
+    ProcessRunner::setInstance(nullptr);
+}
+
+qint32 tst_frmDossier::makeDossier(const QString &key, const QString &saveSettings)
+{
+    RecordsetPtr row;
+    DbError error;
+    const QString values = key + QStringLiteral(";Jansen;jansen@example.nl");
+    if (modDossierFunctions::fncCreateDossierRecord(connection(), QStringLiteral("Klant"), key, values, true, &m_type,
+                                                    row, QString(), &error)
+        != 0)
+        return 0;
+    const qint32 refId = row->Fields(QStringLiteral("RefId")).Value().toInt();
+    // Stored as a closing window writes it, whatever it holds.
+    if (!saveSettings.isEmpty()
+        && dbExecute(connection(), QStringLiteral("update tblDossierReference set SaveSettings = ? where RefId = ?"),
+                     {saveSettings, refId})
+               .isError())
+        return 0;
+    return refId;
+}
+
+std::unique_ptr<frmDossier> tst_frmDossier::openWindow(qint32 refId, const QString &tabToShow,
+                                                       const std::function<void(frmDossier &)> &prmConfigure)
+{
+    auto window = std::make_unique<frmDossier>();
+    window->setEvents(&m_events);
+    window->setDbConnection(connection());
+    window->setUserAuth(&m_rights);
+    window->setDossierId(refId);
+    window->setDossierType(QStringLiteral("Klant"));
+    if (prmConfigure)
+        prmConfigure(*window);
+    window->OpenDossier(tabToShow);
+    return window;
+}
+
+QStringList tst_frmDossier::storedTabs(qint32 refId) const
+{
+    QStringList tabs;
+    const RecordsetPtr rs = Recordset::open(
+        connection(), QStringLiteral("select TabDescription from tblDossierRefTabs where DossierReferenceId = ? order by intOrder"),
+        {refId});
+    for (; rs->isOpen() && !rs->Eof(); rs->MoveNext())
+        tabs << rs->Fields(0).Value().toString().trimmed();
+    return tabs;
+}
+
+QString tst_frmDossier::treeKeyOf(frmDossier &window, int position) const
+{
+    return QStringLiteral("Klant;TabId;") + window.TabStrip()->tabData(position - 1).toString().mid(3);
+}
+
+void tst_frmDossier::opensTheSavedTabWithItsValueFile()
+{
+    const qint32 refId = makeDossier(QStringLiteral("1001"), QStringLiteral(";0;0;0;0;3"));
+    QVERIFY(refId > 0);
+    QString valueFile;
+    {
+        auto window = openWindow(refId);
+        QCOMPARE(window->windowTitle(), QStringLiteral("Dossier van \"1001 Jansen\""));
+        QCOMPARE(captions(window->TabStrip()),
+                 (QStringList{QStringLiteral("Dossier"), QStringLiteral("Correspondentie"), QStringLiteral("Contracten"),
+                              QStringLiteral("Facturen")}));
+        QCOMPARE(window->TabStrip()->tabToolTip(2), QStringLiteral("Open Correspondentie dossier"));
+        // A stored size of nothing gives a window that can be found again.
+        QCOMPARE(window->size(), QSize(twips::toPixels(10000), twips::toPixels(7800)));
+        QCOMPARE(window->selectedPosition(), 3);
+        QCOMPARE(window->glbCurrentTab(), 3);
+        DocumentView *view = window->torMail()->DocumentObject();
+        QVERIFY(view->Id() > 0);
+        QCOMPARE(view->treeTitle(), QStringLiteral("Documenten van 1001 Jansen"));
+        qint32 treeId = 0, topItemId = 0;
+        QCOMPARE(DocumentTree::fncFindTree(connection(), treeKeyOf(*window, 3), treeId, topItemId), 0);
+        QCOMPARE(treeId, view->Id());
+        QCOMPARE(view->DossierType(), QStringLiteral("Klant^Corr"));
+        QCOMPARE(view->TypeForInsert(), QStringLiteral("Tab;nnt"));
+        QCOMPARE(view->EmailAddress(), QStringLiteral("jansen@example.nl"));
+        valueFile = window->glbValueFile();
+        QCOMPARE(view->ValueFile(), valueFile);
+        QFile file(valueFile);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("Klantnummer\t1001\r\nNaam\tJansen\r\nE-mail\tjansen@example.nl\r\n"));
+        QCOMPARE(file.permissions() & 0x0777, QFile::ReadUser | QFile::WriteUser);
+
+        // The tab asked for wins over the stored one.
+        auto second = openWindow(refId, QStringLiteral("facturen"));
+        QCOMPARE(second->selectedPosition(), 5);
+    }
+    // Gone with its window.
+    QVERIFY(!QFileInfo::exists(valueFile));
+}
+
+void tst_frmDossier::leavingTheCoverAsksFirst()
+{
+    const qint32 refId = makeDossier(QStringLiteral("1002"));
+    auto window = openWindow(refId);
+    QCOMPARE(window->selectedPosition(), 1);
+    QVERIFY(window->frmFront()->isVisibleTo(window.get()));
+    window->coverSheet()->Sheet().setValue(2, QStringLiteral("Jansen-de Vries"));
+    m_prompts->answerNext(prompt::No);
+    // Also from code: the question comes, and the cover stays.
+    QVERIFY(!window->fncSelectTab(2));
+    QCOMPARE(m_prompts->shown().size(), 1);
+    QCOMPARE(window->selectedPosition(), 1);
+    QCOMPARE(window->torMail()->DocumentObject()->Id(), 0);
+    QVERIFY(window->fncSelectTab(2));
+    QCOMPARE(window->selectedPosition(), 2);
+    QVERIFY(window->frmFile()->isVisibleTo(window.get()));
+    QVERIFY(!window->frmFront()->isVisibleTo(window.get()));
+    QVERIFY(window->torMail()->DocumentObject()->Id() > 0);
+}
+
+void tst_frmDossier::tabChangesWhileOpeningAreIgnored()
+{
+    const qint32 refId = makeDossier(QStringLiteral("1003"));
+    auto window = openWindow(refId);
+    // A click that arrives while the tab opens (the opening lets the
+    // message loop run once).
+    bool refused = false;
+    QTimer::singleShot(0, window.get(), [&]() { refused = !window->fncSelectTab(3); });
+    QVERIFY(window->fncSelectTab(2));
+    QVERIFY(refused);
+    QCOMPARE(window->selectedPosition(), 2);
+    qint32 treeId = 0, topItemId = 0;
+    QCOMPARE(DocumentTree::fncFindTree(connection(), treeKeyOf(*window, 2), treeId, topItemId), 0);
+    QCOMPARE(window->torMail()->DocumentObject()->Id(), treeId);
+    QCOMPARE(DocumentTree::fncFindTree(connection(), treeKeyOf(*window, 3), treeId, topItemId), 1);
+}
+
+void tst_frmDossier::filesWaitForADossierTab()
+{
+    const qint32 refId = makeDossier(QStringLiteral("1004"));
+    auto window = openWindow(refId);
+    const QString file = m_folder.filePath(QStringLiteral("in/Offerte.pdf"));
+    QVERIFY(writeFile(file, "%PDF offerte"));
+    QCOMPARE(window->fncAddFiles({file}, QString(), false), 0);
+    QCOMPARE(m_prompts->shown().size(), 1);
+    QCOMPARE(m_prompts->shown().first().text, QStringLiteral("Selecteer een tabblad om de document op te bergen"));
+    QVERIFY(window->glbFilesPending());
+
+    QVERIFY(window->fncSelectTab(2));
+    QVERIFY(!window->glbFilesPending());
+    QTreeWidget *tree = window->torMail()->documents()->tvwItems();
+    QCOMPARE(tree->topLevelItemCount(), 1);
+    QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("Offerte"));
+    QCOMPARE(tree->topLevelItem(0)->text(1), QStringLiteral("pdf"));
+    // The tab is marked changed for forwarding.
+    const qint32 tabId = window->TabStrip()->tabData(1).toString().mid(3).toInt();
+    QCOMPARE(scalar(connection(), QStringLiteral("select TabChanged from tblDossierRefTabs where RefTabId = ?"), {tabId})
+                 .toString()
+                 .trimmed(),
+             QStringLiteral("1"));
+    // Shown at once: straight in.
+    const QString second = m_folder.filePath(QStringLiteral("in/Brief.odt"));
+    QVERIFY(writeFile(second, "brief"));
+    QCOMPARE(window->fncAddFiles({second}, QStringLiteral("Uitgaand"), false), 0);
+    QCOMPARE(tree->topLevelItemCount(), 2);
+    QCOMPARE(window->torMail()->DocumentObject()->ContainsDocuments(), 1);
+}
+
+void tst_frmDossier::dragOverOpensTheSecondView()
+{
+    const qint32 refId = makeDossier(QStringLiteral("1005"));
+    auto window = openWindow(refId);
+    window->show();
+    QVERIFY(window->fncSelectTab(2));
+    const QString file = m_folder.filePath(QStringLiteral("in/Factuur 12.pdf"));
+    QVERIFY(writeFile(file, "%PDF factuur"));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(file)});
+    QTabBar *strip = window->TabStrip();
+    const QPoint over(middleOf(strip, 4), strip->height() / 2);
+    QDragEnterEvent enter(over, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(strip, &enter);
+    QDragMoveEvent move(over, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(strip, &move);
+
+    QVERIFY(window->glbDragOverMode());
+    QCOMPARE(window->selectedPosition(), 4);
+    QVERIFY(window->ctrlCorMove()->isVisibleTo(window.get()));
+    QVERIFY(!window->torMail()->isVisibleTo(window.get()));
+    qint32 treeId = 0, topItemId = 0;
+    QCOMPARE(DocumentTree::fncFindTree(connection(), treeKeyOf(*window, 4), treeId, topItemId), 0);
+    QCOMPARE(window->ctrlCorMove()->View().Id(), treeId);
+
+    // The drop lands in the hovered tab, and the drag is over.
+    QVERIFY(window->ctrlCorMove()->fncDropFiles(&data, 0));
+    QTRY_VERIFY(!window->glbDragOverMode());
+    QVERIFY(!window->ctrlCorMove()->isVisibleTo(window.get()));
+    QVERIFY(window->torMail()->isVisibleTo(window.get()));
+    QCOMPARE(window->torMail()->DocumentObject()->Id(), treeId);
+    QCOMPARE(window->torMail()->documents()->tvwItems()->topLevelItemCount(), 1);
+    QCOMPARE(scalar(connection(), QStringLiteral("select TabChanged from tblDossierRefTabs where RefTabId = ?"),
+                    {window->TabStrip()->tabData(3).toString().mid(3).toInt()})
+                 .toString()
+                 .trimmed(),
+             QStringLiteral("1"));
+}
+
+void tst_frmDossier::insertAndRename_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("enter takes the name") << "Nota's 2024" << int(Qt::Key_Return) << "Nota's 2024";
+    QTest::newRow("escape keeps the old name") << "Weg" << int(Qt::Key_Escape) << "Facturen";
+    QTest::newRow("an empty name is refused") << "" << int(Qt::Key_Return) << "Facturen";
+    QTest::newRow("a long name is cut") << QString(60, QLatin1Char('n')) << int(Qt::Key_Return) << QString(50, QLatin1Char('n'));
+}
+
+void tst_frmDossier::insertAndRename()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, key);
+    QFETCH(QString, caption);
+    const qint32 refId = makeDossier(QStringLiteral("16%1").arg(++m_serial));
+    auto window = openWindow(refId);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    window->setDialogRunner([](QDialog &dialog) {
+        auto *choice = qobject_cast<frmGetTabType *>(&dialog);
+        QVERIFY(choice);
+        choice->cmbType()->setCurrentIndex(choice->cmbType()->findText(QStringLiteral("Facturen")));
+        choice->cmdOk()->click();
+    });
+    // A right click on the first dossier tab selects it and offers the menu.
+    QTabBar *strip = window->TabStrip();
+    window->TabStrip_MouseDown(Qt::RightButton, Qt::NoModifier, middleOf(strip, 2));
+    window->TabStrip_MouseUp(Qt::RightButton, Qt::NoModifier, middleOf(strip, 2));
+    window->mnuTabs()->hide();
+    QCOMPARE(window->selectedPosition(), 2);
+    QVERIFY(window->menuItem(QStringLiteral("mnuAddTab"))->isEnabled());
+    QVERIFY(window->menuItem(QStringLiteral("mnuRenameTab"))->isEnabled());
+
+    window->mnuAddTab_Click();
+    QCOMPARE(captions(strip), (QStringList{QStringLiteral("Dossier"), QStringLiteral("Facturen"),
+                                           QStringLiteral("Correspondentie"), QStringLiteral("Contracten"),
+                                           QStringLiteral("Facturen")}));
+    QCOMPARE(storedTabs(refId), captions(strip));
+    QCOMPARE(window->selectedPosition(), 3);
+    QVERIFY(window->torMail()->DocumentObject()->Id() > 0);
+    QLineEdit *box = window->txtRename();
+    QVERIFY(box->isVisible());
+    QCOMPARE(box->text(), QStringLiteral("Facturen"));
+
+    box->selectAll();
+    if (typed.isEmpty())
+        QTest::keyClick(box, Qt::Key_Delete);
+    else
+        QTest::keyClicks(box, typed);
+    QTest::keyClick(box, Qt::Key(key));
+    QVERIFY(!box->isVisible());
+    QCOMPARE(strip->tabText(2), caption);
+    QCOMPARE(storedTabs(refId).value(1), caption);
+
+    // The cover tab offers no rename.
+    window->TabStrip_MouseDown(Qt::RightButton, Qt::NoModifier, middleOf(strip, 1));
+    window->TabStrip_MouseUp(Qt::RightButton, Qt::NoModifier, middleOf(strip, 1));
+    window->mnuTabs()->hide();
+    QVERIFY(!window->menuItem(QStringLiteral("mnuRenameTab"))->isEnabled());
+    QVERIFY(!window->menuItem(QStringLiteral("mnuDelTab"))->isEnabled());
+    window->mnuRenameTab_Click();
+    QVERIFY(!box->isVisible());
+}
+
+void tst_frmDossier::moveAndDelete()
+{
+    const qint32 refId = makeDossier(QStringLiteral("1007"));
+    auto window = openWindow(refId);
+    QTabBar *strip = window->TabStrip();
+    const QStringList start = captions(strip);
+    struct Case {
+        int position;
+        int before;
+        int landsAt;
+    };
+    // Four tabs; the one of order 3 goes before itself or the next: it
+    // stays where it was.
+    for (const Case &c : {Case{4, 1, 2}, Case{2, 5, 5}, Case{4, 3, 4}, Case{4, 4, 4}}) {
+        QVERIFY(window->fncSelectTab(c.position));
+        const QString moved = strip->tabText(c.position - 1);
+        QCOMPARE(window->fncMoveTabBefore(c.before), 0);
+        QCOMPARE(strip->tabText(c.landsAt - 1), moved);
+        QCOMPARE(window->selectedPosition(), c.landsAt);
+        QCOMPARE(window->glbCurrentTab(), c.landsAt);
+        QCOMPARE(storedTabs(refId), captions(strip));
+        QVERIFY(window->torMail()->DocumentObject()->Id() > 0);
+    }
+    QCOMPARE(captions(strip).size(), start.size());
+
+    // The question comes from the tab that is to go, whatever the view
+    // shows: here the view shows an empty tab.
+    QVERIFY(window->fncSelectTab(2));
+    DocumentView other;
+    other.setDocumentStore(&window->documentStore());
+    other.setDbConnection(connection());
+    QCOMPARE(other.OpenOrCreate(treeKeyOf(*window, 4), QStringLiteral("x"), {}, {}, {}), 0);
+    const QString file = m_folder.filePath(QStringLiteral("in/Contract.pdf"));
+    QVERIFY(writeFile(file, "contract"));
+    QCOMPARE(other.AddFiles({file}), 0);
+    const QString doomed = strip->tabText(3);
+    window->TabStrip_MouseDown(Qt::RightButton, Qt::NoModifier, middleOf(strip, 4));
+    m_prompts->answerNext(prompt::No);
+    window->mnuDelTab_Click();
+    QCOMPARE(m_prompts->shown().size(), 1);
+    QCOMPARE(m_prompts->shown().first().title, QStringLiteral("Bevestigen verwijderen"));
+    QCOMPARE(strip->count(), 5);
+    m_prompts->answerNext(prompt::Yes);
+    window->mnuDelTab_Click();
+    QCOMPARE(strip->count(), 4);
+    QVERIFY(!captions(strip).contains(doomed));
+    QCOMPARE(window->selectedPosition(), 3);
+    QCOMPARE(storedTabs(refId), captions(strip));
+
+    // Without documents nothing is asked; the first tab falls back to the
+    // cover.
+    m_prompts->clear();
+    while (strip->count() > 1) {
+        window->TabStrip_MouseDown(Qt::RightButton, Qt::NoModifier, middleOf(strip, 2));
+        window->mnuDelTab_Click();
+        QCOMPARE(window->selectedPosition(), 1);
+    }
+    QVERIFY(m_prompts->shown().isEmpty());
+    QVERIFY(window->frmFront()->isVisibleTo(window.get()));
+    QVERIFY(storedTabs(refId).isEmpty());
+}
+
+void tst_frmDossier::refusedCloseShowsTheTabAgain()
+{
+    auto window = openWindow(0);
+    const qint32 refId = window->DossierId();
+    QVERIFY(refId > 0);
+    window->show();
+    QVERIFY(window->fncSelectTab(2));
+    const qint32 treeId = window->torMail()->DocumentObject()->Id();
+    QVERIFY(treeId > 0);
+    m_prompts->answerNext(prompt::Cancel);
+    QVERIFY(!window->Unload());
+    QCOMPARE(m_prompts->shown().size(), 1);
+    QCOMPARE(window->torMail()->DocumentObject()->Id(), treeId);
+    QVERIFY(m_events.seen.isEmpty());
+    m_prompts->answerNext(prompt::Ok);
+    QVERIFY(window->Unload());
+    QCOMPARE(m_events.seen, QStringList{QStringLiteral("Unload")});
+    QCOMPARE(scalar(connection(), QStringLiteral("select count(*) from tblDossierReference where RefId = ?"), {refId}).toInt(),
+             0);
+}
+
+void tst_frmDossier::optionsByMailProgramAndRights_data()
+{
+    QTest::addColumn<QString>("mailProgram");
+    // "" leaves rights off; otherwise who holds CreateShortcut.
+    QTest::addColumn<QString>("shortcutHolders");
+    QTest::addColumn<bool>("outlookItems");
+    QTest::addColumn<bool>("shortcut");
+    QTest::newRow("outlook, rights off") << "  Microsoft Outlook " << "" << true << true;
+    QTest::newRow("another mail program") << "Thunderbird" << "" << false << true;
+    QTest::newRow("right held") << "Thunderbird" << "tester" << false << true;
+    QTest::newRow("right not held: no menu item and no drag") << "Microsoft Outlook" << "somebody" << true << false;
+}
+
+void tst_frmDossier::optionsByMailProgramAndRights()
+{
+    QFETCH(QString, mailProgram);
+    QFETCH(QString, shortcutHolders);
+    QFETCH(bool, outlookItems);
+    QFETCH(bool, shortcut);
+    FakeMailClient mail;
+    mail.name = mailProgram;
+    InstalledMail installed(&mail);
+    clsSettings settings;
+    settings.setDbConnection(connection());
+    clsUserAuth rights;
+    const bool inUse = !shortcutHolders.isEmpty();
+    QVERIFY(settings.SaveSetting(QStringLiteral("Rights"), QStringLiteral("Use"), inUse ? QStringLiteral("1") : QStringLiteral("0")));
+    if (inUse) {
+        rights.setDbConnection(connection());
+        rights.setUserName(QStringLiteral("tester"));
+        QVERIFY(rights.SaveRight(QStringLiteral("CreateShortcut"), shortcutHolders));
+        QCOMPARE(rights.LoadRights(), 0);
+    }
+    const qint32 refId = makeDossier(QStringLiteral("17%1").arg(++m_serial));
+    auto window = openWindow(refId, QString(), [&rights](frmDossier &w) { w.setUserAuth(&rights); });
+    QVERIFY(settings.SaveSetting(QStringLiteral("Rights"), QStringLiteral("Use"), QStringLiteral("0")));
+
+    for (const char *name : {"mnuCreateAgenda", "mnuCreateTask", "mnuMailDossier"})
+        QCOMPARE(window->menuItem(QLatin1String(name))->isEnabled(), outlookItems);
+    QCOMPARE(window->menuItem(QStringLiteral("mnuCreateShortCut"))->isEnabled(), shortcut);
+
+    // Dragging the cover tab out hands over the shortcut as a file.
+    QStringList dragged;
+    QByteArray bytes;
+    window->setDragRunner([&](QDrag &drag) {
+        for (const QUrl &url : drag.mimeData()->urls()) {
+            dragged << url.toLocalFile();
+            bytes = contentsOf(url.toLocalFile());
+        }
+        return Qt::CopyAction;
+    });
+    QTabBar *strip = window->TabStrip();
+    window->TabStrip_MouseDown(Qt::LeftButton, Qt::NoModifier, middleOf(strip, 1));
+    window->TabStrip_MouseMove(Qt::LeftButton, middleOf(strip, 1) + 20);
+    window->TabStrip_MouseUp(Qt::LeftButton, Qt::NoModifier, middleOf(strip, 1) + 20);
+    if (!shortcut) {
+        QVERIFY(dragged.isEmpty());
+        QVERIFY(window->glbDragFile().isEmpty());
+        return;
+    }
+    if (outlookItems) {
+        // The mail item carries the shortcut; there is no calendar to
+        // put an appointment in.
+        window->mnuMailDossier_Click();
+        QCOMPARE(mail.composedMessages.size(), 1);
+        const FakeMailClient::Composed &sent = mail.composedMessages.first();
+        QCOMPARE(sent.message.subject, QStringLiteral("Dossier van '%1'").arg(window->Description()));
+        QCOMPARE(QFileInfo(sent.message.attachments.value(0)).fileName(), window->Description() + QStringLiteral(".edf"));
+        QCOMPARE(sent.contents.value(0), QStringLiteral("[Input]\r\nCommand=opendossier\r\nParam=Klant;%1\r\n").arg(refId).toUtf8());
+        QCOMPARE(window->fncCreateAppointment(frmDossier::kOutlookAppointment), frmDossier::kNotAvailable);
+        QCOMPARE(mail.composedMessages.size(), 1);
+    }
+    QCOMPARE(dragged.size(), 1);
+    QCOMPARE(QFileInfo(dragged.first()).fileName(), window->Description() + QStringLiteral(".edf"));
+    QCOMPARE(bytes, QStringLiteral("[Input]\r\nCommand=opendossier\r\nParam=Klant;%1\r\n").arg(refId).toUtf8());
+    // Kept for a file manager that copies after the drop, until the window
+    // goes.
+    QVERIFY(QFileInfo::exists(window->glbDragFile()));
+    const QString folder = QFileInfo(window->glbDragFile()).absolutePath();
+    window.reset();
+    QVERIFY(!QFileInfo::exists(folder));
+}
+
+void tst_frmDossier::shortcutIntoAFolder()
+{
+    const qint32 refId = makeDossier(QStringLiteral("1011"));
+    auto window = openWindow(refId);
+    const QString target = m_folder.filePath(QStringLiteral("shortcuts"));
+    QVERIFY(QDir().mkpath(target));
+    const QString placed = target + QStringLiteral("/1011 Jansen.edf");
+
+    // No folder chosen: nothing placed, nothing confirmed, nothing left.
+    m_prompts->chooseFolderNext(QString());
+    QCOMPARE(window->fncCreateShortcut(), 0);
+    QCOMPARE(m_prompts->folderDialogs().size(), 1);
+    QCOMPARE(m_prompts->folderDialogs().first().title,
+             QStringLiteral("Selecteer de plaats waar de snelkoppeling moet worden geplaatst"));
+    QVERIFY(m_prompts->shown().isEmpty());
+    QCOMPARE(filesBelow(target), QStringList{});
+
+    m_prompts->chooseFolderNext(target);
+    QCOMPARE(window->fncCreateShortcut(), 0);
+    QCOMPARE(filesBelow(target), QStringList{QStringLiteral("1011 Jansen.edf")});
+    QCOMPARE(contentsOf(placed), QStringLiteral("[Input]\r\nCommand=opendossier\r\nParam=Klant;%1\r\n").arg(refId).toUtf8());
+    QCOMPARE(m_prompts->shown().size(), 1);
+    QCOMPARE(m_prompts->shown().first().text, QStringLiteral("De snelkoppeling is aangemaakt."));
+
+    // The name is taken: the failure is told, the file there stays.
+    QVERIFY(writeFile(placed, "edited by hand"));
+    m_prompts->clear();
+    m_prompts->chooseFolderNext(target);
+    QVERIFY(window->fncCreateShortcut() != 0);
+    QCOMPARE(m_prompts->shown().size(), 1);
+    QCOMPARE(m_prompts->shown().first().title, QStringLiteral("Error in writing shortcut"));
+    QCOMPARE(contentsOf(placed), QByteArray("edited by hand"));
+    // Every action's folder went with it.
+    QString temp;
+    QCOMPARE(FileHandling::fncGetTempPath(temp), 0);
+    QCOMPARE(QDir(temp).entryList({QStringLiteral("action-*")}, QDir::AllEntries), QStringList{});
+}
+
+void tst_frmDossier::copyToAFolderAsksAgainWhenTaken()
+{
+    const qint32 refId = makeDossier(QStringLiteral("1012"));
+    auto window = openWindow(refId);
+    QVERIFY(window->fncSelectTab(2));
+    const QString file = m_folder.filePath(QStringLiteral("in/Brief.pdf"));
+    QVERIFY(writeFile(file, "brief"));
+    QCOMPARE(window->torMail()->DocumentObject()->AddFiles({file}), 0);
+    const QString taken = m_folder.filePath(QStringLiteral("export/taken"));
+    const QString free = m_folder.filePath(QStringLiteral("export/free"));
+    QVERIFY(QDir().mkpath(taken + QStringLiteral("/1012 Jansen")));
+    QVERIFY(QDir().mkpath(free));
+
+    m_prompts->chooseFolderNext(taken);
+    m_prompts->chooseFolderNext(free);
+    window->mnuCopyToWindows_Click();
+    QCOMPARE(m_prompts->folderDialogs().size(), 2);
+    QCOMPARE(m_prompts->shown().size(), 1);
+    QVERIFY(m_prompts->shown().first().text.startsWith(QStringLiteral("Op deze locatie bevindt zich al een kopie")));
+    QCOMPARE(filesBelow(taken), QStringList{});
+    QCOMPARE(filesBelow(free), QStringList{QStringLiteral("1012 Jansen/Dossier/Brief.pdf")});
+    QCOMPARE(contentsOf(free + QStringLiteral("/1012 Jansen/Dossier/Brief.pdf")), QByteArray("brief"));
+
+    // Cancelled: the copy ends.
+    m_prompts->clear();
+    m_prompts->chooseFolderNext(QString());
+    window->mnuCopyToWindows_Click();
+    QVERIFY(m_prompts->shown().isEmpty());
+}
+
+void tst_frmDossier::forwardAndMarkForCopy()
+{
+    const qint32 refId = makeDossier(QStringLiteral("1013"));
+    auto window = openWindow(refId, QString(), [](frmDossier &w) { w.setExServerActive(true); });
+    const qint32 tabId = window->TabStrip()->tabData(1).toString().mid(3).toInt();
+    QCOMPARE(window->coverSheet()->Sheet().fncSetTabChanged(tabId, true), 0);
+    QVERIFY(window->fncSelectTab(2));
+    QAction *upload = window->menuItem(QStringLiteral("mnuUpload"));
+    QVERIFY(upload->isVisible());
+    QVERIFY(upload->isEnabled());
+
+    // No server takes it: the tab stays marked, and the item stays.
+    window->mnuUpload_Click();
+    QCOMPARE(m_prompts->shown().size(), 1);
+    QVERIFY(m_prompts->shown().first().text.contains(QStringLiteral("niet beschikbaar")));
+    QCOMPARE(scalar(connection(), QStringLiteral("select TabChanged from tblDossierRefTabs where RefTabId = ?"), {tabId})
+                 .toString()
+                 .trimmed(),
+             QStringLiteral("1"));
+    QVERIFY(upload->isEnabled());
+
+    m_prompts->clear();
+    window->mnuExport_Click();
+    QCOMPARE(m_events.seen, QStringList{QStringLiteral("Mark:%1:Klant:1013 Jansen").arg(refId)});
+    QCOMPARE(m_prompts->shown().size(), 1);
+    QCOMPARE(m_prompts->shown().first().text,
+             QStringLiteral("Dossier is gemarkeerd om te kopieren naar de lokale omgeving.\r\n"
+                            "Bij het afsluiten van Archivon zal dit dossier gekopieerd worden."));
+}
+
+void tst_frmDossier::deleteOnlyWithoutTabs()
+{
+    const qint32 refId = makeDossier(QStringLiteral("1014"));
+    auto window = openWindow(refId);
+    QAction *remove = window->menuItem(QStringLiteral("mnuDeleteDossier"));
+    window->cmdOptions_Click();
+    window->mnuOptions()->hide();
+    QVERIFY(!remove->isEnabled());
+    for (const clsDossierTab &tab : window->coverSheet()->Sheet().Tabs())
+        QCOMPARE(window->coverSheet()->Sheet().DeleteTab(tab.TabId()), 0);
+    window->cmdOptions_Click();
+    window->mnuOptions()->hide();
+    QVERIFY(remove->isEnabled());
+
+    m_prompts->answerNext(prompt::No);
+    window->mnuDeleteDossier_Click();
+    QVERIFY(m_events.seen.isEmpty());
+    m_prompts->answerNext(prompt::Yes);
+    window->mnuDeleteDossier_Click();
+    QCOMPARE(m_events.seen, QStringList{QStringLiteral("Unload")});
+    QVERIFY(scalar(connection(), QStringLiteral("select DossierType from tblDossierReference where RefId = ?"), {refId})
+                .toInt()
+            < 0);
+}
+
+void tst_frmDossier::mailChosenDocumentsOfATab()
+{
+    FakeMailClient mail;
+    InstalledMail installed(&mail);
+    const qint32 refId = makeDossier(QStringLiteral("1015"));
+    auto window = openWindow(refId);
+    QVERIFY(window->fncSelectTab(2));
+    DocumentView *view = window->torMail()->DocumentObject();
+    const QString scan = m_folder.filePath(QStringLiteral("in/Scan.tif"));
+    const QString offer = m_folder.filePath(QStringLiteral("in/Offerte.pdf"));
+    QVERIFY(DocumentFixtures::writeTiff(scan, 2));
+    QVERIFY(writeFile(offer, "%PDF offerte"));
+    QCOMPARE(view->AddFiles({scan, offer}), 0);
+    QStringList stored;
+    for (const DocumentTreeNode &item : view->items())
+        stored << view->fncFileOf(item);
+
+    window->mnuMailSubDossier_Click();
+    ctrlCorrespondence *documents = window->torMail()->documents();
+    QVERIFY(documents->pickMode());
+    QTreeWidget *tree = documents->tvwItems();
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        tree->topLevelItem(i)->setCheckState(0, Qt::Checked);
+    documents->cmdPickOk()->click();
+
+    QCOMPARE(mail.composedMessages.size(), 1);
+    const MailMessage &sent = mail.composedMessages.first().message;
+    QCOMPARE(sent.subject, QStringLiteral("Doorsturen dossier"));
+    QCOMPARE(sent.body, QStringLiteral("Doorsturen dossier:\r\nKlantnummer: 1015\r\nNaam: Jansen\r\nE-mail: jansen@example.nl"));
+    QStringList names;
+    for (const QString &path : sent.attachments)
+        names << QFileInfo(path).fileName();
+    QCOMPARE(names, (QStringList{QStringLiteral("Offerte.pdf"), QStringLiteral("Dossier.pdf")}));
+    QCOMPARE(DocumentFixtures::pdfPageCount(sent.attachments.last()), 3);
+    // Back to browsing the tab, whose stored documents are all still there.
+    QVERIFY(window->torMail()->BrowseMode());
+    QVERIFY(!documents->pickMode());
+    QVERIFY(view->Id() > 0);
+    QCOMPARE(tree->topLevelItemCount(), 2);
+    for (const QString &file : std::as_const(stored))
+        QVERIFY2(QFileInfo(file).isFile(), qPrintable(file));
+}
+
+void tst_frmDossier::exportReturnsTheFirstFailure()
+{
+    const qint32 refId = makeDossier(QStringLiteral("1016"));
+    auto window = openWindow(refId);
+    const QString brief = m_folder.filePath(QStringLiteral("in/Weg.pdf"));
+    const QString other = m_folder.filePath(QStringLiteral("in/Blijft.pdf"));
+    QVERIFY(writeFile(brief, "weg"));
+    QVERIFY(writeFile(other, "blijft"));
+    DocumentView *view = window->torMail()->DocumentObject();
+    QVERIFY(window->fncSelectTab(2));
+    QCOMPARE(view->AddFiles({brief}), 0);
+    QVERIFY(QFile::remove(view->fncFileOf(view->items().first())));
+    QVERIFY(window->fncSelectTab(4));
+    QCOMPARE(view->AddFiles({other}), 0);
+
+    const QString local = m_folder.filePath(QStringLiteral("local"));
+    QVERIFY(QDir().mkpath(local));
+    // The second tab went well; the first one's failure is the answer.
+    QVERIFY(window->CopyTolocal(local) != 0);
+    const QStringList exported = filesBelow(local);
+    QCOMPARE(exported.size(), 1);
+    QCOMPARE(contentsOf(local + QLatin1Char('/') + exported.first()), QByteArray("blijft"));
+}
+
+// Under a display of its own (ARCHIVON_SCREENSHOT names the PNG): a
+// dossier opens, a file dropped on a tab is stored, listed and opened.
+void tst_frmDossier::screenshot()
+{
+    const QString target = qEnvironmentVariable("ARCHIVON_SCREENSHOT");
+    if (target.isEmpty())
+        QSKIP("ARCHIVON_SCREENSHOT names no picture to take");
+    const qint32 refId = makeDossier(QStringLiteral("1008"), QStringLiteral("40;40;7200;11000;0;2"));
+    auto window = openWindow(refId);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    const QString file = m_folder.filePath(QStringLiteral("in/Brief aan Jansen.pdf"));
+    QVERIFY(writeFile(file, "%PDF-1.4 brief"));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(file)});
+    QTreeWidget *tree = window->torMail()->documents()->tvwItems();
+    const QPoint at = tree->viewport()->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tree->viewport(), &enter);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tree->viewport(), &drop);
+    QCOMPARE(tree->topLevelItemCount(), 1);
+    const qsizetype opened = m_runner.started().size();
+    const QPoint row = tree->visualItemRect(tree->topLevelItem(0)).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, row);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, row);
+    QCOMPARE(m_runner.started().size(), opened + 1);
+    tree->setCurrentItem(tree->topLevelItem(0));
+    QTest::qWait(200);
+    QVERIFY(window->grab().save(target));
+}
+
+QTEST_MAIN(tst_frmDossier)
+#include "tst_frmDossier.moc"

@@ -1,0 +1,207 @@
+#include "ScriptedPrompts.h"
+#include "UserSettingsStore.h"
+#include "ctrlScan.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+// Scans from SANE's own test device, which the test's SANE configuration
+// names as the only backend.
+class tst_ctrlScan : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void listsTheTestDevice();
+    void scansAPageIntoTheQueue_data();
+    void scansAPageIntoTheQueue();
+    void feederScansUntilEmpty();
+    void writePageStaysInTheQueue_data();
+    void writePageStaysInTheQueue();
+    void asksForSettingsFirst();
+    void localSettingsAreApart();
+
+private:
+    void configure(ctrlScan &scan, const QString &mode);
+
+    QTemporaryDir m_sane;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<IniUserSettingsStore> m_store;
+};
+
+void tst_ctrlScan::initTestCase()
+{
+    QVERIFY(m_sane.isValid());
+    QFile dll(m_sane.filePath(QStringLiteral("dll.conf")));
+    QVERIFY(dll.open(QIODevice::WriteOnly));
+    dll.write("test\n");
+    dll.close();
+    // Only this folder: no real backend is probed.
+    qputenv("SANE_CONFIG_DIR", QFile::encodeName(m_sane.path()));
+}
+
+void tst_ctrlScan::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_store = std::make_unique<IniUserSettingsStore>(m_dir->filePath(QStringLiteral("config")));
+    UserSettingsStore::setInstance(m_store.get());
+    QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("queue")));
+}
+
+void tst_ctrlScan::cleanup()
+{
+    UserSettingsStore::setInstance(nullptr);
+}
+
+void tst_ctrlScan::configure(ctrlScan &scan, const QString &mode)
+{
+    scan.saveSetting(QStringLiteral("Device"), QStringLiteral("test:0"));
+    scan.saveSetting(QStringLiteral("Resolution"), QStringLiteral("50"));
+    scan.saveSetting(QStringLiteral("Mode"), mode);
+    scan.saveSetting(QStringLiteral("QueueFolder"), m_dir->filePath(QStringLiteral("queue")));
+}
+
+void tst_ctrlScan::listsTheTestDevice()
+{
+    QString why;
+    const QList<Scanner::Device> devices = Scanner::instance().devices(&why);
+    QStringList names;
+    for (const Scanner::Device &device : devices)
+        names << device.name;
+    QVERIFY2(names.contains(QStringLiteral("test:0")), qPrintable(why + names.join(QLatin1Char(','))));
+}
+
+void tst_ctrlScan::scansAPageIntoTheQueue_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("gray");
+    QTest::newRow("grey") << "Gray" << true;
+    QTest::newRow("colour") << "Color" << false;
+}
+
+void tst_ctrlScan::scansAPageIntoTheQueue()
+{
+    QFETCH(QString, mode);
+    QFETCH(bool, gray);
+
+    ScriptedPrompts prompts;
+    ctrlScan scan;
+    configure(scan, mode);
+    QCOMPARE(scan.OpenObject(), 0);
+    scan.setFirstOption(false);
+    scan.setSecondOption(true);
+    scan.setAllowTransportBatches(true);
+    scan.txtBatch()->setText(QStringLiteral("1234 Corr Correspondentie"));
+    QSignalSpy scanned(&scan, &ctrlScan::PageScanned);
+    QCOMPARE(scan.fncScan(), 0);
+    QVERIFY2(prompts.shown().isEmpty(), qPrintable(prompts.shown().value(0).text));
+    QCOMPARE(scanned.size(), 1);
+    QCOMPARE(scan.ScannedFiles().size(), 1);
+    const QString file = scan.ScannedFiles().first();
+    QCOMPARE(QFileInfo(file).absolutePath(), m_dir->filePath(QStringLiteral("queue/1234 Corr Correspondentie")));
+    QImageReader reader(file);
+    const QImage page = reader.read();
+    QVERIFY2(!page.isNull(), qPrintable(reader.errorString()));
+    QVERIFY(page.width() > 50 && page.height() > 50);
+    QCOMPARE(page.format() == QImage::Format_Grayscale8, gray);
+    // Nothing half-written is left for the queue to take in.
+    QCOMPARE(QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    QCOMPARE(scan.lstPages()->count(), 1);
+    // The batch is the user's for the next scan.
+    QCOMPARE(scan.setting(QStringLiteral("Batch"), QString()), QStringLiteral("1234 Corr Correspondentie"));
+}
+
+void tst_ctrlScan::feederScansUntilEmpty()
+{
+    ScriptedPrompts prompts;
+    ctrlScan scan;
+    configure(scan, QStringLiteral("Gray"));
+    scan.OpenObject();
+    scan.setFirstOption(true);
+    scan.setAllowTransportBatches(false);
+    QCOMPARE(scan.fncScan(), 0);
+    // The test device's feeder holds several pages; without a batch right
+    // they go to the batch set.
+    QVERIFY(scan.ScannedFiles().size() > 1);
+    QCOMPARE(QFileInfo(scan.ScannedFiles().first()).dir().dirName(), QStringLiteral("Scans"));
+}
+
+void tst_ctrlScan::writePageStaysInTheQueue_data()
+{
+    QTest::addColumn<QString>("batch");
+    QTest::addColumn<QString>("folder"); // empty: refused
+
+    QTest::newRow("plain name") << "Batch 1" << "Batch 1";
+    QTest::newRow("parent folder refused") << ".." << "";
+    QTest::newRow("empty refused") << "  " << "";
+    QTest::newRow("a path stays one folder") << "../elders" << "_._elders";
+    QTest::newRow("absolute path stays one folder") << "/tmp/x" << "_tmp_x";
+    QTest::newRow("hidden name made visible") << ".verborgen" << "_verborgen";
+}
+
+void tst_ctrlScan::writePageStaysInTheQueue()
+{
+    QFETCH(QString, batch);
+    QFETCH(QString, folder);
+
+    QImage image(20, 10, QImage::Format_Grayscale8);
+    image.fill(128);
+    const QString queue = m_dir->filePath(QStringLiteral("queue"));
+    QString file;
+    QString why;
+    const qint32 result = ctrlScan::fncWritePage(image, queue, batch, file, &why);
+    if (folder.isEmpty()) {
+        QVERIFY(result != 0);
+        QVERIFY(file.isEmpty());
+        QVERIFY(QDir(queue).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+        return;
+    }
+    QCOMPARE(result, 0);
+    QCOMPARE(QFileInfo(file).absolutePath(), QDir(queue).filePath(folder));
+
+    // A second page of the same moment gets a name of its own.
+    QString second;
+    QCOMPARE(ctrlScan::fncWritePage(image, queue, batch, second, &why), 0);
+    QVERIFY(second != file);
+}
+
+void tst_ctrlScan::asksForSettingsFirst()
+{
+    ScriptedPrompts prompts;
+    ctrlScan scan;
+    scan.OpenObject();
+    bool settingsShown = false;
+    QTimer::singleShot(0, this, [&] {
+        settingsShown = scan.settingsDialog() != nullptr;
+        if (scan.settingsDialog())
+            scan.settingsDialog()->reject();
+    });
+    QVERIFY(scan.fncScan() != 0);
+    QCOMPARE(prompts.shown().size(), 1);
+    QVERIFY(settingsShown);
+    QVERIFY(scan.ScannedFiles().isEmpty());
+}
+
+void tst_ctrlScan::localSettingsAreApart()
+{
+    ctrlScan scan;
+    QCOMPARE(scan.settingsSection(), QStringLiteral("Scan"));
+    scan.setAlternateScanSetting(QStringLiteral("Local"));
+    QCOMPARE(scan.settingsSection(), QStringLiteral("ScanLocal"));
+    scan.saveSetting(QStringLiteral("Device"), QStringLiteral("test:1"));
+    scan.setAlternateScanSetting(QString());
+    QCOMPARE(scan.setting(QStringLiteral("Device"), QString()), QString());
+}
+
+QTEST_MAIN(tst_ctrlScan)
+#include "tst_ctrlScan.moc"

@@ -1,0 +1,142 @@
+#include "DossierSearchModel.h"
+#include "SchemaFixture.h"
+#include "SearchFixture.h"
+#include "TestDatabase.h"
+
+#include <QSqlQuery>
+#include <QtTest>
+
+// The grid's result, a few rows at a time: read forwards, backwards or by
+// jumps, it lists exactly the rows of the whole sorted statement, in its
+// order, and never holds more than a few pages.
+class tst_DossierSearchModel : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void pagesListTheWholeResult_data();
+    void pagesListTheWholeResult();
+    void replacedBaseStatement();
+
+private:
+    std::unique_ptr<TestDatabase> m_db;
+};
+
+void tst_DossierSearchModel::initTestCase()
+{
+    ARCHIVON_TEST_DATABASE(db);
+    QString why;
+    QVERIFY2(bringToCurrentSchema(db->connection(), &why), qPrintable(why));
+    m_db = std::move(db);
+    const DbConnection connection = m_db->connection();
+    const qint32 type = searchfixture::makeType(connection, QStringLiteral("Lijst"),
+                                                {QStringLiteral("Naam*"), QStringLiteral("Plaats*")});
+    QVERIFY(type > 0);
+    // Equal values, values equal but for case, and empty fields, so that
+    // pages end in the middle of each.
+    const QList<QVariant> names{QStringLiteral("abc"), QStringLiteral("ABC"), QStringLiteral("Abd"), QVariant(),
+                                QStringLiteral("b"),   QStringLiteral("abc"), QStringLiteral("zeta"), QVariant(),
+                                QStringLiteral("B")};
+    const QList<QVariant> places{QStringLiteral("Amsterdam"), QStringLiteral("Assen"), QStringLiteral("Breda"),
+                                 QVariant(), QStringLiteral("amsterdam")};
+    for (int i = 1; i <= 61; ++i)
+        QVERIFY(searchfixture::addDossier(connection, type, 1000 + i,
+                                          {{1, names.at(i % names.size())}, {2, places.at(i % places.size())}}));
+}
+
+void tst_DossierSearchModel::pagesListTheWholeResult_data()
+{
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<bool>("showAll");
+    QTest::addColumn<int>("sortColumn");
+    QTest::addColumn<bool>("descending");
+    QTest::addColumn<bool>("walk");
+
+    for (const bool descending : {false, true}) {
+        const char *how = descending ? "down" : "up";
+        QTest::addRow("show all on its column, %s", how) << QStringList() << true << 1 << descending << true;
+        QTest::addRow("show all on another column with empty fields, %s", how)
+            << QStringList() << true << 2 << descending << true;
+        QTest::addRow("begins with on the sort column, %s", how)
+            << QStringList{QStringLiteral("a")} << false << 1 << descending << true;
+        QTest::addRow("begins with on another column, walking, %s", how)
+            << QStringList{QString(), QStringLiteral("A")} << false << 1 << descending << true;
+        QTest::addRow("begins with on another column, sorted by the engine, %s", how)
+            << QStringList{QString(), QStringLiteral("A")} << false << 1 << descending << false;
+        QTest::addRow("two boxes, %s", how)
+            << QStringList{QStringLiteral("A"), QStringLiteral("a")} << false << 2 << descending << true;
+    }
+}
+
+void tst_DossierSearchModel::pagesListTheWholeResult()
+{
+    QFETCH(QStringList, boxes);
+    QFETCH(bool, showAll);
+    QFETCH(int, sortColumn);
+    QFETCH(bool, descending);
+    QFETCH(bool, walk);
+
+    DossierSearchModel model;
+    model.setDbConnection(m_db->connection());
+    model.setSearchColumns(QStringLiteral("Lijst"), {1, 2});
+    model.setPageSize(5, 7);
+    model.setWalkFrom(walk ? 0 : 1000000);
+    model.setSortOrder(sortColumn, descending);
+    const DossierSearchQuery::Condition condition = model.query().condition(boxes, false, showAll);
+
+    // What the engine lists for the whole statement.
+    const DossierSearchQuery::Statement whole = model.query().fullStatement(condition, sortColumn, descending);
+    QSqlQuery query(m_db->connection().database());
+    query.prepare(whole.sql);
+    for (int i = 0; i < whole.values.size(); ++i)
+        query.bindValue(i, whole.values.at(i));
+    QVERIFY(query.exec());
+    QList<qint64> expected;
+    while (query.next())
+        expected << query.value(0).toLongLong();
+    QVERIFY(expected.size() > model.firstPageSize() + model.pageSize());
+
+    const auto read = [&model](int row) { return model.value(row, QStringLiteral("RefId")).toLongLong(); };
+    QList<int> orders[3];
+    for (int row = 0; row < expected.size(); ++row) {
+        orders[0] << row;
+        orders[1].prepend(row);
+        // Jumps that land between pages, back and forth.
+        orders[2] << (row * 23) % int(expected.size());
+    }
+    for (const QList<int> &order : orders) {
+        model.search(condition);
+        model.fetchCountNow();
+        QCOMPARE(model.rowCount(), int(expected.size()));
+        for (const int row : order) {
+            QCOMPARE(read(row), expected.at(row));
+            QVERIFY(model.pagesHeld() <= DossierSearchModel::kPagesHeld);
+        }
+        QVERIFY2(!model.lastError().isError(), qPrintable(model.lastError().text()));
+    }
+}
+
+// A base statement set from outside is searched as it stands.
+void tst_DossierSearchModel::replacedBaseStatement()
+{
+    DossierSearchModel model;
+    model.setDbConnection(m_db->connection());
+    model.setSearchColumns(QStringLiteral("Lijst"), {1, 2});
+    model.setPageSize(3, 4);
+    model.setBaseStatement(model.query().baseStatement() + QStringLiteral(" and RefId > 1050"));
+    model.setSortOrder(1, true);
+    model.search(model.query().condition({}, false, true));
+    model.fetchCountNow();
+    QList<QString> names;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        QVERIFY(model.value(row, QStringLiteral("RefId")).toInt() > 1050);
+        names << model.data(model.index(row, 1)).toString();
+    }
+    QCOMPARE(names.size(), int(scalar(m_db->connection(), QStringLiteral("select count(*) from tblDossierReference "
+                                                                         "where RefId > 1050 and Value1 is not null"))
+                                    .toInt()));
+    QCOMPARE(names.first().toLower(), QStringLiteral("zeta"));
+}
+
+QTEST_GUILESS_MAIN(tst_DossierSearchModel)
+#include "tst_DossierSearchModel.moc"
