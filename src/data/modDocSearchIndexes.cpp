@@ -17,7 +17,7 @@ const QVector<SearchIndex> &searchIndexes()
     static const QVector<SearchIndex> all{
         {QStringLiteral("axDocDateType"), QStringLiteral("tblDocument"), QStringLiteral("InsertDate, Type")},
         {QStringLiteral("axTreeItemItemId"), QStringLiteral("tblTreeItem"), QStringLiteral("ItemId")},
-        {QStringLiteral("axTreeTopItem"), QStringLiteral("tblTree"), QStringLiteral("TopItemId")},
+        {QStringLiteral("axTreeTopItem"), QStringLiteral("tblTree"), QStringLiteral("TopItemId, TreeId")},
     };
     return all;
 }

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QSet>
 
+#include <algorithm>
 #include <functional>
 
 namespace DocSearch {
@@ -135,7 +136,7 @@ DateRange fncDateRange(const QString &prmFromDate, const QString &prmUntilDate)
     return range;
 }
 
-Statement fncDocumentQuery(const Criteria &prmCriteria, const DateRange &prmDates)
+Statement fncDocumentQuery(const Criteria &prmCriteria, const DateRange &prmDates, DbEngine prmEngine)
 {
     Statement statement;
     QStringList where;
@@ -157,13 +158,21 @@ Statement fncDocumentQuery(const Criteria &prmCriteria, const DateRange &prmDate
         where << QStringLiteral("d.Type = ?");
         statement.values << prmCriteria.typeText;
     }
-    // Tree items name their document by its stable id.
+    // Tree items name their document by its stable id. A description
+    // looked for in every document is read from the tree items, each
+    // joined to its document by that id; the server's planner, which
+    // cannot tell how few items a pattern matches, would otherwise read
+    // every document and look for its items.
+    const bool itemsFirst = prmEngine == DbEngine::MySql && !prmDates.given() && !prmCriteria.description.isEmpty();
     statement.sql = QStringLiteral("SELECT d.Id, d.DocId, i.TreeItemId, i.Description, d.Type, d.InsertDate, "
-                                   "d.InsertedBy, i.ParentId FROM tblTreeItem i INNER JOIN tblDocument d ON "
-                                   "i.ItemId = d.DocId");
+                                   "d.InsertedBy, i.ParentId FROM tblTreeItem i %1 tblDocument d ON "
+                                   "i.ItemId = d.DocId")
+                        .arg(itemsFirst ? QStringLiteral("STRAIGHT_JOIN") : QStringLiteral("INNER JOIN"));
     if (!where.isEmpty())
         statement.sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
-    statement.sql += QStringLiteral(" ORDER BY d.Id, i.TreeItemId");
+    // No ordering in the statement: it would lead the engine to read every
+    // document in key order for a description searched everywhere. The
+    // rows are put in order once read.
     return statement;
 }
 
@@ -176,7 +185,7 @@ qint32 fncFindDocuments(const DbConnection &prmDbConnection, const Criteria &prm
                         QList<DocumentRow> &prmRows, DbError *prmError)
 {
     prmRows.clear();
-    const Statement statement = fncDocumentQuery(prmCriteria, prmDates);
+    const Statement statement = fncDocumentQuery(prmCriteria, prmDates, prmDbConnection.engine());
     const RecordsetPtr rs =
         modData::fncOpenRecordset(statement.sql, ado::adCmdText, prmDbConnection, statement.values);
     if (!rs->isOpen())
@@ -193,6 +202,9 @@ qint32 fncFindDocuments(const DbConnection &prmDbConnection, const Criteria &prm
         row.parentId = rs->Fields(7).Value().toInt();
         prmRows << row;
     }
+    std::sort(prmRows.begin(), prmRows.end(), [](const DocumentRow &a, const DocumentRow &b) {
+        return a.id != b.id ? a.id < b.id : a.treeItemId < b.treeItemId;
+    });
     return 0;
 }
 

@@ -75,8 +75,10 @@ struct Statement {
 };
 
 // The documents filed as tree items that meet the criteria: one row per
-// tree item, so a document filed twice comes twice.
-Statement fncDocumentQuery(const Criteria &prmCriteria, const DateRange &prmDates);
+// tree item, so a document filed twice comes twice. The statement is the
+// same on every engine but for the order in which a server joins.
+Statement fncDocumentQuery(const Criteria &prmCriteria, const DateRange &prmDates,
+                           DbEngine prmEngine = DbEngine::Sqlite);
 
 struct DocumentRow {
     qint32 id = 0;          // tblDocument.Id, by which the store names the file here

@@ -26,7 +26,7 @@ void tst_modDocSearchIndexes::madeOnceBesideTheSchemasOwn()
     // Index names come back in lower case.
     QMap<QString, QString> expected = schemas;
     const QStringList names = modDocSearchIndexes::fncDocSearchIndexNames();
-    const QStringList columns{"tbldocument:insertdate,type", "tbltreeitem:itemid", "tbltree:topitemid"};
+    const QStringList columns{"tbldocument:insertdate,type", "tbltreeitem:itemid", "tbltree:topitemid,treeid"};
     QCOMPARE(names.size(), columns.size());
     for (int i = 0; i < names.size(); ++i) {
         QVERIFY(!schemas.contains(names.at(i).toLower()));
