@@ -586,13 +586,11 @@ void ctrlSearchDocs::cmdDate_Click(int prmIndex)
         connect(m_dateScreen, &frmDate::LostFocus, this, &ctrlSearchDocs::closeDateScreen);
     }
     QLineEdit *box = m_meDate[prmIndex];
-    const QString typed = box->text();
-    if (typed.size() == 10) {
-        const QString converted = SimpelFunc::fncFormatDate(typed);
-        if (converted != typed)
-            m_dateScreen->setSelDate(converted);
-        else
-            box->clear();
+    // The calendar opens on a whole date typed in the box; anything else
+    // in it is no date and goes, and the calendar opens on today.
+    const qint32 typed = box->text().size() == 10 ? DocSearch::fncDateNumber(box->text()) : 0;
+    if (typed != 0) {
+        m_dateScreen->setSelDate(QString::number(typed));
     } else {
         box->clear();
         m_dateScreen->setSelDate(QStringLiteral("now"));

@@ -10,6 +10,7 @@
 #include "ctlSplitPanel.h"
 #include "ctlViewer.h"
 #include "ctrlSearchDocs.h"
+#include "frmDate.h"
 #include "frmSearchFiles.h"
 
 #include <QFile>
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QToolButton>
 #include <QtTest>
 
 // The document search window on a database of two dossiers: what a search
@@ -34,6 +36,8 @@ private Q_SLOTS:
     void showDocument();
     void mailSelected();
     void printSelected();
+    void datePopup_data();
+    void datePopup();
 
 private:
     // Searches the day of the fixture in dossier mode.
@@ -267,6 +271,47 @@ void tst_ctrlSearchDocs::printSelected()
     QCOMPARE(runner.runs().size(), 1);
     QVERIFY(prompts.shown().last().text.contains(QStringLiteral("Offerte")));
     QVERIFY(control.isEnabled());
+}
+
+void tst_ctrlSearchDocs::datePopup_data()
+{
+    QTest::addColumn<int>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shownDay"); // yyyymmdd the calendar opens on
+    QTest::addColumn<QString>("kept");     // the box's text while it is open
+    QTest::addColumn<QString>("otherBox"); // the other box's text after a day is chosen
+
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    QTest::newRow("a whole date opens on its day; the until box follows")
+        << 0 << "05-03-2005" << "20050305" << "05-03-2005" << "15-01-2006";
+    QTest::newRow("ten characters that are no date are emptied") << 0 << "abcdefghij" << today << "" << "15-01-2006";
+    QTest::newRow("a shorter date is emptied, today is shown") << 0 << "5-3-2005" << today << "" << "15-01-2006";
+    QTest::newRow("the until box leaves the from box alone") << 1 << "" << today << "" << "";
+}
+
+void tst_ctrlSearchDocs::datePopup()
+{
+    QFETCH(int, box);
+    QFETCH(QString, typed);
+    QFETCH(QString, shownDay);
+    QFETCH(QString, kept);
+    QFETCH(QString, otherBox);
+    frmSearchFiles window;
+    ctrlSearchDocs &control = *window.ctrlSearchDocs1();
+    QLineEdit *boxes[] = {control.findChild<QLineEdit *>(QStringLiteral("meDate0")),
+                          control.findChild<QLineEdit *>(QStringLiteral("meDate1"))};
+    boxes[box]->setText(typed);
+    control.findChild<QToolButton *>(QStringLiteral("cmdDate%1").arg(box))->click();
+    QPointer<frmDate> popup = control.findChild<frmDate *>();
+    QVERIFY(popup);
+    QVERIFY(popup->isVisible());
+    QCOMPARE(popup->SelDate(), shownDay);
+    QCOMPARE(boxes[box]->text(), kept);
+
+    Q_EMIT popup->DateSelected(QStringLiteral("20060115"));
+    QCOMPARE(boxes[box]->text(), QStringLiteral("15-01-2006"));
+    QCOMPARE(boxes[1 - box]->text(), otherBox);
+    QTRY_VERIFY(!popup);
 }
 
 QTEST_MAIN(tst_ctrlSearchDocs)
