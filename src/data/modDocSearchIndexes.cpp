@@ -1,6 +1,6 @@
 #include "modDocSearchIndexes.h"
 
-#include "Recordset.h"
+#include "modProgramIndexes.h"
 
 namespace modDocSearchIndexes {
 
@@ -22,20 +22,6 @@ const QVector<SearchIndex> &searchIndexes()
     return all;
 }
 
-bool mySqlHasIndex(const DbConnection &connection, const SearchIndex &index, DbError &error)
-{
-    RecordsetPtr rs = Recordset::open(connection,
-                                      QStringLiteral("SELECT COUNT(*) FROM information_schema.statistics WHERE "
-                                                     "table_schema = DATABASE() AND LOWER(table_name) = LOWER(?) "
-                                                     "AND LOWER(index_name) = LOWER(?)"),
-                                      {index.table, index.name});
-    error = rs->lastError();
-    return rs->isOpen() && !rs->Eof() && rs->Fields(0).Value().toInt() > 0;
-}
-
-// MySQL's duplicate key name: another program made the index meanwhile.
-constexpr auto kMySqlDuplicateKeyName = "1061";
-
 } // namespace
 
 QStringList fncDocSearchIndexNames()
@@ -48,29 +34,16 @@ QStringList fncDocSearchIndexNames()
 
 DbError fncEnsureDocSearchIndexes(const DbConnection &prmDbConnection)
 {
-    const DbEngine engine = prmDbConnection.engine();
     for (const SearchIndex &index : searchIndexes()) {
-        QString sql;
-        switch (engine) {
-        case DbEngine::Sqlite:
-            sql = QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)");
-            break;
-        case DbEngine::MySql: {
-            DbError error;
-            if (mySqlHasIndex(prmDbConnection, index, error))
-                continue;
+        DbError error;
+        QSet<QString> existing;
+        if (prmDbConnection.engine() == DbEngine::MySql) {
+            existing = modProgramIndexes::fncExistingIndexes(prmDbConnection, index.table, error);
             if (error.isError())
                 return error;
-            sql = QStringLiteral("CREATE INDEX %1 ON %2 (%3)");
-            break;
         }
-        default:
-            sql = QStringLiteral("IF NOT EXISTS (SELECT * FROM sys.indexes WHERE name = '%1' AND object_id = "
-                                 "OBJECT_ID('%2')) CREATE INDEX %1 ON %2 (%3)");
-            break;
-        }
-        const DbError error = dbExecute(prmDbConnection, sql.arg(index.name, index.table, index.columns));
-        if (error.isError() && !(engine == DbEngine::MySql && error.nativeCode == QLatin1String(kMySqlDuplicateKeyName)))
+        error = modProgramIndexes::fncEnsureIndex(prmDbConnection, index.name, index.table, index.columns, existing);
+        if (error.isError())
             return error;
     }
     return {};
