@@ -57,8 +57,8 @@ public:
     QStringList filesOf(const QList<int> &prmSelected) const;
     // Removes the rows of the entries at prmSelected whose files are gone,
     // and lists again when any went: the number removed, or -1 when the
-    // database refused (lastError() says why). Nothing is removed while the store's root cannot be
-    // reached, where every file would look gone.
+    // database refused (lastError() says why). Nothing is removed while
+    // the store's root cannot be reached, where every file would look gone.
     qint32 fncRemoveMissingRecords(const QList<int> &prmSelected);
     // Asks first; then deletes the files of the entries at prmSelected and
     // removes their rows. The number removed; 0 when the user said no.
