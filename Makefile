@@ -1,8 +1,9 @@
 # The README's commands. The logic lives in CMake and in tools/.
 BUILD ?= build
 JOBS ?= $(shell nproc)
-# make bench DOSSIERS=100000 SAMPLES=50 for a smaller run.
+# make bench DOSSIERS=100000 DOCUMENTS=400000 SAMPLES=50 for a smaller run.
 DOSSIERS ?= 1000000
+DOCUMENTS ?= 3200000
 SAMPLES ?= 100
 
 .PHONY: deps build test bench run clean fuzz
@@ -24,9 +25,9 @@ run: build
 # cores; never part of `make test`.
 bench: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARCHIVON_BENCH=ON >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS) --target bench_newDossier bench_startup bench_search
+	@cmake --build $(BUILD) -j $(JOBS) --target bench_newDossier bench_startup bench_search bench_docSearch
 	@$(BUILD)/bench/bench_startup
-	@ARCHIVON_BENCH_DOSSIERS=$(DOSSIERS) ARCHIVON_BENCH_SAMPLES=$(SAMPLES) \
+	@ARCHIVON_BENCH_DOSSIERS=$(DOSSIERS) ARCHIVON_BENCH_DOCUMENTS=$(DOCUMENTS) ARCHIVON_BENCH_SAMPLES=$(SAMPLES) \
 	  tools/run-tests.sh $(BUILD) -R '^bench_' --verbose
 
 # The command reader under libFuzzer with sanitizers, in its own build

@@ -2,15 +2,18 @@
 
 #include "DbConnection.h"
 #include "Recordset.h"
+#include "SchemaFixture.h"
+#include "TestDatabase.h"
 
 #include <QStringList>
 #include <QVariantList>
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 // What the database benchmarks share: their settings from the environment,
-// their messages, and the filling of tblDossierReference.
+// their messages, and the filling of their tables.
 namespace benchfill {
 
 // A positive whole number from the environment, or the default.
@@ -28,36 +31,56 @@ inline bool fail(const char *benchmark, const QString &why)
     return false;
 }
 
-// Inserts dossiers 0 to dossiers - 1 into tblDossierReference (columns
-// given), a thousand rows to a statement and fifty thousand to a unit of
-// work: row(k, values) gives the row text of dossier k, "(...)", and
-// appends the values its placeholders take. False, with *why, on the first
-// failure.
-inline bool fill(const DbConnection &connection, int dossiers, const QString &columns,
-                 const std::function<QString(int, QVariantList &)> &row, QString *why)
+// A database of its own on the engine the test fixture names, on the
+// current schema; none, after saying why, when it cannot be had.
+inline std::unique_ptr<TestDatabase> schemaDatabase(const char *benchmark)
+{
+    QString why;
+    std::unique_ptr<TestDatabase> db = TestDatabase::create(&why);
+    if (!db || !bringToCurrentSchema(db->connection(), &why)) {
+        fail(benchmark, why);
+        return nullptr;
+    }
+    return db;
+}
+
+// Inserts rows 0 to count - 1 into table (columns given), a thousand rows
+// to a statement and fifty thousand to a unit of work: row(k, values)
+// gives the row text of row k, "(...)", and appends the values its
+// placeholders take. False, with *why, on the first failure.
+inline bool fillTable(const DbConnection &connection, const QString &table, const QString &columns, int count,
+                      const std::function<QString(int, QVariantList &)> &row, QString *why)
 {
     constexpr int rowsPerStatement = 1000;
     constexpr int rowsPerUnit = 50000;
-    for (int first = 0; first < dossiers; first += rowsPerUnit) {
+    for (int first = 0; first < count; first += rowsPerUnit) {
         DbTransaction unit(connection);
         if (!unit.isActive())
             return *why = unit.error().text(), false;
-        for (int start = first; start < qMin(first + rowsPerUnit, dossiers); start += rowsPerStatement) {
+        for (int start = first; start < qMin(first + rowsPerUnit, count); start += rowsPerStatement) {
             QStringList rows;
             QVariantList values;
-            for (int k = start; k < qMin(start + rowsPerStatement, dossiers); ++k)
+            for (int k = start; k < qMin(start + rowsPerStatement, count); ++k)
                 rows << row(k, values);
-            const DbError error = dbExecute(connection,
-                                            QStringLiteral("insert into tblDossierReference (%1) values ").arg(columns)
-                                                + rows.join(QLatin1Char(',')),
-                                            values);
+            const DbError error =
+                dbExecute(connection, QStringLiteral("insert into %1 (%2) values ").arg(table, columns)
+                                          + rows.join(QLatin1Char(',')),
+                          values);
             if (error.isError())
-                return *why = error.text(), false;
+                return *why = QStringLiteral("%1: %2").arg(table, error.text()), false;
         }
         if (!unit.commit())
-            return *why = QStringLiteral("The filling could not be committed."), false;
+            return *why = QStringLiteral("The filling of %1 could not be committed.").arg(table), false;
     }
     return true;
+}
+
+// Inserts dossiers 0 to dossiers - 1 into tblDossierReference, as
+// fillTable does.
+inline bool fill(const DbConnection &connection, int dossiers, const QString &columns,
+                 const std::function<QString(int, QVariantList &)> &row, QString *why)
+{
+    return fillTable(connection, QStringLiteral("tblDossierReference"), columns, dossiers, row, why);
 }
 
 } // namespace benchfill

@@ -69,10 +69,9 @@ int main()
 {
     const int dossiers = benchfill::setting("ARCHIVON_BENCH_DOSSIERS", 1000000);
     const int samples = benchfill::setting("ARCHIVON_BENCH_SAMPLES", 100);
-    QString why;
-    std::unique_ptr<TestDatabase> db = TestDatabase::create(&why);
-    if (!db || !bringToCurrentSchema(db->connection(), &why))
-        return fail(why), 1;
+    const std::unique_ptr<TestDatabase> db = benchfill::schemaDatabase("bench_newDossier");
+    if (!db)
+        return 1;
     const DbConnection connection = db->connection();
 
     QList<qint32> typeIds;

@@ -165,10 +165,9 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int dossiers = benchfill::setting("ARCHIVON_BENCH_DOSSIERS", 1000000);
-    QString why;
-    std::unique_ptr<TestDatabase> db = TestDatabase::create(&why);
-    if (!db || !bringToCurrentSchema(db->connection(), &why))
-        return fail(why), 1;
+    const std::unique_ptr<TestDatabase> db = benchfill::schemaDatabase("bench_search");
+    if (!db)
+        return 1;
     const DbConnection connection = db->connection();
 
     clsDossierType big;

@@ -8,6 +8,7 @@ packages=(
   libxcb-randr0-dev libxcb-xfixes0-dev libxcb-xtest0-dev libsane-dev
   libqt6sql6-sqlite libqt6sql6-mysql
   libtiff-dev
+  libpoppler-qt6-dev qt6-image-formats-plugins   # PDF pages and every page of a scan in the viewer
   xdg-utils cups-client   # at run time: the desktop's programs for documents and mail, and lp
   mariadb-server mariadb-client
 )

@@ -40,7 +40,7 @@ start_mariadb() {
     --pid-file="$root/mysqld.pid" --log-error="$root/mysqld.err" \
     --lower-case-table-names=1 --character-set-server=utf8mb4 \
     --collation-server=utf8mb4_general_ci --skip-log-bin \
-    --innodb-buffer-pool-size=64M --max-connections=500 --open-files-limit=4096 \
+    --innodb-buffer-pool-size="${ARCHIVON_TEST_MYSQL_BUFFER_POOL:-64M}" --max-connections=500 --open-files-limit=4096 \
     --innodb-flush-log-at-trx-commit=0 --innodb-flush-method=nosync --innodb-doublewrite=0 \
     --innodb-file-per-table=0 \
     >>"$root/mysqld.err" 2>&1 &

@@ -2,12 +2,15 @@
 // language on the databases it finds next to it or among the data sources.
 
 #include "BusyIndicator.h"
+#include "DocumentListAdapter.h"
 #include "QtPromptService.h"
 #include "QtScreens.h"
 #include "SearchFormAdapter.h"
 #include "frmBusy.h"
 #include "frmMain.h"
 #include "frmSearch.h"
+#include "frmSearchFiles.h"
+#include "frmWodFiles.h"
 
 #include <QApplication>
 
@@ -35,6 +38,8 @@ int main(int argc, char *argv[])
     options.commandLine = arguments.join(QLatin1Char(' '));
     // The windows of the other parts of the program that this version has.
     options.windows.search = [] { return std::make_unique<SearchFormAdapter<frmSearch>>(); };
+    options.windows.searchFiles = [] { return std::make_unique<DocumentListAdapter<frmSearchFiles>>(); };
+    options.windows.wodFiles = [] { return std::make_unique<DocumentListAdapter<frmWodFiles>>(); };
 
     int exitCode = 0;
     {

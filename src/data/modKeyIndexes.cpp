@@ -1,6 +1,7 @@
 #include "modKeyIndexes.h"
 
 #include "Recordset.h"
+#include "modProgramIndexes.h"
 
 #include <algorithm>
 
@@ -22,34 +23,7 @@ const QVector<KeyIndex> &keyIndexes()
 
 constexpr qint32 kValueColumns = 30;
 
-// The program's indexes on tblDossierReference that exist, by lower-case
-// name.
-QSet<QString> existingIndexes(const DbConnection &connection, DbError &error)
-{
-    QString sql;
-    switch (connection.engine()) {
-    case DbEngine::Sqlite:
-        sql = QStringLiteral("SELECT LOWER(name) FROM sqlite_master WHERE type = 'index' AND "
-                             "LOWER(tbl_name) = 'tbldossierreference'");
-        break;
-    case DbEngine::MySql:
-        sql = QStringLiteral("SELECT DISTINCT LOWER(index_name) FROM information_schema.statistics WHERE "
-                             "table_schema = DATABASE() AND LOWER(table_name) = 'tbldossierreference'");
-        break;
-    default:
-        sql = QStringLiteral("SELECT LOWER(name) FROM sys.indexes WHERE object_id = OBJECT_ID('tblDossierReference')");
-        break;
-    }
-    QSet<QString> names;
-    RecordsetPtr rs = Recordset::open(connection, sql);
-    error = rs->lastError();
-    for (; rs->isOpen() && !rs->Eof(); rs->MoveNext())
-        names.insert(rs->Fields(0).Value().toString());
-    return names;
-}
-
-// MySQL's duplicate key name: another program made the index meanwhile.
-constexpr auto kMySqlDuplicateKeyName = "1061";
+const QString kTable = QStringLiteral("tblDossierReference");
 
 // Makes one index on tblDossierReference (DossierType, column) unless it
 // exists. A text column of the server is indexed on its whole declared
@@ -57,29 +31,10 @@ constexpr auto kMySqlDuplicateKeyName = "1061";
 DbError ensureIndex(const DbConnection &connection, const QString &name, const QString &column,
                     const QSet<QString> &existing)
 {
-    const DbEngine engine = connection.engine();
-    QString sql;
-    switch (engine) {
-    case DbEngine::Sqlite:
-        sql = QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON tblDossierReference (DossierType, %2)");
-        break;
-    case DbEngine::MySql:
-        if (existing.contains(name.toLower()))
-            return {};
-        sql = column == QLatin1String("DossierIdText")
-            ? QStringLiteral("CREATE INDEX %1 ON tblDossierReference (DossierType, %2(100))")
-            : QStringLiteral("CREATE INDEX %1 ON tblDossierReference (DossierType, %2)");
-        break;
-    default:
-        sql = QStringLiteral("IF NOT EXISTS (SELECT * FROM sys.indexes WHERE name = '%1' AND object_id = "
-                             "OBJECT_ID('tblDossierReference')) CREATE INDEX %1 ON tblDossierReference "
-                             "(DossierType, %2)");
-        break;
-    }
-    const DbError error = dbExecute(connection, sql.arg(name, column));
-    if (error.isError() && !(engine == DbEngine::MySql && error.nativeCode == QLatin1String(kMySqlDuplicateKeyName)))
-        return error;
-    return {};
+    const QString columns = connection.engine() == DbEngine::MySql && column == QLatin1String("DossierIdText")
+        ? QStringLiteral("DossierType, %1(100)").arg(column)
+        : QStringLiteral("DossierType, %1").arg(column);
+    return modProgramIndexes::fncEnsureIndex(connection, name, kTable, columns, existing);
 }
 
 DbError ensureIndexes(const DbConnection &connection, const QVector<KeyIndex> &indexes)
@@ -87,7 +42,7 @@ DbError ensureIndexes(const DbConnection &connection, const QVector<KeyIndex> &i
     DbError error;
     QSet<QString> existing;
     if (connection.engine() == DbEngine::MySql) {
-        existing = existingIndexes(connection, error);
+        existing = modProgramIndexes::fncExistingIndexes(connection, kTable, error);
         if (error.isError())
             return error;
     }
@@ -163,7 +118,7 @@ DbError fncEnsureSearchIndexes(const DbConnection &prmDbConnection, const QList<
 QSet<qint32> fncExistingSearchIndexes(const DbConnection &prmDbConnection, DbError *prmError)
 {
     DbError error;
-    const QSet<QString> names = existingIndexes(prmDbConnection, error);
+    const QSet<QString> names = modProgramIndexes::fncExistingIndexes(prmDbConnection, kTable, error);
     if (prmError)
         *prmError = error;
     QSet<qint32> numbers;

@@ -16,6 +16,7 @@
 #include "modData.h"
 #include "modDataBase.h"
 #include "modDataBase_maintenance.h"
+#include "modDocSearchIndexes.h"
 #include "modKeyIndexes.h"
 
 #include <QFileInfo>
@@ -179,6 +180,9 @@ StepResult MainStartUp::run(StartStep step)
             qCWarning(lcStartUp).noquote() << "The key indexes could not be made:" << error.text();
         if (const DbError error = modKeyIndexes::fncEnsureSearchIndexes(s.glbConnection); error.isError())
             qCWarning(lcStartUp).noquote() << "The search indexes could not be made:" << error.text();
+        // The document search reaches one day's documents through these.
+        if (const DbError error = modDocSearchIndexes::fncEnsureDocSearchIndexes(s.glbConnection); error.isError())
+            qCWarning(lcStartUp).noquote() << "The document search indexes could not be made:" << error.text();
         return StepResult::go();
     }
     case StartStep::ImportOffer:

@@ -1,0 +1,280 @@
+// The document search in a large database: ARCHIVON_BENCH_DOCUMENTS
+// documents (3.2 million unless told otherwise) in the trees of one
+// sixteenth as many dossiers, two tabs each, every tree a top item and two
+// folders, so that the tree items number about 1.4 times the documents.
+// The documents are stored day after day over 2500 days, as an office
+// stores them, each document of a day in another dossier. Measured without
+// the search's indexes and with them, side by side: one day's documents in
+// the plain grid and in dossier mode, and a description searched in every
+// document, each against the goal of 50 ms. For comparison the dossier
+// mode's former form, one walk up the tree and two look-ups per document,
+// is timed on ARCHIVON_BENCH_SAMPLES documents of the day.
+
+#include "BenchFill.h"
+#include "DocSearch.h"
+#include "SchemaFixture.h"
+#include "TestDatabase.h"
+#include "modData.h"
+#include "modDocSearchIndexes.h"
+
+#include <QDate>
+#include <QElapsedTimer>
+#include <QStringList>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr int kDocumentsPerDossier = 16;
+constexpr int kDays = 2500;
+// Spreads one day's documents over the dossiers; a prime, so that every
+// dossier receives its share.
+constexpr int kStride = 7919;
+constexpr int kRuns = 5;
+constexpr double kGoalMs = 50.0;
+const QStringList kTypes{QStringLiteral("tif"), QStringLiteral("tif"), QStringLiteral("pdf"), QStringLiteral("doc"),
+                         QStringLiteral("tif"), QStringLiteral("msg"), QStringLiteral("pdf"), QStringLiteral("doc"),
+                         QStringLiteral("tif"), QStringLiteral("tif")};
+
+bool fail(const QString &why)
+{
+    return benchfill::fail("bench_docSearch", why);
+}
+
+int dayOf(int k, int documents)
+{
+    return int(qint64(k) * kDays / documents);
+}
+
+qint32 dateOf(int dayIndex)
+{
+    return QDate(2000, 1, 3).addDays(dayIndex).toString(QStringLiteral("yyyyMMdd")).toInt();
+}
+
+bool fillTable(const DbConnection &connection, const QString &table, const QString &columns, int count,
+               const std::function<QString(int)> &rowText)
+{
+    QString why;
+    return benchfill::fillTable(
+               connection, table, columns, count, [&rowText](int k, QVariantList &) { return rowText(k); }, &why)
+        || fail(why);
+}
+
+// Dossier d has tabs 2d+1 and 2d+2; tab t has tree t, top item t and
+// folders 2T+2t-1 and 2T+2t (T tabs). Document k (from 0) is stored on day
+// k * 2500 / N, in dossier k * 7919 mod D, so that the documents of one
+// day lie in as many dossiers, which were made long before.
+bool fill(const DbConnection &connection, int documents)
+{
+    const int dossiers = qMax(1, documents / kDocumentsPerDossier);
+    const int tabs = 2 * dossiers;
+    if (!fillTable(connection, QStringLiteral("tblDossierTypes"),
+                   QStringLiteral("Id, DossierType, DossierDescription, TypeId"), 1,
+                   [](int) { return QStringLiteral("(1, 'Bench', 'Bench', 1)"); }))
+        return false;
+    if (!fillTable(connection, QStringLiteral("tblDossierReference"),
+                   QStringLiteral("Id, DossierType, RefId, Value1, Value2, Value3"), dossiers, [](int d) {
+                       return QStringLiteral("(%1, 1, %1, 'Naam %1', 'Plaats %2', '%3')").arg(d + 1).arg(d % 500).arg(d % 97);
+                   }))
+        return false;
+    if (!fillTable(connection, QStringLiteral("tblDossierRefTabs"),
+                   QStringLiteral("Id, DossierReferenceId, TabDescription, TabType, RefTabId"), tabs, [](int t) {
+                       return QStringLiteral("(%1, %2, '%3', 'post', %1)")
+                           .arg(t + 1)
+                           .arg(t / 2 + 1)
+                           .arg(t % 2 ? QStringLiteral("Correspondentie") : QStringLiteral("Offertes"));
+                   }))
+        return false;
+    if (!fillTable(connection, QStringLiteral("tblDossierDbRelation"), QStringLiteral("DossierId, dbKey, DbRelId"), tabs,
+                   [](int t) { return QStringLiteral("(%1, 'Bench;TabId;%1', %1)").arg(t + 1); }))
+        return false;
+    if (!fillTable(connection, QStringLiteral("tblDossierRelations"), QStringLiteral("Id, DossierId, Type, TreeId, RelId"),
+                   tabs, [](int t) { return QStringLiteral("(%1, %1, 'Tree', %1, %1)").arg(t + 1); }))
+        return false;
+    if (!fillTable(connection, QStringLiteral("tblTree"), QStringLiteral("Id, Description, TopItemId, TreeId"), tabs,
+                   [](int t) { return QStringLiteral("(%1, 'Bench;TabId;%1', %1, %1)").arg(t + 1); }))
+        return false;
+    const QString itemColumns = QStringLiteral("Id, Type, ItemId, ParentId, Description, TreeItemId");
+    // Tops, then two folders per tree.
+    if (!fillTable(connection, QStringLiteral("tblTreeItem"), itemColumns, 3 * tabs, [tabs](int i) {
+            if (i < tabs)
+                return QStringLiteral("(%1, 'Tree', 0, 0, 'Tab', %1)").arg(i + 1);
+            const int folder = i - tabs; // 0 .. 2 tabs - 1
+            return QStringLiteral("(%1, 'Tab', 0, %2, 'Map %3', %1)").arg(i + 1).arg(folder / 2 + 1).arg(folder % 2);
+        }))
+        return false;
+    const int firstItem = 3 * tabs;
+    // Half the documents lie directly under the tab's top, half in one of
+    // its folders.
+    const auto parentOf = [tabs, dossiers](int k) {
+        const int dossier = int((qint64(k) * kStride) % dossiers);
+        const int tab = 2 * dossier + (k % 2) + 1;
+        const int m = (k / 2) % 4;
+        return m < 2 ? tab : tabs + 2 * (tab - 1) + m - 1;
+    };
+    const auto description = [](int k) {
+        return k % 1000 == 7 ? QStringLiteral("Offerte %1").arg(k) : QStringLiteral("Brief %1").arg(k);
+    };
+    if (!fillTable(connection, QStringLiteral("tblTreeItem"), itemColumns, documents, [&](int k) {
+            return QStringLiteral("(%1, 'Document', %2, %3, '%4', %1)")
+                .arg(firstItem + k + 1)
+                .arg(k + 1)
+                .arg(parentOf(k))
+                .arg(description(k));
+        }))
+        return false;
+    return fillTable(connection, QStringLiteral("tblDocument"),
+                     QStringLiteral("Id, InsertedBy, InsertDate, InsertTime, Description, ReadOnly, Type, DocId"),
+                     documents, [&](int k) {
+                         return QStringLiteral("(%1, 'bench', %2, 120000, '%3', 0, '%4', %1)")
+                             .arg(k + 1)
+                             .arg(dateOf(dayOf(k, documents)))
+                             .arg(description(k), kTypes.at(k % kTypes.size()));
+                     });
+}
+
+// The median of kRuns runs of work, in milliseconds; rows receives what
+// the last run found.
+double median(const std::function<int()> &work, int *rows)
+{
+    QList<double> times;
+    for (int run = 0; run < kRuns; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        *rows = work();
+        times << timer.nsecsElapsed() / 1e6;
+    }
+    std::sort(times.begin(), times.end());
+    return times.at(kRuns / 2);
+}
+
+struct Figures {
+    double plainDay = 0;
+    double dossierDay = 0;
+    double description = 0;
+    int dayRows = 0;
+    int dossierRows = 0;
+    int descriptionRows = 0;
+};
+
+Figures measure(const DbConnection &connection, const QString &day)
+{
+    using namespace DocSearch;
+    Figures f;
+    Criteria oneDay;
+    oneDay.fromDate = day;
+    const DateRange range = fncDateRange(day, QString());
+    f.plainDay = median(
+        [&] {
+            QList<DocumentRow> rows;
+            fncFindDocuments(connection, oneDay, range, rows);
+            return int(rows.size());
+        },
+        &f.dayRows);
+    f.dossierDay = median(
+        [&] {
+            QList<DocumentRow> documents;
+            QList<DossierRow> rows;
+            fncFindDocuments(connection, oneDay, range, documents);
+            fncDossierRows(connection, documents, oneDay, rows);
+            return int(rows.size());
+        },
+        &f.dossierRows);
+    Criteria words;
+    words.description = QStringLiteral("Offerte");
+    f.description = median(
+        [&] {
+            QList<DocumentRow> rows;
+            fncFindDocuments(connection, words, DateRange{}, rows);
+            return int(rows.size());
+        },
+        &f.descriptionRows);
+    return f;
+}
+
+// The dossier mode's former form on the first samples documents of the
+// day: per document a walk up ParentId one item at a time, the tree of its
+// top item and the dossier of the tree's tab. Milliseconds per document.
+double perDocument(const DbConnection &connection, const QString &day, int samples)
+{
+    using namespace DocSearch;
+    QList<DocumentRow> documents;
+    fncFindDocuments(connection, Criteria{}, fncDateRange(day, QString()), documents);
+    documents = documents.mid(0, samples);
+    const auto value = [&](const QString &sql, qint32 id) {
+        const RecordsetPtr rs = modData::fncOpenRecordset(sql, ado::adCmdText, connection, {id});
+        return rs->isOpen() && !rs->Eof() ? rs->Fields(0).Value() : QVariant();
+    };
+    QElapsedTimer timer;
+    timer.start();
+    for (const DocumentRow &document : std::as_const(documents)) {
+        qint32 id = document.parentId;
+        for (int depth = 0; depth < 64; ++depth) {
+            const QVariant parent = value(QStringLiteral("select ParentId from tblTreeItem where TreeItemId = ?"), id);
+            if (!parent.isValid() || parent.toInt() == 0)
+                break;
+            id = parent.toInt();
+        }
+        const QString key =
+            value(QStringLiteral("select k.dbKey from (tblTree t inner join tblDossierRelations r on r.TreeId = t.TreeId) "
+                                 "inner join tblDossierDbRelation k on k.DbRelId = r.DossierId where t.TopItemId = ?"),
+                  id)
+                .toString();
+        value(QStringLiteral("select f.*, t.TabDescription from tblDossierReference f inner join tblDossierRefTabs t on "
+                             "f.RefId = t.DossierReferenceId where t.RefTabId = ?"),
+              fncRefTabIdOfKey(key));
+    }
+    return documents.isEmpty() ? 0 : timer.nsecsElapsed() / 1e6 / documents.size();
+}
+
+void print(const char *what, double without, double with, int rows)
+{
+    std::printf("  %-36s %9.1f ms without, %7.1f ms with the indexes; %6.2f times the %.0f ms goal; %d rows\n", what,
+                without, with, with / kGoalMs, kGoalMs, rows);
+}
+
+} // namespace
+
+int main()
+{
+    const int documents = benchfill::setting("ARCHIVON_BENCH_DOCUMENTS", 3200000);
+    const int samples = benchfill::setting("ARCHIVON_BENCH_SAMPLES", 100);
+    const std::unique_ptr<TestDatabase> db = benchfill::schemaDatabase("bench_docSearch");
+    if (!db)
+        return 1;
+    const DbConnection connection = db->connection();
+
+    QElapsedTimer timer;
+    timer.start();
+    if (!fill(connection, documents))
+        return 1;
+    const double filled = timer.elapsed() / 1000.0;
+    const QString day = QDate::fromString(QString::number(dateOf(kDays / 2)), QStringLiteral("yyyyMMdd"))
+                            .toString(QStringLiteral("dd-MM-yyyy"));
+
+    const Figures without = measure(connection, day);
+    const double walkWithout = perDocument(connection, day, samples);
+    timer.restart();
+    const DbError indexed = modDocSearchIndexes::fncEnsureDocSearchIndexes(connection);
+    if (indexed.isError())
+        return fail(indexed.text()), 1;
+    const double indexing = timer.elapsed() / 1000.0;
+    const Figures with = measure(connection, day);
+    const double walkWith = perDocument(connection, day, samples);
+
+    const qint64 items = scalar(connection, QStringLiteral("select count(*) from tblTreeItem")).toLongLong();
+    std::printf("%s, %d documents, %lld tree items (filled in %.1f s), the day %s; medians of %d runs:\n",
+                qPrintable(TestDatabase::engineName()), documents, items, filled, qPrintable(day), kRuns);
+    print("one day's documents, plain grid", without.plainDay, with.plainDay, with.dayRows);
+    print("one day's documents, dossier mode", without.dossierDay, with.dossierDay, with.dossierRows);
+    print("a description in every document", without.description, with.description, with.descriptionRows);
+    std::printf("  former dossier mode, a walk per document: %.2f ms per document without and %.2f ms with the "
+                "indexes (%d sampled), %.1f s and %.1f s for the day's %d documents\n",
+                walkWithout, walkWith, qMin(samples, with.dayRows), walkWithout * with.dayRows / 1000.0,
+                walkWith * with.dayRows / 1000.0, with.dayRows);
+    std::printf("  indexes %s made in %.1f s\n",
+                qPrintable(modDocSearchIndexes::fncDocSearchIndexNames().join(QStringLiteral(", "))), indexing);
+    return 0;
+}

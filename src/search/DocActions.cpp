@@ -1,0 +1,114 @@
+#include "DocActions.h"
+
+#include "ArchivonDocs.h"
+#include "FileHandling.h"
+#include "General.h"
+#include "PromptService.h"
+#include "clsDocument.h"
+#include "clsTranslate.h"
+#include "modCreatePdf.h"
+#include "modMail.h"
+#include "modRegistry.h"
+
+namespace DocActions {
+
+namespace {
+
+QString tr(const clsTranslate *translate, const QString &text, const QStringList &parameters = {})
+{
+    return translate ? translate->GetText(text, parameters) : clsTranslate::fillParameters(text, parameters);
+}
+
+} // namespace
+
+QList<Located> fncLocate(const DbConnection &prmDbConnection, const QList<Selected> &prmSelected,
+                         const QString &prmDocumentPath, QStringList &prmMissing)
+{
+    QList<Located> located;
+    std::unique_ptr<clsDocument> document;
+    QString root = prmDocumentPath;
+    for (const Selected &selected : prmSelected) {
+        const QString file = ArchivonDocs::fncGetDocumentFileName(selected.id, prmDbConnection, document, root);
+        if (!FileHandling::fncFileExists(file)) {
+            prmMissing << selected.description;
+            continue;
+        }
+        located << Located{selected, file};
+    }
+    if (document)
+        document->CloseObject();
+    return located;
+}
+
+void fncReportMissing(const QStringList &prmMissing, const clsTranslate *prmTranslate)
+{
+    if (prmMissing.isEmpty())
+        return;
+    QStringList lines;
+    for (const QString &description : prmMissing)
+        lines << tr(prmTranslate, QStringLiteral("Het bestand van document \"$%$\" is niet gevonden."), {description});
+    PromptService::instance().msgBox(lines.join(QLatin1Char('\n')), int(prompt::OkOnly) | prompt::Exclamation,
+                                     PromptService::applicationTitle());
+}
+
+qint32 fncMailDocuments(const DbConnection &prmDbConnection, const QList<Located> &prmDocuments,
+                        const clsTranslate *prmTranslate, MailClient &prmClient)
+{
+    QString subject = General::fncGetSetting(QStringLiteral("Karvel"), QStringLiteral("Mail"), QStringLiteral("Subject"),
+                                             QString(), prmDbConnection)
+                          .toString();
+    if (subject.isEmpty()) {
+        subject = tr(prmTranslate, QStringLiteral("Emailing:"));
+        if (!prmDocuments.isEmpty())
+            subject += QLatin1Char(' ') + prmDocuments.first().document.description;
+    }
+    const QString body = General::fncGetSetting(QStringLiteral("Karvel"), QStringLiteral("Mail"), QStringLiteral("Body"),
+                                                QString(), prmDbConnection)
+                             .toString();
+
+    QStringList files;
+    QStringList names;
+    QStringList temporaryPdfs;
+    for (const Located &entry : prmDocuments) {
+        if (entry.file.right(3).toLower() == QLatin1String("tif")) {
+            QString pdf;
+            modCreatePdf::fncTiffToPdf(entry.file, pdf);
+            if (pdf.isEmpty())
+                continue;
+            temporaryPdfs << pdf;
+            files << pdf;
+            names << entry.document.description + QStringLiteral(".pdf");
+        } else {
+            files << entry.file;
+            names << entry.document.description + QLatin1Char('.') + entry.file.section(QLatin1Char('.'), -1);
+        }
+    }
+
+    qint32 result = 0;
+    if (modRegistry::fncGetMailClient(prmClient) == modRegistry::MailOutlook) {
+        QString saved;
+        result = modMail::fncMailViaOutlook(saved, QString(), subject, body, qint32(files.size()), files, names,
+                                            prmClient) == modMail::MailFailed
+            ? -1
+            : 0;
+    } else if (General::fncMapiSignOn(prmClient) == 0) {
+        PromptService::instance().msgBox(tr(prmTranslate, QStringLiteral("Aanmelden voor email mislukt!")),
+                                         int(prompt::OkOnly) | prompt::Information, PromptService::applicationTitle());
+        result = -1;
+    } else {
+        MailMessage message;
+        message.subject = subject;
+        message.body = body;
+        QString error;
+        // Notes go as PDF files of their text; the staging takes care of it.
+        result = modMail::composeMail(prmClient, message, files, names, &error);
+        if (result != 0)
+            PromptService::instance().msgBox(QStringLiteral("%1 %2").arg(error).arg(result), prompt::OkOnly,
+                                             QStringLiteral("Error sending mail"));
+    }
+    for (const QString &pdf : std::as_const(temporaryPdfs))
+        FileHandling::fncDeleteFileIfExists(pdf);
+    return result;
+}
+
+} // namespace DocActions

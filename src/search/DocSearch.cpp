@@ -1,0 +1,441 @@
+#include "DocSearch.h"
+
+#include "SimpelFunc.h"
+#include "modData.h"
+
+#include <QDate>
+#include <QSet>
+
+#include <algorithm>
+#include <functional>
+
+namespace DocSearch {
+
+namespace {
+
+// Ids per statement of a look-up by a list: well within what every engine
+// takes as bound values.
+constexpr int kIdsPerStatement = 500;
+// A tree deeper than this is taken as broken rather than climbed further.
+constexpr int kMaxTreeDepth = 256;
+
+qint32 fail(const DbError &error, DbError *prmError)
+{
+    if (prmError)
+        *prmError = error;
+    return error.number ? error.number : ado::adErrEngine;
+}
+
+DbError errorOf(const RecordsetPtr &rs)
+{
+    return rs->lastError().isError()
+        ? rs->lastError()
+        : DbError{ado::adErrEngine, QStringLiteral("The statement gave no rows: %1").arg(rs->Source()), {}};
+}
+
+QString marks(qsizetype count)
+{
+    QStringList all;
+    for (qsizetype i = 0; i < count; ++i)
+        all << QStringLiteral("?");
+    return all.join(QLatin1Char(','));
+}
+
+QString likeAnywhere(const QString &text)
+{
+    return QLatin1Char('%') + text + QLatin1Char('%');
+}
+
+QString text(Field field)
+{
+    return field.Value().toString().trimmed();
+}
+
+// Runs sql, whose "%1" takes the marks of one slice of ids, for every
+// slice of ids; extra values are bound after the ids. rowFn sees each row.
+qint32 forEachSlice(const DbConnection &connection, const QString &sql, const QList<qint32> &ids,
+                    const QVariantList &extra, const std::function<void(Recordset &)> &rowFn, DbError *prmError)
+{
+    for (qsizetype first = 0; first < ids.size(); first += kIdsPerStatement) {
+        const QList<qint32> slice = ids.mid(first, kIdsPerStatement);
+        QVariantList values;
+        for (const qint32 id : slice)
+            values << id;
+        values << extra;
+        const RecordsetPtr rs =
+            modData::fncOpenRecordset(sql.arg(marks(slice.size())), ado::adCmdText, connection, values);
+        if (!rs->isOpen())
+            return fail(errorOf(rs), prmError);
+        for (; !rs->Eof(); rs->MoveNext())
+            rowFn(*rs);
+    }
+    return 0;
+}
+
+QList<qint32> distinctNonZero(const QList<qint32> &ids)
+{
+    QList<qint32> result;
+    QSet<qint32> seen;
+    for (const qint32 id : ids) {
+        if (id != 0 && !seen.contains(id)) {
+            seen.insert(id);
+            result << id;
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+const QList<DocType> &fncDocTypes()
+{
+    static const QList<DocType> all{
+        {QStringLiteral("Gescande documenten"), {QStringLiteral("tif"), QStringLiteral("tiff")}},
+        {QStringLiteral("Word documenten"), {QStringLiteral("doc"), QStringLiteral("dot"), QStringLiteral("rtf")}},
+        {QStringLiteral("Email"), {QStringLiteral("eml"), QStringLiteral("msg")}},
+        {QStringLiteral("Excel documenten"), {QStringLiteral("xls"), QStringLiteral("xlt")}},
+        {QStringLiteral("Adobe PDF"), {QStringLiteral("pdf")}},
+        {QStringLiteral("Tekst bestanden"), {QStringLiteral("txt"), QStringLiteral("ini")}},
+        {QStringLiteral("Geluidsbestanden"), {QStringLiteral("wav")}},
+        {QStringLiteral("Fotobestanden"), {QStringLiteral("jpg"), QStringLiteral("jpeg")}},
+    };
+    return all;
+}
+
+qint32 fncDateNumber(const QString &prmTyped)
+{
+    const QString converted = SimpelFunc::fncFormatDate(prmTyped.trimmed());
+    if (converted.size() != 8)
+        return 0;
+    for (const QChar c : converted) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return 0;
+    }
+    // The conversion copies what stands where day, month and year should
+    // be; only a real day goes into the query.
+    if (!QDate::fromString(converted, QStringLiteral("yyyyMMdd")).isValid())
+        return 0;
+    return converted.toInt();
+}
+
+DateRange fncDateRange(const QString &prmFromDate, const QString &prmUntilDate)
+{
+    DateRange range;
+    if (prmFromDate.isEmpty())
+        return range;
+    range.from = fncDateNumber(prmFromDate);
+    if (range.from == 0) {
+        range.clearFrom = true;
+        return range;
+    }
+    range.until = fncDateNumber(prmUntilDate);
+    if (range.until == 0) {
+        range.clearUntil = true;
+        range.until = range.from;
+    }
+    return range;
+}
+
+Statement fncDocumentQuery(const Criteria &prmCriteria, const DateRange &prmDates, DbEngine prmEngine)
+{
+    Statement statement;
+    QStringList where;
+    if (prmDates.given()) {
+        where << QStringLiteral("d.InsertDate BETWEEN ? AND ?");
+        statement.values << prmDates.from << prmDates.until;
+    }
+    if (!prmCriteria.description.isEmpty()) {
+        where << QStringLiteral("i.Description LIKE ?");
+        statement.values << likeAnywhere(prmCriteria.description);
+    }
+    const QList<DocType> &types = fncDocTypes();
+    if (prmCriteria.typeRow >= 0 && prmCriteria.typeRow < types.size()) {
+        const QStringList &extensions = types.at(prmCriteria.typeRow).extensions;
+        where << QStringLiteral("d.Type IN (%1)").arg(marks(extensions.size()));
+        for (const QString &extension : extensions)
+            statement.values << extension;
+    } else if (!prmCriteria.typeText.isEmpty()) {
+        where << QStringLiteral("d.Type = ?");
+        statement.values << prmCriteria.typeText;
+    }
+    // Tree items name their document by its stable id. A description
+    // looked for in every document is read from the tree items, each
+    // joined to its document by that id; the server's planner, which
+    // cannot tell how few items a pattern matches, would otherwise read
+    // every document and look for its items.
+    const bool itemsFirst = prmEngine == DbEngine::MySql && !prmDates.given() && !prmCriteria.description.isEmpty();
+    statement.sql = QStringLiteral("SELECT d.Id, d.DocId, i.TreeItemId, i.Description, d.Type, d.InsertDate, "
+                                   "d.InsertedBy, i.ParentId FROM tblTreeItem i %1 tblDocument d ON "
+                                   "i.ItemId = d.DocId")
+                        .arg(itemsFirst ? QStringLiteral("STRAIGHT_JOIN") : QStringLiteral("INNER JOIN"));
+    if (!where.isEmpty())
+        statement.sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    // No ordering in the statement: it would lead the engine to read every
+    // document in key order for a description searched everywhere. The
+    // rows are put in order once read.
+    return statement;
+}
+
+QString DocumentRow::dateFormatted() const
+{
+    return insertDate ? SimpelFunc::fncFormatDate(QString::number(insertDate)) : QString();
+}
+
+qint32 fncFindDocuments(const DbConnection &prmDbConnection, const Criteria &prmCriteria, const DateRange &prmDates,
+                        QList<DocumentRow> &prmRows, DbError *prmError)
+{
+    prmRows.clear();
+    const Statement statement = fncDocumentQuery(prmCriteria, prmDates, prmDbConnection.engine());
+    const RecordsetPtr rs =
+        modData::fncOpenRecordset(statement.sql, ado::adCmdText, prmDbConnection, statement.values);
+    if (!rs->isOpen())
+        return fail(errorOf(rs), prmError);
+    for (; !rs->Eof(); rs->MoveNext()) {
+        DocumentRow row;
+        row.id = rs->Fields(0).Value().toInt();
+        row.docId = rs->Fields(1).Value().toInt();
+        row.treeItemId = rs->Fields(2).Value().toInt();
+        row.description = text(rs->Fields(3));
+        row.type = text(rs->Fields(4));
+        row.insertDate = rs->Fields(5).Value().toInt();
+        row.insertedBy = text(rs->Fields(6));
+        row.parentId = rs->Fields(7).Value().toInt();
+        prmRows << row;
+    }
+    std::sort(prmRows.begin(), prmRows.end(), [](const DocumentRow &a, const DocumentRow &b) {
+        return a.id != b.id ? a.id < b.id : a.treeItemId < b.treeItemId;
+    });
+    return 0;
+}
+
+qint32 fncGetTopItemIds(const DbConnection &prmDbConnection, const QList<qint32> &prmIds,
+                        QHash<qint32, QList<qint32>> &prmTops, DbError *prmError)
+{
+    prmTops.clear();
+    // The parents of every item on the way up, one level of all chains
+    // per statement; an id without an entry names no tree item.
+    QHash<qint32, QList<qint32>> parents;
+    QSet<qint32> asked;
+    QList<qint32> level = distinctNonZero(prmIds);
+    for (int depth = 0; !level.isEmpty() && depth < kMaxTreeDepth; ++depth) {
+        for (const qint32 id : level)
+            asked.insert(id);
+        const qint32 result = forEachSlice(
+            prmDbConnection, QStringLiteral("SELECT TreeItemId, ParentId FROM tblTreeItem WHERE TreeItemId IN (%1)"),
+            level, {}, [&parents](Recordset &rs) {
+                parents[rs.Fields(0).Value().toInt()] << rs.Fields(1).Value().toInt();
+            },
+            prmError);
+        if (result != 0)
+            return result;
+        QList<qint32> next;
+        for (const qint32 id : level) {
+            for (const qint32 parent : parents.value(id)) {
+                if (parent != 0 && !asked.contains(parent))
+                    next << parent;
+            }
+        }
+        level = distinctNonZero(next);
+    }
+
+    QHash<qint32, QList<qint32>> known;
+    QList<qint32> path;
+    // The tops above id; *cut is set when a chain came back on itself, so
+    // that what was found on that way is not kept for another way in.
+    std::function<QList<qint32>(qint32, bool *)> topsOf = [&](qint32 id, bool *cut) -> QList<qint32> {
+        if (id == 0)
+            return {};
+        if (const auto found = known.constFind(id); found != known.constEnd())
+            return *found;
+        if (!asked.contains(id)) {
+            // Deeper than any real tree: no top.
+            *cut = true;
+            return {};
+        }
+        const auto item = parents.constFind(id);
+        if (item == parents.constEnd())
+            return {id};
+        QList<qint32> tops;
+        bool cutHere = false;
+        path << id;
+        for (const qint32 parent : *item) {
+            if (parent == 0) {
+                tops << id;
+            } else if (path.contains(parent)) {
+                cutHere = true;
+            } else {
+                tops << topsOf(parent, &cutHere);
+            }
+        }
+        path.removeLast();
+        if (cutHere)
+            *cut = true;
+        else
+            known.insert(id, tops);
+        return tops;
+    };
+    for (const qint32 id : prmIds) {
+        bool cut = false;
+        prmTops.insert(id, topsOf(id, &cut));
+    }
+    return 0;
+}
+
+qint32 fncRefTabIdOfKey(const QString &prmDbKey)
+{
+    const QStringList items = prmDbKey.split(QLatin1Char(';'));
+    if (items.size() < 3)
+        return 0;
+    qint32 refTabId = 0;
+    if (!SimpelFunc::isWholeNumber(items.at(2).trimmed(), &refTabId) || refTabId <= 0)
+        return 0;
+    return refTabId;
+}
+
+QString DossierRow::key() const
+{
+    return QStringLiteral("%1;%2;%3;%4").arg(document.id).arg(document.treeItemId).arg(refId).arg(typeName);
+}
+
+RowKey fncParseRowKey(const QString &prmKey)
+{
+    RowKey key;
+    const QStringList items = prmKey.split(QLatin1Char(';'));
+    if (items.size() < 4)
+        return key;
+    key.documentId = items.at(0).toInt();
+    key.treeItemId = items.at(1).toInt();
+    key.refId = items.at(2).toInt();
+    key.typeName = items.mid(3).join(QLatin1Char(';'));
+    return key;
+}
+
+qint32 fncDossierRows(const DbConnection &prmDbConnection, const QList<DocumentRow> &prmDocuments,
+                      const Criteria &prmCriteria, QList<DossierRow> &prmRows, DbError *prmError)
+{
+    prmRows.clear();
+    QList<qint32> parentIds;
+    for (const DocumentRow &document : prmDocuments)
+        parentIds << document.parentId;
+    QHash<qint32, QList<qint32>> tops;
+    if (const qint32 result = fncGetTopItemIds(prmDbConnection, parentIds, tops, prmError))
+        return result;
+
+    // The tree key of each top item: the first tree that has it, through
+    // its relation row to the key row.
+    QList<qint32> allTops;
+    for (const QList<qint32> &list : std::as_const(tops))
+        allTops << list;
+    allTops = distinctNonZero(allTops);
+    QHash<qint32, QString> keyOfTop;
+    qint32 result = forEachSlice(
+        prmDbConnection,
+        QStringLiteral("SELECT t.TopItemId, k.dbKey FROM (tblTree t INNER JOIN tblDossierRelations r ON r.TreeId = "
+                       "t.TreeId) INNER JOIN tblDossierDbRelation k ON k.DbRelId = r.DossierId WHERE t.TopItemId IN "
+                       "(%1) ORDER BY t.Id, r.Id, k.DossierId"),
+        allTops, {}, [&keyOfTop](Recordset &rs) {
+            const qint32 top = rs.Fields(0).Value().toInt();
+            if (!keyOfTop.contains(top))
+                keyOfTop.insert(top, rs.Fields(1).Value().toString().trimmed());
+        },
+        prmError);
+    if (result != 0)
+        return result;
+
+    QList<qint32> refTabIds;
+    for (const QString &key : std::as_const(keyOfTop))
+        refTabIds << fncRefTabIdOfKey(key);
+    refTabIds = distinctNonZero(refTabIds);
+
+    // The dossier of each tab, narrowed by the tab and cover-sheet texts.
+    // A deleted dossier carries its type negated and so meets no type.
+    QString columns;
+    for (int n = 1; n <= kValueColumns; ++n)
+        columns += QStringLiteral(", f.Value%1").arg(n);
+    QString filter;
+    QVariantList filterValues;
+    if (!prmCriteria.tab.isEmpty()) {
+        filter += QStringLiteral(" AND t.TabDescription LIKE ?");
+        filterValues << likeAnywhere(prmCriteria.tab);
+    }
+    for (const DossierData &data : prmCriteria.dossierData) {
+        // The column's number comes from the choice's position, never from
+        // its text, and only a column that exists is named.
+        if (data.text.isEmpty() || data.field < 1 || data.field > kValueColumns)
+            continue;
+        filter += QStringLiteral(" AND f.Value%1 LIKE ?").arg(data.field);
+        filterValues << likeAnywhere(data.text);
+    }
+    struct Dossier {
+        qint32 refId = 0;
+        QString typeName;
+        QString tab;
+        QStringList values;
+    };
+    QHash<qint32, Dossier> dossierOfTab;
+    result = forEachSlice(
+        prmDbConnection,
+        QStringLiteral("SELECT t.RefTabId, t.TabDescription, f.RefId, y.DossierType%1 FROM (tblDossierRefTabs t "
+                       "INNER JOIN tblDossierReference f ON f.RefId = t.DossierReferenceId) INNER JOIN "
+                       "tblDossierTypes y ON y.TypeId = f.DossierType WHERE t.RefTabId IN (%2)%3 ORDER BY t.Id, f.Id")
+            .arg(columns, QStringLiteral("%1"), filter),
+        refTabIds, filterValues,
+        [&dossierOfTab](Recordset &rs) {
+            const qint32 refTabId = rs.Fields(0).Value().toInt();
+            if (dossierOfTab.contains(refTabId))
+                return;
+            Dossier dossier;
+            dossier.tab = text(rs.Fields(1));
+            dossier.refId = rs.Fields(2).Value().toInt();
+            dossier.typeName = text(rs.Fields(3));
+            for (int n = 0; n < kValueColumns; ++n)
+                dossier.values << text(rs.Fields(4 + n));
+            dossierOfTab.insert(refTabId, dossier);
+        },
+        prmError);
+    if (result != 0)
+        return result;
+
+    for (const DocumentRow &document : prmDocuments) {
+        for (const qint32 top : tops.value(document.parentId)) {
+            const auto key = keyOfTop.constFind(top);
+            if (key == keyOfTop.constEnd())
+                continue;
+            const auto dossier = dossierOfTab.constFind(fncRefTabIdOfKey(*key));
+            if (dossier == dossierOfTab.constEnd())
+                continue;
+            DossierRow row;
+            row.document = document;
+            row.refId = dossier->refId;
+            row.typeName = dossier->typeName;
+            row.tabDescription = dossier->tab;
+            row.values = dossier->values;
+            prmRows << row;
+        }
+    }
+    return 0;
+}
+
+QList<int> fncSelectedRange(int prmRow, int prmRowSel)
+{
+    QList<int> rows;
+    for (int row = qMin(prmRow, prmRowSel); row <= qMax(prmRow, prmRowSel); ++row)
+        rows << row;
+    return rows;
+}
+
+QList<DossierToOpen> fncDossiersToOpen(const QList<RowKey> &prmKeys, const QStringList &prmTabs)
+{
+    QList<DossierToOpen> dossiers;
+    QSet<qint32> raised;
+    for (qsizetype i = 0; i < prmKeys.size(); ++i) {
+        const RowKey &key = prmKeys.at(i);
+        if (key.refId == 0 || raised.contains(key.refId))
+            continue;
+        raised.insert(key.refId);
+        dossiers << DossierToOpen{key.refId, key.typeName, prmTabs.value(i)};
+    }
+    return dossiers;
+}
+
+} // namespace DocSearch

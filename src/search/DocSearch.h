@@ -1,0 +1,151 @@
+#pragma once
+
+#include "DbConnection.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <array>
+
+// The document search over all dossiers, without its window: the criteria
+// typed, the document query, and in dossier mode the way from each found
+// document up its tree to the dossier tab that files it.
+//
+// Every value the user typed reaches the database as a bound value. The
+// joins follow the stable ids (DocId, TreeItemId, TreeId, DbRelId,
+// RefTabId, RefId, TypeId), which rows keep when they are copied into
+// another database, so that an imported database links each document to
+// the dossier it was filed in there.
+namespace DocSearch {
+
+// One entry of the type choice: the Dutch text (the window translates it)
+// and the file extensions it stands for.
+struct DocType {
+    QString text;
+    QStringList extensions;
+};
+const QList<DocType> &fncDocTypes();
+
+// The number of cover-sheet value columns (Value1 ... Value30).
+constexpr int kValueColumns = 30;
+
+// One of the three cover-sheet criteria: the field's number (1 to 30; 0
+// for none) as the choice's position gives it, and the text looked for.
+struct DossierData {
+    int field = 0;
+    QString text;
+};
+
+struct Criteria {
+    QString fromDate;
+    QString untilDate;
+    QString description;
+    // The type: a row of fncDocTypes() chosen, or, with -1, typeText as
+    // typed (compared whole).
+    int typeRow = -1;
+    QString typeText;
+    // Dossier mode only.
+    QString tab;
+    std::array<DossierData, 3> dossierData;
+};
+
+// yyyymmdd of a typed date (dd-mm-yyyy and its shorter forms), or 0 when
+// the text is no real day with a four-digit year.
+qint32 fncDateNumber(const QString &prmTyped);
+
+// The days of the date criterion. A from-date that is no date gives no
+// criterion and is to be emptied; an until-date that is no date (or none)
+// means the from-day alone and is to be emptied. An until-date alone gives
+// no criterion.
+struct DateRange {
+    qint32 from = 0;
+    qint32 until = 0;
+    bool clearFrom = false;
+    bool clearUntil = false;
+    bool given() const { return from != 0; }
+};
+DateRange fncDateRange(const QString &prmFromDate, const QString &prmUntilDate);
+
+struct Statement {
+    QString sql;
+    QVariantList values;
+};
+
+// The documents filed as tree items that meet the criteria: one row per
+// tree item, so a document filed twice comes twice. The statement is the
+// same on every engine but for the order in which a server joins.
+Statement fncDocumentQuery(const Criteria &prmCriteria, const DateRange &prmDates,
+                           DbEngine prmEngine = DbEngine::Sqlite);
+
+struct DocumentRow {
+    qint32 id = 0;          // tblDocument.Id, by which the store names the file here
+    qint32 docId = 0;
+    qint32 treeItemId = 0;
+    qint32 parentId = 0;
+    qint32 insertDate = 0;  // yyyymmdd
+    QString description;    // the tree item's
+    QString type;
+    QString insertedBy;
+    // dd-mm-yyyy
+    QString dateFormatted() const;
+};
+
+// Runs the document query: 0, or an error number with the engine's error
+// in *prmError; prmRows is then empty.
+qint32 fncFindDocuments(const DbConnection &prmDbConnection, const Criteria &prmCriteria, const DateRange &prmDates,
+                        QList<DocumentRow> &prmRows, DbError *prmError = nullptr);
+
+// The top items reached from each id by climbing ParentId: an item whose
+// ParentId is 0 is a top, and so is a ParentId that names no tree item.
+// Climbs one level for all ids at once. A chain that comes back to an
+// item it passed ends there without a top; 0 has none. Every id asked for
+// has an entry.
+qint32 fncGetTopItemIds(const DbConnection &prmDbConnection, const QList<qint32> &prmIds,
+                        QHash<qint32, QList<qint32>> &prmTops, DbError *prmError = nullptr);
+
+// The RefTabId a tree key names ("type;TabId;RefTabId"), or 0 for a key
+// of another form (the users tree, a third item that is no whole number).
+qint32 fncRefTabIdOfKey(const QString &prmDbKey);
+
+// A found document with the dossier tab that files it.
+struct DossierRow {
+    DocumentRow document;
+    qint32 refId = 0;
+    QString typeName;       // tblDossierTypes.DossierType of the dossier
+    QString tabDescription;
+    QStringList values;     // Value1 ... Value30
+    // "Id;TreeItemId;RefId;type": the row's key.
+    QString key() const;
+};
+
+// The row key's parts.
+struct RowKey {
+    qint32 documentId = 0;
+    qint32 treeItemId = 0;
+    qint32 refId = 0;
+    QString typeName;
+};
+RowKey fncParseRowKey(const QString &prmKey);
+
+// Dossier mode: for each document, in order, one row per dossier tab whose
+// tree holds it and that meets the tab and cover-sheet criteria. Documents
+// in a tree that files no dossier tab, or in a deleted dossier, give none.
+qint32 fncDossierRows(const DbConnection &prmDbConnection, const QList<DocumentRow> &prmDocuments,
+                      const Criteria &prmCriteria, QList<DossierRow> &prmRows, DbError *prmError = nullptr);
+
+// Selected rows from prmRow to prmRowSel in either direction, lower first.
+QList<int> fncSelectedRange(int prmRow, int prmRowSel);
+
+// The dossiers to open for rows in order: each RefId once, with the tab of
+// its first row. Rows without a dossier (RefId 0) are skipped.
+struct DossierToOpen {
+    qint32 refId = 0;
+    QString typeName;
+    QString tabDescription;
+};
+QList<DossierToOpen> fncDossiersToOpen(const QList<RowKey> &prmKeys, const QStringList &prmTabs);
+
+} // namespace DocSearch

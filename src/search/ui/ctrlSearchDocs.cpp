@@ -1,0 +1,654 @@
+#include "ctrlSearchDocs.h"
+
+#include "ArchivonDocs.h"
+#include "DossierUiHelpers.h"
+#include "PrintDlg.h"
+#include "PromptService.h"
+#include "ResultGridModel.h"
+#include "SearchUiHelpers.h"
+#include "SimpelFunc.h"
+#include "Twips.h"
+#include "clsDocument.h"
+#include "clsTranslate.h"
+#include "ctlSplitPanel.h"
+#include "ctlViewer.h"
+#include "frmDate.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrinterInfo>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QTableView>
+#include <QToolButton>
+
+using dossierui::twipsRect;
+
+namespace {
+
+const QString kAscending = QStringLiteral("(oplopend)");
+const QString kDescending = QStringLiteral("(aflopend)");
+
+// Flex grid headers and widths in twips, columns 0 to 6; every value
+// column after them is 600 wide.
+const char *const kGridHeaders[] = {"", "", "Omschrijving", "Type", "Toevoegdatum", "Toegevoegd door", "Tabblad"};
+const int kGridWidths[] = {250, 0, 1000, 540, 1200, 1400, 600};
+const char *const kResultHeaders[] = {"Id", "Omschrijving", "Type", "Toevoegdatum", "Toegevoegd door", "TreeItemId", "Date"};
+// Shares of the data grid's width of its visible columns 1 to 4.
+const double kResultShares[] = {0.45, 0.08, 0.16, 0.25};
+
+// A restored cursor however the search ends.
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+QTableView *makeGrid(QWidget *parent, const QString &name, ResultGridModel *model)
+{
+    auto *view = new QTableView(parent);
+    view->setObjectName(name);
+    view->setModel(model);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->verticalHeader()->hide();
+    view->verticalHeader()->setDefaultSectionSize(twips::toPixels(225));
+    view->horizontalHeader()->setSectionsClickable(true);
+    view->horizontalHeader()->setHighlightSections(false);
+    return view;
+}
+
+} // namespace
+
+ctrlSearchDocs::ctrlSearchDocs(QWidget *parent)
+    : QWidget(parent)
+    , m_split(new ctlSplitPanel(this))
+    , m_frame(new QFrame)
+    , m_viewer(new ctlViewer)
+    , m_txtTab(new QLineEdit(m_frame))
+    , m_txtDescription(new QLineEdit(m_frame))
+    , m_cmbType(new QComboBox(m_frame))
+    , m_cmdPrint(new QPushButton(m_frame))
+    , m_cmdOpenDossier(new QPushButton(m_frame))
+    , m_cmdMail(new QPushButton(m_frame))
+    , m_cmdExpand(new QToolButton(m_frame))
+    , m_cmdSearch(new QPushButton(QStringLiteral("Zoeken"), m_frame))
+    , m_cmdClearScreen(new QPushButton(QStringLiteral("Scherm wissen"), m_frame))
+    , m_resultModel(new ResultGridModel(this))
+    , m_gridModel(new ResultGridModel(this))
+    , m_prgBar(new QProgressBar(this))
+{
+    setObjectName(QStringLiteral("ctrlSearchDocs"));
+    resize(twipsRect(0, 0, 10470, 5550).size());
+    m_hasPrinters = [] { return !QPrinterInfo::availablePrinterNames().isEmpty(); };
+
+    m_frame->setObjectName(QStringLiteral("frmMain"));
+    m_viewer->setObjectName(QStringLiteral("ctlViewer"));
+    searchui::useDesktopServices(m_viewer);
+    m_split->setObjectName(QStringLiteral("ctlSplitPanel"));
+    m_split->setminpanelsize(1000);
+    m_split->setFirstPanel(m_frame);
+    m_split->setSecondPanel(nullptr);
+    m_viewer->hide();
+    m_split->setSplitPosition(5200);
+
+    const auto label = [this](const char *name, const char *text, int left, int top) {
+        auto *lbl = new QLabel(QString::fromUtf8(text), m_frame);
+        lbl->setObjectName(QLatin1String(name));
+        lbl->move(twipsRect(left, top, 0, 0).topLeft());
+        lbl->adjustSize();
+    };
+    label("lblDate", "Datum vanaf:", 120, 240);
+    label("lblUntill", "tot en met:", 2760, 240);
+    label("lblTab", "Dossiertab:", 5040, 240);
+    label("lblDescription", "Omschrijving:", 120, 600);
+    label("lblType", "Type:", 120, 990);
+
+    for (int i = 0; i < 2; ++i) {
+        m_meDate[i] = new QLineEdit(m_frame);
+        m_meDate[i]->setObjectName(QStringLiteral("meDate%1").arg(i));
+        m_meDate[i]->setGeometry(twipsRect(i == 0 ? 1320 : 3600, 240, 1095, 285));
+        m_cmdDate[i] = new QToolButton(m_frame);
+        m_cmdDate[i]->setObjectName(QStringLiteral("cmdDate%1").arg(i));
+        m_cmdDate[i]->setArrowType(Qt::DownArrow);
+        m_cmdDate[i]->setGeometry(twipsRect(i == 0 ? 2400 : 4680, 240, 255, 285));
+        connect(m_cmdDate[i], &QToolButton::clicked, this, [this, i] { cmdDate_Click(i); });
+    }
+    m_txtTab->setObjectName(QStringLiteral("txtTab"));
+    m_txtTab->setGeometry(twipsRect(6600, 240, 3255, 285));
+    m_txtDescription->setObjectName(QStringLiteral("txtDescription"));
+    m_txtDescription->setGeometry(twipsRect(1320, 600, 3615, 285));
+    m_cmbType->setObjectName(QStringLiteral("cmbType"));
+    m_cmbType->setEditable(true);
+    m_cmbType->setInsertPolicy(QComboBox::NoInsert);
+    m_cmbType->setGeometry(twipsRect(1320, 960, 3615, 315));
+    const int dataTops[] = {600, 960, 1320};
+    for (int i = 0; i < 3; ++i) {
+        m_cmbDossierData[i] = new QComboBox(m_frame);
+        m_cmbDossierData[i]->setObjectName(QStringLiteral("cmbDossierData%1").arg(i));
+        m_cmbDossierData[i]->setGeometry(twipsRect(5040, dataTops[i], 1455, 315));
+        m_txtDossierData[i] = new QLineEdit(m_frame);
+        m_txtDossierData[i]->setObjectName(QStringLiteral("txtDossierData%1").arg(i));
+        m_txtDossierData[i]->setGeometry(twipsRect(6600, dataTops[i], 3255, 315));
+    }
+    m_cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
+    m_cmdPrint->setIcon(QIcon::fromTheme(QStringLiteral("document-print")));
+    m_cmdPrint->setGeometry(twipsRect(2760, 1320, 495, 495));
+    m_cmdOpenDossier->setObjectName(QStringLiteral("cmdOpenDossier"));
+    m_cmdOpenDossier->setIcon(QIcon::fromTheme(QStringLiteral("folder-open")));
+    m_cmdOpenDossier->setGeometry(twipsRect(3360, 1320, 495, 495));
+    m_cmdMail->setObjectName(QStringLiteral("cmdMail"));
+    m_cmdMail->setIcon(QIcon::fromTheme(QStringLiteral("mail-send")));
+    m_cmdMail->setGeometry(twipsRect(3960, 1320, 495, 495));
+    m_cmdExpand->setObjectName(QStringLiteral("cmdExpand"));
+    m_cmdExpand->setGeometry(twipsRect(4560, 1320, 350, 495));
+    m_cmdSearch->setObjectName(QStringLiteral("cmdSearch"));
+    m_cmdSearch->setGeometry(twipsRect(120, 1440, 1215, 375));
+    m_cmdSearch->setDefault(true);
+    m_cmdSearch->setAutoDefault(true);
+    m_cmdClearScreen->setObjectName(QStringLiteral("cmdClearScreen"));
+    m_cmdClearScreen->setGeometry(twipsRect(1440, 1440, 1215, 375));
+
+    m_resultModel->setObjectName(QStringLiteral("lclRecordset"));
+    m_resultModel->setSortColumn(ResultShownDate, ResultDate);
+    m_gridModel->setSortColumn(GridShownDate, GridDate);
+    m_grdResult = makeGrid(m_frame, QStringLiteral("grdResult"), m_resultModel);
+    m_grdResult->setGeometry(twipsRect(120, 1920, 4935, 2655));
+    m_grid = makeGrid(m_frame, QStringLiteral("Grid"), m_gridModel);
+    m_grid->setGeometry(m_grdResult->geometry());
+    m_grid->hide();
+
+    m_prgBar->setObjectName(QStringLiteral("prgBar"));
+    m_prgBar->hide();
+
+    m_frame->installEventFilter(this);
+    connect(m_split, &ctlSplitPanel::EvResized, this, [this](int) { layoutGrids(); });
+    connect(m_cmdSearch, &QPushButton::clicked, this, [this] {
+        m_split->setSecondPanel(nullptr);
+        m_viewer->hide();
+        layoutGrids();
+        fncSearchDocuments();
+    });
+    for (QLineEdit *box : {m_meDate[0], m_meDate[1], m_txtTab, m_txtDescription, m_txtDossierData[0],
+                           m_txtDossierData[1], m_txtDossierData[2]})
+        connect(box, &QLineEdit::returnPressed, m_cmdSearch, &QPushButton::click);
+    connect(m_cmdClearScreen, &QPushButton::clicked, this, &ctrlSearchDocs::fncClearScreen);
+    connect(m_cmdExpand, &QToolButton::clicked, this, [this] { fncSetSearchMode(!m_searchDossiers); });
+    connect(m_cmdPrint, &QPushButton::clicked, this, &ctrlSearchDocs::fncPrintSelected);
+    connect(m_cmdMail, &QPushButton::clicked, this, &ctrlSearchDocs::fncMailSelected);
+    connect(m_cmdOpenDossier, &QPushButton::clicked, this, [this] {
+        if (!selectedRows(m_grid).isEmpty())
+            fncOpenSelectedDossiers();
+    });
+    connect(m_grid, &QTableView::doubleClicked, this, [this](const QModelIndex &index) { fncShowDocument(index.row()); });
+    connect(m_grdResult, &QTableView::doubleClicked, this,
+            [this](const QModelIndex &index) { fncShowDocument(index.row()); });
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &ctrlSearchDocs::fncSortGridColumn);
+    connect(m_grdResult->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            &ctrlSearchDocs::fncSortResultColumn);
+
+    fncInitGrids();
+    fncSetSearchMode(true);
+}
+
+ctrlSearchDocs::~ctrlSearchDocs()
+{
+    closeDateScreen();
+}
+
+QString ctrlSearchDocs::tr(const QString &prmText, const QStringList &prmParameters) const
+{
+    return m_translate ? m_translate->GetText(prmText, prmParameters)
+                       : clsTranslate::fillParameters(prmText, prmParameters);
+}
+
+void ctrlSearchDocs::setTranslate(clsTranslate *prmTranslate)
+{
+    m_translate = prmTranslate;
+    if (!m_translate)
+        return;
+    m_viewer->setTranslate(m_translate);
+    dossierui::translateCaptions(m_frame, m_translate,
+                                 {QStringLiteral("txt"), QStringLiteral("cmb"), QStringLiteral("lst"),
+                                  QStringLiteral("prg"), QStringLiteral("img"), QStringLiteral("ctl"),
+                                  QStringLiteral("med"), QStringLiteral("gri"), QStringLiteral("map")},
+                                 false);
+    translateToolTips();
+    m_cmbType->clear();
+    const QList<DocSearch::DocType> &types = DocSearch::fncDocTypes();
+    for (int row = 0; row < types.size(); ++row)
+        m_cmbType->addItem(tr(types.at(row).text), row);
+    m_cmbType->setCurrentIndex(-1);
+    m_cmbType->setEditText(QString());
+    m_resultModel->setMarkers(tr(kAscending), tr(kDescending));
+    m_gridModel->setMarkers(tr(kAscending), tr(kDescending));
+    fncSetSearchMode(m_searchDossiers);
+}
+
+void ctrlSearchDocs::translateToolTips()
+{
+    m_cmdPrint->setToolTip(tr(QStringLiteral("Afdrukken van geselecteerde documenten")));
+    m_cmdOpenDossier->setToolTip(tr(QStringLiteral("Openen van de dossiers waartoe de geselecteerde documenten horen")));
+    m_cmdMail->setToolTip(tr(QStringLiteral("Mailen geselecteerde documenten")));
+}
+
+void ctrlSearchDocs::setDbConnection(const DbConnection &prmDbConnection)
+{
+    m_connection = prmDbConnection;
+    if (m_connection.isNull())
+        return;
+    fncInitGrids();
+    m_documentPath = ArchivonDocs::fncGetDocumentPath(m_connection);
+}
+
+void ctrlSearchDocs::fncInitGrids()
+{
+    QStringList result;
+    for (const char *header : kResultHeaders)
+        result << tr(QString::fromUtf8(header));
+    m_resultModel->setHeaders(result);
+    m_resultModel->clearRows();
+    for (const int hidden : {int(ResultId), int(ResultTreeItemId), int(ResultDate)})
+        m_grdResult->setColumnHidden(hidden, true);
+
+    QStringList grid;
+    for (const char *header : kGridHeaders)
+        grid << (*header ? tr(QString::fromUtf8(header)) : QString());
+    for (int n = 1; n <= DocSearch::kValueColumns; ++n)
+        grid << tr(QStringLiteral("Dossierdata")) + QString::number(n);
+    m_gridModel->setHeaders(grid);
+    m_gridModel->clearRows();
+    for (int column = 0; column < GridColumns; ++column) {
+        const int width = column < GridFirstValue ? kGridWidths[column] : 600;
+        m_grid->setColumnWidth(column, twips::toPixels(width));
+    }
+    m_grid->setColumnHidden(GridDate, true);
+
+    for (QComboBox *combo : m_cmbDossierData) {
+        combo->clear();
+        for (int n = 1; n <= DocSearch::kValueColumns; ++n)
+            combo->addItem(tr(QStringLiteral("Dossierdata")) + QString::number(n), n);
+    }
+    layoutGrids();
+}
+
+qint32 ctrlSearchDocs::fncSetSearchMode(bool prmMode)
+{
+    m_searchDossiers = prmMode;
+    m_cmdExpand->setArrowType(prmMode ? Qt::LeftArrow : Qt::RightArrow);
+    m_cmdExpand->setToolTip(prmMode ? tr(QStringLiteral("Gebruik geen dossiers om te zoeken"))
+                                    : tr(QStringLiteral("Ook zoeken op dossiers")));
+    m_grid->setVisible(prmMode);
+    m_grdResult->setVisible(!prmMode);
+    for (QWidget *control : {static_cast<QWidget *>(m_cmdOpenDossier), static_cast<QWidget *>(m_txtTab),
+                             static_cast<QWidget *>(m_cmdMail)})
+        control->setEnabled(prmMode);
+    for (int i = 0; i < 3; ++i) {
+        m_cmbDossierData[i]->setEnabled(prmMode);
+        m_txtDossierData[i]->setEnabled(prmMode);
+        if (!prmMode)
+            m_txtDossierData[i]->clear();
+    }
+    if (!prmMode)
+        m_txtTab->clear();
+    return 0;
+}
+
+DocSearch::Criteria ctrlSearchDocs::criteria() const
+{
+    DocSearch::Criteria c;
+    c.fromDate = m_meDate[0]->text();
+    c.untilDate = m_meDate[1]->text();
+    c.description = m_txtDescription->text();
+    // A text typed by hand is compared whole; a chosen entry stands for
+    // its extensions.
+    const int index = m_cmbType->currentIndex();
+    if (index >= 0 && m_cmbType->currentText() == m_cmbType->itemText(index))
+        c.typeRow = m_cmbType->itemData(index).toInt();
+    else
+        c.typeText = m_cmbType->currentText().trimmed();
+    if (m_searchDossiers) {
+        c.tab = m_txtTab->text();
+        for (int i = 0; i < 3; ++i) {
+            c.dossierData[i].field = m_cmbDossierData[i]->currentData().toInt();
+            c.dossierData[i].text = m_txtDossierData[i]->text();
+        }
+    }
+    return c;
+}
+
+qint32 ctrlSearchDocs::fncSearchDocuments()
+{
+    const WaitCursor wait;
+    m_viewer->CloseImage(true);
+    if (m_connection.isNull())
+        return 0;
+    const DocSearch::Criteria c = criteria();
+    const DocSearch::DateRange dates = DocSearch::fncDateRange(c.fromDate, c.untilDate);
+    if (dates.clearFrom)
+        m_meDate[0]->clear();
+    if (dates.clearUntil)
+        m_meDate[1]->clear();
+
+    // A search that finds nothing, or fails, leaves no earlier result on
+    // screen as if it were this one's, and says so.
+    const auto nothing = [this] {
+        (m_searchDossiers ? m_gridModel : m_resultModel)->clearRows();
+        PromptService::instance().msgBox(tr(QStringLiteral("Geen documenten gevonden")),
+                                         int(prompt::OkOnly) | prompt::Information, PromptService::applicationTitle());
+        return 0;
+    };
+    const auto failed = [this](const DbError &error) {
+        (m_searchDossiers ? m_gridModel : m_resultModel)->clearRows();
+        m_prgBar->hide();
+        showError(QStringLiteral("fncSearchDocuments"), error.description, error.number);
+        return error.number ? error.number : -1;
+    };
+
+    QList<DocSearch::DocumentRow> documents;
+    DbError error;
+    if (DocSearch::fncFindDocuments(m_connection, c, dates, documents, &error) != 0)
+        return failed(error);
+    if (documents.isEmpty())
+        return nothing();
+
+    if (!m_searchDossiers) {
+        QList<ResultGridModel::Row> rows;
+        for (const DocSearch::DocumentRow &document : std::as_const(documents)) {
+            ResultGridModel::Row row;
+            row.cells = {document.treeItemId, document.description, document.type, document.dateFormatted(),
+                         document.insertedBy, document.treeItemId, document.insertDate};
+            row.key = QStringLiteral("%1;%2;0;").arg(document.id).arg(document.treeItemId);
+            rows << row;
+        }
+        m_resultModel->setRows(rows);
+        m_resultModel->setHeader(ResultId, tr(QStringLiteral("Id")));
+        fncSortResultColumn(ResultId);
+        return 0;
+    }
+
+    m_prgBar->setGeometry(0, height() - m_prgBar->sizeHint().height(), width(), m_prgBar->sizeHint().height());
+    m_prgBar->setRange(0, 0);
+    m_prgBar->show();
+    m_prgBar->raise();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QList<DocSearch::DossierRow> found;
+    if (DocSearch::fncDossierRows(m_connection, documents, c, found, &error) != 0)
+        return failed(error);
+    m_prgBar->hide();
+    if (found.isEmpty())
+        return nothing();
+    QList<ResultGridModel::Row> rows;
+    for (const DocSearch::DossierRow &dossier : std::as_const(found)) {
+        ResultGridModel::Row row;
+        const DocSearch::DocumentRow &document = dossier.document;
+        row.cells = {QString(), QString::number(document.insertDate), document.description, document.type,
+                     document.dateFormatted(), document.insertedBy, dossier.tabDescription};
+        for (const QString &value : dossier.values)
+            row.cells << value;
+        row.key = dossier.key();
+        rows << row;
+    }
+    m_gridModel->setRows(rows);
+    return 0;
+}
+
+void ctrlSearchDocs::fncClearScreen()
+{
+    m_resultModel->clearRows();
+    m_meDate[0]->clear();
+    m_meDate[1]->clear();
+    m_txtDescription->clear();
+    m_cmbType->setCurrentIndex(-1);
+    m_cmbType->setEditText(QString());
+}
+
+qint32 ctrlSearchDocs::fncSortResultColumn(int prmColumn)
+{
+    if (m_resultModel->rowCount() == 0)
+        return 0;
+    return m_resultModel->fncSortColumn(prmColumn);
+}
+
+qint32 ctrlSearchDocs::fncSortGridColumn(int prmColumn)
+{
+    return m_gridModel->fncSortColumn(prmColumn);
+}
+
+void ctrlSearchDocs::fncSetGridText(int prmColumn, int prmRow, const QString &prmText)
+{
+    if (prmRow == 0) {
+        m_gridModel->setHeader(prmColumn, prmText);
+        return;
+    }
+    if (prmRow < 1 || prmRow > m_gridModel->rowCount())
+        return;
+    QList<ResultGridModel::Row> rows;
+    for (int row = 0; row < m_gridModel->rowCount(); ++row)
+        rows << m_gridModel->row(row);
+    if (prmColumn >= 0 && prmColumn < rows[prmRow - 1].cells.size())
+        rows[prmRow - 1].cells[prmColumn] = prmText;
+    m_gridModel->setRows(rows);
+}
+
+QString ctrlSearchDocs::fncGetGridText(int prmColumn, int prmRow) const
+{
+    if (prmRow == 0)
+        return m_gridModel->header(prmColumn);
+    return m_gridModel->cell(prmRow - 1, prmColumn).toString();
+}
+
+QList<int> ctrlSearchDocs::selectedRows(QTableView *prmView) const
+{
+    QList<int> rows;
+    if (!prmView->selectionModel())
+        return rows;
+    for (const QModelIndex &index : prmView->selectionModel()->selectedRows())
+        rows << index.row();
+    // However the selection was made, upwards or downwards, it is walked
+    // from top to bottom.
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+QList<DocActions::Selected> ctrlSearchDocs::selectedDocuments() const
+{
+    QList<DocActions::Selected> documents;
+    if (m_searchDossiers) {
+        for (const int row : selectedRows(m_grid)) {
+            const DocSearch::RowKey key = DocSearch::fncParseRowKey(m_gridModel->key(row));
+            if (key.documentId != 0)
+                documents << DocActions::Selected{key.documentId, m_gridModel->cell(row, GridType).toString(),
+                                                  m_gridModel->cell(row, GridDescription).toString()};
+        }
+    } else {
+        for (const int row : selectedRows(m_grdResult)) {
+            const DocSearch::RowKey key = DocSearch::fncParseRowKey(m_resultModel->key(row));
+            if (key.documentId != 0)
+                documents << DocActions::Selected{key.documentId, m_resultModel->cell(row, ResultType).toString(),
+                                                  m_resultModel->cell(row, ResultDescription).toString()};
+        }
+    }
+    return documents;
+}
+
+qint32 ctrlSearchDocs::fncShowDocument(int prmRow)
+{
+    ResultGridModel *model = m_searchDossiers ? m_gridModel : m_resultModel;
+    if (prmRow < 0 || prmRow >= model->rowCount())
+        return 0;
+    const DocSearch::RowKey key = DocSearch::fncParseRowKey(model->key(prmRow));
+    if (key.documentId == 0)
+        return 0;
+    std::unique_ptr<clsDocument> document;
+    QString root = m_documentPath;
+    const QString file = ArchivonDocs::fncGetDocumentFileName(key.documentId, m_connection, document, root);
+    if (!m_viewer->Translate() && m_translate)
+        m_viewer->setTranslate(m_translate);
+    const QString type = model->cell(prmRow, m_searchDossiers ? int(GridType) : int(ResultType)).toString();
+    const QString description =
+        model->cell(prmRow, m_searchDossiers ? int(GridDescription) : int(ResultDescription)).toString();
+    if (m_viewer->ShowItem(file, type, description) && m_viewer->pageCount() > 0)
+        m_split->setSecondPanel(m_viewer);
+    return 0;
+}
+
+qint32 ctrlSearchDocs::fncPrintSelected()
+{
+    if (!m_hasPrinters()) {
+        PromptService::instance().msgBox(tr(QStringLiteral("Er zijn geen printers geïnstalleerd op deze machine.")),
+                                         int(prompt::OkOnly) | prompt::Exclamation, PromptService::applicationTitle());
+        return 0;
+    }
+    const QList<DocActions::Selected> documents = selectedDocuments();
+    if (documents.isEmpty()) {
+        PromptService::instance().msgBox(
+            tr(QStringLiteral("Er zijn geen documenten geselecteerd om te worden afgedrukt.")),
+            int(prompt::OkOnly) | prompt::Exclamation, PromptService::applicationTitle());
+        return 0;
+    }
+    qint16 from = 0;
+    qint16 to = 0;
+    qint16 copies = 1;
+    QString driver;
+    QString port;
+    QPrinter *hdc = nullptr;
+    if (PrintDlg::fncShowPrinter(1, from, to, copies, false, m_printerName, driver, port, hdc) == 0)
+        return 0;
+    setEnabled(false);
+    m_missing.clear();
+    for (const DocActions::Selected &document : documents)
+        fncPrintDocument(document.id, document.type, document.description, copies, hdc);
+    setEnabled(true);
+    DocActions::fncReportMissing(m_missing, m_translate);
+    m_missing.clear();
+    return 0;
+}
+
+qint32 ctrlSearchDocs::fncPrintDocument(qint32 prmId, const QString &prmType, const QString &prmDescription,
+                                        qint16 prmCopies, QPrinter *prmHdc)
+{
+    QStringList missing;
+    const QList<DocActions::Located> located =
+        DocActions::fncLocate(m_connection, {DocActions::Selected{prmId, prmType, prmDescription}}, m_documentPath,
+                              missing);
+    m_missing << missing;
+    if (located.isEmpty())
+        return -1;
+    // Every document goes to the printer chosen in the dialog, whatever
+    // its type.
+    PrintDlg::fncPrintDocument(located.first().file, prmType, prmDescription, prmCopies, QString(), prmHdc,
+                               m_printerName);
+    return 0;
+}
+
+qint32 ctrlSearchDocs::fncMailSelected()
+{
+    QStringList missing;
+    const QList<DocActions::Located> located =
+        DocActions::fncLocate(m_connection, selectedDocuments(), m_documentPath, missing);
+    DocActions::fncReportMissing(missing, m_translate);
+    if (located.isEmpty())
+        return 0;
+    return DocActions::fncMailDocuments(m_connection, located, m_translate);
+}
+
+qint32 ctrlSearchDocs::fncOpenSelectedDossiers()
+{
+    QList<DocSearch::RowKey> keys;
+    QStringList tabs;
+    for (const int row : selectedRows(m_grid)) {
+        keys << DocSearch::fncParseRowKey(m_gridModel->key(row));
+        tabs << m_gridModel->cell(row, GridTab).toString();
+    }
+    for (const DocSearch::DossierToOpen &dossier : DocSearch::fncDossiersToOpen(keys, tabs))
+        fncRaiseOpenDossier(QString::number(dossier.refId), dossier.typeName, dossier.tabDescription);
+    return 0;
+}
+
+qint32 ctrlSearchDocs::fncRaiseOpenDossier(const QString &prmKey, const QString &prmType, const QString &prmTab)
+{
+    Q_EMIT OpenDossier(prmKey, prmType, prmTab);
+    return 0;
+}
+
+void ctrlSearchDocs::cmdDate_Click(int prmIndex)
+{
+    m_dateIndex = prmIndex;
+    if (!m_dateScreen) {
+        m_dateScreen = new frmDate(this);
+        connect(m_dateScreen, &frmDate::DateSelected, this, &ctrlSearchDocs::dateSelected);
+        connect(m_dateScreen, &frmDate::LostFocus, this, &ctrlSearchDocs::closeDateScreen);
+    }
+    QLineEdit *box = m_meDate[prmIndex];
+    // The calendar opens on a whole date typed in the box; anything else
+    // in it is no date and goes, and the calendar opens on today.
+    const qint32 typed = box->text().size() == 10 ? DocSearch::fncDateNumber(box->text()) : 0;
+    if (typed != 0) {
+        m_dateScreen->setSelDate(QString::number(typed));
+    } else {
+        box->clear();
+        m_dateScreen->setSelDate(QStringLiteral("now"));
+    }
+    m_dateScreen->move(box->mapToGlobal(QPoint(0, box->height())));
+    m_dateScreen->show();
+    m_dateScreen->activateWindow();
+}
+
+void ctrlSearchDocs::dateSelected(const QString &prmDate)
+{
+    const QString shown = SimpelFunc::fncFormatDate(prmDate);
+    m_meDate[m_dateIndex]->setText(shown);
+    if (m_dateIndex == 0 && m_meDate[1]->text().isEmpty())
+        m_meDate[1]->setText(shown);
+    closeDateScreen();
+}
+
+void ctrlSearchDocs::closeDateScreen()
+{
+    if (!m_dateScreen)
+        return;
+    m_dateScreen->hide();
+    m_dateScreen->deleteLater();
+    m_dateScreen = nullptr;
+}
+
+void ctrlSearchDocs::layoutGrids()
+{
+    const QWidget *host = window();
+    if (host && host->isMinimized())
+        return;
+    const QRect design = twipsRect(120, 1920, 0, 0);
+    const int width = m_frame->width() - 2 * design.left();
+    const int height = m_frame->height() - design.top() - twips::toPixels(100);
+    QRect area = m_grdResult->geometry();
+    area.moveTopLeft(design.topLeft());
+    if (width > 0)
+        area.setWidth(width);
+    if (height > 0)
+        area.setHeight(height);
+    m_grdResult->setGeometry(area);
+    const int columns = ResultDescription;
+    for (int i = 0; i < 4; ++i)
+        m_grdResult->setColumnWidth(columns + i, int(area.width() * kResultShares[i]));
+    m_grid->setGeometry(area);
+}
+
+void ctrlSearchDocs::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_split->setGeometry(rect());
+    layoutGrids();
+}
+
+bool ctrlSearchDocs::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_frame && event->type() == QEvent::Resize)
+        layoutGrids();
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,57 @@
+#include "frmSearchFiles.h"
+
+#include "DossierUiHelpers.h"
+#include "clsTranslate.h"
+#include "ctrlSearchDocs.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+const QString kCaption = QStringLiteral("Zoeken naar bestanden");
+}
+
+frmSearchFiles::frmSearchFiles(QWidget *parent)
+    : QWidget(parent, Qt::Window)
+    , m_control(new ctrlSearchDocs(this))
+{
+    setObjectName(QStringLiteral("frmSearchFiles"));
+    setWindowTitle(kCaption);
+    resize(dossierui::twipsRect(0, 0, 9840, 7845).size());
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    m_control->setObjectName(QStringLiteral("ctrlSearchDocs1"));
+    m_control->move(0, 0);
+    connect(m_control, &ctrlSearchDocs::OpenDossier, this, &frmSearchFiles::OpenDossier);
+}
+
+void frmSearchFiles::translateCaption()
+{
+    setWindowTitle(m_translate ? m_translate->GetText(kCaption) : kCaption);
+}
+
+void frmSearchFiles::setTranslate(clsTranslate *prmTranslate)
+{
+    m_translate = prmTranslate;
+    m_control->setTranslate(prmTranslate);
+    if (m_translate)
+        translateCaption();
+}
+
+void frmSearchFiles::setDbConnection(const DbConnection &prmDbConnection)
+{
+    m_connection = prmDbConnection;
+    if (!m_control->Translate() && m_translate) {
+        m_control->setTranslate(m_translate);
+        translateCaption();
+    }
+    if (m_connection.isNull())
+        return;
+    m_control->setDbConnection(m_connection);
+}
+
+void frmSearchFiles::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_control->resize(size());
+}

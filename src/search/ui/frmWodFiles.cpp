@@ -1,0 +1,54 @@
+#include "frmWodFiles.h"
+
+#include "ArchivonDocs.h"
+#include "DossierUiHelpers.h"
+#include "clsTranslate.h"
+#include "ctrlWodFiles.h"
+
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QScreen>
+
+namespace {
+const QString kCaption = QStringLiteral("Zoeken naar verwijderde bestanden");
+const QString kExit = QStringLiteral("Afsluiten");
+}
+
+frmWodFiles::frmWodFiles(QWidget *parent)
+    : QMainWindow(parent)
+    , m_control(new ctrlWodFiles(this))
+{
+    setObjectName(QStringLiteral("frmWodFiles"));
+    setWindowTitle(kCaption);
+    m_control->setObjectName(QStringLiteral("ctrlWodFiles1"));
+    setCentralWidget(m_control);
+    m_mnuexit = menuBar()->addAction(kExit, this, &QWidget::close);
+    m_mnuexit->setObjectName(QStringLiteral("mnuexit"));
+    resize(dossierui::twipsRect(0, 0, 9840, 7845).size());
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void frmWodFiles::setTranslate(clsTranslate *New_Translate)
+{
+    m_translate = New_Translate;
+    m_control->setTranslate(New_Translate);
+    if (!m_translate)
+        return;
+    setWindowTitle(m_translate->GetText(kCaption));
+    m_mnuexit->setText(m_translate->GetText(kExit));
+}
+
+void frmWodFiles::setDbConnection(const DbConnection &prmConnection)
+{
+    m_connection = prmConnection;
+    if (m_connection.isNull())
+        return;
+    m_control->setDbConnection(m_connection);
+    if (!m_control->Translate() && m_translate) {
+        m_control->setTranslate(m_translate);
+        setWindowTitle(m_translate->GetText(kCaption));
+    }
+    m_control->setSavePath(ArchivonDocs::fncGetDocumentPath(m_connection));
+    m_control->LoadData();
+}

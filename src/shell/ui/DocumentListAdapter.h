@@ -1,0 +1,33 @@
+#pragma once
+
+#include "SharedWindows.h"
+
+#include <memory>
+
+// The document search or the list of documents without a dossier as the
+// main window drives them, over a window class with the setters of their
+// connection and translator. The adapter owns the window; form() gives it
+// to the code that handles its events.
+template <class Form>
+class DocumentListAdapter final : public DocumentListWindow {
+public:
+    explicit DocumentListAdapter(std::unique_ptr<Form> form = std::make_unique<Form>())
+        : m_form(std::move(form))
+    {
+    }
+
+    Form *form() const { return m_form.get(); }
+
+    void setDbConnection(const DbConnection &prmDbConnection) override { m_form->setDbConnection(prmDbConnection); }
+    void setTranslate(clsTranslate *New_Translate) override { m_form->setTranslate(New_Translate); }
+    // Shown without being modal, in front, every time the menu asks.
+    void showWindow() override
+    {
+        m_form->show();
+        m_form->raise();
+        m_form->activateWindow();
+    }
+
+private:
+    std::unique_ptr<Form> m_form;
+};

@@ -1,0 +1,214 @@
+#include "DocumentFixtures.h"
+#include "ScriptedPrompts.h"
+#include "TiffFile.h"
+#include "ctlViewer.h"
+
+#include <QFile>
+#include <QListWidget>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The viewer pages through a scan of three pages and a PDF file of two,
+// asks its host for the next or previous document past the ends, hands
+// other documents to the desktop's program, says when a file is missing,
+// and writes a scan back without the pages deleted from it.
+class tst_ctlViewer : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void pagesOfAScan_data();
+    void pagesOfAScan();
+    void pagesOfAPdf();
+    void pastTheEnds_data();
+    void pastTheEnds();
+    void otherDocuments_data();
+    void otherDocuments();
+    void deletedPagesAreSaved();
+
+private:
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    QTemporaryDir m_dir;
+};
+
+void tst_ctlViewer::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QVERIFY(DocumentFixtures::writeTiff(path(QStringLiteral("three.tif")), 3));
+    // Page 1 upright, page 2 on its side, so that a page shown tells which.
+    QPdfWriter pdf(path(QStringLiteral("two.pdf")));
+    pdf.setPageSize(QPageSize(QPageSize::A5));
+    QPainter painter(&pdf);
+    painter.drawText(QPointF(100, 100), QStringLiteral("een"));
+    pdf.setPageOrientation(QPageLayout::Landscape);
+    QVERIFY(pdf.newPage());
+    painter.drawText(QPointF(100, 100), QStringLiteral("twee"));
+    painter.end();
+    QFile letter(path(QStringLiteral("letter.doc")));
+    QVERIFY(letter.open(QIODevice::WriteOnly));
+    letter.write("a letter");
+}
+
+void tst_ctlViewer::pagesOfAScan_data()
+{
+    QTest::addColumn<int>("pageNr");
+    QTest::addColumn<bool>("lastPage");
+    QTest::addColumn<int>("nexts");
+    QTest::addColumn<int>("expected");
+
+    QTest::newRow("first page") << 0 << false << 0 << 1;
+    QTest::newRow("paged to the third") << 0 << false << 2 << 3;
+    QTest::newRow("page asked for") << 2 << false << 0 << 2;
+    QTest::newRow("page asked beyond the last") << 9 << false << 0 << 3;
+    QTest::newRow("last page") << 0 << true << 0 << 3;
+}
+
+void tst_ctlViewer::pagesOfAScan()
+{
+    QFETCH(int, pageNr);
+    QFETCH(bool, lastPage);
+    QFETCH(int, nexts);
+    QFETCH(int, expected);
+    ctlViewer viewer;
+    QVERIFY(viewer.ShowItem(path(QStringLiteral("three.tif")), QStringLiteral("TIF"), QStringLiteral("Scan"), pageNr,
+                            false, lastPage));
+    QCOMPARE(viewer.pageCount(), 3);
+    for (int i = 0; i < nexts; ++i)
+        viewer.SetNextPage();
+    QCOMPARE(viewer.currentPage(), expected);
+    // The page read is that page of the file.
+    QCOMPARE(DocumentFixtures::bandOf(viewer.currentImage()), expected);
+}
+
+void tst_ctlViewer::pagesOfAPdf()
+{
+    ctlViewer viewer;
+    QVERIFY(viewer.ShowItem(path(QStringLiteral("two.pdf")), QStringLiteral("pdf"), QStringLiteral("Offerte")));
+    QCOMPARE(viewer.pageCount(), 2);
+    QVERIFY(viewer.currentImage().height() > viewer.currentImage().width());
+    viewer.SetNextPage();
+    QCOMPARE(viewer.currentPage(), 2);
+    QVERIFY(viewer.currentImage().width() > viewer.currentImage().height());
+    viewer.SetPreviousPage();
+    QCOMPARE(viewer.currentPage(), 1);
+}
+
+void tst_ctlViewer::pastTheEnds_data()
+{
+    QTest::addColumn<bool>("allow");
+    QTest::addColumn<bool>("forward");
+    QTest::addColumn<int>("nextRequests");
+    QTest::addColumn<int>("previousRequests");
+
+    QTest::newRow("past the last page asks for the next document") << true << true << 1 << 0;
+    QTest::newRow("before the first page asks for the previous one") << true << false << 0 << 1;
+    QTest::newRow("a single document asks for nothing") << false << true << 0 << 0;
+}
+
+void tst_ctlViewer::pastTheEnds()
+{
+    QFETCH(bool, allow);
+    QFETCH(bool, forward);
+    QFETCH(int, nextRequests);
+    QFETCH(int, previousRequests);
+    ctlViewer viewer;
+    viewer.setAllowMultipleDocScroll(allow);
+    QSignalSpy next(&viewer, &ctlViewer::EvNextDocumentRequest);
+    QSignalSpy previous(&viewer, &ctlViewer::EvPreviousDocumentRequest);
+    QVERIFY(viewer.ShowItem(path(QStringLiteral("two.pdf")), QStringLiteral("pdf"), QString(), 0, false, forward));
+    // Shown at the last page going forward, at the first going back.
+    forward ? viewer.SetNextPage() : viewer.SetPreviousPage();
+    QCOMPARE(next.count(), nextRequests);
+    QCOMPARE(previous.count(), previousRequests);
+    QCOMPARE(viewer.currentPage(), forward ? 2 : 1);
+}
+
+void tst_ctlViewer::otherDocuments_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("useDefaultProgram");
+    QTest::addColumn<bool>("openerSucceeds");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<bool>("handedOver");
+    QTest::addColumn<int>("messages");
+
+    QTest::newRow("a letter goes to its program") << "letter.doc" << "doc" << false << true << true << true << 0;
+    QTest::newRow("a PDF goes there when asked") << "two.pdf" << "pdf" << true << true << true << true << 0;
+    QTest::newRow("a scan shows here even then") << "three.tif" << "tif" << true << true << true << false << 0;
+    QTest::newRow("no program for it is said") << "letter.doc" << "doc" << false << false << false << false << 1;
+    QTest::newRow("a missing file is said, nothing opens") << "gone.tif" << "tif" << false << true << false << false << 1;
+    QTest::newRow("no file at all") << "" << "tif" << false << true << false << false << 1;
+}
+
+void tst_ctlViewer::otherDocuments()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, type);
+    QFETCH(bool, useDefaultProgram);
+    QFETCH(bool, openerSucceeds);
+    QFETCH(bool, shown);
+    QFETCH(bool, handedOver);
+    QFETCH(int, messages);
+    ScriptedPrompts prompts;
+    ctlViewer viewer;
+    QStringList opened;
+    viewer.setExternalOpener([&](const QString &name) {
+        opened << name;
+        return openerSucceeds;
+    });
+    QSignalSpy external(&viewer, &ctlViewer::EvExternalViewerOpened);
+    const QString full = file.isEmpty() ? QString() : path(file);
+    QCOMPARE(viewer.ShowItem(full, type, QStringLiteral("Stuk"), 0, true, false, useDefaultProgram), shown);
+    QCOMPARE(external.count(), handedOver ? 1 : 0);
+    QCOMPARE(prompts.shown().size(), messages);
+    QCOMPARE(opened.isEmpty(), !handedOver && openerSucceeds);
+    if (!opened.isEmpty())
+        QCOMPARE(opened.first(), full);
+}
+
+void tst_ctlViewer::deletedPagesAreSaved()
+{
+    const QString scan = path(QStringLiteral("edited.tif"));
+    QVERIFY(DocumentFixtures::writeTiff(scan, 3));
+    ScriptedPrompts prompts;
+    ctlViewer viewer;
+    viewer.setPageWriter([](const QString &file, const QList<QImage> &pages, QString *error) -> qint32 {
+        const QString staged = file + QStringLiteral(".new");
+        if (const int why = TiffFile::appendImages(staged, pages, error))
+            return why;
+        QFile::remove(file);
+        return QFile::rename(staged, file) ? 0 : EIO;
+    });
+    QVERIFY(viewer.ShowItem(scan, QStringLiteral("tif"), QStringLiteral("Scan")));
+    viewer.pageList()->item(1)->setSelected(true);
+
+    prompts.answerNext(prompt::No);
+    bool cancelled = false;
+    QCOMPARE(viewer.DeleteSelectedThumbs(true, &cancelled), 0);
+    QVERIFY(cancelled);
+    QCOMPARE(viewer.pageCount(), 3);
+
+    prompts.answerNext(prompt::Yes);
+    QCOMPARE(viewer.DeleteSelectedThumbs(true, &cancelled), 1);
+    QCOMPARE(viewer.pageCount(), 2);
+    QVERIFY(viewer.isChanged());
+    // Closing with save writes the scan without its second page.
+    viewer.CloseImage(true);
+    int pages = 0;
+    QCOMPARE(TiffFile::pageCount(scan, pages), 0);
+    QCOMPARE(pages, 2);
+    QVERIFY(viewer.ShowItem(scan, QStringLiteral("tif"), QStringLiteral("Scan"), 2));
+    QCOMPARE(DocumentFixtures::bandOf(viewer.currentImage()), 3);
+
+    // Every page selected: a scan keeps at least one.
+    viewer.pageList()->selectAll();
+    QCOMPARE(viewer.DeleteSelectedThumbs(false), 0);
+}
+
+QTEST_MAIN(tst_ctlViewer)
+#include "tst_ctlViewer.moc"

@@ -1,0 +1,318 @@
+#include "ArchivonDocs.h"
+#include "DocChain.h"
+#include "DocumentFixtures.h"
+#include "FakeMailClient.h"
+#include "FakeProcessRunner.h"
+#include "PrintDlg.h"
+#include "ResultGridModel.h"
+#include "ScriptedPrompts.h"
+#include "SearchOffice.h"
+#include "ctlSplitPanel.h"
+#include "ctlViewer.h"
+#include "ctrlSearchDocs.h"
+#include "frmDate.h"
+#include "frmSearchFiles.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
+
+// The document search window on a database of two dossiers: what a search
+// shows or says, and what is done with the documents selected.
+class tst_ctrlSearchDocs : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void searchShowsOrSaysWhy();
+    void openDossiersOncePerDossier();
+    void showDocument();
+    void mailSelected();
+    void printSelected();
+    void datePopup_data();
+    void datePopup();
+
+private:
+    // Searches the day of the fixture in dossier mode.
+    void searchTheDay(ctrlSearchDocs &control);
+    int rowOf(const ctrlSearchDocs &control, const QString &description) const;
+    void select(ctrlSearchDocs &control, const QList<int> &rows) const;
+
+    SearchOffice m_office;
+    qint32 m_refA = 0;
+    qint32 m_refB = 0;
+};
+
+void tst_ctrlSearchDocs::initTestCase()
+{
+    QString why;
+    QVERIFY2(m_office.open(&why), qPrintable(why));
+    const DbConnection connection = m_office.connection();
+
+    DocChain chain(connection, 0, 1);
+    const qint32 type = chain.addType(QStringLiteral("Relatie"));
+    m_refA = chain.addDossier(type, {QStringLiteral("Jansen")});
+    m_refB = chain.addDossier(type, {QStringLiteral("Pietersen")});
+    const qint32 topA = chain.addTree(DocChain::tabKey(QStringLiteral("Relatie"), chain.addTab(m_refA, QStringLiteral("Correspondentie"))));
+    const qint32 topB = chain.addTree(DocChain::tabKey(QStringLiteral("Relatie"), chain.addTab(m_refB, QStringLiteral("Offertes"))));
+    const auto stored = [&](qint32 top, const QString &type, const QString &description, bool withFile) {
+        const qint32 docId = chain.addDocument(type, 20050305, description);
+        chain.file(top, docId, description);
+        const QString file = ArchivonDocs::fncBuildDocumentFileName(docId, type, QStringLiteral("20050305"), connection,
+                                                                    m_office.store.path());
+        if (!withFile)
+            return;
+        if (type == QLatin1String("tif")) {
+            QVERIFY(DocumentFixtures::writeTiff(file, 3));
+        } else {
+            QFile text(file);
+            QVERIFY(text.open(QIODevice::WriteOnly));
+            text.write("tekst\r\n");
+        }
+    };
+    stored(topA, QStringLiteral("tif"), QStringLiteral("Brief"), true);
+    stored(topB, QStringLiteral("pdf"), QStringLiteral("Offerte"), false);
+    stored(topA, QStringLiteral("txt"), QStringLiteral("Contract"), true);
+    stored(topB, QStringLiteral("txt"), QStringLiteral("Notitie"), true);
+    QVERIFY2(chain.ok(), qPrintable(chain.error()));
+}
+
+void tst_ctrlSearchDocs::init()
+{
+    PrintDlg::currentPrinter().setOutputFormat(QPrinter::NativeFormat);
+}
+
+void tst_ctrlSearchDocs::searchTheDay(ctrlSearchDocs &control)
+{
+    control.findChild<QLineEdit *>(QStringLiteral("meDate0"))->setText(QStringLiteral("05-03-2005"));
+    control.findChild<QPushButton *>(QStringLiteral("cmdSearch"))->click();
+}
+
+int tst_ctrlSearchDocs::rowOf(const ctrlSearchDocs &control, const QString &description) const
+{
+    const ResultGridModel *model = control.SearchDossiers() ? control.GridModel() : control.ResultModel();
+    const int column = control.SearchDossiers() ? int(ctrlSearchDocs::GridDescription)
+                                                : int(ctrlSearchDocs::ResultDescription);
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (model->cell(row, column).toString() == description)
+            return row;
+    }
+    return -1;
+}
+
+void tst_ctrlSearchDocs::select(ctrlSearchDocs &control, const QList<int> &rows) const
+{
+    QTableView *view = control.SearchDossiers() ? control.Grid() : control.grdResult();
+    view->clearSelection();
+    for (const int row : rows)
+        view->selectionModel()->select(view->model()->index(row, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+void tst_ctrlSearchDocs::searchShowsOrSaysWhy()
+{
+    ScriptedPrompts prompts;
+    frmSearchFiles window;
+    ctrlSearchDocs &control = *window.ctrlSearchDocs1();
+    const DbConnection another = m_office.db->openAnother();
+    window.setDbConnection(another);
+
+    searchTheDay(control);
+    QVERIFY(prompts.shown().isEmpty());
+    QCOMPARE(control.GridModel()->rowCount(), 4);
+    const int brief = rowOf(control, QStringLiteral("Brief"));
+    QCOMPARE(control.fncGetGridText(ctrlSearchDocs::GridShownDate, brief + 1), QStringLiteral("05-03-2005"));
+    QCOMPARE(control.fncGetGridText(ctrlSearchDocs::GridTab, brief + 1), QStringLiteral("Correspondentie"));
+    QCOMPARE(control.fncGetGridText(ctrlSearchDocs::GridFirstValue, brief + 1), QStringLiteral("Jansen"));
+    QCOMPARE(control.fncGetGridText(ctrlSearchDocs::GridTab, 0), QStringLiteral("Tabblad"));
+
+    // The plain grid, sorted on the tree item.
+    control.fncSetSearchMode(false);
+    control.findChild<QPushButton *>(QStringLiteral("cmdSearch"))->click();
+    QCOMPARE(control.ResultModel()->rowCount(), 4);
+    QCOMPARE(control.ResultModel()->header(ctrlSearchDocs::ResultId), QStringLiteral("Id (oplopend)"));
+    // The dossier grid keeps what it showed.
+    QCOMPARE(control.GridModel()->rowCount(), 4);
+
+    // Nothing found: the grid is emptied and the user is told.
+    control.findChild<QLineEdit *>(QStringLiteral("meDate0"))->setText(QStringLiteral("01-01-1999"));
+    control.findChild<QPushButton *>(QStringLiteral("cmdSearch"))->click();
+    QCOMPARE(control.ResultModel()->rowCount(), 0);
+    QCOMPARE(prompts.shown().size(), 1);
+    QCOMPARE(prompts.shown().first().text, QStringLiteral("Geen documenten gevonden"));
+
+    // A search that fails empties the grid and shows the error.
+    control.fncSetSearchMode(true);
+    control.findChild<QLineEdit *>(QStringLiteral("meDate0"))->setText(QStringLiteral("05-03-2005"));
+    control.findChild<QPushButton *>(QStringLiteral("cmdSearch"))->click();
+    QCOMPARE(control.GridModel()->rowCount(), 4);
+    DbConnection(another).close();
+    control.findChild<QPushButton *>(QStringLiteral("cmdSearch"))->click();
+    QCOMPARE(control.GridModel()->rowCount(), 0);
+    QCOMPARE(prompts.shown().size(), 2);
+    QCOMPARE(prompts.shown().last().title, QStringLiteral("Error in fncSearchDocuments"));
+}
+
+void tst_ctrlSearchDocs::openDossiersOncePerDossier()
+{
+    ScriptedPrompts prompts;
+    frmSearchFiles window;
+    ctrlSearchDocs &control = *window.ctrlSearchDocs1();
+    window.setDbConnection(m_office.db->connection());
+    searchTheDay(control);
+    QSignalSpy opened(&window, &frmSearchFiles::OpenDossier);
+    // Three rows of two dossiers, selected from the bottom up.
+    select(control, {rowOf(control, QStringLiteral("Notitie")), rowOf(control, QStringLiteral("Contract")),
+                     rowOf(control, QStringLiteral("Brief"))});
+    control.findChild<QPushButton *>(QStringLiteral("cmdOpenDossier"))->click();
+    QCOMPARE(opened.count(), 2);
+    QSet<QString> keys;
+    for (const QList<QVariant> &event : std::as_const(opened)) {
+        keys << event.at(0).toString();
+        QCOMPARE(event.at(1).toString(), QStringLiteral("Relatie"));
+        QCOMPARE(event.at(2).toString(), event.at(0).toInt() == m_refA ? QStringLiteral("Correspondentie")
+                                                                     : QStringLiteral("Offertes"));
+    }
+    QCOMPARE(keys, (QSet<QString>{QString::number(m_refA), QString::number(m_refB)}));
+}
+
+void tst_ctrlSearchDocs::showDocument()
+{
+    ScriptedPrompts prompts;
+    frmSearchFiles window;
+    ctrlSearchDocs &control = *window.ctrlSearchDocs1();
+    window.setDbConnection(m_office.db->connection());
+    searchTheDay(control);
+    QCOMPARE(control.SplitPanel()->SecondPanel(), nullptr);
+
+    QCOMPARE(control.fncShowDocument(rowOf(control, QStringLiteral("Offerte"))), 0);
+    QCOMPARE(prompts.shown().size(), 1);
+    QCOMPARE(control.SplitPanel()->SecondPanel(), nullptr);
+
+    QCOMPARE(control.fncShowDocument(rowOf(control, QStringLiteral("Brief"))), 0);
+    QCOMPARE(control.Viewer()->pageCount(), 3);
+    QCOMPARE(control.SplitPanel()->SecondPanel(), control.Viewer());
+    // A new search lets go of the document and empties the pane.
+    control.findChild<QPushButton *>(QStringLiteral("cmdSearch"))->click();
+    QCOMPARE(control.Viewer()->pageCount(), 0);
+    QCOMPARE(control.SplitPanel()->SecondPanel(), nullptr);
+}
+
+void tst_ctrlSearchDocs::mailSelected()
+{
+    ScriptedPrompts prompts;
+    FakeMailClient mail;
+    MailClient::setInstance(&mail);
+    frmSearchFiles window;
+    ctrlSearchDocs &control = *window.ctrlSearchDocs1();
+    window.setDbConnection(m_office.db->connection());
+    searchTheDay(control);
+    select(control, {rowOf(control, QStringLiteral("Contract")), rowOf(control, QStringLiteral("Offerte")),
+                     rowOf(control, QStringLiteral("Brief"))});
+    control.findChild<QPushButton *>(QStringLiteral("cmdMail"))->click();
+    MailClient::setInstance(nullptr);
+
+    // The document without its file is left out, and said.
+    QCOMPARE(prompts.shown().size(), 1);
+    QVERIFY(prompts.shown().first().text.contains(QStringLiteral("Offerte")));
+    QCOMPARE(mail.composedMessages.size(), 1);
+    const MailMessage &message = mail.composedMessages.first().message;
+    QCOMPARE(message.subject, QStringLiteral("Emailing: Brief"));
+    QStringList names;
+    for (const QString &attachment : message.attachments)
+        names << QFileInfo(attachment).fileName();
+    QCOMPARE(names, (QStringList{"Brief.pdf", "Contract.txt"}));
+    QCOMPARE(DocumentFixtures::pdfPageCount(message.attachments.first()), 3);
+}
+
+void tst_ctrlSearchDocs::printSelected()
+{
+    ScriptedPrompts prompts;
+    FakeProcessRunner runner;
+    runner.addProgram(QStringLiteral("lp"));
+    ProcessRunner::setInstance(&runner);
+    frmSearchFiles window;
+    ctrlSearchDocs &control = *window.ctrlSearchDocs1();
+    window.setDbConnection(m_office.db->connection());
+    searchTheDay(control);
+
+    control.setPrinterCheck([] { return false; });
+    control.fncPrintSelected();
+    QCOMPARE(prompts.shown().size(), 1);
+    QCOMPARE(prompts.shown().last().text, QStringLiteral("Er zijn geen printers geïnstalleerd op deze machine."));
+
+    control.setPrinterCheck([] { return true; });
+    control.fncPrintSelected();
+    QCOMPARE(prompts.shown().last().text, QStringLiteral("Er zijn geen documenten geselecteerd om te worden afgedrukt."));
+    QVERIFY(prompts.printDialogs().isEmpty());
+
+    // The scan is drawn on the printer chosen, the text goes to the print
+    // system, the missing PDF is said.
+    const QString output = m_office.store.filePath(QStringLiteral("printed.pdf"));
+    QPrinter &printer = PrintDlg::currentPrinter();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(output);
+    prompt::PrintDialogAnswer answer;
+    answer.printerName = printer.printerName();
+    prompts.choosePrintNext(answer);
+    select(control, {rowOf(control, QStringLiteral("Contract")), rowOf(control, QStringLiteral("Offerte")),
+                     rowOf(control, QStringLiteral("Brief"))});
+    control.fncPrintSelected();
+    ProcessRunner::setInstance(nullptr);
+    QCOMPARE(prompts.printDialogs().size(), 1);
+    QCOMPARE(DocumentFixtures::pdfPageCount(output), 3);
+    QCOMPARE(runner.runs().size(), 1);
+    QVERIFY(prompts.shown().last().text.contains(QStringLiteral("Offerte")));
+    QVERIFY(control.isEnabled());
+}
+
+void tst_ctrlSearchDocs::datePopup_data()
+{
+    QTest::addColumn<int>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shownDay"); // yyyymmdd the calendar opens on
+    QTest::addColumn<QString>("kept");     // the box's text while it is open
+    QTest::addColumn<QString>("otherBox"); // the other box's text after a day is chosen
+
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    QTest::newRow("a whole date opens on its day; the until box follows")
+        << 0 << "05-03-2005" << "20050305" << "05-03-2005" << "15-01-2006";
+    QTest::newRow("ten characters that are no date are emptied") << 0 << "abcdefghij" << today << "" << "15-01-2006";
+    QTest::newRow("a shorter date is emptied, today is shown") << 0 << "5-3-2005" << today << "" << "15-01-2006";
+    QTest::newRow("the until box leaves the from box alone") << 1 << "" << today << "" << "";
+}
+
+void tst_ctrlSearchDocs::datePopup()
+{
+    QFETCH(int, box);
+    QFETCH(QString, typed);
+    QFETCH(QString, shownDay);
+    QFETCH(QString, kept);
+    QFETCH(QString, otherBox);
+    frmSearchFiles window;
+    ctrlSearchDocs &control = *window.ctrlSearchDocs1();
+    QLineEdit *boxes[] = {control.findChild<QLineEdit *>(QStringLiteral("meDate0")),
+                          control.findChild<QLineEdit *>(QStringLiteral("meDate1"))};
+    boxes[box]->setText(typed);
+    control.findChild<QToolButton *>(QStringLiteral("cmdDate%1").arg(box))->click();
+    QPointer<frmDate> popup = control.findChild<frmDate *>();
+    QVERIFY(popup);
+    QVERIFY(popup->isVisible());
+    QCOMPARE(popup->SelDate(), shownDay);
+    QCOMPARE(boxes[box]->text(), kept);
+
+    Q_EMIT popup->DateSelected(QStringLiteral("20060115"));
+    QCOMPARE(boxes[box]->text(), QStringLiteral("15-01-2006"));
+    QCOMPARE(boxes[1 - box]->text(), otherBox);
+    QTRY_VERIFY(!popup);
+}
+
+QTEST_MAIN(tst_ctrlSearchDocs)
+#include "tst_ctrlSearchDocs.moc"

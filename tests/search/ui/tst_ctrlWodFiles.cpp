@@ -1,0 +1,78 @@
+#include "ArchivonDocs.h"
+#include "DocChain.h"
+#include "DocumentFixtures.h"
+#include "ScriptedPrompts.h"
+#include "SearchOffice.h"
+#include "ctlViewer.h"
+#include "ctrlWodFiles.h"
+#include "frmWodFiles.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QListWidget>
+#include <QtTest>
+
+// The window of documents that belong to no dossier shows the list's
+// choices, shows a document, and removes rows after a move or a delete.
+class tst_ctrlWodFiles : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void listShowMoveAndDelete();
+};
+
+void tst_ctrlWodFiles::listShowMoveAndDelete()
+{
+    SearchOffice office;
+    QString why;
+    QVERIFY2(office.open(&why), qPrintable(why));
+    const DbConnection connection = office.connection();
+    DocChain chain(connection, 0, 1);
+    QStringList files;
+    for (const QString &description : {QStringLiteral("Scan a"), QStringLiteral("Scan b"), QStringLiteral("Scan c")}) {
+        const qint32 docId = chain.addDocument(QStringLiteral("tif"), 20050308, description);
+        files << ArchivonDocs::fncBuildDocumentFileName(docId, QStringLiteral("tif"), QStringLiteral("20050308"),
+                                                        connection, QString());
+        QVERIFY(DocumentFixtures::writeTiff(files.last(), 2));
+    }
+    QVERIFY2(chain.ok(), qPrintable(chain.error()));
+
+    ScriptedPrompts prompts;
+    frmWodFiles window;
+    window.setDbConnection(connection);
+    ctrlWodFiles &control = *window.ctrlWodFiles1();
+    QCOMPARE(control.cmbDates()->currentText(), QStringLiteral("08-03-2005"));
+    QCOMPARE(control.cmbTypes()->currentText(), QStringLiteral("tif"));
+    QCOMPARE(control.lstFiles()->count(), 3);
+    QCOMPARE(control.panelText(2), QStringLiteral("Gekozen datum \"08-03-2005\""));
+
+    control.lstFiles()->setCurrentRow(1);
+    QCOMPARE(control.fncShowDocument(), 0);
+    QCOMPARE(control.Viewer()->pageCount(), 2);
+    QCOMPARE(control.panelText(1), QStringLiteral("Document \"Scan b\" getoond"));
+
+    // Two of three dragged out: a copy changes nothing, a move removes the
+    // rows of the files that went.
+    control.lstFiles()->item(0)->setSelected(true);
+    control.lstFiles()->item(1)->setSelected(true);
+    control.fncDragEnded(Qt::CopyAction);
+    QCOMPARE(control.lstFiles()->count(), 3);
+    QVERIFY(QFile::remove(files.at(0)) && QFile::remove(files.at(1)));
+    control.fncDragEnded(Qt::MoveAction);
+    QCOMPARE(control.lstFiles()->count(), 1);
+    QCOMPARE(control.lstFiles()->item(0)->text(), QStringLiteral("Scan c"));
+
+    // Deleting the last asks first, then empties all three lists.
+    control.lstFiles()->item(0)->setSelected(true);
+    prompts.answerNext(prompt::Yes);
+    control.findChild<QAction *>(QStringLiteral("mnuDelete"))->trigger();
+    QCOMPARE(prompts.shown().size(), 1);
+    QVERIFY(!QFile::exists(files.at(2)));
+    QCOMPARE(control.lstFiles()->count(), 0);
+    QCOMPARE(control.cmbDates()->count(), 0);
+    QCOMPARE(control.panelText(1), QStringLiteral("Geen documenten meer aanwezig"));
+}
+
+QTEST_MAIN(tst_ctrlWodFiles)
+#include "tst_ctrlWodFiles.moc"
