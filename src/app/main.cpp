@@ -6,6 +6,7 @@
 #include "QtPromptService.h"
 #include "QtScreens.h"
 #include "SearchFormAdapter.h"
+#include "ViewerAdapter.h"
 #include "frmBusy.h"
 #include "frmMain.h"
 #include "frmSearch.h"
@@ -40,6 +41,7 @@ int main(int argc, char *argv[])
     options.windows.search = [] { return std::make_unique<SearchFormAdapter<frmSearch>>(); };
     options.windows.searchFiles = [] { return std::make_unique<DocumentListAdapter<frmSearchFiles>>(); };
     options.windows.wodFiles = [] { return std::make_unique<DocumentListAdapter<frmWodFiles>>(); };
+    options.windows.viewer = [] { return std::make_unique<ViewerAdapter>(); };
 
     int exitCode = 0;
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SchemaFixture.h"
+#include "Recordset.h"
 #include "TestDatabase.h"
 #include "UserSettingsStore.h"
 

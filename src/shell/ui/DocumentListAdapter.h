@@ -2,6 +2,8 @@
 
 #include "SharedWindows.h"
 
+#include <QObject>
+
 #include <memory>
 
 // The document search or the list of documents without a dossier as the
@@ -28,6 +30,19 @@ public:
         m_form->activateWindow();
     }
 
+    // A window that asks for a found document's dossier passes it on.
+    void setOpenDossier(OpenDossierRequest prmRequest) override
+    {
+        if constexpr (requires { &Form::OpenDossier; }) {
+            QObject::disconnect(m_openDossier);
+            if (prmRequest)
+                m_openDossier = QObject::connect(m_form.get(), &Form::OpenDossier, m_form.get(), std::move(prmRequest));
+        } else {
+            Q_UNUSED(prmRequest)
+        }
+    }
+
 private:
     std::unique_ptr<Form> m_form;
+    QMetaObject::Connection m_openDossier;
 };

@@ -1053,6 +1053,10 @@ void frmMain::releaseSharedWindows()
         m_windows.glbOpenFromWindow->hideWindow();
         m_windows.glbOpenFromWindow.reset();
     }
+    if (m_windows.glbViewer) {
+        m_windows.glbViewer->unload();
+        m_windows.glbViewer.reset();
+    }
     if (m_glbSpeedOpen) {
         General::fncSaveSetting(kApplication, kSection, QStringLiteral("ShortTop"),
                                 QString::number(twips::fromPixels(m_glbSpeedOpen->y())));

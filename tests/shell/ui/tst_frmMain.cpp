@@ -4,7 +4,9 @@
 #include "FakeDossierControl.h"
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
+#include "DocumentListAdapter.h"
 #include "SearchFormAdapter.h"
+#include "frmSearchFiles.h"
 #include "TestDatabase.h"
 #include "Twips.h"
 #include "UserIdentity.h"
@@ -516,8 +518,14 @@ void tst_frmMain::dossiersOpenThroughTheHub()
         form = adapter->form();
         return adapter;
     };
+    frmSearchFiles *files = nullptr;
+    options.windows.searchFiles = [&files] {
+        auto adapter = std::make_unique<DocumentListAdapter<frmSearchFiles>>();
+        files = adapter->form();
+        return adapter;
+    };
     auto window = windowOn(db->connection(), options);
-    QVERIFY(window && form);
+    QVERIFY(window && form && files);
 
     // The search window's choices reach the one open routine.
     Q_EMIT form->RecordSelected(QStringLiteral("12"), QStringLiteral("A"));
@@ -541,12 +549,19 @@ void tst_frmMain::dossiersOpenThroughTheHub()
     QCOMPARE(window->intake().handler().fncHandleInputString(QStringLiteral("OPENDOSSIER=A;14")), 0);
     QVERIFY2(log.contains(QStringLiteral("3:longId=14")), qPrintable(log.join(QLatin1Char('|'))));
 
+    // So does a dossier the document search asks for, on the tab named.
+    log.clear();
+    Q_EMIT files->OpenDossier(QStringLiteral("15"), QStringLiteral("A"), QStringLiteral("Brieven"));
+    QVERIFY2(log.contains(QStringLiteral("4:longId=15")) && log.contains(QStringLiteral("4:OpenDossier(Brieven)")),
+             qPrintable(log.join(QLatin1Char('|'))));
+
     // The program does not close while dossiers are open.
     ScriptedPrompts prompts;
     QVERIFY(!window->Form_Unload());
     window->hub().EvUnload(1, 12);
     window->hub().EvUnload(2, 0);
     window->hub().EvUnload(3, 14);
+    window->hub().EvUnload(4, 15);
     QCOMPARE(window->openDossierCount(), 0);
 }
 

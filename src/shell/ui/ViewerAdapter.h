@@ -1,0 +1,32 @@
+#pragma once
+
+#include "SharedWindows.h"
+
+#include <QPointer>
+
+class frmViewer;
+
+// The viewer window as the command interpreter drives it. The window is
+// let go as soon as nobody can see it: when the user closes it, when the
+// document went to the desktop's program instead, and when the adapter is
+// unloaded or goes.
+class ViewerAdapter final : public ViewerWindow {
+public:
+    ViewerAdapter();
+    ~ViewerAdapter() override;
+
+    // The window; nullptr once it has gone.
+    frmViewer *form() const;
+
+    void setAllowMultipleDocScroll(bool prmAllow) override;
+    void setDbConnection(const DbConnection &prmDbConnection) override;
+    void setTranslate(clsTranslate *New_Translate) override;
+    bool ShowItem(const QString &prmImage, const QString &prmType, const QString &prmDescripition, int prmPageNr,
+                  bool prmFirstPage, bool prmLastPage, bool prmUseDefaultProgram,
+                  const QString &prmValueFile) override;
+    void showWindow() override;
+    void unload() override;
+
+private:
+    QPointer<frmViewer> m_form;
+};
