@@ -18,6 +18,14 @@ const QVector<SearchIndex> &searchIndexes()
         {QStringLiteral("axDocDateType"), QStringLiteral("tblDocument"), QStringLiteral("InsertDate, Type")},
         {QStringLiteral("axTreeItemItemId"), QStringLiteral("tblTreeItem"), QStringLiteral("ItemId")},
         {QStringLiteral("axTreeTopItem"), QStringLiteral("tblTree"), QStringLiteral("TopItemId, TreeId")},
+        // The way from a found document up to its dossier tab reads these
+        // columns only, so that each step is one look-up in an index and
+        // never a second one for the table's row.
+        {QStringLiteral("axTreeItemParent"), QStringLiteral("tblTreeItem"), QStringLiteral("TreeItemId, ParentId")},
+        {QStringLiteral("axRelTreeDossier"), QStringLiteral("tblDossierRelations"), QStringLiteral("TreeId, DossierId")},
+        {QStringLiteral("axDbRelKey"), QStringLiteral("tblDossierDbRelation"), QStringLiteral("DbRelId, dbKey")},
+        {QStringLiteral("axRefTabDossier"), QStringLiteral("tblDossierRefTabs"),
+         QStringLiteral("RefTabId, DossierReferenceId, TabDescription")},
     };
     return all;
 }
@@ -34,19 +42,21 @@ QStringList fncDocSearchIndexNames()
 
 DbError fncEnsureDocSearchIndexes(const DbConnection &prmDbConnection)
 {
+    // One index that cannot be made (a server that takes no key that long,
+    // say) leaves the others to be made all the same: each only speeds the
+    // search up.
+    DbError first;
     for (const SearchIndex &index : searchIndexes()) {
         DbError error;
         QSet<QString> existing;
-        if (prmDbConnection.engine() == DbEngine::MySql) {
+        if (prmDbConnection.engine() == DbEngine::MySql)
             existing = modProgramIndexes::fncExistingIndexes(prmDbConnection, index.table, error);
-            if (error.isError())
-                return error;
-        }
-        error = modProgramIndexes::fncEnsureIndex(prmDbConnection, index.name, index.table, index.columns, existing);
-        if (error.isError())
-            return error;
+        if (!error.isError())
+            error = modProgramIndexes::fncEnsureIndex(prmDbConnection, index.name, index.table, index.columns, existing);
+        if (error.isError() && !first.isError())
+            first = error;
     }
-    return {};
+    return first;
 }
 
 } // namespace modDocSearchIndexes

@@ -13,8 +13,8 @@ namespace DocSearch {
 
 namespace {
 
-// Ids per statement of a look-up by a list: well within what every engine
-// takes as bound values.
+// Ids per statement of a look-up by a list: a statement well within the
+// length every engine takes.
 constexpr int kIdsPerStatement = 500;
 // A tree deeper than this is taken as broken rather than climbed further.
 constexpr int kMaxTreeDepth = 256;
@@ -51,19 +51,21 @@ QString text(Field field)
     return field.Value().toString().trimmed();
 }
 
-// Runs sql, whose "%1" takes the marks of one slice of ids, for every
-// slice of ids; extra values are bound after the ids. rowFn sees each row.
+// Runs sql, whose "%1" takes one slice of ids, for every slice of ids;
+// extra values are bound to the statement's marks. rowFn sees each row.
+// The ids are written into the statement as numbers: they are whole
+// numbers this program read, never text anyone typed, and hundreds of
+// bound values cost the drivers far more than the look-ups themselves.
 qint32 forEachSlice(const DbConnection &connection, const QString &sql, const QList<qint32> &ids,
                     const QVariantList &extra, const std::function<void(Recordset &)> &rowFn, DbError *prmError)
 {
     for (qsizetype first = 0; first < ids.size(); first += kIdsPerStatement) {
         const QList<qint32> slice = ids.mid(first, kIdsPerStatement);
-        QVariantList values;
+        QStringList numbers;
         for (const qint32 id : slice)
-            values << id;
-        values << extra;
+            numbers << QString::number(id);
         const RecordsetPtr rs =
-            modData::fncOpenRecordset(sql.arg(marks(slice.size())), ado::adCmdText, connection, values);
+            modData::fncOpenRecordset(sql.arg(numbers.join(QLatin1Char(','))), ado::adCmdText, connection, extra);
         if (!rs->isOpen())
             return fail(errorOf(rs), prmError);
         for (; !rs->Eof(); rs->MoveNext())

@@ -26,7 +26,13 @@ void tst_modDocSearchIndexes::madeOnceBesideTheSchemasOwn()
     // Index names come back in lower case.
     QMap<QString, QString> expected = schemas;
     const QStringList names = modDocSearchIndexes::fncDocSearchIndexNames();
-    const QStringList columns{"tbldocument:insertdate,type", "tbltreeitem:itemid", "tbltree:topitemid,treeid"};
+    const QStringList columns{"tbldocument:insertdate,type",
+                              "tbltreeitem:itemid",
+                              "tbltree:topitemid,treeid",
+                              "tbltreeitem:treeitemid,parentid",
+                              "tbldossierrelations:treeid,dossierid",
+                              "tbldossierdbrelation:dbrelid,dbkey",
+                              "tbldossierreftabs:reftabid,dossierreferenceid,tabdescription"};
     QCOMPARE(names.size(), columns.size());
     for (int i = 0; i < names.size(); ++i) {
         QVERIFY(!schemas.contains(names.at(i).toLower()));
