@@ -933,6 +933,13 @@ void frmMain::endCleanly()
     m_instance.release();
 }
 
+bool frmMain::fncEndSession()
+{
+    if (!m_hub.fncCloseAll())
+        return false;
+    return close();
+}
+
 void frmMain::closeEvent(QCloseEvent *event)
 {
     if (!Form_Unload()) {

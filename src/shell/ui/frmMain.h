@@ -69,6 +69,10 @@ public:
     void Form_Terminate();
     // Ends a start-up that did not finish, releasing what it made.
     void endCleanly();
+    // The session ends (or the program is asked to stop): every dossier
+    // window closes through its own closing, then the window unloads as
+    // "Afsluiten" does. False when something stayed open.
+    bool fncEndSession();
 
     qint32 fncInitApp() { return m_startUp.fncInitApp(); }
     qint32 fncSetLanguage(qint32 prmLanguage) { return m_startUp.fncSetLanguage(prmLanguage); }

@@ -2,6 +2,7 @@
 #include "FakeSearchWindow.h"
 #include "CabinetButton.h"
 #include "FakeDossierControl.h"
+#include "LostWindowWatch.h"
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
 #include "DocumentListAdapter.h"
@@ -48,6 +49,8 @@ private Q_SLOTS:
     void cabinetsFollowTheLists();
     void searchFormAdapter();
     void dossiersOpenThroughTheHub();
+    void closeRoadsOfTheMainWindow_data();
+    void closeRoadsOfTheMainWindow();
     void scanButtonFollowsRights_data();
     void scanButtonFollowsRights();
     void selectDossierType_data();
@@ -563,6 +566,64 @@ void tst_frmMain::dossiersOpenThroughTheHub()
     window->hub().EvUnload(3, 14);
     window->hub().EvUnload(4, 15);
     QCOMPARE(window->openDossierCount(), 0);
+}
+
+void tst_frmMain::closeRoadsOfTheMainWindow_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::newRow("close button") << "close";
+    QTest::newRow("Afsluiten") << "menu";
+    QTest::newRow("the window system took it away") << "lost";
+    QTest::newRow("the end of the session") << "session";
+}
+
+void tst_frmMain::closeRoadsOfTheMainWindow()
+{
+    QFETCH(QString, road);
+    QString why;
+    const std::unique_ptr<TestDatabase> db = office({{"A", "Alfa", "", "", "", ""}}, &why);
+    QVERIFY2(db, qPrintable(why));
+    QStringList log;
+    frmMain::Options options;
+    options.dossierControls = [&log](qint32 index) {
+        return std::make_unique<FakeDossierControl>(index, FakeDossierControl::Script(), &log);
+    };
+    auto window = windowOn(db->connection(), options);
+    QVERIFY(window);
+    window->show();
+    QSignalSpy unloaded(window.get(), &frmMain::unloaded);
+    const auto closeBy = [&] {
+        if (road == QLatin1String("close"))
+            window->close();
+        else if (road == QLatin1String("menu"))
+            window->menuEntry(QStringLiteral("mnuCloseProg"))->trigger();
+        else if (road == QLatin1String("lost"))
+            LostWindowWatch::fncWindowLost(window.get());
+        else
+            window->fncEndSession();
+    };
+
+    QCOMPARE(window->fncOpenDossier(12, QStringLiteral("A"), QString(), QString()), 0);
+    ScriptedPrompts prompts;
+    closeBy();
+    if (road == QLatin1String("session")) {
+        // The end of the session closes the dossier windows through their
+        // own closing first.
+        QVERIFY(log.contains(QStringLiteral("1:Hide")));
+    } else {
+        // Refused while a dossier is open, with the reason; the window
+        // stays where it can be seen.
+        QCOMPARE(prompts.shown().size(), 1);
+        QCOMPARE(prompts.shown().first().text, QStringLiteral("Er zijn nog dossiers geopend. Sluit eerst alle dossiers!"));
+        QVERIFY(window->isVisible());
+        QCOMPARE(unloaded.size(), 0);
+        window->hub().EvUnload(1, 12);
+        closeBy();
+    }
+    // Every road runs the one shut-down, which lets the program end.
+    QCOMPARE(unloaded.size(), 1);
+    QVERIFY(!window->isVisible());
+    QVERIFY(!window->state().glbConnection.isOpen());
 }
 
 void tst_frmMain::scanButtonFollowsRights_data()
