@@ -112,6 +112,12 @@ SingleInstance::Claim SingleInstance::claim(QString *error)
 
     // The lock is ours, so a socket left behind belongs to a copy that
     // ended without cleaning up.
+    serve(error);
+    return Claim::First;
+}
+
+bool SingleInstance::serve(QString *error)
+{
     const QString path = socketPath();
     QLocalServer::removeServer(path);
     m_server = new QLocalServer(this);
@@ -122,10 +128,38 @@ SingleInstance::Claim SingleInstance::claim(QString *error)
         qCWarning(lcInstance).noquote() << "Commands of later starts cannot be taken:" << m_server->errorString();
         delete m_server;
         m_server = nullptr;
-        return Claim::First;
+        return false;
     }
     connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::takeConnection);
-    return Claim::First;
+    return true;
+}
+
+bool SingleInstance::takeOver(QString *error)
+{
+    if (m_server)
+        return true;
+    const QString base = folder();
+    if (base.isEmpty() || !ensureFolder(base, error))
+        return false;
+    qCWarning(lcInstance) << "A copy that does not answer holds the lock; this copy serves later starts.";
+    return serve(error);
+}
+
+bool SingleInstance::answers(int timeoutMs) const
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    QLocalSocket socket;
+    socket.connectToServer(socketPath());
+    if (!socket.waitForConnected(int(qMax<qint64>(1, deadline.remainingTime()))))
+        return false;
+    socket.write("\n");
+    if (!socket.waitForBytesWritten(int(qMax<qint64>(1, deadline.remainingTime()))))
+        return false;
+    while (!socket.canReadLine()) {
+        if (deadline.hasExpired() || !socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
+            return false;
+    }
+    return true;
 }
 
 void SingleInstance::takeConnection()
@@ -143,6 +177,12 @@ void SingleInstance::readCommands(QLocalSocket *socket)
         QByteArray line = socket->readLine();
         while (line.endsWith('\n') || line.endsWith('\r'))
             line.chop(1);
+        // An empty line only asks whether this copy answers.
+        if (line.trimmed().isEmpty()) {
+            socket->write(kOk + '\n');
+            socket->flush();
+            continue;
+        }
         const QString command = QString::fromUtf8(line);
         const bool taken = m_receiver && m_receiver(command);
         socket->write(taken ? kOk + '\n' : QByteArrayLiteral("REFUSED\n"));

@@ -44,6 +44,15 @@ public:
     // its answer: yes only on "OK".
     bool forward(const QString &command, int timeoutMs = 10000, QString *error = nullptr) const;
 
+    // Whether the copy that holds the lock answers within timeoutMs: an
+    // empty line is a question it answers without carrying anything out.
+    bool answers(int timeoutMs = 3000) const;
+    // For a start that goes on although a copy that does not answer holds
+    // the lock: this copy serves the socket in its place, so that later
+    // starts reach the one that answers. False when the socket cannot be
+    // served (*error says why).
+    bool takeOver(QString *error = nullptr);
+
     // Stops serving and lets the lock go.
     void release();
 
@@ -53,6 +62,7 @@ public:
     QString socketPath() const;
 
 private:
+    bool serve(QString *error);
     void takeConnection();
     void readCommands(QLocalSocket *socket);
 

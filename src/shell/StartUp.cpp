@@ -275,6 +275,30 @@ StepResult MainStartUp::run(StartStep step)
     return StepResult::go();
 }
 
+MainStartUp::NoAnswerText MainStartUp::noAnswerText(qint32 prmLanguage)
+{
+    // Like the warning about a second copy, fixed texts by language: the
+    // translations live in the database, which is not open yet.
+    switch (prmLanguage) {
+    case 2:
+        return {QStringLiteral("Archivon does not respond"),
+                QStringLiteral("Archivon is already running on this computer, but it does not respond.") + kCrLf
+                    + QStringLiteral("Do you want to start Archivon anyway?")};
+    case 3:
+        return {QStringLiteral("Archivon reagiert nicht"),
+                QStringLiteral("Archivon ist auf diesem Computer schon geöffnet, reagiert aber nicht.") + kCrLf
+                    + QStringLiteral("Möchten Sie Archivon trotzdem starten?")};
+    case 4:
+        return {QStringLiteral("Archivon ne répond pas"),
+                QStringLiteral("Archivon est déjà ouvert sur cet ordinateur, mais ne répond pas.") + kCrLf
+                    + QStringLiteral("Voulez-vous quand même démarrer Archivon ?")};
+    default:
+        return {QStringLiteral("Archivon reageert niet"),
+                QStringLiteral("Archivon is al geopend op deze computer, maar reageert niet.") + kCrLf
+                    + QStringLiteral("Wilt u Archivon toch starten?")};
+    }
+}
+
 StepResult MainStartUp::singleInstance()
 {
     if (!m_services.instance)
@@ -288,6 +312,18 @@ StepResult MainStartUp::singleInstance()
         return StepResult::go();
     case SingleInstance::Claim::Running:
         break;
+    }
+    // A copy that holds the lock but does not answer (it hangs, or is
+    // stopped) would swallow every later start: this start says so and
+    // offers to go on in its place.
+    if (!m_services.instance->answers(m_services.answerMs)) {
+        const NoAnswerText words = noAnswerText(m_state.glbLanguage);
+        if (PromptService::instance().msgBox(words.text, int(prompt::YesNo) | int(prompt::Exclamation), words.caption)
+            != prompt::Yes)
+            return StepResult::end(1);
+        if (!m_services.instance->takeOver(&why))
+            qCWarning(lcStartUp).noquote() << "Later starts cannot reach this copy:" << why;
+        return StepResult::go();
     }
     // A second start with a command hands it over and ends without a word.
     if (!m_services.commandLine.isEmpty()) {
