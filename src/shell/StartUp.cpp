@@ -8,6 +8,7 @@
 #include "General.h"
 #include "PromptService.h"
 #include "SimpelFunc.h"
+#include "QtTranslations.h"
 #include "SingleInstance.h"
 #include "UserIdentity.h"
 #include "clsSettings.h"
@@ -153,6 +154,8 @@ StepResult MainStartUp::run(StartStep step)
     case StartStep::Language:
         if (const qint32 language = languageOf(userSetting(QStringLiteral("Country"), QStringLiteral("NL"), false)))
             s.glbLanguage = language;
+        // From the first question on, Qt's buttons speak the language.
+        QtTranslations::install(s.glbLanguage);
         return StepResult::go();
     case StartStep::SingleInstance:
         return singleInstance();
@@ -205,6 +208,7 @@ StepResult MainStartUp::run(StartStep step)
     case StartStep::InitLanguage:
         if (const qint32 language = languageOf(userSetting(QStringLiteral("Country"), QStringLiteral("NL"), true)))
             s.glbLanguage = language;
+        QtTranslations::install(s.glbLanguage);
         return StepResult::go();
     case StartStep::Translation:
         s.glbTranslate = std::make_unique<clsTranslate>();
