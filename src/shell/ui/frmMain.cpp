@@ -989,6 +989,14 @@ void frmMain::createSpeedOpen(qint32 top, qint32 left)
 
 void frmMain::glbSpeedOpen_Search(const QString &prmId, const QString &prmTypeId)
 {
+    // A type that is no cabinet (none chosen, or none the user may open)
+    // has no search window to open.
+    if (!m_cabinets.fncFindType(prmTypeId)) {
+        PromptService::instance().msgBox(tr(QStringLiteral("Kies het gewenste type")),
+                                         int(prompt::OkOnly) | int(prompt::Exclamation),
+                                         PromptService::applicationTitle());
+        return;
+    }
     fncOpenTypeSearch(prmTypeId, prmId, true);
 }
 

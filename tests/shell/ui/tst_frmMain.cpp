@@ -62,6 +62,7 @@ private Q_SLOTS:
     void dropMovesAndScrolls();
     void savedPlacementIsTheNormalWindow();
     void quickOpenBar();
+    void quickOpenBarSaysWhyNot();
     void aboutWindow();
     void selectDatabase_data();
     void selectDatabase();
@@ -839,12 +840,15 @@ void tst_frmMain::quickOpenBar()
 {
     frmSysTrayOpen bar;
     QSignalSpy search(&bar, &frmSysTrayOpen::Search);
-    // The user may open no type: one empty line, and OK searches nothing.
+    // The user may open no type: one empty line, and OK searches with an
+    // empty type key (the main window says why nothing opens).
     bar.fncFillArray();
     bar.fncFillCombo();
     QCOMPARE(bar.cmbTypes()->count(), 1);
+    bar.entDossier()->setText(QStringLiteral("12"));
     bar.cmdOK()->click();
-    QCOMPARE(search.size(), 0);
+    QCOMPARE(search.size(), 1);
+    QCOMPARE(search.takeFirst(), (QVariantList{QStringLiteral("12"), QString()}));
 
     bar.lclTypes = QStringLiteral("Relaties;Projecten");
     bar.lclTypeIds = QStringLiteral("Relatie;Project");
@@ -866,6 +870,27 @@ void tst_frmMain::quickOpenBar()
         QCOMPARE(bar.widthTwips(), width);
         QVERIFY(bar.skipNextMove());
     }
+}
+
+void tst_frmMain::quickOpenBarSaysWhyNot()
+{
+    QString why;
+    const std::unique_ptr<TestDatabase> db = office({{"A", "Alfa", "", "", "", ""}}, &why);
+    QVERIFY2(db, qPrintable(why));
+    auto window = windowOn(db->connection());
+    QVERIFY(window);
+    frmSysTrayOpen *bar = window->glbSpeedOpen();
+    QVERIFY(bar);
+    // No type to search in: a key and Enter say so instead of nothing.
+    bar->lclTypes.clear();
+    bar->lclTypeIds.clear();
+    bar->fncFillArray();
+    bar->fncFillCombo();
+    bar->entDossier()->setText(QStringLiteral("12"));
+    ScriptedPrompts prompts;
+    QTest::keyClick(bar->entDossier(), Qt::Key_Return);
+    QCOMPARE(prompts.shown().size(), 1);
+    QCOMPARE(prompts.shown().first().text, QStringLiteral("Kies het gewenste type"));
 }
 
 void tst_frmMain::aboutWindow()
