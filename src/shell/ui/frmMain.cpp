@@ -29,6 +29,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QDrag>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QMenu>
@@ -699,6 +700,9 @@ qint32 frmMain::SetButtons()
     m_imgButton.last()->setVisible(showPostboxes);
     m_lblType.last()->setVisible(showPostboxes);
 
+    // Wide enough for its caption first, so that the default column of
+    // cabinets stands along the edge the window will have.
+    fncFitToCabinets(false);
     bool defaultUsed = false;
     const qint32 scaleWidth = twips::fromPixels(width());
     for (qint32 index = 0; index <= postboxes; ++index) {
@@ -716,10 +720,41 @@ qint32 frmMain::SetButtons()
     }
     if (defaultUsed)
         mnuSaveScreen_Click();
+    fncFitToCabinets(true);
     // The scroll area takes in the buttons as they are now, so that a
     // cabinet added since the last layout is not cut off until a resize.
     Form_Resize();
     return 0;
+}
+
+void frmMain::fncFitToCabinets(bool prmCaptionsToo)
+{
+    if (isMaximized() || isMinimized() || isFullScreen())
+        return;
+    // The window system's title bar: the caption in a bold face, its icon
+    // and its three buttons.
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    const QFontMetrics title(titleFont);
+    const int neededWidth = title.horizontalAdvance(windowTitle()) + 8 * title.height();
+    QSize needed(neededWidth, 0);
+    if (prmCaptionsToo) {
+        QList<QRect> captions;
+        for (const QLabel *caption : std::as_const(m_lblType)) {
+            if (caption && caption->isVisibleTo(m_frmScroll))
+                captions.append(toTwips(caption->geometry()));
+        }
+        const QSize area = CabinetLayout::fncNeededArea(captions);
+        // Around the cabinet area: the menu bar, the status bar and the
+        // window's own frame.
+        const int extraHeight = menuBar()->sizeHint().height() + statusBar()->sizeHint().height();
+        needed = needed.expandedTo(QSize(twips::toPixels(area.width()), twips::toPixels(area.height()) + extraHeight));
+    }
+    const QSize grown = size().expandedTo(needed);
+    if (grown == size())
+        return;
+    resize(grown);
+    modScreenFunc::fncKeepFormOnScreen(this);
 }
 
 void frmMain::fncPlaceLabel(CabinetButton *prmImage)

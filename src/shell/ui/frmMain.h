@@ -186,6 +186,10 @@ private:
     QString userSetting(const QString &key, const QString &defaultValue) const;
     bool saveUserSetting(const QString &key, const QString &value) const;
     void normalMode();
+    // Grows the window (never shrinks it) so that its caption and every
+    // visible cabinet with its caption show; prmCaptions only: the width
+    // the window's caption needs.
+    void fncFitToCabinets(bool prmCaptionsToo);
     QColor captionColor() const;
     void clearButtons();
     CabinetButton *loadButton(qint32 index, const QPixmap &picture, const QString &tooltip, const QString &caption);

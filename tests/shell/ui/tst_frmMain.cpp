@@ -41,6 +41,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void opensOnItsDatabaseAndCloses();
+    void opensWhereItsCabinetsShow();
     void endsWhenNoTypeExistsAndTheUserEnds();
     void endsCleanlyWithoutADatabase();
     void menusFollowRights_data();
@@ -161,6 +162,37 @@ void tst_frmMain::opensOnItsDatabaseAndCloses()
     QVERIFY(window.close());
     QCOMPARE(unloaded.size(), 1);
     QVERIFY(!window.state().glbConnection.isOpen());
+}
+
+void tst_frmMain::opensWhereItsCabinetsShow()
+{
+    QString why;
+    QVERIFY2(fileOffice({{"Relatie", "Relaties", "", "", "", ""},
+                         {"Project", "Projecten en opdrachten van klanten", "", "", "", ""},
+                         {"Archief", "Archief", "", "", "", ""}},
+                        &why),
+             qPrintable(why));
+    ScriptedPrompts prompts;
+    frmMain::Options options;
+    options.dbSeams.iniPath = m_dir->filePath(QStringLiteral("archivondesk.ini"));
+    frmMain window(options);
+    QCOMPARE(int(window.Form_Load().kind), int(LoadOutcome::Running));
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // The first start has no placement of its own: the window is still
+    // large enough for its caption and every cabinet with its caption.
+    QFont bold = window.font();
+    bold.setBold(true);
+    QVERIFY(window.width() > QFontMetrics(bold).horizontalAdvance(window.windowTitle()));
+    const QRect area = window.frmVisible()->rect();
+    for (int index = 0; index <= window.lblTypeUBound(); ++index) {
+        const QLabel *caption = window.lblType(index);
+        if (!caption->isVisible())
+            continue;
+        const QRect shown(caption->mapTo(window.frmVisible(), QPoint(0, 0)), caption->size());
+        QVERIFY2(area.contains(shown), qPrintable(caption->text()));
+    }
+    QVERIFY(!window.HScroll()->isVisible() && !window.VScroll()->isVisible());
+    window.endCleanly();
 }
 
 void tst_frmMain::endsWhenNoTypeExistsAndTheUserEnds()
