@@ -5,6 +5,13 @@ JOBS ?= $(shell nproc)
 DOSSIERS ?= 1000000
 DOCUMENTS ?= 3200000
 SAMPLES ?= 100
+# make run MARIADB=archivon: the sample office on that MariaDB database (see
+# the README); MARIADB_SERVER=host[:port] and MARIADB_USER name a server of
+# your own, MARIADB_PASSWORD comes from the environment.
+MARIADB ?=
+MARIADB_SERVER ?=
+MARIADB_USER ?=
+export MARIADB MARIADB_SERVER MARIADB_USER
 
 .PHONY: deps build test bench run clean fuzz
 
