@@ -19,12 +19,12 @@ frmNewDescToCheck::frmNewDescToCheck(QWidget *parent)
     setWindowTitle(QStringLiteral("Toevoegen van omschrijving voor checklist controle"));
     setFixedSize(dossierui::twipsRect(0, 0, 5310, 1050).size());
     m_lblDescription->setObjectName(QStringLiteral("lblDescription"));
-    m_lblDescription->setGeometry(dossierui::twipsRect(120, 180, 1095, 315));
+    m_lblDescription->setGeometry(dossierui::twipsRect(120, 180, 1320, 315));
     m_cmbDescription->setObjectName(QStringLiteral("cmbDescription"));
     m_cmbDescription->setEditable(true);
     // A typed text is taken as it is, not added to the list.
     m_cmbDescription->setInsertPolicy(QComboBox::NoInsert);
-    m_cmbDescription->setGeometry(dossierui::twipsRect(1215, 150, 2655, 345));
+    m_cmbDescription->setGeometry(dossierui::twipsRect(1470, 150, 2400, 345));
     m_lblDescription->setBuddy(m_cmbDescription);
     m_btnOk->setObjectName(QStringLiteral("btnOk"));
     m_btnOk->setGeometry(dossierui::twipsRect(3990, 90, 1215, 375));

@@ -23,6 +23,7 @@ torSetting::torSetting(PromptService &prompts, QWidget *parent) : QWidget(parent
 {
     setObjectName(QStringLiteral("torSetting"));
     build();
+    setTranslate(nullptr);
     enableControls();
 }
 
@@ -50,12 +51,14 @@ void torSetting::build()
         connect(made, &QPushButton::clicked, this, click);
         return made;
     };
-    m_cmdNewFolder = button("cmdNewFolder", "Nieuwe map", &torSetting::cmdNewFolder_Click);
-    m_cmdRenameFolder = button("cmdRenameFolder", "Hernoem map", &torSetting::cmdRenameFolder_Click);
-    m_cmdDelFolder = button("cmdDelFolder", "Verwijder map", &torSetting::cmdDelFolder_Click);
-    m_cmdNewDescription = button("cmdNewDescription", "Nieuwe omschrijving", &torSetting::cmdNewDescription_Click);
-    m_cmdEditDescription = button("cmdEditDescription", "Wijzig omschrijving", &torSetting::cmdEditDescription_Click);
-    m_cmdDelDescription = button("cmdDelDescription", "Verwijder omschrijving", &torSetting::cmdDelDescription_Click);
+    // Each list's label says what its buttons act on; their tips say it
+    // in full.
+    m_cmdNewFolder = button("cmdNewFolder", "Nieuw", &torSetting::cmdNewFolder_Click);
+    m_cmdRenameFolder = button("cmdRenameFolder", "Hernoem", &torSetting::cmdRenameFolder_Click);
+    m_cmdDelFolder = button("cmdDelFolder", "Verwijder", &torSetting::cmdDelFolder_Click);
+    m_cmdNewDescription = button("cmdNewDescription", "Nieuw", &torSetting::cmdNewDescription_Click);
+    m_cmdEditDescription = button("cmdEditDescription", "Wijzig", &torSetting::cmdEditDescription_Click);
+    m_cmdDelDescription = button("cmdDelDescription", "Verwijder", &torSetting::cmdDelDescription_Click);
 
     auto *folderButtons = new QHBoxLayout;
     folderButtons->addWidget(m_cmdNewFolder);
@@ -100,12 +103,16 @@ void torSetting::setTranslate(clsTranslate *prmTranslate)
     m_translate = prmTranslate;
     m_lblFolders->setText(text(QStringLiteral("Standaard mappen:")));
     m_lblDescriptions->setText(text(QStringLiteral("Omschrijvingen:")));
-    m_cmdNewFolder->setText(text(QStringLiteral("Nieuwe map")));
-    m_cmdRenameFolder->setText(text(QStringLiteral("Hernoem map")));
-    m_cmdDelFolder->setText(text(QStringLiteral("Verwijder map")));
-    m_cmdNewDescription->setText(text(QStringLiteral("Nieuwe omschrijving")));
-    m_cmdEditDescription->setText(text(QStringLiteral("Wijzig omschrijving")));
-    m_cmdDelDescription->setText(text(QStringLiteral("Verwijder omschrijving")));
+    const auto caption = [this](QPushButton *button, const char *shown, const char *tip) {
+        button->setText(text(QString::fromUtf8(shown)));
+        button->setToolTip(text(QString::fromUtf8(tip)));
+    };
+    caption(m_cmdNewFolder, "Nieuw", "Nieuwe map");
+    caption(m_cmdRenameFolder, "Hernoem", "Hernoem map");
+    caption(m_cmdDelFolder, "Verwijder", "Verwijder map");
+    caption(m_cmdNewDescription, "Nieuw", "Nieuwe omschrijving");
+    caption(m_cmdEditDescription, "Wijzig", "Wijzig omschrijving");
+    caption(m_cmdDelDescription, "Verwijder", "Verwijder omschrijving");
 }
 
 void torSetting::setAllowUpdate(bool prmAllowUpdate)

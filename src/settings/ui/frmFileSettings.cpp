@@ -154,8 +154,13 @@ QString frmFileSettings::text(const QString &dutch) const
 void frmFileSettings::build()
 {
     auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(6, 6, 6, 6);
     m_SSTabMain = new QTabWidget(this);
     m_SSTabMain->setObjectName(QStringLiteral("SSTabMain"));
+    // All five pages in sight, whatever the language: a caption that does
+    // not fit is shortened rather than scrolled out of view.
+    m_SSTabMain->setUsesScrollButtons(false);
+    m_SSTabMain->setElideMode(Qt::ElideRight);
     outer->addWidget(m_SSTabMain);
     m_SSTabMain->addTab(buildTypesPage(), QString::fromUtf8(kMainPages[0]));
     m_SSTabMain->addTab(buildLaterPage("lblOptionsLater"), QString::fromUtf8(kMainPages[1]));
@@ -485,6 +490,8 @@ void frmFileSettings::setTranslate(clsTranslate *New_Translate)
         for (const int page : {1, 2, 3, 4, 0}) {
             m_SSTabMain->setCurrentIndex(page);
             m_SSTabMain->setTabText(page, New_Translate->GetText(QString::fromUtf8(kMainPages[page])));
+            // A long caption may be shortened on its tab; its tip shows it whole.
+            m_SSTabMain->setTabToolTip(page, m_SSTabMain->tabText(page));
         }
         for (const int page : {1, 2, 0}) {
             m_SSTab1->setCurrentIndex(page);
