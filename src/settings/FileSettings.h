@@ -154,6 +154,8 @@ public:
 
     clsDossierType &glbCurrentType() { return m_currentType; }
     clsCheckListType &glbCheckListType() { return m_checkListType; }
+    // The settings store on the window's connection.
+    clsSettings &glbSettings() { return m_settings; }
     CoverSheetFields &fields() { return m_fields; }
     CheckListItems &checkList() { return m_checkList; }
     SaveButtons &saveButtons() { return m_saveButtons; }
