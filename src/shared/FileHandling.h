@@ -59,8 +59,12 @@ qint32 fncGetTempFile(QString &prmFileName, const QString &prmExtension);
 //
 // The folder is private to the user: $XDG_RUNTIME_DIR/Archivon/, or
 // /tmp/Archivon-<uid>/ where there is no runtime folder; mode 0700, owned
-// by the user, never a symbolic link. The main program, the automation
-// library and the add-in all find it here.
+// by the user, never a symbolic link. When another user (or a link, or a
+// file) holds that name first, it is left alone and the user gets a
+// folder of a unique name beside it ("Archivon-<uid>-XXXXXX"), which the
+// log names and the user's cache folder remembers, so that every program
+// of the user goes on finding the same one. The main program, the
+// automation library and the add-in all find it here.
 qint32 fncGetTempPath(QString &prmPath);
 
 // Moves (FO_MOVE) or renames (FO_RENAME) a file, replacing an existing
