@@ -2,6 +2,7 @@
 
 #include "BusyIndicator.h"
 #include "DocumentStore.h"
+#include "OutsideFile.h"
 #include "PromptService.h"
 #include "clsSettings.h"
 #include "clsTranslate.h"
@@ -214,10 +215,12 @@ qint32 DocumentView::storeRoot(QString &prmRoot)
 }
 
 qint32 DocumentView::storeOne(const QString &prmSource, qint32 prmParentId, const QString &prmDescription,
-                              const QString &prmRoot, const QString &prmItemType, qint32 *prmTreeItemId)
+                              const QString &prmRoot, const QString &prmItemType, qint32 *prmTreeItemId,
+                              const QString &prmReadFrom)
 {
     const QFileInfo source(prmSource);
-    if (!source.isFile() || !source.isReadable())
+    const QString readFrom = prmReadFrom.isEmpty() ? source.absoluteFilePath() : prmReadFrom;
+    if (prmReadFrom.isEmpty() && (!source.isFile() || !source.isReadable()))
         return ENOENT;
     const QDateTime now = lclClock();
     const qint32 insertDate = now.date().toString(QStringLiteral("yyyyMMdd")).toInt();
@@ -230,7 +233,7 @@ qint32 DocumentView::storeOne(const QString &prmSource, qint32 prmParentId, cons
     if (typeFolder.isEmpty())
         return EACCES;
     QString staged;
-    if (const qint32 why = lclStore->stageFile(source.absoluteFilePath(), typeFolder, staged))
+    if (const qint32 why = lclStore->stageFile(readFrom, typeFolder, staged))
         return why;
 
     QString placed;
@@ -303,10 +306,11 @@ qint32 DocumentView::AddFiles(const QStringList &Data, const QString &IntoDescri
     qint32 parentId = 0;
     if (const qint32 why = fncTargetFolder(IntoDescription, parentId))
         return failWith(lclError, QStringLiteral("AddFiles"));
-    return fncAddFilesInto(Data, parentId, prmRenameDocs);
+    return fncAddFilesInto(Data, parentId, prmRenameDocs, true);
 }
 
-qint32 DocumentView::fncAddFilesInto(const QStringList &prmFiles, qint32 prmParentId, bool prmRename)
+qint32 DocumentView::fncAddFilesInto(const QStringList &prmFiles, qint32 prmParentId, bool prmRename,
+                                     bool prmFromOutside)
 {
     if (!isOpen() || prmFiles.isEmpty())
         return 0;
@@ -327,6 +331,17 @@ qint32 DocumentView::fncAddFilesInto(const QStringList &prmFiles, qint32 prmPare
     QStringList failed;
     for (const QString &file : prmFiles) {
         const QFileInfo info(file);
+        // Another program's file is opened once, as a plain file, before
+        // anyone is asked about it; the copy then reads that very file,
+        // whatever happens to its name meanwhile.
+        OutsideFile outside;
+        if (prmFromOutside) {
+            if (const qint32 why = outside.open(file, OutsideFile::Kind::Document)) {
+                result = why;
+                failed << QStringLiteral("%1: %2").arg(file, outside.errorText());
+                continue;
+            }
+        }
         QString description = descriptionOf(info);
         if (prmRename) {
             bool accepted = false;
@@ -342,7 +357,8 @@ qint32 DocumentView::fncAddFilesInto(const QStringList &prmFiles, qint32 prmPare
             busy->refresh();
         }
         lclError = {};
-        const qint32 why = storeOne(file, prmParentId, description, root);
+        const qint32 why = storeOne(file, prmParentId, description, root, DocumentTree::kDocumentType, nullptr,
+                                    outside.descriptorPath());
         if (why == 0) {
             ++stored;
             continue;

@@ -204,7 +204,9 @@ int ownFolderInstead(const QString &expected, QString &prmFolder)
 
 int copyBeside(const QString &prmSource, const QString &prmTarget, QString &prmTemporary)
 {
-    const int in = ::open(native(prmSource).constData(), O_RDONLY | O_CLOEXEC);
+    // Never waits on the way in: a pipe or a device is refused below, not
+    // read until something writes into it.
+    const int in = ::open(native(prmSource).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (in < 0)
         return errno;
     struct stat st {};

@@ -306,9 +306,12 @@ void DossierHub::EvfncGotFocus(qint32 prmIndex, qint32 Id, qint32 DossierId, con
     PromptService &prompts = PromptService::instance();
     const int style = int(prompt::YesNo) | int(prompt::Question);
     const QString title = tr(QStringLiteral("Bevestigen opslaan documenten"));
+    // The files came from a command file anyone could have written: the
+    // user sees each one, by its full path, before it is stored.
     const int answer = prompts.msgBox(
-        tr(QStringLiteral("Wilt u de op te bergen documenten in dossier $%$ opslaan?"), {DossierDescription}), style,
-        title);
+        tr(QStringLiteral("Wilt u de op te bergen documenten in dossier $%$ opslaan?"), {DossierDescription})
+            + QStringLiteral("\n\n") + m_state.glbWaitingFiles.join(QLatin1Char('\n')),
+        style, title);
     if (answer == prompt::Yes) {
         DossierControl *control = ctrlDossierForm(prmIndex);
         m_state.glbWaitingRename = true;
