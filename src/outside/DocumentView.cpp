@@ -2,6 +2,7 @@
 
 #include "BusyIndicator.h"
 #include "DocumentStore.h"
+#include "FileNames.h"
 #include "OutsideFile.h"
 #include "PromptService.h"
 #include "clsSettings.h"
@@ -495,14 +496,16 @@ qint32 DocumentView::fncOpenItem(qint32 prmTreeItemId)
     return 0;
 }
 
-QStringList DocumentView::fncCopiesForMail(const QList<qint32> &prmTreeItemIds)
+qint32 DocumentView::fncCopiesForMail(const QList<qint32> &prmTreeItemIds, QStringList &prmCopies)
 {
-    QStringList copies;
+    prmCopies.clear();
     if (!lclStore)
-        return copies;
+        return failWith({ado::adErrIllegalOperation, QStringLiteral("The view has no document store."), {}},
+                        QStringLiteral("fncCopiesForMail"));
     const QString temporary = lclStore->temporaryFolder();
     if (temporary.isEmpty())
-        return copies;
+        return failWith({EACCES, QStringLiteral("The temporary folder cannot be used."), {}},
+                        QStringLiteral("fncCopiesForMail"));
     QString folder;
     for (int attempt = 0; attempt < 100 && folder.isEmpty(); ++attempt) {
         const QString candidate = temporary + QStringLiteral("mail-%1-%2").arg(QDateTime::currentMSecsSinceEpoch()).arg(attempt);
@@ -511,22 +514,40 @@ QStringList DocumentView::fncCopiesForMail(const QList<qint32> &prmTreeItemIds)
             folder = candidate;
     }
     if (folder.isEmpty())
-        return copies;
+        return failWith({EEXIST, QStringLiteral("No folder for the mail could be made in %1.").arg(temporary), {}},
+                        QStringLiteral("fncCopiesForMail"));
+    // A mail without one of the documents picked is not what the user
+    // asked for: the first that cannot be attached stops it, and the
+    // copies made so far go.
+    auto stop = [&](const QString &description, qint32 why) {
+        for (const QString &copy : std::as_const(prmCopies))
+            lclStore->removeFile(copy);
+        prmCopies.clear();
+        QDir().rmdir(folder);
+        return failWith({why, translated(QStringLiteral("Niet gemaild:")) + QLatin1Char('\n') + description, {}},
+                        QStringLiteral("fncCopiesForMail"));
+    };
     for (const qint32 id : prmTreeItemIds) {
         const DocumentTreeNode *item = findItem(id);
         if (!item || !item->isDocument())
             continue;
         const QString source = fncFileOf(*item);
-        const QString description = item->description.isEmpty() ? QString::number(item->docId) : item->description;
+        QString description = item->description.isEmpty() ? QString::number(item->docId) : item->description;
+        // Room for " (99)" when the name is taken: the file system takes
+        // 255 bytes, and a description may well be longer.
+        description = FileNames::fncFit(description, FileNames::kMostNameBytes - 8 - item->docType.toUtf8().size());
         QString target = lclStore->safePathIn(folder, description + QLatin1Char('.') + item->docType);
-        for (int n = 2; !target.isEmpty() && QFileInfo::exists(target); ++n)
+        for (int n = 2; !target.isEmpty() && QFileInfo::exists(target) && n < 100; ++n)
             target = lclStore->safePathIn(folder, QStringLiteral("%1 (%2).%3").arg(description).arg(n).arg(item->docType));
-        if (target.isEmpty())
-            continue;
-        if (lclStore->copyFile(source, target) == 0)
-            copies << target;
+        if (target.isEmpty() || QFileInfo::exists(target))
+            return stop(item->description, EEXIST);
+        if (source.isEmpty() || !QFileInfo(source).isFile())
+            return stop(translated(QStringLiteral("Het bestand van $%$ is niet gevonden."), {item->description}), ENOENT);
+        if (const qint32 why = lclStore->copyFile(source, target))
+            return stop(QStringLiteral("%1: %2").arg(item->description, QString::fromLocal8Bit(std::strerror(why))), why);
+        prmCopies << target;
     }
-    return copies;
+    return 0;
 }
 
 qint32 DocumentView::ExportFiles(const QString &prmFolder)

@@ -142,9 +142,12 @@ public:
     // The stored file of a document item; empty when there is none.
     QString fncFileOf(const DocumentTreeNode &prmItem);
     // Copies of the documents picked for mailing, named by their
-    // descriptions, in a folder of their own in the private temporary
-    // folder: whatever the mail does with them, the stored files stay.
-    QStringList fncCopiesForMail(const QList<qint32> &prmTreeItemIds);
+    // descriptions (cut to what the file system takes), in a folder of
+    // their own in the private temporary folder: whatever the mail does
+    // with them, the stored files stay. 0, or the error number after a
+    // message: a document that cannot be attached stops the mail, and no
+    // copies are left then.
+    qint32 fncCopiesForMail(const QList<qint32> &prmTreeItemIds, QStringList &prmCopies);
     // Reads the tree and the checklist again.
     void fncRefresh();
     const DbError &lastError() const { return lclError; }

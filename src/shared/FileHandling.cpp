@@ -1,5 +1,6 @@
 #include "FileHandling.h"
 
+#include "FileNames.h"
 #include "PromptService.h"
 #include "SimpelFunc.h"
 
@@ -266,7 +267,9 @@ bool isPlainExtension(const QString &prmExtension)
 
 QString safePathIn(const QString &prmFolder, const QString &prmName)
 {
-    const QString name = SimpelFunc::fncSafeFileName(prmName);
+    // A long description (or a short one of many-byte characters) would
+    // make a name the file system refuses, and the copy under it would fail.
+    const QString name = FileNames::fncFit(SimpelFunc::fncSafeFileName(prmName));
     if (prmFolder.isEmpty() || name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")
         || name.contains(QChar(u'\0')))
         return {};

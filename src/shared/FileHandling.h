@@ -89,10 +89,13 @@ bool isPlainExtension(const QString &prmExtension);
 int copyBeside(const QString &prmSource, const QString &prmTarget, QString &prmTemporary);
 
 // The path of a file named prmName right inside prmFolder, with the name
-// made safe by SimpelFunc::fncSafeFileName; empty when the name cannot be
-// one: empty, "." or "..", or holding a NUL character. Every name made
-// from data (a description, a subject, a cover-sheet value) goes through
-// here, so that it can never lead out of its folder.
+// made safe by SimpelFunc::fncSafeFileName and cut to what the file system
+// takes (FileNames::fncFit: by bytes, at a character boundary, keeping the
+// extension); empty when the name cannot be one: empty, "." or "..", or
+// holding a NUL character. Every name made from data (a description, a
+// subject, a cover-sheet value) goes through here, so that it can never
+// lead out of its folder nor be refused for its length. A caller that
+// numbers names ("name (2)") fits the name with room for the number first.
 QString safePathIn(const QString &prmFolder, const QString &prmName);
 
 // Whether prmPath lies inside prmFolder once both are resolved (links
