@@ -99,7 +99,8 @@ int OutsideFile::open(const QString &prmPath, Kind prmKind, qint64 prmMostBytes)
     // The system would end the name at the NUL and open another file.
     if (prmPath.contains(QChar(u'\0')))
         return fail(EINVAL, QStringLiteral("The name of the file holds a NUL character."));
-    if (document && !QDir::isAbsolutePath(prmPath))
+    // A full path starts at the root (Qt would also take ":name" for one).
+    if (document && !prmPath.startsWith(QLatin1Char('/')))
         return fail(EINVAL, QStringLiteral("%1 is not named by its full path.").arg(prmPath));
     if (document && isHiddenInHome(prmPath))
         return fail(EACCES, QStringLiteral("%1 lies hidden in the home folder.").arg(prmPath));

@@ -200,7 +200,11 @@ QString fncWithFullPath(const QString &prmText, const QString &prmFolder, QStrin
     const CommandString split = fncSplitCommandString(prmText);
     if (!split.valid || split.command != QLatin1String("open") || split.argument.isEmpty())
         return prmText;
-    const QString path = QDir::cleanPath(QDir(prmFolder).absoluteFilePath(split.argument));
+    // Joined by hand: QDir takes a name that starts with ":" for a
+    // resource of the program and leaves it as it is.
+    const QString path = QDir::cleanPath(split.argument.startsWith(QLatin1Char('/'))
+                                             ? split.argument
+                                             : prmFolder + QLatin1Char('/') + split.argument);
     if (prmFile)
         *prmFile = path;
     return prmText.left(prmText.indexOf(QLatin1Char('=')) + 1) + path;

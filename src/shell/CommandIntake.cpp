@@ -4,7 +4,6 @@
 #include "FileHandling.h"
 #include "OutsideFile.h"
 
-#include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
 
@@ -70,7 +69,9 @@ bool CommandIntake::LinkExecute(const QString &prmCommand)
         const QString &file = split.argument;
         // Another program's relative name means nothing in this program's
         // folder; its sender makes it whole.
-        if (!QDir::isAbsolutePath(file)) {
+        // (By its first character: Qt also counts a name that starts with
+        // ":" as absolute.)
+        if (!file.startsWith(QLatin1Char('/'))) {
             qCWarning(lcCommands).noquote() << "The command file" << file << "is not named by its full path; not taken.";
             return false;
         }

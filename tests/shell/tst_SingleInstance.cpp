@@ -227,6 +227,7 @@ void tst_SingleInstance::intakeTakesOnlyCommandFiles_data()
     QTest::newRow("a sparse file of 3 GB") << "huge" << false;
     QTest::newRow("one byte more than a command file may have") << "large" << false;
     QTest::newRow("a relative name") << "relative" << false;
+    QTest::newRow("a relative name that starts with a colon") << "colon" << false;
     QTest::newRow("a name that is not there") << "missing" << false;
     QTest::newRow("a NUL in the name") << "nul" << false;
 }
@@ -259,6 +260,10 @@ void tst_SingleInstance::intakeTakesOnlyCommandFiles()
         QVERIFY(writeTestFile(path, "Command=OpenPostboxes\n"));
         QVERIFY(QDir::setCurrent(m_dir->path()));
         path = QStringLiteral("request.edf");
+    } else if (kind == QLatin1String("colon")) {
+        QVERIFY(writeTestFile(m_dir->path() + QStringLiteral("/:request.edf"), "Command=OpenPostboxes\n"));
+        QVERIFY(QDir::setCurrent(m_dir->path()));
+        path = QStringLiteral(":request.edf");
     } else if (kind == QLatin1String("nul")) {
         QVERIFY(writeTestFile(path, "Command=OpenPostboxes\n"));
         name = QFile::encodeName(path) + QByteArray("\0.pdf", 5);
