@@ -8,6 +8,7 @@
 #include <QLocalSocket>
 #include <QLoggingCategory>
 #include <QThread>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstring>
@@ -110,27 +111,76 @@ SingleInstance::Claim SingleInstance::claim(QString *error)
     }
     m_lockFd = fd;
 
+    if (!listen(error))
+        qCWarning(lcInstance).noquote() << "Commands of later starts cannot be taken yet:"
+                                        << (error ? *error : QString());
+    // Qt closes a server whose accept failed (no descriptors left) and
+    // removes its socket while the lock stays ours: without a new listen
+    // no later start could ever hand over its command.
+    m_watch = new QTimer(this);
+    m_watch->setInterval(kWatchIntervalMs);
+    connect(m_watch, &QTimer::timeout, this, &SingleInstance::watchServer);
+    m_watch->start();
+    return Claim::First;
+}
+
+bool SingleInstance::listen(QString *error)
+{
     // The lock is ours, so a socket left behind belongs to a copy that
-    // ended without cleaning up.
+    // ended without cleaning up, or to this one's server that failed.
     const QString path = socketPath();
+    delete m_server;
     QLocalServer::removeServer(path);
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    m_server->setMaxPendingConnections(kMostConnections);
     if (!m_server->listen(path)) {
         if (error)
             *error = m_server->errorString();
-        qCWarning(lcInstance).noquote() << "Commands of later starts cannot be taken:" << m_server->errorString();
         delete m_server;
         m_server = nullptr;
-        return Claim::First;
+        return false;
     }
     connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::takeConnection);
-    return Claim::First;
+    return true;
+}
+
+void SingleInstance::watchServer()
+{
+    if (!isFirst() || (m_server && m_server->isListening()))
+        return;
+    QString why;
+    if (listen(&why))
+        qCWarning(lcInstance) << "The command socket failed and listens again.";
+    else
+        qCDebug(lcInstance).noquote() << "The command socket cannot listen yet:" << why;
 }
 
 void SingleInstance::takeConnection()
 {
     while (QLocalSocket *socket = m_server ? m_server->nextPendingConnection() : nullptr) {
+        if (m_connections.size() >= kMostConnections) {
+            // Held open, they would use up the descriptors the intake needs.
+            qCWarning(lcInstance) << "A command connection is closed: already" << m_connections.size() << "are open.";
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        // The connection outlives a server that fails and is made anew.
+        socket->setParent(this);
+        m_connections.insert(socket);
+        // Never more than one line and its end in memory.
+        socket->setReadBufferSize(kMostLineBytes + 2);
+        auto *deadline = new QTimer(socket);
+        deadline->setObjectName(QStringLiteral("lineDeadline"));
+        deadline->setSingleShot(true);
+        deadline->setInterval(m_lineTimeoutMs);
+        connect(deadline, &QTimer::timeout, socket, [socket] {
+            qCInfo(lcInstance) << "A command connection brought no line in time and is dropped.";
+            socket->abort();
+        });
+        deadline->start();
+        connect(socket, &QObject::destroyed, this, [this, socket] { m_connections.remove(socket); });
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readCommands(socket); });
         readCommands(socket);
@@ -139,14 +189,27 @@ void SingleInstance::takeConnection()
 
 void SingleInstance::readCommands(QLocalSocket *socket)
 {
-    while (socket->canReadLine()) {
-        QByteArray line = socket->readLine();
+    auto *deadline = socket->findChild<QTimer *>(QStringLiteral("lineDeadline"), Qt::FindDirectChildrenOnly);
+    while (socket->state() == QLocalSocket::ConnectedState && socket->canReadLine()) {
+        QByteArray line = socket->readLine(kMostLineBytes + 2);
+        if (!line.endsWith('\n')) {
+            qCWarning(lcInstance) << "A command line longer than" << kMostLineBytes << "bytes drops its sender.";
+            socket->abort();
+            return;
+        }
         while (line.endsWith('\n') || line.endsWith('\r'))
             line.chop(1);
         const QString command = QString::fromUtf8(line);
         const bool taken = m_receiver && m_receiver(command);
         socket->write(taken ? kOk + '\n' : QByteArrayLiteral("REFUSED\n"));
         socket->flush();
+        if (deadline)
+            deadline->start();
+    }
+    // No end of line within the limit: the sender will never be taken.
+    if (socket->state() == QLocalSocket::ConnectedState && socket->bytesAvailable() > kMostLineBytes) {
+        qCWarning(lcInstance) << "A command line longer than" << kMostLineBytes << "bytes drops its sender.";
+        socket->abort();
     }
 }
 
@@ -196,6 +259,13 @@ bool SingleInstance::forward(const QString &command, int timeoutMs, QString *err
 
 void SingleInstance::release()
 {
+    delete m_watch;
+    m_watch = nullptr;
+    for (QLocalSocket *socket : std::exchange(m_connections, {})) {
+        disconnect(socket, nullptr, this, nullptr);
+        socket->abort();
+        socket->deleteLater();
+    }
     if (m_server) {
         m_server->close();
         delete m_server;

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <functional>
 
 class QLocalServer;
 class QLocalSocket;
+class QTimer;
 
 // One running copy of the main program per user. The first copy holds a
 // lock file and serves a local socket named ArchivonDesk-<uid>, which only
@@ -19,10 +21,22 @@ class QLocalSocket;
 // Both live in the user's private runtime folder (see
 // FileHandling::fncGetTempPath), in a subfolder that the emptying of the
 // temporary folder at the end leaves alone.
+//
+// What the socket takes is bounded, so that no program can use it to
+// stop the intake: at most kMostConnections at once (more are closed as
+// they come), a line of at most kMostLineBytes (a longer one drops its
+// sender), and a connection that brings no complete line within the line
+// time is dropped. When the server fails all the same (the process ran out
+// of descriptors, and the socket went with it), it listens again.
 class SingleInstance : public QObject {
     Q_OBJECT
 
 public:
+    static constexpr int kMostConnections = 16;
+    static constexpr qint64 kMostLineBytes = 64 * 1024;
+    static constexpr int kLineTimeoutMs = 5000;
+    static constexpr int kWatchIntervalMs = 1000;
+
     enum class Claim {
         First,   // this copy holds the lock and serves the socket
         Running, // another copy holds the lock
@@ -47,17 +61,27 @@ public:
     // Stops serving and lets the lock go.
     void release();
 
+    // How long a connection may take to bring a complete line.
+    void setLineTimeout(int prmMilliseconds) { m_lineTimeoutMs = prmMilliseconds; }
+    // The connections being served.
+    int connectionCount() const { return int(m_connections.size()); }
+
     // ArchivonDesk-<uid>
     static QString serverName();
     QString folder() const;
     QString socketPath() const;
 
 private:
+    bool listen(QString *error);
+    void watchServer();
     void takeConnection();
     void readCommands(QLocalSocket *socket);
 
     QString m_folder;
     int m_lockFd = -1;
     QLocalServer *m_server = nullptr;
+    QTimer *m_watch = nullptr;
+    QSet<QLocalSocket *> m_connections;
+    int m_lineTimeoutMs = kLineTimeoutMs;
     Receiver m_receiver;
 };
