@@ -331,6 +331,7 @@ qint32 clsArchivonComm::fncFindDocument(const QString &prmDocumentName, const QS
                                         const QString &prmDossierType, const QString &prmTabToStore,
                                         const QString &prmTabType, bool prmOpen)
 {
+    m_lastError.clear();
     const DbConnection connection = openDatabase();
     if (connection.isNull())
         return ARCHIVONCOMM_E_NO_DATABASE;
