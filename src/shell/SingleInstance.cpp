@@ -1,20 +1,15 @@
 #include "SingleInstance.h"
 
-#include "FileHandling.h"
-
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLoggingCategory>
-#include <QThread>
 #include <QTimer>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcInstance, "archivon.instance")
@@ -28,32 +23,11 @@ QString errnoText(int number)
     return QString::fromLocal8Bit(std::strerror(number));
 }
 
-// The subfolder of the private runtime folder that holds the lock and
-// the socket: made for the user alone, never a link.
-bool ensureFolder(const QString &path, QString *error)
-{
-    const QByteArray name = QFile::encodeName(path);
-    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST) {
-        if (error)
-            *error = path + QStringLiteral(": ") + errnoText(errno);
-        return false;
-    }
-    struct stat st {};
-    if (::lstat(name.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
-        if (error)
-            *error = path + QStringLiteral(": not a folder of this user");
-        return false;
-    }
-    if ((st.st_mode & 077) != 0)
-        ::chmod(name.constData(), 0700);
-    return true;
-}
-
 } // namespace
 
 SingleInstance::SingleInstance(const QString &folder, QObject *parent)
     : QObject(parent)
-    , m_folder(folder)
+    , m_channel(folder)
 {
 }
 
@@ -62,38 +36,13 @@ SingleInstance::~SingleInstance()
     release();
 }
 
-QString SingleInstance::serverName()
-{
-    return QStringLiteral("ArchivonDesk-%1").arg(::geteuid());
-}
-
-QString SingleInstance::folder() const
-{
-    if (!m_folder.isEmpty())
-        return m_folder;
-    QString temp;
-    if (FileHandling::fncGetTempPath(temp) != 0)
-        return {};
-    return temp + QStringLiteral("instance");
-}
-
-QString SingleInstance::socketPath() const
-{
-    const QString base = folder();
-    return base.isEmpty() ? QString() : base + QLatin1Char('/') + serverName();
-}
-
 SingleInstance::Claim SingleInstance::claim(QString *error)
 {
     if (isFirst())
         return Claim::First;
-    const QString base = folder();
-    if (base.isEmpty() || !ensureFolder(base, error)) {
-        if (error && error->isEmpty())
-            *error = QStringLiteral("The runtime folder is not available.");
+    if (!m_channel.ensureFolder(error))
         return Claim::Failed;
-    }
-    const QByteArray lockName = QFile::encodeName(base + QStringLiteral("/ArchivonDesk.lock"));
+    const QByteArray lockName = QFile::encodeName(m_channel.lockPath());
     const int fd = ::open(lockName.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         if (error)
@@ -211,50 +160,6 @@ void SingleInstance::readCommands(QLocalSocket *socket)
         qCWarning(lcInstance) << "A command line longer than" << kMostLineBytes << "bytes drops its sender.";
         socket->abort();
     }
-}
-
-bool SingleInstance::forward(const QString &command, int timeoutMs, QString *error) const
-{
-    QByteArray line = command.toUtf8();
-    // One command is one line.
-    line.replace('\n', ' ').replace('\r', ' ');
-    const QDeadlineTimer deadline(timeoutMs);
-    QLocalSocket socket;
-    // The running copy may be between taking the lock and serving the
-    // socket: try again until the time is up.
-    for (;;) {
-        socket.abort();
-        socket.connectToServer(socketPath());
-        if (socket.waitForConnected(int(qMax<qint64>(1, deadline.remainingTime()))))
-            break;
-        if (deadline.hasExpired()) {
-            if (error)
-                *error = socket.errorString();
-            return false;
-        }
-        QThread::msleep(100);
-    }
-    socket.write(line + '\n');
-    if (!socket.waitForBytesWritten(int(qMax<qint64>(1, deadline.remainingTime())))) {
-        if (error)
-            *error = socket.errorString();
-        return false;
-    }
-    while (!socket.canReadLine()) {
-        if (deadline.hasExpired() || !socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())))) {
-            if (error)
-                *error = QStringLiteral("The running copy did not answer.");
-            return false;
-        }
-    }
-    const QByteArray answer = socket.readLine().trimmed();
-    socket.disconnectFromServer();
-    if (answer != kOk) {
-        if (error)
-            *error = QStringLiteral("The running copy answered %1.").arg(QString::fromUtf8(answer));
-        return false;
-    }
-    return true;
 }
 
 void SingleInstance::release()
