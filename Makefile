@@ -12,8 +12,9 @@ MARIADB ?=
 MARIADB_SERVER ?=
 MARIADB_USER ?=
 export MARIADB MARIADB_SERVER MARIADB_USER
+PREFIX ?=
 
-.PHONY: deps build test bench run clean fuzz
+.PHONY: deps build test bench run install clean fuzz
 
 deps:
 	@tools/install-deps.sh
@@ -26,7 +27,12 @@ test: build
 	@tools/run-tests.sh $(BUILD)
 
 run: build
-	@tools/run.sh $(BUILD)
+	@PREFIX=$(PREFIX) tools/run.sh $(BUILD)
+
+# The automation library, its header, pkg-config file and command, under
+# PREFIX (/usr/local when it can be written, else ~/.local).
+install: build
+	@tools/install.sh $(BUILD) $(PREFIX)
 
 # The benchmarks, on demand and one at a time so that they do not share the
 # cores; never part of `make test`.

@@ -5,8 +5,9 @@
 # never touched. The program is made the user's opener, and default
 # opener, of ".edf" command files (a desktop entry, a MIME type and the
 # default for that one type, under ~/.local/share and ~/.config); a
-# desktop without the tools for that does not stop the run. Arguments
-# after the build folder go to the program.
+# desktop without the tools for that does not stop the run. The automation
+# library is installed where other programs find it (tools/install.sh).
+# Arguments after the build folder go to the program.
 #
 # MARIADB=<database> runs the sample office on a MariaDB database instead:
 # the database is made when it is missing and filled only when it holds no
@@ -28,6 +29,11 @@ odbcini=""
 
 install_desktop_entry() {
   "$(dirname "${BASH_SOURCE[0]}")/register-desktop.sh" "$program" "$odbcini"
+}
+
+install_library() {
+  "$(dirname "${BASH_SOURCE[0]}")/install.sh" "$build" "${PREFIX:-}" \
+    || echo "The automation library could not be installed; the program starts anyway." >&2
 }
 
 # The build's own MariaDB server for the sample office: made once, then
@@ -74,6 +80,7 @@ stop_private_server() {
 
 if [ -z "${MARIADB:-}" ]; then
   install_desktop_entry || echo "The desktop entry for .edf files could not be installed; the program starts anyway." >&2
+  install_library
   "$seed" "$program"
   exec "$program" "$@"
 fi
@@ -94,4 +101,5 @@ odbcini="$(realpath -m "$build/bin/sample/odbc.ini")"
 "$seed" "${seed_args[@]}" "$program"
 unset ARCHIVON_SEED_PASSWORD
 install_desktop_entry || echo "The desktop entry for .edf files could not be installed; the program starts anyway." >&2
+install_library
 ODBCINI="$odbcini" "$program" "$@"
