@@ -305,6 +305,14 @@ MainStartUp::NoAnswerText MainStartUp::noAnswerText(qint32 prmLanguage)
     }
 }
 
+StepResult MainStartUp::refusedCommand(const QString &prmWhy)
+{
+    PromptService::instance().msgBox(
+        QStringLiteral("Archivon is al geopend, maar heeft de opdracht niet aangenomen.") + kCrLf + prmWhy,
+        int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
+    return StepResult::end(2);
+}
+
 StepResult MainStartUp::singleInstance()
 {
     if (!m_services.instance)
@@ -319,6 +327,15 @@ StepResult MainStartUp::singleInstance()
     case SingleInstance::Claim::Running:
         break;
     }
+    // The running copy works in a folder of its own: a command file named
+    // from this start's folder goes over by its full path, and one that is
+    // not there is said here, whether or not the running copy answers.
+    QString file;
+    const QString command = m_services.commandLine.isEmpty()
+        ? QString()
+        : CommandFile::fncWithFullPath(m_services.commandLine, QDir::currentPath(), &file);
+    if (!file.isEmpty() && !QFileInfo::exists(file))
+        return refusedCommand(QStringLiteral("%1: the command file does not exist.").arg(file));
     // A copy that holds the lock but does not answer (it hangs, or is
     // stopped) would swallow every later start: this start says so and
     // offers to go on in its place.
@@ -333,19 +350,9 @@ StepResult MainStartUp::singleInstance()
     }
     // A second start with a command hands it over and ends without a word.
     if (!m_services.commandLine.isEmpty()) {
-        // The running copy works in a folder of its own: a command file
-        // named from this start's folder goes over by its full path, and
-        // one that is not there is said here.
-        QString file;
-        const QString command = CommandFile::fncWithFullPath(m_services.commandLine, QDir::currentPath(), &file);
-        if (!file.isEmpty() && !QFileInfo::exists(file))
-            why = QStringLiteral("%1: the command file does not exist.").arg(file);
-        else if (m_services.instance->forward(command, 10000, &why))
+        if (m_services.instance->forward(command, 10000, &why))
             return StepResult::end(0);
-        PromptService::instance().msgBox(
-            QStringLiteral("Archivon is al geopend, maar heeft de opdracht niet aangenomen.") + kCrLf + why,
-            int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
-        return StepResult::end(2);
+        return refusedCommand(why);
     }
     QString caption, text;
     switch (m_state.glbLanguage) {

@@ -153,6 +153,9 @@ public:
 
 private:
     StepResult singleInstance();
+    // A second start whose command the running copy did not take says so
+    // (why) and ends with code 2.
+    StepResult refusedCommand(const QString &prmWhy);
     StepResult databases();
     StepResult importOffer();
     StepResult documentShare();
