@@ -138,8 +138,11 @@ std::optional<prompt::FileDialogAnswer> QtPromptService::fileDialog(const prompt
 {
     QFileDialog dialog(ownerWidget(request.owner), request.title, request.initialFolder);
     dialog.setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-    dialog.setFileMode(request.open && (request.flags & prompt::FileMustExist) ? QFileDialog::ExistingFile
-                                                                               : QFileDialog::AnyFile);
+    if (request.open && (request.flags & prompt::AllowMultiSelect))
+        dialog.setFileMode(QFileDialog::ExistingFiles);
+    else
+        dialog.setFileMode(request.open && (request.flags & prompt::FileMustExist) ? QFileDialog::ExistingFile
+                                                                                   : QFileDialog::AnyFile);
     if (!request.open && !(request.flags & prompt::OverwritePrompt))
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
     const QStringList filters = nameFilters(request.filters);
@@ -153,7 +156,8 @@ std::optional<prompt::FileDialogAnswer> QtPromptService::fileDialog(const prompt
 
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return prompt::FileDialogAnswer{dialog.selectedFiles().first(), request.flags};
+    const QStringList chosen = dialog.selectedFiles();
+    return prompt::FileDialogAnswer{chosen.first(), request.flags, chosen};
 }
 
 QString QtPromptService::folderDialog(const QString &title, quintptr owner)
