@@ -1,6 +1,7 @@
 #include "DocumentView.h"
 
 #include "BusyIndicator.h"
+#include "DocumentRights.h"
 #include "DocumentStore.h"
 #include "PromptService.h"
 #include "clsSettings.h"
@@ -75,6 +76,7 @@ DocumentView::DocumentView(QObject *parent)
     : QObject(parent)
     , lclClock([]() { return QDateTime::currentDateTime(); })
 {
+    connect(&DocumentTreeWatch::instance(), &DocumentTreeWatch::treeChanged, this, &DocumentView::treeChangedElsewhere);
 }
 
 DocumentView::~DocumentView() = default;
@@ -122,8 +124,14 @@ QString DocumentView::insertType(int index, const QString &fallback) const
 qint32 DocumentView::failWith(const DbError &error, const QString &procedure)
 {
     lclError = error.isError() ? error : DbError{ado::adErrEngine, error.description, {}};
-    showError(procedure, lclError.description, lclError.number);
+    showFailure(procedure, lclError.description, lclError.number);
     return lclError.number;
+}
+
+void DocumentView::showFailure(const QString &procedure, const QString &description, qint32 number) const
+{
+    prompts().msgBox(QStringLiteral("%1 (%2)").arg(description).arg(number), int(prompt::OkOnly) | int(prompt::Critical),
+                     QStringLiteral("Error in ") + procedure);
 }
 
 void DocumentView::CloseObject()
@@ -397,6 +405,8 @@ QString DocumentView::askName(int prmIndex, const QString &prmFallback, const QS
 
 qint32 DocumentView::fncNewFolder(qint32 prmParentId)
 {
+    if (isOpen() && !fncHasRight(DocumentRights::kCreateFolders))
+        return refused(DocumentRights::kCreateFolders);
     const QString name = isOpen() ? askName(0, QStringLiteral("Nieuwe map"), QStringLiteral("Naam van de map:")) : QString();
     if (name.isEmpty())
         return 1;
@@ -414,6 +424,8 @@ qint32 DocumentView::fncNewFolder(qint32 prmParentId)
 
 qint32 DocumentView::fncNewNote(qint32 prmParentId)
 {
+    if (isOpen() && !fncHasRight(DocumentRights::kEditDossiers))
+        return refused(DocumentRights::kEditDossiers);
     const QString name =
         isOpen() ? askName(1, QStringLiteral("Nieuwe notitie"), QStringLiteral("Naam van de notitie:")) : QString();
     if (name.isEmpty())
