@@ -492,9 +492,16 @@ void tst_frmDossier::moveAndDelete()
     QCOMPARE(m_prompts->shown().first().title, QStringLiteral("Bevestigen verwijderen"));
     QCOMPARE(strip->count(), 5);
     m_prompts->answerNext(prompt::Yes);
+    const qint32 contract = other.items().first().docId;
     window->mnuDelTab_Click();
     QCOMPARE(strip->count(), 4);
     QVERIFY(!captions(strip).contains(doomed));
+    // The tab's document left the dossier with it: its row and file stay,
+    // and no tree holds it any more, so it is among the documents without
+    // a dossier.
+    QCOMPARE(scalar(connection(), QStringLiteral("select count(*) from tblDocument where DocId = ?"), {contract}).toInt(), 1);
+    QCOMPARE(scalar(connection(), QStringLiteral("select count(*) from tblTreeItem where ItemId = ?"), {contract}).toInt(), 0);
+    QVERIFY(QFileInfo(other.fncFileOf(other.items().first())).isFile());
     QCOMPARE(window->selectedPosition(), 3);
     QCOMPARE(storedTabs(refId), captions(strip));
 
