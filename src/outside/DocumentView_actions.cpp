@@ -12,6 +12,7 @@
 #include "clsTranslate.h"
 #include "modData.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <cerrno>
@@ -137,6 +138,7 @@ qint32 DocumentView::fncInsertFiles(qint32 prmParentId)
     prompt::FileDialogRequest request;
     request.open = true;
     request.title = translated(kInsertFiles);
+    request.initialFolder = QDir::homePath();
     request.flags = prompt::AllowMultiSelect | prompt::FileMustExist | prompt::PathMustExist | prompt::HideReadOnly;
     const std::optional<prompt::FileDialogAnswer> answer = prompts().fileDialog(request);
     if (!answer)
