@@ -130,8 +130,7 @@ qint32 DocumentView::failWith(const DbError &error, const QString &procedure)
 
 void DocumentView::showFailure(const QString &procedure, const QString &description, qint32 number) const
 {
-    prompts().msgBox(QStringLiteral("%1 (%2)").arg(description).arg(number), int(prompt::OkOnly) | int(prompt::Critical),
-                     QStringLiteral("Error in ") + procedure);
+    showError(prompts(), procedure, description, number);
 }
 
 void DocumentView::CloseObject()
