@@ -1055,3 +1055,9 @@ void setStatementHook(StatementHook hook)
 {
     statementHook.store(hook);
 }
+
+void callStatementHook(const QString &sql)
+{
+    if (const StatementHook hook = statementHook.load())
+        hook(sql);
+}
