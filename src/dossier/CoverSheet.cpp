@@ -217,9 +217,33 @@ void CoverSheet::fncShowRecord()
     }
     lclMemo = field(QStringLiteral("Memo"));
     lclMemoEditable = lclEnabled;
+    lclEditedRows.clear();
+    lclMemoEdited = false;
     lclNew = false;
     lclLoading = false;
     fncSetChanged(false);
+    Q_EMIT recordShown();
+}
+
+void CoverSheet::fncShowOthersValues()
+{
+    // The other user's values take the place of every value this user left
+    // alone; what this user typed stays, and stays pending.
+    lclLoading = true;
+    lclDossierFields.clear();
+    for (qint32 n = 1; n <= lclRows.size(); ++n) {
+        Row &row = lclRows[n - 1];
+        const QString label = field(fieldName(n));
+        if (!label.isEmpty())
+            row.label = label;
+        if (!lclEditedRows.contains(n))
+            row.value = field(valueName(n));
+        lclDossierFields << row.label + kFieldSeparator + row.value;
+    }
+    if (!lclMemoEdited)
+        lclMemo = field(QStringLiteral("Memo"));
+    lclShownId = field(QStringLiteral("RefId"));
+    lclLoading = false;
     Q_EMIT recordShown();
 }
 
@@ -237,12 +261,16 @@ void CoverSheet::setValue(qint32 n, const QString &prmText)
     if (n < 1 || n > lclRows.size())
         return;
     lclRows[n - 1].value = prmText.left(kValueWidth);
+    if (!lclLoading)
+        lclEditedRows.insert(n);
     fncSetChanged(true);
 }
 
 void CoverSheet::setMemo(const QString &prmText)
 {
     lclMemo = prmText;
+    if (!lclLoading)
+        lclMemoEdited = true;
     fncSetChanged(true);
 }
 
@@ -253,15 +281,24 @@ bool CoverSheet::fncWriteRecord(bool prmNew, qint32 &prmNewId)
         // A deleted dossier stays deleted when its sheet is saved.
         if (field(QStringLiteral("DossierType")).toInt() < 0)
             typeId = -qAbs(typeId);
+        // Only what this sheet changes is written, and only that is checked
+        // against the row as it was read: a value another user stored in a
+        // row this user left alone stays as that user stored it.
+        const auto setIfOther = [this](const QString &name, const QString &wanted) {
+            if (field(name) != wanted)
+                setField(name, wanted);
+        };
         for (qint32 n = 1; n <= lclRows.size(); ++n) {
-            setField(fieldName(n), lclRows.at(n - 1).label.left(kLabelWidth));
-            setField(valueName(n), lclRows.at(n - 1).value.left(kValueWidth));
+            setIfOther(fieldName(n), lclRows.at(n - 1).label.left(kLabelWidth).trimmed());
+            if (lclEditedRows.contains(n))
+                setField(valueName(n), lclRows.at(n - 1).value.left(kValueWidth));
         }
-        setField(QStringLiteral("UseMemo"), lclUsesMemo ? QStringLiteral("1") : QStringLiteral("0"));
-        setField(QStringLiteral("Memo"), lclMemo);
-        setField(QStringLiteral("DossierType"), typeId);
-        setField(QStringLiteral("ExternalField"), lclKeyField);
-        setField(QStringLiteral("Description"), lclDescriptionList);
+        setIfOther(QStringLiteral("UseMemo"), lclUsesMemo ? QStringLiteral("1") : QStringLiteral("0"));
+        if (lclMemoEdited)
+            setField(QStringLiteral("Memo"), lclMemo);
+        setIfOther(QStringLiteral("DossierType"), QString::number(typeId));
+        setIfOther(QStringLiteral("ExternalField"), QString::number(lclKeyField));
+        setIfOther(QStringLiteral("Description"), lclDescriptionList.trimmed());
     }
     if (prmNew) {
         // The row holds only its GUID and stable id until its first save
@@ -294,14 +331,17 @@ bool CoverSheet::fncSave()
     qint32 newId = 0;
     if (!fncWriteRecord(lclNew, newId)) {
         if (lclDossier.lastError().isConflict()) {
-            // The typed values stay on the sheet and still count as
-            // changed; the row is read again, so that saving once more
-            // stores them over the other user's.
+            // The row is read again: the sheet shows the other user's
+            // values where this user typed nothing, and keeps what this
+            // user typed, still changed, so that saving once more stores
+            // those values (and only those) over the other user's.
             reportConflict();
             lclDossier.ReQuery();
             lclDossier.setAbsolutePosition(position);
             if (!onRow())
                 lclNotFound = true;
+            else
+                fncShowOthersValues();
         }
         return false;
     }

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -153,6 +154,9 @@ private:
     QString field(const QString &name);
     void setField(const QString &name, const QVariant &value);
     void fncShowRecord();
+    // After a save refused because another user changed the row: that
+    // user's values in the rows this user did not edit.
+    void fncShowOthersValues();
     void fncSetChanged(bool prmChanged);
     bool fncWriteRecord(bool prmNew, qint32 &prmNewId);
     bool saveIfChanged(bool *saveFailed);
@@ -185,6 +189,10 @@ private:
     QString lclDescriptionList;
     QStringList lclDossierFields;
     QList<Row> lclRows;
+    // Rows (from 1) and memo typed into since the record was last shown:
+    // a save writes these values and no others.
+    QSet<qint32> lclEditedRows;
+    bool lclMemoEdited = false;
     QString lclMemo;
     QString lclShownId;
     bool lclRecordOpened = false;

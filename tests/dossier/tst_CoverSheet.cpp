@@ -35,6 +35,8 @@ private Q_SLOTS:
     void tabOperationFailingPartWay_data();
     void tabOperationFailingPartWay();
     void twoSheetsOnOneDossier();
+    void twoUsersSaveOneDossier_data();
+    void twoUsersSaveOneDossier();
     void dossierNotFound();
     void deleteDossier();
 
@@ -532,17 +534,86 @@ void tst_CoverSheet::twoSheetsOnOneDossier()
     // changed, and the window stays open while its save fails.
     QCOMPARE(mine->rows().first().value, QStringLiteral("Klaassen"));
     QVERIFY(mine->saveVisible());
+    // Meanwhile the other user changes a value this user never touched.
     theirs->setValue(2, QStringLiteral("2"));
     QVERIFY(theirs->fncSave());
-    m_prompts->answerNext(prompt::Yes);
-    QVERIFY(!mine->CloseObject(1, kShown));
-    QCOMPARE(mine->rows().first().value, QStringLiteral("Klaassen"));
 
-    // Saving once more, knowingly, stores the typed values.
+    // Saving once more, knowingly, stores the typed value, and only that.
     m_prompts->answerNext(prompt::Yes);
     QVERIFY(mine->CloseObject(1, kShown));
     QCOMPARE(column(refId, QStringLiteral("Value1")).toString().trimmed(), QStringLiteral("Klaassen"));
+    QCOMPARE(column(refId, QStringLiteral("Value2")).toString().trimmed(), QStringLiteral("2"));
     QCOMPARE(changed.size(), 2);
+}
+
+void tst_CoverSheet::twoUsersSaveOneDossier_data()
+{
+    // Edits as "row=value" (row "memo" for the memo), the other user's
+    // saved first; then whether this user's first save is refused, and the
+    // values stored in the end: Value1|Value2|Value3|Memo.
+    QTest::addColumn<QStringList>("theirs");
+    QTest::addColumn<QStringList>("mine");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("other user changed another row")
+        << QStringList{"2=2"} << QStringList{"1=Klaassen"} << false << "Klaassen|2|Utrecht|oud";
+    QTest::newRow("both changed one row, the other user another too")
+        << QStringList{"1=Pietersen", "3=Amsterdam"} << QStringList{"1=Klaassen"} << true << "Klaassen|1|Amsterdam|oud";
+    QTest::newRow("other user changed the memo")
+        << QStringList{"memo=hun notitie"} << QStringList{"1=Klaassen"} << false << "Klaassen|1|Utrecht|hun notitie";
+    QTest::newRow("both changed the memo, the other user a row too")
+        << QStringList{"memo=hun notitie", "2=9"} << QStringList{"memo=mijn notitie"} << true << "Jansen|9|Utrecht|mijn notitie";
+}
+
+void tst_CoverSheet::twoUsersSaveOneDossier()
+{
+    QFETCH(QStringList, theirs);
+    QFETCH(QStringList, mine);
+    QFETCH(bool, refused);
+    QFETCH(QString, stored);
+    QString why;
+    const DbConnection other = m_db->openAnother(&why);
+    QVERIFY2(other.isOpen(), qPrintable(why));
+    const qint32 refId = seedDossier({"Naam", "Nummer", "Plaats"}, {"Jansen", "1", "Utrecht"}, QStringLiteral("2;1"));
+    exec(QStringLiteral("update tblDossierReference set Memo = 'oud', UseMemo = 1 where RefId = ?"), {refId});
+    auto mySheet = sheetOf(QStringLiteral("Klant"));
+    auto theirSheet = sheetOf(QStringLiteral("Klant"), other);
+    for (CoverSheet *sheet : {mySheet.get(), theirSheet.get()}) {
+        sheet->setId(refId);
+        QCOMPARE(sheet->OpenObject(), CoverSheet::kOpened);
+    }
+    auto edit = [](CoverSheet &sheet, const QStringList &edits) {
+        for (const QString &item : edits) {
+            const QString row = item.section(QLatin1Char('='), 0, 0);
+            const QString text = item.section(QLatin1Char('='), 1);
+            if (row == QLatin1String("memo"))
+                sheet.setMemo(text);
+            else
+                sheet.setValue(row.toInt(), text);
+        }
+    };
+    edit(*theirSheet, theirs);
+    QVERIFY(theirSheet->fncSave());
+    edit(*mySheet, mine);
+
+    QCOMPARE(mySheet->fncSave(), !refused);
+    QCOMPARE(m_prompts->shown().size(), refused ? 1 : 0);
+    if (refused) {
+        // The sheet shows the other user's values where this user typed
+        // nothing, keeps what this user typed, and still counts as changed.
+        QStringList shown;
+        for (const CoverSheet::Row &row : mySheet->rows())
+            shown << row.value;
+        shown << mySheet->memo();
+        QCOMPARE(shown.join(QLatin1Char('|')), stored);
+        QVERIFY(mySheet->saveVisible());
+        QVERIFY(mySheet->fncSave());
+    }
+    QStringList values;
+    for (const char *name : {"Value1", "Value2", "Value3", "Memo"})
+        values << column(refId, QLatin1String(name)).toString().trimmed();
+    QCOMPARE(values.join(QLatin1Char('|')), stored);
+    QVERIFY(!mySheet->saveVisible());
 }
 
 void tst_CoverSheet::dossierNotFound()
