@@ -1,3 +1,5 @@
+#include "AtOnce.h"
+#include "ChildProgram.h"
 #include "CoverSheet.h"
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
@@ -6,11 +8,41 @@
 #include "modData.h"
 
 #include <QDate>
+#include <QMutex>
 #include <QtTest>
 
 namespace {
 
 const QString kShown = QStringLiteral("0;0;7800;10000;0");
+
+// Messages of programs that run at once, each in a thread of its own: all
+// are answered with their default button and noted.
+class SharedPrompts final : public PromptService {
+public:
+    SharedPrompts() { PromptService::setInstance(this); }
+    ~SharedPrompts() override { PromptService::setInstance(nullptr); }
+    int msgBox(const QString &text, int style, const QString &) override
+    {
+        const QMutexLocker locker(&m_mutex);
+        m_shown << text;
+        return prompt::defaultAnswer(style);
+    }
+    QString inputBox(const QString &, const QString &, const QString &, bool *accepted) override
+    {
+        if (accepted)
+            *accepted = false;
+        return {};
+    }
+    QStringList shown() const
+    {
+        const QMutexLocker locker(&m_mutex);
+        return m_shown;
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QStringList m_shown;
+};
 
 } // namespace
 
@@ -37,6 +69,9 @@ private Q_SLOTS:
     void twoSheetsOnOneDossier();
     void twoUsersSaveOneDossier_data();
     void twoUsersSaveOneDossier();
+    void twoProgramsOnOneDossiersTabs_data();
+    void twoProgramsOnOneDossiersTabs();
+    void tabMoveKilledPartWay();
     void dossierNotFound();
     void deleteDossier();
 
@@ -614,6 +649,129 @@ void tst_CoverSheet::twoUsersSaveOneDossier()
         values << column(refId, QLatin1String(name)).toString().trimmed();
     QCOMPARE(values.join(QLatin1Char('|')), stored);
     QVERIFY(!mySheet->saveVisible());
+}
+
+void tst_CoverSheet::twoProgramsOnOneDossiersTabs_data()
+{
+    // What each of the two programs does, ten times over, on the tabs it
+    // shows (read once, when it opened the dossier, and after each of its
+    // own operations).
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::newRow("append and append") << "append" << "append";
+    QTest::newRow("delete and append") << "delete" << "append";
+    QTest::newRow("move and move") << "move" << "move";
+}
+
+void tst_CoverSheet::twoProgramsOnOneDossiersTabs()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    constexpr int kTimes = 10;
+    const qint32 refId = seedDossier({"A"}, {"a"});
+    const QList<qint32> seeded = seedTabs(refId, 12);
+    m_prompts.reset();
+    SharedPrompts prompts;
+    QList<QStringList> made(2);
+    QList<int> failures(2, 0);
+
+    runAtOnce(*m_db, 2, [&](const DbConnection &on, int program) {
+        if (on.isNull())
+            return;
+        CoverSheet sheet;
+        sheet.setDbConnection(on);
+        sheet.setDossierType(QStringLiteral("Klant"));
+        sheet.setId(refId);
+        if (sheet.OpenObject() != CoverSheet::kOpened)
+            return;
+        const QString work = program == 0 ? first : second;
+        for (int i = 0; i < kTimes; ++i) {
+            const QList<clsDossierTab> tabs = sheet.Tabs();
+            if (work == QLatin1String("append")) {
+                const QString name = QStringLiteral("P%1-%2").arg(program).arg(i);
+                if (sheet.CreateTab(name, QStringLiteral("TP"), qint32(tabs.size()) + 1).TabId() != 0)
+                    made[program] << name;
+                else
+                    ++failures[program];
+            } else if (work == QLatin1String("delete")) {
+                if (tabs.isEmpty() || sheet.DeleteTab(tabs.first().TabId()) != 0)
+                    ++failures[program];
+            } else if (sheet.MoveTab(qint32(tabs.size()), 1) != 0) {
+                ++failures[program];
+            }
+        }
+    });
+
+    // Orders 1 to n without a gap or a double, every tab once.
+    const RecordsetPtr rs = modData::fncOpenRecordset(
+        QStringLiteral("select intOrder, TabDescription, RefTabId from tblDossierRefTabs where DossierReferenceId = ? "
+                       "order by intOrder"),
+        ado::adCmdText, connection(), {refId});
+    QVERIFY(rs->isOpen());
+    QStringList names;
+    QSet<qint32> ids;
+    for (qint32 expected = 1; !rs->Eof(); rs->MoveNext(), ++expected) {
+        QCOMPARE(rs->Fields(0).Value().toInt(), expected);
+        names << rs->Fields(1).Value().toString().trimmed();
+        ids.insert(rs->Fields(2).Value().toInt());
+    }
+    QCOMPARE(qsizetype(ids.size()), names.size());
+    if (first == QLatin1String("append")) {
+        QCOMPARE(failures, (QList<int>{0, 0}));
+        QCOMPARE(names.size(), seeded.size() + 2 * kTimes);
+    } else if (first == QLatin1String("delete")) {
+        QCOMPARE(failures, (QList<int>{0, 0}));
+        QCOMPARE(names.size(), seeded.size());
+    } else {
+        QCOMPARE(names.size(), seeded.size());
+        QCOMPARE(ids, QSet<qint32>(seeded.cbegin(), seeded.cend()));
+    }
+    for (const QStringList &program : std::as_const(made)) {
+        for (const QString &name : program)
+            QCOMPARE(names.count(name), 1);
+    }
+    // A race lost is the conflict message, never the engine's own words.
+    for (const QString &text : prompts.shown())
+        QVERIFY2(text.contains(QLatin1String("andere gebruiker")), qPrintable(text));
+    m_prompts = std::make_unique<ScriptedPrompts>();
+}
+
+void tst_CoverSheet::tabMoveKilledPartWay()
+{
+    const qint32 refId = seedDossier({"A"}, {"a"});
+    seedTabs(refId, 4);
+    const QStringList before = tabsOf(refId);
+    const QString database = connection().databaseName();
+    QTemporaryDir folder;
+    const QString listing = folder.filePath(QStringLiteral("listing"));
+    const QStringList move{database, QStringLiteral("move"), QString::number(refId), QStringLiteral("4"),
+                           QStringLiteral("1")};
+    const ChildRun counted = runChild(QStringLiteral(DOSSIER_WORK_CHILD), move + QStringList{QStringLiteral("--list"), listing});
+    QCOMPARE(counted.result, QStringLiteral("0"));
+    const QStringList moved = tabsOf(refId);
+    QCOMPARE(moved.first().section(QLatin1Char(':'), 1, 1), QStringLiteral("D"));
+
+    // Killed before each statement from the dossier's tab lock on: the
+    // move is whole or not done at all, orders 1 to n, and the next
+    // program's move works.
+    const QList<qint64> points = statementNumbers(listing, QStringLiteral("Select Id, intOrder from tblDossierRefTabs"));
+    QVERIFY(points.size() >= 4);
+    for (const qint64 point : points) {
+        const ChildRun stopped = runChild(QStringLiteral(DOSSIER_WORK_CHILD),
+                                          QStringList{database, QStringLiteral("move"), QString::number(refId),
+                                                      QStringLiteral("1"), QStringLiteral("4"), QStringLiteral("--kill-before"),
+                                                      QString::number(point)});
+        const QString where = QStringLiteral("killed before statement %1").arg(point);
+        const QStringList after = tabsOf(refId);
+        QVERIFY2(after == moved || after == before, qPrintable(where + QStringLiteral(": ") + after.join(QLatin1Char(' '))));
+        auto sheet = sheetOf(QStringLiteral("Klant"));
+        sheet->setId(refId);
+        QCOMPARE(sheet->OpenObject(), CoverSheet::kOpened);
+        QCOMPARE(sheet->MoveTab(4, after == moved ? 4 : 1), 0);
+        QCOMPARE(tabsOf(refId), moved);
+        QVERIFY2(m_prompts->shown().isEmpty(), qPrintable(where));
+        Q_UNUSED(stopped)
+    }
 }
 
 void tst_CoverSheet::dossierNotFound()
