@@ -123,7 +123,18 @@ qint32 ArchivonDocumentStore::stageDocument(const QString &prmSource, const QStr
 
 qint32 ArchivonDocumentStore::placeDocument(const QString &prmStaged, const QString &prmTarget)
 {
-    int why = FileHandling::placeFile(prmStaged, prmTarget, false);
+    const auto place = [&]() {
+        const int why = FileHandling::placeFile(prmStaged, prmTarget, false);
+        if (why != EXDEV)
+            return why;
+        // A date folder on another file system than the store's root: the
+        // copy is written beside its target and renamed there.
+        if (FileHandling::fncMoveFile(prmStaged, prmTarget) != 1)
+            return QFileInfo::exists(prmTarget) ? EEXIST : EIO;
+        FileHandling::releaseHiddenFile(prmStaged);
+        return 0;
+    };
+    int why = place();
     for (int n = 1; why == EEXIST && n < 1000; ++n) {
         // No row owns that file: this row's number is its own. It is kept
         // under a name of its own, out of this document's way.
@@ -136,7 +147,7 @@ qint32 ArchivonDocumentStore::placeDocument(const QString &prmStaged, const QStr
             qCWarning(lcStore).noquote() << "a file without a row was kept aside as" << aside;
         else if (moved != EEXIST)
             return moved;
-        why = FileHandling::placeFile(prmStaged, prmTarget, false);
+        why = place();
     }
     return why;
 }
