@@ -108,16 +108,58 @@ bool isSameFile(int fd, const QByteArray &path)
         && mine.st_ino == named.st_ino;
 }
 
+int renameInPlace(const QByteArray &from, const QByteArray &to, bool replace)
+{
+    if (replace)
+        return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system without the no-replace rename: a hard link also fails
+    // on an existing name, and never replaces it.
+    if (::link(from.constData(), to.constData()) != 0)
+        return errno;
+    ::unlink(from.constData());
+    return 0;
+}
+
+void discardHeld(const QString &path);
+
+void rekeyHeld(const QString &from, const QString &to)
+{
+    HeldFiles &files = heldFiles();
+    const QMutexLocker locker(&files.mutex);
+    const int fd = files.descriptors.take(from);
+    files.descriptors.insert(to, fd);
+}
+
 // Makes the hidden file folder/.archivon-<name> (a new random name when
 // name is empty), exclusively and held: its descriptor, open for writing,
 // or -1 with errno set.
 int makeHeld(const QString &folder, const QString &name, QString &path)
 {
+    if (!name.isEmpty()) {
+        // Made under a random name and held first, then given its name: a
+        // file under a name that tells what it is for is never one that a
+        // sweep or a recovery could take for a leftover.
+        QString random;
+        const int fd = makeHeld(folder, QString(), random);
+        if (fd < 0)
+            return -1;
+        const QString named = folder + QLatin1Char('/') + hiddenPrefix() + name;
+        if (const int why = renameInPlace(native(random), native(named), false)) {
+            discardHeld(random);
+            errno = why;
+            return -1;
+        }
+        rekeyHeld(random, named);
+        path = named;
+        return fd;
+    }
     for (int attempt = 0; attempt < 100; ++attempt) {
-        QByteArray file = native(folder + QLatin1Char('/') + hiddenPrefix()
-                                 + (name.isEmpty() ? QStringLiteral("XXXXXX") : name));
-        const int fd = name.isEmpty() ? ::mkostemp(file.data(), O_CLOEXEC)
-                                      : ::open(file.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        QByteArray file = native(folder + QLatin1Char('/') + hiddenPrefix() + QStringLiteral("XXXXXX"));
+        const int fd = ::mkostemp(file.data(), O_CLOEXEC);
         if (fd < 0)
             return -1;
         // A sweep may take the new file between its making and its lock:
@@ -132,10 +174,6 @@ int makeHeld(const QString &folder, const QString &name, QString &path)
         if (why != 0 && why != EWOULDBLOCK) {
             ::unlink(file.constData());
             errno = why;
-            return -1;
-        }
-        if (!name.isEmpty()) {
-            errno = EEXIST;
             return -1;
         }
     }
@@ -368,25 +406,6 @@ bool isInsideFolder(const QString &prmPath, const QString &prmFolder)
     return path.startsWith(folder == QLatin1String("/") ? folder : folder + QLatin1Char('/'));
 }
 
-namespace {
-
-int renameInPlace(const QByteArray &from, const QByteArray &to, bool replace)
-{
-    if (replace)
-        return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return errno;
-    // A file system without the no-replace rename: a hard link also fails
-    // on an existing name, and never replaces it.
-    if (::link(from.constData(), to.constData()) != 0)
-        return errno;
-    ::unlink(from.constData());
-    return 0;
-}
-
-} // namespace
 
 int placeFile(const QString &prmTemporary, const QString &prmTarget, bool prmReplace)
 {
