@@ -11,6 +11,7 @@ packages=(
   libtiff-dev
   libpoppler-qt6-dev qt6-image-formats-plugins   # PDF pages and every page of a scan in the viewer
   xdg-utils cups-client   # at run time: the desktop's programs for documents and mail, and lp
+  dbus-daemon dbus-session-bus-common at-spi2-core   # the window link's tests read controls over the accessibility bus
   mariadb-server mariadb-client
 )
 missing=()

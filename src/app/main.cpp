@@ -10,6 +10,7 @@
 #include "SearchFormAdapter.h"
 #include "TerminationSignals.h"
 #include "ViewerAdapter.h"
+#include "WindowLinkAdapter.h"
 #include "frmBusy.h"
 #include "frmMain.h"
 #include "frmSearch.h"
@@ -50,6 +51,7 @@ int main(int argc, char *argv[])
     options.windows.wodFiles = [] { return std::make_unique<DocumentListAdapter<frmWodFiles>>(); };
     options.windows.viewer = [] { return std::make_unique<ViewerAdapter>(); };
     options.windows.fileSettings = [] { return std::make_unique<FileSettingsAdapter>(); };
+    options.windows.openFromWindow = [] { return std::make_unique<WindowLinkAdapter>(); };
 
     int exitCode = 0;
     {

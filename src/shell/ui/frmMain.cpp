@@ -8,6 +8,7 @@
 #include "General.h"
 #include "General_display.h"
 #include "ModUserAuth.h"
+#include "OpenFromWindow.h"
 #include "PromptService.h"
 #include "Twips.h"
 #include "ctrlScan.h"
@@ -549,14 +550,14 @@ void frmMain::fncStartOpenFromWindow()
     }
     const WindowLinkStart link =
         WindowLinkStart::fncRead(m_state.glbConnection, userSetting(QStringLiteral("OpenViaWindow"), QStringLiteral("0")));
-    if (!link.start)
+    if (!link.start || !m_options.windows.openFromWindow)
         return;
-    std::unique_ptr<WindowLinkWindow> window =
-        m_options.windows.openFromWindow ? m_options.windows.openFromWindow() : nullptr;
-    if (!window) {
-        fncNotBuiltYet(m_state.glbTranslate.get(), QStringLiteral("De koppeling met vensters"));
+    // Where other programs' windows cannot be seen the link stays off.
+    if (!OpenFromWindow::fncCanWork(PromptService::instance(), m_state.glbTranslate.get()))
         return;
-    }
+    std::unique_ptr<WindowLinkWindow> window = m_options.windows.openFromWindow();
+    if (!window)
+        return;
     window->setGlbRegAppl(kApplication);
     window->setGlbRegSection(kSection);
     window->setGlbDbConnection(m_state.glbConnection);
@@ -566,13 +567,13 @@ void frmMain::fncStartOpenFromWindow()
     window->setOpenDossier([this](const QString &prmType, const QString &prmSearchFor) {
         m_hub.glbOpenFromWindow_OpenDossier(prmType, prmSearchFor);
     });
-    window->ClearTypes();
-    window->RedimTypes(glbNumberOfTypes());
-    // Only the types the user may open: the link opens their search.
+    // Only the types the user may open: the link opens their search. The
+    // list is made as long as the types handed to it, which it keeps.
     const QList<DossierTypeEntry> types = m_cabinets.fncOpenableTypes();
+    window->ClearTypes();
+    window->RedimTypes(qint32(types.size()));
     for (const DossierTypeEntry &entry : types)
         window->AddTypes(entry.DossierType, entry.DossierDescription, entry.TypeId);
-    window->RedimTypes(qint32(types.size()));
     window->showWindow();
     m_windows.glbOpenFromWindow = std::move(window);
 }
