@@ -174,7 +174,12 @@ StepResult MainStartUp::run(StartStep step)
     case StartStep::SchemaUpgrade: {
         clsUpdateDb update;
         update.setDbConnection(s.glbConnection);
-        update.fncUpdateDb();
+        // A database the upgrade did not bring to this program's version
+        // is left as it is: no indexes, identifier or import on tables that
+        // may lack what they need. The upgrade has said why; the next
+        // start resumes where it stopped.
+        if (update.fncUpdateDb() != 0)
+            return StepResult::end(1, true);
         // The look-ups of a new dossier need these; made once, when missing.
         if (const DbError error = modKeyIndexes::fncEnsureKeyIndexes(s.glbConnection); error.isError())
             qCWarning(lcStartUp).noquote() << "The key indexes could not be made:" << error.text();
