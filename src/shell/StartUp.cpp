@@ -10,6 +10,7 @@
 #include "SimpelFunc.h"
 #include "SingleInstance.h"
 #include "UserIdentity.h"
+#include "clsForwardDossier.h"
 #include "clsSettings.h"
 #include "clsUpdateDb.h"
 #include "modCreateGuid.h"
@@ -159,8 +160,10 @@ StepResult MainStartUp::run(StartStep step)
     case StartStep::Databases:
         return databases();
     case StartStep::ExServer: {
+        // The server is there for forwarding: without a way to forward,
+        // the dossiers do not offer it, whether the server opens or not.
         DbConnection probe;
-        s.glbExServerActive = modDataBase::fncOpenExServer(probe);
+        s.glbExServerActive = clsForwardDossier::CanForward() && modDataBase::fncOpenExServer(probe);
         return StepResult::go();
     }
     case StartStep::PasswordStepDone:

@@ -98,6 +98,12 @@ void tst_MainStartUp::configure(bool withPassword, bool asIs)
         + m_db->connection().databaseName().toUtf8() + "\nUser=" + qgetenv("ARCHIVON_TEST_MYSQL_USER") + "\n";
     if (withPassword)
         text += "Password=" + qgetenv("ARCHIVON_TEST_MYSQL_PASSWORD") + "\n";
+    // An external server that opens, as the one dossiers would be
+    // forwarded to.
+    text += "[ArchivonExS]\nDriver=MariaDB Unicode\nServer=" + qgetenv("ARCHIVON_TEST_MYSQL_HOST") + "\nPort="
+        + qgetenv("ARCHIVON_TEST_MYSQL_PORT") + "\nDatabase=" + m_db->connection().databaseName().toUtf8()
+        + "\nUser=" + qgetenv("ARCHIVON_TEST_MYSQL_USER") + "\nPassword=" + qgetenv("ARCHIVON_TEST_MYSQL_PASSWORD")
+        + "\n";
     odbc.write(text);
 }
 
@@ -135,6 +141,9 @@ void tst_MainStartUp::startsOnTheDatabase()
     QVERIFY(UserIdentity::instance().dbConnection() == state.glbConnection);
     QVERIFY(state.glbUserAuth && state.glbUserAuth->dbConnection() == state.glbConnection);
     QVERIFY(state.glbTranslate && state.glbTranslate->Loaded());
+    // The external server opens, but nothing here can forward a dossier
+    // to it: the dossiers do not offer it.
+    QVERIFY(!state.glbExServerActive);
 
     QCOMPARE(scalar(state.glbConnection, QStringLiteral("select Value from tblSettings where Section = 'Build' "
                                                         "and SKey = 'DbVersion'"))
