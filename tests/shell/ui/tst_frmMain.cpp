@@ -18,6 +18,7 @@
 #include "frmScanModule.h"
 #include "frmSelectDatabase.h"
 #include "frmSplash.h"
+#include "ManualClock.h"
 #include "frmSysTrayOpen.h"
 
 #include <QAction>
@@ -223,18 +224,31 @@ void tst_frmMain::selectDatabase()
 
 void tst_frmMain::splashGoesByItself()
 {
-    QPointer<frmSplash> splash = new frmSplash;
+    // New Year's Eve, a second before midnight: the notice says the year
+    // of the clock, not of the machine.
+    ManualClock clock(QDateTime(QDate(2031, 12, 31), QTime(23, 59, 59)));
+    QPointer<frmSplash> splash = new frmSplash(nullptr, clock);
     splash->setTranslate(nullptr);
     splash->show();
     QVERIFY(splash->lblVersion()->text().startsWith(QStringLiteral("Version ")));
-    QVERIFY(splash->lblCopyright()->text().endsWith(QString::number(QDate::currentDate().year())));
-    QTRY_VERIFY_WITH_TIMEOUT(splash.isNull(), 5000);
+    QCOMPARE(splash->lblCopyright()->text(), QStringLiteral("Alle rechten voorbehouden, 2031"));
+    clock.advance(frmSplash::tmrUnloadInterval - 1);
+    QVERIFY(splash && splash->isVisible());
+    clock.advance(1);
+    QVERIFY(!splash || !splash->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(splash.isNull());
 
-    QPointer<frmSplash> pressed = new frmSplash;
+    // A key closes it at once, long before its time.
+    QPointer<frmSplash> pressed = new frmSplash(nullptr, clock);
     pressed->setTranslate(nullptr);
     pressed->show();
     QTest::keyClick(pressed, Qt::Key_Space);
-    QTRY_VERIFY(pressed.isNull());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(pressed.isNull());
+    // Its time comes and goes without it.
+    clock.advance(frmSplash::tmrUnloadInterval);
+    QCOMPARE(clock.waiting(), 0);
 }
 
 namespace {
