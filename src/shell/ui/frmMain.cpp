@@ -1057,6 +1057,9 @@ void frmMain::releaseSharedWindows()
         m_windows.glbViewer->unload();
         m_windows.glbViewer.reset();
     }
+    for (const std::unique_ptr<ViewerWindow> &viewer : m_windows.glbEarlierViewers)
+        viewer->unload();
+    m_windows.glbEarlierViewers.clear();
     if (m_glbSpeedOpen) {
         General::fncSaveSetting(kApplication, kSection, QStringLiteral("ShortTop"),
                                 QString::number(twips::fromPixels(m_glbSpeedOpen->y())));
