@@ -6,19 +6,25 @@ DOSSIERS ?= 1000000
 DOCUMENTS ?= 3200000
 SAMPLES ?= 100
 
-.PHONY: deps build test bench run clean fuzz
+.PHONY: deps configure build test bench run clean fuzz
 
 deps:
 	@tools/install-deps.sh
 
-build: deps
+configure: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARCHIVON_BENCH=OFF >/dev/null
+
+build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# JOBS limits the test programs that run at once as well.
 test: build
-	@tools/run-tests.sh $(BUILD)
+	@JOBS=$(JOBS) tools/run-tests.sh $(BUILD)
 
-run: build
+# Only the program and what the run starts (the sample office's seeding
+# tool), not the test programs.
+run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target archivondesk archivon-seed
 	@tools/run.sh $(BUILD)
 
 # The benchmarks, on demand and one at a time so that they do not share the
@@ -28,7 +34,7 @@ bench: deps
 	@cmake --build $(BUILD) -j $(JOBS) --target bench_newDossier bench_startup bench_search bench_docSearch
 	@$(BUILD)/bench/bench_startup
 	@ARCHIVON_BENCH_DOSSIERS=$(DOSSIERS) ARCHIVON_BENCH_DOCUMENTS=$(DOCUMENTS) ARCHIVON_BENCH_SAMPLES=$(SAMPLES) \
-	  tools/run-tests.sh $(BUILD) -R '^bench_' --verbose
+	  JOBS=$(JOBS) tools/run-tests.sh $(BUILD) -R '^bench_' --verbose
 
 # The command reader under libFuzzer with sanitizers, in its own build
 # folder: make fuzz FUZZ_SECONDS=60 for a shorter run. Never part of test.
