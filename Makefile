@@ -5,8 +5,9 @@ JOBS ?= $(shell nproc)
 DOSSIERS ?= 1000000
 DOCUMENTS ?= 3200000
 SAMPLES ?= 100
+PREFIX ?=
 
-.PHONY: deps configure build test bench run clean fuzz
+.PHONY: deps configure build test bench run install clean fuzz
 
 deps:
 	@tools/install-deps.sh
@@ -21,11 +22,20 @@ build: configure
 test: build
 	@JOBS=$(JOBS) tools/run-tests.sh $(BUILD)
 
-# Only the program and what the run starts (the sample office's seeding
-# tool), not the test programs.
+# Only the program and what the run starts and installs (the sample
+# office's seeding tool, the automation library and its command), not the
+# test programs.
+APP_TARGETS = archivondesk archivon-seed archivoncomm_c archivoncomm
+
 run: configure
-	@cmake --build $(BUILD) -j $(JOBS) --target archivondesk archivon-seed
-	@tools/run.sh $(BUILD)
+	@cmake --build $(BUILD) -j $(JOBS) --target $(APP_TARGETS)
+	@PREFIX=$(PREFIX) tools/run.sh $(BUILD)
+
+# The automation library, its header, pkg-config file and command, under
+# PREFIX (/usr/local when it can be written, else ~/.local).
+install: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target $(APP_TARGETS)
+	@tools/install.sh $(BUILD) $(PREFIX)
 
 # The benchmarks, on demand and one at a time so that they do not share the
 # cores; never part of `make test`.

@@ -3,6 +3,7 @@
 
 #include "BusyIndicator.h"
 #include "DocumentListAdapter.h"
+#include "FileSettingsAdapter.h"
 #include "QtPromptService.h"
 #include "QtScreens.h"
 #include "SearchFormAdapter.h"
@@ -42,6 +43,7 @@ int main(int argc, char *argv[])
     options.windows.searchFiles = [] { return std::make_unique<DocumentListAdapter<frmSearchFiles>>(); };
     options.windows.wodFiles = [] { return std::make_unique<DocumentListAdapter<frmWodFiles>>(); };
     options.windows.viewer = [] { return std::make_unique<ViewerAdapter>(); };
+    options.windows.fileSettings = [] { return std::make_unique<FileSettingsAdapter>(); };
 
     int exitCode = 0;
     {

@@ -139,17 +139,36 @@ DbError engineError(const QSqlError &error)
 
 std::atomic<StatementHook> statementHook{nullptr};
 
-bool runQuery(QSqlQuery &query, const QString &sql, const QVariantList &values)
+// A text that holds a NUL character: no text a person or a program means.
+// The engines disagree about it (SQLite compares such a text as if it
+// ended at the NUL, so "a\0b" finds the key "a"), and it would end early
+// wherever it went next.
+bool holdsNul(const QVariant &value)
 {
+    return value.metaType().id() == QMetaType::QString && value.toString().contains(QChar(u'\0'));
+}
+
+DbError nulRefused()
+{
+    return {ado::adErrDataOverflow, QStringLiteral("A text value holds a NUL character, which no text may hold."), {}};
+}
+
+// Runs sql with its values bound: no error, or why it did not run.
+DbError runQuery(QSqlQuery &query, const QString &sql, const QVariantList &values)
+{
+    if (std::any_of(values.cbegin(), values.cend(), holdsNul))
+        return nulRefused();
     if (const StatementHook hook = statementHook.load())
         hook(sql);
-    if (values.isEmpty())
-        return query.exec(sql);
-    if (!query.prepare(sql))
-        return false;
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    return query.exec();
+    bool ran = false;
+    if (values.isEmpty()) {
+        ran = query.exec(sql);
+    } else if (query.prepare(sql)) {
+        for (const QVariant &value : values)
+            query.addBindValue(value);
+        ran = query.exec();
+    }
+    return ran ? DbError() : engineError(query.lastError());
 }
 
 // Null-safe equality, one form per engine; SQL Server needs the value twice.
@@ -338,8 +357,8 @@ void Recordset::execute(const QString &sql, const QVariantList &values)
     }
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    if (!runQuery(query, forEngine(m_connection, sql), values)) {
-        m_error = engineError(query.lastError());
+    if (const DbError refused = runQuery(query, forEngine(m_connection, sql), values); refused.isError()) {
+        m_error = refused;
         qCWarning(lcDb).noquote() << "Statement refused:" << m_error.text() << "in" << sql.left(500);
         return;
     }
@@ -769,8 +788,8 @@ bool Recordset::runWrite(const QString &sql, const QVariantList &values, qint64 
         return false;
     }
     QSqlQuery query(m_connection.database());
-    if (!runQuery(query, sql, values)) {
-        m_error = engineError(query.lastError());
+    if (const DbError refused = runQuery(query, sql, values); refused.isError()) {
+        m_error = refused;
         qCWarning(lcDb).noquote() << "Row not written:" << m_error.text();
         return false;
     }
@@ -983,8 +1002,7 @@ DbError dbExecute(const DbConnection &connection, const QString &sql, const QVar
     if (!db.isOpen())
         return {ado::adErrObjectClosed, QStringLiteral("There is no open connection to run the statement on."), {}};
     QSqlQuery query(db);
-    if (!runQuery(query, forEngine(connection, sql), values)) {
-        DbError error = engineError(query.lastError());
+    if (DbError error = runQuery(query, forEngine(connection, sql), values); error.isError()) {
         qCWarning(lcDb).noquote() << "Statement refused:" << error.text() << "in" << sql.left(500);
         return error;
     }

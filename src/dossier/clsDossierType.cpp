@@ -83,6 +83,7 @@ qint32 clsDossierType::fail(const DbError &error)
 
 void clsDossierType::clearLoaded()
 {
+    lclStamp.clear();
     lclFields.clear();
     lclTabs.clear();
     lclDossierDescription.clear();
@@ -93,6 +94,37 @@ void clsDossierType::clearLoaded()
     lclOpenDossier.clear();
     lclDossierIdField.clear();
     lclExternalId = 0;
+}
+
+DbError clsDossierType::readStamp(QString &stamp)
+{
+    stamp.clear();
+    RecordsetPtr type = select(lclDbConnection,
+                               QStringLiteral("Select DossierType, DossierDescription, UseMemo, ShowCabinet, "
+                                              "CreateDossier, OpenDossier from tblDossierTypes where TypeId = ?"),
+                               {lclDossierId});
+    if (!type->isOpen())
+        return errorOf(type);
+    // "type" marks a stamp of a type whose row is there.
+    QStringList parts;
+    if (!type->Eof())
+        parts << QStringLiteral("type");
+    for (; !type->Eof(); type->MoveNext()) {
+        for (int column = 0; column < type->fieldCount(); ++column) {
+            const QVariant value = type->Fields(column).Value();
+            parts << (value.isNull() ? QStringLiteral("\\N") : value.toString());
+        }
+    }
+    RecordsetPtr fields = select(lclDbConnection,
+                                 QStringLiteral("Select Id from tblDossierFields where DossierId = ? order by Id"),
+                                 {lclDossierId});
+    if (!fields->isOpen())
+        return errorOf(fields);
+    parts << QStringLiteral("fields");
+    for (; !fields->Eof(); fields->MoveNext())
+        parts << fields->Fields(0).Value().toString();
+    stamp = parts.join(QLatin1Char('\t'));
+    return {};
 }
 
 qint32 clsDossierType::GetType(const QString &prmDossierType)
@@ -162,6 +194,8 @@ qint32 clsDossierType::GetType(const QString &prmDossierType)
         tab.setChanged(false);
         lclTabs.append(tab);
     }
+    if (const DbError stamped = readStamp(lclStamp); stamped.isError())
+        return fail(stamped);
     return 0;
 }
 
@@ -286,6 +320,8 @@ qint32 clsDossierType::CreateType(const QString &prmDossierType, const QString &
     lclDossierDescription = prmDossierDescription;
     lclDossierId = typeId;
     lclTabs.append(firstTab);
+    if (const DbError stamped = readStamp(lclStamp); stamped.isError())
+        return fail(stamped);
     return 0;
 }
 
@@ -373,7 +409,8 @@ qint32 clsDossierType::UpdateCurrentType()
         return refused;
     // Another user reading the type in between must see the old fields or
     // the new ones, never a part of them.
-    return inOneUnit([&]() -> qint32 {
+    QString saved;
+    const qint32 result = inOneUnit([&]() -> qint32 {
         if (const qint32 refused = lockTypeKeys())
             return refused;
         RecordsetPtr other = select(lclDbConnection,
@@ -383,6 +420,17 @@ qint32 clsDossierType::UpdateCurrentType()
             return fail(errorOf(other));
         if (!other->Eof())
             return kDuplicateKey;
+        if (!lclStamp.isEmpty()) {
+            QString now;
+            if (const DbError stamped = readStamp(now); stamped.isError())
+                return fail(stamped);
+            // A type whose row is gone is not found; one that is there but
+            // differs from what this object read was saved by another.
+            if (!now.startsWith(QStringLiteral("type\t")))
+                return kNotFound;
+            if (now != lclStamp)
+                return kChangedByOther;
+        }
 
         qint64 changed = 0;
         const DbError typeWritten =
@@ -413,8 +461,13 @@ qint32 clsDossierType::UpdateCurrentType()
             if (inserted.isError())
                 return fail(inserted);
         }
+        if (const DbError stamped = readStamp(saved); stamped.isError())
+            return fail(stamped);
         return 0;
     });
+    if (result == 0)
+        lclStamp = saved;
+    return result;
 }
 
 qint32 clsDossierType::DeleteCurrentType()

@@ -28,6 +28,9 @@ public:
     static constexpr qint32 kNoConnection = 3;
     static constexpr qint32 kNotFound = 4;
     static constexpr qint32 kDuplicateKey = 5;
+    // Another program saved or deleted the type since this object read it;
+    // nothing was written.
+    static constexpr qint32 kChangedByOther = 6;
     // The database refused a statement; lastError() says why.
     static constexpr qint32 kDatabaseError = -1;
 
@@ -85,7 +88,9 @@ public:
     qint32 RenameTab(qint32 prmTabId, const QString &prmNewName);
     qint32 UpdateTab(const clsDossierTab &prmTab);
     // Writes the type row and replaces its field rows by DossierFields: 0;
-    // 4 when the type row is gone, 5 when another type has its key.
+    // 4 when the type row is gone, 5 when another type has its key, 6 when
+    // another program saved the type after this object read or last saved
+    // it (nothing is written then: the later of two saves is told).
     qint32 UpdateCurrentType();
     // Deletes the type with its fields and tabs (not its dossiers: the
     // caller makes sure there are none): 0; 4 when no type is loaded.
@@ -115,6 +120,9 @@ private:
     // could not be had or committed.
     qint32 inOneUnit(const std::function<qint32()> &work);
     qint32 lockTypeKeys();
+    // What the type's row and field rows hold now, as one text: any save
+    // changes it, since a save writes its field rows anew.
+    DbError readStamp(QString &stamp);
     void clearLoaded();
     DbError insertTab(qint32 typeId, const QString &tabType, const QString &description, bool autoCreate,
                       clsDossierTab &made);
@@ -132,5 +140,8 @@ private:
     qint32 lclExternalId = 0;
     QList<clsField> lclFields;
     QList<clsDossierTab> lclTabs;
+    // The stamp of the type as last read or saved; empty when the object
+    // did neither (a save is then not checked).
+    QString lclStamp;
     DbError lclError;
 };

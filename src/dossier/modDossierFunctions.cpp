@@ -112,6 +112,12 @@ qint32 fncCreateDossierRecord(const DbConnection &prmDbConnection, const QString
 
     qint32 numericKey = 0;
     const bool keyIsNumber = SimpelFunc::isWholeNumber(prmDossierId, &numericKey);
+    // The file database refuses a longer key and the server would keep
+    // it: both keep the key's size.
+    if (!keyIsNumber && prmDossierId.toUcs4().size() > kMostKeyCharacters)
+        return failWith({ado::adErrDataOverflow,
+                         QStringLiteral("The key of a dossier has at most %1 characters.").arg(kMostKeyCharacters), {}},
+                        prmError);
 
     // The look-up and the insert are one unit, and so are the row and its
     // tabs: a failure part-way leaves nothing behind.

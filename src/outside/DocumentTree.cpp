@@ -39,25 +39,30 @@ qint32 firstValue(const DbConnection &connection, const QString &sql, const QVar
 
 // The relation row of the key and the tree it leads to; each 0 when missing.
 qint32 lookUp(const DbConnection &connection, const QString &key, qint32 &dbRelId, qint32 &treeId,
-              qint32 &topItemId, DbError *prmError)
+              qint32 &topItemId, DbError *prmError, qint32 *prmMissing = nullptr)
 {
     dbRelId = treeId = topItemId = 0;
+    auto missing = [prmMissing](qint32 result, qint32 step) {
+        if (result == 1 && prmMissing)
+            *prmMissing = step;
+        return result;
+    };
     qint32 result = firstValue(connection,
                                QStringLiteral("select DbRelId from tblDossierDbRelation where dbKey = ? order by DossierId"),
                                {key}, dbRelId, prmError);
     if (result != 0)
-        return result;
+        return missing(result, 1);
     result = firstValue(connection,
                         QStringLiteral("select TreeId from tblDossierRelations where DossierId = ? and TreeId is not null "
                                        "and TreeId <> 0 order by Id"),
                         {dbRelId}, treeId, prmError);
     if (result != 0)
-        return result;
+        return missing(result, 2);
     result = firstValue(connection, QStringLiteral("select TopItemId from tblTree where TreeId = ? order by Id"),
                         {treeId}, topItemId, prmError);
     if (result != 0)
         treeId = 0;
-    return result;
+    return missing(result, 3);
 }
 
 qint32 countBelow(const DbConnection &connection, qint32 parentId, QList<qint32> &path)
@@ -189,10 +194,10 @@ WorkLock::~WorkLock()
 }
 
 qint32 fncFindTree(const DbConnection &prmDbConnection, const QString &prmKey, qint32 &prmTreeId,
-                   qint32 &prmTopItemId, DbError *prmError)
+                   qint32 &prmTopItemId, DbError *prmError, qint32 *prmMissing)
 {
     qint32 dbRelId = 0;
-    return lookUp(prmDbConnection, prmKey, dbRelId, prmTreeId, prmTopItemId, prmError);
+    return lookUp(prmDbConnection, prmKey, dbRelId, prmTreeId, prmTopItemId, prmError, prmMissing);
 }
 
 qint32 fncOpenOrCreate(const DbConnection &prmDbConnection, const QString &prmKey, const QString &prmTitle,

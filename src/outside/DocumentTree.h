@@ -46,9 +46,11 @@ inline const QString kDocumentType = QStringLiteral("Document");
 // The kind of the relation row that leads to a tree.
 inline const QString kTreeRelation = QStringLiteral("Tree");
 
-// Finds the tree filed under prmKey: 0 with its ids, 1 when there is none.
+// Finds the tree filed under prmKey: 0 with its ids, 1 when there is none;
+// *prmMissing then names the first row that is not there: 1 the key's
+// relation row, 2 the row that relates it to a tree, 3 the tree.
 qint32 fncFindTree(const DbConnection &prmDbConnection, const QString &prmKey, qint32 &prmTreeId,
-                   qint32 &prmTopItemId, DbError *prmError = nullptr);
+                   qint32 &prmTopItemId, DbError *prmError = nullptr, qint32 *prmMissing = nullptr);
 
 // Finds the tree filed under prmKey, or makes the rows it lacks (titled
 // prmTitle). Two programs that open the same new tab at once make one tree:

@@ -2,6 +2,8 @@
 
 #include "BusyIndicator.h"
 #include "DocumentStore.h"
+#include "FileNames.h"
+#include "OutsideFile.h"
 #include "PromptService.h"
 #include "clsSettings.h"
 #include "clsTranslate.h"
@@ -214,10 +216,12 @@ qint32 DocumentView::storeRoot(QString &prmRoot)
 }
 
 qint32 DocumentView::storeOne(const QString &prmSource, qint32 prmParentId, const QString &prmDescription,
-                              const QString &prmRoot, const QString &prmItemType, qint32 *prmTreeItemId)
+                              const QString &prmRoot, const QString &prmItemType, qint32 *prmTreeItemId,
+                              const QString &prmReadFrom)
 {
     const QFileInfo source(prmSource);
-    if (!source.isFile() || !source.isReadable())
+    const QString readFrom = prmReadFrom.isEmpty() ? source.absoluteFilePath() : prmReadFrom;
+    if (prmReadFrom.isEmpty() && (!source.isFile() || !source.isReadable()))
         return ENOENT;
     const QDateTime now = lclClock();
     const qint32 insertDate = now.date().toString(QStringLiteral("yyyyMMdd")).toInt();
@@ -230,7 +234,7 @@ qint32 DocumentView::storeOne(const QString &prmSource, qint32 prmParentId, cons
     if (typeFolder.isEmpty())
         return EACCES;
     QString staged;
-    if (const qint32 why = lclStore->stageFile(source.absoluteFilePath(), typeFolder, staged))
+    if (const qint32 why = lclStore->stageFile(readFrom, typeFolder, staged))
         return why;
 
     QString placed;
@@ -303,10 +307,11 @@ qint32 DocumentView::AddFiles(const QStringList &Data, const QString &IntoDescri
     qint32 parentId = 0;
     if (const qint32 why = fncTargetFolder(IntoDescription, parentId))
         return failWith(lclError, QStringLiteral("AddFiles"));
-    return fncAddFilesInto(Data, parentId, prmRenameDocs);
+    return fncAddFilesInto(Data, parentId, prmRenameDocs, true);
 }
 
-qint32 DocumentView::fncAddFilesInto(const QStringList &prmFiles, qint32 prmParentId, bool prmRename)
+qint32 DocumentView::fncAddFilesInto(const QStringList &prmFiles, qint32 prmParentId, bool prmRename,
+                                     bool prmFromOutside)
 {
     if (!isOpen() || prmFiles.isEmpty())
         return 0;
@@ -327,6 +332,17 @@ qint32 DocumentView::fncAddFilesInto(const QStringList &prmFiles, qint32 prmPare
     QStringList failed;
     for (const QString &file : prmFiles) {
         const QFileInfo info(file);
+        // Another program's file is opened once, as a plain file, before
+        // anyone is asked about it; the copy then reads that very file,
+        // whatever happens to its name meanwhile.
+        OutsideFile outside;
+        if (prmFromOutside) {
+            if (const qint32 why = outside.open(file, OutsideFile::Kind::Document)) {
+                result = why;
+                failed << QStringLiteral("%1: %2").arg(file, outside.errorText());
+                continue;
+            }
+        }
         QString description = descriptionOf(info);
         if (prmRename) {
             bool accepted = false;
@@ -342,7 +358,8 @@ qint32 DocumentView::fncAddFilesInto(const QStringList &prmFiles, qint32 prmPare
             busy->refresh();
         }
         lclError = {};
-        const qint32 why = storeOne(file, prmParentId, description, root);
+        const qint32 why = storeOne(file, prmParentId, description, root, DocumentTree::kDocumentType, nullptr,
+                                    outside.descriptorPath());
         if (why == 0) {
             ++stored;
             continue;
@@ -479,14 +496,16 @@ qint32 DocumentView::fncOpenItem(qint32 prmTreeItemId)
     return 0;
 }
 
-QStringList DocumentView::fncCopiesForMail(const QList<qint32> &prmTreeItemIds)
+qint32 DocumentView::fncCopiesForMail(const QList<qint32> &prmTreeItemIds, QStringList &prmCopies)
 {
-    QStringList copies;
+    prmCopies.clear();
     if (!lclStore)
-        return copies;
+        return failWith({ado::adErrIllegalOperation, QStringLiteral("The view has no document store."), {}},
+                        QStringLiteral("fncCopiesForMail"));
     const QString temporary = lclStore->temporaryFolder();
     if (temporary.isEmpty())
-        return copies;
+        return failWith({EACCES, QStringLiteral("The temporary folder cannot be used."), {}},
+                        QStringLiteral("fncCopiesForMail"));
     QString folder;
     for (int attempt = 0; attempt < 100 && folder.isEmpty(); ++attempt) {
         const QString candidate = temporary + QStringLiteral("mail-%1-%2").arg(QDateTime::currentMSecsSinceEpoch()).arg(attempt);
@@ -495,22 +514,40 @@ QStringList DocumentView::fncCopiesForMail(const QList<qint32> &prmTreeItemIds)
             folder = candidate;
     }
     if (folder.isEmpty())
-        return copies;
+        return failWith({EEXIST, QStringLiteral("No folder for the mail could be made in %1.").arg(temporary), {}},
+                        QStringLiteral("fncCopiesForMail"));
+    // A mail without one of the documents picked is not what the user
+    // asked for: the first that cannot be attached stops it, and the
+    // copies made so far go.
+    auto stop = [&](const QString &description, qint32 why) {
+        for (const QString &copy : std::as_const(prmCopies))
+            lclStore->removeFile(copy);
+        prmCopies.clear();
+        QDir().rmdir(folder);
+        return failWith({why, translated(QStringLiteral("Niet gemaild:")) + QLatin1Char('\n') + description, {}},
+                        QStringLiteral("fncCopiesForMail"));
+    };
     for (const qint32 id : prmTreeItemIds) {
         const DocumentTreeNode *item = findItem(id);
         if (!item || !item->isDocument())
             continue;
         const QString source = fncFileOf(*item);
-        const QString description = item->description.isEmpty() ? QString::number(item->docId) : item->description;
+        QString description = item->description.isEmpty() ? QString::number(item->docId) : item->description;
+        // Room for " (99)" when the name is taken: the file system takes
+        // 255 bytes, and a description may well be longer.
+        description = FileNames::fncFit(description, FileNames::kMostNameBytes - 8 - item->docType.toUtf8().size());
         QString target = lclStore->safePathIn(folder, description + QLatin1Char('.') + item->docType);
-        for (int n = 2; !target.isEmpty() && QFileInfo::exists(target); ++n)
+        for (int n = 2; !target.isEmpty() && QFileInfo::exists(target) && n < 100; ++n)
             target = lclStore->safePathIn(folder, QStringLiteral("%1 (%2).%3").arg(description).arg(n).arg(item->docType));
-        if (target.isEmpty())
-            continue;
-        if (lclStore->copyFile(source, target) == 0)
-            copies << target;
+        if (target.isEmpty() || QFileInfo::exists(target))
+            return stop(item->description, EEXIST);
+        if (source.isEmpty() || !QFileInfo(source).isFile())
+            return stop(translated(QStringLiteral("Het bestand van $%$ is niet gevonden."), {item->description}), ENOENT);
+        if (const qint32 why = lclStore->copyFile(source, target))
+            return stop(QStringLiteral("%1: %2").arg(item->description, QString::fromLocal8Bit(std::strerror(why))), why);
+        prmCopies << target;
     }
-    return copies;
+    return 0;
 }
 
 qint32 DocumentView::ExportFiles(const QString &prmFolder)

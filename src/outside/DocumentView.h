@@ -109,7 +109,10 @@ public:
     // Stores files into the shown tab: into its folder called
     // IntoDescription (made when missing) or at the top; with prmRenameDocs
     // the user names each document. 0, or the error number of the last file
-    // that could not be stored.
+    // that could not be stored. The files are another program's, named in
+    // a command file: each is read only as a plain file named by its full
+    // path, never through a link in its place nor from a hidden place of
+    // the home, and without waiting on a pipe or a device.
     qint32 AddFiles(const QStringList &Data, const QString &IntoDescription = QString(),
                     const QVariant &prmOmitted = QVariant(), bool prmRenameDocs = false);
     // Copies the files of the tab's documents into the document store
@@ -125,8 +128,10 @@ public:
     const QList<DocumentTreeNode> &items() const { return lclItems; }
     const DocumentTreeNode *findItem(qint32 prmTreeItemId) const;
     const QList<CheckLine> &checkList() const { return lclCheckLines; }
-    // Stores files into the folder prmParentId (0: the top) of the tab.
-    qint32 fncAddFilesInto(const QStringList &prmFiles, qint32 prmParentId, bool prmRename);
+    // Stores files into the folder prmParentId (0: the top) of the tab;
+    // prmFromOutside: the files are read as AddFiles reads them.
+    qint32 fncAddFilesInto(const QStringList &prmFiles, qint32 prmParentId, bool prmRename,
+                           bool prmFromOutside = false);
     // A new folder or note below prmParentId (0: the top); the user names
     // it. 0, 1 when the user cancelled, or the error number.
     qint32 fncNewFolder(qint32 prmParentId);
@@ -137,9 +142,12 @@ public:
     // The stored file of a document item; empty when there is none.
     QString fncFileOf(const DocumentTreeNode &prmItem);
     // Copies of the documents picked for mailing, named by their
-    // descriptions, in a folder of their own in the private temporary
-    // folder: whatever the mail does with them, the stored files stay.
-    QStringList fncCopiesForMail(const QList<qint32> &prmTreeItemIds);
+    // descriptions (cut to what the file system takes), in a folder of
+    // their own in the private temporary folder: whatever the mail does
+    // with them, the stored files stay. 0, or the error number after a
+    // message: a document that cannot be attached stops the mail, and no
+    // copies are left then.
+    qint32 fncCopiesForMail(const QList<qint32> &prmTreeItemIds, QStringList &prmCopies);
     // Reads the tree and the checklist again.
     void fncRefresh();
     const DbError &lastError() const { return lclError; }
@@ -170,9 +178,11 @@ private:
     // The name the user gives a new folder or note; empty when cancelled.
     QString askName(int prmIndex, const QString &prmFallback, const QString &prmPrompt) const;
     qint32 failWith(const DbError &error, const QString &procedure);
+    // prmReadFrom: where the content is read (prmSource when empty); the
+    // type comes from prmSource's name.
     qint32 storeOne(const QString &prmSource, qint32 prmParentId, const QString &prmDescription,
                     const QString &prmRoot, const QString &prmItemType = DocumentTree::kDocumentType,
-                    qint32 *prmTreeItemId = nullptr);
+                    qint32 *prmTreeItemId = nullptr, const QString &prmReadFrom = QString());
     qint32 storeText(const QString &prmText, qint32 prmParentId, const QString &prmDescription,
                      const QString &prmItemType, qint32 &prmTreeItemId);
     qint32 takeInFolder(const QString &prmFolder, qint32 prmParentId, const QString &prmRoot, qint32 &prmTaken);

@@ -111,3 +111,9 @@ void clsSettings::CloseObject()
 {
     m_search.reset();
 }
+
+bool clsSettings::DeleteSection(const QString &prmSection)
+{
+    m_error = dbExecute(m_connection, QStringLiteral("delete from tblSettings where Section = ?"), {prmSection});
+    return !m_error.isError();
+}

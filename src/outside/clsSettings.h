@@ -25,6 +25,9 @@ public:
     bool FindNextSetting(QString &prmValue, QString &prmFoundSection, QString &prmFoundKey);
     bool SaveSetting(const QString &prmSection, const QString &prmKey, const QString &prmValue);
     void CloseObject();
+    // Removes every row of one section; a section that is not there is no
+    // failure.
+    bool DeleteSection(const QString &prmSection);
 
     // Why the last call answered no when the store itself failed (as
     // opposed to "not found").

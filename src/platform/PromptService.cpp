@@ -99,7 +99,11 @@ QString PromptService::applicationTitle()
 
 void showError(const QString &procedure, const QString &description, int number)
 {
-    PromptService::instance().msgBox(QStringLiteral("%1 (%2)").arg(description).arg(number),
-                                     int(prompt::OkOnly) | int(prompt::Critical),
-                                     QStringLiteral("Error in ") + procedure);
+    showError(PromptService::instance(), procedure, description, number);
+}
+
+void showError(PromptService &prompts, const QString &procedure, const QString &description, int number)
+{
+    prompts.msgBox(QStringLiteral("%1 (%2)").arg(description).arg(number), int(prompt::OkOnly) | int(prompt::Critical),
+                   QStringLiteral("Error in ") + procedure);
 }

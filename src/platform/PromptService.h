@@ -126,3 +126,5 @@ public:
 // procedure's name, text the description and the number in parentheses,
 // critical icon.
 void showError(const QString &procedure, const QString &description, int number);
+// The same through a given service.
+void showError(PromptService &prompts, const QString &procedure, const QString &description, int number);

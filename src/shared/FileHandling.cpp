@@ -1,18 +1,26 @@
 #include "FileHandling.h"
 
+#include "FileNames.h"
 #include "PromptService.h"
 #include "SimpelFunc.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
+#include <QSysInfo>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcTempFolder, "archivon.files.temp")
 
 namespace FileHandling {
 
@@ -103,11 +111,103 @@ QString privateTempFolder()
     return QStringLiteral("/tmp/Archivon-%1").arg(::geteuid());
 }
 
+// Whether ensurePrivateFolder refused the folder because it is not ours to
+// use: someone else's, a link, or no folder at all.
+bool isSquatted(int why)
+{
+    return why == EPERM || why == ELOOP || why == ENOTDIR;
+}
+
+// Whether path is a folder of this user, mode 0700, and no link; nothing
+// is made or changed.
+bool isOwnPrivateFolder(const QString &path)
+{
+    struct stat st {};
+    return !path.isEmpty() && ::lstat(native(path).constData(), &st) == 0 && S_ISDIR(st.st_mode)
+        && st.st_uid == ::geteuid() && (st.st_mode & 07777) == 0700;
+}
+
+// The user's own cache folder, which nobody else can write into: where the
+// name of a temporary folder made in the place of a squatted one is kept,
+// so that every program of the user finds the same one.
+QString userCacheFolder()
+{
+    const QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (!cache.isEmpty() && QDir::isAbsolutePath(cache))
+        return QDir::cleanPath(cache);
+    QString home = qEnvironmentVariable("HOME");
+    if (home.isEmpty() || !QDir::isAbsolutePath(home)) {
+        const struct passwd *entry = ::getpwuid(::geteuid());
+        home = entry && entry->pw_dir ? QFile::decodeName(entry->pw_dir) : QString();
+    }
+    return home.isEmpty() ? QString() : QDir::cleanPath(home) + QStringLiteral("/.cache");
+}
+
+// Someone else holds the name the temporary folder should have (another
+// user made it first, or put a link or a file there). That name is never
+// used: the user gets a folder of a unique name beside it instead, whose
+// name is kept in the user's own cache folder for the next program that
+// asks. 0 and the folder in prmFolder, or the error number.
+int ownFolderInstead(const QString &expected, QString &prmFolder)
+{
+    const QString cache = userCacheFolder();
+    QString pointer;
+    int lockFd = -1;
+    if (!cache.isEmpty() && QDir().mkpath(cache) && ensurePrivateFolder(cache + QStringLiteral("/Archivon")) == 0) {
+        // One name per machine and folder: a home shared between machines
+        // keeps each machine's own.
+        const QByteArray which = QSysInfo::machineHostName().toUtf8() + '\n' + native(expected);
+        pointer = cache + QStringLiteral("/Archivon/tempfolder-")
+            + QString::fromLatin1(QCryptographicHash::hash(which, QCryptographicHash::Sha1).toHex());
+        // Two programs starting at once agree on one folder.
+        lockFd = ::open(native(pointer + QStringLiteral(".lock")).constData(),
+                        O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (lockFd >= 0)
+            ::flock(lockFd, LOCK_EX);
+    }
+    auto done = [&lockFd](int why) {
+        if (lockFd >= 0)
+            ::close(lockFd);
+        return why;
+    };
+    if (!pointer.isEmpty()) {
+        QFile kept(pointer);
+        if (kept.open(QIODevice::ReadOnly)) {
+            const QString named = QFile::decodeName(kept.read(4096)).trimmed();
+            if (named.startsWith(expected + QLatin1Char('-')) && isOwnPrivateFolder(named)) {
+                static bool told = false;
+                if (!told) {
+                    told = true;
+                    qCWarning(lcTempFolder).noquote() << expected << "is not this user's own; the temporary folder is"
+                                                      << named;
+                }
+                prmFolder = named;
+                return done(0);
+            }
+        }
+    }
+    QByteArray name = native(expected + QStringLiteral("-XXXXXX"));
+    if (!::mkdtemp(name.data()))
+        return done(errno);
+    prmFolder = QFile::decodeName(name);
+    qCWarning(lcTempFolder).noquote() << expected << "is not this user's own and is left alone; made"
+                                      << prmFolder << "as the temporary folder instead.";
+    if (!pointer.isEmpty()) {
+        QFile kept(pointer + QStringLiteral(".new"));
+        if (!kept.open(QIODevice::WriteOnly | QIODevice::Truncate) || kept.write(name) != name.size() || !kept.flush()
+            || ::rename(native(kept.fileName()).constData(), native(pointer).constData()) != 0)
+            qCWarning(lcTempFolder).noquote() << "The name of the temporary folder could not be kept in" << pointer;
+    }
+    return done(0);
+}
+
 } // namespace
 
 int copyBeside(const QString &prmSource, const QString &prmTarget, QString &prmTemporary)
 {
-    const int in = ::open(native(prmSource).constData(), O_RDONLY | O_CLOEXEC);
+    // Never waits on the way in: a pipe or a device is refused below, not
+    // read until something writes into it.
+    const int in = ::open(native(prmSource).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (in < 0)
         return errno;
     struct stat st {};
@@ -167,7 +267,9 @@ bool isPlainExtension(const QString &prmExtension)
 
 QString safePathIn(const QString &prmFolder, const QString &prmName)
 {
-    const QString name = SimpelFunc::fncSafeFileName(prmName);
+    // A long description (or a short one of many-byte characters) would
+    // make a name the file system refuses, and the copy under it would fail.
+    const QString name = FileNames::fncFit(SimpelFunc::fncSafeFileName(prmName));
     if (prmFolder.isEmpty() || name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")
         || name.contains(QChar(u'\0')))
         return {};
@@ -278,8 +380,11 @@ bool fncFolderExists(const QString &prmPath)
 
 qint32 fncGetTempPath(QString &prmPath)
 {
-    const QString folder = privateTempFolder();
-    if (const int why = ensurePrivateFolder(folder)) {
+    QString folder = privateTempFolder();
+    int why = ensurePrivateFolder(folder);
+    if (isSquatted(why))
+        why = ownFolderInstead(folder, folder);
+    if (why != 0) {
         reportTempError(QStringLiteral("Error in getting temppath"), why);
         return why;
     }

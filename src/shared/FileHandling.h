@@ -59,8 +59,12 @@ qint32 fncGetTempFile(QString &prmFileName, const QString &prmExtension);
 //
 // The folder is private to the user: $XDG_RUNTIME_DIR/Archivon/, or
 // /tmp/Archivon-<uid>/ where there is no runtime folder; mode 0700, owned
-// by the user, never a symbolic link. The main program, the automation
-// library and the add-in all find it here.
+// by the user, never a symbolic link. When another user (or a link, or a
+// file) holds that name first, it is left alone and the user gets a
+// folder of a unique name beside it ("Archivon-<uid>-XXXXXX"), which the
+// log names and the user's cache folder remembers, so that every program
+// of the user goes on finding the same one. The main program, the
+// automation library and the add-in all find it here.
 qint32 fncGetTempPath(QString &prmPath);
 
 // Moves (FO_MOVE) or renames (FO_RENAME) a file, replacing an existing
@@ -85,10 +89,13 @@ bool isPlainExtension(const QString &prmExtension);
 int copyBeside(const QString &prmSource, const QString &prmTarget, QString &prmTemporary);
 
 // The path of a file named prmName right inside prmFolder, with the name
-// made safe by SimpelFunc::fncSafeFileName; empty when the name cannot be
-// one: empty, "." or "..", or holding a NUL character. Every name made
-// from data (a description, a subject, a cover-sheet value) goes through
-// here, so that it can never lead out of its folder.
+// made safe by SimpelFunc::fncSafeFileName and cut to what the file system
+// takes (FileNames::fncFit: by bytes, at a character boundary, keeping the
+// extension); empty when the name cannot be one: empty, "." or "..", or
+// holding a NUL character. Every name made from data (a description, a
+// subject, a cover-sheet value) goes through here, so that it can never
+// lead out of its folder nor be refused for its length. A caller that
+// numbers names ("name (2)") fits the name with room for the number first.
 QString safePathIn(const QString &prmFolder, const QString &prmName);
 
 // Whether prmPath lies inside prmFolder once both are resolved (links

@@ -112,8 +112,6 @@ Cabinets::Loaded Cabinets::fncLoadTypes(const DbConnection &prmDbConnection, con
             glbTypes = read.types;
             return Loaded::Ready;
         }
-        prompts.msgBox(tr(QStringLiteral("Er zijn nog geen dossierstypen aangemaakt. Voer dit eerst uit.")),
-                       int(prompt::OkOnly) | int(prompt::Information), tr(QStringLiteral("Aanmaken dossiertypen")));
         // Only now that the table was read and found empty.
         for (const QString &sql : {QStringLiteral("Delete from tblDossierRelations where type = ?"),
                                    QStringLiteral("Delete from tblDossierDbRelation where dbKey = ?")}) {
@@ -121,13 +119,22 @@ Cabinets::Loaded Cabinets::fncLoadTypes(const DbConnection &prmDbConnection, con
                 qCWarning(lcCabinets).noquote() << "The users tree's relations were not cleared:" << error.text();
         }
         const bool allowCreate = ModUserAuth::fncHasRight(prmUserAuth, QStringLiteral("CreateDossierType"));
-        if (allowCreate && prmSeams.openSettings
-            && prmSeams.openSettings(allowCreate,
-                                     ModUserAuth::fncHasRight(prmUserAuth, QStringLiteral("DeleteDossierType")),
-                                     ModUserAuth::fncHasRight(prmUserAuth, QStringLiteral("UpdateDossierType"))))
-            continue;
+        if (allowCreate && prmSeams.openSettings) {
+            // Who may make a type is sent to the settings window, and may
+            // end the program instead.
+            const int answer =
+                prompts.msgBox(tr(QStringLiteral("Er zijn nog geen dossierstypen aangemaakt. Voer dit eerst uit.")),
+                               int(prompt::OkCancel) | int(prompt::Information),
+                               tr(QStringLiteral("Aanmaken dossiertypen")));
+            if (answer != prompt::Ok)
+                return Loaded::EndProgram;
+            if (prmSeams.openSettings(allowCreate,
+                                      ModUserAuth::fncHasRight(prmUserAuth, QStringLiteral("DeleteDossierType")),
+                                      ModUserAuth::fncHasRight(prmUserAuth, QStringLiteral("UpdateDossierType"))))
+                continue;
+        }
         // Nothing this user can do here makes a type: someone else may, or
-        // the program ends.
+        // the program ends. Said once per attempt, Cancel the way out.
         const int answer = prompts.msgBox(
             tr(QStringLiteral("U kunt hier geen dossiertypen aanmaken. Laat de beheerder een dossiertype aanmaken "
                               "en kies Opnieuw, of kies Annuleren om het programma af te sluiten.")),

@@ -3,6 +3,7 @@
 #include "ArchivonDocs.h"
 #include "FileHandling.h"
 #include "ModUserAuth.h"
+#include "OutsideFile.h"
 #include "PromptService.h"
 #include "SimpelFunc.h"
 #include "clsDocument.h"
@@ -12,11 +13,12 @@
 #include "modDossierFunctions.h"
 #include "modKarvelFunctions.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMap>
 #include <QSet>
+
+#include <cerrno>
+#include <cstring>
 
 Q_LOGGING_CATEGORY(lcInterpreter, "archivon.commands.interpreter")
 
@@ -71,6 +73,10 @@ CommandInterpreter::Outcome CommandInterpreter::handle(const QString &text)
     const CommandFile::CommandString split = CommandFile::fncSplitCommandString(text);
     if (!split.valid)
         return {};
+    // Everything after a NUL would be lost on the way to a file name or
+    // the database, and another file or dossier reached.
+    if (text.contains(QChar(u'\0')))
+        return Failure{QStringLiteral("The command holds a NUL character."), kErrBadFile};
     const QString &command = split.command;
     if (command == QLatin1String("opendossier")) {
         const QString type = SimpelFunc::fncGetItem(split.argument, 1, kSemicolon);
@@ -98,29 +104,34 @@ CommandInterpreter::Outcome CommandInterpreter::handle(const QString &text)
 
 CommandInterpreter::Outcome CommandInterpreter::openCommandFile(const QString &path)
 {
+    // A name that is not there is passed over without a word, as "open"
+    // has always done.
     if (!FileHandling::fncFileExists(path))
         return {};
-    const QFileInfo info(path);
-    // A pipe or a device would never end; a command file is a plain file.
-    if (!info.isFile())
-        return Failure{QStringLiteral("%1 is no command file.").arg(path), kErrBadFile};
-    const QString real = info.canonicalFilePath();
+    // Looked at before it is opened: a pipe or a device would never end,
+    // and a file of gigabytes is no command file.
+    OutsideFile file;
+    if (const int why = file.open(path, OutsideFile::Kind::CommandFile, kMostFileBytes)) {
+        if (why == ENOENT)
+            return {};
+        return Failure{QStringLiteral("%1 is no command file: %2").arg(path, file.errorText()), kErrBadFile};
+    }
+    const QString real = file.realPath();
     if (m_openFiles.contains(real))
         return Failure{QStringLiteral("The command file %1 names itself.").arg(path), kErrTooDeep};
     if (m_openFiles.size() >= kMostNestedFiles)
         return Failure{QStringLiteral("Command files name each other more than %1 deep.").arg(kMostNestedFiles),
                        kErrTooDeep};
     QByteArray content;
-    {
-        QFile file(real);
-        if (!file.open(QIODevice::ReadOnly))
-            return Failure{QStringLiteral("The command file %1 cannot be read: %2").arg(path, file.errorString()),
-                           kErrBadFile};
-        content = file.read(kMostFileBytes + 1);
-        // Closed here, whatever comes of the reading.
-    }
-    if (content.size() > kMostFileBytes)
+    const int read = file.readAll(content);
+    // Closed here, whatever comes of the reading.
+    file.close();
+    if (read == EFBIG)
         return Failure{QStringLiteral("The command file %1 is too large.").arg(path), kErrBadFile};
+    if (read != 0)
+        return Failure{QStringLiteral("The command file %1 cannot be read: %2")
+                           .arg(path, QString::fromLocal8Bit(std::strerror(read))),
+                       kErrBadFile};
 
     m_openFiles.append(real);
     const Outcome outcome = carryOut(CommandFile::fncReadCommandFile(content));
@@ -142,6 +153,16 @@ CommandInterpreter::Outcome CommandInterpreter::carryOut(const Reading &reading)
     }
 
     if (reading.storeDocument) {
+        // A file anyone could send names the documents: only plain files
+        // by their full paths wait, and the user is later shown each one
+        // before anything is stored. One that may not be taken refuses the
+        // whole file, so that nothing of it waits.
+        for (const QString &document : reading.documents) {
+            OutsideFile file;
+            if (file.open(document, OutsideFile::Kind::Document) != 0)
+                return Failure{QStringLiteral("The document %1 is not taken: %2").arg(document, file.errorText()),
+                               kErrPermissionDenied};
+        }
         m_state.glbDocumentsWaiting = true;
         m_state.glbWaitingFiles.append(reading.documents);
     }

@@ -7,6 +7,8 @@
 
 #include <QtTest>
 
+#include <latch>
+
 namespace {
 
 // Keys and names that must reach the database as they are, on MariaDB too,
@@ -40,6 +42,8 @@ private Q_SLOTS:
     void failurePartWayLeavesOldRows_data();
     void failurePartWayLeavesOldRows();
     void deleteCurrentTypeByStableId();
+    void theLaterOfTwoSavesIsTold();
+    void twoProgramsSaveOneTypeAtOnce();
     void createFieldAndServerCalls();
 
 private:
@@ -545,6 +549,74 @@ void tst_clsDossierType::deleteCurrentTypeByStableId()
     clsDossierType nothingLoaded;
     nothingLoaded.setDbConnection(connection());
     QCOMPARE(nothingLoaded.DeleteCurrentType(), clsDossierType::kNotFound);
+}
+
+void tst_clsDossierType::theLaterOfTwoSavesIsTold()
+{
+    clsDossierType made;
+    made.setDbConnection(connection());
+    QCOMPARE(made.CreateType(QStringLiteral("T"), QStringLiteral("T")), 0);
+    made.CreateField(1, QStringLiteral("Naam"), 0, 1, 1);
+    QCOMPARE(made.UpdateCurrentType(), 0);
+
+    QString why;
+    const DbConnection other = m_db->openAnother(&why);
+    QVERIFY2(other.isOpen(), qPrintable(why));
+    clsDossierType first;
+    first.setDbConnection(connection());
+    QCOMPARE(first.GetType(QStringLiteral("T")), 0);
+    clsDossierType second;
+    second.setDbConnection(other);
+    QCOMPARE(second.GetType(QStringLiteral("T")), 0);
+
+    first.setDossierDescription(QStringLiteral("First"));
+    QCOMPARE(first.UpdateCurrentType(), 0);
+    // Saving again after its own save is no conflict.
+    first.setUseMemo(true);
+    QCOMPARE(first.UpdateCurrentType(), 0);
+    second.setDossierDescription(QStringLiteral("Second"));
+    second.DossierFields().clear();
+    QCOMPARE(second.UpdateCurrentType(), clsDossierType::kChangedByOther);
+    QCOMPARE(value(QStringLiteral("select DossierDescription from tblDossierTypes")).toString(), QStringLiteral("First"));
+    QCOMPARE(value(QStringLiteral("select count(*) from tblDossierFields")).toInt(), 1);
+    // Read again, it may save.
+    QCOMPARE(second.GetType(), 0);
+    second.setDossierDescription(QStringLiteral("Second"));
+    QCOMPARE(second.UpdateCurrentType(), 0);
+    QCOMPARE(value(QStringLiteral("select DossierDescription from tblDossierTypes")).toString(), QStringLiteral("Second"));
+    // A type deleted meanwhile is not found, and not made again.
+    QCOMPARE(first.GetType(), 0);
+    QCOMPARE(second.DeleteCurrentType(), 0);
+    QCOMPARE(first.UpdateCurrentType(), clsDossierType::kNotFound);
+    QCOMPARE(value(QStringLiteral("select count(*) from tblDossierFields")).toInt(), 0);
+}
+
+// Two programs that read the same type save it at the same moment: one
+// saves, the other is told; the fields are one program's, whole.
+void tst_clsDossierType::twoProgramsSaveOneTypeAtOnce()
+{
+    clsDossierType made;
+    made.setDbConnection(connection());
+    QCOMPARE(made.CreateType(QStringLiteral("T"), QStringLiteral("T")), 0);
+    QCOMPARE(made.UpdateCurrentType(), 0);
+    QList<qint32> results(2, -99);
+    std::latch read(2);
+    runAtOnce(*m_db, 2, [&results, &read](const DbConnection &connection, int program) {
+        clsDossierType type;
+        type.setDbConnection(connection);
+        const bool loaded = type.GetType(QStringLiteral("T")) == 0;
+        read.arrive_and_wait();
+        if (!loaded)
+            return;
+        for (int i = 1; i <= 5; ++i)
+            type.CreateField(i, QStringLiteral("P%1 %2").arg(program).arg(i), 0, 0, 0);
+        results[program] = type.UpdateCurrentType();
+    });
+    std::sort(results.begin(), results.end());
+    QCOMPARE(results, (QList<qint32>{0, clsDossierType::kChangedByOther}));
+    QCOMPARE(value(QStringLiteral("select count(*) from tblDossierFields")).toInt(), 5);
+    QCOMPARE(value(QStringLiteral("select count(distinct substr(FieldDescription, 1, 2)) from tblDossierFields")).toInt(),
+             1);
 }
 
 void tst_clsDossierType::createFieldAndServerCalls()

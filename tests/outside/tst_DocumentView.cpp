@@ -80,6 +80,7 @@ private Q_SLOTS:
     void failedStoreLeavesNothing();
     void foldersNotesAndOpening();
     void checkListCountsTheTab();
+    void longDescriptionsThroughStoreAndMail();
 
 private:
     DbConnection connection() const { return m_db->connection(); }
@@ -104,6 +105,9 @@ void tst_DocumentView::initTestCase()
     QString why;
     QVERIFY2(bringToCurrentSchema(db->connection(), &why), qPrintable(why));
     m_db = std::move(db);
+    // The program's temporary folder, this test's own.
+    QVERIFY(QDir().mkpath(m_folder.filePath(QStringLiteral("runtime"))));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_folder.filePath(QStringLiteral("runtime"))));
     m_store = m_folder.filePath(QStringLiteral("store"));
     m_import = m_folder.filePath(QStringLiteral("import"));
     QVERIFY(QDir().mkpath(m_store) && QDir().mkpath(m_import));
@@ -378,7 +382,8 @@ void tst_DocumentView::foldersNotesAndOpening()
 
     // Picked for mail: copies named after the documents, the stored file
     // stays whatever happens to them.
-    const QStringList copies = view->fncCopiesForMail({stored.treeItemId});
+    QStringList copies;
+    QCOMPARE(view->fncCopiesForMail({stored.treeItemId}, copies), 0);
     QCOMPARE(copies.size(), 1);
     QCOMPARE(QFileInfo(copies.first()).fileName(), QStringLiteral("Jansen.edf"));
     QVERIFY(QFile::remove(copies.first()));
@@ -424,6 +429,69 @@ void tst_DocumentView::checkListCountsTheTab()
     QCOMPARE(again->AddFiles({second}), 0);
     QCOMPARE(count(QStringLiteral("select count(*) from tblCheckListRefFields where TabRefId = 1006")), 2);
     QCOMPARE(count(open), 0);
+}
+
+void tst_DocumentView::longDescriptionsThroughStoreAndMail()
+{
+    auto view = openView(QStringLiteral("Lang;TabId;1"));
+    QVERIFY(view);
+    const QString in = m_folder.filePath(QStringLiteral("long/"));
+    QVERIFY(writeFile(in + QStringLiteral("a.pdf"), "ascii"));
+    QVERIFY(writeFile(in + QStringLiteral("b.pdf"), "euro"));
+    // A description of 300 letters is kept as the 255 its column holds; 100
+    // euro signs take three bytes each. Either makes a name of more than
+    // the 255 bytes a file system takes, once the type is added.
+    const QString ascii(255, QLatin1Char('a'));
+    const QString euro(100, QChar(0x20AC));
+    m_prompts->typeNext(QString(300, QLatin1Char('a')));
+    m_prompts->typeNext(euro);
+    QCOMPARE(view->fncAddFilesInto({in + QStringLiteral("a.pdf"), in + QStringLiteral("b.pdf")}, 0, true), 0);
+
+    QList<qint32> picked;
+    for (const DocumentTreeNode &item : view->items()) {
+        if (item.description == ascii || item.description == euro)
+            picked << item.treeItemId;
+    }
+    QCOMPARE(picked.size(), 2);
+    QStringList copies;
+    const qsizetype shownBefore = m_prompts->shown().size();
+    QCOMPARE(view->fncCopiesForMail(picked, copies), 0);
+    QCOMPARE(m_prompts->shown().size(), shownBefore);
+    QCOMPARE(copies.size(), 2);
+    QStringList contents;
+    for (const QString &copy : std::as_const(copies)) {
+        const QString name = QFileInfo(copy).fileName();
+        QVERIFY2(QFile::encodeName(name).size() <= 255, qPrintable(name));
+        QVERIFY(name.endsWith(QStringLiteral(".pdf")));
+        QFile file(copy);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        contents << QString::fromUtf8(file.readAll());
+    }
+    contents.sort();
+    QCOMPARE(contents, (QStringList{"ascii", "euro"}));
+    // Cut at a character: the euro signs that are left are whole.
+    const QString euroName = QFileInfo(copies.at(0)).fileName().startsWith(QChar(0x20AC))
+        ? QFileInfo(copies.at(0)).fileName()
+        : QFileInfo(copies.at(1)).fileName();
+    QVERIFY(euroName.startsWith(QString(80, QChar(0x20AC))));
+    QCOMPARE(QString::fromUtf8(QFile::encodeName(euroName)), euroName);
+    for (const QString &copy : std::as_const(copies))
+        QVERIFY(QFile::remove(copy));
+
+    // A document whose file cannot be attached stops the mail with a
+    // message; no copy is left for a mail without it.
+    const DocumentTreeNode *first = view->findItem(picked.first());
+    QVERIFY(first);
+    const QString stored = view->fncFileOf(*first);
+    QVERIFY(QFile::rename(stored, stored + QStringLiteral(".away")));
+    QCOMPARE(view->fncCopiesForMail({picked.at(1), picked.at(0)}, copies), qint32(ENOENT));
+    QVERIFY(QFile::rename(stored + QStringLiteral(".away"), stored));
+    QVERIFY(copies.isEmpty());
+    QCOMPARE(m_prompts->shown().size(), shownBefore + 1);
+    const QString temp = m_documents.temporaryFolder();
+    QVERIFY(!temp.isEmpty());
+    QDirIterator left(temp, {QStringLiteral("*.pdf")}, QDir::Files, QDirIterator::Subdirectories);
+    QVERIFY2(!left.hasNext(), qPrintable(left.hasNext() ? left.next() : QString()));
 }
 
 QTEST_GUILESS_MAIN(tst_DocumentView)

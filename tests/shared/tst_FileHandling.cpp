@@ -83,6 +83,8 @@ void tst_FileHandling::init()
     m_work = std::make_unique<QTemporaryDir>();
     QVERIFY(m_runtime->isValid() && m_work->isValid());
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime->path()));
+    // Where the name of a folder made in the place of a squatted one is kept.
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(m_work->filePath(QStringLiteral("cache"))));
     m_prompts = std::make_unique<ScriptedPrompts>();
 }
 
@@ -95,19 +97,19 @@ void tst_FileHandling::cleanup()
 void tst_FileHandling::tempFolder_data()
 {
     QTest::addColumn<QString>("setup");
-    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<bool>("own"); // the folder of the expected name is used
     QTest::newRow("missing folder is made private") << "none" << true;
     QTest::newRow("folder deleted after use is made again") << "deleted" << true;
     QTest::newRow("folder others can enter is closed to them") << "open" << true;
-    QTest::newRow("symbolic link in the folder's place is refused") << "symlink" << false;
-    QTest::newRow("plain file in the folder's place is refused") << "file" << false;
-    QTest::newRow("folder of another user is refused") << "foreign" << false;
+    QTest::newRow("symbolic link in the folder's place is left alone") << "symlink" << false;
+    QTest::newRow("plain file in the folder's place is left alone") << "file" << false;
+    QTest::newRow("folder another user made first is left alone") << "foreign" << false;
 }
 
 void tst_FileHandling::tempFolder()
 {
     QFETCH(QString, setup);
-    QFETCH(bool, accepted);
+    QFETCH(bool, own);
     const QString folder = m_runtime->filePath(QStringLiteral("Archivon"));
     const QString elsewhere = m_work->filePath(QStringLiteral("elsewhere"));
     QVERIFY(QDir().mkpath(elsewhere));
@@ -126,25 +128,42 @@ void tst_FileHandling::tempFolder()
         if (::geteuid() != 0)
             QSKIP("Only root can give a folder to another user.");
         QVERIFY(QDir().mkpath(folder));
-        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0700) == 0);
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0777) == 0);
         QVERIFY(::chown(QFile::encodeName(folder).constData(), 54321, 54321) == 0);
     }
+    const mode_t squatMode = modeOf(folder);
 
     QString path = QStringLiteral("as before");
-    const qint32 result = FileHandling::fncGetTempPath(path);
-    if (accepted) {
-        QCOMPARE(result, 0);
-        QCOMPARE(path, folder + QLatin1Char('/'));
-        QCOMPARE(modeOf(folder), mode_t(0700));
-        QVERIFY(QFileInfo(folder).isDir() && !QFileInfo(folder).isSymLink());
-        QVERIFY(m_prompts->shown().isEmpty());
-    } else {
-        QVERIFY(result != 0);
-        QCOMPARE(path, QStringLiteral("as before"));
-        QCOMPARE(m_prompts->shown().size(), 1);
-        QCOMPARE(m_prompts->shown().first().title, QStringLiteral("Error in getting temppath"));
-        QVERIFY(entries(elsewhere).isEmpty());
+    QCOMPARE(FileHandling::fncGetTempPath(path), 0);
+    QVERIFY(m_prompts->shown().isEmpty());
+    QVERIFY(path.endsWith(QLatin1Char('/')));
+    const QString used = path.chopped(1);
+    QCOMPARE(modeOf(used), mode_t(0700));
+    QVERIFY(QFileInfo(used).isDir() && !QFileInfo(used).isSymLink());
+    QCOMPARE(QFileInfo(used).ownerId(), uint(::geteuid()));
+    if (own) {
+        QCOMPARE(used, folder);
+        return;
     }
+    // A folder of its own under a unique name beside the other; what holds
+    // the name stays as it was, and nothing is written through it.
+    QVERIFY(used.startsWith(folder + QLatin1Char('-')));
+    QCOMPARE(modeOf(folder), squatMode);
+    QVERIFY(entries(elsewhere).isEmpty());
+    // Every later ask, as another program of the user would, finds the
+    // same folder; a file made there goes there.
+    QString again;
+    QCOMPARE(FileHandling::fncGetTempPath(again), 0);
+    QCOMPARE(again, path);
+    QString file;
+    QCOMPARE(FileHandling::fncGetTempFile(file, QStringLiteral("pdf")), 0);
+    QVERIFY(file.startsWith(path));
+    QVERIFY(entries(elsewhere).isEmpty());
+    // Once that folder is gone, the next ask makes another one.
+    QVERIFY(QDir(used).removeRecursively());
+    QCOMPARE(FileHandling::fncGetTempPath(again), 0);
+    QVERIFY(again != path && again.startsWith(folder + QLatin1Char('-')));
+    QCOMPARE(modeOf(again.chopped(1)), mode_t(0700));
 }
 
 void tst_FileHandling::tempFolderWithoutRuntimeFolder()
@@ -204,11 +223,13 @@ void tst_FileHandling::tempFile()
 
 void tst_FileHandling::tempFileFailsWithoutFolder()
 {
-    QVERIFY(QFile::link(m_work->path(), m_runtime->filePath(QStringLiteral("Archivon"))));
+    // A runtime folder in which nothing can be made, not even by root.
+    qputenv("XDG_RUNTIME_DIR", "/proc");
     QString name = QStringLiteral("stale");
     QVERIFY(FileHandling::fncGetTempFile(name, QStringLiteral("pdf")) != 0);
     QVERIFY(name.isEmpty());
-    QVERIFY(entries(m_work->path()).isEmpty());
+    QCOMPARE(m_prompts->shown().size(), 1);
+    QCOMPARE(m_prompts->shown().first().title, QStringLiteral("Error in getting temppath"));
 }
 
 void tst_FileHandling::copyFile_data()

@@ -193,10 +193,12 @@ void tst_Cabinets::noTypes_data()
     const QString make = QStringLiteral("Aanmaken dossiertypen");
     QTest::newRow("creator makes a type in the settings window")
         << true << true << false << int(Cabinets::Loaded::Ready) << 1 << true << QStringList{make};
-    QTest::newRow("no right to create: offered to end")
-        << false << true << false << int(Cabinets::Loaded::EndProgram) << 0 << true << QStringList{make, make};
+    // Told once, with Cancel as the way out; never first sent to a window
+    // where nothing can be made.
+    QTest::newRow("no right to create: told once, offered to end")
+        << false << true << false << int(Cabinets::Loaded::EndProgram) << 0 << true << QStringList{make};
     QTest::newRow("no settings window: offered to end")
-        << true << false << false << int(Cabinets::Loaded::EndProgram) << 0 << true << QStringList{make, make};
+        << true << false << false << int(Cabinets::Loaded::EndProgram) << 0 << true << QStringList{make};
     QTest::newRow("table cannot be read: nothing cleared")
         << true << true << true << int(Cabinets::Loaded::EndProgram) << 0 << false
         << QStringList{QStringLiteral("Error in SetButtons")};

@@ -544,12 +544,15 @@ void tst_CommandInterpreter::filesNamingFiles()
 
 void tst_CommandInterpreter::storeDocumentWaits()
 {
-    run("Command=StoreDocument\r\nDocument=/tmp/a.pdf\r\nDocument=/tmp/b.pdf\r\n");
+    const QString a = writeFile("a", QStringLiteral("a.pdf"));
+    const QString b = writeFile("b", QStringLiteral("b.pdf"));
+    const QString c = writeFile("c", QStringLiteral("c.docx"));
+    run(("Command=StoreDocument\r\nDocument=" + a + "\r\nDocument=" + b + "\r\n").toUtf8());
     QVERIFY(m_state->glbDocumentsWaiting);
-    QCOMPARE(m_state->glbWaitingFiles, (QStringList{"/tmp/a.pdf", "/tmp/b.pdf"}));
+    QCOMPARE(m_state->glbWaitingFiles, (QStringList{a, b}));
     // A second file adds to them; nothing else happens.
-    run("Command=StoreDocument\r\nDocument1=/tmp/c.docx\r\n");
-    QCOMPARE(m_state->glbWaitingFiles, (QStringList{"/tmp/a.pdf", "/tmp/b.pdf", "/tmp/c.docx"}));
+    run(("Command=StoreDocument\r\nDocument1=" + c + "\r\n").toUtf8());
+    QCOMPARE(m_state->glbWaitingFiles, (QStringList{a, b, c}));
     QCOMPARE(m_target.calls, QStringList());
     QCOMPARE(m_prompts->shown().size(), 0);
 }

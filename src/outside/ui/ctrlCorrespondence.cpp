@@ -154,7 +154,14 @@ ctrlCorrespondence::ctrlCorrespondence(QWidget *parent)
     });
     connect(m_tvwItems, &QWidget::customContextMenuRequested, this, &ctrlCorrespondence::showContextMenu);
     connect(m_cmdPickOk, &QPushButton::clicked, this, [this]() {
-        Q_EMIT pickAccepted(m_view->fncCopiesForMail(pickedItems()));
+        QStringList copies;
+        // A document that cannot be attached stops the mail; the view has
+        // said why.
+        if (m_view->fncCopiesForMail(pickedItems(), copies) != 0) {
+            Q_EMIT pickCancelled();
+            return;
+        }
+        Q_EMIT pickAccepted(copies);
     });
     connect(m_cmdPickCancel, &QPushButton::clicked, this, &ctrlCorrespondence::pickCancelled);
     showCaptions();

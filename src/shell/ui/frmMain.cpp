@@ -432,15 +432,19 @@ bool frmMain::openSettingsWindow(bool allowCreate, bool allowDelete, bool allowU
 
 void frmMain::mnuFilesettings_Click()
 {
+    // Both roads to the window, the menu and the tray, stay shut while it
+    // is open.
     QAction *entry = menuEntry(QStringLiteral("mnuFilesettings"));
+    QAction *trayEntry = menuEntry(QStringLiteral("mnuSysTrayFilesettings"));
     entry->setEnabled(false);
+    trayEntry->setEnabled(false);
     const clsUserAuth *auth = m_state.glbUserAuth.get();
     const bool opened = openSettingsWindow(ModUserAuth::fncHasRight(auth, QStringLiteral("CreateDossierType")),
                                            ModUserAuth::fncHasRight(auth, QStringLiteral("DeleteDossierType")),
                                            ModUserAuth::fncHasRight(auth, QStringLiteral("UpdateDossierType")), false);
-    if (!opened) {
-        fncNotBuiltYet(m_state.glbTranslate.get(), QStringLiteral("Het instellingenvenster"));
-    } else {
+    if (opened) {
+        // What was saved there decides the menus, the cabinets and the
+        // window link from now on.
         fncSetMenuRights();
         if (SetButtons() == kEndProgram) {
             close();
@@ -448,8 +452,9 @@ void frmMain::mnuFilesettings_Click()
         }
         fncStartOpenFromWindow();
     }
-    // The entry keeps what the rights give it.
+    // The entries keep what the rights give them.
     entry->setEnabled(m_menuRights.ReadDossierType);
+    trayEntry->setEnabled(m_menuRights.ReadDossierType);
 }
 
 void frmMain::mnuScanSettings_Click()
@@ -652,9 +657,11 @@ qint32 frmMain::SetButtons()
     m_cabinets.setUser(user, groups, ModUserAuth::fncRightsInUse(m_state.glbUserAuth.get()));
     Cabinets::NoTypesSeams seams;
     const bool workLocal = m_state.glbDbMode == 1;
-    seams.openSettings = [this, workLocal](bool create, bool remove, bool update) {
-        return openSettingsWindow(create, remove, update, workLocal);
-    };
+    if (m_options.windows.fileSettings) {
+        seams.openSettings = [this, workLocal](bool create, bool remove, bool update) {
+            return openSettingsWindow(create, remove, update, workLocal);
+        };
+    }
     if (m_cabinets.fncLoadTypes(m_state.glbConnection, m_state.glbTranslate.get(), m_state.glbUserAuth.get(),
                                 workLocal, seams)
         == Cabinets::Loaded::EndProgram)

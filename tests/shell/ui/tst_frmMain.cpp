@@ -173,11 +173,11 @@ void tst_frmMain::endsWhenNoTypeExistsAndTheUserEnds()
     frmMain::Options options;
     options.dbSeams.iniPath = m_dir->filePath(QStringLiteral("archivondesk.ini"));
     frmMain window(options);
-    // The settings window is not there: the user is told, and ends.
+    // The settings window is not there: the user is told once, and ends.
     const LoadOutcome outcome = window.Form_Load();
     QCOMPARE(int(outcome.kind), int(LoadOutcome::EndCleanly));
     QVERIFY(!window.isVisible());
-    QCOMPARE(prompts.shown().size(), 2);
+    QCOMPARE(prompts.shown().size(), 1);
     QCOMPARE(prompts.shown().last().title, QStringLiteral("Aanmaken dossiertypen"));
 }
 
@@ -432,13 +432,14 @@ void tst_frmMain::settingsKeepTheirRightsState()
     QVERIFY2(db, qPrintable(why));
     ScriptedPrompts prompts;
 
-    // Without the settings window the user is told so, and the entry stays.
+    // Without a settings window nothing opens, nothing is said to be
+    // missing, and the entries stay.
     auto bare = windowOn(db->connection());
     QVERIFY(bare);
     bare->menuEntry(QStringLiteral("mnuFilesettings"))->trigger();
-    QCOMPARE(prompts.shown().size(), 1);
-    QVERIFY(prompts.shown().first().text.contains(QStringLiteral("nog niet beschikbaar")));
+    QVERIFY(prompts.shown().isEmpty());
     QVERIFY(entryEnabled(*bare, "mnuFilesettings"));
+    QVERIFY(entryEnabled(*bare, "mnuSysTrayFilesettings"));
 
     // The settings window switches rights on without this user's right to
     // read dossier types: the entry follows the rights, not the old state.

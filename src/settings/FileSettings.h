@@ -1,0 +1,230 @@
+#pragma once
+
+#include "CheckListItems.h"
+#include "CoverSheetFields.h"
+#include "DbConnection.h"
+#include "SaveButtons.h"
+#include "clsCheckListType.h"
+#include "clsDossierTab.h"
+#include "clsDossierType.h"
+#include "clsSettings.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class PromptService;
+class clsTranslate;
+
+// The settings window without its widgets: the frame (the table of every
+// dossier type, the list of types the user may see, the cabinet colours,
+// the four save buttons that are the window's record of unsaved changes)
+// and the pages of the dossier types: the type bar with the type's own
+// settings, its cover-sheet fields (fields()), its tabs and the checklist
+// of the shown tab (checkList()).
+//
+// The window shows what this holds, hands it the user's choices and calls
+// its commands; it reports through the signals below. Nothing here waits
+// for a person: questions and messages go through the prompt service it
+// is given, the description dialog through a function the window sets.
+//
+// Creating, copying and deleting a type and every tab command are written
+// at once; the type's own settings and its fields wait for cmdSaveType,
+// the checklist for btnSaveChecklist.
+class FileSettings final : public QObject {
+    Q_OBJECT
+
+public:
+    // The pages of the page control and of the type's sub-page controls.
+    enum MainPage { PageTypes = 0, PageOptions, PageLinks, PageBacklog, PageMaintenance, MainPageCount };
+    enum TypePage { PageCoverSheet = 0, PageTabs, PageRights };
+    enum TabPage { PageFolders = 0, PageCheckList };
+
+    // One row of tblDossierTypes as the last load read it.
+    struct TypeRow {
+        QString DossierType;
+        QString DossierDescription;
+        qint32 TypeId = 0;
+    };
+    // One cabinet colour: the Dutch caption and the value stored.
+    struct Color {
+        QString caption;
+        QString value;
+    };
+
+    explicit FileSettings(PromptService &prompts, QObject *parent = nullptr);
+    ~FileSettings() override;
+
+    // Set by the opener.
+    QString glbRegAppl;
+    QString glbRegSection;
+    bool glbWorkLocal = false;
+
+    void setDbConnection(const DbConnection &prmDbConnection);
+    DbConnection dbConnection() const { return m_connection; }
+    // Keeps the translator; the window translates itself and then runs
+    // Form_Load.
+    void setTranslate(clsTranslate *prmTranslate);
+    clsTranslate *Translate() const { return m_translate; }
+    void setAllowCreate(bool prmAllow);
+    bool AllowCreate() const { return m_allowCreate; }
+    void setAllowDelete(bool prmAllow);
+    bool AllowDelete() const { return m_allowDelete; }
+    void setAllowUpdate(bool prmAllow);
+    bool AllowUpdate() const { return m_allowUpdate; }
+
+    // While set, the page loader does nothing (the window is translating).
+    bool glbTranslating = false;
+
+    // Whether a type with the right ShowCabinet list is listed: every type
+    // when Rights/Use is "0", else those whose list admits the user (an
+    // empty list admits everyone, an empty user name no list).
+    static bool fncTypeListed(const QString &prmRightsUse, const QString &prmUser, const QString &prmGroups,
+                              const QString &prmShowCabinet);
+
+    // The frame.
+    // Rebuilds the type table and lists and selects the type described by
+    // glbTypeToSelect, else the first listed type.
+    void Form_Load();
+    // The page loader: asks about pending changes, then loads the page.
+    void SSTabMain_Click(int prmPage);
+    // Closing: false when the window must stay open.
+    bool Form_Unload();
+    void fncAskSaveChanges(bool &prmCancel);
+
+    // The type bar.
+    void cmbType_Click(int prmEntry);
+    qint32 fncLoadType(const QString &prmDossierType);
+    bool fncDossierTypeExists(const QString &prmText);
+    void cmdNewType_Click();
+    void cmdCopyType_Click();
+    void cmdRenameType_Click();
+    void cmdDelType_Click();
+    bool cmdSaveType_Click();
+    void chkUseMemo_Click(bool prmChecked);
+    void cmbCabinetColor_Click(int prmRow);
+
+    // The tabs of the type.
+    void fncLoadTabs(const QString &prmTabType);
+    void cmbTabs_Click(int prmEntry);
+    void chkAutoCreate_Click(bool prmChecked);
+    void cmdNewTab_Click();
+    void cmdRenameTab_Click();
+    void cmdDelTab_Click();
+
+    // What the window shows.
+    const QList<TypeRow> &glbTypes() const { return m_types; }
+    qint32 glbTypeCount() const { return qint32(m_types.size()); }
+    QString glbTypeToSelect;
+    // The rows (from 1) of the listed types, in list order: cmbType and
+    // the application-link page's type list.
+    const QList<int> &typeEntries() const { return m_typeEntries; }
+    QStringList typeEntryTexts() const;
+    int selectedTypeEntry() const { return m_selectedType; }
+    const QList<Color> &glbColors() const { return m_colors; }
+    qint32 glbColorCount() const { return qint32(m_colors.size()); }
+    QStringList colorCaptions() const;
+    // The colour row shown (from 1); 0 when the box shows none.
+    int selectedColor() const { return m_selectedColor; }
+    bool useMemoShown() const { return m_useMemo; }
+    // The key torSetting1 shows: the type's key, or a tab key.
+    QString settingKey() const { return m_settingKey; }
+    // The tabs of the loaded type as the tab list holds them.
+    const QList<clsDossierTab> &glbTabs() const { return m_tabs; }
+    qint32 glbTabCount() const { return qint32(m_tabs.size()); }
+    QStringList tabEntryTexts() const;
+    int selectedTabEntry() const { return m_selectedTab; }
+    bool autoCreateShown() const { return m_autoCreate; }
+    bool glbLoadingTabs() const { return m_loadingTabs; }
+
+    // Whether a type is loaded (rename, copy, delete and save need one).
+    bool typeLoaded() const;
+    bool tabShown() const;
+    // Which commands the user may give now.
+    bool canNewType() const { return m_allowCreate; }
+    bool canCopyType() const { return m_allowCreate && typeLoaded(); }
+    bool canRenameType() const { return m_allowUpdate && typeLoaded(); }
+    bool canDeleteType() const { return m_allowDelete && typeLoaded(); }
+    bool canEditType() const { return m_allowUpdate && typeLoaded(); }
+    bool canNewTab() const { return m_allowUpdate && typeLoaded(); }
+    bool canEditTab() const { return m_allowUpdate && tabShown(); }
+
+    clsDossierType &glbCurrentType() { return m_currentType; }
+    clsCheckListType &glbCheckListType() { return m_checkListType; }
+    // The settings store on the window's connection.
+    clsSettings &glbSettings() { return m_settings; }
+    CoverSheetFields &fields() { return m_fields; }
+    CheckListItems &checkList() { return m_checkList; }
+    SaveButtons &saveButtons() { return m_saveButtons; }
+
+    // Gives a new tab key the default folders and descriptions of an
+    // existing one (the hidden settings control of the window); 0 or the
+    // error number. Without it the store is copied directly.
+    void setCopySettings(std::function<qint32(const QString &, const QString &)> prmCopy)
+    {
+        m_copySettings = std::move(prmCopy);
+    }
+
+Q_SIGNALS:
+    // The type lists were built again.
+    void typesChanged();
+    // The loaded type, its own settings or its fields changed.
+    void typeChanged();
+    // The tab list or the shown tab changed.
+    void tabsChanged();
+    void settingKeyChanged(const QString &prmKey);
+    void checkListChanged();
+    void saveButtonsChanged();
+    // The rights or what is loaded changed which commands may be given.
+    void enabledChanged();
+    // A type was loaded into the pages (the rights page shows its lists).
+    void typeLoadedIntoPages();
+    // The page loader loads a page of a later part of the window.
+    void pageLoading(int prmPage);
+
+private:
+    QString text(const QString &dutch, const QStringList &parameters = {}) const;
+    QString ask(const QString &prompt, const QString &title, const QString &defaultText) const;
+    void message(const QString &dutch, int icon, const QStringList &parameters = {}) const;
+    void reportError(const QString &procedure, const DbError &error) const;
+    bool refusedKey(const QString &answer) const;
+    void selectLoadedTypeEntry();
+    void setSettingKey(const QString &key);
+    void clearTypePages();
+    void fillColors();
+    void showTypeColor(const QString &dossierType);
+    qint32 copyType(const QString &key, const QString &description, DbError &error);
+    bool rowsOfType(qint32 typeId, bool &found);
+
+    PromptService &m_prompts;
+    DbConnection m_connection;
+    clsTranslate *m_translate = nullptr;
+    bool m_allowCreate = false;
+    bool m_allowDelete = false;
+    bool m_allowUpdate = false;
+
+    clsDossierType m_currentType;
+    clsSettings m_settings;
+    clsCheckListType m_checkListType;
+    CoverSheetFields m_fields;
+    CheckListItems m_checkList;
+    SaveButtons m_saveButtons;
+    std::function<qint32(const QString &, const QString &)> m_copySettings;
+
+    QList<TypeRow> m_types;
+    QList<int> m_typeEntries;
+    int m_selectedType = -1;
+    QList<Color> m_colors;
+    int m_selectedColor = 0;
+    bool m_useMemo = false;
+    QString m_settingKey;
+    QList<clsDossierTab> m_tabs;
+    int m_selectedTab = -1;
+    // The entry of the tab whose settings and checklist are shown.
+    int m_shownTab = -1;
+    bool m_autoCreate = false;
+    bool m_loadingTabs = false;
+};

@@ -1,0 +1,144 @@
+#pragma once
+
+#include "DbConnection.h"
+#include "FileSettings.h"
+
+#include <QDialog>
+
+class PromptService;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QTabBar;
+class QTabWidget;
+class clsTranslate;
+class torSetting;
+
+// The settings window: the dossier types with their cover-sheet fields,
+// tabs, default folders and checklists, and the pages of the program's
+// options, application links, backlog and maintenance. The opener sets
+// glbRegAppl and glbRegSection, DbConnection, Translate (which translates
+// the window and loads the types), the three Allow rights, and shows it
+// modally; closing asks about unsaved changes.
+//
+// Its work is Logic()'s; the window shows what that holds, hands it the
+// user's choices and calls its commands. While it shows them, the
+// controls' own signals are blocked: only the user's actions reach the
+// handlers.
+class frmFileSettings final : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit frmFileSettings(QWidget *parent = nullptr);
+    frmFileSettings(PromptService &prompts, QWidget *parent = nullptr);
+    ~frmFileSettings() override;
+
+    // The opener's values.
+    void setGlbRegAppl(const QString &prmAppl) { m_logic.glbRegAppl = prmAppl; }
+    QString glbRegAppl() const { return m_logic.glbRegAppl; }
+    void setGlbRegSection(const QString &prmSection) { m_logic.glbRegSection = prmSection; }
+    QString glbRegSection() const { return m_logic.glbRegSection; }
+    void setGlbWorkLocal(bool prmWorkLocal) { m_logic.glbWorkLocal = prmWorkLocal; }
+    bool glbWorkLocal() const { return m_logic.glbWorkLocal; }
+    void setDbConnection(const DbConnection &prmDbConnection);
+    DbConnection dbConnection() const { return m_logic.dbConnection(); }
+    // Translates the window and loads the types.
+    void setTranslate(clsTranslate *New_Translate);
+    clsTranslate *Translate() const { return m_logic.Translate(); }
+    void setAllowCreate(bool prmAllow);
+    bool AllowCreate() const { return m_logic.AllowCreate(); }
+    void setAllowDelete(bool prmAllow);
+    bool AllowDelete() const { return m_logic.AllowDelete(); }
+    void setAllowUpdate(bool prmAllow);
+    bool AllowUpdate() const { return m_logic.AllowUpdate(); }
+
+    FileSettings &Logic() { return m_logic; }
+
+    // The context menus, as they open over their lists.
+    QMenu *mnuFields() const { return m_mnuFields; }
+    QMenu *mnuDesc() const { return m_mnuDesc; }
+    QMenu *mnuIndex() const { return m_mnuIndex; }
+    QMenu *mnuCheckListFields() const { return m_mnuCheckListFields; }
+    QMenu *mnuCheckListDescriptions() const { return m_mnuCheckListDescriptions; }
+    // Opens a list's context menu as a right click over it would (nothing
+    // without AllowUpdate); for the keyboard's menu key too.
+    void showListMenu(QListWidget *prmList, const QPoint &prmGlobalPosition);
+
+    // The handlers of the page controls.
+    void SSTabMain_Click();
+    void SSTab1_Click();
+    void SSTab2_KeyDown(int prmKeyCode, int prmShift);
+
+    void done(int prmResult) override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void build();
+    QWidget *buildTypesPage();
+    QWidget *buildCoverSheetPage();
+    QWidget *buildTabsPage();
+    QWidget *buildCheckListPage();
+    QWidget *buildLaterPage(const char *labelName);
+    void buildMenus();
+    void connectControls();
+    void translateMenus();
+    // Shows what the logic holds, every control's own signals blocked.
+    void render();
+    void renderTypes();
+    void renderFields();
+    void renderTabs();
+    void renderCheckList();
+    void renderEnabled();
+    void prepareMenus();
+    QString text(const QString &dutch) const;
+
+    FileSettings m_logic;
+    bool m_rendering = false;
+
+    QTabWidget *m_SSTabMain = nullptr;
+    QTabWidget *m_SSTab1 = nullptr;
+    QTabWidget *m_SSTab2 = nullptr;
+    QTabBar *m_TabStrip1 = nullptr;
+    QGroupBox *m_frmDossierType = nullptr;
+    QComboBox *m_cmbType = nullptr;
+    QLabel *m_lblCabinetColor = nullptr;
+    QComboBox *m_cmbCabinetColor = nullptr;
+    QPushButton *m_cmdNewType = nullptr;
+    QPushButton *m_cmdRenameType = nullptr;
+    QPushButton *m_cmdDelType = nullptr;
+    QPushButton *m_cmdCopyType = nullptr;
+    torSetting *m_torSettingToCopy = nullptr;
+
+    QListWidget *m_lstFieldName = nullptr;
+    QListWidget *m_lstDescription = nullptr;
+    QListWidget *m_lstIndex = nullptr;
+    QLineEdit *m_txtExternalId = nullptr;
+    QCheckBox *m_chkUseMemo = nullptr;
+    QPushButton *m_cmdSaveType = nullptr;
+    QPushButton *m_cmdExtended = nullptr;
+
+    QComboBox *m_cmbTabs = nullptr;
+    QPushButton *m_cmdNewTab = nullptr;
+    QPushButton *m_cmdRenameTab = nullptr;
+    QPushButton *m_cmdDelTab = nullptr;
+    QCheckBox *m_chkAutoCreate = nullptr;
+    torSetting *m_torSetting1 = nullptr;
+
+    QListWidget *m_lstCheckListFields = nullptr;
+    QListWidget *m_lstDescriptionsToCheck = nullptr;
+    QComboBox *m_cmbNumberOfNeeded = nullptr;
+    QPushButton *m_btnSaveChecklist = nullptr;
+
+    QMenu *m_mnuFields = nullptr;
+    QMenu *m_mnuDesc = nullptr;
+    QMenu *m_mnuIndex = nullptr;
+    QMenu *m_mnuCheckListFields = nullptr;
+    QMenu *m_mnuCheckListDescriptions = nullptr;
+};

@@ -1,0 +1,389 @@
+#include "CabinetOffice.h"
+#include "SchemaFixture.h"
+#include "ScriptedPrompts.h"
+#include "TestDatabase.h"
+#include "UserSettingsStore.h"
+#include "clsTranslate.h"
+#include "frmFileSettings.h"
+#include "torSetting.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QtTest>
+
+// The settings window itself, offscreen, used as an administrator uses
+// it: through its buttons, lists and context menus.
+class tst_frmFileSettings : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void translatesItsPages_data();
+    void translatesItsPages();
+    void anAdministratorSetsUpAType();
+    void rightClickNeedsTheRightAndKeepsTheSelection();
+    void closingAsks_data();
+    void closingAsks();
+    void loadingMarksNoChanges();
+    void pageChangeAsksAndStays();
+    void ctrlPOnTheTabPage();
+
+private:
+    // The window as the main window opens it, on the test database.
+    std::unique_ptr<frmFileSettings> open(bool allowUpdate = true);
+    template <class T> T *child(const frmFileSettings &window, const char *name) const
+    {
+        T *found = window.findChild<T *>(QString::fromLatin1(name));
+        if (!found)
+            qWarning("no control %s", name);
+        return found;
+    }
+    QStringList lines(const QListWidget *list) const;
+    // A right click over a list's row, as the user gives it.
+    void rightClick(QListWidget *list, int row) const;
+    void choose(QMenu *menu, const char *action) const;
+
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<IniUserSettingsStore> m_store;
+    std::unique_ptr<ScriptedPrompts> m_prompts;
+    clsTranslate m_translate;
+};
+
+void tst_frmFileSettings::init()
+{
+    ARCHIVON_TEST_DATABASE(db);
+    QString why;
+    QVERIFY2(bringToCurrentSchema(db->connection(), &why), qPrintable(why));
+    m_db = std::move(db);
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_store = std::make_unique<IniUserSettingsStore>(m_dir->filePath(QStringLiteral("config")));
+    UserSettingsStore::setInstance(m_store.get());
+    CabinetOffice::logOn(QStringLiteral("piet"), m_db->connection());
+    m_prompts = std::make_unique<ScriptedPrompts>();
+    m_translate.setDbConnection(m_db->connection());
+    m_translate.setLanguage(clsTranslate::Dutch);
+    m_translate.Load();
+}
+
+void tst_frmFileSettings::cleanup()
+{
+    m_prompts.reset();
+    UserIdentity::instance().setDbConnection(DbConnection());
+    UserSettingsStore::setInstance(nullptr);
+    m_translate.setDbConnection(DbConnection());
+    m_db.reset();
+}
+
+std::unique_ptr<frmFileSettings> tst_frmFileSettings::open(bool allowUpdate)
+{
+    auto window = std::make_unique<frmFileSettings>(*m_prompts);
+    window->setGlbRegAppl(QStringLiteral("ArchivonDesk"));
+    window->setGlbRegSection(QStringLiteral("Settings"));
+    window->setDbConnection(m_db->connection());
+    window->setTranslate(&m_translate);
+    window->setAllowCreate(true);
+    window->setAllowDelete(true);
+    window->setAllowUpdate(allowUpdate);
+    window->show();
+    return window;
+}
+
+QStringList tst_frmFileSettings::lines(const QListWidget *list) const
+{
+    QStringList read;
+    for (int i = 0; i < list->count(); ++i)
+        read << list->item(i)->text();
+    return read;
+}
+
+void tst_frmFileSettings::rightClick(QListWidget *list, int row) const
+{
+    const QPoint at = row >= 0 ? list->visualItemRect(list->item(row)).center() : QPoint(5, list->height() - 5);
+    QTest::mouseClick(list->viewport(), Qt::RightButton, Qt::NoModifier, at);
+}
+
+void tst_frmFileSettings::choose(QMenu *menu, const char *action) const
+{
+    QVERIFY(menu->isVisible());
+    QAction *entry = menu->findChild<QAction *>(QString::fromLatin1(action));
+    QVERIFY(entry);
+    QVERIFY2(entry->isEnabled(), action);
+    menu->hide();
+    entry->trigger();
+}
+
+void tst_frmFileSettings::translatesItsPages_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::newRow("Dutch") << int(clsTranslate::Dutch);
+    QTest::newRow("English") << int(clsTranslate::English);
+    QTest::newRow("German") << int(clsTranslate::German);
+    QTest::newRow("French") << int(clsTranslate::French);
+}
+
+void tst_frmFileSettings::translatesItsPages()
+{
+    QFETCH(int, language);
+    QString why;
+    QVERIFY2(CabinetOffice::addTypes(m_db->connection(), {{"K", "Klanten", "", "", "", ""}}, &why), qPrintable(why));
+    m_translate.setLanguage(language);
+    QCOMPARE(m_translate.Load(), 0);
+    auto window = open();
+    const auto tr = [this](const char *dutch) { return m_translate.GetText(QString::fromUtf8(dutch)); };
+    QCOMPARE(window->windowTitle(), tr("Instellingen Archivon"));
+    auto *main = child<QTabWidget>(*window, "SSTabMain");
+    QCOMPARE(main->tabText(0), tr("Dossierindelingen"));
+    QCOMPARE(main->tabText(4), tr("Onderhoud"));
+    // The translation pass leaves the first pages current.
+    QCOMPARE(main->currentIndex(), 0);
+    QCOMPARE(child<QTabWidget>(*window, "SSTab1")->currentIndex(), 0);
+    QCOMPARE(child<QTabWidget>(*window, "SSTab2")->tabText(0), tr("Standaard mappen en omschrijvingen"));
+    QCOMPARE(child<QTabBar>(*window, "TabStrip1")->tabText(2), tr("Aanmaken dossier"));
+    QCOMPARE(child<QPushButton>(*window, "cmdNewType")->text(), tr("Nieuw type"));
+    QCOMPARE(child<QLabel>(*window, "lblFieldName")->text(), tr("Velden:"));
+    QCOMPARE(child<QCheckBox>(*window, "chkAutoCreate")->text(), tr("Standaard aanmaken"));
+    QCOMPARE(child<QLabel>(*window, "lblOptionsLater")->text(),
+             tr("Deze pagina volgt in een latere versie van het programma."));
+    QCOMPARE(window->mnuFields()->findChild<QAction *>(QStringLiteral("mnuAddIndex"))->text(),
+             tr("Voeg toe aan zoekvelden"));
+    QCOMPARE(child<QLineEdit>(*window, "txtExternalId")->text(), tr("(automatisch)"));
+    // Data keeps its own text.
+    QCOMPARE(child<QComboBox>(*window, "cmbType")->currentText(), QStringLiteral("Klanten"));
+    QCOMPARE(child<QComboBox>(*window, "cmbCabinetColor")->currentText(), tr("Grijs"));
+}
+
+void tst_frmFileSettings::anAdministratorSetsUpAType()
+{
+    auto window = open();
+    auto *lstFieldName = child<QListWidget>(*window, "lstFieldName");
+    auto *lstDescription = child<QListWidget>(*window, "lstDescription");
+    auto *lstIndex = child<QListWidget>(*window, "lstIndex");
+    auto *cmdSaveType = child<QPushButton>(*window, "cmdSaveType");
+    QVERIFY(!child<QPushButton>(*window, "cmdRenameType")->isEnabled());
+    QVERIFY(!child<QPushButton>(*window, "cmdDelType")->isEnabled());
+
+    m_prompts->typeNext(QStringLiteral("Klant"));
+    QTest::mouseClick(child<QPushButton>(*window, "cmdNewType"), Qt::LeftButton);
+    QCOMPARE(child<QComboBox>(*window, "cmbType")->currentText(), QStringLiteral("Klant"));
+    QVERIFY(child<QPushButton>(*window, "cmdDelType")->isEnabled());
+    QVERIFY(!cmdSaveType->isEnabled());
+
+    m_prompts->typeNext(QStringLiteral("Naam"));
+    rightClick(lstFieldName, -1);
+    choose(window->mnuFields(), "mnuNewField");
+    m_prompts->typeNext(QStringLiteral("Woonplaats"));
+    rightClick(lstFieldName, 0);
+    choose(window->mnuFields(), "mnuNewField");
+    QCOMPARE(lines(lstFieldName), (QStringList{"Naam", "Woonplaats"}));
+    lstFieldName->setCurrentRow(0);
+    rightClick(lstFieldName, 0);
+    choose(window->mnuFields(), "mnuAddDesc");
+    rightClick(lstFieldName, 0);
+    choose(window->mnuFields(), "mnuAddIndex");
+    lstFieldName->setCurrentRow(1);
+    rightClick(lstFieldName, 1);
+    choose(window->mnuFields(), "mnuAddIndex");
+    m_prompts->answerNext(prompt::Yes);
+    rightClick(lstFieldName, 1);
+    choose(window->mnuFields(), "mnuSetExternal");
+    QCOMPARE(lines(lstDescription), QStringList{"Naam"});
+    QCOMPARE(lines(lstIndex), (QStringList{"Naam", "Woonplaats"}));
+    QCOMPARE(child<QLineEdit>(*window, "txtExternalId")->text(), QStringLiteral("Woonplaats"));
+    QVERIFY(cmdSaveType->isEnabled());
+    child<QComboBox>(*window, "cmbCabinetColor")->setCurrentIndex(1);
+    Q_EMIT child<QComboBox>(*window, "cmbCabinetColor")->activated(1);
+    QTest::mouseClick(child<QCheckBox>(*window, "chkUseMemo"), Qt::LeftButton);
+    QTest::mouseClick(cmdSaveType, Qt::LeftButton);
+    QVERIFY(!cmdSaveType->isEnabled());
+    QCOMPARE(scalar(m_db->connection(), QStringLiteral("select count(*) from tblDossierFields")).toInt(), 2);
+    QCOMPARE(scalar(m_db->connection(), QStringLiteral("select Value from tblSettings where Section = 'Cabinet Klant Type'"))
+                 .toString(),
+             QStringLiteral("Red"));
+
+    // A tab, its default folder and its checklist.
+    child<QTabWidget>(*window, "SSTab1")->setCurrentIndex(1);
+    m_prompts->typeNext(QStringLiteral("Brieven"));
+    m_prompts->typeNext(QStringLiteral("Brieven"));
+    QTest::mouseClick(child<QPushButton>(*window, "cmdNewTab"), Qt::LeftButton);
+    QCOMPARE(child<QComboBox>(*window, "cmbTabs")->currentText(), QStringLiteral("Brieven"));
+    auto *folders = child<torSetting>(*window, "torSetting1");
+    QCOMPARE(folders->SettingKey(), QStringLiteral("Klant Type^Brieven"));
+    m_prompts->typeNext(QStringLiteral("Inkomend"));
+    QTest::mouseClick(folders->cmdNewFolder(), Qt::LeftButton);
+    QCOMPARE(folders->tvwFolders()->topLevelItem(0)->child(0)->text(0), QStringLiteral("Inkomend"));
+
+    child<QTabWidget>(*window, "SSTab2")->setCurrentIndex(1);
+    auto *items = child<QListWidget>(*window, "lstCheckListFields");
+    m_prompts->typeNext(QStringLiteral("Contract"));
+    rightClick(items, -1);
+    choose(window->mnuCheckListFields(), "mnuNewCItem");
+    QCOMPARE(lines(items), QStringList{"Contract"});
+    QCOMPARE(items->currentRow(), 0);
+    auto *number = child<QComboBox>(*window, "cmbNumberOfNeeded");
+    QVERIFY(number->isEnabled());
+    QCOMPARE(number->currentText(), QStringLiteral("1"));
+    number->setCurrentIndex(2);
+    Q_EMIT number->activated(2);
+    auto *save = child<QPushButton>(*window, "btnSaveChecklist");
+    QVERIFY(save->isEnabled());
+    QTest::mouseClick(save, Qt::LeftButton);
+    QVERIFY(!save->isEnabled());
+    QCOMPARE(scalar(m_db->connection(),
+                    QStringLiteral("select NumberToRecieve from tblCheckListFields where TabType = 'Klant Type^Brieven'"))
+                 .toInt(),
+             2);
+
+    // Nothing pending: closing asks nothing.
+    m_prompts->clear();
+    QVERIFY(window->close());
+    QVERIFY(m_prompts->shown().isEmpty());
+}
+
+void tst_frmFileSettings::rightClickNeedsTheRightAndKeepsTheSelection()
+{
+    QString why;
+    QVERIFY2(CabinetOffice::addTypes(m_db->connection(), {{"K", "Klanten", "", "", "", ""}}, &why), qPrintable(why));
+    clsDossierType type;
+    type.setDbConnection(m_db->connection());
+    QCOMPARE(type.GetType(QStringLiteral("K")), 0);
+    type.CreateField(1, QStringLiteral("Naam"), 0, 1, 1);
+    type.CreateField(2, QStringLiteral("Plaats"), 0, 0, 0);
+    QCOMPARE(type.UpdateCurrentType(), 0);
+
+    for (const bool allowed : {false, true}) {
+        auto window = open(allowed);
+        auto *list = child<QListWidget>(*window, "lstFieldName");
+        QCOMPARE(lines(list), (QStringList{"Naam", "Plaats"}));
+        list->setCurrentRow(0);
+        rightClick(list, 1);
+        QCOMPARE(window->mnuFields()->isVisible(), allowed);
+        QCOMPARE(list->currentRow(), 0);
+        if (allowed) {
+            // The menu acts on the field chosen before the click.
+            QVERIFY(!window->mnuFields()->findChild<QAction *>(QStringLiteral("mnuUp"))->isEnabled());
+            choose(window->mnuFields(), "mnuDown");
+            QCOMPARE(lines(list), (QStringList{"Plaats", "Naam"}));
+        }
+        QVERIFY(!child<QCheckBox>(*window, "chkUseMemo")->isEnabled() || allowed);
+        QCOMPARE(child<QPushButton>(*window, "cmdRenameType")->isEnabled(), allowed);
+        QCOMPARE(child<QComboBox>(*window, "cmbCabinetColor")->isEnabled(), allowed);
+        QCOMPARE(child<QCheckBox>(*window, "chkAutoCreate")->isEnabled(), allowed);
+        QCOMPARE(child<torSetting>(*window, "torSetting1")->AllowUpdate(), allowed);
+        m_prompts->answerNext(prompt::No);
+        window->close();
+    }
+}
+
+void tst_frmFileSettings::closingAsks_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<int>("memo"); // what the database holds afterwards
+    QTest::newRow("yes saves and closes") << int(prompt::Yes) << true << 1;
+    QTest::newRow("no closes without saving") << int(prompt::No) << true << 0;
+    QTest::newRow("cancel keeps the window open") << int(prompt::Cancel) << false << 0;
+}
+
+void tst_frmFileSettings::closingAsks()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, closed);
+    QFETCH(int, memo);
+    QString why;
+    QVERIFY2(CabinetOffice::addTypes(m_db->connection(), {{"K", "Klanten", "", "", "", ""}}, &why), qPrintable(why));
+    clsDossierType type;
+    type.setDbConnection(m_db->connection());
+    QCOMPARE(type.GetType(QStringLiteral("K")), 0);
+    type.CreateField(1, QStringLiteral("Naam"), 0, 1, 1);
+    QCOMPARE(type.UpdateCurrentType(), 0);
+
+    auto window = open();
+    QTest::mouseClick(child<QCheckBox>(*window, "chkUseMemo"), Qt::LeftButton);
+    m_prompts->answerNext(answer);
+    QCOMPARE(window->close(), closed);
+    QCOMPARE(window->isVisible(), !closed);
+    QCOMPARE(m_prompts->shown().size(), 1);
+    QCOMPARE(m_prompts->shown().first().title, QStringLiteral("Wijzigingen opslaan"));
+    QCOMPARE(scalar(m_db->connection(), QStringLiteral("select UseMemo from tblDossierTypes")).toInt(), memo);
+    // Escape is a way out too, and asks the same.
+    if (!closed) {
+        m_prompts->answerNext(prompt::No);
+        QTest::keyClick(window.get(), Qt::Key_Escape);
+        QVERIFY(!window->isVisible());
+    }
+}
+
+void tst_frmFileSettings::loadingMarksNoChanges()
+{
+    QString why;
+    QVERIFY2(CabinetOffice::addTypes(m_db->connection(),
+                                     {{"K", "Klanten", "", "", "", "Red"}, {"P", "Projecten", "", "", "", "Bleu"}}, &why),
+             qPrintable(why));
+    QVERIFY(!dbExecute(m_db->connection(), QStringLiteral("update tblDossierTypes set UseMemo = 1")).isError());
+    auto window = open();
+    QVERIFY(child<QCheckBox>(*window, "chkUseMemo")->isChecked());
+    QCOMPARE(child<QComboBox>(*window, "cmbCabinetColor")->currentText(), QStringLiteral("Rood"));
+    QVERIFY(!child<QPushButton>(*window, "cmdSaveType")->isEnabled());
+    auto *types = child<QComboBox>(*window, "cmbType");
+    types->setCurrentIndex(1);
+    Q_EMIT types->activated(1);
+    QCOMPARE(child<QComboBox>(*window, "cmbCabinetColor")->currentText(), QStringLiteral("Blauw"));
+    QVERIFY(!child<QPushButton>(*window, "cmdSaveType")->isEnabled());
+    QVERIFY(!child<QPushButton>(*window, "btnSaveChecklist")->isEnabled());
+    QVERIFY(m_prompts->shown().isEmpty());
+}
+
+void tst_frmFileSettings::pageChangeAsksAndStays()
+{
+    QString why;
+    QVERIFY2(CabinetOffice::addTypes(m_db->connection(), {{"K", "Klanten", "", "", "", ""}}, &why), qPrintable(why));
+    auto window = open();
+    QTest::mouseClick(child<QCheckBox>(*window, "chkUseMemo"), Qt::LeftButton);
+    m_prompts->answerNext(prompt::Cancel);
+    auto *main = child<QTabWidget>(*window, "SSTabMain");
+    main->setCurrentIndex(1);
+    QCOMPARE(m_prompts->shown().size(), 1);
+    QCOMPARE(main->currentIndex(), 1);
+    QVERIFY(child<QPushButton>(*window, "cmdSaveType")->isEnabled());
+    // Back on the types page the edit is still there.
+    m_prompts->answerNext(prompt::No);
+    main->setCurrentIndex(0);
+    QVERIFY(child<QCheckBox>(*window, "chkUseMemo")->isChecked());
+    m_prompts->answerNext(prompt::No);
+    window->close();
+}
+
+void tst_frmFileSettings::ctrlPOnTheTabPage()
+{
+    auto window = open();
+    m_prompts->typeNext(QStringLiteral("Klant"));
+    QTest::mouseClick(child<QPushButton>(*window, "cmdNewType"), Qt::LeftButton);
+    m_prompts->typeNext(QStringLiteral("Brieven"));
+    m_prompts->typeNext(QStringLiteral("Brieven"));
+    QTest::mouseClick(child<QPushButton>(*window, "cmdNewTab"), Qt::LeftButton);
+    auto *folders = child<torSetting>(*window, "torSetting1");
+    folders->CtrlCCommand();
+    child<QComboBox>(*window, "cmbTabs")->setCurrentIndex(0);
+    Q_EMIT child<QComboBox>(*window, "cmbTabs")->activated(0);
+    QCOMPARE(folders->SettingKey(), QStringLiteral("Klant Type^Dossier"));
+    m_prompts->clear();
+    m_prompts->answerNext(prompt::No);
+    QTest::keyClick(child<QTabWidget>(*window, "SSTab2"), Qt::Key_P, Qt::ControlModifier);
+    QCOMPARE(m_prompts->shown().size(), 1);
+    QVERIFY(m_prompts->shown().first().text.contains(QStringLiteral("Klant Type^Brieven")));
+}
+
+QTEST_MAIN(tst_frmFileSettings)
+#include "tst_frmFileSettings.moc"
