@@ -14,24 +14,34 @@ MARIADB_USER ?=
 export MARIADB MARIADB_SERVER MARIADB_USER
 PREFIX ?=
 
-.PHONY: deps build test bench run install clean fuzz
+.PHONY: deps configure build test bench run install clean fuzz
 
 deps:
 	@tools/install-deps.sh
 
-build: deps
+configure: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARCHIVON_BENCH=OFF >/dev/null
+
+build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# JOBS limits the test programs that run at once as well.
 test: build
-	@tools/run-tests.sh $(BUILD)
+	@JOBS=$(JOBS) tools/run-tests.sh $(BUILD)
 
-run: build
+# Only the program and what the run starts and installs (the sample
+# office's seeding tool, the automation library and its command), not the
+# test programs.
+APP_TARGETS = archivondesk archivon-seed archivoncomm_c archivoncomm
+
+run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target $(APP_TARGETS)
 	@PREFIX=$(PREFIX) tools/run.sh $(BUILD)
 
 # The automation library, its header, pkg-config file and command, under
 # PREFIX (/usr/local when it can be written, else ~/.local).
-install: build
+install: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target $(APP_TARGETS)
 	@tools/install.sh $(BUILD) $(PREFIX)
 
 # The benchmarks, on demand and one at a time so that they do not share the
@@ -43,7 +53,7 @@ bench: deps
 	@$(BUILD)/bench/bench_startup
 	@$(BUILD)/bench/bench_windowLink
 	@ARCHIVON_BENCH_DOSSIERS=$(DOSSIERS) ARCHIVON_BENCH_DOCUMENTS=$(DOCUMENTS) ARCHIVON_BENCH_SAMPLES=$(SAMPLES) \
-	  tools/run-tests.sh $(BUILD) -R '^bench_' --verbose
+	  JOBS=$(JOBS) tools/run-tests.sh $(BUILD) -R '^bench_' --verbose
 
 # The command reader under libFuzzer with sanitizers, in its own build
 # folder: make fuzz FUZZ_SECONDS=60 for a shorter run. Never part of test.

@@ -8,6 +8,8 @@ function(archivon_add_test name)
   cmake_parse_arguments(ARG "ENGINES" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test archivon_testsupport ${ARG_LIBS})
+  archivon_test_flags(${name})
+  set_target_properties(${name} PROPERTIES ARCHIVON_PCH_KIND tests)
   archivon_warnings(${name})
   set(env "QT_QPA_PLATFORM=offscreen")
   if(ARG_ENGINES)
@@ -20,4 +22,16 @@ function(archivon_add_test name)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
   endif()
+endfunction()
+
+# What the test code is compiled with besides the project's flags.
+# - Line tables instead of full debug information: a failure still names
+#   its file and line, and the test programs compile, link and weigh far
+#   less. (The libraries they link keep theirs.)
+# - No test finds its data through QtTest's build and source folders, which
+#   differ per folder; without them every test reads QtTest's headers alike
+#   and can share one precompiled header.
+function(archivon_test_flags target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Debug,RelWithDebInfo>:-g1>
+    -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
 endfunction()

@@ -5,7 +5,8 @@
 # removed whatever the tests do, so it never waits for its disk (no flushes,
 # one shared table space: a new table is cheap). Arguments after the build
 # folder go to ctest, so that `tools/run-tests.sh build -R clsTable` runs a
-# subset.
+# subset. JOBS limits how many test programs run at once (all cores when
+# unset).
 set -uo pipefail
 build=${1:-build}
 shift || true
@@ -71,4 +72,4 @@ export XDG_RUNTIME_DIR="$root/runtime" && mkdir -m 0700 -p "$XDG_RUNTIME_DIR"
 export XDG_CONFIG_HOME="$root/config"
 # The schema is built once per run and copied for every test database.
 export ARCHIVON_TEST_TEMPLATES="$root/templates" && mkdir -p "$ARCHIVON_TEST_TEMPLATES"
-cd "$build" && ctest --output-on-failure -j "$(nproc)" --timeout 600 "$@"
+cd "$build" && ctest --output-on-failure -j "${JOBS:-$(nproc)}" --timeout 600 "$@"

@@ -7,6 +7,7 @@
 #include "PromptService.h"
 #include "TiffFile.h"
 #include "clsTranslate.h"
+#include "modCreateGuid.h"
 #include "modCreatePdf.h"
 #include "modMail.h"
 
@@ -26,6 +27,8 @@ const QString kFieldSeparator = QStringLiteral("$@$");
 const QString kShortcutExtension = QStringLiteral(".edf");
 const QString kCoverName = QStringLiteral("Dossier.tif");
 const QString kConvertedName = QStringLiteral("Dossier.pdf");
+// The shortcut's type, as the desktop knows ".edf" files.
+const QString kShortcutType = QStringLiteral("application/x-archivon-command");
 
 QString translated(clsTranslate *translate, const QString &text)
 {
@@ -70,13 +73,13 @@ void showMailError(const QString &description, int number)
 
 } // namespace
 
-int ActionFolder::open(QString *prmError)
+int ActionFolder::open(QString *prmError, const QString &prmKind)
 {
     remove();
     QString temp;
     if (const qint32 why = FileHandling::fncGetTempPath(temp))
         return fail(prmError, why, QStringLiteral("The temporary folder cannot be used (%1)").arg(why));
-    QByteArray name = QFile::encodeName(temp + QStringLiteral("action-XXXXXX"));
+    QByteArray name = QFile::encodeName(temp + prmKind + QStringLiteral("-XXXXXX"));
     if (!::mkdtemp(name.data()))
         return fail(prmError, errno, systemError(temp, errno));
     m_path = QFile::decodeName(name);
@@ -163,6 +166,74 @@ qint32 fncPlaceShortcut(const QString &prmShortcut, const QString &prmFolder, QS
     if (FileHandling::fncMoveFile(prmShortcut, target) != 1)
         return fail(prmError, EIO, QStringLiteral("%1 could not be moved to %2").arg(prmShortcut, target));
     prmPlaced = target;
+    return 0;
+}
+
+qint32 fncMailShortcut(const QString &prmDossierType, qint32 prmRefId, const QString &prmDescription,
+                       MailClient &prmClient, QString *prmError)
+{
+    ActionFolder folder;
+    if (const int why = folder.open(prmError))
+        return why;
+    QString shortcut;
+    if (const qint32 why = fncWriteShortcutFile(folder, prmDossierType, prmRefId, prmDescription, shortcut, prmError))
+        return why;
+    MailMessage message;
+    message.subject = QStringLiteral("Dossier van '") + prmDescription + QLatin1Char('\'');
+    // The mail takes its own copy of the shortcut, which stays while the
+    // user keeps the message open; the action's folder goes now.
+    return modMail::composeMail(prmClient, message, {shortcut}, {QFileInfo(shortcut).fileName()}, prmError);
+}
+
+CalendarItem fncShortcutCalendarItem(CalendarItem::Kind prmKind, const QString &prmDossierType, qint32 prmRefId,
+                                     const QString &prmDescription, const QDateTime &prmNow)
+{
+    CalendarItem item;
+    item.kind = prmKind;
+    // Unique across calendars: a calendar program takes an item whose
+    // identifier it knows for a change of that one. Without a GUID, the
+    // moment and the dossier tell this item from the others.
+    if (modCreateGuid::fncCreateGuid(item.uid) != 0)
+        item.uid = QStringLiteral("%1-%2-%3@archivon")
+                       .arg(prmNow.toMSecsSinceEpoch())
+                       .arg(prmRefId)
+                       .arg(int(prmKind));
+    item.stamp = prmNow;
+    if (prmKind == CalendarItem::Appointment) {
+        // The first full half hour from now, as a new appointment in a
+        // calendar starts.
+        QDateTime minute = prmNow;
+        minute.setTime(QTime(prmNow.time().hour(), prmNow.time().minute()));
+        const int past = minute.time().minute() % 30;
+        item.start = minute.addSecs(past == 0 && minute == prmNow ? 0 : qint64(30 - past) * 60);
+        item.end = item.start.addSecs(30 * 60);
+        item.summary = QStringLiteral("Afspraak voor ") + prmDescription;
+    }
+    const QString name = prmDescription.trimmed().isEmpty() ? QStringLiteral("Dossier") : prmDescription;
+    item.attachments.append({name + kShortcutExtension, kShortcutType, fncShortcutText(prmDossierType, prmRefId)});
+    return item;
+}
+
+qint32 fncHandToCalendar(const CalendarItem &prmItem, const QString &prmName, CalendarClient &prmClient,
+                         QString *prmError)
+{
+    // Named apart from the folders of actions, which never outlive them.
+    ActionFolder folder;
+    if (const int why = folder.open(prmError, QStringLiteral("calendar")))
+        return why;
+    const QString path = prmName.trimmed().isEmpty()
+        ? folder.pathFor(QStringLiteral("Dossier.ics"), QString())
+        : folder.pathFor(prmName + QStringLiteral(".ics"), QStringLiteral("Dossier.ics"));
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return fail(prmError, EIO, QStringLiteral("%1: %2").arg(path, file.errorString()));
+    const QByteArray text = prmItem.toICalendar();
+    if (file.write(text) != text.size() || !file.flush())
+        return fail(prmError, EIO, QStringLiteral("%1: %2").arg(path, file.errorString()));
+    file.close();
+    if (const int why = prmClient.open(path, prmError))
+        return why;
+    folder.keep();
     return 0;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CalendarClient.h"
+#include "CalendarItem.h"
 #include "MailClient.h"
 
 #include <QByteArray>
@@ -28,8 +30,9 @@ public:
     ActionFolder(const ActionFolder &) = delete;
     ActionFolder &operator=(const ActionFolder &) = delete;
 
-    // Makes the folder: 0, or an error number with its description.
-    int open(QString *prmError = nullptr);
+    // Makes the folder, named after prmKind and a random part: 0, or an
+    // error number with its description.
+    int open(QString *prmError = nullptr, const QString &prmKind = QStringLiteral("action"));
     const QString &path() const { return m_path; }
     // The path of prmName, made safe, inside the folder; of prmFallback
     // when prmName cannot be a file name.
@@ -39,6 +42,9 @@ public:
     int adopt(QString &prmFile);
     // Removes the folder and what it holds now.
     void remove();
+    // Leaves the folder for a program that reads it after the action has
+    // ended; it goes with the temporary folder.
+    void keep() { m_path.clear(); }
 
 private:
     QString m_path;
@@ -62,6 +68,27 @@ qint32 fncWriteShortcutFile(const ActionFolder &prmFolder, const QString &prmDos
 // with its description (EEXIST when the name is taken).
 qint32 fncPlaceShortcut(const QString &prmShortcut, const QString &prmFolder, QString &prmPlaced,
                         QString *prmError = nullptr);
+
+// A new message in the user's mail program that carries the dossier's
+// shortcut (fncWriteShortcutFile), with the subject "Dossier van '", the
+// description and "'". 0, or an error number with its description.
+qint32 fncMailShortcut(const QString &prmDossierType, qint32 prmRefId, const QString &prmDescription,
+                       MailClient &prmClient, QString *prmError = nullptr);
+
+// The appointment or task that carries the dossier's shortcut, named after
+// the description with ".edf": an appointment "Afspraak voor " and the
+// description, from the first full half hour at or after prmNow, for half
+// an hour; a task without a subject.
+CalendarItem fncShortcutCalendarItem(CalendarItem::Kind prmKind, const QString &prmDossierType, qint32 prmRefId,
+                                     const QString &prmDescription, const QDateTime &prmNow);
+
+// Hands prmItem to the desktop's calendar program as an iCalendar file
+// named after prmName (".ics"), written in a folder of its own in the
+// private temporary folder. The folder stays for the calendar program to
+// read and goes with the temporary folder; when the hand-over fails it
+// goes at once. 0, or an error number with its description.
+qint32 fncHandToCalendar(const CalendarItem &prmItem, const QString &prmName, CalendarClient &prmClient,
+                         QString *prmError = nullptr);
 
 // Appends every page of the TIFF file prmSource to prmTarget. 0; on a
 // failure the error is shown ("Error in fncAddTiffToTiff") and its number

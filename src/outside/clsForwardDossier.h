@@ -2,11 +2,15 @@
 
 #include <QString>
 
-// Forwarding a dossier to an external server. No such server is part of
+// Forwarding a dossier to an external server. No forwarder is part of
 // this installation, so Forward says so and answers that nothing was sent.
 class clsForwardDossier {
 public:
     static constexpr qint32 kNotAvailable = -1;
+
+    // Whether a dossier can be forwarded here at all; the dossier window
+    // offers forwarding only then.
+    static bool CanForward() { return false; }
 
     // kNotAvailable, after telling the user.
     qint32 Forward(const QString &prmDossierId);

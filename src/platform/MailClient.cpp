@@ -1,9 +1,9 @@
 #include "MailClient.h"
 
-#include <QFile>
+#include "DesktopPrograms.h"
+
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QStandardPaths>
 
 #include <cerrno>
 
@@ -12,28 +12,6 @@ Q_LOGGING_CATEGORY(lcMail, "archivon.mail")
 namespace {
 
 MailClient *g_client = nullptr;
-
-// The Name of a desktop entry's main group; empty when it has none.
-QString desktopEntryName(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
-    bool inEntry = false;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
-        if (line.startsWith(QLatin1Char('['))) {
-            inEntry = line == QLatin1String("[Desktop Entry]");
-            continue;
-        }
-        if (!inEntry)
-            continue;
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq > 0 && line.left(eq).trimmed() == QLatin1String("Name"))
-            return line.mid(eq + 1).trimmed();
-    }
-    return {};
-}
 
 } // namespace
 
@@ -50,24 +28,7 @@ void MailClient::setInstance(MailClient *client)
 
 QString XdgMailClient::programName()
 {
-    const QString xdgMime = runner().findProgram(QStringLiteral("xdg-mime"));
-    if (xdgMime.isEmpty())
-        return {};
-    ProcessRequest request;
-    request.program = xdgMime;
-    request.arguments = {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/mailto")};
-    request.timeoutMs = 10000;
-    const ProcessResult result = runner().run(request);
-    if (!result.succeeded())
-        return {};
-    const QString id = QString::fromUtf8(result.standardOutput).trimmed();
-    // The answer names a desktop entry; anything that could lead out of the
-    // applications folders is no such name.
-    if (!id.endsWith(QLatin1String(".desktop")) || id.contains(QLatin1Char('/')) || id.startsWith(QLatin1Char('.')))
-        return {};
-    const QString path = QStandardPaths::locate(QStandardPaths::ApplicationsLocation, id);
-    const QString name = path.isEmpty() ? QString() : desktopEntryName(path);
-    return name.isEmpty() ? id.chopped(8) : name;
+    return DesktopPrograms::programName(DesktopPrograms::defaultEntry(QStringLiteral("x-scheme-handler/mailto"), runner()));
 }
 
 bool XdgMailClient::isAvailable()

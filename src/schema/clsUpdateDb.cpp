@@ -9,6 +9,7 @@
 #include "modDataBase.h"
 
 #include <QLoggingCategory>
+#include <QDeadlineTimer>
 #include <QMap>
 #include <QSqlDriver>
 
@@ -506,8 +507,10 @@ bool clsUpdateDb::beginStep()
         return true;
     // The step is a unit of work of the connection: it takes the write
     // lock at once and waits on the busy timeout; the step's own batches
-    // join it.
-    for (int attempt = 0; attempt < 24; ++attempt) {
+    // join it. Another program that holds the lock longer than the wait
+    // is upgrading (or stuck): this start does not go on without it.
+    const QDeadlineTimer deadline(std::chrono::seconds(lclLockWait < 0 ? 120 : lclLockWait));
+    do {
         DbError error;
         if (lclDbConnection.beginTransaction(&error)) {
             lclInStepTransaction = true;
@@ -518,7 +521,7 @@ bool clsUpdateDb::beginStep()
             fail(error);
             return false;
         }
-    }
+    } while (!deadline.hasExpired());
     fail({ado::adErrEngine, QStringLiteral("De database wordt door een ander programma bijgewerkt."), {}});
     return false;
 }
@@ -541,25 +544,30 @@ void clsUpdateDb::endStep(bool commit)
         fail({ado::adErrEngine, QStringLiteral("De stap kon niet worden opgeslagen."), {}});
 }
 
+// The loop stops short: what stopped it is shown, and its number returned.
+qint32 clsUpdateDb::stopShown()
+{
+    showError(QStringLiteral("fncUpdateDb"), lclError.description, lclError.number);
+    return lclError.number != 0 ? lclError.number : -1;
+}
+
 qint32 clsUpdateDb::fncUpdateDb()
 {
     lclError = {};
     const bool server = lclDbConnection.engine() != DbEngine::Sqlite;
     modDataBase::SchemaLock lock(lclDbConnection);
-    if (const DbError locked = lock.acquire(); locked.isError()) {
+    if (const DbError locked = lclLockWait < 0 ? lock.acquire() : lock.acquire(nullptr, lclLockWait);
+        locked.isError()) {
         fail(locked);
-        showError(QStringLiteral("fncUpdateDb"), locked.description, locked.number);
-        return 0;
+        return stopShown();
     }
     bool isArchivonDb = fncIsArchivonDb();
 
     qint32 result = 0;
     bool serverCreationRan = false;
     for (;;) {
-        if (!beginStep()) {
-            showError(QStringLiteral("fncUpdateDb"), lclError.description, lclError.number);
-            break;
-        }
+        if (!beginStep())
+            return stopShown();
         // A step may have renamed the settings' key column: look again.
         lclSettings.setDbConnection(lclDbConnection);
         QString version;
@@ -569,8 +577,7 @@ qint32 clsUpdateDb::fncUpdateDb()
             if (lclSettings.lastError().isError()) {
                 fail(lclSettings.lastError());
                 endStep(false);
-                showError(QStringLiteral("fncUpdateDb"), lclError.description, lclError.number);
-                break;
+                return stopShown();
             }
             version = QStringLiteral("0");
         }
@@ -583,8 +590,7 @@ qint32 clsUpdateDb::fncUpdateDb()
             endStep(true);
             if (serverCreationRan) {
                 fail({ado::adErrEngine, QStringLiteral("De database is niet volledig aangemaakt."), {}});
-                showError(QStringLiteral("fncUpdateDb"), lclError.description, lclError.number);
-                break;
+                return stopShown();
             }
             serverCreationRan = true;
             std::unique_ptr<BusyIndicator> busy = BusyIndicator::create();
@@ -595,8 +601,7 @@ qint32 clsUpdateDb::fncUpdateDb()
             busy->closeBusy();
             if (!created) {
                 // The creation said what is wrong; the next start tries again.
-                fail({ado::adErrEngine, QStringLiteral("De database is niet volledig aangemaakt."), {}});
-                break;
+                return fail({ado::adErrEngine, QStringLiteral("De database is niet volledig aangemaakt."), {}});
             }
             isArchivonDb = fncIsArchivonDb();
             continue;
@@ -615,22 +620,18 @@ qint32 clsUpdateDb::fncUpdateDb()
             newVersion = QLatin1String(step->to);
         if (stepResult != 0) {
             endStep(false);
-            showError(QStringLiteral("fncUpdateDb"), lclError.description, lclError.number);
-            break;
+            return stopShown();
         }
         lclSettings.setDbConnection(lclDbConnection);
         if (!newVersion.isEmpty()
             && !lclSettings.SaveSetting(QStringLiteral("Build"), QStringLiteral("DbVersion"), newVersion)) {
             fail(lclSettings.lastError());
             endStep(false);
-            showError(QStringLiteral("fncUpdateDb"), lclError.description, lclError.number);
-            break;
+            return stopShown();
         }
         endStep(true);
-        if (lclError.isError()) {
-            showError(QStringLiteral("fncUpdateDb"), lclError.description, lclError.number);
-            break;
-        }
+        if (lclError.isError())
+            return stopShown();
         result = stepResult;
     }
     return result;

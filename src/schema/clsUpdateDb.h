@@ -16,7 +16,8 @@
 // real reason (anything but "already there" or "already gone") writes no
 // version and ends the loop: the next start runs it again. Programs that
 // start together take turns (the file's write lock, the server's schema
-// lock). On a server the steps below 1.0.8, which are the file database's,
+// lock); one that cannot get its turn in time stops, and so does the loop.
+// On a server the steps below 1.0.8, which are the file database's,
 // never run: a server database below 1.0.8 is one whose creation did not
 // finish, and the server creation finishes it.
 class clsUpdateDb {
@@ -26,7 +27,19 @@ public:
     clsUpdateDb &operator=(const clsUpdateDb &) = delete;
 
     void setDbConnection(const DbConnection &vNewValue);
-    qint32 fncUpdateDb();
+    // How long to wait for another program that is upgrading the same
+    // database, in seconds; below 0 (the default) each engine's own wait:
+    // two minutes for the file's write lock, fifteen for the server's lock.
+    void setLockWait(int prmSeconds) { lclLockWait = prmSeconds; }
+
+    // 0 when the database is at the newest version this program knows, or
+    // at one it does not know (a newer program's, or a value nobody wrote):
+    // then nothing was run. Otherwise the upgrade stopped short (the lock
+    // was not had in time, a step failed, its version could not be
+    // written): the error was shown ("Error in fncUpdateDb") and its number
+    // comes back, with lastError() saying why. The versions finished before
+    // stay, and the next run resumes there.
+    [[nodiscard]] qint32 fncUpdateDb();
 
     qint32 fncUp101(QString &prmNewVersion);
     qint32 fncUpTo102(QString &prmNewVersion);
@@ -65,6 +78,7 @@ private:
     qint32 fncCopyData(const QString &prmTable, const QString &prmFrom, const QString &prmTo);
     bool fncIsArchivonDb();
     qint32 fail(const DbError &error);
+    qint32 stopShown();
     bool execute(const QString &sql, bool isArchivonDb);
     bool insertTranslations(const QString &version);
     bool applyGermanPairs();
@@ -77,6 +91,7 @@ private:
     clsSettings lclSettings;
     DbError lclError;
     bool lclInStepTransaction = false;
+    int lclLockWait = -1;
     // The step's unit of work on a server: its rows and its version row.
     std::unique_ptr<DbTransaction> lclStepUnit;
 };

@@ -39,6 +39,34 @@ double leadingNumber(QString text)
     return match.hasMatch() ? QLocale::c().toDouble(match.captured()) : 0.0;
 }
 
+int fail(QString *error, int number, const QString &text)
+{
+    if (error)
+        *error = text;
+    return number;
+}
+
+// Runs one print request to its end: 0, or an error number with what the
+// program said (or prmRefused when it said nothing) in *prmError.
+int runToEnd(ProcessRunner &prmRunner, const QString &prmProgram, const QStringList &prmArguments, int prmTimeoutMs,
+             const QString &prmName, const QString &prmRefused, QString *prmError)
+{
+    ProcessRequest request;
+    request.program = prmProgram;
+    request.arguments = prmArguments;
+    request.timeoutMs = prmTimeoutMs;
+    const ProcessResult result = prmRunner.run(request);
+    if (!result.started)
+        return fail(prmError, ENOENT, QStringLiteral("%1 could not be started").arg(prmName));
+    if (result.timedOut)
+        return fail(prmError, ETIMEDOUT, QStringLiteral("%1 did not answer").arg(prmName));
+    if (result.exitCode != 0) {
+        const QString message = QString::fromLocal8Bit(result.standardError).trimmed();
+        return fail(prmError, EIO, message.isEmpty() ? prmRefused : message);
+    }
+    return 0;
+}
+
 } // namespace
 
 QList<qint16> pageList(const QString &prmPages)
@@ -99,20 +127,74 @@ bool isSpoolable(const QString &prmType)
     return types.contains(prmType.trimmed().toLower());
 }
 
+bool isOfficeType(const QString &prmType)
+{
+    static const QStringList types = {
+        // Texts.
+        QStringLiteral("doc"), QStringLiteral("docx"), QStringLiteral("docm"), QStringLiteral("dot"),
+        QStringLiteral("dotx"), QStringLiteral("odt"), QStringLiteral("ott"), QStringLiteral("rtf"),
+        QStringLiteral("wpd"), QStringLiteral("wps"),
+        // Spreadsheets.
+        QStringLiteral("xls"), QStringLiteral("xlsx"), QStringLiteral("xlsm"), QStringLiteral("xlt"),
+        QStringLiteral("xltx"), QStringLiteral("ods"), QStringLiteral("ots"), QStringLiteral("csv"),
+        // Presentations and drawings.
+        QStringLiteral("ppt"), QStringLiteral("pptx"), QStringLiteral("pps"), QStringLiteral("ppsx"),
+        QStringLiteral("odp"), QStringLiteral("otp"), QStringLiteral("odg"),
+    };
+    return types.contains(prmType.trimmed().toLower());
+}
+
+QString officeProgram(ProcessRunner &prmRunner)
+{
+    for (const QString &name : {QStringLiteral("soffice"), QStringLiteral("libreoffice")}) {
+        const QString program = prmRunner.findProgram(name);
+        if (!program.isEmpty())
+            return program;
+    }
+    return {};
+}
+
+int printOfficeFile(const QString &prmFile, const QString &prmPrinter, int prmCopies, const QString &prmPages,
+                    ProcessRunner &prmRunner, QString *prmError)
+{
+    const QFileInfo file(prmFile);
+    if (!file.isFile())
+        return fail(prmError, ENOENT, QStringLiteral("%1 does not exist").arg(prmFile));
+    const QString office = officeProgram(prmRunner);
+    if (office.isEmpty())
+        return fail(prmError, ENOENT, QStringLiteral("No office suite is installed to print %1").arg(prmFile));
+    if (!pageList(prmPages).isEmpty())
+        return fail(prmError, EOPNOTSUPP,
+                    QStringLiteral("%1: the office suite prints whole documents, not pages %2").arg(prmFile, prmPages));
+
+    // The suite's own print without a window: to the printer named, or to
+    // the default one. The file is named by its absolute path, so that no
+    // name is ever read as an option. A running suite of the user takes
+    // the request over and prints it itself.
+    QStringList arguments{QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--nologo")};
+    if (prmPrinter.trimmed().isEmpty())
+        arguments << QStringLiteral("-p");
+    else
+        arguments << QStringLiteral("--pt") << prmPrinter.trimmed();
+    arguments << file.absoluteFilePath();
+    for (int copy = 0; copy < prmCopies; ++copy) {
+        // Loading a long document takes a while.
+        if (const int why = runToEnd(prmRunner, office, arguments, 180000, QStringLiteral("The office suite"),
+                                     QStringLiteral("The office suite could not print %1").arg(prmFile), prmError))
+            return why;
+    }
+    return 0;
+}
+
 int printFile(const QString &prmFile, const QString &prmPrinter, int prmCopies, const QString &prmPages,
               const QString &prmTitle, ProcessRunner &prmRunner, QString *prmError)
 {
-    auto fail = [prmError](int number, const QString &text) {
-        if (prmError)
-            *prmError = text;
-        return number;
-    };
     const QFileInfo file(prmFile);
     if (!file.isFile())
-        return fail(ENOENT, QStringLiteral("%1 does not exist").arg(prmFile));
+        return fail(prmError, ENOENT, QStringLiteral("%1 does not exist").arg(prmFile));
     const QString lp = prmRunner.findProgram(QStringLiteral("lp"));
     if (lp.isEmpty())
-        return fail(ENOENT, QStringLiteral("The print system cannot be reached: lp is not installed"));
+        return fail(prmError, ENOENT, QStringLiteral("The print system cannot be reached: lp is not installed"));
 
     QStringList arguments;
     if (!prmPrinter.trimmed().isEmpty())
@@ -124,27 +206,15 @@ int printFile(const QString &prmFile, const QString &prmPrinter, int prmCopies, 
     // Pages were asked for, but none that exists: printing everything
     // instead would not be what was asked.
     if (!pages.isEmpty() && ranges.isEmpty())
-        return fail(ERANGE, QStringLiteral("%1: no page of the document lies in %2").arg(prmFile, prmPages));
+        return fail(prmError, ERANGE, QStringLiteral("%1: no page of the document lies in %2").arg(prmFile, prmPages));
     if (!ranges.isEmpty())
         arguments << QStringLiteral("-P") << ranges;
     if (!prmTitle.isEmpty())
         arguments << QStringLiteral("-t") << prmTitle;
     arguments << QStringLiteral("--") << file.absoluteFilePath();
 
-    ProcessRequest request;
-    request.program = lp;
-    request.arguments = arguments;
-    request.timeoutMs = 60000;
-    const ProcessResult result = prmRunner.run(request);
-    if (!result.started)
-        return fail(ENOENT, QStringLiteral("lp could not be started"));
-    if (result.timedOut)
-        return fail(ETIMEDOUT, QStringLiteral("The print system did not answer"));
-    if (result.exitCode != 0) {
-        const QString message = QString::fromLocal8Bit(result.standardError).trimmed();
-        return fail(EIO, message.isEmpty() ? QStringLiteral("The print system refused the job") : message);
-    }
-    return 0;
+    return runToEnd(prmRunner, lp, arguments, 60000, QStringLiteral("lp"),
+                    QStringLiteral("The print system refused the job"), prmError);
 }
 
 } // namespace PrintSpooler

@@ -24,6 +24,23 @@ QString pageRanges(const QList<qint16> &prmPages);
 // extension, in any case) itself.
 bool isSpoolable(const QString &prmType);
 
+// Whether documents of this type (a file extension, in any case) are
+// office documents: texts, spreadsheets and presentations that only an
+// office suite turns into pages.
+bool isOfficeType(const QString &prmType);
+
+// The office suite's program when it is installed here; empty when not.
+QString officeProgram(ProcessRunner &prmRunner);
+
+// Prints the office document prmFile through the office suite, without a
+// window, on prmPrinter (the default printer when empty), prmCopies times
+// (nothing below 1). The suite prints whole documents only: a page text
+// that names pages is refused rather than ignored. 0 when the suite took
+// the document; else an error number with its description in *prmError
+// (ENOENT when no office suite is installed).
+int printOfficeFile(const QString &prmFile, const QString &prmPrinter, int prmCopies, const QString &prmPages,
+                    ProcessRunner &prmRunner, QString *prmError = nullptr);
+
 // Hands prmFile to the print system with lp: on prmPrinter (the default
 // printer when empty), prmCopies times, only the pages of the page text
 // prmPages (all when it names none), under the job name prmTitle. 0 when

@@ -121,7 +121,7 @@ int MailStaging::add(const QString &prmFile, const QString &prmName, QString *pr
     bool note = false;
     const QString target = targetFor(prmName, prmFile, &note);
     if (note) {
-        if (const qint32 why = fncTextFileToPdf(prmFile, target, prmError))
+        if (const qint32 why = fncTextFileToPdf(prmFile, target, prmError, m_devices))
             return why;
     } else {
         QString temp;
@@ -151,9 +151,9 @@ void MailStaging::discard()
 }
 
 qint32 composeMail(MailClient &prmClient, MailMessage prmMessage, const QStringList &prmFiles,
-                   const QStringList &prmNames, QString *prmError)
+                   const QStringList &prmNames, QString *prmError, FileDevices &prmDevices)
 {
-    MailStaging staging;
+    MailStaging staging(prmDevices);
     if (const int why = staging.open(prmError))
         return why;
     for (qsizetype i = 0; i < prmFiles.size(); ++i) {
@@ -192,14 +192,25 @@ qint32 fncMailViaOutlook(QString &prmSavedMessage, const QString &prmRecipient, 
     return 0;
 }
 
-qint32 fncTextFileToPdf(const QString &prmTextFile, const QString &prmPdfFile, QString *prmError)
+qint32 fncTextFileToPdf(const QString &prmTextFile, const QString &prmPdfFile, QString *prmError,
+                        FileDevices &prmDevices)
 {
-    QFile file(prmTextFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(prmError, ENOENT, QStringLiteral("%1: %2").arg(prmTextFile, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return fail(prmError, EIO, QStringLiteral("%1: %2").arg(prmTextFile, file.errorString()));
+    QString why;
+    const std::unique_ptr<QIODevice> file = prmDevices.open(prmTextFile, QIODevice::ReadOnly, &why);
+    if (!file)
+        return fail(prmError, ENOENT, QStringLiteral("%1: %2").arg(prmTextFile, why));
+    // Read to the end: a note cut short by a failing read would go out as
+    // if it were whole.
+    QByteArray bytes;
+    char buffer[16384];
+    for (;;) {
+        const qint64 read = file->read(buffer, sizeof buffer);
+        if (read < 0)
+            return fail(prmError, EIO, QStringLiteral("%1: %2").arg(prmTextFile, file->errorString()));
+        if (read == 0)
+            break;
+        bytes.append(buffer, read);
+    }
     QString text = decodeNote(bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     if (text.endsWith(QLatin1Char('\n')))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileDevices.h"
 #include "MailClient.h"
 #include "WindowSystem.h"
 
@@ -23,7 +24,8 @@ constexpr qint32 MailFailed = -2;
 // so that a mail that fails half-way leaves nothing behind.
 class MailStaging {
 public:
-    MailStaging() = default;
+    // Notes are read through prmDevices.
+    explicit MailStaging(FileDevices &prmDevices = FileDevices::system()) : m_devices(prmDevices) {}
     ~MailStaging();
     MailStaging(const MailStaging &) = delete;
     MailStaging &operator=(const MailStaging &) = delete;
@@ -53,6 +55,7 @@ public:
 private:
     QString targetFor(const QString &name, const QString &file, bool *note) const;
 
+    FileDevices &m_devices;
     QString m_folder;
     QStringList m_files;
     QStringList m_takenNames; // lower case
@@ -62,8 +65,10 @@ private:
 // Places the documents (prmFiles with their display names prmNames, taken
 // pairwise) and hands prmMessage with them to the mail program. 0, or an
 // error number with its description; on an error nothing staged is left.
+// Notes are read through prmDevices.
 qint32 composeMail(MailClient &prmClient, MailMessage prmMessage, const QStringList &prmFiles,
-                   const QStringList &prmNames, QString *prmError = nullptr);
+                   const QStringList &prmNames, QString *prmError = nullptr,
+                   FileDevices &prmDevices = FileDevices::system());
 
 // Mails prmCount documents when the desktop's mail program is the one the
 // program knows as Outlook: MailNotOutlook for any other program (nothing
@@ -74,9 +79,11 @@ qint32 fncMailViaOutlook(QString &prmSavedMessage, const QString &prmRecipient, 
                          const QString &prmBody, qint32 prmCount, const QStringList &prmFiles,
                          const QStringList &prmNames, MailClient &prmClient = MailClient::instance());
 
-// Writes the lines of the note prmTextFile as the PDF file prmPdfFile,
-// replacing an existing one. 0, or an error number with its description.
-qint32 fncTextFileToPdf(const QString &prmTextFile, const QString &prmPdfFile, QString *prmError = nullptr);
+// Writes the lines of the note prmTextFile (read through prmDevices) as the
+// PDF file prmPdfFile, replacing an existing one. 0, or an error number
+// with its description; a note that cannot be read whole makes no PDF.
+qint32 fncTextFileToPdf(const QString &prmTextFile, const QString &prmPdfFile, QString *prmError = nullptr,
+                        FileDevices &prmDevices = FileDevices::system());
 
 // Looks for the window of the utility that confirms the mail program's
 // security questions: 0 when it is there, -99 when not. Lets pending

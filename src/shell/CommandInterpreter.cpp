@@ -446,12 +446,12 @@ CommandInterpreter::Outcome CommandInterpreter::openDocument(qint32 docId)
         fncNotBuiltYet(m_state.glbTranslate.get(), QStringLiteral("Het tonen van een document"));
         return {};
     }
-    // One viewer for the documents of commands: the one of the last
-    // command goes before the next is made.
-    if (m_windows.glbViewer) {
-        m_windows.glbViewer->unload();
-        m_windows.glbViewer.reset();
-    }
+    // Each document of a command gets a window of its own. An earlier one
+    // stays open until the user closes it; those already gone are let go.
+    if (m_windows.glbViewer)
+        m_windows.glbEarlierViewers.push_back(std::move(m_windows.glbViewer));
+    std::erase_if(m_windows.glbEarlierViewers,
+                  [](const std::unique_ptr<ViewerWindow> &viewer) { return !viewer || !viewer->isOpen(); });
     std::unique_ptr<ViewerWindow> viewer = m_factories.viewer();
     if (viewer) {
         viewer->setAllowMultipleDocScroll(false);

@@ -1,10 +1,15 @@
 #include "MainMenus.h"
 
 #include "ModUserAuth.h"
+#include "PrivateProfile.h"
 #include "SimpelFunc.h"
 #include "clsSettings.h"
 #include "clsTranslate.h"
 
+#include <QDir>
+#include <QFileInfo>
+
+#include <cerrno>
 #include <cmath>
 
 MenuRights MenuRights::fncRead(const clsUserAuth *prmUserAuth)
@@ -74,4 +79,21 @@ WindowLinkStart WindowLinkStart::fncRead(const DbConnection &prmDbConnection, co
     const double openVia = std::nearbyint(SimpelFunc::fncVal(prmOpenViaWindow));
     link.start = openVia == 1 || value == QLatin1String("1");
     return link;
+}
+
+qint32 fncHelpAddress(const QString &prmIniPath, const QString &prmProgramFolder, qint32 prmLanguage,
+                      QString &prmAddress)
+{
+    if (QFileInfo(prmIniPath).isFile()) {
+        const QString named = PrivateProfile(prmIniPath).value(QStringLiteral("settings"), QStringLiteral("HelpAddress")).trimmed();
+        if (!named.isEmpty()) {
+            prmAddress = named;
+            return 0;
+        }
+    }
+    // The screens speak English in English and Dutch otherwise (the German
+    // and French texts are mostly Dutch still): the guide follows them.
+    const QString page = prmLanguage == 2 ? QStringLiteral("guide-en.html") : QStringLiteral("guide-nl.html");
+    prmAddress = QDir(prmProgramFolder).absoluteFilePath(QStringLiteral("help/") + page);
+    return QFileInfo(prmAddress).isFile() ? 0 : ENOENT;
 }

@@ -51,3 +51,12 @@ struct WindowLinkStart {
     // user's setting OpenViaWindow.
     static WindowLinkStart fncRead(const DbConnection &prmDbConnection, const QString &prmOpenViaWindow);
 };
+
+// What Help opens. A machine may name its own address in the INI file next
+// to the program (section [settings], key HelpAddress); otherwise it is the
+// guide to the windows that ships beside the program, in prmProgramFolder:
+// help/guide-en.html for language 2 (English), help/guide-nl.html for the
+// others. The address comes back in prmAddress. 0, or ENOENT when the guide
+// is not there (prmAddress then names where it was looked for).
+qint32 fncHelpAddress(const QString &prmIniPath, const QString &prmProgramFolder, qint32 prmLanguage,
+                      QString &prmAddress);

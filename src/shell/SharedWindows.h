@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class clsTranslate;
 class clsUserAuth;
@@ -170,6 +171,9 @@ public:
     virtual void showWindow() = 0;
     // Closed and unloaded; the object may go afterwards.
     virtual void unload() = 0;
+    // Whether the window is still there: the user has not closed it, and
+    // its document did not go to the desktop's program instead.
+    virtual bool isOpen() const = 0;
 };
 
 // The modal window that copies the dossiers marked for the local copy.
@@ -211,6 +215,8 @@ struct SharedWindowSet {
     std::unique_ptr<WindowLinkWindow> glbOpenFromWindow;
     // The viewer of the last document opened by a command.
     std::unique_ptr<ViewerWindow> glbViewer;
+    // The viewers of earlier commands that may still be open.
+    std::vector<std::unique_ptr<ViewerWindow>> glbEarlierViewers;
 };
 
 // Says that a function of the program is not part of this version.

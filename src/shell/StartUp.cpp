@@ -12,6 +12,7 @@
 #include "QtTranslations.h"
 #include "SingleInstance.h"
 #include "UserIdentity.h"
+#include "clsForwardDossier.h"
 #include "clsSettings.h"
 #include "clsUpdateDb.h"
 #include "modCreateGuid.h"
@@ -164,8 +165,10 @@ StepResult MainStartUp::run(StartStep step)
     case StartStep::Databases:
         return databases();
     case StartStep::ExServer: {
+        // The server is there for forwarding: without a way to forward,
+        // the dossiers do not offer it, whether the server opens or not.
         DbConnection probe;
-        s.glbExServerActive = modDataBase::fncOpenExServer(probe);
+        s.glbExServerActive = clsForwardDossier::CanForward() && modDataBase::fncOpenExServer(probe);
         return StepResult::go();
     }
     case StartStep::PasswordStepDone:
@@ -179,7 +182,12 @@ StepResult MainStartUp::run(StartStep step)
     case StartStep::SchemaUpgrade: {
         clsUpdateDb update;
         update.setDbConnection(s.glbConnection);
-        update.fncUpdateDb();
+        // A database the upgrade did not bring to this program's version
+        // is left as it is: no indexes, identifier or import on tables that
+        // may lack what they need. The upgrade has said why; the next
+        // start resumes where it stopped.
+        if (update.fncUpdateDb() != 0)
+            return StepResult::end(1, true);
         // The look-ups of a new dossier need these; made once, when missing.
         if (const DbError error = modKeyIndexes::fncEnsureKeyIndexes(s.glbConnection); error.isError())
             qCWarning(lcStartUp).noquote() << "The key indexes could not be made:" << error.text();

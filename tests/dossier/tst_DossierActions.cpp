@@ -1,5 +1,6 @@
 #include "DocumentFixtures.h"
 #include "DossierActions.h"
+#include "FakeCalendarClient.h"
 #include "FakeMailClient.h"
 #include "FakeProcessRunner.h"
 #include "FileHandling.h"
@@ -52,10 +53,15 @@ private Q_SLOTS:
     void mailChosenDocuments_data();
     void mailChosenDocuments();
     void mailArguments();
+    void appointmentTime_data();
+    void appointmentTime();
+    void calendarHandOver_data();
+    void calendarHandOver();
 
 private:
     QString store(const QString &name) const { return m_store.filePath(name); }
-    // What is left in the temporary folder besides the mail's kept copies.
+    // What is left in the temporary folder besides the copies kept for the
+    // mail and calendar programs.
     QStringList leftovers() const;
     QTemporaryDir m_runtime;
     QTemporaryDir m_store;
@@ -84,7 +90,7 @@ QStringList tst_DossierActions::leftovers() const
 {
     QStringList left;
     for (const QString &name : QDir(m_temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
-        if (!name.startsWith(QLatin1String("mail-")))
+        if (!name.startsWith(QLatin1String("mail-")) && !name.startsWith(QLatin1String("calendar-")))
             left << name;
     }
     return left;
@@ -313,6 +319,73 @@ void tst_DossierActions::mailArguments()
     for (const QString &attachment : {arguments.at(6), arguments.at(8)})
         QVERIFY(FileHandling::isInsideFolder(attachment, m_temp));
     QCOMPARE(contentsOf(odd), QByteArray("%PDF odd"));
+    QCOMPARE(leftovers(), QStringList{});
+}
+
+void tst_DossierActions::appointmentTime_data()
+{
+    QTest::addColumn<QTime>("now");
+    QTest::addColumn<QDateTime>("start");
+    const QDate day(2024, 5, 6);
+    QTest::newRow("on the half hour: then") << QTime(10, 30) << QDateTime(day, QTime(10, 30));
+    QTest::newRow("a second past: the next one") << QTime(10, 30, 1) << QDateTime(day, QTime(11, 0));
+    QTest::newRow("within the first half") << QTime(10, 7) << QDateTime(day, QTime(10, 30));
+    QTest::newRow("late evening: past midnight") << QTime(23, 45) << QDateTime(day.addDays(1), QTime(0, 0));
+}
+
+void tst_DossierActions::appointmentTime()
+{
+    QFETCH(QTime, now);
+    QFETCH(QDateTime, start);
+    const QDateTime moment(QDate(2024, 5, 6), now);
+    const CalendarItem item =
+        fncShortcutCalendarItem(CalendarItem::Appointment, QStringLiteral("Klant"), 12, QStringLiteral("1011 Jansen"), moment);
+    QCOMPARE(item.start, start);
+    QCOMPARE(item.end, start.addSecs(30 * 60));
+    QCOMPARE(item.summary, QStringLiteral("Afspraak voor 1011 Jansen"));
+    QCOMPARE(item.attachments.size(), 1);
+    QCOMPARE(item.attachments.first().name, QStringLiteral("1011 Jansen.edf"));
+    QCOMPARE(item.attachments.first().data, fncShortcutText(QStringLiteral("Klant"), 12));
+    // A task has no time and no subject; every item is unique.
+    const CalendarItem task =
+        fncShortcutCalendarItem(CalendarItem::Task, QStringLiteral("Klant"), 12, QStringLiteral("  "), moment);
+    QVERIFY(!task.start.isValid() && task.summary.isEmpty());
+    QCOMPARE(task.attachments.first().name, QStringLiteral("Dossier.edf"));
+    QVERIFY(task.uid != item.uid);
+}
+
+void tst_DossierActions::calendarHandOver_data()
+{
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<int>("openResult");
+    QTest::addColumn<QString>("name"); // the file handed over
+    QTest::newRow("named after the dossier") << "1011 Jansen" << 0 << "1011 Jansen.ics";
+    QTest::newRow("slash cannot lead out") << "../x" << 0 << ".._1_x.ics";
+    QTest::newRow("blank description") << " " << 0 << "Dossier.ics";
+    QTest::newRow("calendar program refuses: nothing stays") << "1011 Jansen" << EIO << "1011 Jansen.ics";
+}
+
+void tst_DossierActions::calendarHandOver()
+{
+    QFETCH(QString, description);
+    QFETCH(int, openResult);
+    QFETCH(QString, name);
+    FakeCalendarClient calendar;
+    calendar.openResult = openResult;
+    const CalendarItem item = fncShortcutCalendarItem(CalendarItem::Appointment, QStringLiteral("Klant"), 12,
+                                                      description, QDateTime::currentDateTime());
+    QString error;
+    QCOMPARE(fncHandToCalendar(item, description, calendar, &error), openResult);
+    QCOMPARE(error.isEmpty(), openResult == 0);
+    QCOMPARE(calendar.openedItems.size(), 1);
+    const QString file = calendar.openedItems.first().file;
+    QCOMPARE(QFileInfo(file).fileName(), name);
+    QVERIFY(file.startsWith(m_temp + QStringLiteral("calendar-")));
+    QCOMPARE(calendar.openedItems.first().contents, item.toICalendar());
+    // The calendar program reads the file after the hand-over; a refused
+    // one leaves nothing behind.
+    QCOMPARE(QFileInfo::exists(file), openResult == 0);
+    QCOMPARE(QFileInfo::exists(QFileInfo(file).absolutePath()), openResult == 0);
     QCOMPARE(leftovers(), QStringList{});
 }
 

@@ -46,8 +46,7 @@ int main(int argc, char **argv)
     }
     clsUpdateDb update;
     update.setDbConnection(connection);
-    update.fncUpdateDb();
-    if (update.lastError().isError())
+    if (update.fncUpdateDb() != 0)
         std::printf("ERROR\t%s\n", qPrintable(update.lastError().text()));
     std::printf("STATEMENTS\t%lld\n", childside::statements);
     return 0;

@@ -19,6 +19,7 @@ private Q_SLOTS:
     void dispatch();
     void oldFileDatabaseIsConverted();
     void stepFailingPartWayIsRetried();
+    void lockHeldByAnotherProgram();
     void textSizesAreKept();
 
 private:
@@ -202,7 +203,7 @@ void tst_clsUpdateDb::oldFileDatabaseIsConverted()
                       QStringLiteral("insert into tblDocument (Description) values ('letter')")}));
     clsUpdateDb update;
     update.setDbConnection(c);
-    update.fncUpdateDb();
+    QCOMPARE(update.fncUpdateDb(), 0);
     QCOMPARE(version(c), QStringLiteral("1.1.8"));
     // Old columns moved into the new ones before they went.
     QCOMPARE(scalar(c, QStringLiteral("select Value from tblSettings where SKey = 'DocumentPath'")).toString(),
@@ -232,18 +233,63 @@ void tst_clsUpdateDb::stepFailingPartWayIsRetried()
     QVERIFY(db->exec({QStringLiteral("CREATE VIEW tblTranslations AS SELECT 1 AS x")}));
     clsUpdateDb update;
     update.setDbConnection(c);
-    update.fncUpdateDb();
+    // The caller learns that the database is not at the newest version.
+    const qint32 result = update.fncUpdateDb();
+    QVERIFY(result != 0);
     QCOMPARE(version(c), QStringLiteral("1.0.8"));
     QVERIFY(update.lastError().isError());
+    if (update.lastError().number != 0)
+        QCOMPARE(result, update.lastError().number);
     QCOMPARE(m_prompts->shown().size(), 1);
     QCOMPARE(m_prompts->shown().first().title, QStringLiteral("Error in fncUpdateDb"));
 
     QVERIFY(db->exec({QStringLiteral("DROP VIEW tblTranslations")}));
     clsUpdateDb retry;
     retry.setDbConnection(c);
-    retry.fncUpdateDb();
+    QCOMPARE(retry.fncUpdateDb(), 0);
     QCOMPARE(version(c), QStringLiteral("1.1.8"));
     QCOMPARE(translationRows(c), 587);
+}
+
+// Another program holds the upgrade's lock (on the file, its write lock;
+// on the server, the schema lock) for longer than this one waits: this one
+// runs nothing, says so and answers that the database is not upgraded.
+void tst_clsUpdateDb::lockHeldByAnotherProgram()
+{
+    ARCHIVON_TEST_DATABASE(db);
+    const DbConnection c = db->connection();
+    QString why;
+    QVERIFY2(createStartingSchema(c, &why), qPrintable(why));
+    const QString before = version(c);
+    DbConnection other = db->openAnother(&why);
+    QVERIFY2(other.isOpen(), qPrintable(why));
+    std::unique_ptr<modDataBase::SchemaLock> serverLock;
+    if (db->engine() == DbEngine::Sqlite) {
+        QVERIFY(other.beginTransaction());
+        // One short try instead of the busy timeout's seconds.
+        QVERIFY(db->exec({QStringLiteral("PRAGMA busy_timeout = 50")}));
+    } else {
+        serverLock = std::make_unique<modDataBase::SchemaLock>(other);
+        QVERIFY(!serverLock->acquire().isError());
+    }
+
+    clsUpdateDb update;
+    update.setDbConnection(c);
+    update.setLockWait(0);
+    QVERIFY(update.fncUpdateDb() != 0);
+    QVERIFY(update.lastError().isError());
+    QCOMPARE(version(c), before);
+    QCOMPARE(m_prompts->shown().size(), 1);
+    QCOMPARE(m_prompts->shown().first().title, QStringLiteral("Error in fncUpdateDb"));
+
+    // Once the other lets go, the upgrade runs to the end.
+    if (db->engine() == DbEngine::Sqlite)
+        other.rollbackTransaction();
+    serverLock.reset();
+    clsUpdateDb retry;
+    retry.setDbConnection(c);
+    QCOMPARE(retry.fncUpdateDb(), 0);
+    QCOMPARE(version(c), QStringLiteral("1.1.8"));
 }
 
 // Every sized text column takes a text of its size and refuses a longer

@@ -109,7 +109,7 @@ void startHere(const DbConnection &connection)
     }
     clsUpdateDb update;
     update.setDbConnection(connection);
-    update.fncUpdateDb();
+    QCOMPARE(update.fncUpdateDb(), 0);
 }
 
 // What a start leaves in a database: its tables and their columns, its

@@ -16,6 +16,8 @@ private Q_SLOTS:
     void pageRanges();
     void printFile_data();
     void printFile();
+    void printOfficeFile_data();
+    void printOfficeFile();
 
 private:
     QTemporaryDir m_dir;
@@ -130,6 +132,68 @@ void tst_PrintSpooler::printFile()
     QCOMPARE(runner.runs().size(), 1);
     QCOMPARE(runner.runs().first().program, FakeProcessRunner::pathOf(QStringLiteral("lp")));
     QCOMPARE(runner.runs().first().arguments, expectedArguments);
+}
+
+void tst_PrintSpooler::printOfficeFile_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("installed"); // the office suite's program, empty when none
+    QTest::addColumn<QString>("printer");
+    QTest::addColumn<int>("copies");
+    QTest::addColumn<QString>("pages");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<int>("expectedResult");
+    QTest::addColumn<QStringList>("expectedArguments"); // of each run; empty: nothing run
+    QTest::addColumn<int>("expectedRuns");
+
+    const QStringList headless{"--headless", "--norestore", "--nologo"};
+    QTest::newRow("to the printer chosen") << "docx" << "soffice" << "kantoor" << 1 << "" << 0 << 0
+                                           << headless + QStringList{"--pt", "kantoor", "<file>"} << 1;
+    QTest::newRow("each copy a print of its own") << "xls" << "soffice" << "kantoor" << 2 << "" << 0 << 0
+                                                  << headless + QStringList{"--pt", "kantoor", "<file>"} << 2;
+    QTest::newRow("no printer named: the default one") << "odt" << "libreoffice" << " " << 1 << "" << 0 << 0
+                                                       << headless + QStringList{"-p", "<file>"} << 1;
+    QTest::newRow("no office suite") << "doc" << "" << "kantoor" << 1 << "" << 0 << ENOENT << QStringList() << 0;
+    QTest::newRow("pages are refused, not ignored")
+        << "doc" << "soffice" << "kantoor" << 1 << "2-3" << 0 << EOPNOTSUPP << QStringList() << 0;
+    QTest::newRow("the suite fails: said, no second copy")
+        << "rtf" << "soffice" << "kantoor" << 2 << "" << 1 << EIO << headless + QStringList{"--pt", "kantoor", "<file>"}
+        << 1;
+}
+
+void tst_PrintSpooler::printOfficeFile()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, installed);
+    QFETCH(QString, printer);
+    QFETCH(int, copies);
+    QFETCH(QString, pages);
+    QFETCH(int, exitCode);
+    QFETCH(int, expectedResult);
+    QFETCH(QStringList, expectedArguments);
+    QFETCH(int, expectedRuns);
+
+    QVERIFY(PrintSpooler::isOfficeType(type.toUpper()));
+    QVERIFY(!PrintSpooler::isSpoolable(type));
+    // A name that reads like an option goes over as a path.
+    const QString file = m_dir.filePath(QStringLiteral("-brief.") + type);
+    QFile document(file);
+    QVERIFY(document.open(QIODevice::WriteOnly));
+    document.close();
+    FakeProcessRunner runner;
+    if (!installed.isEmpty())
+        runner.addProgram(installed);
+    if (exitCode != 0)
+        runner.failNext(exitCode, "");
+    QString error;
+    QCOMPARE(PrintSpooler::printOfficeFile(file, printer, copies, pages, runner, &error), expectedResult);
+    QCOMPARE(error.isEmpty(), expectedResult == 0);
+    QCOMPARE(runner.runs().size(), expectedRuns);
+    expectedArguments.replaceInStrings(QStringLiteral("<file>"), file);
+    for (const ProcessRequest &run : runner.runs()) {
+        QCOMPARE(run.program, FakeProcessRunner::pathOf(installed));
+        QCOMPARE(run.arguments, expectedArguments);
+    }
 }
 
 QTEST_APPLESS_MAIN(tst_PrintSpooler)

@@ -1,4 +1,5 @@
 #include "DocumentFixtures.h"
+#include "FailDevice.h"
 #include "FakeMailClient.h"
 #include "FakeWindowSystem.h"
 #include "FileHandling.h"
@@ -196,8 +197,9 @@ void tst_modMail::failedMailLeavesNothing_data()
     QTest::addColumn<int>("expectedComposed");
 
     QTest::newRow("missing document") << QStringList{"<store>/17.pdf", "<store>/gone.pdf"} << 0 << 0;
-    QTest::newRow("note that cannot be read")
-        << QStringList{"<store>/17.pdf", "<store>/unreadable.nnt"} << 0 << 0;
+    QTest::newRow("note that does not open") << QStringList{"<store>/17.pdf", "<store>/refused.nnt"} << 0 << 0;
+    QTest::newRow("note whose reading fails part-way")
+        << QStringList{"<store>/17.pdf", "<store>/failing.nnt"} << 0 << 0;
     QTest::newRow("mail program refuses") << QStringList{"<store>/17.pdf", "<store>/18.odt"} << EIO << 1;
 }
 
@@ -207,13 +209,12 @@ void tst_modMail::failedMailLeavesNothing()
     QFETCH(int, composeResult);
     QFETCH(int, expectedComposed);
 
-    const QString unreadable = expand(QStringLiteral("<store>/unreadable.nnt"));
-    if (files.contains(QStringLiteral("<store>/unreadable.nnt"))) {
-        QVERIFY(writeFile(unreadable, "x"));
-        QVERIFY(QFile::setPermissions(unreadable, QFileDevice::WriteOwner));
-        if (QFile(unreadable).open(QIODevice::ReadOnly))
-            QSKIP("files cannot be made unreadable here (running as root)");
-    }
+    FailingFiles devices;
+    devices.refusedOpens.insert(expand(QStringLiteral("<store>/refused.nnt")));
+    devices.failingReads.insert(expand(QStringLiteral("<store>/failing.nnt")));
+    devices.failAfter = 10;
+    QVERIFY(writeFile(expand(QStringLiteral("<store>/refused.nnt")), "Bel terug"));
+    QVERIFY(writeFile(expand(QStringLiteral("<store>/failing.nnt")), "Bel terug\r\nvoor vrijdag\r\n"));
 
     QStringList paths;
     for (const QString &file : files)
@@ -221,7 +222,7 @@ void tst_modMail::failedMailLeavesNothing()
     FakeMailClient client;
     client.composeResult = composeResult;
     QString error;
-    QVERIFY(modMail::composeMail(client, MailMessage(), paths, QStringList(), &error) != 0);
+    QVERIFY(modMail::composeMail(client, MailMessage(), paths, QStringList(), &error, devices) != 0);
     QVERIFY(!error.isEmpty());
     QCOMPARE(client.composedMessages.size(), expectedComposed);
     QVERIFY(stagingFolders().isEmpty());

@@ -82,6 +82,9 @@ public:
     }
     void showWindow() override { note(QStringLiteral("window")); }
     void unload() override { note(QStringLiteral("unload")); }
+    bool isOpen() const override { return open; }
+    // Cleared when the user "closes" the window.
+    bool open = true;
 
 private:
     void note(const QString &what) { m_log << QStringLiteral("%1: %2").arg(m_number).arg(what); }
@@ -199,6 +202,7 @@ void tst_CommandInterpreter::init()
     m_state->glbConnection = connection();
     m_target.calls.clear();
     m_windows.glbViewer.reset();
+    m_windows.glbEarlierViewers.clear();
     m_viewerLog.clear();
     m_viewersMade = 0;
     m_interpreter = std::make_unique<CommandInterpreter>(*m_state, m_target, m_factories, m_windows, *m_prompts);
@@ -617,10 +621,19 @@ void tst_CommandInterpreter::openDocument()
     QCOMPARE(bool(m_windows.glbViewer), !log.isEmpty());
     if (error.isEmpty()) {
         QCOMPARE(errors(), QStringList());
-        // The next document: the earlier viewer goes first.
+        // The next document gets a window of its own; the earlier one
+        // stays until the user closes it.
         run(("Command=OpenDocument\r\nItemId=" + itemId).toUtf8());
-        QCOMPARE(m_viewerLog.mid(log.size(), 2), (QStringList{"1: unload", "2: scroll 0"}));
+        QCOMPARE(m_viewerLog.mid(log.size(), 1), QStringList{"2: scroll 0"});
+        QVERIFY(!m_viewerLog.contains(QStringLiteral("1: unload")));
         QCOMPARE(m_viewersMade, 2);
+        QCOMPARE(m_windows.glbEarlierViewers.size(), size_t(1));
+        // Closed by the user: let go at the next command, the others kept.
+        static_cast<RecordingViewer &>(*m_windows.glbEarlierViewers.front()).open = false;
+        run(("Command=OpenDocument\r\nItemId=" + itemId).toUtf8());
+        QCOMPARE(m_viewersMade, 3);
+        QCOMPARE(m_windows.glbEarlierViewers.size(), size_t(1));
+        QVERIFY(!m_viewerLog.contains(QStringLiteral("2: unload")));
     } else {
         QCOMPARE(errors().size(), 1);
         QVERIFY2(errors().constFirst().contains(error), qPrintable(errors().constFirst()));

@@ -7,6 +7,7 @@
 #include "UserSettingsStore.h"
 #include "clsSettings.h"
 #include "modData.h"
+#include "modKeyIndexes.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,6 +26,7 @@ private Q_SLOTS:
     void startsOnTheDatabase();
     void serverPasswordIsAskedOnce();
     void identifierIsWrittenOnce();
+    void upgradeThatStopsEndsTheStart();
     void importOffer_data();
     void importOffer();
     void localDossiers_data();
@@ -33,7 +35,9 @@ private Q_SLOTS:
 private:
     // Points the program at the test database: the INI file for SQLite, a
     // data source for MariaDB (withPassword: the source names its password).
-    void configure(bool withPassword);
+    // A file database is brought to the current schema first unless
+    // asIs is set.
+    void configure(bool withPassword, bool asIs = false);
     QString identifiers(const DbConnection &connection) const;
     // The start-up's services: the test's INI file, no daily backup.
     MainStartUp::Services services() const
@@ -74,13 +78,14 @@ void tst_MainStartUp::cleanup()
     m_db.reset();
 }
 
-void tst_MainStartUp::configure(bool withPassword)
+void tst_MainStartUp::configure(bool withPassword, bool asIs)
 {
     if (m_db->engine() == DbEngine::Sqlite) {
         // The program opens its own connection to the file.
         const QString file = m_db->connection().databaseName();
         QString why;
-        QVERIFY2(bringToCurrentSchema(m_db->connection(), &why), qPrintable(why));
+        if (!asIs)
+            QVERIFY2(bringToCurrentSchema(m_db->connection(), &why), qPrintable(why));
         QFile ini(m_seams.iniPath);
         QVERIFY(ini.open(QIODevice::WriteOnly));
         ini.write("[settings]\narchivondb=" + QFile::encodeName(file) + "\n");
@@ -93,6 +98,12 @@ void tst_MainStartUp::configure(bool withPassword)
         + m_db->connection().databaseName().toUtf8() + "\nUser=" + qgetenv("ARCHIVON_TEST_MYSQL_USER") + "\n";
     if (withPassword)
         text += "Password=" + qgetenv("ARCHIVON_TEST_MYSQL_PASSWORD") + "\n";
+    // An external server that opens, as the one dossiers would be
+    // forwarded to.
+    text += "[ArchivonExS]\nDriver=MariaDB Unicode\nServer=" + qgetenv("ARCHIVON_TEST_MYSQL_HOST") + "\nPort="
+        + qgetenv("ARCHIVON_TEST_MYSQL_PORT") + "\nDatabase=" + m_db->connection().databaseName().toUtf8()
+        + "\nUser=" + qgetenv("ARCHIVON_TEST_MYSQL_USER") + "\nPassword=" + qgetenv("ARCHIVON_TEST_MYSQL_PASSWORD")
+        + "\n";
     odbc.write(text);
 }
 
@@ -130,6 +141,9 @@ void tst_MainStartUp::startsOnTheDatabase()
     QVERIFY(UserIdentity::instance().dbConnection() == state.glbConnection);
     QVERIFY(state.glbUserAuth && state.glbUserAuth->dbConnection() == state.glbConnection);
     QVERIFY(state.glbTranslate && state.glbTranslate->Loaded());
+    // The external server opens, but nothing here can forward a dossier
+    // to it: the dossiers do not offer it.
+    QVERIFY(!state.glbExServerActive);
 
     QCOMPARE(scalar(state.glbConnection, QStringLiteral("select Value from tblSettings where Section = 'Build' "
                                                         "and SKey = 'DbVersion'"))
@@ -196,6 +210,56 @@ void tst_MainStartUp::identifierIsWrittenOnce()
     QCOMPARE(two.fncEnsureDbIdentifier(), 0);
     QCOMPARE(one.fncEnsureDbIdentifier(), 0);
     QCOMPARE(identifiers(m_db->connection()), written);
+}
+
+// An upgrade that stops short ends the start cleanly once it has said why:
+// nothing more is done to the half-upgraded database (no indexes, no
+// identifier, no import) and no window is made. The next start finishes.
+void tst_MainStartUp::upgradeThatStopsEndsTheStart()
+{
+    const DbConnection c = m_db->connection();
+    QString why;
+    QVERIFY2(createStartingSchema(c, &why), qPrintable(why));
+    // Something in the way of the translation table.
+    QVERIFY(m_db->exec({QStringLiteral("CREATE VIEW tblTranslations AS SELECT 1 AS x")}));
+    configure(true, true);
+    auto keyIndexes = [&c] {
+        QStringList made;
+        const QMap<QString, QString> indexes = actualIndexes(c);
+        for (const QString &name : modKeyIndexes::fncKeyIndexNames()) {
+            if (indexes.contains(name.toLower()))
+                made << name;
+        }
+        return made;
+    };
+
+    ScriptedPrompts prompts;
+    MainState state;
+    RecordingHost host;
+    {
+        MainStartUp startUp(state, host, services());
+        const LoadOutcome outcome = startUp.Form_Load();
+        QCOMPARE(int(outcome.kind), int(LoadOutcome::EndCleanly));
+        QVERIFY(outcome.exitCode != 0);
+    }
+    QCOMPARE(prompts.shown().size(), 1);
+    QCOMPARE(prompts.shown().first().title, QStringLiteral("Error in fncUpdateDb"));
+    QVERIFY(!host.calls.contains(QStringLiteral("makeSharedWindows")));
+    // The steps before the one that failed stay done.
+    QVERIFY(schemaVersion(c) != QStringLiteral("1.1.8"));
+    QCOMPARE(keyIndexes(), QStringList());
+    QCOMPARE(identifiers(c), QString());
+
+    QVERIFY(m_db->exec({QStringLiteral("DROP VIEW tblTranslations")}));
+    prompts.clear();
+    MainState again;
+    RecordingHost secondHost;
+    MainStartUp second(again, secondHost, services());
+    QCOMPARE(int(second.Form_Load().kind), int(LoadOutcome::Running));
+    QVERIFY2(prompts.shown().isEmpty(), qPrintable(prompts.shown().value(0).text));
+    QCOMPARE(schemaVersion(c), QStringLiteral("1.1.8"));
+    QCOMPARE(identifiers(c).size(), 38);
+    QCOMPARE(keyIndexes(), modKeyIndexes::fncKeyIndexNames());
 }
 
 void tst_MainStartUp::importOffer_data()

@@ -41,9 +41,9 @@ bool buildCurrentSchema(const DbConnection &connection, QString *why)
         return false;
     clsUpdateDb update;
     update.setDbConnection(connection);
-    update.fncUpdateDb();
+    const qint32 result = update.fncUpdateDb();
     const QString version = schemaVersion(connection);
-    if (version != SchemaCatalog::kCurrentVersion) {
+    if (result != 0 || version != SchemaCatalog::kCurrentVersion) {
         *why = QStringLiteral("The upgrade ended at version %1: %2").arg(version, update.lastError().text());
         return false;
     }

@@ -161,8 +161,7 @@ QString makeDatabase(const Layout &layout)
             return made.text();
         clsUpdateDb update;
         update.setDbConnection(connection);
-        update.fncUpdateDb();
-        if (update.lastError().isError())
+        if (update.fncUpdateDb() != 0)
             return update.lastError().text();
         if (QString why = fill(connection, layout.documentPath); !why.isEmpty())
             return why;

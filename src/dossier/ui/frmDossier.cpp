@@ -1,5 +1,6 @@
 #include "frmDossier.h"
 
+#include "CalendarClient.h"
 #include "DocumentRights.h"
 #include "DocumentTree.h"
 #include "DossierUiHelpers.h"
@@ -16,7 +17,7 @@
 #include "frmBusy.h"
 #include "frmGetTabType.h"
 #include "frmMoveTab.h"
-#include "modRegistry.h"
+#include "MailClient.h"
 #include "modScreenFunc_window.h"
 
 #include <QAction>
@@ -140,11 +141,13 @@ frmDossier::frmDossier(QWidget *parent)
         ->setEnabled(false);
     menuItem(QStringLiteral("mnuExport"))->setVisible(false);
     menuItem(QStringLiteral("mnuSep1"))->setVisible(false);
-    // The calendar, task and mail items need the one mail program whose
-    // items the program knows how to make.
-    const bool outlook = modRegistry::fncGetMailClient() == modRegistry::MailOutlook;
-    for (const char *name : {"mnuCreateAgenda", "mnuCreateTask", "mnuMailDossier"})
-        menuItem(QLatin1String(name))->setEnabled(outlook);
+    // The mail goes to the desktop's mail program, appointments and tasks
+    // to its calendar program: each item is offered where the desktop has
+    // the program for it.
+    menuItem(QStringLiteral("mnuMailDossier"))->setEnabled(MailClient::instance().isAvailable());
+    const bool calendar = CalendarClient::instance().isAvailable();
+    menuItem(QStringLiteral("mnuCreateAgenda"))->setEnabled(calendar);
+    menuItem(QStringLiteral("mnuCreateTask"))->setEnabled(calendar);
 
     connect(m_cmdOptions, &QToolButton::clicked, this, &frmDossier::cmdOptions_Click);
     connect(&m_voorblad->Sheet(), &CoverSheet::Changed, this, [this]() { fncSetCaption(false); });

@@ -124,12 +124,12 @@ public:
     void mnuCopyToWindows_Click();
     void mnuExport_Click();
     void mnuDeleteDossier_Click();
-    // The kinds of item the mail program's calendar, task list and mail
-    // would make.
+    // The kinds of item: a mail, an appointment and a task that carry the
+    // dossier's shortcut.
     static constexpr qint32 kOutlookMail = 0;
     static constexpr qint32 kOutlookAppointment = 1;
     static constexpr qint32 kOutlookTask = 3;
-    // Nothing was made: the mail program offers no such item.
+    // Nothing was made: the desktop has no program for such an item.
     static constexpr qint32 kNotAvailable = -1;
 
     // Writes the dossier's shortcut, named after its description, into the
@@ -140,8 +140,10 @@ public:
     qint32 fncWriteShortcutFile(dossierwindow::ActionFolder &prmFolder, QString &prmPath);
     // Writes the shortcut and moves it into a folder the user chooses.
     qint32 fncCreateShortcut();
-    // A mail carrying the shortcut (kOutlookMail); appointments and tasks
-    // the desktop's mail program cannot make (kNotAvailable).
+    // A new mail in the desktop's mail program (kOutlookMail), or an
+    // appointment or task handed to its calendar program, that carries the
+    // dossier's shortcut. Only with the right CreateShortcut. 0, or the
+    // error number after its message; kNotAvailable without the program.
     qint32 fncCreateAppointment(qint32 prmItemType);
     // The document control's chosen documents for mail.
     void ctrlTorMail_EvPickedFiles(const QStringList &prmFiles);

@@ -5,6 +5,7 @@
 #include "frmDossier.h"
 
 #include "ArchivonDocs.h"
+#include "CalendarClient.h"
 #include "DocActions.h"
 #include "DocumentView.h"
 #include "DossierWindowLogic.h"
@@ -19,7 +20,7 @@
 #include "ctrlVoorblad.h"
 #include "frmBusy.h"
 #include "modCopyToWindows.h"
-#include "modMail.h"
+#include "MailClient.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,9 +34,6 @@
 #include <QUrl>
 
 namespace {
-
-// The shortcut's own extension, which the desktop opens with the program.
-const QString kShortcutExtension = QStringLiteral(".edf");
 
 // A plain box with only an OK button: the description, a blank and the
 // number.
@@ -101,28 +99,26 @@ qint32 frmDossier::fncCreateShortcut()
 
 qint32 frmDossier::fncCreateAppointment(qint32 prmItemType)
 {
-    auto notAvailable = [this]() {
-        PromptService::instance().msgBox(
-            text(QStringLiteral("Dit onderdeel is alleen beschikbaar met Microsoft Outlook.")), prompt::Information,
-            PromptService::applicationTitle());
-        return kNotAvailable;
-    };
-    // The desktop's mail program composes mail, but keeps no calendar or
-    // task list the program can reach.
-    if (prmItemType != kOutlookMail)
-        return notAvailable();
-    dossierwindow::ActionFolder folder;
-    QString shortcut;
-    fncWriteShortcutFile(folder, shortcut);
-    if (shortcut.isEmpty())
+    // A shortcut leaves the program in the item: the right is asked first.
+    if (!m_createShortcut)
         return 0;
-    const QString description = Description();
-    QString saved;
-    // The mail takes its own copy of the shortcut, which stays while the
-    // user keeps the message open; the action's folder goes now.
-    const qint32 result = modMail::fncMailViaOutlook(saved, QString(), QStringLiteral("Dossier van '") + description + QLatin1Char('\''),
-                                                     QString(), 1, {shortcut}, {description + kShortcutExtension});
-    return result == modMail::MailNotOutlook ? notAvailable() : result;
+    const bool mail = prmItemType == kOutlookMail;
+    // The same mail program as the window's mail of documents.
+    MailClient &mailClient = m_mailClient ? *m_mailClient : MailClient::instance();
+    if (mail ? !mailClient.isAvailable() : !CalendarClient::instance().isAvailable())
+        return kNotAvailable;
+    QString error;
+    const qint32 why = mail
+        ? dossierwindow::fncMailShortcut(m_dossierType, glbDossierId, Description(), mailClient, &error)
+        : dossierwindow::fncHandToCalendar(
+              dossierwindow::fncShortcutCalendarItem(prmItemType == kOutlookTask ? CalendarItem::Task
+                                                                                : CalendarItem::Appointment,
+                                                     m_dossierType, glbDossierId, Description(),
+                                                     QDateTime::currentDateTime()),
+              Description(), CalendarClient::instance(), &error);
+    if (why != 0)
+        showError(QStringLiteral("fncCreateAppointment"), error, why);
+    return why;
 }
 
 void frmDossier::mnuCopyToWindows_Click()

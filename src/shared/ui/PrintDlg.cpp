@@ -192,12 +192,23 @@ qint32 fncPrintDocument(const QString &prmFile, const QString &prmType, const QS
     if (type == QLatin1String("tif"))
         return prmHdc ? printTiff(prmFile, prmDocName, prmCopies, prmPages, *prmHdc) : NoTiffPrinter;
 
-    if (!PrintSpooler::isSpoolable(type))
+    // Office documents go to the office suite's own print, where it is
+    // installed; without it they are refused like any type nobody here
+    // can print.
+    const bool office = PrintSpooler::isOfficeType(type) && !PrintSpooler::officeProgram(prmRunner).isEmpty();
+    if (!office && !PrintSpooler::isSpoolable(type))
         return reported(EOPNOTSUPP, QStringLiteral("Documents of type %1 cannot be printed from here; open the "
                                                    "document and print it from its own program")
                                         .arg(prmType));
     if (prmCopies < 1)
         return HandedToSpooler;
+    if (office) {
+        QString error;
+        if (const int why = PrintSpooler::printOfficeFile(prmFile, prmPrinterName, prmCopies, prmPages, prmRunner,
+                                                          &error))
+            return reported(why, error);
+        return HandedToSpooler;
+    }
     QString error;
     if (const int why = PrintSpooler::printFile(prmFile, prmPrinterName, prmCopies, prmPages, prmDocName, prmRunner,
                                                 &error))

@@ -49,6 +49,9 @@ qint32 fncChoosePrinter(qint16 &prmCopies, QString &prmPrinterName, QPrinter *&p
 // - A type the print system prints itself goes to it for prmPrinterName
 //   (the default printer when empty), with the copies and pages:
 //   HandedToSpooler.
+// - An office document goes to the office suite's print for
+//   prmPrinterName, once per copy, where the suite is installed:
+//   HandedToSpooler. It prints whole documents only.
 // A failure (an unreadable document, a job the printer refused, a type
 // nobody here can print) is shown and its error number returned.
 qint32 fncPrintDocument(const QString &prmFile, const QString &prmType, const QString &prmDocName, qint16 prmCopies,

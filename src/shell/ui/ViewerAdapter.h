@@ -26,6 +26,7 @@ public:
                   const QString &prmValueFile) override;
     void showWindow() override;
     void unload() override;
+    bool isOpen() const override { return !m_form.isNull(); }
 
 private:
     QPointer<frmViewer> m_form;

@@ -40,9 +40,9 @@
 #include <QScrollBar>
 #include <QStatusBar>
 
-Q_LOGGING_CATEGORY(lcMain, "archivon.main")
+#include <cerrno>
 
-const QString frmMain::kSupportAddress = QStringLiteral("https://support.archivon.example/");
+Q_LOGGING_CATEGORY(lcMain, "archivon.main")
 
 namespace {
 
@@ -501,7 +501,15 @@ void frmMain::tmrRights_Timer()
 
 void frmMain::mnuHelp_Click()
 {
-    modShellFunctions::fncShellExecute(QStringLiteral("Open"), kSupportAddress, QString());
+    QString address;
+    const QString ini = m_options.dbSeams.iniPath.isEmpty() ? DbLocation::defaultIniPath() : m_options.dbSeams.iniPath;
+    const QString folder = m_options.programFolder.isEmpty() ? QCoreApplication::applicationDirPath()
+                                                             : m_options.programFolder;
+    qint32 why = fncHelpAddress(ini, folder, m_state.glbLanguage, address);
+    if (why == 0 && modShellFunctions::fncShellExecute(QStringLiteral("Open"), address, QString()) != 1)
+        why = EIO;
+    if (why != 0)
+        showError(QStringLiteral("mnuHelp"), QStringLiteral("The help at %1 could not be opened").arg(address), why);
 }
 
 void frmMain::mnuInfo_Click()
@@ -1115,6 +1123,9 @@ void frmMain::releaseSharedWindows()
         m_windows.glbViewer->unload();
         m_windows.glbViewer.reset();
     }
+    for (const std::unique_ptr<ViewerWindow> &viewer : m_windows.glbEarlierViewers)
+        viewer->unload();
+    m_windows.glbEarlierViewers.clear();
     if (m_glbSpeedOpen) {
         General::fncSaveSetting(kApplication, kSection, QStringLiteral("ShortTop"),
                                 QString::number(twips::fromPixels(m_glbSpeedOpen->y())));

@@ -53,10 +53,10 @@ public:
         DossierControlFactory dossierControls;
         // Whether the desktop has a notification area; empty: ask Qt.
         clsSystrayIcon::Availability trayAvailable;
+        // The folder the program and its help lie in; empty: the
+        // program's own.
+        QString programFolder;
     };
-
-    // The maker's support page, opened by Help.
-    static const QString kSupportAddress;
 
     explicit frmMain(Options options = Options(), QWidget *parent = nullptr);
     ~frmMain() override;

@@ -6,7 +6,6 @@
 #include "modwindowOnTop.h"
 
 #include <QCoreApplication>
-#include <QDate>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -48,8 +47,9 @@ QPixmap logo()
 
 } // namespace
 
-frmSplash::frmSplash(QWidget *parent)
+frmSplash::frmSplash(QWidget *parent, Clock &clock)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
+    , m_clock(clock)
     , m_frame1(new QFrame(this))
     , m_imgLogo(new QLabel(m_frame1))
     , m_lblProductName(label(m_frame1, "lblProductName", 3225, true))
@@ -85,11 +85,6 @@ frmSplash::frmSplash(QWidget *parent)
                             static_cast<QWidget *>(m_lblCopyright)})
         widget->installEventFilter(this);
 
-    m_tmrUnload.setObjectName(QStringLiteral("tmrUnload"));
-    m_tmrUnload.setInterval(2000);
-    m_tmrUnload.setSingleShot(true);
-    connect(&m_tmrUnload, &QTimer::timeout, this, &QWidget::close);
-
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }
@@ -112,9 +107,9 @@ void frmSplash::Form_Load()
     m_lblCompany->setText(QStringLiteral("Brevindor"));
     const QString warning = QStringLiteral(" Waarschuwing: dit computerprogramma is auteursrechtelijk beschermd.");
     m_lblWarning->setText(m_translate ? m_translate->GetText(warning) : warning);
-    m_lblCopyright->setText(QStringLiteral("Alle rechten voorbehouden, ") + QString::number(QDate::currentDate().year()));
+    m_lblCopyright->setText(QStringLiteral("Alle rechten voorbehouden, ") + QString::number(m_clock.now().date().year()));
     modwindowOnTop::fncSetWindowOnTop(this);
-    m_tmrUnload.start();
+    m_clock.after(tmrUnloadInterval, this, [this] { close(); });
 }
 
 void frmSplash::keyPressEvent(QKeyEvent *event)

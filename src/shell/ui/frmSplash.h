@@ -1,7 +1,8 @@
 #pragma once
 
+#include "Clock.h"
+
 #include <QDialog>
-#include <QTimer>
 
 class QFrame;
 class QLabel;
@@ -14,7 +15,7 @@ class frmSplash final : public QDialog {
     Q_OBJECT
 
 public:
-    explicit frmSplash(QWidget *parent = nullptr);
+    explicit frmSplash(QWidget *parent = nullptr, Clock &clock = Clock::system());
 
     clsTranslate *Translate() const { return m_translate; }
     // Loads the window in the translation's language.
@@ -24,8 +25,8 @@ public:
     QLabel *lblVersion() const { return m_lblVersion; }
     QLabel *lblWarning() const { return m_lblWarning; }
     QLabel *lblCopyright() const { return m_lblCopyright; }
-    const QTimer &tmrUnload() const { return m_tmrUnload; }
-
+    // How long the window stays after it loaded, in milliseconds.
+    static constexpr int tmrUnloadInterval = 2000;
     static constexpr int widthTwips = 7380;
     static constexpr int heightTwips = 4245;
 
@@ -36,6 +37,7 @@ protected:
 private:
     void Form_Load();
 
+    Clock &m_clock;
     clsTranslate *m_translate = nullptr;
     QFrame *m_frame1;
     QLabel *m_imgLogo;
@@ -44,5 +46,4 @@ private:
     QLabel *m_lblCompany;
     QLabel *m_lblWarning;
     QLabel *m_lblCopyright;
-    QTimer m_tmrUnload;
 };

@@ -1,5 +1,6 @@
 #include "DocumentFixtures.h"
 #include "DocumentRights.h"
+#include "FakeCalendarClient.h"
 #include "FakeMailClient.h"
 #include "FakeProcessRunner.h"
 #include "SchemaFixture.h"
@@ -28,6 +29,7 @@
 #include <QMimeData>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTreeWidget>
 #include <QtTest>
@@ -110,8 +112,8 @@ private Q_SLOTS:
     void moveAndDelete();
     void stripFollowsAnotherProgramsTabs();
     void refusedCloseShowsTheTabAgain();
-    void optionsByMailProgramAndRights_data();
-    void optionsByMailProgramAndRights();
+    void optionsByDesktopProgramsAndRights_data();
+    void optionsByDesktopProgramsAndRights();
     void shortcutIntoAFolder();
     void copyToAFolderAsksAgainWhenTaken();
     void forwardAndMarkForCopy();
@@ -592,28 +594,33 @@ void tst_frmDossier::refusedCloseShowsTheTabAgain()
              0);
 }
 
-void tst_frmDossier::optionsByMailProgramAndRights_data()
+void tst_frmDossier::optionsByDesktopProgramsAndRights_data()
 {
-    QTest::addColumn<QString>("mailProgram");
+    QTest::addColumn<bool>("mailProgram");
+    QTest::addColumn<bool>("calendarProgram");
     // "" leaves rights off; otherwise who holds CreateShortcut.
     QTest::addColumn<QString>("shortcutHolders");
-    QTest::addColumn<bool>("outlookItems");
     QTest::addColumn<bool>("shortcut");
-    QTest::newRow("outlook, rights off") << "  Microsoft Outlook " << "" << true << true;
-    QTest::newRow("another mail program") << "Thunderbird" << "" << false << true;
-    QTest::newRow("right held") << "Thunderbird" << "tester" << false << true;
-    QTest::newRow("right not held: no menu item and no drag") << "Microsoft Outlook" << "somebody" << true << false;
+    QTest::newRow("mail and calendar programs, rights off") << true << true << "" << true;
+    QTest::newRow("no calendar program: no appointment, no task") << true << false << "" << true;
+    QTest::newRow("no mail program: no mail") << false << true << "" << true;
+    QTest::newRow("right held") << true << true << "tester" << true;
+    QTest::newRow("right not held: nothing leaves, no drag") << true << true << "somebody" << false;
 }
 
-void tst_frmDossier::optionsByMailProgramAndRights()
+void tst_frmDossier::optionsByDesktopProgramsAndRights()
 {
-    QFETCH(QString, mailProgram);
+    QFETCH(bool, mailProgram);
+    QFETCH(bool, calendarProgram);
     QFETCH(QString, shortcutHolders);
-    QFETCH(bool, outlookItems);
     QFETCH(bool, shortcut);
     FakeMailClient mail;
-    mail.name = mailProgram;
+    mail.available = mailProgram;
     InstalledMail installed(&mail);
+    FakeCalendarClient calendar;
+    calendar.available = calendarProgram;
+    CalendarClient::setInstance(&calendar);
+    const auto uninstall = qScopeGuard([] { CalendarClient::setInstance(nullptr); });
     clsSettings settings;
     settings.setDbConnection(connection());
     clsUserAuth rights;
@@ -629,9 +636,57 @@ void tst_frmDossier::optionsByMailProgramAndRights()
     auto window = openWindow(refId, QString(), [&rights](frmDossier &w) { w.setUserAuth(&rights); });
     QVERIFY(settings.SaveSetting(QStringLiteral("Rights"), QStringLiteral("Use"), QStringLiteral("0")));
 
-    for (const char *name : {"mnuCreateAgenda", "mnuCreateTask", "mnuMailDossier"})
-        QCOMPARE(window->menuItem(QLatin1String(name))->isEnabled(), outlookItems);
+    // Each item where the desktop has the program for it.
+    QCOMPARE(window->menuItem(QStringLiteral("mnuMailDossier"))->isEnabled(), mailProgram);
+    QCOMPARE(window->menuItem(QStringLiteral("mnuCreateAgenda"))->isEnabled(), calendarProgram);
+    QCOMPARE(window->menuItem(QStringLiteral("mnuCreateTask"))->isEnabled(), calendarProgram);
     QCOMPARE(window->menuItem(QStringLiteral("mnuCreateShortCut"))->isEnabled(), shortcut);
+
+    const QByteArray shortcutText = QStringLiteral("[Input]\r\nCommand=opendossier\r\nParam=Klant;%1\r\n").arg(refId).toUtf8();
+    window->mnuMailDossier_Click();
+    window->mnuCreateAgenda_Click();
+    window->mnuCreateTask_Click();
+    QVERIFY2(m_prompts->shown().isEmpty(), qPrintable(m_prompts->shown().value(0).text));
+    if (!shortcut) {
+        // Without the right no shortcut leaves in any item.
+        QVERIFY(mail.composedMessages.isEmpty());
+        QVERIFY(calendar.openedItems.isEmpty());
+    }
+    if (shortcut && mailProgram) {
+        QCOMPARE(mail.composedMessages.size(), 1);
+        const FakeMailClient::Composed &sent = mail.composedMessages.first();
+        QCOMPARE(sent.message.subject, QStringLiteral("Dossier van '%1'").arg(window->Description()));
+        QCOMPARE(QFileInfo(sent.message.attachments.value(0)).fileName(), window->Description() + QStringLiteral(".edf"));
+        QCOMPARE(sent.contents.value(0), shortcutText);
+    } else {
+        QVERIFY(mail.composedMessages.isEmpty());
+        if (!mailProgram)
+            QCOMPARE(window->fncCreateAppointment(frmDossier::kOutlookMail), frmDossier::kNotAvailable);
+    }
+    if (shortcut && calendarProgram) {
+        // An appointment and a task, each carrying the shortcut inside.
+        QCOMPARE(calendar.openedItems.size(), 2);
+        const QByteArray appointment = calendar.openedItems.at(0).contents;
+        const QByteArray task = calendar.openedItems.at(1).contents;
+        QVERIFY(appointment.contains("BEGIN:VEVENT\r\n"));
+        QVERIFY(appointment.contains("SUMMARY:Afspraak voor " + window->Description().toUtf8() + "\r\n"));
+        QVERIFY(appointment.contains("DTSTART:"));
+        QVERIFY(task.contains("BEGIN:VTODO\r\n"));
+        QVERIFY(!task.contains("SUMMARY:"));
+        const QByteArray inside = shortcutText.toBase64();
+        for (QByteArray item : {appointment, task}) {
+            item.replace("\r\n ", ""); // long lines come folded
+            QVERIFY(item.contains(inside));
+            QVERIFY(item.contains("X-FILENAME=\"" + window->Description().toUtf8() + ".edf\""));
+        }
+        QCOMPARE(QFileInfo(calendar.openedItems.at(0).file).fileName(), window->Description() + QStringLiteral(".ics"));
+        // The calendar program reads the file later: it stays.
+        QVERIFY(QFileInfo::exists(calendar.openedItems.at(0).file));
+    } else {
+        QVERIFY(calendar.openedItems.isEmpty());
+        if (!calendarProgram)
+            QCOMPARE(window->fncCreateAppointment(frmDossier::kOutlookTask), frmDossier::kNotAvailable);
+    }
 
     // Dragging the cover tab out hands over the shortcut as a file.
     QStringList dragged;
@@ -651,18 +706,6 @@ void tst_frmDossier::optionsByMailProgramAndRights()
         QVERIFY(dragged.isEmpty());
         QVERIFY(window->glbDragFile().isEmpty());
         return;
-    }
-    if (outlookItems) {
-        // The mail item carries the shortcut; there is no calendar to
-        // put an appointment in.
-        window->mnuMailDossier_Click();
-        QCOMPARE(mail.composedMessages.size(), 1);
-        const FakeMailClient::Composed &sent = mail.composedMessages.first();
-        QCOMPARE(sent.message.subject, QStringLiteral("Dossier van '%1'").arg(window->Description()));
-        QCOMPARE(QFileInfo(sent.message.attachments.value(0)).fileName(), window->Description() + QStringLiteral(".edf"));
-        QCOMPARE(sent.contents.value(0), QStringLiteral("[Input]\r\nCommand=opendossier\r\nParam=Klant;%1\r\n").arg(refId).toUtf8());
-        QCOMPARE(window->fncCreateAppointment(frmDossier::kOutlookAppointment), frmDossier::kNotAvailable);
-        QCOMPARE(mail.composedMessages.size(), 1);
     }
     QCOMPARE(dragged.size(), 1);
     QCOMPARE(QFileInfo(dragged.first()).fileName(), window->Description() + QStringLiteral(".edf"));

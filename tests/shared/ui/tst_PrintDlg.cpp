@@ -38,6 +38,7 @@ private Q_SLOTS:
     void printTiff();
     void printOtherTypes_data();
     void printOtherTypes();
+    void officeDocumentsWhereTheSuiteIs();
     void showPrinter_data();
     void showPrinter();
     void cancelChangesNothing_data();
@@ -145,6 +146,37 @@ void tst_PrintDlg::printOtherTypes()
     }
     QCOMPARE(runner.runs().size(), 1);
     QCOMPARE(runner.runs().first().arguments, expectedArguments.replaceInStrings(QStringLiteral("<dir>"), m_dir.path()));
+}
+
+// An office document goes to the office suite's print where the suite is
+// installed; without it, the message says what to do instead.
+void tst_PrintDlg::officeDocumentsWhereTheSuiteIs()
+{
+    const QString file = m_dir.filePath(QStringLiteral("offerte.pdf"));
+    for (const bool installed : {true, false}) {
+        ScriptedPrompts prompts;
+        FakeProcessRunner runner;
+        runner.addProgram(QStringLiteral("lp"));
+        if (installed)
+            runner.addProgram(QStringLiteral("soffice"));
+        CountingPrinter printer(m_dir.filePath(QStringLiteral("unused.pdf")));
+        const qint32 result = PrintDlg::fncPrintDocument(file, QStringLiteral("DOCX"), QStringLiteral("Offerte"), 2,
+                                                         QString(), &printer, QStringLiteral("kantoor"), runner);
+        if (!installed) {
+            QCOMPARE(result, EOPNOTSUPP);
+            QCOMPARE(prompts.shown().size(), 1);
+            QVERIFY(prompts.shown().first().text.contains(QStringLiteral("its own program")));
+            QVERIFY(runner.runs().isEmpty());
+            continue;
+        }
+        QCOMPARE(result, PrintDlg::HandedToSpooler);
+        QVERIFY(prompts.shown().isEmpty());
+        QCOMPARE(runner.runs().size(), 2);
+        for (const ProcessRequest &run : runner.runs()) {
+            QCOMPARE(run.program, FakeProcessRunner::pathOf(QStringLiteral("soffice")));
+            QCOMPARE(run.arguments, (QStringList{"--headless", "--norestore", "--nologo", "--pt", "kantoor", file}));
+        }
+    }
 }
 
 void tst_PrintDlg::showPrinter_data()

@@ -28,8 +28,9 @@ public:
 } // namespace
 
 // The stored documents that commands open, in the real viewer window: a
-// scan shows its pages, another type goes to the desktop's program, and
-// a window nobody sees any more is let go, at shut-down too.
+// scan shows its pages, another type goes to the desktop's program, each
+// document gets a window of its own that stays until the user closes it,
+// and a window nobody sees any more is let go, at shut-down too.
 class tst_ViewerAdapter : public QObject {
     Q_OBJECT
 
@@ -107,32 +108,40 @@ void tst_ViewerAdapter::documentsOfCommands()
     QCOMPARE(scan->viewer()->pageCount(), 3);
     QCOMPARE(scan->windowTitle(), QStringLiteral("Document: Scan"));
 
-    // A PDF goes to the desktop's program; the earlier window goes, and
-    // the new one, never shown, is let go at once.
+    // A PDF goes to the desktop's program: its window, never shown, is
+    // let go at once, and the scan's window stays open.
     QVERIFY(openDocument(m_pdf));
     QCOMPARE(runner.started().size(), 1);
     QCOMPARE(runner.started().first().program, FakeProcessRunner::pathOf(QStringLiteral("xdg-open")));
-    QVERIFY(scan.isNull());
+    QVERIFY(!scan.isNull() && scan->isVisible());
     adapter = dynamic_cast<ViewerAdapter *>(m_windows.glbViewer.get());
     QVERIFY(adapter && !adapter->form());
 
-    // The user closes a window: it goes.
+    // Another scan gets a window of its own beside the first.
     QVERIFY(openDocument(m_scan));
     adapter = dynamic_cast<ViewerAdapter *>(m_windows.glbViewer.get());
     QVERIFY(adapter && adapter->form());
-    QPointer<frmViewer> closed = adapter->form();
-    closed->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(closed.isNull());
-    QVERIFY(!adapter->form());
+    QPointer<frmViewer> second = adapter->form();
+    QVERIFY(second != scan);
+    QVERIFY(!scan.isNull() && scan->isVisible());
 
-    // Shut-down closes what is left.
+    // The user closes a window: it goes, and the other stays.
+    scan->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(scan.isNull());
+    QVERIFY(!second.isNull() && second->isVisible());
+
+    // Shut-down closes what is left, the earlier windows too.
     QVERIFY(openDocument(m_scan));
     adapter = dynamic_cast<ViewerAdapter *>(m_windows.glbViewer.get());
     QVERIFY(adapter && adapter->form());
-    QSignalSpy unloaded(adapter->form(), &frmViewer::EvUnload);
+    QSignalSpy lastUnloaded(adapter->form(), &frmViewer::EvUnload);
+    QSignalSpy secondUnloaded(second.data(), &frmViewer::EvUnload);
     m_windows.glbViewer.reset();
-    QCOMPARE(unloaded.count(), 1);
+    m_windows.glbEarlierViewers.clear();
+    QCOMPARE(lastUnloaded.count(), 1);
+    QCOMPARE(secondUnloaded.count(), 1);
+    QVERIFY(second.isNull());
     ProcessRunner::setInstance(nullptr);
 }
 

@@ -3,6 +3,7 @@
 #include "CabinetButton.h"
 #include "FakeDossierControl.h"
 #include "LostWindowWatch.h"
+#include "FakeProcessRunner.h"
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
 #include "DocumentListAdapter.h"
@@ -19,11 +20,13 @@
 #include "frmScanModule.h"
 #include "frmSelectDatabase.h"
 #include "frmSplash.h"
+#include "ManualClock.h"
 #include "frmSysTrayOpen.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QScrollBar>
@@ -68,6 +71,9 @@ private Q_SLOTS:
     void selectDatabase_data();
     void selectDatabase();
     void splashGoesByItself();
+    void helpOpensTheGuide_data();
+    void helpOpensTheGuide();
+    void guidesShipWithTheProgram();
 
 private:
     // A window on a database with types, the rights as given, the
@@ -259,18 +265,104 @@ void tst_frmMain::selectDatabase()
 
 void tst_frmMain::splashGoesByItself()
 {
-    QPointer<frmSplash> splash = new frmSplash;
+    // New Year's Eve, a second before midnight: the notice says the year
+    // of the clock, not of the machine.
+    ManualClock clock(QDateTime(QDate(2031, 12, 31), QTime(23, 59, 59)));
+    QPointer<frmSplash> splash = new frmSplash(nullptr, clock);
     splash->setTranslate(nullptr);
     splash->show();
     QVERIFY(splash->lblVersion()->text().startsWith(QStringLiteral("Version ")));
-    QVERIFY(splash->lblCopyright()->text().endsWith(QString::number(QDate::currentDate().year())));
-    QTRY_VERIFY_WITH_TIMEOUT(splash.isNull(), 5000);
+    QCOMPARE(splash->lblCopyright()->text(), QStringLiteral("Alle rechten voorbehouden, 2031"));
+    clock.advance(frmSplash::tmrUnloadInterval - 1);
+    QVERIFY(splash && splash->isVisible());
+    clock.advance(1);
+    QVERIFY(!splash || !splash->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(splash.isNull());
 
-    QPointer<frmSplash> pressed = new frmSplash;
+    // A key closes it at once, long before its time.
+    QPointer<frmSplash> pressed = new frmSplash(nullptr, clock);
     pressed->setTranslate(nullptr);
     pressed->show();
     QTest::keyClick(pressed, Qt::Key_Space);
-    QTRY_VERIFY(pressed.isNull());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(pressed.isNull());
+    // Its time comes and goes without it.
+    clock.advance(frmSplash::tmrUnloadInterval);
+    QCOMPARE(clock.waiting(), 0);
+}
+
+void tst_frmMain::helpOpensTheGuide_data()
+{
+    QTest::addColumn<QString>("iniLine");   // in [settings] of the machine's INI file
+    QTest::addColumn<int>("language");
+    QTest::addColumn<bool>("guideThere");
+    QTest::addColumn<QString>("opened");    // <dir> for the program's folder; empty: nothing opened
+
+    QTest::newRow("the Dutch guide beside the program") << "" << 1 << true << "<dir>/help/guide-nl.html";
+    QTest::newRow("English screens, English guide") << "" << 2 << true << "<dir>/help/guide-en.html";
+    QTest::newRow("German screens show Dutch texts") << "" << 3 << true << "<dir>/help/guide-nl.html";
+    QTest::newRow("an address the machine names")
+        << "HelpAddress=https://intranet.example/archivon" << 1 << false << "https://intranet.example/archivon";
+    QTest::newRow("an empty address is none") << "HelpAddress=  " << 2 << true << "<dir>/help/guide-en.html";
+    QTest::newRow("guide missing: said, not silent") << "" << 1 << false << "";
+}
+
+void tst_frmMain::helpOpensTheGuide()
+{
+    QFETCH(QString, iniLine);
+    QFETCH(int, language);
+    QFETCH(bool, guideThere);
+    QFETCH(QString, opened);
+
+    const QString folder = m_dir->path();
+    if (guideThere) {
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/help")));
+        for (const char *page : {"guide-nl.html", "guide-en.html"}) {
+            QFile file(folder + QStringLiteral("/help/") + QLatin1String(page));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+    }
+    QFile ini(m_dir->filePath(QStringLiteral("archivondesk.ini")));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[settings]\n" + iniLine.toUtf8() + "\n");
+    ini.close();
+
+    FakeProcessRunner runner;
+    runner.addProgram(QStringLiteral("xdg-open"));
+    ProcessRunner::setInstance(&runner);
+    ScriptedPrompts prompts;
+    frmMain::Options options;
+    options.dbSeams.iniPath = ini.fileName();
+    options.programFolder = folder;
+    frmMain window(options);
+    window.state().glbLanguage = language;
+    window.menuEntry(QStringLiteral("mnuHelp"))->trigger();
+    ProcessRunner::setInstance(nullptr);
+
+    if (opened.isEmpty()) {
+        QVERIFY(runner.started().isEmpty());
+        QCOMPARE(prompts.shown().size(), 1);
+        QCOMPARE(prompts.shown().first().title, QStringLiteral("Error in mnuHelp"));
+        return;
+    }
+    QVERIFY(prompts.shown().isEmpty());
+    QCOMPARE(runner.started().size(), 1);
+    QCOMPARE(runner.started().first().arguments, QStringList{opened.replace(QStringLiteral("<dir>"), folder)});
+}
+
+// Both guides lie beside the built program, as pages of their own: they
+// name no page or address outside themselves.
+void tst_frmMain::guidesShipWithTheProgram()
+{
+    for (const char *page : {"guide-nl.html", "guide-en.html"}) {
+        QFile file(QStringLiteral(PROGRAM_FOLDER "/help/") + QLatin1String(page));
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+        const QString text = QString::fromUtf8(file.readAll());
+        QVERIFY(text.startsWith(QStringLiteral("<!DOCTYPE html>")));
+        QVERIFY(text.contains(QStringLiteral("Archivon")));
+        QVERIFY2(!text.contains(QStringLiteral("href=")) && !text.contains(QStringLiteral("src=")), page);
+    }
 }
 
 namespace {
