@@ -6,6 +6,7 @@
 #include "FileSettingsAdapter.h"
 #include "QtPromptService.h"
 #include "QtScreens.h"
+#include "RightsAdapter.h"
 #include "SearchFormAdapter.h"
 #include "ViewerAdapter.h"
 #include "frmBusy.h"
@@ -44,6 +45,7 @@ int main(int argc, char *argv[])
     options.windows.wodFiles = [] { return std::make_unique<DocumentListAdapter<frmWodFiles>>(); };
     options.windows.viewer = [] { return std::make_unique<ViewerAdapter>(); };
     options.windows.fileSettings = [] { return std::make_unique<FileSettingsAdapter>(); };
+    options.windows.rights = [] { return std::make_unique<RightsAdapter>(); };
 
     int exitCode = 0;
     {
