@@ -7,8 +7,9 @@ DOSSIERS ?= 1000000
 DOCUMENTS ?= 3200000
 SAMPLES ?= 100
 IMPORT_DOSSIERS ?= 100000
+PREFIX ?=
 
-.PHONY: deps build test bench run clean fuzz
+.PHONY: deps build test bench run install clean fuzz
 
 deps:
 	@tools/install-deps.sh
@@ -21,7 +22,12 @@ test: build
 	@tools/run-tests.sh $(BUILD)
 
 run: build
-	@tools/run.sh $(BUILD)
+	@PREFIX=$(PREFIX) tools/run.sh $(BUILD)
+
+# The automation library, its header, pkg-config file and command, under
+# PREFIX (/usr/local when it can be written, else ~/.local).
+install: build
+	@tools/install.sh $(BUILD) $(PREFIX)
 
 # The benchmarks, on demand and one at a time so that they do not share the
 # cores; never part of `make test`.

@@ -4,8 +4,9 @@
 # folder and the INI file that names them); a database that exists is
 # never touched. The program is made the user's opener of ".edf" command
 # files (a desktop entry and a MIME type under ~/.local/share); a desktop
-# without the tools for that does not stop the run. Arguments after the
-# build folder go to the program.
+# without the tools for that does not stop the run. The automation library
+# is installed where other programs find it (tools/install.sh). Arguments
+# after the build folder go to the program.
 set -euo pipefail
 build=${1:-build}
 shift || true
@@ -43,6 +44,8 @@ install_desktop_entry() {
   fi
 }
 install_desktop_entry || echo "The desktop entry for .edf files could not be installed; the program starts anyway." >&2
+"$(dirname "${BASH_SOURCE[0]}")/install.sh" "$build" "${PREFIX:-}" \
+  || echo "The automation library could not be installed; the program starts anyway." >&2
 
 "$seed" "$program"
 exec "$program" "$@"

@@ -1,6 +1,7 @@
 #include "DossierActions.h"
 
 #include "BusyIndicator.h"
+#include "CommandSender.h"
 #include "FileHandling.h"
 #include "General.h"
 #include "PromptService.h"
@@ -111,8 +112,12 @@ void ActionFolder::remove()
 
 QByteArray fncShortcutText(const QString &prmDossierType, qint32 prmRefId)
 {
-    return "[Input]\r\nCommand=opendossier\r\nParam=" + prmDossierType.toUtf8() + ';'
-        + QByteArray::number(prmRefId) + "\r\n";
+    QByteArray text;
+    CommandSender::fncCommandFileText({QStringLiteral("[Input]"), QStringLiteral("Command=opendossier"),
+                                       QStringLiteral("Param=") + prmDossierType + QLatin1Char(';')
+                                           + QString::number(prmRefId)},
+                                      text);
+    return text;
 }
 
 qint32 fncWriteShortcutFile(const ActionFolder &prmFolder, const QString &prmDossierType, qint32 prmRefId,
@@ -130,6 +135,11 @@ qint32 fncWriteShortcutFile(const ActionFolder &prmFolder, const QString &prmDos
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return fail(prmError, EIO, QStringLiteral("%1: %2").arg(path, file.errorString()));
     const QByteArray text = fncShortcutText(prmDossierType, prmRefId);
+    if (text.isEmpty()) {
+        file.close();
+        file.remove();
+        return fail(prmError, EINVAL, QStringLiteral("The dossier type %1 cannot be named in a shortcut").arg(prmDossierType));
+    }
     if (file.write(text) != text.size() || !file.flush()) {
         const QString why = file.errorString();
         file.close();

@@ -46,7 +46,8 @@ private:
 
 // The dossier shortcut that the command interface reads: "[Input]",
 // "Command=opendossier" and "Param=" with the type key, ";" and the
-// dossier's RefId, each line ended by CR LF.
+// dossier's RefId, each line ended by CR LF, as every command file is
+// written. Empty for a type key that holds a line break.
 QByteArray fncShortcutText(const QString &prmDossierType, qint32 prmRefId);
 
 // Writes the shortcut into prmFolder, named after the dossier's

@@ -4,10 +4,13 @@
 #include "DocumentTree.h"
 #include "DossierWindowLogic.h"
 #include "FileHandling.h"
+#include "FileNames.h"
 #include "Recordset.h"
+#include "SimpelFunc.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
@@ -50,8 +53,11 @@ bool isTaken(const QString &path)
 QString freePath(const QString &folder, const QString &description, const QString &extension)
 {
     const QString suffix = extension.isEmpty() ? QString() : QLatin1Char('.') + extension;
+    // Cut first, with room for the counter: a name cut later would lose it.
+    const QString stem = FileNames::fncFit(SimpelFunc::fncSafeFileName(description),
+                                           FileNames::kMostNameBytes - 8 - QFile::encodeName(suffix).size());
     for (int counter = 0; counter <= kMostClashes; ++counter) {
-        const QString name = counter == 0 ? description : QStringLiteral("%1 (%2)").arg(description).arg(counter);
+        const QString name = counter == 0 ? stem : QStringLiteral("%1 (%2)").arg(stem).arg(counter);
         const QString path = FileHandling::safePathIn(folder, name + suffix);
         if (!path.isEmpty() && !isTaken(path))
             return path;

@@ -112,6 +112,12 @@ qint32 fncCreateDossierRecord(const DbConnection &prmDbConnection, const QString
 
     qint32 numericKey = 0;
     const bool keyIsNumber = SimpelFunc::isWholeNumber(prmDossierId, &numericKey);
+    // The file database refuses a longer key and the server would keep
+    // it: both keep the key's size.
+    if (!keyIsNumber && prmDossierId.toUcs4().size() > kMostKeyCharacters)
+        return failWith({ado::adErrDataOverflow,
+                         QStringLiteral("The key of a dossier has at most %1 characters.").arg(kMostKeyCharacters), {}},
+                        prmError);
 
     // The look-up and the insert are one unit, and so are the row and its
     // tabs: a failure part-way leaves nothing behind.
@@ -232,6 +238,36 @@ qint32 fncCreateDossierTabs(const DbConnection &prmDbConnection, QList<clsDossie
     if (!transaction.commit())
         return failWith({ado::adErrEngine, QStringLiteral("The dossier's tabs could not be committed."), {}}, prmError);
     return 0;
+}
+
+bool fncLockDossierTabs(const DbConnection &prmDbConnection, qint32 prmDossierReferenceId, qint32 &prmCount,
+                        DbError *prmError)
+{
+    prmCount = 0;
+    DbError error;
+    if (!prmDbConnection.lockForUnit(QStringLiteral("dossier-tabs-%1").arg(prmDossierReferenceId), &error)) {
+        failWith(error, prmError);
+        return false;
+    }
+    const RecordsetPtr rows = modData::fncOpenRecordset(
+        QStringLiteral("Select Id, intOrder from tblDossierRefTabs where DossierReferenceId = ? order by intOrder, Id"),
+        ado::adCmdText, prmDbConnection, {prmDossierReferenceId});
+    if (!rows->isOpen()) {
+        failWith(errorOf(rows, QStringLiteral("The tabs could not be read.")), prmError);
+        return false;
+    }
+    for (; !rows->Eof(); rows->MoveNext()) {
+        ++prmCount;
+        if (rows->Fields(1).Value().toInt() == prmCount && !rows->Fields(1).isNull())
+            continue;
+        const DbError renumbered = dbExecute(prmDbConnection, QStringLiteral("update tblDossierRefTabs set intOrder = ? where Id = ?"),
+                                             {prmCount, rows->Fields(0).Value()});
+        if (renumbered.isError()) {
+            failWith(renumbered, prmError);
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace modDossierFunctions

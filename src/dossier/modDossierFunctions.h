@@ -21,6 +21,10 @@ namespace modDossierFunctions {
 constexpr qint32 kDossierExists = -1;
 constexpr qint32 kUnknownType = 4;
 
+// The characters a dossier's text key (DossierIdText) may have, on every
+// engine: the server's column would take far more.
+constexpr qint32 kMostKeyCharacters = 100;
+
 // The dossier's description list: item k names the field that comes k-th
 // in the dossier's description, by its place among fields (from 1). A
 // later field with the same place takes it over; items no field names stay
@@ -40,7 +44,8 @@ QString descriptionList(const QList<clsField> &fields);
 //
 // 0 and the new row in prmRecordset; kDossierExists and the look-up (its
 // RefId column) in prmRecordset when the type holds a dossier of this key
-// already; kUnknownType; or the error number of the statement that failed
+// already; kUnknownType; ado::adErrDataOverflow for a text key longer than
+// kMostKeyCharacters; or the error number of the statement that failed
 // (*prmError says why), in which case nothing was written.
 qint32 fncCreateDossierRecord(const DbConnection &prmDbConnection, const QString &prmDossierType,
                               const QString &prmDossierId, const QString &prmValues, bool prmCreateTabs,
@@ -60,5 +65,15 @@ qint32 fncCreateDossierRecord(const DbConnection &prmDbConnection, const QString
 // error number of the statement that failed (*prmError says why).
 qint32 fncCreateDossierTabs(const DbConnection &prmDbConnection, QList<clsDossierTab> &prmTabs,
                             qint32 prmDossierReferenceId, const QString &prmTabType, DbError *prmError = nullptr);
+
+// Every change of a dossier's tabs begins with this, inside its unit of
+// work and before it reads the tabs: it takes the dossier's tab lock (so
+// that two programs change one dossier's tabs one after the other, each on
+// the tabs as the other left them) and numbers the tabs 1 to n again in
+// their order, should anything have left a gap or a double. The number of
+// tabs comes back in prmCount. False when the lock or the tabs could not
+// be had (*prmError says why).
+bool fncLockDossierTabs(const DbConnection &prmDbConnection, qint32 prmDossierReferenceId, qint32 &prmCount,
+                        DbError *prmError = nullptr);
 
 } // namespace modDossierFunctions

@@ -39,25 +39,30 @@ qint32 firstValue(const DbConnection &connection, const QString &sql, const QVar
 
 // The relation row of the key and the tree it leads to; each 0 when missing.
 qint32 lookUp(const DbConnection &connection, const QString &key, qint32 &dbRelId, qint32 &treeId,
-              qint32 &topItemId, DbError *prmError)
+              qint32 &topItemId, DbError *prmError, qint32 *prmMissing = nullptr)
 {
     dbRelId = treeId = topItemId = 0;
+    auto missing = [prmMissing](qint32 result, qint32 step) {
+        if (result == 1 && prmMissing)
+            *prmMissing = step;
+        return result;
+    };
     qint32 result = firstValue(connection,
                                QStringLiteral("select DbRelId from tblDossierDbRelation where dbKey = ? order by DossierId"),
                                {key}, dbRelId, prmError);
     if (result != 0)
-        return result;
+        return missing(result, 1);
     result = firstValue(connection,
                         QStringLiteral("select TreeId from tblDossierRelations where DossierId = ? and TreeId is not null "
                                        "and TreeId <> 0 order by Id"),
                         {dbRelId}, treeId, prmError);
     if (result != 0)
-        return result;
+        return missing(result, 2);
     result = firstValue(connection, QStringLiteral("select TopItemId from tblTree where TreeId = ? order by Id"),
                         {treeId}, topItemId, prmError);
     if (result != 0)
         treeId = 0;
-    return result;
+    return missing(result, 3);
 }
 
 qint32 countBelow(const DbConnection &connection, qint32 parentId, QList<qint32> &path)
@@ -85,30 +90,39 @@ qint32 countBelow(const DbConnection &connection, qint32 parentId, QList<qint32>
     return count;
 }
 
+// Items with the facts of their documents, which are joined on their
+// stable id: a tree copied into another database keeps pointing at the
+// same documents there. The condition on the items follows.
+const QString kItemsWithDocuments =
+    QStringLiteral("select i.TreeItemId, i.Type, i.ItemId, i.Description, d.DocId, d.Type, d.InsertDate, "
+                   "d.InsertedBy, i.ParentId from tblTreeItem i left join tblDocument d on d.DocId = i.ItemId "
+                   "and i.ItemId <> 0 where ");
+
+// The item of the current row of a kItemsWithDocuments query.
+DocumentTreeNode nodeOf(Recordset &rs)
+{
+    DocumentTreeNode node;
+    node.treeItemId = rs.Fields(0).Value().toInt();
+    node.itemType = rs.Fields(1).Value().toString().trimmed();
+    node.itemId = rs.Fields(2).Value().toInt();
+    node.description = rs.Fields(3).Value().toString().trimmed();
+    node.docId = rs.Fields(4).Value().toInt();
+    node.docType = rs.Fields(5).Value().toString().trimmed();
+    node.insertDate = rs.Fields(6).Value().toInt();
+    node.insertedBy = rs.Fields(7).Value().toString().trimmed();
+    node.parentId = rs.Fields(8).Value().toInt();
+    return node;
+}
+
 qint32 loadBelow(const DbConnection &connection, qint32 parentId, QList<DocumentTreeNode> &items,
                  QList<qint32> &path, DbError *prmError)
 {
-    // Documents are joined on their stable id: a tree copied into another
-    // database keeps pointing at the same documents there.
-    const RecordsetPtr rs = query(
-        connection,
-        QStringLiteral("select i.TreeItemId, i.Type, i.ItemId, i.Description, d.DocId, d.Type, d.InsertDate, "
-                       "d.InsertedBy from tblTreeItem i left join tblDocument d on d.DocId = i.ItemId "
-                       "and i.ItemId <> 0 where i.ParentId = ? order by i.Id"),
-        {parentId});
+    const RecordsetPtr rs =
+        query(connection, kItemsWithDocuments + QStringLiteral("i.ParentId = ? order by i.Id"), {parentId});
     if (!rs->isOpen())
         return fail(errorOf(rs, QStringLiteral("The tree could not be read.")), prmError);
     for (; !rs->Eof(); rs->MoveNext()) {
-        DocumentTreeNode node;
-        node.treeItemId = rs->Fields(0).Value().toInt();
-        node.parentId = parentId;
-        node.itemType = rs->Fields(1).Value().toString().trimmed();
-        node.itemId = rs->Fields(2).Value().toInt();
-        node.description = rs->Fields(3).Value().toString().trimmed();
-        node.docId = rs->Fields(4).Value().toInt();
-        node.docType = rs->Fields(5).Value().toString().trimmed();
-        node.insertDate = rs->Fields(6).Value().toInt();
-        node.insertedBy = rs->Fields(7).Value().toString().trimmed();
+        DocumentTreeNode node = nodeOf(*rs);
         if (!node.isDocument() && node.treeItemId != 0 && !path.contains(node.treeItemId)) {
             path.append(node.treeItemId);
             const qint32 result = loadBelow(connection, node.treeItemId, node.children, path, prmError);
@@ -121,14 +135,44 @@ qint32 loadBelow(const DbConnection &connection, qint32 parentId, QList<Document
     return 0;
 }
 
+// Every item below prmParentId, at any depth, depth first.
+qint32 itemsBelow(const DbConnection &connection, qint32 parentId, QList<qint32> &ids, DbError *prmError)
+{
+    QList<qint32> level{parentId};
+    QList<qint32> seen{parentId};
+    while (!level.isEmpty()) {
+        const qint32 parent = level.takeFirst();
+        const RecordsetPtr rs = query(connection, QStringLiteral("select TreeItemId from tblTreeItem where ParentId = ?"),
+                                      {parent});
+        if (!rs->isOpen())
+            return fail(errorOf(rs, QStringLiteral("The tree could not be read.")), prmError);
+        for (; !rs->Eof(); rs->MoveNext()) {
+            const qint32 id = rs->Fields(0).Value().toInt();
+            // A folder that names one of its own ancestors would never end.
+            if (id == 0 || seen.contains(id))
+                continue;
+            seen << id;
+            ids << id;
+            level << id;
+        }
+    }
+    return 0;
+}
+
+qint32 execute(const DbConnection &connection, const QString &sql, const QVariantList &values, DbError *prmError)
+{
+    const DbError error = dbExecute(connection, sql, values);
+    return error.isError() ? fail(error, prmError) : 0;
+}
+
 } // namespace
 
 qint32 insertWithStableId(const DbConnection &prmDbConnection, const QString &prmTable, QStringList prmColumns,
                           QVariantList prmValues, const QString &prmKeyColumn, const QString &prmGuidColumn,
-                          const QString &prmStableColumn, DbError *prmError)
+                          const QString &prmStableColumn, DbError *prmError, const QString &prmGuid)
 {
-    QString guid;
-    if (modCreateGuid::fncCreateGuid(guid) != 0) {
+    QString guid = prmGuid;
+    if (guid.isEmpty() && modCreateGuid::fncCreateGuid(guid) != 0) {
         fail({ado::adErrIllegalOperation, QStringLiteral("No new GUID could be made."), {}}, prmError);
         return 0;
     }
@@ -189,10 +233,10 @@ WorkLock::~WorkLock()
 }
 
 qint32 fncFindTree(const DbConnection &prmDbConnection, const QString &prmKey, qint32 &prmTreeId,
-                   qint32 &prmTopItemId, DbError *prmError)
+                   qint32 &prmTopItemId, DbError *prmError, qint32 *prmMissing)
 {
     qint32 dbRelId = 0;
-    return lookUp(prmDbConnection, prmKey, dbRelId, prmTreeId, prmTopItemId, prmError);
+    return lookUp(prmDbConnection, prmKey, dbRelId, prmTreeId, prmTopItemId, prmError, prmMissing);
 }
 
 qint32 fncOpenOrCreate(const DbConnection &prmDbConnection, const QString &prmKey, const QString &prmTitle,
@@ -292,7 +336,7 @@ qint32 fncAddItem(const DbConnection &prmDbConnection, qint32 prmParentId, const
 
 qint32 fncAddDocument(const DbConnection &prmDbConnection, const QString &prmType, const QString &prmDescription,
                       qint32 prmInsertDate, qint32 prmInsertTime, const QString &prmInsertedBy, qint32 &prmDocId,
-                      DbError *prmError)
+                      DbError *prmError, const QString &prmGuid)
 {
     DbError error;
     prmDocId = insertWithStableId(prmDbConnection, QStringLiteral("tblDocument"),
@@ -300,8 +344,44 @@ qint32 fncAddDocument(const DbConnection &prmDbConnection, const QString &prmTyp
                                    QStringLiteral("Description"), QStringLiteral("ReadOnly"), QStringLiteral("Type")},
                                   {prmInsertedBy.left(255), prmInsertDate, prmInsertTime, prmDescription.left(255), 0,
                                    prmType},
-                                  QStringLiteral("Id"), QStringLiteral("DocGuid"), QStringLiteral("DocId"), &error);
+                                  QStringLiteral("Id"), QStringLiteral("DocGuid"), QStringLiteral("DocId"), &error,
+                                  prmGuid);
     return prmDocId != 0 ? 0 : fail(error, prmError);
+}
+
+qint32 fncFindDocumentByGuid(const DbConnection &prmDbConnection, const QString &prmGuid, qint32 &prmDocId,
+                             QString &prmType, qint32 &prmInsertDate, DbError *prmError)
+{
+    prmDocId = prmInsertDate = 0;
+    prmType.clear();
+    const RecordsetPtr rs = query(prmDbConnection,
+                                  QStringLiteral("select DocId, Type, InsertDate from tblDocument where DocGuid = ?"),
+                                  {prmGuid});
+    if (!rs->isOpen())
+        return fail(errorOf(rs, QStringLiteral("The document could not be read.")), prmError);
+    if (rs->Eof())
+        return 1;
+    prmDocId = rs->Fields(0).Value().toInt();
+    prmType = rs->Fields(1).Value().toString().trimmed();
+    prmInsertDate = rs->Fields(2).Value().toInt();
+    return 0;
+}
+
+qint32 fncRemoveUnplacedDocument(const DbConnection &prmDbConnection, qint32 prmDocId, qint32 prmTreeItemId,
+                                 DbError *prmError)
+{
+    DbTransaction transaction(prmDbConnection);
+    if (!transaction.isActive())
+        return fail(transaction.error(), prmError);
+    DbError error = dbExecute(prmDbConnection, QStringLiteral("delete from tblTreeItem where TreeItemId = ? and ItemId = ?"),
+                              {prmTreeItemId, prmDocId});
+    if (!error.isError())
+        error = dbExecute(prmDbConnection, QStringLiteral("delete from tblDocument where DocId = ?"), {prmDocId});
+    if (error.isError())
+        return fail(error, prmError);
+    if (!transaction.commit())
+        return fail({ado::adErrEngine, QStringLiteral("The document could not be taken back."), {}}, prmError);
+    return 0;
 }
 
 qint32 fncFindFolder(const DbConnection &prmDbConnection, qint32 prmParentId, const QString &prmDescription)
@@ -313,6 +393,98 @@ qint32 fncFindFolder(const DbConnection &prmDbConnection, qint32 prmParentId, co
     for (; rs->isOpen() && !rs->Eof(); rs->MoveNext()) {
         if (rs->Fields(1).Value().toString().trimmed().compare(prmDescription.trimmed(), Qt::CaseInsensitive) == 0)
             return rs->Fields(0).Value().toInt();
+    }
+    return 0;
+}
+
+qint32 fncReadItem(const DbConnection &prmDbConnection, qint32 prmTreeItemId, DocumentTreeNode &prmItem,
+                   DbError *prmError)
+{
+    prmItem = DocumentTreeNode();
+    const RecordsetPtr rs = query(prmDbConnection, kItemsWithDocuments + QStringLiteral("i.TreeItemId = ? order by i.Id"),
+                                  {prmTreeItemId});
+    if (!rs->isOpen())
+        return fail(errorOf(rs, QStringLiteral("The tree could not be read.")), prmError);
+    if (rs->Eof())
+        return 1;
+    prmItem = nodeOf(*rs);
+    return 0;
+}
+
+qint32 fncTopOf(const DbConnection &prmDbConnection, qint32 prmTreeItemId, qint32 &prmTopItemId, DbError *prmError)
+{
+    prmTopItemId = 0;
+    QList<qint32> path;
+    qint32 id = prmTreeItemId;
+    while (id != 0) {
+        if (path.contains(id))
+            return 1;
+        path << id;
+        qint32 parent = 0;
+        const qint32 found = firstValue(prmDbConnection,
+                                        QStringLiteral("select ParentId from tblTreeItem where TreeItemId = ? order by Id"),
+                                        {id}, parent, prmError);
+        if (found != 0)
+            return found;
+        if (parent == 0) {
+            prmTopItemId = id;
+            return 0;
+        }
+        id = parent;
+    }
+    return 1;
+}
+
+qint32 fncRemoveItem(const DbConnection &prmDbConnection, qint32 prmTreeItemId, DbError *prmError)
+{
+    QList<qint32> ids;
+    if (const qint32 result = itemsBelow(prmDbConnection, prmTreeItemId, ids, prmError))
+        return result;
+    ids.prepend(prmTreeItemId);
+    for (const qint32 id : std::as_const(ids)) {
+        if (const qint32 result =
+                execute(prmDbConnection, QStringLiteral("delete from tblTreeItem where TreeItemId = ?"), {id}, prmError))
+            return result;
+    }
+    return 0;
+}
+
+qint32 fncMoveItem(const DbConnection &prmDbConnection, qint32 prmTreeItemId, qint32 prmParentId, DbError *prmError)
+{
+    return execute(prmDbConnection, QStringLiteral("update tblTreeItem set ParentId = ? where TreeItemId = ?"),
+                   {prmParentId, prmTreeItemId}, prmError);
+}
+
+qint32 fncSetDescription(const DbConnection &prmDbConnection, qint32 prmTreeItemId, qint32 prmDocId,
+                         const QString &prmDescription, DbError *prmError)
+{
+    const QString description = prmDescription.left(255);
+    if (const qint32 result = execute(prmDbConnection,
+                                      QStringLiteral("update tblTreeItem set Description = ? where TreeItemId = ?"),
+                                      {description, prmTreeItemId}, prmError))
+        return result;
+    if (prmDocId == 0)
+        return 0;
+    return execute(prmDbConnection, QStringLiteral("update tblDocument set Description = ? where DocId = ?"),
+                   {description, prmDocId}, prmError);
+}
+
+qint32 fncRemoveDocuments(const DbConnection &prmDbConnection, const QString &prmKey, DbError *prmError)
+{
+    qint32 treeId = 0, topItemId = 0;
+    const qint32 found = fncFindTree(prmDbConnection, prmKey, treeId, topItemId, prmError);
+    if (found == 1)
+        return 0;
+    if (found != 0)
+        return found;
+    QList<qint32> ids;
+    if (const qint32 result = itemsBelow(prmDbConnection, topItemId, ids, prmError))
+        return result;
+    for (const qint32 id : std::as_const(ids)) {
+        if (const qint32 result = execute(prmDbConnection,
+                                          QStringLiteral("delete from tblTreeItem where TreeItemId = ? and ItemId <> 0"),
+                                          {id}, prmError))
+            return result;
     }
     return 0;
 }

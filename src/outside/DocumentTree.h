@@ -46,9 +46,11 @@ inline const QString kDocumentType = QStringLiteral("Document");
 // The kind of the relation row that leads to a tree.
 inline const QString kTreeRelation = QStringLiteral("Tree");
 
-// Finds the tree filed under prmKey: 0 with its ids, 1 when there is none.
+// Finds the tree filed under prmKey: 0 with its ids, 1 when there is none;
+// *prmMissing then names the first row that is not there: 1 the key's
+// relation row, 2 the row that relates it to a tree, 3 the tree.
 qint32 fncFindTree(const DbConnection &prmDbConnection, const QString &prmKey, qint32 &prmTreeId,
-                   qint32 &prmTopItemId, DbError *prmError = nullptr);
+                   qint32 &prmTopItemId, DbError *prmError = nullptr, qint32 *prmMissing = nullptr);
 
 // Finds the tree filed under prmKey, or makes the rows it lacks (titled
 // prmTitle; the relation row of the kind prmRelationType). Two programs that
@@ -70,21 +72,64 @@ qint32 fncCountDocuments(const DbConnection &prmDbConnection, const QString &prm
 qint32 fncAddItem(const DbConnection &prmDbConnection, qint32 prmParentId, const QString &prmType,
                   qint32 prmItemId, const QString &prmDescription, qint32 &prmTreeItemId, DbError *prmError = nullptr);
 
-// Adds a document row and gives its DocId (the name of its file).
+// Adds a document row and gives its DocId (the name of its file). The row
+// carries prmGuid as its DocGuid when one is given (a new one otherwise),
+// so that a file staged before the row was made can be tied to it.
 qint32 fncAddDocument(const DbConnection &prmDbConnection, const QString &prmType, const QString &prmDescription,
                       qint32 prmInsertDate, qint32 prmInsertTime, const QString &prmInsertedBy, qint32 &prmDocId,
-                      DbError *prmError = nullptr);
+                      DbError *prmError = nullptr, const QString &prmGuid = QString());
+
+// The committed document row whose DocGuid is prmGuid: 0 with its DocId,
+// type and insert date, 1 when there is none, else the error number.
+qint32 fncFindDocumentByGuid(const DbConnection &prmDbConnection, const QString &prmGuid, qint32 &prmDocId,
+                             QString &prmType, qint32 &prmInsertDate, DbError *prmError = nullptr);
+
+// Takes back a document that was committed but whose file could not be
+// put in place: its tree item and its row, in one unit of work.
+qint32 fncRemoveUnplacedDocument(const DbConnection &prmDbConnection, qint32 prmDocId, qint32 prmTreeItemId,
+                                 DbError *prmError = nullptr);
 
 // The first folder called prmDescription (without case) right below
 // prmParentId: its TreeItemId, or 0 when there is none.
 qint32 fncFindFolder(const DbConnection &prmDbConnection, qint32 prmParentId, const QString &prmDescription);
 
-// Inserts one row with a new GUID in prmGuidColumn, reads its key back by
-// that GUID and copies the key into prmStableColumn: the key, or 0 with
-// *prmError set. The row's other values are bound, never pasted in.
+// One item with the facts of its document: 0, 1 when there is no such
+// item, or an error number.
+qint32 fncReadItem(const DbConnection &prmDbConnection, qint32 prmTreeItemId, DocumentTreeNode &prmItem,
+                   DbError *prmError = nullptr);
+
+// The top item of the tree that holds prmTreeItemId (the item itself when
+// it has no parent): 0 with it, 1 when the item is gone or its way up is
+// broken, or an error number.
+qint32 fncTopOf(const DbConnection &prmDbConnection, qint32 prmTreeItemId, qint32 &prmTopItemId,
+                DbError *prmError = nullptr);
+
+// Takes an item out of its tree with everything below it. Only tree items
+// go: the document rows and their files stay, so a document taken out of
+// every tree is one that belongs to no dossier.
+qint32 fncRemoveItem(const DbConnection &prmDbConnection, qint32 prmTreeItemId, DbError *prmError = nullptr);
+
+// Hangs an item, with what lies below it, under prmParentId.
+qint32 fncMoveItem(const DbConnection &prmDbConnection, qint32 prmTreeItemId, qint32 prmParentId,
+                   DbError *prmError = nullptr);
+
+// Gives an item a new description, and its document row (prmDocId, 0 for
+// a folder) the same one.
+qint32 fncSetDescription(const DbConnection &prmDbConnection, qint32 prmTreeItemId, qint32 prmDocId,
+                         const QString &prmDescription, DbError *prmError = nullptr);
+
+// Takes every document out of the tree filed under prmKey (its folders
+// stay): the documents of a tab that is deleted then belong to no dossier.
+// 0, also for a key without a tree, or an error number.
+qint32 fncRemoveDocuments(const DbConnection &prmDbConnection, const QString &prmKey, DbError *prmError = nullptr);
+
+// Inserts one row with a new GUID in prmGuidColumn (prmGuid when given),
+// reads its key back by that GUID and copies the key into prmStableColumn:
+// the key, or 0 with *prmError set. The row's other values are bound,
+// never pasted in.
 qint32 insertWithStableId(const DbConnection &prmDbConnection, const QString &prmTable, QStringList prmColumns,
                           QVariantList prmValues, const QString &prmKeyColumn, const QString &prmGuidColumn,
-                          const QString &prmStableColumn, DbError *prmError);
+                          const QString &prmStableColumn, DbError *prmError, const QString &prmGuid = QString());
 
 // A lock of the whole database for work that must happen once across
 // programs (a new tree, a tab's checklist rows). On the file database the

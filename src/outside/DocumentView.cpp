@@ -1,7 +1,10 @@
 #include "DocumentView.h"
 
 #include "BusyIndicator.h"
+#include "DocumentRights.h"
 #include "DocumentStore.h"
+#include "FileNames.h"
+#include "OutsideFile.h"
 #include "PromptService.h"
 #include "clsSettings.h"
 #include "clsTranslate.h"
@@ -75,6 +78,7 @@ DocumentView::DocumentView(QObject *parent)
     : QObject(parent)
     , lclClock([]() { return QDateTime::currentDateTime(); })
 {
+    connect(&DocumentTreeWatch::instance(), &DocumentTreeWatch::treeChanged, this, &DocumentView::treeChangedElsewhere);
 }
 
 DocumentView::~DocumentView() = default;
@@ -122,8 +126,13 @@ QString DocumentView::insertType(int index, const QString &fallback) const
 qint32 DocumentView::failWith(const DbError &error, const QString &procedure)
 {
     lclError = error.isError() ? error : DbError{ado::adErrEngine, error.description, {}};
-    showError(procedure, lclError.description, lclError.number);
+    showFailure(procedure, lclError.description, lclError.number);
     return lclError.number;
+}
+
+void DocumentView::showFailure(const QString &procedure, const QString &description, qint32 number) const
+{
+    showError(prompts(), procedure, description, number);
 }
 
 void DocumentView::CloseObject()
@@ -210,62 +219,83 @@ qint32 DocumentView::storeRoot(QString &prmRoot)
         lclError = {ado::adErrIllegalOperation, QStringLiteral("DocumentPath in section Storage not found"), {}};
         return lclError.number;
     }
+    // The first time the view uses a store: what a stopped program left in
+    // it is finished first. What cannot be finished now waits for the next
+    // time and blocks nothing.
+    if (lclRecoveredRoot != prmRoot) {
+        lclRecoveredRoot = prmRoot;
+        if (const qint32 why = lclStore->recoverStore(prmRoot, lclDbConnection))
+            qCWarning(lcDocumentView).noquote() << "the store" << prmRoot << "was recovered in part:" << why;
+    }
     return 0;
 }
 
 qint32 DocumentView::storeOne(const QString &prmSource, qint32 prmParentId, const QString &prmDescription,
-                              const QString &prmRoot, const QString &prmItemType, qint32 *prmTreeItemId)
+                              const QString &prmRoot, const QString &prmItemType, qint32 *prmTreeItemId,
+                              const QString &prmReadFrom)
 {
     const QFileInfo source(prmSource);
-    if (!source.isFile() || !source.isReadable())
+    const QString readFrom = prmReadFrom.isEmpty() ? source.absoluteFilePath() : prmReadFrom;
+    if (prmReadFrom.isEmpty() && (!source.isFile() || !source.isReadable()))
         return ENOENT;
     const QDateTime now = lclClock();
     const qint32 insertDate = now.date().toString(QStringLiteral("yyyyMMdd")).toInt();
     const qint32 insertTime = now.time().toString(QStringLiteral("HHmmss")).toInt();
     const QString folder = QString::number(insertDate);
     const QString type = typeOf(source);
+    QString guid;
+    if (modCreateGuid::fncCreateGuid(guid) != 0)
+        return EIO;
 
-    // The copy, the slow part, is done before the database is locked.
-    const QString typeFolder = lclStore->documentFolder(type, folder, lclDbConnection, prmRoot);
-    if (typeFolder.isEmpty())
-        return EACCES;
+    // The copy, the slow part, is done before the database is locked. It
+    // waits under the GUID its row will carry, so that whatever stops this
+    // program, the next one to use the store can tell what it belongs to.
     QString staged;
-    if (const qint32 why = lclStore->stageFile(source.absoluteFilePath(), typeFolder, staged))
+    if (const qint32 why = lclStore->stageDocument(readFrom, prmRoot, guid, type, staged))
         return why;
 
-    QString placed;
-    auto abandon = [&](qint32 why) {
-        lclStore->removeFile(staged);
-        if (!placed.isEmpty())
-            lclStore->removeFile(placed);
-        return why;
-    };
-    DbTransaction transaction(lclDbConnection);
-    if (!transaction.isActive())
-        return abandon(ado::adErrEngine);
+    // The rows are made and committed before the file takes its name: a
+    // file never stands under a name whose row may yet be rolled back
+    // (the file database would hand that number out again). This runs
+    // outside any unit of the caller's, so the commit below is the real one.
     qint32 docId = 0;
-    DbError error;
-    if (DocumentTree::fncAddDocument(lclDbConnection, type, prmDescription, insertDate, insertTime,
-                                     lclStore->userName(), docId, &error)
-        != 0) {
-        lclError = error;
-        return abandon(error.number);
-    }
-    const QString target = lclStore->documentFileName(docId, type, folder, lclDbConnection, prmRoot);
-    if (target.isEmpty())
-        return abandon(EACCES);
-    if (const qint32 why = lclStore->placeFile(staged, target))
-        return abandon(why);
-    placed = target;
     qint32 treeItemId = 0;
-    if (DocumentTree::fncAddItem(lclDbConnection, prmParentId, prmItemType, docId, prmDescription, treeItemId, &error)
-        != 0) {
-        lclError = error;
-        return abandon(error.number);
+    {
+        DbTransaction transaction(lclDbConnection);
+        DbError error;
+        bool stored = transaction.isActive();
+        if (!stored)
+            error = transaction.error();
+        stored = stored
+            && DocumentTree::fncAddDocument(lclDbConnection, type, prmDescription, insertDate, insertTime,
+                                            lclStore->userName(), docId, &error, guid)
+                == 0
+            && DocumentTree::fncAddItem(lclDbConnection, prmParentId, prmItemType, docId, prmDescription, treeItemId,
+                                        &error)
+                == 0;
+        if (stored && !transaction.commit()) {
+            stored = false;
+            error = {ado::adErrEngine, QStringLiteral("The document could not be committed."), {}};
+        }
+        if (!stored) {
+            lclError = error.isError() ? error : DbError{ado::adErrEngine, QStringLiteral("The document could not be stored."), {}};
+            lclStore->removeFile(staged);
+            return lclError.number;
+        }
     }
-    if (!transaction.commit()) {
-        lclError = {ado::adErrEngine, QStringLiteral("The document could not be committed."), {}};
-        return abandon(lclError.number);
+
+    const QString target = lclStore->documentFileName(docId, type, folder, lclDbConnection, prmRoot);
+    const qint32 placed = target.isEmpty() ? EACCES : lclStore->placeDocument(staged, target);
+    if (placed != 0) {
+        lclError = {placed, QString::fromLocal8Bit(std::strerror(placed)), {}};
+        // The document is taken back; should even that fail, the staged
+        // copy stays with its row, and the next recovery puts it in place.
+        DbError error;
+        if (DocumentTree::fncRemoveUnplacedDocument(lclDbConnection, docId, treeItemId, &error) == 0)
+            lclStore->removeFile(staged);
+        else
+            qCWarning(lcDocumentView).noquote() << "document" << docId << "waits in" << staged << ":" << error.text();
+        return placed;
     }
     if (prmTreeItemId)
         *prmTreeItemId = treeItemId;
@@ -303,10 +333,11 @@ qint32 DocumentView::AddFiles(const QStringList &Data, const QString &IntoDescri
     qint32 parentId = 0;
     if (const qint32 why = fncTargetFolder(IntoDescription, parentId))
         return failWith(lclError, QStringLiteral("AddFiles"));
-    return fncAddFilesInto(Data, parentId, prmRenameDocs);
+    return fncAddFilesInto(Data, parentId, prmRenameDocs, true);
 }
 
-qint32 DocumentView::fncAddFilesInto(const QStringList &prmFiles, qint32 prmParentId, bool prmRename)
+qint32 DocumentView::fncAddFilesInto(const QStringList &prmFiles, qint32 prmParentId, bool prmRename,
+                                     bool prmFromOutside)
 {
     if (!isOpen() || prmFiles.isEmpty())
         return 0;
@@ -327,6 +358,17 @@ qint32 DocumentView::fncAddFilesInto(const QStringList &prmFiles, qint32 prmPare
     QStringList failed;
     for (const QString &file : prmFiles) {
         const QFileInfo info(file);
+        // Another program's file is opened once, as a plain file, before
+        // anyone is asked about it; the copy then reads that very file,
+        // whatever happens to its name meanwhile.
+        OutsideFile outside;
+        if (prmFromOutside) {
+            if (const qint32 why = outside.open(file, OutsideFile::Kind::Document)) {
+                result = why;
+                failed << QStringLiteral("%1: %2").arg(file, outside.errorText());
+                continue;
+            }
+        }
         QString description = descriptionOf(info);
         if (prmRename) {
             bool accepted = false;
@@ -342,7 +384,8 @@ qint32 DocumentView::fncAddFilesInto(const QStringList &prmFiles, qint32 prmPare
             busy->refresh();
         }
         lclError = {};
-        const qint32 why = storeOne(file, prmParentId, description, root);
+        const qint32 why = storeOne(file, prmParentId, description, root, DocumentTree::kDocumentType, nullptr,
+                                    outside.descriptorPath());
         if (why == 0) {
             ++stored;
             continue;
@@ -397,6 +440,8 @@ QString DocumentView::askName(int prmIndex, const QString &prmFallback, const QS
 
 qint32 DocumentView::fncNewFolder(qint32 prmParentId)
 {
+    if (isOpen() && !fncHasRight(DocumentRights::kCreateFolders))
+        return refused(DocumentRights::kCreateFolders);
     const QString name = isOpen() ? askName(0, QStringLiteral("Nieuwe map"), QStringLiteral("Naam van de map:")) : QString();
     if (name.isEmpty())
         return 1;
@@ -414,6 +459,8 @@ qint32 DocumentView::fncNewFolder(qint32 prmParentId)
 
 qint32 DocumentView::fncNewNote(qint32 prmParentId)
 {
+    if (isOpen() && !fncHasRight(DocumentRights::kEditDossiers))
+        return refused(DocumentRights::kEditDossiers);
     const QString name =
         isOpen() ? askName(1, QStringLiteral("Nieuwe notitie"), QStringLiteral("Naam van de notitie:")) : QString();
     if (name.isEmpty())
@@ -479,14 +526,16 @@ qint32 DocumentView::fncOpenItem(qint32 prmTreeItemId)
     return 0;
 }
 
-QStringList DocumentView::fncCopiesForMail(const QList<qint32> &prmTreeItemIds)
+qint32 DocumentView::fncCopiesForMail(const QList<qint32> &prmTreeItemIds, QStringList &prmCopies)
 {
-    QStringList copies;
+    prmCopies.clear();
     if (!lclStore)
-        return copies;
+        return failWith({ado::adErrIllegalOperation, QStringLiteral("The view has no document store."), {}},
+                        QStringLiteral("fncCopiesForMail"));
     const QString temporary = lclStore->temporaryFolder();
     if (temporary.isEmpty())
-        return copies;
+        return failWith({EACCES, QStringLiteral("The temporary folder cannot be used."), {}},
+                        QStringLiteral("fncCopiesForMail"));
     QString folder;
     for (int attempt = 0; attempt < 100 && folder.isEmpty(); ++attempt) {
         const QString candidate = temporary + QStringLiteral("mail-%1-%2").arg(QDateTime::currentMSecsSinceEpoch()).arg(attempt);
@@ -495,22 +544,40 @@ QStringList DocumentView::fncCopiesForMail(const QList<qint32> &prmTreeItemIds)
             folder = candidate;
     }
     if (folder.isEmpty())
-        return copies;
+        return failWith({EEXIST, QStringLiteral("No folder for the mail could be made in %1.").arg(temporary), {}},
+                        QStringLiteral("fncCopiesForMail"));
+    // A mail without one of the documents picked is not what the user
+    // asked for: the first that cannot be attached stops it, and the
+    // copies made so far go.
+    auto stop = [&](const QString &description, qint32 why) {
+        for (const QString &copy : std::as_const(prmCopies))
+            lclStore->removeFile(copy);
+        prmCopies.clear();
+        QDir().rmdir(folder);
+        return failWith({why, translated(QStringLiteral("Niet gemaild:")) + QLatin1Char('\n') + description, {}},
+                        QStringLiteral("fncCopiesForMail"));
+    };
     for (const qint32 id : prmTreeItemIds) {
         const DocumentTreeNode *item = findItem(id);
         if (!item || !item->isDocument())
             continue;
         const QString source = fncFileOf(*item);
-        const QString description = item->description.isEmpty() ? QString::number(item->docId) : item->description;
+        QString description = item->description.isEmpty() ? QString::number(item->docId) : item->description;
+        // Room for " (99)" when the name is taken: the file system takes
+        // 255 bytes, and a description may well be longer.
+        description = FileNames::fncFit(description, FileNames::kMostNameBytes - 8 - item->docType.toUtf8().size());
         QString target = lclStore->safePathIn(folder, description + QLatin1Char('.') + item->docType);
-        for (int n = 2; !target.isEmpty() && QFileInfo::exists(target); ++n)
+        for (int n = 2; !target.isEmpty() && QFileInfo::exists(target) && n < 100; ++n)
             target = lclStore->safePathIn(folder, QStringLiteral("%1 (%2).%3").arg(description).arg(n).arg(item->docType));
-        if (target.isEmpty())
-            continue;
-        if (lclStore->copyFile(source, target) == 0)
-            copies << target;
+        if (target.isEmpty() || QFileInfo::exists(target))
+            return stop(item->description, EEXIST);
+        if (source.isEmpty() || !QFileInfo(source).isFile())
+            return stop(translated(QStringLiteral("Het bestand van $%$ is niet gevonden."), {item->description}), ENOENT);
+        if (const qint32 why = lclStore->copyFile(source, target))
+            return stop(QStringLiteral("%1: %2").arg(item->description, QString::fromLocal8Bit(std::strerror(why))), why);
+        prmCopies << target;
     }
-    return copies;
+    return 0;
 }
 
 qint32 DocumentView::ExportFiles(const QString &prmFolder)

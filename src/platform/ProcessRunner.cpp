@@ -66,7 +66,17 @@ ProcessResult SystemProcessRunner::run(const ProcessRequest &request)
 bool SystemProcessRunner::startDetached(const QString &program, const QStringList &arguments,
                                         const QString &workingDirectory)
 {
-    const bool started = QProcess::startDetached(program, arguments, workingDirectory);
+    // A program that lives on by itself keeps none of the caller's
+    // standard channels: a script that reads the caller's output would
+    // otherwise wait until that program ends.
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setWorkingDirectory(workingDirectory);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    const bool started = process.startDetached();
     if (!started)
         qCWarning(lcProcess).noquote() << "could not start" << program;
     return started;

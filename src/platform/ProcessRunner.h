@@ -34,7 +34,8 @@ public:
     virtual QString findProgram(const QString &name) const = 0;
     // Runs a program to its end (or the timeout, which kills it).
     virtual ProcessResult run(const ProcessRequest &request) = 0;
-    // Starts a program that lives on by itself; yes when it started.
+    // Starts a program that lives on by itself, its standard input and
+    // output leading nowhere; yes when it started.
     virtual bool startDetached(const QString &program, const QStringList &arguments,
                                const QString &workingDirectory) = 0;
 

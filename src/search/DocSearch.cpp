@@ -1,5 +1,6 @@
 #include "DocSearch.h"
 
+#include "DossierSearchQuery.h"
 #include "SimpelFunc.h"
 #include "modData.h"
 
@@ -41,9 +42,11 @@ QString marks(qsizetype count)
     return all.join(QLatin1Char(','));
 }
 
-QString likeAnywhere(const QString &text)
+// What was typed anywhere in the value, as the dossier search reads a
+// typed text: the server's escape character is the user's backslash.
+QString likeAnywhere(const QString &text, DbEngine engine)
 {
-    return QLatin1Char('%') + text + QLatin1Char('%');
+    return QLatin1Char('%') + DossierSearchQuery::likePattern(text, engine);
 }
 
 QString text(Field field)
@@ -148,7 +151,7 @@ Statement fncDocumentQuery(const Criteria &prmCriteria, const DateRange &prmDate
     }
     if (!prmCriteria.description.isEmpty()) {
         where << QStringLiteral("i.Description LIKE ?");
-        statement.values << likeAnywhere(prmCriteria.description);
+        statement.values << likeAnywhere(prmCriteria.description, prmEngine);
     }
     const QList<DocType> &types = fncDocTypes();
     if (prmCriteria.typeRow >= 0 && prmCriteria.typeRow < types.size()) {
@@ -358,7 +361,7 @@ qint32 fncDossierRows(const DbConnection &prmDbConnection, const QList<DocumentR
     QVariantList filterValues;
     if (!prmCriteria.tab.isEmpty()) {
         filter += QStringLiteral(" AND t.TabDescription LIKE ?");
-        filterValues << likeAnywhere(prmCriteria.tab);
+        filterValues << likeAnywhere(prmCriteria.tab, prmDbConnection.engine());
     }
     for (const DossierData &data : prmCriteria.dossierData) {
         // The column's number comes from the choice's position, never from
@@ -366,7 +369,7 @@ qint32 fncDossierRows(const DbConnection &prmDbConnection, const QList<DocumentR
         if (data.text.isEmpty() || data.field < 1 || data.field > kValueColumns)
             continue;
         filter += QStringLiteral(" AND f.Value%1 LIKE ?").arg(data.field);
-        filterValues << likeAnywhere(data.text);
+        filterValues << likeAnywhere(data.text, prmDbConnection.engine());
     }
     struct Dossier {
         qint32 refId = 0;

@@ -127,6 +127,9 @@ private:
     QVector<RowValues> fetchAt(qint64 offset, qint64 limit, bool backwards) const;
     QVector<RowValues> run(const DossierSearchQuery::Page &request, qint64 limit) const;
     QSqlQuery *prepared(const QString &sql) const;
+    // The statement prepared, bound and run: the query to read, or null
+    // (the error kept).
+    QSqlQuery *executed(const QString &sql, const QVariantList &values) const;
     void keep(const DbError &error) const;
     int sortValueColumn() const;
 
@@ -156,4 +159,6 @@ private:
     // Prepared statements of the current result, by their text; they go
     // before the connection does.
     mutable QHash<QString, QSqlQuery *> m_statements;
+    // The connection's generation the statements were prepared on.
+    mutable quint64 m_preparedOn = 0;
 };

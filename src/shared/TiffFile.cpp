@@ -19,8 +19,12 @@ namespace TiffFile {
 namespace {
 
 constexpr double inchesPerMeter = 39.3700787;
-// Larger pages than any scanner makes are refused before memory is taken.
-constexpr quint64 maxPixels = quint64(1) << 27;
+// Larger pages than any scanner makes are refused before memory is taken
+// (a file of a hundred bytes can claim any size): a black-and-white page
+// is read at one bit a pixel, any other at four bytes.
+constexpr quint32 maxSide = 32767;
+constexpr quint64 maxBilevelPixels = quint64(1) << 28;
+constexpr quint64 maxColourPixels = quint64(1) << 26;
 
 // libtiff's messages for one open file; the last error names the fault.
 struct Messages {
@@ -183,20 +187,19 @@ using PageWriter = std::function<int(TIFF *, Messages &, QString *)>;
 int withWorkingCopy(const QString &target, const PageWriter &write, QString *error)
 {
     const QFileInfo info(target);
-    QByteArray name = QFile::encodeName(info.absolutePath() + QStringLiteral("/.archivon-XXXXXX"));
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0)
-        return fail(error, errno, QStringLiteral("%1: %2").arg(target, QString::fromLocal8Bit(std::strerror(errno))));
-    ::close(fd);
-    const QString working = QFile::decodeName(name);
+    // The working copy is held while it is written, so that a sweep of
+    // its folder leaves it alone.
+    const bool extend = info.isFile() && info.size() > 0;
+    QString working;
+    const int made = extend ? FileHandling::copyBeside(target, target, working)
+                            : FileHandling::createHiddenFile(info.absolutePath(), QString(), working);
+    if (made != 0)
+        return fail(error, made, QStringLiteral("%1: %2").arg(target, QString::fromLocal8Bit(std::strerror(made))));
     auto discard = [&working](int number) {
-        ::unlink(QFile::encodeName(working).constData());
+        FileHandling::fncDeleteFile(working);
         return number;
     };
 
-    const bool extend = info.isFile() && info.size() > 0;
-    if (extend && FileHandling::fncCopyFile(target, working, true) != 1)
-        return discard(fail(error, EIO, QStringLiteral("%1: the file could not be copied").arg(target)));
     Messages messages;
     TIFF *tif = openTiff(working, extend ? "a" : "w", messages);
     if (!tif)
@@ -265,11 +268,19 @@ int Reader::readPage(int prmPage, QImage &prmImage, QString *prmError)
     TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
     TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
-    if (width == 0 || height == 0 || quint64(width) * height > maxPixels)
-        return fail(prmError, EFBIG, QStringLiteral("%1: page %2 has no size that can be shown").arg(path).arg(prmPage));
-
     const bool bilevel = bits == 1 && samples == 1 && !TIFFIsTiled(tif)
         && (photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK);
+    if (width == 0 || height == 0)
+        return fail(prmError, EFBIG, QStringLiteral("%1: page %2 has no size that can be shown").arg(path).arg(prmPage));
+    if (width > maxSide || height > maxSide
+        || quint64(width) * height > (bilevel ? maxBilevelPixels : maxColourPixels))
+        return fail(prmError, EFBIG,
+                    QStringLiteral("%1: page %2 is too large to be read (%3 x %4 pixels)")
+                        .arg(path)
+                        .arg(prmPage)
+                        .arg(width)
+                        .arg(height));
+
     const bool ok = bilevel ? readBilevel(tif, width, height, photometric, prmImage)
                             : readColour(tif, width, height, prmImage);
     if (!ok || prmImage.isNull()) {

@@ -1,6 +1,7 @@
 #include "modMail.h"
 
 #include "FileHandling.h"
+#include "FileNames.h"
 #include "General.h"
 #include "PromptService.h"
 #include "SimpelFunc.h"
@@ -44,14 +45,7 @@ bool isUsableName(const QString &name)
 // Cuts the part before the extension until the name fits.
 QString shortened(const QString &name)
 {
-    if (name.toUtf8().size() <= longestName)
-        return name;
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString extension = dot > 0 ? name.mid(dot) : QString();
-    QString base = dot > 0 ? name.left(dot) : name;
-    while (!base.isEmpty() && (base + extension).toUtf8().size() > longestName)
-        base.chop(1);
-    return base + extension;
+    return FileNames::fncFit(name, longestName);
 }
 
 QString numbered(const QString &name, int number)

@@ -2,6 +2,7 @@
 
 #include "SimpelFunc.h"
 
+#include <QDir>
 #include <QStringDecoder>
 
 namespace CommandFile {
@@ -47,6 +48,12 @@ void fail(Reading &reading, Fault fault, qint32 line, const QString &text)
 // One line of a file, in the order the reader has always classified them.
 void readLine(Reading &reading, const QString &line, qint32 number)
 {
+    // A NUL ends a value early wherever it goes next (a file name, a
+    // comparison in the database): such a file is refused whole.
+    if (line.contains(QChar(u'\0'))) {
+        fail(reading, Fault::NulCharacter, number, QStringLiteral("Line %1 holds a NUL character.").arg(number));
+        return;
+    }
     const qsizetype equals = line.indexOf(QLatin1Char('='));
     const QString key = equals < 0 ? line : line.left(equals);
     const QString value = equals < 0 ? QString() : line.mid(equals + 1);
@@ -186,6 +193,21 @@ CommandString fncSplitCommandString(const QString &prmText)
     split.command = prmText.left(equals).toLower();
     split.argument = prmText.mid(equals + 1);
     return split;
+}
+
+QString fncWithFullPath(const QString &prmText, const QString &prmFolder, QString *prmFile)
+{
+    const CommandString split = fncSplitCommandString(prmText);
+    if (!split.valid || split.command != QLatin1String("open") || split.argument.isEmpty())
+        return prmText;
+    // Joined by hand: QDir takes a name that starts with ":" for a
+    // resource of the program and leaves it as it is.
+    const QString path = QDir::cleanPath(split.argument.startsWith(QLatin1Char('/'))
+                                             ? split.argument
+                                             : prmFolder + QLatin1Char('/') + split.argument);
+    if (prmFile)
+        *prmFile = path;
+    return prmText.left(prmText.indexOf(QLatin1Char('=')) + 1) + path;
 }
 
 } // namespace CommandFile

@@ -28,6 +28,10 @@ enum State : qint32 {
     OpenPostboxes = 11,
 };
 
+// A command file is a few lines; anything larger is no command file, and
+// is neither read nor copied.
+constexpr qint64 kMostFileBytes = 1024 * 1024;
+
 // A file names at most this many tabs, and this many column lines.
 constexpr qint32 kMostTabs = 100;
 constexpr qint32 kMostColumns = 30;
@@ -41,6 +45,7 @@ enum class Fault {
     TooManyColumns,  // a 31st column line
     NotAWholeNumber, // an internal id or a document id that is no whole number
     NoValueColumn,   // "Value" followed by anything but 1 .. 30
+    NulCharacter,    // a line holding a NUL character: no text a sender writes
 };
 // The error numbers the interpreter reports with them.
 constexpr qint32 kErrOutOfRange = 9;
@@ -108,5 +113,11 @@ struct CommandString {
     QString argument;
 };
 CommandString fncSplitCommandString(const QString &prmText);
+
+// The command as another program must receive it: an "open" whose file is
+// named relative to prmFolder (the sender's current folder) names it by
+// its full path; any other command comes back as it is. *prmFile gets the
+// full path of an "open", and stays empty for any other command.
+QString fncWithFullPath(const QString &prmText, const QString &prmFolder, QString *prmFile = nullptr);
 
 } // namespace CommandFile

@@ -2,7 +2,9 @@
 
 #include "CommandFile.h"
 #include "FileHandling.h"
+#include "OutsideFile.h"
 
+#include <QFile>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcCommands, "archivon.commands")
@@ -20,6 +22,14 @@ UnavailableCommandHandler &unavailable()
 {
     static UnavailableCommandHandler handler;
     return handler;
+}
+
+// Writes the content read from a command file into its private copy.
+bool writeCopy(const QString &copy, const QByteArray &content)
+{
+    QFile file(copy);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size()
+        && file.flush();
 }
 
 } // namespace
@@ -46,6 +56,10 @@ CommandHandler &CommandIntake::handler() const
 
 bool CommandIntake::LinkExecute(const QString &prmCommand)
 {
+    if (prmCommand.contains(QChar(u'\0'))) {
+        qCWarning(lcCommands) << "A command holding a NUL character is not taken.";
+        return false;
+    }
     // Every command waits as it came, in its turn; only "open" is taken in
     // a copy of its file, read as the interpreter reads it (the path runs
     // to the end, "=" included).
@@ -53,18 +67,38 @@ bool CommandIntake::LinkExecute(const QString &prmCommand)
     const CommandFile::CommandString split = CommandFile::fncSplitCommandString(prmCommand);
     if (split.valid && split.command == QLatin1String("open")) {
         const QString &file = split.argument;
-        if (FileHandling::fncFileExists(file)) {
-            QString copy;
-            if (FileHandling::fncGetTempFile(copy, QString()) != 0 || FileHandling::fncCopyFile(file, copy, true) != 1) {
-                // Not taken: the sender keeps its file and hears so.
-                if (!copy.isEmpty())
-                    FileHandling::fncDeleteFileIfExists(copy);
-                qCWarning(lcCommands).noquote() << "The command file" << file << "could not be copied; not taken.";
-                return false;
-            }
-            queued.command = prmCommand.left(prmCommand.indexOf(QLatin1Char('=')) + 1) + copy;
-            queued.tempCopy = copy;
+        // Another program's relative name means nothing in this program's
+        // folder; its sender makes it whole.
+        // (By its first character: Qt also counts a name that starts with
+        // ":" as absolute.)
+        if (!file.startsWith(QLatin1Char('/'))) {
+            qCWarning(lcCommands).noquote() << "The command file" << file << "is not named by its full path; not taken.";
+            return false;
         }
+        // Looked at before anything is opened or copied: a pipe would
+        // hold the window until something writes into it, and a huge file
+        // would be copied whole on the window's thread.
+        OutsideFile source;
+        QByteArray content;
+        int why = source.open(file, OutsideFile::Kind::CommandFile, CommandFile::kMostFileBytes);
+        if (why == 0)
+            why = source.readAll(content);
+        source.close();
+        if (why != 0) {
+            // Not taken: the sender keeps its file and hears so.
+            qCWarning(lcCommands).noquote() << "The command file" << file << "is not taken:"
+                                            << (source.errorText().isEmpty() ? QString::number(why) : source.errorText());
+            return false;
+        }
+        QString copy;
+        if (FileHandling::fncGetTempFile(copy, QString()) != 0 || !writeCopy(copy, content)) {
+            if (!copy.isEmpty())
+                FileHandling::fncDeleteFileIfExists(copy);
+            qCWarning(lcCommands).noquote() << "The command file" << file << "could not be copied; not taken.";
+            return false;
+        }
+        queued.command = prmCommand.left(prmCommand.indexOf(QLatin1Char('=')) + 1) + copy;
+        queued.tempCopy = copy;
     }
     m_queue.append(queued);
     if (startUpEnded() && !m_runScheduled) {

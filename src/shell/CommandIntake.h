@@ -31,7 +31,11 @@ public:
 // A sender deletes its command file once the command was taken, so the
 // command "open" is taken only after its file was copied into the private
 // temporary folder; the copy is carried out in its place and deleted
-// afterwards.
+// afterwards. Only a plain file named by its full path and no larger than
+// a command file may be is taken; anything else (a pipe, a device, a
+// folder, a file of gigabytes, a relative or missing name, a NUL in the
+// command) is refused before it is opened or copied, and the sender hears
+// so.
 class CommandIntake : public QObject {
     Q_OBJECT
 

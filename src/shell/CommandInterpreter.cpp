@@ -3,6 +3,7 @@
 #include "ArchivonDocs.h"
 #include "FileHandling.h"
 #include "ModUserAuth.h"
+#include "OutsideFile.h"
 #include "PromptService.h"
 #include "SimpelFunc.h"
 #include "clsDocument.h"
@@ -12,11 +13,12 @@
 #include "modDossierFunctions.h"
 #include "modKarvelFunctions.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMap>
 #include <QSet>
+
+#include <cerrno>
+#include <cstring>
 
 Q_LOGGING_CATEGORY(lcInterpreter, "archivon.commands.interpreter")
 
@@ -34,6 +36,7 @@ bool readId(const QString &text, qint32 &id)
 {
     return SimpelFunc::isWholeNumber(text.trimmed(), &id) && id >= 0;
 }
+
 
 } // namespace
 
@@ -66,11 +69,22 @@ qint32 CommandInterpreter::fncHandleInputString(const QString &prmText)
     return 0;
 }
 
+CommandInterpreter::Failure CommandInterpreter::failureOf(const DbError &error, qint32 otherwise)
+{
+    Failure failure{error.description, error.number ? error.number : otherwise};
+    failure.lockConflict = error.isLockConflict();
+    return failure;
+}
+
 CommandInterpreter::Outcome CommandInterpreter::handle(const QString &text)
 {
     const CommandFile::CommandString split = CommandFile::fncSplitCommandString(text);
     if (!split.valid)
         return {};
+    // Everything after a NUL would be lost on the way to a file name or
+    // the database, and another file or dossier reached.
+    if (text.contains(QChar(u'\0')))
+        return Failure{QStringLiteral("The command holds a NUL character."), kErrBadFile};
     const QString &command = split.command;
     if (command == QLatin1String("opendossier")) {
         const QString type = SimpelFunc::fncGetItem(split.argument, 1, kSemicolon);
@@ -98,29 +112,34 @@ CommandInterpreter::Outcome CommandInterpreter::handle(const QString &text)
 
 CommandInterpreter::Outcome CommandInterpreter::openCommandFile(const QString &path)
 {
+    // A name that is not there is passed over without a word, as "open"
+    // has always done.
     if (!FileHandling::fncFileExists(path))
         return {};
-    const QFileInfo info(path);
-    // A pipe or a device would never end; a command file is a plain file.
-    if (!info.isFile())
-        return Failure{QStringLiteral("%1 is no command file.").arg(path), kErrBadFile};
-    const QString real = info.canonicalFilePath();
+    // Looked at before it is opened: a pipe or a device would never end,
+    // and a file of gigabytes is no command file.
+    OutsideFile file;
+    if (const int why = file.open(path, OutsideFile::Kind::CommandFile, kMostFileBytes)) {
+        if (why == ENOENT)
+            return {};
+        return Failure{QStringLiteral("%1 is no command file: %2").arg(path, file.errorText()), kErrBadFile};
+    }
+    const QString real = file.realPath();
     if (m_openFiles.contains(real))
         return Failure{QStringLiteral("The command file %1 names itself.").arg(path), kErrTooDeep};
     if (m_openFiles.size() >= kMostNestedFiles)
         return Failure{QStringLiteral("Command files name each other more than %1 deep.").arg(kMostNestedFiles),
                        kErrTooDeep};
     QByteArray content;
-    {
-        QFile file(real);
-        if (!file.open(QIODevice::ReadOnly))
-            return Failure{QStringLiteral("The command file %1 cannot be read: %2").arg(path, file.errorString()),
-                           kErrBadFile};
-        content = file.read(kMostFileBytes + 1);
-        // Closed here, whatever comes of the reading.
-    }
-    if (content.size() > kMostFileBytes)
+    const int read = file.readAll(content);
+    // Closed here, whatever comes of the reading.
+    file.close();
+    if (read == EFBIG)
         return Failure{QStringLiteral("The command file %1 is too large.").arg(path), kErrBadFile};
+    if (read != 0)
+        return Failure{QStringLiteral("The command file %1 cannot be read: %2")
+                           .arg(path, QString::fromLocal8Bit(std::strerror(read))),
+                       kErrBadFile};
 
     m_openFiles.append(real);
     const Outcome outcome = carryOut(CommandFile::fncReadCommandFile(content));
@@ -142,6 +161,16 @@ CommandInterpreter::Outcome CommandInterpreter::carryOut(const Reading &reading)
     }
 
     if (reading.storeDocument) {
+        // A file anyone could send names the documents: only plain files
+        // by their full paths wait, and the user is later shown each one
+        // before anything is stored. One that may not be taken refuses the
+        // whole file, so that nothing of it waits.
+        for (const QString &document : reading.documents) {
+            OutsideFile file;
+            if (file.open(document, OutsideFile::Kind::Document) != 0)
+                return Failure{QStringLiteral("The document %1 is not taken: %2").arg(document, file.errorText()),
+                               kErrPermissionDenied};
+        }
         m_state.glbDocumentsWaiting = true;
         m_state.glbWaitingFiles.append(reading.documents);
     }
@@ -161,8 +190,18 @@ CommandInterpreter::Outcome CommandInterpreter::carryOut(const Reading &reading)
         return {};
     case CommandFile::OpenOrCreateDossier:
     case CommandFile::OpenDossier:
-    case CommandFile::CreateDossier:
-        return dossierCommand(reading);
+    case CommandFile::CreateDossier: {
+        // A unit the database gave up to end a deadlock left nothing
+        // behind: it runs once more, and a second time it is the
+        // conflict it is.
+        Outcome outcome = dossierCommand(reading);
+        if (outcome && outcome->lockConflict)
+            outcome = dossierCommand(reading);
+        if (outcome && outcome->lockConflict)
+            outcome->description = tr(QStringLiteral("Dit dossier is intussen door een andere gebruiker gewijzigd. "
+                                                     "Uw wijzigingen zijn niet opgeslagen."));
+        return outcome;
+    }
     default:
         break;
     }
@@ -209,7 +248,7 @@ CommandInterpreter::Outcome CommandInterpreter::dossierCommand(const Reading &re
     // leaves the database as it was.
     DbTransaction unit(connection);
     if (!unit.isActive())
-        return Failure{unit.error().description, unit.error().number};
+        return failureOf(unit.error());
 
     qint32 refId = 0;
     bool found = false;
@@ -226,7 +265,7 @@ CommandInterpreter::Outcome CommandInterpreter::dossierCommand(const Reading &re
             rs = modData::fncOpenRecordset(select + QStringLiteral("DossierIdText = ?"), ado::adCmdText, connection,
                                            {type.DossierId(), reading.key});
         if (!rs->isOpen())
-            return Failure{rs->lastError().description, rs->lastError().number};
+            return failureOf(rs->lastError());
         found = !rs->Eof();
         if (found)
             refId = rs->Fields(0).Value().toInt();
@@ -246,7 +285,7 @@ CommandInterpreter::Outcome CommandInterpreter::dossierCommand(const Reading &re
             found = true;
             refId = made->Fields(QStringLiteral("RefId")).Value().toInt();
         } else if (result != 0) {
-            return Failure{error.description, error.number ? error.number : result};
+            return failureOf(error, result);
         } else {
             refId = made->Fields(QStringLiteral("RefId")).Value().toInt();
             QList<clsDossierTab> tabs;
@@ -273,7 +312,7 @@ CommandInterpreter::Outcome CommandInterpreter::dossierCommand(const Reading &re
                 }
             }
             if (modDossierFunctions::fncCreateDossierTabs(connection, tabs, refId, type.DossierType(), &error) != 0)
-                return Failure{error.description, error.number};
+                return failureOf(error);
         }
     }
     if (found && (!columns.isEmpty() || !reading.tabs.isEmpty())) {
@@ -295,7 +334,7 @@ CommandInterpreter::Outcome CommandInterpreter::dossierCommand(const Reading &re
                           .arg(assignments.join(QLatin1Char(','))),
                       values);
         if (error.isError())
-            return Failure{error.description, error.number};
+            return failureOf(error);
     }
     if (found && !reading.tabs.isEmpty()) {
         if (Outcome failed = addMissingTabs(refId, type.DossierType(), reading.tabs))
@@ -338,18 +377,22 @@ CommandInterpreter::Outcome CommandInterpreter::addMissingTabs(qint32 refId, con
                                                                const QList<CommandFile::Tab> &tabs) const
 {
     const DbConnection &connection = m_state.glbConnection;
+    // The tabs present are read under the dossier's tab lock, which the
+    // unit holds until it ends: a second command adding the same tab waits
+    // here and then finds it.
+    qint32 count = 0;
+    DbError locked;
+    if (!modDossierFunctions::fncLockDossierTabs(connection, refId, count, &locked))
+        return failureOf(locked);
     RecordsetPtr rs = modData::fncOpenRecordset(
         QStringLiteral("Select TabType, TabDescription from tblDossierRefTabs where DossierReferenceId = ?"),
         ado::adCmdText, connection, {refId});
     if (!rs->isOpen())
-        return Failure{rs->lastError().description, rs->lastError().number};
+        return failureOf(rs->lastError());
     // Tabs are compared as they are stored: with their date codes filled.
     QSet<QPair<QString, QString>> present;
-    qint32 count = 0;
-    for (; !rs->Eof(); rs->MoveNext()) {
+    for (; !rs->Eof(); rs->MoveNext())
         present.insert({rs->Fields(0).Value().toString(), rs->Fields(1).Value().toString()});
-        ++count;
-    }
     QList<clsDossierTab> missing;
     for (const CommandFile::Tab &given : tabs) {
         QString stored = given.TabDescription;
@@ -367,7 +410,7 @@ CommandInterpreter::Outcome CommandInterpreter::addMissingTabs(qint32 refId, con
         return {};
     DbError error;
     if (modDossierFunctions::fncCreateDossierTabs(connection, missing, refId, tabType, &error) != 0)
-        return Failure{error.description, error.number};
+        return failureOf(error);
     return {};
 }
 
@@ -451,7 +494,7 @@ CommandInterpreter::Outcome CommandInterpreter::loadType(const QString &typeKey,
     type.setDbConnection(m_state.glbConnection);
     const qint32 result = typeKey.isEmpty() ? 0 : type.GetType(typeKey);
     if (result == clsDossierType::kDatabaseError)
-        return Failure{type.lastError().description, type.lastError().number};
+        return failureOf(type.lastError());
     if (result != 0 || type.DossierId() == 0)
         return Failure{QStringLiteral("The dossier type \"%1\" does not exist.").arg(typeKey), kErrNotFound};
     return {};

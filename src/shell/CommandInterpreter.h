@@ -31,8 +31,7 @@ class CommandInterpreter final : public CommandHandler {
 public:
     // Command files that name further command files: at most this deep.
     static constexpr qint32 kMostNestedFiles = 4;
-    // A command file is a few lines; anything larger is no command file.
-    static constexpr qint64 kMostFileBytes = 1024 * 1024;
+    static constexpr qint64 kMostFileBytes = CommandFile::kMostFileBytes;
 
     // The title of every failure's message.
     static const QString kProcedure;
@@ -61,8 +60,11 @@ private:
     struct Failure {
         QString description;
         qint32 number = 0;
+        // The database gave the unit up to end a deadlock.
+        bool lockConflict = false;
     };
     using Outcome = std::optional<Failure>;
+    static Failure failureOf(const DbError &error, qint32 otherwise = 0);
 
     Outcome handle(const QString &text);
     Outcome openCommandFile(const QString &path);

@@ -1,11 +1,10 @@
 #include "DbLocation.h"
 
 #include "BusyIndicator.h"
+#include "DatabaseLocation.h"
 #include "FileHandling.h"
-#include "PrivateProfile.h"
 #include "PromptService.h"
 #include "clsSettings.h"
-#include "modData.h"
 #include "modDataBase.h"
 #include "modDataBase_maintenance.h"
 
@@ -13,13 +12,11 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 
-#include <cmath>
 
 Q_LOGGING_CATEGORY(lcDbLocation, "archivon.startup.database")
 
 namespace {
 
-const QString kSection = QStringLiteral("settings");
 const QString kCrLf = QStringLiteral("\r\n");
 
 // The texts of the connection busy box, by the interface language; they
@@ -43,25 +40,6 @@ void setConnectTexts(BusyIndicator &busy, qint32 language)
     default:
         break;
     }
-}
-
-// A whole number the way the profile's counts have always been read:
-// blanks around it allowed, a fraction rounded half to even.
-bool readCount(const QString &text, qint32 &count, DbError &error)
-{
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok) {
-        error = {13, QStringLiteral("Type mismatch"), {}};
-        return false;
-    }
-    const double rounded = std::nearbyint(value);
-    if (rounded < -32768 || rounded > 32767) {
-        error = {6, QStringLiteral("Overflow"), {}};
-        return false;
-    }
-    count = qint32(rounded);
-    return true;
 }
 
 } // namespace
@@ -94,57 +72,16 @@ QString DbLocation::documentPathOf(const DbConnection &connection)
 
 QString DbLocation::defaultIniPath()
 {
-    const QFileInfo program(QCoreApplication::applicationFilePath());
-    return program.absolutePath() + QLatin1Char('/') + program.completeBaseName() + QStringLiteral(".ini");
+    return DatabaseLocation::iniPathBeside(QCoreApplication::applicationFilePath());
 }
 
 qint32 DbLocation::fncGetDbPath(const QString &prmName, QString &prmPath)
 {
-    QString path;
-    if (FileHandling::fncFileExists(m_seams.iniPath)) {
-        const PrivateProfile ini(m_seams.iniPath);
-        const QString name = prmName.toLower();
-        // Only the shared database may be one of several; the local one
-        // is always this computer's own.
-        if (!name.contains(QLatin1String("local"))) {
-            qint32 count = 0;
-            DbError error;
-            if (!readCount(ini.value(kSection, QStringLiteral("numberofDb"), QStringLiteral("0")), count, error)) {
-                showError(QStringLiteral("fncGetDbPath"), error.description, error.number);
-                return 0;
-            }
-            if (count > 0) {
-                QStringList lines;
-                for (qint32 i = 1; i <= count; ++i) {
-                    QString line = ini.value(kSection, QStringLiteral("Desc ") + name + QString::number(i));
-                    if (line.isEmpty())
-                        line = ini.value(kSection, name + QString::number(i));
-                    lines << line;
-                }
-                const qint32 chosen = m_seams.selectDatabase(lines);
-                path = ini.value(kSection, name + QString::number(chosen + 1));
-            }
-        }
-        if (path.isEmpty())
-            path = ini.value(kSection, name);
-    }
-    if (!path.isEmpty()) {
-        prmPath = path;
-        return 0;
-    }
-
-    const modDataBase::DataSourceEntry source = modDataBase::fncReadDataSource(prmName);
-    switch (source.kind) {
-    case modDataBase::DataSourceKind::MySql:
-        prmPath.clear();
-        return -2;
-    case modDataBase::DataSourceKind::SqlServer:
-        prmPath.clear();
-        return -1;
-    default:
-        prmPath = source.file;
-        return 0;
-    }
+    DbError error;
+    const qint32 result = DatabaseLocation::fncGetDbPath(m_seams.iniPath, prmName, prmPath, m_seams.selectDatabase, &error);
+    if (error.isError())
+        showError(QStringLiteral("fncGetDbPath"), error.description, error.number);
+    return result;
 }
 
 bool DbLocation::fncConnectDatabase(const QString &prmPath, DbConnection &prmConnection)
@@ -158,25 +95,11 @@ bool DbLocation::fncConnectDatabase(const QString &prmPath, DbConnection &prmCon
     busy->showBusy();
     busy->refresh();
 
-    bool opened = false;
-    {
-        QString why;
-        DbConnection connection = DbConnection::openSqlite(prmPath, &why);
-        if (!connection.isNull()) {
-            // A file that is no database opens all the same; the first
-            // read tells.
-            RecordsetPtr probe = modData::fncOpenRecordset(QStringLiteral("select count(*) from sqlite_master"),
-                                                           ado::adCmdText, connection);
-            if (probe->isOpen()) {
-                prmConnection = connection;
-                opened = true;
-            } else {
-                why = probe->lastError().text();
-            }
-        }
-        if (!opened)
-            qCWarning(lcDbLocation).noquote() << "The database" << prmPath << "did not open:" << why;
-    }
+    QString why;
+    prmConnection = DatabaseLocation::openFile(prmPath, &why);
+    const bool opened = !prmConnection.isNull();
+    if (!opened)
+        qCWarning(lcDbLocation).noquote() << "The database" << prmPath << "did not open:" << why;
     busy->closeBusy();
     return opened;
 }

@@ -101,16 +101,75 @@ DossierControl *DossierHub::ctrlDossierForm(qint32 prmIndex) const
 
 // ------------------------------------------------------------ opening
 
+DossierHub::OwnType DossierHub::fncDossierOwnType(qint32 prmId, const QString &prmType) const
+{
+    // The TypeId of the type named: the cabinet's, else the database's
+    // (a type without a cabinet).
+    qint32 typeId = fncGetTypeId(prmType);
+    if (typeId == 0) {
+        const RecordsetPtr type = modData::fncOpenRecordset(
+            QStringLiteral("Select TypeId from tblDossierTypes where DossierType = ?"), ado::adCmdText,
+            m_state.glbConnection, {prmType});
+        if (!type || !type->isOpen())
+            return OwnType::Unknown;
+        typeId = type->Eof() ? 0 : type->Fields(0).Value().toInt();
+    }
+    // Every row that carries the id counts: the dossier window reads it by
+    // the id alone.
+    const RecordsetPtr rows =
+        modData::fncOpenRecordset(QStringLiteral("Select DossierType from tblDossierReference where RefId = ?"),
+                                  ado::adCmdText, m_state.glbConnection, {prmId});
+    if (!rows || !rows->isOpen()) {
+        qCWarning(lcHub).noquote() << "The type of dossier" << prmId << "could not be read:"
+                                   << (rows ? rows->lastError().text() : QString());
+        return OwnType::Unknown;
+    }
+    if (rows->Eof())
+        return OwnType::NoDossier;
+    for (; !rows->Eof(); rows->MoveNext()) {
+        // A deleted dossier carries its type negated and so is of none.
+        const QVariant own = rows->Fields(0).Value();
+        if (typeId == 0 || own.isNull() || own.toInt() != typeId)
+            return OwnType::Other;
+    }
+    return OwnType::Named;
+}
+
 bool DossierHub::fncMayOpenDossier(qint32 prmId, const QString &prmType) const
 {
     const clsUserAuth *auth = m_state.glbUserAuth.get();
-    if (!ModUserAuth::fncRightsInUse(auth))
-        return true;
+    const bool rightsInUse = ModUserAuth::fncRightsInUse(auth);
     // A new dossier is made by the window as soon as it opens: that is
     // creating, as the menu's "Nieuw" and the search window's New button
     // allow it; any other is opening, as the cabinets allow it.
     const bool creating = prmId <= 0;
     const DossierTypeEntry *entry = m_cabinets.fncFindType(prmType);
+    const QString description = entry ? entry->DossierDescription : prmType;
+
+    // An existing dossier is judged by its own type, read with it: a road
+    // that names a type the user may open and the id of a dossier of
+    // another type opens nothing.
+    if (!creating) {
+        const OwnType own = fncDossierOwnType(prmId, prmType);
+        if (own == OwnType::Other) {
+            qCInfo(lcHub).noquote() << "Refused to open dossier" << prmId << "as one of type" << prmType
+                                    << "which it is not";
+            PromptService::instance().msgBox(
+                tr(QStringLiteral("Dossier $%$ is geen dossier van het type $%$."), {QString::number(prmId), description}),
+                int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
+            return false;
+        }
+        // While rights are in use, a dossier whose type cannot be read is
+        // not opened.
+        if (own == OwnType::Unknown && rightsInUse) {
+            PromptService::instance().msgBox(
+                tr(QStringLiteral("U heeft geen rechten om dossiers van het type $%$ te openen."), {description}),
+                int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
+            return false;
+        }
+    }
+    if (!rightsInUse)
+        return true;
     bool allowed = false;
     if (entry) {
         const Cabinets::Access access = Cabinets::fncAccess(*entry, true, m_cabinets.user(), m_cabinets.groups());
@@ -120,7 +179,6 @@ bool DossierHub::fncMayOpenDossier(qint32 prmId, const QString &prmType) const
     if (allowed)
         return true;
     // A type without a cabinet has no lists to grant anything.
-    const QString description = entry ? entry->DossierDescription : prmType;
     qCInfo(lcHub).noquote() << "Refused to" << (creating ? "create" : "open") << "a dossier of type" << prmType;
     PromptService::instance().msgBox(
         creating ? tr(QStringLiteral("U heeft geen rechten om dossiers van het type $%$ aan te maken."), {description})
@@ -306,9 +364,12 @@ void DossierHub::EvfncGotFocus(qint32 prmIndex, qint32 Id, qint32 DossierId, con
     PromptService &prompts = PromptService::instance();
     const int style = int(prompt::YesNo) | int(prompt::Question);
     const QString title = tr(QStringLiteral("Bevestigen opslaan documenten"));
+    // The files came from a command file anyone could have written: the
+    // user sees each one, by its full path, before it is stored.
     const int answer = prompts.msgBox(
-        tr(QStringLiteral("Wilt u de op te bergen documenten in dossier $%$ opslaan?"), {DossierDescription}), style,
-        title);
+        tr(QStringLiteral("Wilt u de op te bergen documenten in dossier $%$ opslaan?"), {DossierDescription})
+            + QStringLiteral("\n\n") + m_state.glbWaitingFiles.join(QLatin1Char('\n')),
+        style, title);
     if (answer == prompt::Yes) {
         DossierControl *control = ctrlDossierForm(prmIndex);
         m_state.glbWaitingRename = true;

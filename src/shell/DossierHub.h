@@ -145,10 +145,14 @@ public:
 private:
     // Opens the dossier a key names; a key that names none opens nothing.
     qint32 fncOpenDossierByKey(const QString &prmKey, const QString &prmType, const QString &prmTabToOpen);
-    // While rights are in use, whether the user may open (or, for a new
-    // dossier, create) a dossier of the type, as the menus and cabinets
-    // let him; said to the user when not.
+    // Whether the dossier may be opened as one of the type: an existing one
+    // only when it is of that type; and while rights are in use, only when
+    // the user may open (or, for a new dossier, create) dossiers of the
+    // type, as the menus and cabinets let him. Said to the user when not.
     bool fncMayOpenDossier(qint32 prmId, const QString &prmType) const;
+    // Whether the rows that carry the internal id are of the type.
+    enum class OwnType { Named, Other, NoDossier, Unknown };
+    OwnType fncDossierOwnType(qint32 prmId, const QString &prmType) const;
     void fncMarkForCopy(const clsDossierToCopy &prmDossier);
     // Lets go of a control; its window is gone or never came.
     void unloadControl(qint32 prmIndex);

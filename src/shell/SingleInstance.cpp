@@ -1,19 +1,15 @@
 #include "SingleInstance.h"
 
-#include "FileHandling.h"
-
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLoggingCategory>
-#include <QThread>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcInstance, "archivon.instance")
@@ -27,32 +23,11 @@ QString errnoText(int number)
     return QString::fromLocal8Bit(std::strerror(number));
 }
 
-// The subfolder of the private runtime folder that holds the lock and
-// the socket: made for the user alone, never a link.
-bool ensureFolder(const QString &path, QString *error)
-{
-    const QByteArray name = QFile::encodeName(path);
-    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST) {
-        if (error)
-            *error = path + QStringLiteral(": ") + errnoText(errno);
-        return false;
-    }
-    struct stat st {};
-    if (::lstat(name.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
-        if (error)
-            *error = path + QStringLiteral(": not a folder of this user");
-        return false;
-    }
-    if ((st.st_mode & 077) != 0)
-        ::chmod(name.constData(), 0700);
-    return true;
-}
-
 } // namespace
 
 SingleInstance::SingleInstance(const QString &folder, QObject *parent)
     : QObject(parent)
-    , m_folder(folder)
+    , m_channel(folder)
 {
 }
 
@@ -61,38 +36,13 @@ SingleInstance::~SingleInstance()
     release();
 }
 
-QString SingleInstance::serverName()
-{
-    return QStringLiteral("ArchivonDesk-%1").arg(::geteuid());
-}
-
-QString SingleInstance::folder() const
-{
-    if (!m_folder.isEmpty())
-        return m_folder;
-    QString temp;
-    if (FileHandling::fncGetTempPath(temp) != 0)
-        return {};
-    return temp + QStringLiteral("instance");
-}
-
-QString SingleInstance::socketPath() const
-{
-    const QString base = folder();
-    return base.isEmpty() ? QString() : base + QLatin1Char('/') + serverName();
-}
-
 SingleInstance::Claim SingleInstance::claim(QString *error)
 {
     if (isFirst())
         return Claim::First;
-    const QString base = folder();
-    if (base.isEmpty() || !ensureFolder(base, error)) {
-        if (error && error->isEmpty())
-            *error = QStringLiteral("The runtime folder is not available.");
+    if (!m_channel.ensureFolder(error))
         return Claim::Failed;
-    }
-    const QByteArray lockName = QFile::encodeName(base + QStringLiteral("/ArchivonDesk.lock"));
+    const QByteArray lockName = QFile::encodeName(m_channel.lockPath());
     const int fd = ::open(lockName.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         if (error)
@@ -110,27 +60,76 @@ SingleInstance::Claim SingleInstance::claim(QString *error)
     }
     m_lockFd = fd;
 
+    if (!listen(error))
+        qCWarning(lcInstance).noquote() << "Commands of later starts cannot be taken yet:"
+                                        << (error ? *error : QString());
+    // Qt closes a server whose accept failed (no descriptors left) and
+    // removes its socket while the lock stays ours: without a new listen
+    // no later start could ever hand over its command.
+    m_watch = new QTimer(this);
+    m_watch->setInterval(kWatchIntervalMs);
+    connect(m_watch, &QTimer::timeout, this, &SingleInstance::watchServer);
+    m_watch->start();
+    return Claim::First;
+}
+
+bool SingleInstance::listen(QString *error)
+{
     // The lock is ours, so a socket left behind belongs to a copy that
-    // ended without cleaning up.
+    // ended without cleaning up, or to this one's server that failed.
     const QString path = socketPath();
+    delete m_server;
     QLocalServer::removeServer(path);
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    m_server->setMaxPendingConnections(kMostConnections);
     if (!m_server->listen(path)) {
         if (error)
             *error = m_server->errorString();
-        qCWarning(lcInstance).noquote() << "Commands of later starts cannot be taken:" << m_server->errorString();
         delete m_server;
         m_server = nullptr;
-        return Claim::First;
+        return false;
     }
     connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::takeConnection);
-    return Claim::First;
+    return true;
+}
+
+void SingleInstance::watchServer()
+{
+    if (!isFirst() || (m_server && m_server->isListening()))
+        return;
+    QString why;
+    if (listen(&why))
+        qCWarning(lcInstance) << "The command socket failed and listens again.";
+    else
+        qCDebug(lcInstance).noquote() << "The command socket cannot listen yet:" << why;
 }
 
 void SingleInstance::takeConnection()
 {
     while (QLocalSocket *socket = m_server ? m_server->nextPendingConnection() : nullptr) {
+        if (m_connections.size() >= kMostConnections) {
+            // Held open, they would use up the descriptors the intake needs.
+            qCWarning(lcInstance) << "A command connection is closed: already" << m_connections.size() << "are open.";
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        // The connection outlives a server that fails and is made anew.
+        socket->setParent(this);
+        m_connections.insert(socket);
+        // Never more than one line and its end in memory.
+        socket->setReadBufferSize(kMostLineBytes + 2);
+        auto *deadline = new QTimer(socket);
+        deadline->setObjectName(QStringLiteral("lineDeadline"));
+        deadline->setSingleShot(true);
+        deadline->setInterval(m_lineTimeoutMs);
+        connect(deadline, &QTimer::timeout, socket, [socket] {
+            qCInfo(lcInstance) << "A command connection brought no line in time and is dropped.";
+            socket->abort();
+        });
+        deadline->start();
+        connect(socket, &QObject::destroyed, this, [this, socket] { m_connections.remove(socket); });
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readCommands(socket); });
         readCommands(socket);
@@ -139,63 +138,39 @@ void SingleInstance::takeConnection()
 
 void SingleInstance::readCommands(QLocalSocket *socket)
 {
-    while (socket->canReadLine()) {
-        QByteArray line = socket->readLine();
+    auto *deadline = socket->findChild<QTimer *>(QStringLiteral("lineDeadline"), Qt::FindDirectChildrenOnly);
+    while (socket->state() == QLocalSocket::ConnectedState && socket->canReadLine()) {
+        QByteArray line = socket->readLine(kMostLineBytes + 2);
+        if (!line.endsWith('\n')) {
+            qCWarning(lcInstance) << "A command line longer than" << kMostLineBytes << "bytes drops its sender.";
+            socket->abort();
+            return;
+        }
         while (line.endsWith('\n') || line.endsWith('\r'))
             line.chop(1);
         const QString command = QString::fromUtf8(line);
         const bool taken = m_receiver && m_receiver(command);
         socket->write(taken ? kOk + '\n' : QByteArrayLiteral("REFUSED\n"));
         socket->flush();
+        if (deadline)
+            deadline->start();
     }
-}
-
-bool SingleInstance::forward(const QString &command, int timeoutMs, QString *error) const
-{
-    QByteArray line = command.toUtf8();
-    // One command is one line.
-    line.replace('\n', ' ').replace('\r', ' ');
-    const QDeadlineTimer deadline(timeoutMs);
-    QLocalSocket socket;
-    // The running copy may be between taking the lock and serving the
-    // socket: try again until the time is up.
-    for (;;) {
-        socket.abort();
-        socket.connectToServer(socketPath());
-        if (socket.waitForConnected(int(qMax<qint64>(1, deadline.remainingTime()))))
-            break;
-        if (deadline.hasExpired()) {
-            if (error)
-                *error = socket.errorString();
-            return false;
-        }
-        QThread::msleep(100);
+    // No end of line within the limit: the sender will never be taken.
+    if (socket->state() == QLocalSocket::ConnectedState && socket->bytesAvailable() > kMostLineBytes) {
+        qCWarning(lcInstance) << "A command line longer than" << kMostLineBytes << "bytes drops its sender.";
+        socket->abort();
     }
-    socket.write(line + '\n');
-    if (!socket.waitForBytesWritten(int(qMax<qint64>(1, deadline.remainingTime())))) {
-        if (error)
-            *error = socket.errorString();
-        return false;
-    }
-    while (!socket.canReadLine()) {
-        if (deadline.hasExpired() || !socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())))) {
-            if (error)
-                *error = QStringLiteral("The running copy did not answer.");
-            return false;
-        }
-    }
-    const QByteArray answer = socket.readLine().trimmed();
-    socket.disconnectFromServer();
-    if (answer != kOk) {
-        if (error)
-            *error = QStringLiteral("The running copy answered %1.").arg(QString::fromUtf8(answer));
-        return false;
-    }
-    return true;
 }
 
 void SingleInstance::release()
 {
+    delete m_watch;
+    m_watch = nullptr;
+    for (QLocalSocket *socket : std::exchange(m_connections, {})) {
+        disconnect(socket, nullptr, this, nullptr);
+        socket->abort();
+        socket->deleteLater();
+    }
     if (m_server) {
         m_server->close();
         delete m_server;

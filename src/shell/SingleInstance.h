@@ -1,28 +1,37 @@
 #pragma once
 
+#include "InstanceChannel.h"
+
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <functional>
 
 class QLocalServer;
 class QLocalSocket;
+class QTimer;
 
-// One running copy of the main program per user. The first copy holds a
-// lock file and serves a local socket named ArchivonDesk-<uid>, which only
-// the user can reach; a later start finds the lock taken and hands its
-// command to the running copy over that socket. The socket takes the
-// program's command strings, one per line, and answers each with "OK"
-// once the running copy has taken it (for "open", once the command file
-// was read or copied), so that a sender may then delete its file.
+// One running copy of the main program per user. The first copy holds the
+// lock file and serves the local socket of InstanceChannel; a later start
+// finds the lock taken and hands its command to the running copy over that
+// socket, as the other programs' command senders do.
 //
-// Both live in the user's private runtime folder (see
-// FileHandling::fncGetTempPath), in a subfolder that the emptying of the
-// temporary folder at the end leaves alone.
+// What the socket takes is bounded, so that no program can use it to
+// stop the intake: at most kMostConnections at once (more are closed as
+// they come), a line of at most kMostLineBytes (a longer one drops its
+// sender), and a connection that brings no complete line within the line
+// time is dropped. When the server fails all the same (the process ran out
+// of descriptors, and the socket went with it), it listens again.
 class SingleInstance : public QObject {
     Q_OBJECT
 
 public:
+    static constexpr int kMostConnections = 16;
+    static constexpr qint64 kMostLineBytes = 64 * 1024;
+    static constexpr int kLineTimeoutMs = 5000;
+    static constexpr int kWatchIntervalMs = 1000;
+
     enum class Claim {
         First,   // this copy holds the lock and serves the socket
         Running, // another copy holds the lock
@@ -42,22 +51,35 @@ public:
 
     // Hands a command to the running copy and waits up to timeoutMs for
     // its answer: yes only on "OK".
-    bool forward(const QString &command, int timeoutMs = 10000, QString *error = nullptr) const;
+    bool forward(const QString &command, int timeoutMs = 10000, QString *error = nullptr) const
+    {
+        return m_channel.forward(command, timeoutMs, error);
+    }
 
     // Stops serving and lets the lock go.
     void release();
 
+    // How long a connection may take to bring a complete line.
+    void setLineTimeout(int prmMilliseconds) { m_lineTimeoutMs = prmMilliseconds; }
+    // The connections being served.
+    int connectionCount() const { return int(m_connections.size()); }
+
     // ArchivonDesk-<uid>
-    static QString serverName();
-    QString folder() const;
-    QString socketPath() const;
+    static QString serverName() { return InstanceChannel::serverName(); }
+    QString folder() const { return m_channel.folder(); }
+    QString socketPath() const { return m_channel.socketPath(); }
 
 private:
+    bool listen(QString *error);
+    void watchServer();
     void takeConnection();
     void readCommands(QLocalSocket *socket);
 
-    QString m_folder;
+    InstanceChannel m_channel;
     int m_lockFd = -1;
     QLocalServer *m_server = nullptr;
+    QTimer *m_watch = nullptr;
+    QSet<QLocalSocket *> m_connections;
+    int m_lineTimeoutMs = kLineTimeoutMs;
     Receiver m_receiver;
 };

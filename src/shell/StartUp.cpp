@@ -1,6 +1,7 @@
 #include "StartUp.h"
 
 #include "ComDlg.h"
+#include "CommandFile.h"
 #include "CommandIntake.h"
 #include "Companions.h"
 #include "FileHandling.h"
@@ -20,6 +21,7 @@
 #include "modDocSearchIndexes.h"
 #include "modKeyIndexes.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
 
@@ -292,7 +294,14 @@ StepResult MainStartUp::singleInstance()
     }
     // A second start with a command hands it over and ends without a word.
     if (!m_services.commandLine.isEmpty()) {
-        if (m_services.instance->forward(m_services.commandLine, 10000, &why))
+        // The running copy works in a folder of its own: a command file
+        // named from this start's folder goes over by its full path, and
+        // one that is not there is said here.
+        QString file;
+        const QString command = CommandFile::fncWithFullPath(m_services.commandLine, QDir::currentPath(), &file);
+        if (!file.isEmpty() && !QFileInfo::exists(file))
+            why = QStringLiteral("%1: the command file does not exist.").arg(file);
+        else if (m_services.instance->forward(command, 10000, &why))
             return StepResult::end(0);
         PromptService::instance().msgBox(
             QStringLiteral("Archivon is al geopend, maar heeft de opdracht niet aangenomen.") + kCrLf + why,

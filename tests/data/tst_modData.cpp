@@ -24,6 +24,7 @@ private Q_SLOTS:
     void writeBackByKey_data();
     void writeBackByKey();
     void boundValuesAreNotStatementText();
+    void nulInAValueIsRefused();
     void longTextRoundTrip();
     void writeBackRows();
     void updateConflictBetweenTwoSets();
@@ -303,6 +304,37 @@ void tst_modData::boundValuesAreNotStatementText()
     QCOMPARE(rs->RecordCount(), 1);
     QCOMPARE(rs->Fields(QStringLiteral("Name")).Value().toString(), hostile);
     QCOMPARE(rs->Fields(QStringLiteral("Amount")).Value().toInt(), 5);
+}
+
+void tst_modData::nulInAValueIsRefused()
+{
+    ARCHIVON_TEST_DATABASE(db);
+    QVERIFY(createSample(*db));
+    QVERIFY(!dbExecute(db->connection(), QStringLiteral("insert into tblSample (Name) values (?)"), {QStringLiteral("abc")})
+                 .isError());
+    const QString withNul = QStringLiteral("abc") + QChar(u'\0') + QStringLiteral("def");
+    // Looked for, such a text would find "abc" on one engine and nothing
+    // on the other; written, it would be cut on one of them.
+    RecordsetPtr found = fncOpenRecordset(QStringLiteral("select Name from tblSample where Name = ?"), ado::adCmdText,
+                                          db->connection(), {withNul});
+    QVERIFY(!found->isOpen());
+    QCOMPARE(found->lastError().number, qint32(ado::adErrDataOverflow));
+    const DbError written =
+        dbExecute(db->connection(), QStringLiteral("insert into tblSample (Name) values (?)"), {withNul});
+    QCOMPARE(written.number, qint32(ado::adErrDataOverflow));
+    auto names = [&db] {
+        QStringList all;
+        RecordsetPtr rows = fncOpenRecordset(QStringLiteral("select Name from tblSample"), ado::adCmdText, db->connection());
+        for (; rows->isOpen() && !rows->Eof(); rows->MoveNext())
+            all << rows->Fields(0).Value().toString();
+        return all;
+    };
+    QCOMPARE(names(), QStringList{QStringLiteral("abc")});
+    // Through the table class's write of a row as well.
+    RecordsetPtr rs = fncOpenRecordset(QStringLiteral("select * from tblSample"), ado::adCmdText, db->connection());
+    QVERIFY(rs->Fields(QStringLiteral("Name")).setValue(withNul));
+    QVERIFY(!rs->Update());
+    QCOMPARE(names(), QStringList{QStringLiteral("abc")});
 }
 
 void tst_modData::longTextRoundTrip()

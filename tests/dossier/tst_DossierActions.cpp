@@ -99,6 +99,8 @@ void tst_DossierActions::shortcutText_data()
                                     << QByteArray("[Input]\r\nCommand=opendossier\r\nParam=Clienten;1234\r\n");
     QTest::newRow("accented type as UTF-8") << QStringLiteral("Cli\u00EBnten") << 7
                                             << QByteArray("[Input]\r\nCommand=opendossier\r\nParam=Cli\xC3\xABnten;7\r\n");
+    // A line break in the type would add a line of its own to the file.
+    QTest::newRow("line break in the type") << "Clienten\r\nCommand=openpostboxes" << 7 << QByteArray();
 }
 
 void tst_DossierActions::shortcutText()
@@ -107,6 +109,15 @@ void tst_DossierActions::shortcutText()
     QFETCH(int, refId);
     QFETCH(QByteArray, bytes);
     QCOMPARE(fncShortcutText(type, refId), bytes);
+    if (bytes.isEmpty()) {
+        // Such a shortcut is not written at all.
+        ActionFolder folder;
+        QCOMPARE(folder.open(), 0);
+        QString path;
+        QCOMPARE(fncWriteShortcutFile(folder, type, refId, QStringLiteral("Jansen"), path), EINVAL);
+        QVERIFY(path.isEmpty());
+        QVERIFY(QDir(folder.path()).isEmpty());
+    }
 }
 
 void tst_DossierActions::shortcutFile_data()

@@ -1,5 +1,6 @@
 #include "ProcessRunner.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 class tst_ProcessRunner : public QObject {
@@ -8,6 +9,7 @@ class tst_ProcessRunner : public QObject {
 private Q_SLOTS:
     void run_data();
     void run();
+    void detachedKeepsNoStandardChannel();
 };
 
 void tst_ProcessRunner::run_data()
@@ -70,6 +72,26 @@ void tst_ProcessRunner::run()
     QCOMPARE(result.timedOut, expectTimedOut);
     QCOMPARE(result.exitCode, expectedExitCode);
     QCOMPARE(result.standardOutput, expectedOutput);
+}
+
+void tst_ProcessRunner::detachedKeepsNoStandardChannel()
+{
+    // A script reading the caller's output would otherwise wait for the
+    // started program to end.
+    QTemporaryDir folder;
+    const QString report = folder.filePath(QStringLiteral("channels"));
+    SystemProcessRunner runner;
+    QVERIFY(runner.startDetached(QStringLiteral("/bin/sh"),
+                                 {QStringLiteral("-c"),
+                                  QStringLiteral("c=\"$(readlink /proc/$$/fd/0) $(readlink /proc/$$/fd/1) "
+                                                 "$(readlink /proc/$$/fd/2)\"; printf '%s\\n' \"$c\" > \"$1.part\"; "
+                                                 "mv \"$1.part\" \"$1\""),
+                                  QStringLiteral("sh"), report},
+                                 folder.path()));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(report), 20000);
+    QFile file(report);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("/dev/null /dev/null /dev/null\n"));
 }
 
 QTEST_APPLESS_MAIN(tst_ProcessRunner)

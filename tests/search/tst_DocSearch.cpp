@@ -28,6 +28,8 @@ private Q_SLOTS:
     void refTabIdOfKey_data();
     void refTabIdOfKey();
     void selectionAndDossiersToOpen();
+    void backslashIsTheCharacter_data();
+    void backslashIsTheCharacter();
 
 private:
     qint32 id(const QString &name) const { return m_ids.value(name); }
@@ -102,6 +104,13 @@ void tst_DocSearch::initTestCase()
     m_ids[QStringLiteral("docE")] = docE;
     m_ids[QStringLiteral("docEKey")] = imported.keyOf(docE);
     imported.file(topE, docE, QStringLiteral("Import doc"));
+    // 11-03-2005: backslashes, as in paths, in a description, a tab and a
+    // cover value; and a description that holds the same letters without.
+    const qint32 d = chain.addDossier(type, {QStringLiteral("Pad"), QStringLiteral("D\\12")});
+    const qint32 topD = chain.addTree(DocChain::tabKey(QStringLiteral("Relatie"), chain.addTab(d, QStringLiteral("in\\uit"))));
+    chain.file(topD, chain.addDocument(QStringLiteral("txt"), 20050311, QStringLiteral("p")), QStringLiteral("C:\\temp\\brief"));
+    chain.file(topD, chain.addDocument(QStringLiteral("txt"), 20050311, QStringLiteral("p")), QStringLiteral("Post map\\"));
+    chain.file(topA, chain.addDocument(QStringLiteral("txt"), 20050311, QStringLiteral("p")), QStringLiteral("C:tempbrief"));
     QVERIFY2(chain.ok(), qPrintable(chain.error()));
     QVERIFY2(imported.ok(), qPrintable(imported.error()));
 }
@@ -331,6 +340,50 @@ void tst_DocSearch::selectionAndDossiersToOpen()
     QCOMPARE(open.at(0).tabDescription, QStringLiteral("Corr"));
     QCOMPARE(open.at(1).refId, 58);
     QCOMPARE(open.at(1).typeName, QStringLiteral("Relatie"));
+}
+
+void tst_DocSearch::backslashIsTheCharacter_data()
+{
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("tab");
+    QTest::addColumn<QString>("value"); // of cover field 2
+    QTest::addColumn<QStringList>("documents");
+    QTest::addColumn<QStringList>("dossierRows");
+
+    const QStringList inPath{QStringLiteral("C:\\temp\\brief"), QStringLiteral("Post map\\")};
+    QTest::newRow("a path in the description") << "C:\\temp" << "" << "" << QStringList{"C:\\temp\\brief"}
+                                               << QStringList{"C:\\temp\\brief"};
+    QTest::newRow("a backslash at the end") << "map\\" << "" << "" << QStringList{"Post map\\"}
+                                            << QStringList{"Post map\\"};
+    QTest::newRow("a backslash alone") << "\\" << "" << "" << inPath << inPath;
+    QTest::newRow("a backslash in the tab") << "" << "n\\u" << "" << QStringList() << inPath;
+    QTest::newRow("a backslash in a cover value") << "" << "" << "D\\1" << QStringList() << inPath;
+}
+
+void tst_DocSearch::backslashIsTheCharacter()
+{
+    QFETCH(QString, description);
+    QFETCH(QString, tab);
+    QFETCH(QString, value);
+    QFETCH(QStringList, documents);
+    QFETCH(QStringList, dossierRows);
+
+    Criteria c;
+    c.fromDate = QStringLiteral("11-03-2005");
+    c.description = description;
+    c.tab = tab;
+    c.dossierData[0] = DossierData{2, value};
+    QList<DocumentRow> found;
+    QCOMPARE(fncFindDocuments(m_db->connection(), c, fncDateRange(c.fromDate, QString()), found), 0);
+    if (!documents.isEmpty())
+        QCOMPARE(descriptions(found), documents);
+    QList<DossierRow> rows;
+    QCOMPARE(fncDossierRows(m_db->connection(), found, c, rows), 0);
+    QStringList filed;
+    for (const DossierRow &row : std::as_const(rows))
+        filed << row.document.description;
+    filed.sort();
+    QCOMPARE(filed, dossierRows);
 }
 
 QTEST_APPLESS_MAIN(tst_DocSearch)

@@ -8,7 +8,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -68,6 +70,8 @@ private Q_SLOTS:
     void safePathIn();
     void insideFolder_data();
     void insideFolder();
+    void hiddenCopiesSweptOnlyWhenNobodyHoldsThem();
+    void copyInProgressSurvivesASweep();
 
 private:
     std::unique_ptr<QTemporaryDir> m_runtime;
@@ -83,6 +87,8 @@ void tst_FileHandling::init()
     m_work = std::make_unique<QTemporaryDir>();
     QVERIFY(m_runtime->isValid() && m_work->isValid());
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime->path()));
+    // Where the name of a folder made in the place of a squatted one is kept.
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(m_work->filePath(QStringLiteral("cache"))));
     m_prompts = std::make_unique<ScriptedPrompts>();
 }
 
@@ -95,19 +101,19 @@ void tst_FileHandling::cleanup()
 void tst_FileHandling::tempFolder_data()
 {
     QTest::addColumn<QString>("setup");
-    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<bool>("own"); // the folder of the expected name is used
     QTest::newRow("missing folder is made private") << "none" << true;
     QTest::newRow("folder deleted after use is made again") << "deleted" << true;
     QTest::newRow("folder others can enter is closed to them") << "open" << true;
-    QTest::newRow("symbolic link in the folder's place is refused") << "symlink" << false;
-    QTest::newRow("plain file in the folder's place is refused") << "file" << false;
-    QTest::newRow("folder of another user is refused") << "foreign" << false;
+    QTest::newRow("symbolic link in the folder's place is left alone") << "symlink" << false;
+    QTest::newRow("plain file in the folder's place is left alone") << "file" << false;
+    QTest::newRow("folder another user made first is left alone") << "foreign" << false;
 }
 
 void tst_FileHandling::tempFolder()
 {
     QFETCH(QString, setup);
-    QFETCH(bool, accepted);
+    QFETCH(bool, own);
     const QString folder = m_runtime->filePath(QStringLiteral("Archivon"));
     const QString elsewhere = m_work->filePath(QStringLiteral("elsewhere"));
     QVERIFY(QDir().mkpath(elsewhere));
@@ -126,25 +132,42 @@ void tst_FileHandling::tempFolder()
         if (::geteuid() != 0)
             QSKIP("Only root can give a folder to another user.");
         QVERIFY(QDir().mkpath(folder));
-        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0700) == 0);
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0777) == 0);
         QVERIFY(::chown(QFile::encodeName(folder).constData(), 54321, 54321) == 0);
     }
+    const mode_t squatMode = modeOf(folder);
 
     QString path = QStringLiteral("as before");
-    const qint32 result = FileHandling::fncGetTempPath(path);
-    if (accepted) {
-        QCOMPARE(result, 0);
-        QCOMPARE(path, folder + QLatin1Char('/'));
-        QCOMPARE(modeOf(folder), mode_t(0700));
-        QVERIFY(QFileInfo(folder).isDir() && !QFileInfo(folder).isSymLink());
-        QVERIFY(m_prompts->shown().isEmpty());
-    } else {
-        QVERIFY(result != 0);
-        QCOMPARE(path, QStringLiteral("as before"));
-        QCOMPARE(m_prompts->shown().size(), 1);
-        QCOMPARE(m_prompts->shown().first().title, QStringLiteral("Error in getting temppath"));
-        QVERIFY(entries(elsewhere).isEmpty());
+    QCOMPARE(FileHandling::fncGetTempPath(path), 0);
+    QVERIFY(m_prompts->shown().isEmpty());
+    QVERIFY(path.endsWith(QLatin1Char('/')));
+    const QString used = path.chopped(1);
+    QCOMPARE(modeOf(used), mode_t(0700));
+    QVERIFY(QFileInfo(used).isDir() && !QFileInfo(used).isSymLink());
+    QCOMPARE(QFileInfo(used).ownerId(), uint(::geteuid()));
+    if (own) {
+        QCOMPARE(used, folder);
+        return;
     }
+    // A folder of its own under a unique name beside the other; what holds
+    // the name stays as it was, and nothing is written through it.
+    QVERIFY(used.startsWith(folder + QLatin1Char('-')));
+    QCOMPARE(modeOf(folder), squatMode);
+    QVERIFY(entries(elsewhere).isEmpty());
+    // Every later ask, as another program of the user would, finds the
+    // same folder; a file made there goes there.
+    QString again;
+    QCOMPARE(FileHandling::fncGetTempPath(again), 0);
+    QCOMPARE(again, path);
+    QString file;
+    QCOMPARE(FileHandling::fncGetTempFile(file, QStringLiteral("pdf")), 0);
+    QVERIFY(file.startsWith(path));
+    QVERIFY(entries(elsewhere).isEmpty());
+    // Once that folder is gone, the next ask makes another one.
+    QVERIFY(QDir(used).removeRecursively());
+    QCOMPARE(FileHandling::fncGetTempPath(again), 0);
+    QVERIFY(again != path && again.startsWith(folder + QLatin1Char('-')));
+    QCOMPARE(modeOf(again.chopped(1)), mode_t(0700));
 }
 
 void tst_FileHandling::tempFolderWithoutRuntimeFolder()
@@ -204,11 +227,13 @@ void tst_FileHandling::tempFile()
 
 void tst_FileHandling::tempFileFailsWithoutFolder()
 {
-    QVERIFY(QFile::link(m_work->path(), m_runtime->filePath(QStringLiteral("Archivon"))));
+    // A runtime folder in which nothing can be made, not even by root.
+    qputenv("XDG_RUNTIME_DIR", "/proc");
     QString name = QStringLiteral("stale");
     QVERIFY(FileHandling::fncGetTempFile(name, QStringLiteral("pdf")) != 0);
     QVERIFY(name.isEmpty());
-    QVERIFY(entries(m_work->path()).isEmpty());
+    QCOMPARE(m_prompts->shown().size(), 1);
+    QCOMPARE(m_prompts->shown().first().title, QStringLiteral("Error in getting temppath"));
 }
 
 void tst_FileHandling::copyFile_data()
@@ -460,6 +485,98 @@ void tst_FileHandling::insideFolder()
         QVERIFY(writeFile(work.filePath(QString::fromLatin1(name)), "x"));
     QVERIFY(QFile::link(work.filePath(QStringLiteral("store/d.pdf")), work.filePath(QStringLiteral("tmp/link.pdf"))));
     QCOMPARE(FileHandling::isInsideFolder(work.filePath(path), work.filePath(folder)), expected);
+}
+
+namespace {
+
+// Another program that makes a hidden file in folder, holds it and waits
+// to be killed: its pid, and the file's path in *path.
+pid_t holdInAnotherProgram(const QString &folder, QString *path)
+{
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        QString made;
+        const QByteArray name =
+            FileHandling::createHiddenFile(folder, QString(), made) == 0 ? QFile::encodeName(made) : QByteArray();
+        (void)!::write(channel[1], name.constData(), size_t(name.size()));
+        ::close(channel[1]);
+        for (;;)
+            ::pause();
+    }
+    ::close(channel[1]);
+    char buffer[4096];
+    const ssize_t got = child > 0 ? ::read(channel[0], buffer, sizeof buffer) : 0;
+    ::close(channel[0]);
+    *path = got > 0 ? QFile::decodeName(QByteArray(buffer, int(got))) : QString();
+    return child;
+}
+
+} // namespace
+
+void tst_FileHandling::hiddenCopiesSweptOnlyWhenNobodyHoldsThem()
+{
+    const QString folder = m_work->path();
+    // What a killed program left: a half-written copy nobody holds.
+    const QString leftover = folder + QStringLiteral("/.archivon-Xy12Zw");
+    QVERIFY(writeFile(leftover, "half"));
+    // Held by this program, and by another one that is still running.
+    QString mine;
+    QCOMPARE(FileHandling::createHiddenFile(folder, QString(), mine), 0);
+    QVERIFY(QFileInfo(mine).fileName().startsWith(FileHandling::hiddenPrefix()));
+    QString theirs;
+    const pid_t other = holdInAnotherProgram(folder, &theirs);
+    QVERIFY(other > 0);
+    QVERIFY(QFileInfo::exists(theirs));
+    // Neither a document nor a link, however it is named, is swept.
+    QVERIFY(writeFile(folder + QStringLiteral("/brief.pdf"), "brief"));
+    QVERIFY(QFile::link(folder + QStringLiteral("/brief.pdf"), folder + QStringLiteral("/.archivon-link")));
+
+    QCOMPARE(FileHandling::fncSweepHiddenFiles(folder), 1);
+    QVERIFY(!QFileInfo::exists(leftover));
+    QVERIFY(QFileInfo::exists(mine));
+    QVERIFY(QFileInfo::exists(theirs));
+    QCOMPARE(FileHandling::holdHiddenFile(theirs), EWOULDBLOCK);
+
+    // Killed, the other program holds nothing any more.
+    QCOMPARE(::kill(other, SIGKILL), 0);
+    QCOMPARE(::waitpid(other, nullptr, 0), other);
+    QCOMPARE(FileHandling::fncSweepHiddenFiles(folder), 1);
+    QVERIFY(!QFileInfo::exists(theirs));
+    QVERIFY(QFileInfo::exists(mine));
+
+    // Removed by its maker, a held file is let go.
+    QCOMPARE(FileHandling::fncDeleteFile(mine), 1);
+    QCOMPARE(FileHandling::fncSweepHiddenFiles(folder), 0);
+    QCOMPARE(entries(folder), (QStringList{QStringLiteral(".archivon-link"), QStringLiteral("brief.pdf")}));
+
+    // The private temporary folder is swept whenever it is asked for.
+    QString temp;
+    QCOMPARE(FileHandling::fncGetTempPath(temp), 0);
+    QVERIFY(writeFile(temp + QStringLiteral(".archivon-AbCdEf"), "half"));
+    QVERIFY(writeFile(temp + QStringLiteral("command.edf"), "Command=OpenPostboxes"));
+    QCOMPARE(FileHandling::fncGetTempPath(temp), 0);
+    QCOMPARE(entries(temp), QStringList{QStringLiteral("command.edf")});
+    QVERIFY(m_prompts->shown().isEmpty());
+}
+
+void tst_FileHandling::copyInProgressSurvivesASweep()
+{
+    const QString source = m_work->filePath(QStringLiteral("bron.txt"));
+    const QString target = m_work->filePath(QStringLiteral("doel.txt"));
+    QVERIFY(writeFile(source, "inhoud"));
+    QString working;
+    QCOMPARE(FileHandling::copyBeside(source, target, working), 0);
+    // Between the copy and its placing another program sweeps the folder.
+    QCOMPARE(FileHandling::fncSweepHiddenFiles(m_work->path()), 0);
+    QCOMPARE(FileHandling::placeFile(working, target, false), 0);
+    QCOMPARE(readFile(target), QByteArray("inhoud"));
+    QCOMPARE(entries(m_work->path()), (QStringList{QStringLiteral("bron.txt"), QStringLiteral("doel.txt")}));
+    // Placed, the file is nobody's to hold any more: the name is free.
+    QCOMPARE(FileHandling::holdHiddenFile(working), ENOENT);
 }
 
 QTEST_APPLESS_MAIN(tst_FileHandling)

@@ -26,6 +26,8 @@ private Q_SLOTS:
     void stampPage_data();
     void stampPage();
     void failedStampIsReported();
+    void craftedPagesAreRefused_data();
+    void craftedPagesAreRefused();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -226,6 +228,42 @@ void tst_TiffFile::failedStampIsReported()
     QCOMPARE(prompts.shown().size(), 1);
     QCOMPARE(prompts.shown().first().title, QStringLiteral("Error in fncAddPageToTiff"));
     QVERIFY(prompts.shown().first().text.endsWith(QStringLiteral("(%1)").arg(result)));
+}
+
+void tst_TiffFile::craftedPagesAreRefused_data()
+{
+    QTest::addColumn<quint32>("width");
+    QTest::addColumn<quint32>("height");
+    QTest::addColumn<int>("bits");
+    QTest::newRow("grey, 11,585 x 11,585 pixels") << quint32(11585) << quint32(11585) << 8;
+    QTest::newRow("black and white, wider than any scan") << quint32(40000) << quint32(100) << 1;
+    QTest::newRow("black and white, more pixels than any scan") << quint32(30000) << quint32(30000) << 1;
+}
+
+void tst_TiffFile::craftedPagesAreRefused()
+{
+    QFETCH(quint32, width);
+    QFETCH(quint32, height);
+    QFETCH(int, bits);
+    // A file of a hundred bytes or so that claims a page of that size:
+    // refused before memory is taken for it, for showing, printing, PDF
+    // and appending alike.
+    const QString crafted = path(QStringLiteral("crafted.tif"));
+    QVERIFY(DocumentFixtures::writeCraftedTiff(crafted, width, height, bits));
+    QVERIFY(QFileInfo(crafted).size() < 200);
+    TiffFile::Reader reader;
+    QCOMPARE(reader.open(crafted), 0);
+    QImage page;
+    QString error;
+    QCOMPARE(reader.readPage(1, page, &error), EFBIG);
+    QVERIFY(page.isNull());
+    QVERIFY2(error.contains(QStringLiteral("%1 x %2").arg(width).arg(height)), qPrintable(error));
+
+    const QString target = path(QStringLiteral("target.tif"));
+    QVERIFY(QFile::copy(path(QStringLiteral("one.tif")), target));
+    QCOMPARE(TiffFile::appendPages(target, crafted, 1, 1, &error), EFBIG);
+    QCOMPARE(bands(target), QList<int>{1});
+    QVERIFY(QFile::remove(target));
 }
 
 QTEST_MAIN(tst_TiffFile)

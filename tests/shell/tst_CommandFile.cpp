@@ -59,6 +59,8 @@ private Q_SLOTS:
     void commandString();
     void commandFile_data();
     void commandFile();
+    void fullPathOfASecondStart_data();
+    void fullPathOfASecondStart();
 };
 
 void tst_CommandFile::commandString_data()
@@ -134,6 +136,9 @@ void tst_CommandFile::commandFile_data()
     QTest::newRow("blank lines are no lines")
         << QByteArray("Command=OpenDossier\r\n\r\n   \r\nKey=7\r\n\r\n")
         << QStringList{"state=2", "command=OpenDossier", "key=7"};
+    QTest::newRow("a NUL in a line refuses the file")
+        << QByteArray("Command=StoreDocument\nDocument=/a.pdf\0/b\nDocument=/c.pdf\n", 57)
+        << QStringList{"command=StoreDocument", "store", "fault=5@2"};
     QTest::newRow("older sender's single-byte text")
         << QByteArray("Command=OpenDossier\r\nValue1=Caf\xe9\r\n")
         << QStringList{"state=2", "command=OpenDossier", QStringLiteral("column=Value1|1|Caf\u00e9"),
@@ -167,6 +172,29 @@ void tst_CommandFile::commandFile()
     QCOMPARE(describe(reading), expected);
     if (reading.fault == Fault::TooManyTabs)
         QCOMPARE(reading.faultText, QStringLiteral("To many tabs to create"));
+}
+
+void tst_CommandFile::fullPathOfASecondStart_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("sent");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("a name in the sender's folder") << "open=a.edf" << "open=/home/p/a.edf" << "/home/p/a.edf";
+    QTest::newRow("a name above it") << "OPEN=../x/a.edf" << "OPEN=/home/x/a.edf" << "/home/x/a.edf";
+    QTest::newRow("a full path stays") << "open=/tmp/a=b.edf" << "open=/tmp/a=b.edf" << "/tmp/a=b.edf";
+    QTest::newRow("a name that starts with a colon") << "open=:a.edf" << "open=/home/p/:a.edf" << "/home/p/:a.edf";
+    QTest::newRow("another command goes as it is") << "opendossier=Relatie;12" << "opendossier=Relatie;12" << "";
+    QTest::newRow("an open without a name") << "open=" << "open=" << "";
+}
+
+void tst_CommandFile::fullPathOfASecondStart()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, sent);
+    QFETCH(QString, file);
+    QString named;
+    QCOMPARE(fncWithFullPath(text, QStringLiteral("/home/p"), &named), sent);
+    QCOMPARE(named, file);
 }
 
 QTEST_APPLESS_MAIN(tst_CommandFile)

@@ -632,7 +632,9 @@ void tst_DossierHub::waitingDocuments()
         prompts.answerNext(answer);
     hub->EvfncGotFocus(1, 12, 4711, QStringLiteral("Relatie"), QStringLiteral("Jansen"));
 
-    QCOMPARE(prompts.shown().first().text, QStringLiteral("Wilt u de op te bergen documenten in dossier Jansen opslaan?"));
+    // Every file is named by its full path: a command file may name any.
+    QCOMPARE(prompts.shown().first().text, QStringLiteral("Wilt u de op te bergen documenten in dossier Jansen opslaan?")
+                                               + QStringLiteral("\n\n") + ours + QLatin1Char('\n') + theirs);
     QCOMPARE(prompts.shown().first().title, QStringLiteral("Bevestigen opslaan documenten"));
     QCOMPARE(m_log.contains(QStringLiteral("1:Store(%1,%2||1)").arg(ours, theirs)), stored);
     QCOMPARE(m_state.glbDocumentsWaiting, waiting);

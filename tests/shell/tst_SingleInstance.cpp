@@ -1,16 +1,31 @@
+#include "CommandFile.h"
 #include "CommandIntake.h"
 #include "FileHandling.h"
+#include "RecordingHost.h"
+#include "ScriptedPrompts.h"
 #include "SingleInstance.h"
+#include "StartUp.h"
 #include "TestFiles.h"
 
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -29,6 +44,15 @@ public:
     }
 };
 
+// Takes every command, noting it.
+SingleInstance::Receiver takeInto(QStringList &taken)
+{
+    return [&taken](const QString &command) {
+        taken << command;
+        return true;
+    };
+}
+
 } // namespace
 
 class tst_SingleInstance : public QObject {
@@ -36,21 +60,40 @@ class tst_SingleInstance : public QObject {
 
 private Q_SLOTS:
     void init();
+    void cleanup();
     void oneCopyHoldsTheLock();
     void secondStartHandsItsCommandOver();
     void noAnswerIsNoSuccess();
     void commandsOfTheStartUpWaitInOrder();
+    void intakeTakesOnlyCommandFiles_data();
+    void intakeTakesOnlyCommandFiles();
+    void secondStartNamesItsFileByFullPath();
+    void secondStartSaysWhenItsFileIsMissing();
+    void connectionsAreBounded();
+    void longLinesDropTheirSender();
+    void listensAgainAfterRunningOutOfDescriptors();
+    void worksInAFolderOfItsOwnWhenTheNameIsTaken();
 
 private:
+    QString m_startFolder;
+    // The answer to one line sent over a new connection.
+    QByteArray answerTo(const SingleInstance &instance, const QByteArray &line) const;
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
 void tst_SingleInstance::init()
 {
     // The program's runtime folder, private to this test.
+    m_startFolder = QDir::currentPath();
     m_dir = std::make_unique<QTemporaryDir>();
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_dir->path()));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir->filePath(QStringLiteral("config"))));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(m_dir->filePath(QStringLiteral("cache"))));
+}
+
+void tst_SingleInstance::cleanup()
+{
+    QDir::setCurrent(m_startFolder);
 }
 
 void tst_SingleInstance::oneCopyHoldsTheLock()
@@ -88,10 +131,7 @@ void tst_SingleInstance::secondStartHandsItsCommandOver()
     SingleInstance running;
     QCOMPARE(running.claim(), SingleInstance::Claim::First);
     QStringList taken;
-    running.setReceiver([&](const QString &command) {
-        taken << command;
-        return true;
-    });
+    running.setReceiver(takeInto(taken));
 
     // The real program, started a second time with a command.
     QProcess second;
@@ -159,6 +199,249 @@ void tst_SingleInstance::commandsOfTheStartUpWaitInOrder()
     QTRY_COMPARE(handler.commands.size(), 4);
     QCOMPARE(handler.contents.last(), QStringLiteral("Command=SearchDossier\n"));
     QVERIFY(!intake.tmrOpenViaDDE().isActive());
+}
+
+QByteArray tst_SingleInstance::answerTo(const SingleInstance &instance, const QByteArray &line) const
+{
+    QLocalSocket client;
+    client.connectToServer(instance.socketPath());
+    if (!client.waitForConnected(2000))
+        return "<no connection>";
+    client.write(line);
+    QDeadlineTimer deadline(10000);
+    while (!client.canReadLine() && client.state() == QLocalSocket::ConnectedState && !deadline.hasExpired())
+        QTest::qWait(10);
+    if (client.canReadLine())
+        return client.readLine();
+    return client.state() == QLocalSocket::ConnectedState ? QByteArray("<no answer>") : QByteArray("<dropped>");
+}
+
+void tst_SingleInstance::intakeTakesOnlyCommandFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("a command file by its full path") << "file" << true;
+    QTest::newRow("a pipe, which would hold the window until written") << "fifo" << false;
+    QTest::newRow("a device") << "device" << false;
+    QTest::newRow("a folder") << "folder" << false;
+    QTest::newRow("a sparse file of 3 GB") << "huge" << false;
+    QTest::newRow("one byte more than a command file may have") << "large" << false;
+    QTest::newRow("a relative name") << "relative" << false;
+    QTest::newRow("a relative name that starts with a colon") << "colon" << false;
+    QTest::newRow("a name that is not there") << "missing" << false;
+    QTest::newRow("a NUL in the name") << "nul" << false;
+}
+
+void tst_SingleInstance::intakeTakesOnlyCommandFiles()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, taken);
+    RecordingHandler handler;
+    CommandIntake intake(&handler);
+    SingleInstance running;
+    QCOMPARE(running.claim(), SingleInstance::Claim::First);
+    running.setReceiver([&intake](const QString &command) { return intake.LinkExecute(command); });
+
+    QString path = m_dir->filePath(QStringLiteral("request.edf"));
+    QByteArray name;
+    if (kind == QLatin1String("file")) {
+        QVERIFY(writeTestFile(path, "Command=OpenPostboxes\n"));
+    } else if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == QLatin1String("device")) {
+        path = QStringLiteral("/dev/zero");
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(path));
+    } else if (kind == QLatin1String("huge") || kind == QLatin1String("large")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(kind == QLatin1String("huge") ? qint64(3) << 30 : CommandFile::kMostFileBytes + 1));
+    } else if (kind == QLatin1String("relative")) {
+        QVERIFY(writeTestFile(path, "Command=OpenPostboxes\n"));
+        QVERIFY(QDir::setCurrent(m_dir->path()));
+        path = QStringLiteral("request.edf");
+    } else if (kind == QLatin1String("colon")) {
+        QVERIFY(writeTestFile(m_dir->path() + QStringLiteral("/:request.edf"), "Command=OpenPostboxes\n"));
+        QVERIFY(QDir::setCurrent(m_dir->path()));
+        path = QStringLiteral(":request.edf");
+    } else if (kind == QLatin1String("nul")) {
+        QVERIFY(writeTestFile(path, "Command=OpenPostboxes\n"));
+        name = QFile::encodeName(path) + QByteArray("\0.pdf", 5);
+    }
+    if (name.isEmpty())
+        name = QFile::encodeName(path);
+
+    QCOMPARE(answerTo(running, "open=" + name + "\n"), taken ? QByteArray("OK\n") : QByteArray("REFUSED\n"));
+    // Nothing waits for a file that was not taken, and nothing was copied.
+    QCOMPARE(intake.glbDdeQueue().size(), taken ? 1 : 0);
+    QString temp;
+    QCOMPARE(FileHandling::fncGetTempPath(temp), 0);
+    QCOMPARE(QDir(temp).entryList(QDir::Files).size(), taken ? 1 : 0);
+    // The intake goes on taking commands.
+    QCOMPARE(answerTo(running, "openpostboxes=\n"), QByteArray("OK\n"));
+}
+
+void tst_SingleInstance::secondStartNamesItsFileByFullPath()
+{
+    SingleInstance running;
+    QCOMPARE(running.claim(), SingleInstance::Claim::First);
+    QStringList taken;
+    running.setReceiver(takeInto(taken));
+    const QString folder = m_dir->filePath(QStringLiteral("senders folder"));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(writeTestFile(folder + QStringLiteral("/request.edf"), "Command=OpenPostboxes\n"));
+
+    // The real program, started a second time in another folder with a
+    // file named from there.
+    QProcess second;
+    second.setWorkingDirectory(folder);
+    QSignalSpy finished(&second, &QProcess::finished);
+    second.start(QStringLiteral(ARCHIVONDESK_PATH), {QStringLiteral("open=request.edf")});
+    QVERIFY(second.waitForStarted());
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
+    QCOMPARE(second.exitCode(), 0);
+    QCOMPARE(taken, QStringList{QStringLiteral("open=") + folder + QStringLiteral("/request.edf")});
+}
+
+void tst_SingleInstance::secondStartSaysWhenItsFileIsMissing()
+{
+    SingleInstance running;
+    QCOMPARE(running.claim(), SingleInstance::Claim::First);
+    QStringList taken;
+    running.setReceiver(takeInto(taken));
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+
+    ScriptedPrompts prompts;
+    SingleInstance second;
+    MainState state;
+    RecordingHost host;
+    MainStartUp::Services services;
+    services.instance = &second;
+    services.commandLine = QStringLiteral("open=gone.edf");
+    MainStartUp startUp(state, host, services);
+    const StepResult result = startUp.run(StartStep::SingleInstance);
+    QCOMPARE(int(result.kind), int(StepResult::End));
+    QVERIFY(result.exitCode != 0);
+    QCOMPARE(prompts.shown().size(), 1);
+    QVERIFY2(prompts.shown().first().text.contains(m_dir->filePath(QStringLiteral("gone.edf"))),
+             qPrintable(prompts.shown().first().text));
+    QCoreApplication::processEvents();
+    QVERIFY(taken.isEmpty());
+}
+
+void tst_SingleInstance::connectionsAreBounded()
+{
+    SingleInstance running;
+    QCOMPARE(running.claim(), SingleInstance::Claim::First);
+    running.setLineTimeout(300);
+    running.setReceiver([](const QString &) { return true; });
+
+    // Connections that say nothing: the first ones are served, more are
+    // closed at once, and the served ones go when they bring no line.
+    std::vector<std::unique_ptr<QLocalSocket>> idle;
+    for (int i = 0; i < SingleInstance::kMostConnections + 4; ++i) {
+        idle.push_back(std::make_unique<QLocalSocket>());
+        idle.back()->connectToServer(running.socketPath());
+        QVERIFY(idle.back()->waitForConnected(2000));
+    }
+    QTRY_VERIFY(running.connectionCount() == SingleInstance::kMostConnections);
+    QTRY_COMPARE(running.connectionCount(), 0);
+    for (const auto &socket : idle)
+        QTRY_COMPARE(socket->state(), QLocalSocket::UnconnectedState);
+
+    // A sender that answers in time is served, again and again.
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(answerTo(running, "openpostboxes=\n"), QByteArray("OK\n"));
+}
+
+void tst_SingleInstance::longLinesDropTheirSender()
+{
+    SingleInstance running;
+    QCOMPARE(running.claim(), SingleInstance::Claim::First);
+    QStringList taken;
+    running.setReceiver(takeInto(taken));
+    const QByteArray longest = "open=/" + QByteArray(SingleInstance::kMostLineBytes - 6, 'a');
+    QCOMPARE(answerTo(running, longest + "\n"), QByteArray("OK\n"));
+    QCOMPARE(answerTo(running, longest + "a\n"), QByteArray("<dropped>"));
+
+    // Without an end of line at all: dropped once the limit is passed,
+    // whatever more the sender has.
+    QLocalSocket flood;
+    flood.connectToServer(running.socketPath());
+    QVERIFY(flood.waitForConnected(2000));
+    const QByteArray block(1024 * 1024, 'x');
+    for (int i = 0; i < 8 && flood.state() == QLocalSocket::ConnectedState; ++i) {
+        flood.write(block);
+        flood.waitForBytesWritten(100);
+    }
+    QTRY_COMPARE(flood.state(), QLocalSocket::UnconnectedState);
+    QCOMPARE(taken.size(), 1);
+    QCOMPARE(answerTo(running, "openpostboxes=\n"), QByteArray("OK\n"));
+}
+
+void tst_SingleInstance::listensAgainAfterRunningOutOfDescriptors()
+{
+    SingleInstance running;
+    QCOMPARE(running.claim(), SingleInstance::Claim::First);
+    running.setReceiver([](const QString &) { return true; });
+    // The watch may make a new server meanwhile.
+    const QPointer<QLocalServer> server = running.findChild<QLocalServer *>();
+    QVERIFY(server && server->isListening());
+
+    // A connection waits to be taken, and the process has no descriptor
+    // left for it: the server's accept fails and Qt closes it, socket
+    // file and all.
+    rlimit saved {};
+    QCOMPARE(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    const qsizetype open = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size();
+    rlimit low = saved;
+    low.rlim_cur = rlim_t(open + 64);
+    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    const QByteArray name = QFile::encodeName(running.socketPath());
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    QVERIFY(client >= 0);
+    QCOMPARE(::connect(client, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    std::vector<int> held;
+    for (int fd = ::dup(client); fd >= 0; fd = ::dup(client))
+        held.push_back(fd);
+    for (int i = 0; i < 20 && server && server->isListening(); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    const bool closed = !server || !server->isListening();
+    for (const int fd : held)
+        ::close(fd);
+    ::close(client);
+    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+    QVERIFY2(closed, "the server did not run out of descriptors");
+
+    // It listens again, and later starts are heard.
+    QTRY_COMPARE_WITH_TIMEOUT(answerTo(running, "openpostboxes=\n"), QByteArray("OK\n"), 10000);
+}
+
+void tst_SingleInstance::worksInAFolderOfItsOwnWhenTheNameIsTaken()
+{
+    if (::geteuid() != 0)
+        QSKIP("Only root can give a folder to another user.");
+    // Another user made the program's temporary folder first.
+    const QString squatted = m_dir->filePath(QStringLiteral("Archivon"));
+    QVERIFY(QDir().mkpath(squatted));
+    QCOMPARE(::chmod(QFile::encodeName(squatted).constData(), 0777), 0);
+    QCOMPARE(::chown(QFile::encodeName(squatted).constData(), 54321, 54321), 0);
+
+    SingleInstance running;
+    QCOMPARE(running.claim(), SingleInstance::Claim::First);
+    QVERIFY(!running.socketPath().startsWith(squatted + QLatin1Char('/')));
+    QVERIFY(QDir(squatted).isEmpty());
+    QStringList taken;
+    running.setReceiver(takeInto(taken));
+    // A later start finds the running copy all the same.
+    SingleInstance second;
+    QCOMPARE(second.claim(), SingleInstance::Claim::Running);
+    QCOMPARE(second.socketPath(), running.socketPath());
+    QCOMPARE(answerTo(running, "openpostboxes=\n"), QByteArray("OK\n"));
+    QCOMPARE(taken, QStringList{"openpostboxes="});
 }
 
 QTEST_GUILESS_MAIN(tst_SingleInstance)

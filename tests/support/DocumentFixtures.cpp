@@ -92,4 +92,70 @@ int pdfPageCount(const QString &prmPath)
     return count;
 }
 
+bool writeCraftedTiff(const QString &prmPath, quint32 prmWidth, quint32 prmHeight, int prmBits)
+{
+    // Little-endian TIFF: the header, one directory of nine entries right
+    // after it, and the one byte of picture data after that.
+    QByteArray data("II*\0", 4);
+    auto put16 = [&data](quint16 value) {
+        data.append(char(value & 0xff)).append(char(value >> 8));
+    };
+    auto put32 = [&data](quint32 value) {
+        for (int shift = 0; shift < 32; shift += 8)
+            data.append(char((value >> shift) & 0xff));
+    };
+    put32(8);
+    struct Entry {
+        quint16 tag;
+        quint16 type; // 3 short, 4 long
+        quint32 value;
+    };
+    const quint32 pictureAt = 8 + 2 + 9 * 12 + 4;
+    const Entry entries[] = {
+        {256, 4, prmWidth},           {257, 4, prmHeight}, {258, 3, quint32(prmBits)},
+        {259, 3, 1},                  {262, 3, prmBits == 1 ? 0u : 1u}, {273, 4, pictureAt},
+        {277, 3, 1},                  {278, 4, prmHeight}, {279, 4, 1},
+    };
+    put16(9);
+    for (const Entry &entry : entries) {
+        put16(entry.tag);
+        put16(entry.type);
+        put32(1);
+        if (entry.type == 3) {
+            put16(quint16(entry.value));
+            put16(0);
+        } else {
+            put32(entry.value);
+        }
+    }
+    put32(0);
+    data.append('\0');
+    QFile file(prmPath);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
+}
+
+bool writePdfPage(const QString &prmPath, double prmWidth, double prmHeight)
+{
+    const QList<QByteArray> objects{
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + QByteArray::number(prmWidth) + ' '
+            + QByteArray::number(prmHeight) + "] >>",
+    };
+    QByteArray data("%PDF-1.4\n");
+    QList<qsizetype> offsets;
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        offsets << data.size();
+        data += QByteArray::number(i + 1) + " 0 obj\n" + objects.at(i) + "\nendobj\n";
+    }
+    const qsizetype xref = data.size();
+    data += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const qsizetype offset : std::as_const(offsets))
+        data += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    data += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
+        + QByteArray::number(xref) + "\n%%EOF\n";
+    QFile file(prmPath);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
+}
+
 } // namespace DocumentFixtures

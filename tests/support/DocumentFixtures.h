@@ -20,4 +20,13 @@ int bandOf(const QImage &prmImage);
 // when the file is no PDF file.
 int pdfPageCount(const QString &prmPath);
 
+// A file of a hundred bytes or so that claims one page of any size: a
+// TIFF page of prmWidth x prmHeight pixels of prmBits bits (1: black and
+// white, 8: grey) whose picture data is a single byte, as a file crafted to
+// cost memory and time would be.
+bool writeCraftedTiff(const QString &prmPath, quint32 prmWidth, quint32 prmHeight, int prmBits);
+
+// A PDF file of one empty page of prmWidth x prmHeight points.
+bool writePdfPage(const QString &prmPath, double prmWidth, double prmHeight);
+
 } // namespace DocumentFixtures

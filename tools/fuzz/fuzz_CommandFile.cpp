@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <cstddef>
 #include <cstdint>
@@ -24,11 +25,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     if (reading.failed() != (reading.fault != CommandFile::Fault::None))
         __builtin_trap();
+    // A reading that was taken holds no NUL anywhere: such a value would
+    // end early in a file name or compare wrongly in the database.
+    if (!reading.failed()) {
+        const QChar nul(u'\0');
+        QStringList texts{reading.command, reading.typeKey, reading.key, reading.internalId, reading.tabToOpen,
+                          reading.status, reading.displaySettings};
+        texts << reading.values << reading.documents;
+        for (const CommandFile::Column &column : reading.columns)
+            texts << column.name << column.value;
+        for (const CommandFile::Tab &tab : reading.tabs)
+            texts << tab.TabType << tab.TabDescription;
+        for (const QString &text : std::as_const(texts)) {
+            if (text.contains(nul))
+                __builtin_trap();
+        }
+    }
 
     // The same bytes as one command string, as the command line and the
     // local socket pass it.
-    const CommandFile::CommandString split = CommandFile::fncSplitCommandString(CommandFile::fncDecode(bytes));
+    const QString text = CommandFile::fncDecode(bytes);
+    const CommandFile::CommandString split = CommandFile::fncSplitCommandString(text);
     if (split.valid && split.command != split.command.toLower())
+        __builtin_trap();
+    // A second start names the file of an "open" by its full path; any
+    // other command goes over as it came.
+    QString file;
+    const QString sent = CommandFile::fncWithFullPath(text, QStringLiteral("/home/a"), &file);
+    if (file.isEmpty() ? sent != text : !file.startsWith(QLatin1Char('/')))
         __builtin_trap();
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "clsTranslate.h"
 
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QKeyEvent>
@@ -12,19 +13,35 @@
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <functional>
 
 #include <poppler-qt6.h>
 
 namespace {
 
-// Pages of a PDF file are drawn at this resolution; the view scales them.
-constexpr double kPdfDotsPerInch = 110.0;
+// A page is drawn at the width it is shown (never narrower than this, so
+// that a page drawn while the viewer is still hidden reads well when it
+// shows), never finer than kMostDotsPerInch, and never larger than
+// kMostRenderPixels.
+constexpr int kLeastShownWidth = 600;
+constexpr double kMostDotsPerInch = 300.0;
+constexpr qint64 kMostRenderPixels = qint64(1) << 24;
+// No paper is larger than two metres on a side: a page that says so is
+// made to cost memory and time, and is refused.
+constexpr double kMostPagePoints = 2000.0 / 25.4 * 72.0;
+// Pictures are read whole: no more pixels than the largest scan, a colour
+// page far fewer than a black-and-white one.
+constexpr int kMostPictureSide = 32767;
+constexpr qint64 kMostColourPixels = qint64(1) << 26;
+constexpr qint64 kMostBilevelPixels = qint64(1) << 28;
 
 // The mouse buttons and shift keys as the host's events number them.
 int buttonOf(Qt::MouseButtons buttons)
@@ -44,27 +61,93 @@ bool isScan(const QString &type)
     return type == QLatin1String("tif") || type == QLatin1String("tiff");
 }
 
+// One page of a file, as drawn away from the window's thread: it touches
+// nothing but the file, and opens its own copy of the document.
+struct PageJob {
+    QString file;
+    bool pdf = false;
+    int index = 0;
+    int shownWidth = 0;
+};
+
+struct PageResult {
+    QImage image;
+    // Why the page is not shown; empty when it is, or when it could not be
+    // read at all.
+    QString tooLarge;
+};
+
+PageResult drawPdfPage(const PageJob &job)
+{
+    PageResult result;
+    const std::unique_ptr<Poppler::Document> document = Poppler::Document::load(job.file);
+    if (!document || document->isLocked())
+        return result;
+    const std::unique_ptr<Poppler::Page> page = document->page(job.index);
+    if (!page)
+        return result;
+    const QSizeF points = page->pageSizeF();
+    if (!(points.width() > 0 && points.height() > 0) || points.width() > kMostPagePoints
+        || points.height() > kMostPagePoints) {
+        result.tooLarge = QStringLiteral("%1 x %2 points").arg(qRound(points.width())).arg(qRound(points.height()));
+        return result;
+    }
+    double dpi = qMax(job.shownWidth, kLeastShownWidth) * 72.0 / points.width();
+    dpi = qMin(dpi, kMostDotsPerInch);
+    const double pixels = points.width() * points.height() * dpi * dpi / (72.0 * 72.0);
+    if (pixels > double(kMostRenderPixels))
+        dpi *= std::sqrt(double(kMostRenderPixels) / pixels);
+    result.image = page->renderToImage(dpi, dpi);
+    return result;
+}
+
+PageResult drawPicturePage(const PageJob &job)
+{
+    PageResult result;
+    QImageReader reader(job.file);
+    if (job.index > 0 && !reader.jumpToImage(job.index))
+        return result;
+    // The size comes from the file's header, before anything is decoded.
+    const QSize size = reader.size();
+    const bool bilevel = reader.imageFormat() == QImage::Format_Mono || reader.imageFormat() == QImage::Format_MonoLSB;
+    const qint64 pixels = qint64(size.width()) * size.height();
+    if (size.isValid()
+        && (size.width() > kMostPictureSide || size.height() > kMostPictureSide
+            || pixels > (bilevel ? kMostBilevelPixels : kMostColourPixels))) {
+        result.tooLarge = QStringLiteral("%1 x %2 pixels").arg(size.width()).arg(size.height());
+        return result;
+    }
+    result.image = reader.read();
+    return result;
+}
+
+PageResult drawPage(const PageJob &job)
+{
+    return job.pdf ? drawPdfPage(job) : drawPicturePage(job);
+}
+
 } // namespace
 
 // The pages of the shown file: a picture file read page by page through
-// the image reader, or a PDF file.
+// the image reader, or a PDF file. Its pages are drawn away from the
+// window's thread (drawPage); what is kept here only counts them.
 struct ctlViewer::Document {
     QString file;
-    std::unique_ptr<Poppler::Document> pdf;
+    bool pdf = false;
     int pages = 0;
     QString error;
 
     bool open(const QString &path, bool asPdf)
     {
         file = path;
+        pdf = asPdf;
         if (asPdf) {
-            pdf = Poppler::Document::load(path);
-            if (!pdf || pdf->isLocked()) {
+            const std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
+            if (!document || document->isLocked()) {
                 error = QStringLiteral("%1 is no PDF file that can be read").arg(path);
-                pdf.reset();
                 return false;
             }
-            pages = pdf->numPages();
+            pages = document->numPages();
             return pages > 0;
         }
         QImageReader reader(path);
@@ -77,17 +160,8 @@ struct ctlViewer::Document {
         return true;
     }
 
-    QImage page(int index)
-    {
-        if (pdf) {
-            const std::unique_ptr<Poppler::Page> page = pdf->page(index);
-            return page ? page->renderToImage(kPdfDotsPerInch, kPdfDotsPerInch) : QImage();
-        }
-        QImageReader reader(file);
-        if (index > 0 && !reader.jumpToImage(index))
-            return {};
-        return reader.read();
-    }
+    // A page drawn here and now, for writing a scan back.
+    QImage page(int index) const { return drawPage({file, pdf, index, 0}).image; }
 };
 
 ctlViewer::ctlViewer(QWidget *parent)
@@ -98,6 +172,7 @@ ctlViewer::ctlViewer(QWidget *parent)
     , m_pages(new QListWidget(this))
     , m_scroll(new QScrollArea(this))
     , m_page(new QLabel)
+    , m_redraw(new QTimer(this))
 {
     m_previous->setObjectName(QStringLiteral("cmdPrevious"));
     m_previous->setArrowType(Qt::LeftArrow);
@@ -132,6 +207,12 @@ ctlViewer::ctlViewer(QWidget *parent)
     connect(m_pages, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row >= 0 && row != m_current)
             showPage(row);
+    });
+    m_redraw->setSingleShot(true);
+    m_redraw->setInterval(150);
+    connect(m_redraw, &QTimer::timeout, this, [this] {
+        if (m_document && m_current >= 0)
+            drawCurrentPage();
     });
     translateTexts();
     clear();
@@ -237,7 +318,8 @@ void ctlViewer::showPage(int prmIndex)
     if (!m_document || prmIndex < 0 || prmIndex >= pageCount())
         return;
     m_current = prmIndex;
-    m_image = m_document->page(m_pageMap.at(prmIndex));
+    m_image = QImage();
+    m_page->clear();
     {
         const QSignalBlocker blocker(m_pages);
         m_pages->setCurrentRow(prmIndex, QItemSelectionModel::NoUpdate);
@@ -246,7 +328,42 @@ void ctlViewer::showPage(int prmIndex)
         tr(QStringLiteral("Pagina $%$ van $%$ pagina's"), {QString::number(prmIndex + 1), QString::number(pageCount())}));
     m_previous->setEnabled(prmIndex > 0 || m_allowMultipleDocScroll);
     m_next->setEnabled(prmIndex + 1 < pageCount() || m_allowMultipleDocScroll);
-    scaleImage();
+    drawCurrentPage();
+}
+
+int ctlViewer::shownWidth() const
+{
+    return qMax(1, m_scroll->viewport()->width() - 4);
+}
+
+void ctlViewer::drawCurrentPage()
+{
+    // A crafted file can make a page cost seconds and much memory: it is
+    // drawn away from the window, which stays usable meanwhile. A page
+    // asked for later makes the answer for this one moot.
+    const quint64 generation = ++m_generation;
+    const int page = m_current;
+    const PageJob job{m_document->file, m_document->pdf, m_pageMap.at(page), shownWidth()};
+    m_drawnWidth = job.shownWidth;
+    m_drawing = true;
+    auto *watcher = new QFutureWatcher<PageResult>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, page] {
+        watcher->deleteLater();
+        if (generation != m_generation)
+            return;
+        m_drawing = false;
+        const PageResult result = watcher->result();
+        m_image = result.image;
+        if (!result.tooLarge.isEmpty())
+            PromptService::instance().msgBox(
+                tr(QStringLiteral("Pagina $%$ van \"$%$\" is te groot om te tonen."),
+                   {QString::number(m_pageMap.value(page) + 1), m_description})
+                    + QStringLiteral(" (") + result.tooLarge + QLatin1Char(')'),
+                int(prompt::OkOnly) | prompt::Exclamation, PromptService::applicationTitle());
+        scaleImage();
+        Q_EMIT PageDrawn(page + 1);
+    });
+    watcher->setFuture(QtConcurrent::run(drawPage, job));
 }
 
 void ctlViewer::scaleImage()
@@ -256,7 +373,7 @@ void ctlViewer::scaleImage()
         return;
     }
     // The page fills the width the view has, never more than its own size.
-    const int width = qMax(1, m_scroll->viewport()->width() - 4);
+    const int width = shownWidth();
     const QImage shown = m_image.width() > width ? m_image.scaledToWidth(width, Qt::SmoothTransformation) : m_image;
     m_page->setPixmap(QPixmap::fromImage(shown));
 }
@@ -265,10 +382,19 @@ void ctlViewer::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     scaleImage();
+    // A PDF page is drawn for the width it is shown at: once the view is
+    // clearly wider than that, it is drawn again, when the resizing rests.
+    if (m_document && m_document->pdf && m_current >= 0 && shownWidth() > m_drawnWidth * 11 / 10
+        && shownWidth() > kLeastShownWidth)
+        m_redraw->start();
 }
 
 void ctlViewer::clear()
 {
+    // A page still being drawn belongs to what is gone.
+    ++m_generation;
+    m_drawing = false;
+    m_redraw->stop();
     m_document.reset();
     m_pageMap.clear();
     m_current = -1;

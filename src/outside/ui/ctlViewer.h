@@ -11,13 +11,16 @@
 class QLabel;
 class QListWidget;
 class QScrollArea;
+class QTimer;
 class QToolButton;
 class clsTranslate;
 
 // Shows one stored document: the pages of a scan (a TIFF file of any
 // number of pages) or of any other picture, the pages of a PDF file, one at
 // a time with a list of the pages beside them. A document of another type
-// goes to the desktop's program for it.
+// goes to the desktop's program for it. Pages are drawn away from the
+// window's thread, a PDF page at the width it is shown; a page larger than
+// any paper or scan is refused with a message.
 //
 // The host hands the viewer a way to open a file in the desktop's program
 // and, to save a scan whose pages were deleted, a way to write pages into
@@ -79,7 +82,10 @@ public:
     int pageCount() const;
     // From 1; 0 when nothing is shown.
     int currentPage() const { return m_current + 1; }
+    // The current page as drawn; null while it is being drawn (PageDrawn
+    // follows) and when it could not be.
     QImage currentImage() const { return m_image; }
+    bool isDrawing() const { return m_drawing; }
     bool isChanged() const { return m_changed; }
     QListWidget *pageList() const { return m_pages; }
 
@@ -98,6 +104,8 @@ Q_SIGNALS:
     void EvOpenDossier(const QString &prmKey, const QString &prmType);
     // The document went to the desktop's program.
     void EvExternalViewerOpened();
+    // Page prmPage (from 1) is drawn, or could not be.
+    void PageDrawn(int prmPage);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -109,6 +117,8 @@ private:
     void translateTexts();
     bool openExternally();
     void showPage(int prmIndex);
+    void drawCurrentPage();
+    int shownWidth() const;
     void fillPageList();
     void scaleImage();
     void clear();
@@ -125,6 +135,11 @@ private:
     QList<int> m_pageMap;
     int m_current = -1;
     QImage m_image;
+    // Each page asked for counts up; a drawing that comes back for an
+    // earlier count is dropped.
+    quint64 m_generation = 0;
+    bool m_drawing = false;
+    int m_drawnWidth = 0;
     bool m_changed = false;
     bool m_allowMultipleDocScroll = true;
 
@@ -134,4 +149,5 @@ private:
     QListWidget *m_pages;
     QScrollArea *m_scroll;
     QLabel *m_page;
+    QTimer *m_redraw;
 };

@@ -29,8 +29,16 @@ private Q_SLOTS:
     void otherDocuments_data();
     void otherDocuments();
     void deletedPagesAreSaved();
+    void craftedPages_data();
+    void craftedPages();
+    void pdfPageDrawnForTheWidthShown();
 
 private:
+    // Until the page asked for last is drawn.
+    static bool drawn(const ctlViewer &viewer)
+    {
+        return QTest::qWaitFor([&viewer] { return !viewer.isDrawing(); }, 20000);
+    }
     QString path(const QString &name) const { return m_dir.filePath(name); }
     QTemporaryDir m_dir;
 };
@@ -81,6 +89,7 @@ void tst_ctlViewer::pagesOfAScan()
         viewer.SetNextPage();
     QCOMPARE(viewer.currentPage(), expected);
     // The page read is that page of the file.
+    QVERIFY(drawn(viewer));
     QCOMPARE(DocumentFixtures::bandOf(viewer.currentImage()), expected);
 }
 
@@ -89,9 +98,11 @@ void tst_ctlViewer::pagesOfAPdf()
     ctlViewer viewer;
     QVERIFY(viewer.ShowItem(path(QStringLiteral("two.pdf")), QStringLiteral("pdf"), QStringLiteral("Offerte")));
     QCOMPARE(viewer.pageCount(), 2);
+    QVERIFY(drawn(viewer));
     QVERIFY(viewer.currentImage().height() > viewer.currentImage().width());
     viewer.SetNextPage();
     QCOMPARE(viewer.currentPage(), 2);
+    QVERIFY(drawn(viewer));
     QVERIFY(viewer.currentImage().width() > viewer.currentImage().height());
     viewer.SetPreviousPage();
     QCOMPARE(viewer.currentPage(), 1);
@@ -203,11 +214,71 @@ void tst_ctlViewer::deletedPagesAreSaved()
     QCOMPARE(TiffFile::pageCount(scan, pages), 0);
     QCOMPARE(pages, 2);
     QVERIFY(viewer.ShowItem(scan, QStringLiteral("tif"), QStringLiteral("Scan"), 2));
+    QVERIFY(drawn(viewer));
     QCOMPARE(DocumentFixtures::bandOf(viewer.currentImage()), 3);
 
     // Every page selected: a scan keeps at least one.
     viewer.pageList()->selectAll();
     QCOMPARE(viewer.DeleteSelectedThumbs(false), 0);
+}
+
+void tst_ctlViewer::craftedPages_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("shown");
+
+    const QString pdf = path(QStringLiteral("huge.pdf"));
+    QVERIFY(DocumentFixtures::writePdfPage(pdf, 14400, 14400));
+    const QString grey = path(QStringLiteral("huge.tif"));
+    QVERIFY(DocumentFixtures::writeCraftedTiff(grey, 11585, 11585, 8));
+    const QString wide = path(QStringLiteral("wide.tif"));
+    QVERIFY(DocumentFixtures::writeCraftedTiff(wide, 40000, 100, 1));
+    const QString drawing = path(QStringLiteral("a0.pdf"));
+    QVERIFY(DocumentFixtures::writePdfPage(drawing, 2384, 3370));
+    QTest::newRow("a PDF page of 14,400 points a side") << pdf << false;
+    QTest::newRow("a grey page of 11,585 x 11,585 pixels in 123 bytes") << grey << false;
+    QTest::newRow("a black-and-white page wider than any scan") << wide << false;
+    QTest::newRow("a drawing on A0 is shown") << drawing << true;
+}
+
+void tst_ctlViewer::craftedPages()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, shown);
+    ScriptedPrompts prompts;
+    ctlViewer viewer;
+    QSignalSpy drawnPages(&viewer, &ctlViewer::PageDrawn);
+    // The window is back at once; the page follows.
+    QVERIFY(viewer.ShowItem(file, QFileInfo(file).suffix(), QStringLiteral("Stuk")));
+    QCOMPARE(viewer.pageCount(), 1);
+    QVERIFY(drawn(viewer));
+    QCOMPARE(drawnPages.size(), 1);
+    QCOMPARE(viewer.currentImage().isNull(), !shown);
+    QCOMPARE(prompts.shown().size(), shown ? 0 : 1);
+    if (shown) {
+        // Drawn for the width it is shown at, not at a resolution that
+        // would make a large page huge.
+        QVERIFY(viewer.currentImage().width() <= 1000);
+        QVERIFY(viewer.currentImage().height() > viewer.currentImage().width());
+    } else {
+        QVERIFY2(prompts.shown().first().text.contains(QStringLiteral("te groot")), qPrintable(prompts.shown().first().text));
+    }
+}
+
+void tst_ctlViewer::pdfPageDrawnForTheWidthShown()
+{
+    ctlViewer viewer;
+    viewer.resize(1600, 1000);
+    viewer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+    QVERIFY(viewer.ShowItem(path(QStringLiteral("two.pdf")), QStringLiteral("pdf"), QStringLiteral("Offerte")));
+    QVERIFY(drawn(viewer));
+    const int wide = viewer.currentImage().width();
+    QVERIFY2(wide > 1000, qPrintable(QString::number(wide)));
+    // Narrower: the page is shown smaller, and drawn again only when wider.
+    viewer.resize(800, 1000);
+    QTRY_VERIFY(!viewer.isDrawing());
+    QCOMPARE(viewer.currentImage().width(), wide);
 }
 
 QTEST_MAIN(tst_ctlViewer)

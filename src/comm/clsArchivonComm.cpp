@@ -1,0 +1,630 @@
+#include "clsArchivonComm.h"
+
+#include "ArchivonDocs.h"
+#include "CommandSender.h"
+#include "DatabaseLocation.h"
+#include "DossierWindowLogic.h"
+#include "FileHandling.h"
+#include "PromptService.h"
+#include "Recordset.h"
+#include "SimpelFunc.h"
+#include "clsDocument.h"
+#include "clsSettings.h"
+#include "modData.h"
+#include "modDataBase_maintenance.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// Quiet in the caller's program unless asked for (QT_LOGGING_RULES): results say what
+// went wrong.
+Q_LOGGING_CATEGORY(lcComm, "archivon.comm", QtWarningMsg)
+
+namespace {
+
+// A list argument holds at most this many items, as it always has.
+constexpr qsizetype kMostItems = 32767;
+// Names tried for a delivery whose name waits in the import folder already.
+constexpr int kMostNumberedNames = 1000;
+
+std::atomic<clsArchivonComm::PlaceHook> placeHook{nullptr};
+
+// "Blank" is the space alone: a list of one TAB holds two empty items.
+bool isBlank(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c != QLatin1Char(' '))
+            return false;
+    }
+    return true;
+}
+
+QString trimBlanks(const QString &text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && text.at(start) == QLatin1Char(' '))
+        ++start;
+    while (end > start && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return text.mid(start, end - start);
+}
+
+// The items of a TAB list, unchanged, blanks and empty items included; none
+// for a blank text. No when there are too many.
+bool listItems(const QString &text, QStringList &items)
+{
+    items.clear();
+    if (isBlank(text))
+        return true;
+    items = text.split(QLatin1Char('\t'));
+    return items.size() <= kMostItems;
+}
+
+QString systemError(int number)
+{
+    return QString::fromLocal8Bit(std::strerror(number));
+}
+
+// A name that starts with a dot would be hidden, and the dossier window
+// takes in no hidden files: they are copies still being written.
+QString visibleName(QString name)
+{
+    for (qsizetype i = 0; i < name.size() && name.at(i) == QLatin1Char('.'); ++i)
+        name[i] = QLatin1Char('_');
+    return name;
+}
+
+// "Offerte.pdf" as "Offerte (2).pdf": the number goes before the first dot,
+// where the extension begins.
+QString numberedName(const QString &name, int number)
+{
+    const qsizetype dot = name.indexOf(QLatin1Char('.'), 1);
+    const QString base = dot < 0 ? name : name.left(dot);
+    const QString rest = dot < 0 ? QString() : name.mid(dot);
+    return QStringLiteral("%1 (%2)%3").arg(base).arg(number).arg(rest);
+}
+
+// The value of one field of a report line, as text in the user's regional
+// settings (without thousands separators).
+QString reportText(const QVariant &value)
+{
+    QLocale locale = QLocale::system();
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return locale.toString(value.toDouble(), 'g', 15);
+    case QMetaType::QDate:
+        return locale.toString(value.toDate(), QLocale::ShortFormat);
+    case QMetaType::QTime:
+        return locale.toString(value.toTime(), QLocale::ShortFormat);
+    case QMetaType::QDateTime:
+        return locale.toString(value.toDateTime(), QLocale::ShortFormat);
+    case QMetaType::QByteArray:
+        return QString::fromUtf8(value.toByteArray());
+    default:
+        return value.toString();
+    }
+}
+
+// The permission bits of a path without any execute bit; fallback when it
+// cannot be read.
+mode_t readWriteBitsOf(const QString &path, mode_t fallback)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return fallback;
+    return st.st_mode & 0666;
+}
+
+} // namespace
+
+clsArchivonComm::clsArchivonComm() = default;
+
+clsArchivonComm::clsArchivonComm(Seams seams)
+    : m_seams(std::move(seams))
+{
+}
+
+QString clsArchivonComm::fncMainProgram()
+{
+    const QString chosen = qEnvironmentVariable("ARCHIVON_DESK");
+    return chosen.isEmpty() ? QStringLiteral(ARCHIVON_DESK_DEFAULT) : chosen;
+}
+
+DbConnection clsArchivonComm::fncOpenMainDatabase(QString *prmWhy)
+{
+    const QString ini = DatabaseLocation::iniPathBeside(fncMainProgram());
+    QString path;
+    DbError error;
+    // Where the main program offers a choice of databases, the first is
+    // the one a person who does not choose gets.
+    const qint32 kind = DatabaseLocation::fncGetDbPath(ini, QStringLiteral("ArchivonDb"), path, {}, &error);
+    if (error.isError()) {
+        if (prmWhy)
+            *prmWhy = QStringLiteral("%1 cannot be read: %2").arg(ini, error.text());
+        return {};
+    }
+    DbConnection connection;
+    QString why;
+    if (kind == 0) {
+        if (path.isEmpty())
+            why = QStringLiteral("No database is configured: neither %1 nor the data source ArchivonDb names one.")
+                      .arg(ini);
+        else
+            connection = DatabaseLocation::openFile(path, &why);
+    } else {
+        // A server database is opened with the user and password its data
+        // source names, so that the server's own rights for that user hold.
+        connection = modDataBase::fncOpenDataSource(modDataBase::fncReadDataSource(QStringLiteral("ArchivonDb")),
+                                                    QString(), &why);
+    }
+    if (connection.isNull() || !connection.isOpen()) {
+        if (prmWhy)
+            *prmWhy = why.isEmpty() ? QStringLiteral("The database ArchivonDb did not open.") : why;
+        return {};
+    }
+    return connection;
+}
+
+void clsArchivonComm::setPlaceHook(PlaceHook hook)
+{
+    placeHook.store(hook);
+}
+
+qint32 clsArchivonComm::fail(qint32 result, const QString &why)
+{
+    m_lastError = why;
+    qCDebug(lcComm).noquote() << why;
+    return result;
+}
+
+qint32 clsArchivonComm::failDb(const DbError &error)
+{
+    // Database errors are negative, so that no failure reads as a success
+    // or as a number of rows.
+    const qint32 number = error.number < 0 ? error.number : error.number > 0 ? -error.number : ARCHIVONCOMM_E_INTERNAL;
+    return fail(number, error.text());
+}
+
+qint32 clsArchivonComm::send(const QStringList &lines)
+{
+    QString why;
+    qint32 result = 0;
+    if (m_seams.send) {
+        result = m_seams.send(lines, &why);
+    } else {
+        CommandSender::Options options;
+        options.program = fncMainProgram();
+        result = CommandSender(options).send(lines, &why);
+    }
+    switch (result) {
+    case CommandSender::Sent:
+        return 0;
+    case CommandSender::BadLine:
+        return fail(ARCHIVONCOMM_E_ARGUMENT, why);
+    case CommandSender::NoFile:
+        return fail(ARCHIVONCOMM_E_FILE, why);
+    case CommandSender::NotReached:
+        return fail(ARCHIVONCOMM_E_NOT_REACHED, why);
+    case CommandSender::NoAnswer:
+        return fail(ARCHIVONCOMM_E_NO_ANSWER, why);
+    default:
+        return fail(ARCHIVONCOMM_E_INTERNAL, why);
+    }
+}
+
+DbConnection clsArchivonComm::openDatabase()
+{
+    QString why;
+    DbConnection connection = m_seams.openDatabase ? m_seams.openDatabase(&why) : fncOpenMainDatabase(&why);
+    if (connection.isNull() || !connection.isOpen()) {
+        fail(ARCHIVONCOMM_E_NO_DATABASE, why.isEmpty() ? QStringLiteral("The database did not open.") : why);
+        return {};
+    }
+    return connection;
+}
+
+qint32 clsArchivonComm::fncWriteDossierCommand(bool prmCreate, bool prmOpen, const QString &prmDossierId,
+                                               const QString &prmDossierType, const QString &prmDossierValues,
+                                               const QString &prmDossierTabs, const QString &prmTabToOpen,
+                                               const QString &prmStatus, const QString &prmDisplaySettings)
+{
+    QStringList values, tabs;
+    if (!listItems(prmDossierValues, values) || !listItems(prmDossierTabs, tabs))
+        return fail(ARCHIVONCOMM_E_OVERFLOW, QStringLiteral("A list holds more than %1 items.").arg(kMostItems));
+    const QString command = prmCreate && prmOpen ? QStringLiteral("OpenOrCreateDossier")
+        : prmCreate                               ? QStringLiteral("CreateDossier")
+                                                  : QStringLiteral("OpenDossier");
+    QStringList lines{QStringLiteral("Command=") + command, QStringLiteral("Type=") + prmDossierType,
+                      QStringLiteral("Key=") + prmDossierId, QStringLiteral("TabToOpen=") + prmTabToOpen,
+                      QStringLiteral("Status=") + prmStatus};
+    for (qsizetype i = 0; i < values.size(); ++i)
+        lines << QStringLiteral("Value%1=").arg(i + 1) + values.at(i);
+    for (const QString &tab : std::as_const(tabs))
+        lines << QStringLiteral("Tab=") + tab;
+    if (!prmDisplaySettings.isEmpty())
+        lines << QStringLiteral("DisplaySettings=") + prmDisplaySettings;
+    return send(lines);
+}
+
+qint32 clsArchivonComm::fncCreateDossier(const QString &prmDossierId, const QString &prmDossierType,
+                                         const QString &prmDossierValues, const QString &prmDossierTabs,
+                                         const QString &prmTabToOpen, const QString &prmStatus,
+                                         const QString &prmDisplaySettings)
+{
+    m_lastError.clear();
+    return fncWriteDossierCommand(true, false, prmDossierId, prmDossierType, prmDossierValues, prmDossierTabs,
+                                  prmTabToOpen, prmStatus, prmDisplaySettings);
+}
+
+qint32 clsArchivonComm::fncOpenOrCreateDossier(const QString &prmDossierId, const QString &prmDossierType,
+                                               const QString &prmDossierValues, const QString &prmDossierTabs,
+                                               const QString &prmTabToOpen, const QString &prmStatus,
+                                               const QString &prmDisplaySettings)
+{
+    m_lastError.clear();
+    return fncWriteDossierCommand(true, true, prmDossierId, prmDossierType, prmDossierValues, prmDossierTabs,
+                                  prmTabToOpen, prmStatus, prmDisplaySettings);
+}
+
+qint32 clsArchivonComm::fncOpenDossier(const QString &prmDossierId, const QString &prmDossierType,
+                                       const QString &prmTabToOpen)
+{
+    m_lastError.clear();
+    return fncWriteDossierCommand(false, true, prmDossierId, prmDossierType, QString(), QString(), prmTabToOpen,
+                                  QString(), QString());
+}
+
+qint32 clsArchivonComm::fncSearchDossier(const QString &prmDossierType)
+{
+    m_lastError.clear();
+    return send({QStringLiteral("Command=SearchDossier"), QStringLiteral("Type=") + prmDossierType});
+}
+
+qint32 clsArchivonComm::fncStoreDocument(const QString &prmDocumentString)
+{
+    m_lastError.clear();
+    QStringList documents;
+    if (!listItems(prmDocumentString, documents))
+        return fail(ARCHIVONCOMM_E_OVERFLOW, QStringLiteral("A list holds more than %1 items.").arg(kMostItems));
+    QStringList lines{QStringLiteral("Command=StoreDocument")};
+    for (const QString &document : std::as_const(documents)) {
+        // The main program runs in a folder of its own: a path relative to
+        // the caller's folder would name another file there.
+        const bool relative = !document.isEmpty() && QDir::isRelativePath(document);
+        lines << QStringLiteral("Document=") + (relative ? QFileInfo(document).absoluteFilePath() : document);
+    }
+    return send(lines);
+}
+
+qint32 clsArchivonComm::fncOpenPostBoxes()
+{
+    m_lastError.clear();
+    return send({QStringLiteral("Command=OpenPostboxes")});
+}
+
+qint32 clsArchivonComm::fncOpenDocument(const QString &prmDocumentName, const QString &prmDossierId,
+                                        const QString &prmDossierType, const QString &prmTabToStore,
+                                        const QString &prmTabType)
+{
+    m_lastError.clear();
+    const qint32 result = fncFindDocument(prmDocumentName, prmDossierId, prmDossierType, prmTabToStore, prmTabType, true);
+    return result < 0 ? result : 0;
+}
+
+qint32 clsArchivonComm::fncFindDocument(const QString &prmDocumentName, const QString &prmDossierId,
+                                        const QString &prmDossierType, const QString &prmTabToStore,
+                                        const QString &prmTabType, bool prmOpen)
+{
+    m_lastError.clear();
+    const DbConnection connection = openDatabase();
+    if (connection.isNull())
+        return ARCHIVONCOMM_E_NO_DATABASE;
+    auto firstRow = [&connection](const QString &sql, const QVariantList &values) {
+        return modData::fncOpenRecordset(sql, ado::adCmdText, connection, values);
+    };
+
+    RecordsetPtr rs = firstRow(QStringLiteral("select TypeId from tblDossierTypes where DossierType = ?"),
+                               {prmDossierType});
+    if (!rs->isOpen())
+        return failDb(rs->lastError());
+    if (rs->Eof())
+        return fail(ARCHIVONCOMM_NO_TYPE, QStringLiteral("There is no dossier type %1.").arg(prmDossierType));
+    const qint32 typeId = rs->Fields(0).Value().toInt();
+
+    // The key is a number: DossierId is a number column.
+    qint32 key = 0;
+    if (!SimpelFunc::isWholeNumber(prmDossierId.trimmed(), &key))
+        return fail(ARCHIVONCOMM_NO_DOSSIER, QStringLiteral("The dossier key %1 is no whole number.").arg(prmDossierId));
+    rs = firstRow(QStringLiteral("select RefId from tblDossierReference where DossierId = ? and DossierType = ?"),
+                  {key, typeId});
+    if (!rs->isOpen())
+        return failDb(rs->lastError());
+    if (rs->Eof())
+        return fail(ARCHIVONCOMM_NO_DOSSIER,
+                    QStringLiteral("There is no dossier %1 of the type %2.").arg(prmDossierId, prmDossierType));
+    const qint32 refId = rs->Fields(0).Value().toInt();
+
+    rs = firstRow(QStringLiteral("select RefTabId from tblDossierRefTabs where DossierReferenceId = ? and TabType = ? "
+                                 "and TabDescription = ?"),
+                  {refId, prmTabType, prmTabToStore});
+    if (!rs->isOpen())
+        return failDb(rs->lastError());
+    if (rs->Eof())
+        return fail(ARCHIVONCOMM_NO_TAB,
+                    QStringLiteral("The dossier has no tab %1 of the tab type %2.").arg(prmTabToStore, prmTabType));
+    const qint32 refTabId = rs->Fields(0).Value().toInt();
+    rs.reset();
+
+    qint32 treeId = 0, topItemId = 0, missing = 0;
+    DbError error;
+    const qint32 found = DocumentTree::fncFindTree(connection, dossierwindow::fncTreeKey(prmDossierType, refTabId),
+                                                   treeId, topItemId, &error, &missing);
+    if (found == 1) {
+        const qint32 code = missing == 1 ? ARCHIVONCOMM_NO_TREE_KEY
+            : missing == 2               ? ARCHIVONCOMM_NO_TREE_RELATION
+                                         : ARCHIVONCOMM_NO_TREE;
+        return fail(code, QStringLiteral("The tab %1 holds no documents.").arg(prmTabToStore));
+    }
+    if (found != 0)
+        return failDb(error);
+    QList<DocumentTreeNode> items;
+    if (DocumentTree::fncLoad(connection, topItemId, items, &error) != 0)
+        return failDb(error);
+
+    bool sent = false;
+    const qint32 result = fncFindItemInTree(prmDocumentName, items, prmOpen, sent);
+    if (prmOpen && !sent)
+        return fail(ARCHIVONCOMM_NO_TYPE, QStringLiteral("The tab holds no document %1.").arg(prmDocumentName));
+    return result;
+}
+
+qint32 clsArchivonComm::fncFindItemInTree(const QString &prmDocumentName, const QList<DocumentTreeNode> &prmLevel,
+                                          bool prmOpen, bool &prmSent)
+{
+    qint32 result = 0;
+    for (const DocumentTreeNode &item : prmLevel) {
+        if (item.isDocument()) {
+            if (item.description != prmDocumentName)
+                continue;
+            if (!prmOpen)
+                return item.itemId;
+            // One document is opened, the first met, and the walk ends
+            // with the hand-over's own result.
+            prmSent = true;
+            return send({QStringLiteral("Command=OpenDocument"), QStringLiteral("ItemId=") + QString::number(item.itemId)});
+        }
+        const qint32 below = fncFindItemInTree(prmDocumentName, item.children, prmOpen, prmSent);
+        if (prmSent || below >= 1)
+            return below;
+        result = -1;
+    }
+    return result;
+}
+
+qint32 clsArchivonComm::fncStoreDocumentInDossier(const QString &prmDocumentString, const QString &prmDossierId,
+                                                  const QString &prmDossierType, const QString &prmTabToStore,
+                                                  const QString &prmTabType, const QString &prmFolderToStore,
+                                                  const QString &prmDocumentNamesString, qint16 prmOverwrite)
+{
+    m_lastError.clear();
+    QStringList sources, names;
+    if (!listItems(prmDocumentString, sources) || !listItems(prmDocumentNamesString, names))
+        return fail(ARCHIVONCOMM_E_OVERFLOW, QStringLiteral("A list holds more than %1 items.").arg(kMostItems));
+
+    const DbConnection connection = openDatabase();
+    if (connection.isNull())
+        return ARCHIVONCOMM_E_NO_DATABASE;
+    QString importPath;
+    {
+        clsSettings settings;
+        settings.setDbConnection(connection);
+        const bool exists = settings.GetSetting(QStringLiteral("DossierSettings"), QStringLiteral("ImportDocumentsPath"),
+                                                importPath, true);
+        const DbError error = settings.lastError();
+        settings.CloseObject();
+        if (!exists && error.isError())
+            return failDb(error);
+        // An empty or relative import path would put the files wherever
+        // the caller happens to run.
+        if (!exists || importPath.trimmed().isEmpty() || !QDir::isAbsolutePath(importPath))
+            return fail(ARCHIVONCOMM_NO_IMPORT_PATH,
+                        QStringLiteral("The setting DossierSettings/ImportDocumentsPath names no import folder."));
+    }
+
+    // Every file is tried; the first failure is the answer.
+    qint32 first = 0;
+    QString firstWhy;
+    for (qsizetype i = 0; i < sources.size(); ++i) {
+        const qint32 result = storeOne(connection, importPath, sources.at(i), i < names.size() ? names.at(i) : QString(),
+                                       prmDossierId, prmDossierType, prmTabToStore, prmTabType, prmFolderToStore,
+                                       prmOverwrite);
+        if (result != 0 && first == 0) {
+            first = result;
+            firstWhy = m_lastError;
+        }
+    }
+    m_lastError = firstWhy;
+    return first;
+}
+
+qint32 clsArchivonComm::storeOne(const DbConnection &connection, const QString &importFolder, const QString &source,
+                                 const QString &name, const QString &dossierId, const QString &dossierType,
+                                 const QString &tabToStore, const QString &tabType, const QString &folderToStore,
+                                 qint16 overwrite)
+{
+    const QString sourceName = source.section(QLatin1Char('/'), -1);
+    // A name without a dot takes the source's extension: everything from
+    // the source name's first dot.
+    QString fileName = name;
+    if (fileName.isEmpty())
+        fileName = sourceName;
+    else if (!fileName.contains(QLatin1Char('.')) && sourceName.contains(QLatin1Char('.')))
+        fileName += sourceName.mid(sourceName.indexOf(QLatin1Char('.')));
+
+    bool replace = false;
+    qint32 storedId = 0;
+    if (overwrite > 0) {
+        const QString lookUp = (name.isEmpty() ? sourceName : name).section(QLatin1Char('.'), 0, 0);
+        const qint32 found = fncFindDocument(lookUp, dossierId, dossierType, tabToStore, tabType, false);
+        // Not found, or no way to the tab's documents: a new document.
+        if (found < ARCHIVONCOMM_NO_TREE)
+            return found;
+        if (found > 0) {
+            storedId = found;
+            if (overwrite != 2) {
+                replace = true;
+            } else if (m_seams.prompts) {
+                replace = m_seams.prompts->msgBox(
+                              QStringLiteral("Dit document bestaat al in het dossier, wilt u dit overschrijven?"),
+                              int(prompt::YesNo) | int(prompt::DefaultButton2),
+                              QStringLiteral("Bevestigen overschrijven document"))
+                    == prompt::Yes;
+            } else {
+                qCInfo(lcComm).noquote() << "Nobody to ask whether document" << found << "is to be replaced: not replaced.";
+            }
+        }
+    }
+
+    if (replace) {
+        // The tree names its documents by their stable id.
+        clsDocument document;
+        document.setDbConnection(connection);
+        document.setDocId(storedId);
+        document.SelectDocument();
+        document.ReadRecord();
+        const QString stored = document.Eof() ? QString()
+                                              : ArchivonDocs::fncBuildDocumentFileName(document.DocId(), document.DocType(),
+                                                                                       document.Folder(), connection,
+                                                                                       document.DocumentPath());
+        document.CloseObject();
+        if (stored.isEmpty())
+            return fail(ARCHIVONCOMM_E_FILE, QStringLiteral("The file of stored document %1 is not known.").arg(storedId));
+        // The stored file keeps its name, and its name says its type: a
+        // file of another type is stored as a new document instead.
+        if (QFileInfo(stored).suffix().compare(QFileInfo(sourceName).suffix(), Qt::CaseInsensitive) == 0) {
+            QString temporary;
+            if (const int why = FileHandling::copyBeside(source, stored, temporary))
+                return fail(ARCHIVONCOMM_E_FILE, QStringLiteral("%1: %2").arg(source, systemError(why)));
+            // Whoever could read the stored document still can.
+            ::chmod(QFile::encodeName(temporary).constData(), readWriteBitsOf(stored, 0644));
+            if (const PlaceHook hook = placeHook.load())
+                hook(temporary, stored);
+            if (const int why = FileHandling::placeFile(temporary, stored, true)) {
+                FileHandling::fncDeleteFile(temporary);
+                return fail(ARCHIVONCOMM_E_FILE, QStringLiteral("%1: %2").arg(stored, systemError(why)));
+            }
+            return 0;
+        }
+        qCInfo(lcComm).noquote() << source << "is no" << QFileInfo(stored).suffix()
+                                 << "file; it is stored as a new document, not over document" << storedId;
+    }
+
+    // The tab's folder right inside the import folder, made when missing;
+    // the import folder itself must be there (it is a shared folder, and a
+    // new one would hide that the share is missing).
+    QString folder = FileHandling::safePathIn(importFolder,
+                                              dossierwindow::fncQueueName(0, dossierId, tabType, tabToStore));
+    if (folder.isEmpty())
+        return fail(ARCHIVONCOMM_E_ARGUMENT, QStringLiteral("The tab's folder cannot be named."));
+    QStringList levels;
+    for (const QString &level : folderToStore.split(QRegularExpression(QStringLiteral("[/\\\\]")), Qt::SkipEmptyParts))
+        levels << level;
+    for (qsizetype i = -1; i < levels.size(); ++i) {
+        if (i >= 0) {
+            folder = FileHandling::safePathIn(folder, visibleName(levels.at(i)));
+            if (folder.isEmpty())
+                return fail(ARCHIVONCOMM_E_ARGUMENT,
+                            QStringLiteral("%1 cannot be a folder of the import folder.").arg(folderToStore));
+        }
+        if (!QFileInfo(folder).isDir() && ::mkdir(QFile::encodeName(folder).constData(), 0777) != 0 && errno != EEXIST)
+            return fail(ARCHIVONCOMM_E_FILE, QStringLiteral("%1: %2").arg(folder, systemError(errno)));
+    }
+    // A link in the import folder may lead anywhere.
+    if (!FileHandling::isInsideFolder(folder, importFolder))
+        return fail(ARCHIVONCOMM_E_ARGUMENT, QStringLiteral("%1 lies outside the import folder.").arg(folder));
+
+    const QString target = FileHandling::safePathIn(folder, visibleName(fileName));
+    if (target.isEmpty())
+        return fail(ARCHIVONCOMM_E_ARGUMENT, QStringLiteral("%1 cannot be a file name.").arg(fileName));
+    QString temporary;
+    if (const int why = FileHandling::copyBeside(source, target, temporary))
+        return fail(ARCHIVONCOMM_E_FILE, QStringLiteral("%1: %2").arg(source, systemError(why)));
+    // Readable by whoever may read the tab's folder, as a file made there.
+    ::chmod(QFile::encodeName(temporary).constData(), readWriteBitsOf(folder, 0600));
+    if (const PlaceHook hook = placeHook.load())
+        hook(temporary, target);
+    // Never over a file that waits there: two deliveries of one name keep
+    // both, the later one numbered.
+    int why = FileHandling::placeFile(temporary, target, false);
+    for (int number = 2; why == EEXIST && number <= kMostNumberedNames; ++number) {
+        const QString numbered = FileHandling::safePathIn(folder, numberedName(QFileInfo(target).fileName(), number));
+        why = numbered.isEmpty() ? EINVAL : FileHandling::placeFile(temporary, numbered, false);
+    }
+    if (why != 0) {
+        FileHandling::fncDeleteFile(temporary);
+        return fail(ARCHIVONCOMM_E_FILE, QStringLiteral("%1: %2").arg(target, systemError(why)));
+    }
+    return 0;
+}
+
+qint32 clsArchivonComm::fncExecuteQuery(const QString &prmQuery, const QString &prmOutputPath, const QString &prmDbPath)
+{
+    m_lastError.clear();
+    DbConnection connection;
+    if (prmDbPath.isEmpty()) {
+        connection = openDatabase();
+    } else {
+        QString why;
+        connection = DatabaseLocation::openFile(prmDbPath, &why);
+        if (connection.isNull())
+            fail(ARCHIVONCOMM_E_NO_DATABASE, why);
+    }
+    if (connection.isNull())
+        return ARCHIVONCOMM_E_NO_DATABASE;
+
+    // Whether the statement gives rows is the engine's answer, not a guess
+    // from its words.
+    const RecordsetPtr rs = Recordset::open(connection, prmQuery);
+    if (!rs->isOpen()) {
+        if (rs->lastError().isError())
+            return failDb(rs->lastError());
+        return qint32(std::clamp<qint64>(rs->RowsAffected(), 0, std::numeric_limits<qint32>::max()));
+    }
+    const qint32 count = rs->RecordCount();
+    if (prmOutputPath.isEmpty())
+        return count;
+
+    // Written under a temporary name and renamed over the report, so that
+    // a report is whole or the old one stays.
+    QSaveFile report(prmOutputPath);
+    if (!report.open(QIODevice::WriteOnly))
+        return fail(ARCHIVONCOMM_E_FILE, QStringLiteral("%1: %2").arg(prmOutputPath, report.errorString()));
+    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
+        QString line;
+        for (int i = 0; i < rs->fieldCount(); ++i) {
+            const QVariant value = rs->Fields(i).Value();
+            line += value.isNull() ? QStringLiteral(" NULL") : QLatin1Char(' ') + trimBlanks(reportText(value));
+        }
+        report.write(line.toUtf8() + "\r\n");
+    }
+    report.write(" \r\n" + QByteArray::number(count) + " records gevonden\r\n \r\n");
+    if (!report.commit())
+        return fail(ARCHIVONCOMM_E_FILE, QStringLiteral("%1: %2").arg(prmOutputPath, report.errorString()));
+    return count;
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// A file that another program names to this one: a command file, or a
+// document a command file asks to have stored. Such a name is outside
+// input. It may name a pipe that never ends, a device, a sparse file of
+// gigabytes, a folder, a link to someone's private file or a secret kept
+// in the home. OutsideFile looks at what the name is before it opens
+// anything, opens only a plain file, never waits while opening, and keeps
+// the descriptor, so that what is then read or copied is exactly the file
+// that was looked at, whatever happens to the name meanwhile.
+class OutsideFile {
+public:
+    enum class Kind {
+        // A command file: a link to one is followed (a shortcut may be a
+        // link), and a relative name is taken from the current folder.
+        CommandFile,
+        // A document to be stored: named by its full path, not a link,
+        // nothing hidden in the home (".ssh", ".gnupg", ".netrc" and the
+        // like hold what no dossier should) and nothing of the system's
+        // own folders.
+        Document,
+    };
+
+    OutsideFile() = default;
+    ~OutsideFile();
+    OutsideFile(const OutsideFile &) = delete;
+    OutsideFile &operator=(const OutsideFile &) = delete;
+
+    // Opens prmPath for reading: 0, or the error number with the reason in
+    // errorText(). ENOENT: nothing of that name. ELOOP: a link where a
+    // document was asked for. EINVAL: no plain file (a pipe, a device, a
+    // folder), a document not named by its full path, or a name holding a
+    // NUL character. EACCES: hidden in the home, or a file of the system.
+    // EFBIG: larger than prmMostBytes (when that is 0 or more).
+    int open(const QString &prmPath, Kind prmKind, qint64 prmMostBytes = -1);
+    void close();
+
+    bool isOpen() const { return m_fd >= 0; }
+    int descriptor() const { return m_fd; }
+    qint64 size() const { return m_size; }
+    // Where the open file lies, every link resolved.
+    QString realPath() const { return m_realPath; }
+    // A name that opens the very file that was looked at, for a copy that
+    // is made by name.
+    QString descriptorPath() const;
+    // Reads the whole file (never more than the limit given to open): 0 or
+    // the error number.
+    int readAll(QByteArray &prmContent);
+    QString errorText() const { return m_error; }
+
+    // Whether prmPath lies below the user's home with a hidden name on the
+    // way there (a name that starts with ".").
+    static bool isHiddenInHome(const QString &prmPath);
+    // Whether prmPath lies in the folders where the system shows its
+    // processes, devices and kernel as files (/proc, /sys, /dev).
+    static bool isSystemFile(const QString &prmPath);
+
+private:
+    int fail(int number, const QString &text);
+
+    int m_fd = -1;
+    qint64 m_size = 0;
+    qint64 m_mostBytes = -1;
+    QString m_realPath;
+    QString m_error;
+};

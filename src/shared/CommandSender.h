@@ -1,0 +1,65 @@
+#pragma once
+
+#include "InstanceChannel.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+class ProcessRunner;
+
+// Hands a command file to the main program, for every program that asks
+// the main program for something (the automation library, the add-in).
+//
+// The file is written into the user's private temporary folder and named
+// to the running copy over its socket as "open=" and the file's path. When
+// no copy runs, the main program is started and the file is handed to it
+// as soon as it serves its socket. The file is deleted once the main
+// program has answered "OK", for by then it has read or copied the file;
+// a hand-over that gets no answer in time is a failure, never a silent
+// success.
+class CommandSender {
+public:
+    // What send() answers; 0 is success.
+    enum Result : qint32 {
+        Sent = 0,
+        BadLine = 1,    // a line holds a line break (it would forge further lines)
+        NoFile = 2,     // the command file could not be made or written
+        NotReached = 3, // no copy runs, and none could be started
+        NoAnswer = 4,   // the main program did not answer "OK" in time
+    };
+
+    struct Options {
+        // The main program to start when no copy runs; empty: none is
+        // started.
+        QString program;
+        // The folder of the running copy's lock and socket; empty: the
+        // user's.
+        QString instanceFolder;
+        // How long a running copy has to answer, and how long a copy that
+        // is started has to come up and answer.
+        int answerTimeoutMs = 10000;
+        int startTimeoutMs = 30000;
+        // Starts the main program; nullptr: ProcessRunner::instance().
+        ProcessRunner *runner = nullptr;
+    };
+
+    CommandSender();
+    explicit CommandSender(Options options);
+
+    // The text of a command file: every line followed by CR LF, in UTF-8
+    // (which the main program's reader takes as such). No when a line
+    // holds CR or LF; *prmError then says which.
+    static bool fncCommandFileText(const QStringList &prmLines, QByteArray &prmText, QString *prmError = nullptr);
+
+    // Writes the lines as a command file and hands it over; 0 or a Result.
+    // *prmError says why not.
+    qint32 send(const QStringList &prmLines, QString *prmError = nullptr) const;
+
+    // Hands one command string to the main program, starting it when no
+    // copy runs.
+    InstanceChannel::Outcome handOver(const QString &prmCommand, QString *prmError = nullptr) const;
+
+private:
+    Options m_options;
+};
