@@ -1,7 +1,8 @@
 # The README's commands. The logic lives in CMake and in tools/.
 BUILD ?= build
 JOBS ?= $(shell nproc)
-# make bench DOSSIERS=100000 DOCUMENTS=400000 SAMPLES=50 for a smaller run.
+# make bench DOSSIERS=100000 DOCUMENTS=400000 SAMPLES=50 for a smaller run;
+# IMPORT_DOSSIERS sets the size of the import benchmark (100000).
 DOSSIERS ?= 1000000
 DOCUMENTS ?= 3200000
 SAMPLES ?= 100
@@ -12,6 +13,7 @@ MARIADB ?=
 MARIADB_SERVER ?=
 MARIADB_USER ?=
 export MARIADB MARIADB_SERVER MARIADB_USER
+IMPORT_DOSSIERS ?= 100000
 PREFIX ?=
 
 .PHONY: deps configure build test bench run install clean fuzz
@@ -49,10 +51,11 @@ install: configure
 bench: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARCHIVON_BENCH=ON >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target bench_newDossier bench_startup bench_search bench_docSearch \
-	  bench_windowLink
+	  bench_windowLink bench_import
 	@$(BUILD)/bench/bench_startup
 	@$(BUILD)/bench/bench_windowLink
 	@ARCHIVON_BENCH_DOSSIERS=$(DOSSIERS) ARCHIVON_BENCH_DOCUMENTS=$(DOCUMENTS) ARCHIVON_BENCH_SAMPLES=$(SAMPLES) \
+	  ARCHIVON_BENCH_IMPORT_DOSSIERS=$(IMPORT_DOSSIERS) \
 	  JOBS=$(JOBS) tools/run-tests.sh $(BUILD) -R '^bench_' --verbose
 
 # The command reader under libFuzzer with sanitizers, in its own build

@@ -7,6 +7,7 @@
 #include "LostWindowWatch.h"
 #include "QtPromptService.h"
 #include "QtScreens.h"
+#include "RightsAdapter.h"
 #include "SearchFormAdapter.h"
 #include "TerminationSignals.h"
 #include "ViewerAdapter.h"
@@ -52,6 +53,7 @@ int main(int argc, char *argv[])
     options.windows.viewer = [] { return std::make_unique<ViewerAdapter>(); };
     options.windows.fileSettings = [] { return std::make_unique<FileSettingsAdapter>(); };
     options.windows.openFromWindow = [] { return std::make_unique<WindowLinkAdapter>(); };
+    options.windows.rights = [] { return std::make_unique<RightsAdapter>(); };
 
     int exitCode = 0;
     {

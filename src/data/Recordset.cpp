@@ -1,5 +1,7 @@
 #include "Recordset.h"
 
+#include "PreparedStatement.h"
+
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -351,6 +353,33 @@ void noteStatement(const DbConnection &connection, const QString &sql, bool isSe
     connection.noteWrite();
 }
 
+// A column's type as the record-set world knows it, and the size of a text
+// column (0 for others and for no limit).
+ado::DataType columnTypeOf(const DbConnection &connection, const QSqlField &field, qint32 *size)
+{
+    const DbEngine engine = connection.engine();
+    ado::DataType type = typeOf(field, engine);
+    qint32 length = field.length() > 0 ? qint32(field.length()) : 0;
+    // The MySQL client reports text sizes in bytes of utf8mb4.
+    if (engine == DbEngine::MySql && ado::isText(type))
+        length /= 4;
+    if (engine == DbEngine::Sqlite && !field.tableName().isEmpty()) {
+        // The file database's driver knows neither sizes nor most type
+        // names: the table's declaration tells them.
+        for (const DbConnection::ColumnInfo &declared : connection.columnsOf(field.tableName())) {
+            if (declared.name.compare(field.name(), Qt::CaseInsensitive) != 0)
+                continue;
+            if (const ado::DataType declaredAs = declaredType(declared.declaredType); declaredAs != ado::adEmpty)
+                type = declaredAs;
+            length = ado::isText(type) ? declaredSize(declared.declaredType) : 0;
+            break;
+        }
+    }
+    if (size)
+        *size = length;
+    return type;
+}
+
 // The connection's database, made again first when the server dropped it
 // and no unit is open; why it cannot be had in *error.
 QSqlDatabase openedFor(const DbConnection &connection, DbError *error)
@@ -451,33 +480,14 @@ void Recordset::execute(const QString &sql, const QVariantList &values)
 
 void Recordset::loadColumns(const QSqlRecord &record)
 {
-    const DbEngine engine = m_connection.engine();
     m_columns.resize(record.count());
     for (int i = 0; i < record.count(); ++i) {
         const QSqlField field = record.field(i);
         Column &column = m_columns[i];
         column.name = field.name();
         column.table = field.tableName();
-        column.metaType = field.metaType();
-        column.type = typeOf(field, engine);
-        qint32 size = field.length() > 0 ? qint32(field.length()) : 0;
-        // The MySQL client reports text sizes in bytes of utf8mb4.
-        if (engine == DbEngine::MySql && ado::isText(column.type))
-            size /= 4;
-        if (engine == DbEngine::Sqlite && !column.table.isEmpty()) {
-            // The file database's driver knows neither sizes nor most type
-            // names: the table's declaration tells them.
-            for (const DbConnection::ColumnInfo &declared : m_connection.columnsOf(column.table)) {
-                if (declared.name.compare(column.name, Qt::CaseInsensitive) != 0)
-                    continue;
-                if (const ado::DataType type = declaredType(declared.declaredType); type != ado::adEmpty)
-                    column.type = type;
-                size = ado::isText(column.type) ? declaredSize(declared.declaredType) : 0;
-                break;
-            }
-        }
-        column.metaType = metaTypeOf(column.type, column.metaType);
-        column.definedSize = size;
+        column.type = columnTypeOf(m_connection, field, &column.definedSize);
+        column.metaType = metaTypeOf(column.type, field.metaType());
     }
 }
 
@@ -1081,3 +1091,116 @@ void callStatementHook(const QString &sql)
     if (const StatementHook hook = statementHook.load())
         hook(sql);
 }
+
+// ------------------------------------------------------ prepared statements
+
+struct PreparedStatement::Impl {
+    DbConnection connection;
+    QString sql;
+    QSqlQuery query;
+    QVector<ado::DataType> types;
+    DbError error;
+    qint64 rowsAffected = -1;
+    bool prepared = false;
+
+    Impl(const DbConnection &c, const QString &s) : connection(c), sql(s), query(c.database()) { }
+};
+
+PreparedStatement::PreparedStatement(const DbConnection &connection, const QString &sql)
+{
+    if (!connection.database().isOpen()) {
+        m_impl = std::make_unique<Impl>(connection, sql);
+        m_impl->error = {ado::adErrObjectClosed, QStringLiteral("There is no open connection to run the statement on."),
+                         {}};
+        return;
+    }
+    m_impl = std::make_unique<Impl>(connection, sql);
+    m_impl->query.setForwardOnly(true);
+    m_impl->prepared = m_impl->query.prepare(forEngine(connection, sql));
+    if (!m_impl->prepared) {
+        m_impl->error = engineError(m_impl->query.lastError());
+        qCWarning(lcDb).noquote() << "Statement refused:" << m_impl->error.text() << "in" << sql.left(500);
+    }
+}
+
+PreparedStatement::~PreparedStatement() = default;
+
+bool PreparedStatement::isPrepared() const
+{
+    return m_impl->prepared;
+}
+
+const DbError &PreparedStatement::lastError() const
+{
+    return m_impl->error;
+}
+
+bool PreparedStatement::exec(const QVariantList &values)
+{
+    Impl &d = *m_impl;
+    d.rowsAffected = -1;
+    d.types.clear();
+    if (!d.prepared)
+        return false;
+    d.error = {};
+    callStatementHook(d.sql);
+    for (int i = 0; i < values.size(); ++i)
+        d.query.bindValue(i, values.at(i));
+    if (!d.query.exec()) {
+        d.error = engineError(d.query.lastError());
+        return false;
+    }
+    if (!d.query.isSelect()) {
+        d.rowsAffected = d.query.numRowsAffected();
+        noteStatement(d.connection, d.sql, false, d.rowsAffected);
+        return true;
+    }
+    const QSqlRecord record = d.query.record();
+    d.types.resize(record.count());
+    for (int i = 0; i < record.count(); ++i)
+        d.types[i] = columnTypeOf(d.connection, record.field(i), nullptr);
+    return true;
+}
+
+qint64 PreparedStatement::rowsAffected() const
+{
+    return m_impl->rowsAffected;
+}
+
+int PreparedStatement::fieldCount() const
+{
+    return int(m_impl->types.size());
+}
+
+QString PreparedStatement::fieldName(int index) const
+{
+    return m_impl->query.record().fieldName(index);
+}
+
+ado::DataType PreparedStatement::fieldType(int index) const
+{
+    return m_impl->types.value(index, ado::adEmpty);
+}
+
+bool PreparedStatement::next()
+{
+    Impl &d = *m_impl;
+    if (d.query.next())
+        return true;
+    // The end of the rows, or a row that could not be fetched.
+    if (d.query.lastError().isValid())
+        d.error = engineError(d.query.lastError());
+    return false;
+}
+
+QVariant PreparedStatement::value(int index) const
+{
+    const QVariant value = m_impl->query.value(index);
+    return m_impl->types.value(index) == ado::adBoolean ? yesNo(value) : value;
+}
+
+void PreparedStatement::finish()
+{
+    m_impl->query.finish();
+}
+

@@ -240,7 +240,7 @@ qint32 fncFindTree(const DbConnection &prmDbConnection, const QString &prmKey, q
 }
 
 qint32 fncOpenOrCreate(const DbConnection &prmDbConnection, const QString &prmKey, const QString &prmTitle,
-                       qint32 &prmTreeId, qint32 &prmTopItemId, DbError *prmError)
+                       qint32 &prmTreeId, qint32 &prmTopItemId, DbError *prmError, const QString &prmRelationType)
 {
     prmTreeId = prmTopItemId = 0;
     if (prmKey.trimmed().isEmpty())
@@ -290,7 +290,7 @@ qint32 fncOpenOrCreate(const DbConnection &prmDbConnection, const QString &prmKe
         const qint32 relation = insertWithStableId(
             prmDbConnection, QStringLiteral("tblDossierRelations"),
             {QStringLiteral("DossierId"), QStringLiteral("Type"), QStringLiteral("DossierDescription"), QStringLiteral("TreeId")},
-            {dbRelId, kTreeRelation, prmTitle.left(255), treeId}, QStringLiteral("Id"), QStringLiteral("RelGuid"),
+            {dbRelId, prmRelationType, prmTitle.left(255), treeId}, QStringLiteral("Id"), QStringLiteral("RelGuid"),
             QStringLiteral("RelId"), &error);
         if (relation == 0)
             return fail(error, prmError);

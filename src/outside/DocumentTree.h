@@ -53,10 +53,12 @@ qint32 fncFindTree(const DbConnection &prmDbConnection, const QString &prmKey, q
                    qint32 &prmTopItemId, DbError *prmError = nullptr, qint32 *prmMissing = nullptr);
 
 // Finds the tree filed under prmKey, or makes the rows it lacks (titled
-// prmTitle). Two programs that open the same new tab at once make one tree:
-// the look-up and the rows are one unit of work under a lock.
+// prmTitle; the relation row of the kind prmRelationType). Two programs that
+// open the same new tab at once make one tree: the look-up and the rows are
+// one unit of work under a lock.
 qint32 fncOpenOrCreate(const DbConnection &prmDbConnection, const QString &prmKey, const QString &prmTitle,
-                       qint32 &prmTreeId, qint32 &prmTopItemId, DbError *prmError = nullptr);
+                       qint32 &prmTreeId, qint32 &prmTopItemId, DbError *prmError = nullptr,
+                       const QString &prmRelationType = kTreeRelation);
 
 // The items below prmParentId, folders with their children.
 qint32 fncLoad(const DbConnection &prmDbConnection, qint32 prmParentId, QList<DocumentTreeNode> &prmItems,

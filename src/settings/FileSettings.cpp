@@ -1,5 +1,6 @@
 #include "FileSettings.h"
 
+#include "ModUserAuth.h"
 #include "PromptService.h"
 #include "SimpelFunc.h"
 #include "clsTranslate.h"
@@ -25,7 +26,14 @@ const char *const kColors[][2] = {
 } // namespace
 
 FileSettings::FileSettings(PromptService &prompts, QObject *parent)
-    : QObject(parent), m_prompts(prompts), m_fields(prompts), m_checkList(prompts), m_saveButtons(prompts)
+    : QObject(parent)
+    , m_prompts(prompts)
+    , m_fields(prompts)
+    , m_checkList(prompts)
+    , m_saveButtons(prompts)
+    , m_options(prompts)
+    , m_backlog(prompts)
+    , m_maintenance(prompts)
 {
     m_fields.setType(&m_currentType);
     m_fields.setChanged([this] {
@@ -39,6 +47,18 @@ FileSettings::FileSettings(PromptService &prompts, QObject *parent)
     });
     m_saveButtons.setSave(SaveButtons::cmdSaveType, [this] { return cmdSaveType_Click(); });
     m_saveButtons.setSave(SaveButtons::btnSaveChecklist, [this] { return m_checkList.btnSaveChecklist_Click(); });
+    m_saveButtons.setSave(SaveButtons::cmdSaveFileLocations, [this] { return m_options.cmdSaveFileLocations_Click(); });
+    m_saveButtons.setSave(SaveButtons::cmdSaveBacklog, [this] { return m_backlog.cmdSaveBacklog_Click(); });
+    m_typeRights.setType(&m_currentType);
+    m_typeRights.setChanged([this] {
+        m_saveButtons.setEnabled(SaveButtons::cmdSaveType, true);
+        Q_EMIT typeChanged();
+    });
+    // A loaded type shows its list of who sees the cabinet.
+    connect(this, &FileSettings::typeLoadedIntoPages, this,
+            [this] { m_typeRights.fncShowRightsList(QStringLiteral("show")); });
+    m_options.setChanged([this](bool pending) { m_saveButtons.setEnabled(SaveButtons::cmdSaveFileLocations, pending); });
+    m_backlog.setChanged([this](bool pending) { m_saveButtons.setEnabled(SaveButtons::cmdSaveBacklog, pending); });
     m_saveButtons.setChanged([this] { Q_EMIT saveButtonsChanged(); });
     fillColors();
     m_fields.clear();
@@ -77,6 +97,9 @@ void FileSettings::setDbConnection(const DbConnection &prmDbConnection)
     m_settings.setDbConnection(prmDbConnection);
     m_checkListType.setDbConnection(prmDbConnection);
     m_currentType.setDbConnection(prmDbConnection);
+    m_options.setDbConnection(prmDbConnection);
+    m_backlog.setDbConnection(prmDbConnection);
+    m_maintenance.setDbConnection(prmDbConnection);
 }
 
 void FileSettings::setTranslate(clsTranslate *prmTranslate)
@@ -85,6 +108,10 @@ void FileSettings::setTranslate(clsTranslate *prmTranslate)
     m_fields.setTranslate(prmTranslate);
     m_checkList.setTranslate(prmTranslate);
     m_saveButtons.setTranslate(prmTranslate);
+    m_typeRights.setTranslate(prmTranslate);
+    m_options.setTranslate(prmTranslate);
+    m_backlog.setTranslate(prmTranslate);
+    m_maintenance.setTranslate(prmTranslate);
 }
 
 void FileSettings::setAllowCreate(bool prmAllow)
@@ -104,6 +131,18 @@ void FileSettings::setAllowUpdate(bool prmAllow)
     m_allowUpdate = prmAllow;
     m_fields.setAllowUpdate(prmAllow);
     m_checkList.setAllowUpdate(prmAllow);
+    m_typeRights.setAllowUpdate(prmAllow);
+    m_options.setAllowUpdate(prmAllow);
+    Q_EMIT enabledChanged();
+}
+
+void FileSettings::setUserAuth(const clsUserAuth *prmUserAuth)
+{
+    m_allowEditSettings = ModUserAuth::fncHasRight(prmUserAuth, QStringLiteral("EditSettings"));
+    m_allowEditRights = ModUserAuth::fncHasRight(prmUserAuth, QStringLiteral("ReadEditRights"));
+    m_options.setAllowEdit(m_allowEditSettings);
+    m_backlog.setAllowEdit(m_allowEditSettings);
+    m_maintenance.setAllowEdit(m_allowEditSettings);
     Q_EMIT enabledChanged();
 }
 
@@ -222,6 +261,21 @@ void FileSettings::SSTabMain_Click(int prmPage)
     fncAskSaveChanges(cancel);
     // The type pages keep their state; the other pages read their values
     // again each time they are chosen.
+    switch (prmPage) {
+    case PageOptions:
+        m_options.setRegistry(glbRegAppl, glbRegSection);
+        m_options.fncLoad();
+        break;
+    case PageBacklog:
+        m_backlog.fncLoad();
+        break;
+    case PageMaintenance:
+        m_maintenance.setWorkLocal(glbWorkLocal);
+        m_lblDb = m_maintenance.fncLoad();
+        break;
+    default:
+        break;
+    }
     if (prmPage != PageTypes)
         Q_EMIT pageLoading(prmPage);
 }

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "BacklogSettings.h"
 #include "CheckListItems.h"
 #include "CoverSheetFields.h"
 #include "DbConnection.h"
+#include "Maintenance.h"
+#include "ProgramOptions.h"
 #include "SaveButtons.h"
+#include "TypeRights.h"
 #include "clsCheckListType.h"
 #include "clsDossierTab.h"
 #include "clsDossierType.h"
@@ -18,6 +22,7 @@
 
 class PromptService;
 class clsTranslate;
+class clsUserAuth;
 
 // The settings window without its widgets: the frame (the table of every
 // dossier type, the list of types the user may see, the cabinet colours,
@@ -75,6 +80,13 @@ public:
     bool AllowDelete() const { return m_allowDelete; }
     void setAllowUpdate(bool prmAllow);
     bool AllowUpdate() const { return m_allowUpdate; }
+    // The rights object of the user: the pages of the program's settings
+    // (options, backlog, maintenance) need "EditSettings", changing the
+    // users tree "ReadEditRights". Without one, as while rights are not in
+    // use, both are granted.
+    void setUserAuth(const clsUserAuth *prmUserAuth);
+    bool AllowEditSettings() const { return m_allowEditSettings; }
+    bool AllowEditRights() const { return m_allowEditRights; }
 
     // While set, the page loader does nothing (the window is translating).
     bool glbTranslating = false;
@@ -161,6 +173,14 @@ public:
     CoverSheetFields &fields() { return m_fields; }
     CheckListItems &checkList() { return m_checkList; }
     SaveButtons &saveButtons() { return m_saveButtons; }
+    // The rights sub-page of the type and the pages of the program's
+    // settings.
+    TypeRights &rights() { return m_typeRights; }
+    ProgramOptions &options() { return m_options; }
+    BacklogSettings &backlog() { return m_backlog; }
+    Maintenance &maintenance() { return m_maintenance; }
+    // The caption of lblDb, as the maintenance page was last loaded.
+    QString lblDb() const { return m_lblDb; }
 
     // Gives a new tab key the default folders and descriptions of an
     // existing one (the hidden settings control of the window); 0 or the
@@ -184,7 +204,7 @@ Q_SIGNALS:
     void enabledChanged();
     // A type was loaded into the pages (the rights page shows its lists).
     void typeLoadedIntoPages();
-    // The page loader loads a page of a later part of the window.
+    // The page loader loaded a page (its values are read again).
     void pageLoading(int prmPage);
     // The load has built both type lists and chosen the type of cmbType;
     // glbTypeToSelect still names the type asked for.
@@ -210,6 +230,8 @@ private:
     bool m_allowCreate = false;
     bool m_allowDelete = false;
     bool m_allowUpdate = false;
+    bool m_allowEditSettings = true;
+    bool m_allowEditRights = true;
 
     clsDossierType m_currentType;
     clsSettings m_settings;
@@ -217,6 +239,11 @@ private:
     CoverSheetFields m_fields;
     CheckListItems m_checkList;
     SaveButtons m_saveButtons;
+    TypeRights m_typeRights;
+    ProgramOptions m_options;
+    BacklogSettings m_backlog;
+    Maintenance m_maintenance;
+    QString m_lblDb;
     std::function<qint32(const QString &, const QString &)> m_copySettings;
 
     QList<TypeRow> m_types;

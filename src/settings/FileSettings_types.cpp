@@ -40,6 +40,7 @@ void FileSettings::clearTypePages()
     m_selectedTab = -1;
     m_autoCreate = false;
     m_checkList.clear();
+    m_typeRights.clear();
     setSettingKey(QString());
     m_saveButtons.setEnabled(SaveButtons::cmdSaveType, false);
     m_saveButtons.setEnabled(SaveButtons::btnSaveChecklist, false);

@@ -22,22 +22,54 @@ qint32 clsUserAuth::LoadRights()
     if (m_connection.isNull())
         return -1;
     modKarvelFunctions::fncGetUserGroups(m_userName, m_groups, m_connection);
-    clsSettings settings;
-    settings.setDbConnection(m_connection);
-    QString holders, section, right;
-    for (bool more = settings.FindSetting(kSection, QStringLiteral("%"), holders, section, right, true); more;
-         more = settings.FindNextSetting(holders, section, right)) {
-        if (!m_holders.contains(right.toLower()))
-            m_holders.insert(right.toLower(), holders);
-    }
-    const qint32 result = settings.lastError().isError() ? settings.lastError().number : 0;
-    settings.CloseObject();
-    return result;
+    QMap<QString, QString> holders;
+    const DbError error = ReadHolders(m_connection, holders);
+    for (auto it = holders.cbegin(); it != holders.cend(); ++it)
+        m_holders.insert(it.key(), it.value());
+    return error.number;
 }
 
 bool clsUserAuth::SaveRight(const QString &prmRight, const QString &prmHolders)
 {
+    return !SaveHolders(m_connection, prmRight, prmHolders).isError();
+}
+
+const QStringList &clsUserAuth::RightNames()
+{
+    static const QStringList names{
+        QStringLiteral("ReadEditRights"),    QStringLiteral("ReadDossierType"),   QStringLiteral("CreateDossierType"),
+        QStringLiteral("DeleteDossierType"), QStringLiteral("UpdateDossierType"), QStringLiteral("EditSettings"),
+        QStringLiteral("ReadDossiers"),      QStringLiteral("CreateDossiers"),    QStringLiteral("StartScan"),
+        QStringLiteral("TransportBatches"),  QStringLiteral("CreateTabs"),        QStringLiteral("EditDossiers"),
+        QStringLiteral("CreateShortcut"),    QStringLiteral("UpdateVoorblad"),
+    };
+    return names;
+}
+
+DbError clsUserAuth::ReadHolders(const DbConnection &prmDbConnection, QMap<QString, QString> &prmHolders)
+{
+    prmHolders.clear();
     clsSettings settings;
-    settings.setDbConnection(m_connection);
-    return settings.SaveSetting(kSection, prmRight, prmHolders);
+    settings.setDbConnection(prmDbConnection);
+    QString holders, section, right;
+    for (bool more = settings.FindSetting(kSection, QStringLiteral("%"), holders, section, right, true); more;
+         more = settings.FindNextSetting(holders, section, right)) {
+        if (!prmHolders.contains(right.toLower()))
+            prmHolders.insert(right.toLower(), holders);
+    }
+    const DbError error = settings.lastError();
+    settings.CloseObject();
+    return error;
+}
+
+DbError clsUserAuth::SaveHolders(const DbConnection &prmDbConnection, const QString &prmRight,
+                                 const QString &prmHolders)
+{
+    clsSettings settings;
+    settings.setDbConnection(prmDbConnection);
+    if (settings.SaveSetting(kSection, prmRight, prmHolders))
+        return {};
+    return settings.lastError().isError()
+        ? settings.lastError()
+        : DbError{ado::adErrEngine, QStringLiteral("The right %1 could not be stored.").arg(prmRight), {}};
 }

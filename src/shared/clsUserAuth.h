@@ -3,7 +3,9 @@
 #include "DbConnection.h"
 
 #include <QHash>
+#include <QMap>
 #include <QString>
+#include <QStringList>
 
 // The application rights of the current user. Who holds a right is kept in
 // tblSettings, section "UserRights", one row per right whose value is a
@@ -26,6 +28,15 @@ public:
 
     // Gives a right to a ";"-list of users and groups.
     bool SaveRight(const QString &prmRight, const QString &prmHolders);
+
+    // The application rights the program asks for, in the order the rights
+    // window lists them.
+    static const QStringList &RightNames();
+    // Every stored right (its name in lower case) with its ";"-list of
+    // holders, as stored.
+    static DbError ReadHolders(const DbConnection &prmDbConnection, QMap<QString, QString> &prmHolders);
+    static DbError SaveHolders(const DbConnection &prmDbConnection, const QString &prmRight,
+                               const QString &prmHolders);
 
 private:
     DbConnection m_connection;

@@ -44,7 +44,10 @@ public:
     virtual void translateCaptions() = 0;
     // The database choice dialog: the index chosen.
     virtual qint32 selectDatabase(const QStringList &lines) = 0;
-    // The import window on an open source: false when there is none to show.
+    // Whether there is an import window to show.
+    virtual bool canImport() const = 0;
+    // The import window on an open source, shown modally: false when there
+    // is none to show.
     virtual bool showImport(clsTranslate *translate, const DbConnection &from, const DbConnection &to) = 0;
 
     // Shut-down.

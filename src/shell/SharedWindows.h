@@ -142,6 +142,9 @@ public:
     virtual void setAllowCreate(bool prmAllow) = 0;
     virtual void setAllowDelete(bool prmAllow) = 0;
     virtual void setAllowUpdate(bool prmAllow) = 0;
+    // The user's rights object, for the rights the pages of the program's
+    // settings and the users tree follow.
+    virtual void setUserAuth(clsUserAuth *prmUserAuth) = 0;
     virtual void showModal() = 0;
 };
 

@@ -7,6 +7,7 @@
 #include "FileHandling.h"
 #include "FolderRemoval.h"
 #include "General.h"
+#include "ImportSource.h"
 #include "PromptService.h"
 #include "SimpelFunc.h"
 #include "QtTranslations.h"
@@ -401,64 +402,30 @@ StepResult MainStartUp::databases()
 
 StepResult MainStartUp::importOffer()
 {
-    if (!m_newServerDb)
+    // Offered only where it can be done: right after a new server database
+    // was made, and with a window to import in.
+    if (!m_newServerDb || !m_host.canImport())
         return StepResult::go();
     PromptService &prompts = PromptService::instance();
-    const int answer = prompts.msgBox(QStringLiteral("Wilt u een SQL-database importeren?"), prompt::YesNoCancel,
-                                      QStringLiteral("Type database voor import selecteren"));
-    DbConnection source;
-    QString why;
-    QString named;
-    if (answer == prompt::Yes) {
-        bool accepted = false;
-        const QString server = prompts.inputBox(QStringLiteral("Wat is de servernaam van de SQL-server?"),
-                                                PromptService::applicationTitle(), QString(), &accepted);
-        if (server.trimmed().isEmpty())
-            return StepResult::go();
-        named = server;
-        source = DbConnection::openOdbc(QStringLiteral("driver={SQL Server};server=") + server
-                                            + QStringLiteral(";database=Archivon"),
-                                        QString(), QString(), &why);
-    } else if (answer == prompt::No) {
-        QString file;
-        ComDlg::fncGetOpenFileName(file, ComDlg::fncAddFilterItem(QStringLiteral("ArchivonDb.db"),
-                                                                  QStringLiteral("Archivon database")),
-                                   QString(), QStringLiteral("Selecteer de gewenste Access Database om te importeren"));
-        if (file.trimmed().isEmpty())
-            return StepResult::go();
-        named = file;
-        if (QFileInfo(file).isFile())
-            source = DbConnection::openSqlite(file, &why);
-        else
-            why = QStringLiteral("The file does not exist.");
-        QStringList tables;
-        if (!source.isNull()
-            && (modDataBase::fncListTables(source, tables).isError()
-                || !modDataBase::fncHasTable(tables, QStringLiteral("tblSettings")))) {
-            source = DbConnection();
-            why = QStringLiteral("The file holds no database of this program.");
-        }
-    } else {
+    // The translator is not made yet: the questions come as they stand.
+    const ImportSource::Opened opened = ImportSource::fncAskAndOpen(prompts, nullptr);
+    if (opened.cancelled())
         return StepResult::go();
-    }
     // A source that does not open is reported; the start-up goes on with
     // the new, empty database.
-    if (source.isNull() || !source.isOpen()) {
-        prompts.msgBox(QStringLiteral("De database %1 kan niet worden geopend: %2").arg(named, why),
+    if (opened.connection.isNull()) {
+        prompts.msgBox(QStringLiteral("De database %1 kan niet worden geopend: %2").arg(opened.named, opened.error),
                        int(prompt::OkOnly) | int(prompt::Critical), QStringLiteral("Type database voor import selecteren"));
         return StepResult::go();
     }
+    DbConnection source = opened.connection;
     const qint32 language = languageOf(userSetting(QStringLiteral("Country"), QStringLiteral("NL"), true));
     m_state.glbLanguage = language ? language : 1;
     m_state.glbTranslate = std::make_unique<clsTranslate>();
     m_state.glbTranslate->setDbConnection(m_state.glbConnection);
     m_lastLanguage = -1;
     fncSetLanguage(m_state.glbLanguage);
-    if (!m_host.showImport(m_state.glbTranslate.get(), source, m_state.glbConnection)) {
-        prompts.msgBox(QStringLiteral("Het importeren van een database is in deze versie nog niet beschikbaar."),
-                       int(prompt::OkOnly) | int(prompt::Information),
-                       QStringLiteral("Type database voor import selecteren"));
-    }
+    m_host.showImport(m_state.glbTranslate.get(), source, m_state.glbConnection);
     source.close();
     return StepResult::go();
 }

@@ -17,6 +17,8 @@ public:
     QStringList databaseLines;
     qint32 openDossiers = 0;
     bool dossiersToCopy = false;
+    // Whether the host has an import window.
+    bool importWindow = true;
 
     void createSpeedOpen(qint32, qint32) override { calls << QStringLiteral("createSpeedOpen"); }
     void makeSharedWindows() override { calls << QStringLiteral("makeSharedWindows"); }
@@ -58,10 +60,11 @@ public:
         databaseLines = lines;
         return chosenDatabase;
     }
+    bool canImport() const override { return importWindow; }
     bool showImport(clsTranslate *, const DbConnection &, const DbConnection &) override
     {
         calls << QStringLiteral("showImport");
-        return false;
+        return importWindow;
     }
     qint32 openDossierCount() const override { return openDossiers; }
     bool hasDossiersToCopy() const override { return dossiersToCopy; }

@@ -268,16 +268,19 @@ void tst_MainStartUp::importOffer_data()
     QTest::addColumn<QString>("typed");   // the server name, or the file chosen ("db", "junk")
     QTest::addColumn<QString>("told");    // the start of the last message; empty: only the question
     QTest::addColumn<bool>("importShown");
+    QTest::addColumn<bool>("importWindow"); // the host has one
 
-    QTest::newRow("cancelled") << int(prompt::Cancel) << QString() << QString() << false;
-    QTest::newRow("no server name") << int(prompt::Yes) << QString("") << QString() << false;
+    QTest::newRow("cancelled") << int(prompt::Cancel) << QString() << QString() << false << true;
+    QTest::newRow("no server name") << int(prompt::Yes) << QString("") << QString() << false << true;
     QTest::newRow("server that does not open: reported, start-up goes on")
-        << int(prompt::Yes) << "no-such-server" << "De database no-such-server kan niet worden geopend" << false;
+        << int(prompt::Yes) << "no-such-server.invalid" << "De database no-such-server.invalid kan niet worden geopend"
+        << false << true;
     QTest::newRow("file that holds no database: reported") << int(prompt::No) << "junk"
-                                                           << "De database" << false;
-    QTest::newRow("database of the program: the import is not there yet")
-        << int(prompt::No) << "db" << "Het importeren van een database is in deze versie nog niet beschikbaar."
-        << true;
+                                                           << "De database" << false << true;
+    QTest::newRow("database of the program: the import window shows it")
+        << int(prompt::No) << "db" << QString() << true << true;
+    QTest::newRow("without an import window nothing is offered")
+        << int(prompt::No) << "db" << QString() << false << false;
 }
 
 void tst_MainStartUp::importOffer()
@@ -286,6 +289,7 @@ void tst_MainStartUp::importOffer()
     QFETCH(QString, typed);
     QFETCH(QString, told);
     QFETCH(bool, importShown);
+    QFETCH(bool, importWindow);
     if (m_db->engine() != DbEngine::MySql)
         QSKIP("Only a new server database offers an import.");
 
@@ -305,18 +309,29 @@ void tst_MainStartUp::importOffer()
         prompts.chooseFileNext(source);
     } else if (!typed.isNull()) {
         prompts.typeNext(typed);
+        // The user name and the password for a server.
+        prompts.typeNext(QStringLiteral("jan"));
+        prompts.typeNext(QStringLiteral("geheim"));
     }
     MainState state;
     RecordingHost host;
+    host.importWindow = importWindow;
     MainStartUp startUp(state, host, services());
     QCOMPARE(int(startUp.run(StartStep::Databases).kind), int(StepResult::Go));
     QVERIFY(startUp.newServerDb());
 
     QCOMPARE(int(startUp.run(StartStep::ImportOffer).kind), int(StepResult::Go));
+    if (!importWindow) {
+        QVERIFY(prompts.shown().isEmpty());
+        QVERIFY(!host.calls.contains(QStringLiteral("showImport")));
+        return;
+    }
     QCOMPARE(prompts.shown().first().text, QStringLiteral("Wilt u een SQL-database importeren?"));
     QCOMPARE(prompts.shown().size(), told.isEmpty() ? 1 : 2);
-    if (!told.isEmpty())
+    if (!told.isEmpty()) {
         QVERIFY2(prompts.shown().last().text.startsWith(told), qPrintable(prompts.shown().last().text));
+        QVERIFY(!prompts.shown().last().text.contains(QStringLiteral("geheim")));
+    }
     QCOMPARE(host.calls.contains(QStringLiteral("showImport")), importShown);
     QVERIFY(state.glbConnection.isOpen());
 }

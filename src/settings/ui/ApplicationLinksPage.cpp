@@ -1,7 +1,7 @@
 #include "ApplicationLinksPage.h"
 
 #include "FileSettings.h"
-#include "SettingsWidgets.h"
+#include "SettingsUiHelpers.h"
 #include "Twips.h"
 #include "clsTranslate.h"
 #include "frmListFields.h"

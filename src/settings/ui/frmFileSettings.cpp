@@ -2,10 +2,13 @@
 
 #include "ApplicationLinksPage.h"
 #include "DossierUiHelpers.h"
+#include "SettingsUiHelpers.h"
 #include "PromptService.h"
-#include "SettingsWidgets.h"
 #include "Twips.h"
 #include "clsTranslate.h"
+#include "ctrlTree.h"
+#include "frmAdvancedFields.h"
+#include "frmImport.h"
 #include "frmNewDescToCheck.h"
 #include "torSetting.h"
 
@@ -29,7 +32,7 @@
 
 namespace {
 
-const char *const kDutch = "archivonDutchCaption";
+using namespace settingsui;
 
 // The controls whose captions the translation pass leaves alone: lists,
 // text and combo boxes, the settings controls, the tab strip and the page
@@ -44,64 +47,11 @@ const char *const kMainPages[] = {"Dossierindelingen", "Overigen", "Applicaties 
 const char *const kTypePages[] = {"Voorblad indeling", "Dossier indeling", "Rechten"};
 const char *const kTabPages[] = {"Standaard mappen en omschrijvingen", "Checklist"};
 const char *const kRightsTabs[] = {"Tonen kast", "Openen dossier", "Aanmaken dossier"};
+const char *const kRightsTips[] = {"Groepen en gebruikers die de kast zien",
+                                   "Groepen en gebruikers die dossiers mogen openen",
+                                   "Groepen en gebruikers die dossiers mogen aanmaken"};
 // What a page that a later version of the program fills says meanwhile.
 const char *const kLater = "Deze pagina volgt in een latere versie van het programma.";
-
-QLabel *label(QWidget *parent, const char *name, const char *caption)
-{
-    auto *made = new QLabel(QString::fromUtf8(caption), parent);
-    made->setObjectName(QString::fromLatin1(name));
-    return made;
-}
-
-QPushButton *button(QWidget *parent, const char *name, const char *caption)
-{
-    auto *made = new QPushButton(QString::fromUtf8(caption), parent);
-    made->setObjectName(QString::fromLatin1(name));
-    made->setAutoDefault(false);
-    return made;
-}
-
-QListWidget *list(QWidget *parent, const char *name)
-{
-    auto *made = new QListWidget(parent);
-    made->setObjectName(QString::fromLatin1(name));
-    made->setContextMenuPolicy(Qt::PreventContextMenu);
-    return made;
-}
-
-QAction *action(QMenu *menu, const char *name, const char *caption)
-{
-    QAction *made = menu->addAction(QString::fromUtf8(caption));
-    made->setObjectName(QString::fromLatin1(name));
-    made->setProperty(kDutch, made->text());
-    return made;
-}
-
-QMenu *menu(QWidget *parent, const char *name, const char *caption)
-{
-    auto *made = new QMenu(QString::fromUtf8(caption), parent);
-    made->setObjectName(QString::fromLatin1(name));
-    made->setProperty(kDutch, made->title());
-    return made;
-}
-
-// Replaces a list's lines when they differ, keeping the selection as
-// given; its signals are blocked by the caller.
-void showLines(QListWidget *list, const QStringList &lines, int selected)
-{
-    QStringList shown;
-    for (int i = 0; i < list->count(); ++i)
-        shown << list->item(i)->text();
-    if (shown != lines) {
-        list->clear();
-        list->addItems(lines);
-    }
-    list->setCurrentRow(selected);
-    if (selected < 0)
-        list->clearSelection();
-}
-
 
 } // namespace
 
@@ -117,6 +67,7 @@ frmFileSettings::frmFileSettings(PromptService &prompts, QWidget *parent)
     build();
     buildMenus();
     connectControls();
+    connectPages();
 
     // The description dialog of the checklist page.
     m_logic.checkList().setAskDescription([this](const QString &prmKey) {
@@ -126,6 +77,14 @@ frmFileSettings::frmFileSettings(PromptService &prompts, QWidget *parent)
         dialog.setTranslate(m_logic.Translate());
         dialog.exec();
         return dialog.lclNewDescription;
+    });
+    // The maintenance page's import window.
+    m_logic.maintenance().setShowImport([this](const DbConnection &prmFrom, const DbConnection &prmTo) {
+        frmImport window(this);
+        window.setTranslate(m_logic.Translate());
+        window.FromConnection = prmFrom;
+        window.ToConnection = prmTo;
+        window.exec();
     });
     // A copied type's default folders go through the hidden control.
     m_logic.setCopySettings([this](const QString &prmNewKey, const QString &prmExistingKey) {
@@ -154,11 +113,11 @@ void frmFileSettings::build()
     m_SSTabMain->setElideMode(Qt::ElideRight);
     outer->addWidget(m_SSTabMain);
     m_SSTabMain->addTab(buildTypesPage(), QString::fromUtf8(kMainPages[0]));
-    m_SSTabMain->addTab(buildLaterPage("lblOptionsLater"), QString::fromUtf8(kMainPages[1]));
+    m_SSTabMain->addTab(buildOptionsPage(), QString::fromUtf8(kMainPages[1]));
     m_linksPage = new ApplicationLinksPage(m_logic);
     m_SSTabMain->addTab(m_linksPage, QString::fromUtf8(kMainPages[2]));
-    m_SSTabMain->addTab(buildLaterPage("lblBacklogLater"), QString::fromUtf8(kMainPages[3]));
-    m_SSTabMain->addTab(buildLaterPage("lblMaintenanceLater"), QString::fromUtf8(kMainPages[4]));
+    m_SSTabMain->addTab(buildBacklogPage(), QString::fromUtf8(kMainPages[3]));
+    m_SSTabMain->addTab(buildMaintenancePage(), QString::fromUtf8(kMainPages[4]));
 
     // Never visible; it copies the default folders of a copied type.
     m_torSettingToCopy = new torSetting(this);
@@ -216,19 +175,7 @@ QWidget *frmFileSettings::buildTypesPage()
     m_SSTab1->addTab(buildCoverSheetPage(), QString::fromUtf8(kTypePages[0]));
     m_SSTab1->addTab(buildTabsPage(), QString::fromUtf8(kTypePages[1]));
 
-    auto *rights = new QWidget;
-    auto *rightsLayout = new QVBoxLayout(rights);
-    m_TabStrip1 = new QTabBar(rights);
-    m_TabStrip1->setObjectName(QStringLiteral("TabStrip1"));
-    for (const char *caption : kRightsTabs)
-        m_TabStrip1->addTab(QString::fromUtf8(caption));
-    m_TabStrip1->setEnabled(false);
-    rightsLayout->addWidget(m_TabStrip1);
-    QLabel *later = label(rights, "lblRightsLater", kLater);
-    later->setAlignment(Qt::AlignCenter);
-    later->setWordWrap(true);
-    rightsLayout->addWidget(later, 1);
-    m_SSTab1->addTab(rights, QString::fromUtf8(kTypePages[2]));
+    m_SSTab1->addTab(buildRightsPage(), QString::fromUtf8(kTypePages[2]));
     layout->addWidget(m_SSTab1, 1);
     return page;
 }
@@ -263,13 +210,13 @@ QWidget *frmFileSettings::buildCoverSheetPage()
 
     m_chkUseMemo = new QCheckBox(QStringLiteral("Gebruik memoveld"), page);
     m_chkUseMemo->setObjectName(QStringLiteral("chkUseMemo"));
-    m_cmdExtended = button(page, "cmdExtended", "Uitgebreid");
-    m_cmdExtended->setVisible(false);
+    m_cmdAdvanced = button(page, "cmdAdvanced", "Uitgebreid");
+    m_cmdAdvanced->setVisible(false);
     m_cmdSaveType = button(page, "cmdSaveType", "Opslaan");
     auto *row = new QHBoxLayout;
     row->addWidget(m_chkUseMemo);
     row->addStretch(1);
-    row->addWidget(m_cmdExtended);
+    row->addWidget(m_cmdAdvanced);
     row->addWidget(m_cmdSaveType);
     grid->addLayout(row, 3, 1, 1, 2, Qt::AlignBottom);
     for (int column = 0; column < 3; ++column)
@@ -428,6 +375,7 @@ void frmFileSettings::connectControls()
     connect(m_cmdCopyType, &QPushButton::clicked, this, [this] { m_logic.cmdCopyType_Click(); });
     connect(m_chkUseMemo, &QCheckBox::clicked, this, [this](bool checked) { m_logic.chkUseMemo_Click(checked); });
     connect(m_cmdSaveType, &QPushButton::clicked, this, [this] { m_logic.cmdSaveType_Click(); });
+    connect(m_cmdAdvanced, &QPushButton::clicked, this, &frmFileSettings::cmdAdvanced_Click);
 
     using List = CoverSheetFields::List;
     connect(m_lstFieldName, &QListWidget::currentRowChanged, this, [this](int row) {
@@ -496,8 +444,10 @@ void frmFileSettings::setTranslate(clsTranslate *New_Translate)
             m_SSTab2->setCurrentIndex(page);
             m_SSTab2->setTabText(page, New_Translate->GetText(QString::fromUtf8(kTabPages[page])));
         }
-        for (int tab = 0; tab < m_TabStrip1->count(); ++tab)
+        for (int tab = 0; tab < m_TabStrip1->count(); ++tab) {
             m_TabStrip1->setTabText(tab, New_Translate->GetText(QString::fromUtf8(kRightsTabs[tab])));
+            m_TabStrip1->setTabToolTip(tab, New_Translate->GetText(QString::fromUtf8(kRightsTips[tab])));
+        }
         dossierui::translateCaptions(this, New_Translate, kUntranslated, false);
         translateMenus();
     }
@@ -510,7 +460,8 @@ void frmFileSettings::setTranslate(clsTranslate *New_Translate)
 
 void frmFileSettings::translateMenus()
 {
-    for (QMenu *each : {m_mnuFields, m_mnuDesc, m_mnuIndex, m_mnuCheckListFields, m_mnuCheckListDescriptions}) {
+    for (QMenu *each : {m_mnuFields, m_mnuDesc, m_mnuIndex, m_mnuCheckListFields, m_mnuCheckListDescriptions,
+                        m_mnuPopupCopy}) {
         each->setTitle(text(each->property(kDutch).toString()));
         for (QAction *entry : each->actions()) {
             const QString dutch = entry->property(kDutch).toString();
@@ -536,15 +487,25 @@ void frmFileSettings::setAllowUpdate(bool prmAllow)
     m_torSetting1->setAllowUpdate(prmAllow);
 }
 
+void frmFileSettings::setUserAuth(clsUserAuth *prmUserAuth)
+{
+    m_logic.setUserAuth(prmUserAuth);
+    m_ctrlTree->setAllowEdit(m_logic.AllowEditRights());
+}
+
 void frmFileSettings::SSTabMain_Click()
 {
     m_logic.SSTabMain_Click(m_SSTabMain->currentIndex());
+    render();
 }
 
-void frmFileSettings::SSTab1_Click()
+
+void frmFileSettings::cmdAdvanced_Click()
 {
-    // The rights page loads its users tree here once it is built; the
-    // type's own pages keep their state.
+    // The preview is made and filled for the type "test"; nobody is shown it.
+    m_advancedFields = std::make_unique<frmAdvancedFields>();
+    m_advancedFields->setDbConnection(m_logic.dbConnection());
+    m_advancedFields->fncFillType(QStringLiteral("test"));
 }
 
 void frmFileSettings::SSTab2_KeyDown(int prmKeyCode, int prmShift)
@@ -564,6 +525,10 @@ void frmFileSettings::render()
     renderFields();
     renderTabs();
     renderCheckList();
+    renderRights();
+    renderOptions();
+    renderBacklog();
+    renderMaintenance();
     renderEnabled();
     m_rendering = false;
 }
@@ -688,6 +653,15 @@ void frmFileSettings::showListMenu(QListWidget *prmList, const QPoint &prmGlobal
 
 bool frmFileSettings::eventFilter(QObject *watched, QEvent *event)
 {
+    // The console's result list offers its copy menu where the right button
+    // is released.
+    if (watched == m_lstResult->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::RightButton) {
+            m_mnuPopupCopy->popup(mouse->globalPosition().toPoint());
+            return true;
+        }
+    }
     if (watched == m_SSTab2 && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         SSTab2_KeyDown(key->key(), (key->modifiers() & Qt::ControlModifier) ? 2 : 0);

@@ -5,7 +5,11 @@
 
 #include <QDialog>
 
+#include <functional>
+#include <memory>
+
 class PromptService;
+class ProcessRunner;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -13,11 +17,17 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QMenu;
+class QPlainTextEdit;
 class QPushButton;
+class QRadioButton;
 class QTabBar;
 class QTabWidget;
+class QTextEdit;
 class ApplicationLinksPage;
 class clsTranslate;
+class clsUserAuth;
+class ctrlTree;
+class frmAdvancedFields;
 class torSetting;
 
 // The settings window: the dossier types with their cover-sheet fields,
@@ -57,10 +67,17 @@ public:
     bool AllowDelete() const { return m_logic.AllowDelete(); }
     void setAllowUpdate(bool prmAllow);
     bool AllowUpdate() const { return m_logic.AllowUpdate(); }
+    // The user's rights object: the pages of the program's settings and the
+    // users tree follow it.
+    void setUserAuth(clsUserAuth *prmUserAuth);
 
     FileSettings &Logic() { return m_logic; }
     // The page "Applicaties koppelen".
     ApplicationLinksPage *linksPage() const { return m_linksPage; }
+    // How the maintenance page opens the database's folder (tests give a
+    // fake) and shows the import window (tests answer it themselves).
+    void setProcessRunner(ProcessRunner *prmRunner) { m_runner = prmRunner; }
+    void setShowImport(std::function<void(const DbConnection &, const DbConnection &)> prmShow);
 
     // The context menus, as they open over their lists.
     QMenu *mnuFields() const { return m_mnuFields; }
@@ -77,6 +94,19 @@ public:
     void SSTab1_Click();
     void SSTab2_KeyDown(int prmKeyCode, int prmShift);
 
+    // The rights sub-page.
+    void TabStrip1_Click();
+    void cmdAdd_Click();
+    void cmdDelete_Click();
+    // The hidden button of the cover-sheet page: a field preview of the
+    // type "test", made and filled but not shown.
+    void cmdAdvanced_Click();
+    frmAdvancedFields *glbAdvancedFields() const { return m_advancedFields.get(); }
+    // The maintenance page.
+    void cmdExecute_Click();
+    void mnuCopy_Click();
+    QMenu *mnuPopupCopy() const { return m_mnuPopupCopy; }
+
     void done(int prmResult) override;
 
 protected:
@@ -89,6 +119,15 @@ private:
     QWidget *buildTabsPage();
     QWidget *buildCheckListPage();
     QWidget *buildLaterPage(const char *labelName);
+    QWidget *buildRightsPage();
+    QWidget *buildOptionsPage();
+    QWidget *buildBacklogPage();
+    QWidget *buildMaintenancePage();
+    void connectPages();
+    void connectRights();
+    void connectBacklog();
+    void connectMaintenance();
+    quintptr owner() const;
     void buildMenus();
     void connectControls();
     void translateMenus();
@@ -98,7 +137,12 @@ private:
     void renderFields();
     void renderTabs();
     void renderCheckList();
+    void renderRights();
+    void renderOptions();
+    void renderBacklog();
+    void renderMaintenance();
     void renderEnabled();
+    void editOptions(const std::function<void(ProgramOptions::Values &)> &prmEdit);
     void prepareMenus();
     QString text(const QString &dutch) const;
 
@@ -125,7 +169,8 @@ private:
     QLineEdit *m_txtExternalId = nullptr;
     QCheckBox *m_chkUseMemo = nullptr;
     QPushButton *m_cmdSaveType = nullptr;
-    QPushButton *m_cmdExtended = nullptr;
+    QPushButton *m_cmdAdvanced = nullptr;
+    std::unique_ptr<frmAdvancedFields> m_advancedFields;
 
     QComboBox *m_cmbTabs = nullptr;
     QPushButton *m_cmdNewTab = nullptr;
@@ -146,4 +191,52 @@ private:
     QMenu *m_mnuCheckListDescriptions = nullptr;
 
     ApplicationLinksPage *m_linksPage = nullptr;
+    // The rights sub-page.
+    ctrlTree *m_ctrlTree = nullptr;
+    QListWidget *m_lstUsers = nullptr;
+    QPushButton *m_cmdAdd = nullptr;
+    QPushButton *m_cmdDelete = nullptr;
+
+    // "Overigen".
+    QLineEdit *m_txtTemplatePath = nullptr;
+    QLineEdit *m_txtDir = nullptr;
+    QLineEdit *m_txtQueuePath = nullptr;
+    QLineEdit *m_txtImportPath = nullptr;
+    QPushButton *m_btnSelectPath = nullptr;
+    QPushButton *m_btnSelectImagePath = nullptr;
+    QPushButton *m_btnSelectQueuePath = nullptr;
+    QPushButton *m_btnImportPath = nullptr;
+    QRadioButton *m_optNormal = nullptr;
+    QRadioButton *m_optSysTray = nullptr;
+    QCheckBox *m_chkUsers = nullptr;
+    QCheckBox *m_chkSpeedOpen = nullptr;
+    QLineEdit *m_txtSubject = nullptr;
+    QPlainTextEdit *m_txtBody = nullptr;
+    QLineEdit *m_txtMailFolder = nullptr;
+    QList<QRadioButton *> m_optCountry;
+    QList<QRadioButton *> m_optOpenDossier;
+    QPushButton *m_cmdSaveFileLocations = nullptr;
+    QWidget *m_optionsPage = nullptr;
+
+    // "Backlog instellingen".
+    QLineEdit *m_txtBackLogPath = nullptr;
+    QPushButton *m_cmdBrowseBackLogPath = nullptr;
+    QComboBox *m_cmbNumberOfTabs = nullptr;
+    QList<QLineEdit *> m_txtFolder;
+    QList<QLineEdit *> m_txtName;
+    QPushButton *m_cmdSaveBacklog = nullptr;
+    QWidget *m_backlogPage = nullptr;
+
+    // "Onderhoud".
+    QPlainTextEdit *m_txtQuery = nullptr;
+    QLabel *m_lblDb = nullptr;
+    QPushButton *m_cmdOpenDb = nullptr;
+    QPushButton *m_cmdExecute = nullptr;
+    QPushButton *m_cmdClear = nullptr;
+    QListWidget *m_lstResult = nullptr;
+    QPushButton *m_cmdExport = nullptr;
+    QPushButton *m_cmdImport = nullptr;
+    QMenu *m_mnuPopupCopy = nullptr;
+    QWidget *m_maintenancePage = nullptr;
+    ProcessRunner *m_runner = nullptr;
 };

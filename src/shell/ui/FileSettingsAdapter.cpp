@@ -63,6 +63,11 @@ void FileSettingsAdapter::setAllowUpdate(bool prmAllow)
     m_form->setAllowUpdate(prmAllow);
 }
 
+void FileSettingsAdapter::setUserAuth(clsUserAuth *prmUserAuth)
+{
+    m_form->setUserAuth(prmUserAuth);
+}
+
 void FileSettingsAdapter::showModal()
 {
     m_form->exec();

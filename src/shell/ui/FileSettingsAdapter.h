@@ -24,6 +24,7 @@ public:
     void setAllowCreate(bool prmAllow) override;
     void setAllowDelete(bool prmAllow) override;
     void setAllowUpdate(bool prmAllow) override;
+    void setUserAuth(clsUserAuth *prmUserAuth) override;
     void showModal() override;
 
 private:

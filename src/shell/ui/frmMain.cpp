@@ -15,6 +15,7 @@
 #include "frmAbout.h"
 #include "frmDossier.h"
 #include "frmGetType.h"
+#include "frmImport.h"
 #include "frmScanModule.h"
 #include "frmSelectDatabase.h"
 #include "frmSplash.h"
@@ -428,6 +429,7 @@ bool frmMain::openSettingsWindow(bool allowCreate, bool allowDelete, bool allowU
     settings->setAllowCreate(allowCreate);
     settings->setAllowDelete(allowDelete);
     settings->setAllowUpdate(allowUpdate);
+    settings->setUserAuth(m_state.glbUserAuth.get());
     settings->showModal();
     return true;
 }
@@ -1211,10 +1213,14 @@ qint32 frmMain::selectDatabase(const QStringList &lines)
     return frmSelectDatabase::choose(lines, this);
 }
 
-bool frmMain::showImport(clsTranslate *, const DbConnection &, const DbConnection &)
+bool frmMain::showImport(clsTranslate *translate, const DbConnection &from, const DbConnection &to)
 {
-    // The import window is not part of this version.
-    return false;
+    frmImport window(this);
+    window.setTranslate(translate);
+    window.FromConnection = from;
+    window.ToConnection = to;
+    window.exec();
+    return true;
 }
 
 frmSysTrayOpen *frmMain::glbSpeedOpen() const

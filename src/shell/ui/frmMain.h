@@ -162,6 +162,7 @@ public:
     void fncStartOpenFromWindow() override;
     void translateCaptions() override;
     qint32 selectDatabase(const QStringList &lines) override;
+    bool canImport() const override { return true; }
     bool showImport(clsTranslate *translate, const DbConnection &from, const DbConnection &to) override;
     qint32 openDossierCount() const override { return m_hub.openDossierCount(); }
     bool hasDossiersToCopy() const override { return !m_hub.glbDossiersToCopy().isEmpty(); }

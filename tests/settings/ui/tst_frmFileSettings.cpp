@@ -4,17 +4,23 @@
 #include "TestDatabase.h"
 #include "UserSettingsStore.h"
 #include "clsTranslate.h"
+#include "ctrlTree.h"
+#include "frmAdvancedFields.h"
 #include "frmFileSettings.h"
 #include "torSetting.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -38,6 +44,12 @@ private Q_SLOTS:
     void loadingMarksNoChanges();
     void pageChangeAsksAndStays();
     void ctrlPOnTheTabPage();
+    void rightsOfATypeFromTheUsersTree();
+    void programSettingsNeedTheirRight_data();
+    void programSettingsNeedTheirRight();
+    void optionsAndBacklogAskBeforeClosing();
+    void consoleThroughItsButtons();
+    void hiddenPreviewOfTheFields();
 
 private:
     // The window as the main window opens it, on the test database.
@@ -154,8 +166,16 @@ void tst_frmFileSettings::translatesItsPages()
     QCOMPARE(child<QPushButton>(*window, "cmdNewType")->text(), tr("Nieuw type"));
     QCOMPARE(child<QLabel>(*window, "lblFieldName")->text(), tr("Velden:"));
     QCOMPARE(child<QCheckBox>(*window, "chkAutoCreate")->text(), tr("Standaard aanmaken"));
-    QCOMPARE(child<QLabel>(*window, "lblOptionsLater")->text(),
+    QCOMPARE(child<QLabel>(*window, "lblLinksLater")->text(),
              tr("Deze pagina volgt in een latere versie van het programma."));
+    // The pages of the program's settings.
+    QCOMPARE(child<QGroupBox>(*window, "frmFileLocations")->title(), tr("Bestandslocaties"));
+    QCOMPARE(child<QRadioButton>(*window, "optOpenDossier(1)")->text(), tr("Altijd alle dossiers openen"));
+    QCOMPARE(child<QLabel>(*window, "lblBackLogPath")->text(), tr("Locatie conversieimages:"));
+    QCOMPARE(child<QPushButton>(*window, "cmdExecute")->text(), tr("Uitvoeren"));
+    QCOMPARE(child<QGroupBox>(*window, "frmDossierRights")->title(), tr("Rechten"));
+    QCOMPARE(child<QTabBar>(*window, "TabStrip1")->tabToolTip(1), tr("Groepen en gebruikers die dossiers mogen openen"));
+    QCOMPARE(window->mnuPopupCopy()->findChild<QAction *>(QStringLiteral("mnuCopy"))->text(), tr("Kopieren"));
     QCOMPARE(window->mnuFields()->findChild<QAction *>(QStringLiteral("mnuAddIndex"))->text(),
              tr("Voeg toe aan zoekvelden"));
     QCOMPARE(child<QLineEdit>(*window, "txtExternalId")->text(), tr("(automatisch)"));
@@ -383,6 +403,166 @@ void tst_frmFileSettings::ctrlPOnTheTabPage()
     QTest::keyClick(child<QTabWidget>(*window, "SSTab2"), Qt::Key_P, Qt::ControlModifier);
     QCOMPARE(m_prompts->shown().size(), 1);
     QVERIFY(m_prompts->shown().first().text.contains(QStringLiteral("Klant Type^Brieven")));
+}
+
+void tst_frmFileSettings::rightsOfATypeFromTheUsersTree()
+{
+    QString why;
+    QVERIFY2(CabinetOffice::addTypes(m_db->connection(), {{"K", "Klanten", "", "", "", ""}}, &why), qPrintable(why));
+    {
+        // A type that can be saved: a search field in its description.
+        clsDossierType type;
+        type.setDbConnection(m_db->connection());
+        QCOMPARE(type.GetType(QStringLiteral("K")), 0);
+        type.CreateField(1, QStringLiteral("Naam"), 0, 1, 1);
+        QCOMPARE(type.UpdateCurrentType(), 0);
+    }
+    auto window = open();
+    auto *tree = child<ctrlTree>(*window, "ctrlTree");
+    auto *lstUsers = child<QListWidget>(*window, "lstUsers");
+    auto *strip = child<QTabBar>(*window, "TabStrip1");
+    // The administrator makes a group with a user in it, in the tree.
+    child<QTabWidget>(*window, "SSTab1")->setCurrentIndex(2);
+    QVERIFY(tree->findChild<QPushButton *>(QStringLiteral("cmdNewGroup"))->isVisible());
+    m_prompts->typeNext(QStringLiteral("Verkoop"));
+    QTest::mouseClick(tree->findChild<QPushButton *>(QStringLiteral("cmdNewGroup")), Qt::LeftButton);
+    QTreeWidget *users = tree->tvwUsers();
+    QCOMPARE(users->topLevelItemCount(), 1);
+    users->setCurrentItem(users->topLevelItem(0));
+    m_prompts->typeNext(QStringLiteral("Jan"));
+    QTest::mouseClick(tree->findChild<QPushButton *>(QStringLiteral("cmdNewUser")), Qt::LeftButton);
+    QCOMPARE(users->topLevelItem(0)->childCount(), 1);
+    QCOMPARE(users->topLevelItem(0)->text(0), QStringLiteral("Verkoop (groep)"));
+
+    // Both ticked and added to who sees the cabinet.
+    users->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    users->topLevelItem(0)->child(0)->setCheckState(0, Qt::Checked);
+    QTest::mouseClick(child<QPushButton>(*window, "cmdAdd"), Qt::LeftButton);
+    QCOMPARE(lines(lstUsers), (QStringList{"Jan", "Verkoop (groep)"}));
+    QVERIFY(child<QPushButton>(*window, "cmdSaveType")->isEnabled());
+    // The other lists are empty; the first comes back on re-entering.
+    strip->setCurrentIndex(1);
+    QVERIFY(lines(lstUsers).isEmpty());
+    child<QTabWidget>(*window, "SSTab1")->setCurrentIndex(0);
+    child<QTabWidget>(*window, "SSTab1")->setCurrentIndex(2);
+    QCOMPARE(lines(lstUsers).size(), 2);
+
+    // A double click deletes the lines chosen.
+    // Shown again, the lines read as stored: the user and the group in
+    // lower case.
+    QCOMPARE(lines(lstUsers), (QStringList{"jan", "verkoop (groep)"}));
+    const QPoint onJan = lstUsers->visualItemRect(lstUsers->item(0)).center();
+    QTest::mouseClick(lstUsers->viewport(), Qt::LeftButton, Qt::NoModifier, onJan);
+    QTest::mouseDClick(lstUsers->viewport(), Qt::LeftButton, Qt::NoModifier, onJan);
+    QCOMPARE(lines(lstUsers), QStringList{"verkoop (groep)"});
+    QTest::mouseClick(child<QPushButton>(*window, "cmdSaveType"), Qt::LeftButton);
+    QCOMPARE(scalar(m_db->connection(), QStringLiteral("select ShowCabinet from tblDossierTypes where DossierType = 'K'"))
+                 .toString(),
+             QStringLiteral("VERKOOP"));
+}
+
+void tst_frmFileSettings::programSettingsNeedTheirRight_data()
+{
+    QTest::addColumn<QString>("holders"); // of EditSettings and ReadEditRights; rights are on
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("held") << "piet" << true;
+    QTest::newRow("not held") << "kees" << false;
+}
+
+void tst_frmFileSettings::programSettingsNeedTheirRight()
+{
+    QFETCH(QString, holders);
+    QFETCH(bool, allowed);
+    CabinetOffice::useRights(m_db->connection(),
+                             {{QStringLiteral("EditSettings"), holders}, {QStringLiteral("ReadEditRights"), holders}});
+    clsUserAuth auth;
+    auth.setDbConnection(m_db->connection());
+    auth.setUserName(QStringLiteral("piet"));
+    auth.LoadRights();
+    auto window = open();
+    window->setUserAuth(&auth);
+    auto *main = child<QTabWidget>(*window, "SSTabMain");
+    main->setCurrentIndex(1);
+    QCOMPARE(child<QCheckBox>(*window, "chkUsers")->isEnabled(), allowed);
+    QCOMPARE(child<QRadioButton>(*window, "optCountry(1)")->isEnabled(), allowed);
+    main->setCurrentIndex(3);
+    QCOMPARE(child<QLineEdit>(*window, "txtFolder(0)")->isEnabled(), allowed);
+    main->setCurrentIndex(4);
+    QCOMPARE(child<QPushButton>(*window, "cmdExecute")->isEnabled(), allowed);
+    QCOMPARE(child<QPushButton>(*window, "cmdImport")->isEnabled(), allowed);
+    main->setCurrentIndex(0);
+    child<QTabWidget>(*window, "SSTab1")->setCurrentIndex(2);
+    QCOMPARE(child<ctrlTree>(*window, "ctrlTree")->findChild<QPushButton *>(QStringLiteral("cmdNewGroup"))->isVisible(),
+             allowed);
+}
+
+void tst_frmFileSettings::optionsAndBacklogAskBeforeClosing()
+{
+    auto window = open();
+    auto *main = child<QTabWidget>(*window, "SSTabMain");
+    main->setCurrentIndex(1);
+    auto *save = child<QPushButton>(*window, "cmdSaveFileLocations");
+    QVERIFY(!save->isEnabled());
+    QTest::mouseClick(child<QCheckBox>(*window, "chkSpeedOpen"), Qt::LeftButton);
+    QVERIFY(save->isEnabled());
+    // Leaving the options page asks about them; No keeps them pending.
+    m_prompts->clear();
+    m_prompts->answerNext(prompt::No);
+    main->setCurrentIndex(3);
+    QCOMPARE(m_prompts->shown().size(), 1);
+    QVERIFY(save->isEnabled());
+    auto *row = child<QLineEdit>(*window, "txtFolder(0)");
+    QVERIFY(row->isEnabled());
+    QVERIFY(!child<QLineEdit>(*window, "txtFolder(1)")->isEnabled());
+    QTest::keyClicks(row, QStringLiteral("Post"));
+    QVERIFY(child<QPushButton>(*window, "cmdSaveBacklog")->isEnabled());
+    m_prompts->clear();
+    // Closing asks about both pages, in the order of their buttons.
+    m_prompts->answerNext(prompt::Yes);
+    m_prompts->answerNext(prompt::Yes);
+    window->close();
+    QCOMPARE(m_prompts->shown().size(), 2);
+    QVERIFY(!window->isVisible());
+    bool found = false;
+    QCOMPARE(m_store->value(QStringLiteral("ArchivonDesk"), QStringLiteral("Settings"), QStringLiteral("ShowSpeedOpen"),
+                            &found),
+             QStringLiteral("1"));
+    clsSettings settings;
+    settings.setDbConnection(m_db->connection());
+    QString value;
+    QVERIFY(settings.GetSetting(QStringLiteral("BackLogSettings"), QStringLiteral("1 Doc00"), value, true));
+    QCOMPARE(value, QStringLiteral("Post"));
+}
+
+void tst_frmFileSettings::consoleThroughItsButtons()
+{
+    auto window = open();
+    child<QTabWidget>(*window, "SSTabMain")->setCurrentIndex(4);
+    const QString kind = m_db->engine() == DbEngine::Sqlite ? QStringLiteral("SQLite") : QStringLiteral("MySQL");
+    QCOMPARE(child<QLabel>(*window, "lblDb")->text(), QStringLiteral("Databasetype: ") + kind);
+    auto *query = child<QPlainTextEdit>(*window, "txtQuery");
+    query->setPlainText(QStringLiteral("select Section from tblSettings where Section = 'Build'"));
+    QTest::mouseClick(child<QPushButton>(*window, "cmdExecute"), Qt::LeftButton);
+    auto *result = child<QListWidget>(*window, "lstResult");
+    QCOMPARE(result->item(2)->text(), QStringLiteral(" Build"));
+    QCOMPARE(result->item(4)->text(), QStringLiteral("1 records gevonden"));
+    // Copying the chosen lines.
+    result->item(2)->setSelected(true);
+    window->mnuCopy_Click();
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral(" Build\r\n"));
+    QTest::mouseClick(child<QPushButton>(*window, "cmdClear"), Qt::LeftButton);
+    QCOMPARE(result->count(), 0);
+    QVERIFY(query->toPlainText().isEmpty());
+}
+
+void tst_frmFileSettings::hiddenPreviewOfTheFields()
+{
+    auto window = open();
+    auto *advanced = child<QPushButton>(*window, "cmdAdvanced");
+    QVERIFY(advanced && !advanced->isVisible());
+    window->cmdAdvanced_Click();
+    QVERIFY(window->glbAdvancedFields());
+    QVERIFY(!window->glbAdvancedFields()->isVisible());
 }
 
 QTEST_MAIN(tst_frmFileSettings)

@@ -1,6 +1,10 @@
 #include "CabinetOffice.h"
 #include "FakeSearchWindow.h"
 #include "CabinetButton.h"
+#include "ProgramOptions.h"
+#include "RightsAdapter.h"
+#include "frmRights.h"
+#include "ctrlRights.h"
 #include "FakeDossierControl.h"
 #include "LostWindowWatch.h"
 #include "FakeProcessRunner.h"
@@ -32,7 +36,9 @@
 #include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -50,6 +56,8 @@ private Q_SLOTS:
     void menusFollowRights_data();
     void menusFollowRights();
     void settingsKeepTheirRightsState();
+    void optionsTakeEffectAfterTheSettingsWindow();
+    void rightsWindowFromItsMenus();
     void cabinetsFollowTheLists();
     void searchFormAdapter();
     void dossiersOpenThroughTheHub();
@@ -378,6 +386,7 @@ public:
     void setAllowCreate(bool) override { }
     void setAllowDelete(bool) override { }
     void setAllowUpdate(bool) override { }
+    void setUserAuth(clsUserAuth *) override { }
     void showModal() override
     {
         if (onShow)
@@ -499,6 +508,79 @@ void tst_frmMain::settingsKeepTheirRightsState()
     QVERIFY(!entryEnabled(*window, "mnuSysTrayFilesettings"));
     // The cabinets were built again.
     QCOMPARE(window->glbNumberOfTypes(), 1);
+}
+
+void tst_frmMain::optionsTakeEffectAfterTheSettingsWindow()
+{
+    QString why;
+    const std::unique_ptr<TestDatabase> db = office({{"A", "Alfa", "", "", "", ""}}, &why);
+    QVERIFY2(db, qPrintable(why));
+    ScriptedPrompts prompts;
+    const DbConnection connection = db->connection();
+    frmMain::Options options;
+    // The page "Overigen" as an administrator uses it in the window.
+    options.windows.fileSettings = [connection, &prompts] {
+        auto settings = std::make_unique<FakeSettingsWindow>();
+        settings->onShow = [connection, &prompts] {
+            ProgramOptions page(prompts);
+            page.setDbConnection(connection);
+            page.fncLoad();
+            page.edit([](ProgramOptions::Values &v) {
+                v.chkUsers = true;
+                v.chkSpeedOpen = true;
+            });
+            QVERIFY(page.cmdSaveFileLocations_Click());
+        };
+        return settings;
+    };
+    auto window = windowOn(connection, options);
+    QVERIFY(window);
+    const qint32 postboxes = window->glbNumberOfTypes() + 1;
+    QVERIFY(!window->imgButton(postboxes)->isVisibleTo(window->frmScroll()));
+    QVERIFY(!window->glbSpeedOpen()->isVisible());
+    window->menuEntry(QStringLiteral("mnuFilesettings"))->trigger();
+    // The postboxes button and the quick-open bar, without a new start.
+    QVERIFY(window->imgButton(postboxes)->isVisibleTo(window->frmScroll()));
+    QVERIFY(window->glbSpeedOpen()->isVisible());
+    window->glbSpeedOpen()->hide();
+}
+
+void tst_frmMain::rightsWindowFromItsMenus()
+{
+    QString why;
+    const std::unique_ptr<TestDatabase> db = office({{"A", "Alfa", "", "", "", ""}}, &why);
+    QVERIFY2(db, qPrintable(why));
+    CabinetOffice::useRights(db->connection(), {{QStringLiteral("ReadEditRights"), QStringLiteral("piet")}});
+    ScriptedPrompts prompts;
+    frmMain::Options options;
+    int opened = 0;
+    // The real window, given the one rights object; the administrator
+    // gives himself the right to read dossiers there and closes it.
+    options.windows.rights = [&opened] {
+        auto adapter = std::make_unique<RightsAdapter>();
+        frmRights *form = adapter->form();
+        QTimer::singleShot(0, form, [form, &opened] {
+            ++opened;
+            QVERIFY(form->UserAuth());
+            QVERIFY(!form->dbConnection().isNull());
+            auto *holders = form->rights()->findChild<QListWidget *>(QStringLiteral("lstHolders"));
+            auto *rights = form->rights()->findChild<QListWidget *>(QStringLiteral("lstRights"));
+            QCOMPARE(holders->item(0)->text(), QStringLiteral("piet"));
+            rights->item(6)->setCheckState(Qt::Checked); // ReadDossiers
+            QTest::mouseClick(form->rights()->findChild<QPushButton *>(QStringLiteral("cmdSave")), Qt::LeftButton);
+            form->accept();
+        });
+        return adapter;
+    };
+    auto window = windowOn(db->connection(), options);
+    QVERIFY(window);
+    QVERIFY(entryEnabled(*window, "mnuRights"));
+    QVERIFY(!entryEnabled(*window, "mnuOpen"));
+    window->menuEntry(QStringLiteral("mnuSysTrayRights"))->trigger();
+    QTRY_COMPARE(opened, 1);
+    // Reloaded and applied at once: the menu of the right given opens.
+    QTRY_VERIFY(entryEnabled(*window, "mnuOpen"));
+    QVERIFY(prompts.shown().isEmpty());
 }
 
 void tst_frmMain::cabinetsFollowTheLists()

@@ -1,0 +1,291 @@
+// The import of another database: a file database of
+// ARCHIVON_BENCH_IMPORT_DOSSIERS dossiers (100,000 unless told otherwise),
+// each with a tab and its document tree, and three times as many
+// documents, imported into a new database on the engine under test, once
+// copying every row and once probing for rows already there. Beside it,
+// in the same run, the engine's own bulk copy of the same tables: INSERT …
+// SELECT over the attached file on the file database, multi-row INSERT
+// statements on a server. Printed: rows per second of each, and the
+// import's rate as a share of the bulk copy's (the goal: at least half).
+
+#include "BenchFill.h"
+#include "DatabaseImport.h"
+#include "PreparedStatement.h"
+#include "SchemaFixture.h"
+#include "TestDatabase.h"
+#include "modData.h"
+
+#include <QElapsedTimer>
+#include <QSqlDriver>
+#include <QSqlField>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kDocumentsPerDossier = 3;
+constexpr double kGoal = 0.5;
+
+bool fail(const QString &why)
+{
+    return benchfill::fail("bench_import", why);
+}
+
+QString guid(int kind, int k)
+{
+    return QStringLiteral("{%1-0000-0000-0000-%2}")
+        .arg(kind, 8, 16, QLatin1Char('0'))
+        .arg(k, 12, 16, QLatin1Char('0'))
+        .toUpper();
+}
+
+// The office to import: ids offset, as the stable ids of another database
+// are.
+bool fillSource(const DbConnection &source, int dossiers)
+{
+    QString why;
+    const int documents = dossiers * kDocumentsPerDossier;
+    const auto fill = [&](const char *table, const char *columns, int count,
+                          const std::function<QString(int, QVariantList &)> &row) {
+        return benchfill::fillTable(source, QLatin1String(table), QLatin1String(columns), count, row, &why);
+    };
+    const bool filled =
+        fill("tblDossierTypes", "DossierType, DossierDescription, UseMemo, TypeId, TypeGuid", 1,
+             [](int, QVariantList &v) {
+                 v << QStringLiteral("KLANT") << QStringLiteral("Klanten") << 1 << 5000 << guid(1, 0);
+                 return QStringLiteral("(?,?,?,?,?)");
+             })
+        && fill("tblDossierFields", "DossierId, intOrder, FieldDescription, FieldType, IsExternal, IsIndex, InDescription",
+                3,
+                [](int k, QVariantList &v) {
+                    v << 5000 << k + 1 << QStringLiteral("Veld %1").arg(k + 1) << QStringLiteral("string") << (k == 0)
+                      << 1 << k + 1;
+                    return QStringLiteral("(?,?,?,?,?,?,?)");
+                })
+        && fill("tblDossierTabs", "DossierTypeId, TabDescription, TabType, intOrder, AutoCreate, TabId, TabGuid", 1,
+                [](int, QVariantList &v) {
+                    v << 5000 << QStringLiteral("Brieven") << QStringLiteral("Brieven") << 1 << QStringLiteral("yes")
+                      << 5100 << guid(2, 0);
+                    return QStringLiteral("(?,?,?,?,?,?,?)");
+                })
+        && fill("tblDossierReference",
+                "DossierId, DossierType, Field1, Value1, Field2, Value2, Field3, Value3, Description, RefId, "
+                "DossierIdText, RefGuid",
+                dossiers,
+                [](int k, QVariantList &v) {
+                    v << k + 1 << 5000 << QStringLiteral("Nummer") << QString::number(k + 1) << QStringLiteral("Naam")
+                      << QStringLiteral("Klant %1").arg(k) << QStringLiteral("Plaats") << QStringLiteral("Utrecht")
+                      << QStringLiteral("%1 Klant %2").arg(k + 1).arg(k) << 1000000 + k << QString::number(k + 1)
+                      << guid(3, k);
+                    return QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?,?)");
+                })
+        && fill("tblDossierRefTabs", "DossierReferenceId, TabDescription, TabType, intOrder, RefTabId, RefTabGuid",
+                dossiers,
+                [](int k, QVariantList &v) {
+                    v << 1000000 + k << QStringLiteral("Brieven") << QStringLiteral("Brieven") << 1 << 2000000 + k
+                      << guid(4, k);
+                    return QStringLiteral("(?,?,?,?,?,?)");
+                })
+        && fill("tblDossierDbRelation", "dbKey, DbRelId, DbRelGuid", dossiers,
+                [](int k, QVariantList &v) {
+                    v << QStringLiteral("KLANT;TabId;%1").arg(2000000 + k) << 3000000 + k << guid(5, k);
+                    return QStringLiteral("(?,?,?)");
+                })
+        && fill("tblDossierRelations", "DossierId, Type, DossierDescription, TreeId, RelId, RelGuid", dossiers,
+                [](int k, QVariantList &v) {
+                    v << 3000000 + k << QStringLiteral("Tree") << QStringLiteral("Documenten van %1").arg(k)
+                      << 4000000 + k << 5000000 + k << guid(6, k);
+                    return QStringLiteral("(?,?,?,?,?,?)");
+                })
+        && fill("tblTree", "Description, NewEnabled, DeleteEnabled, UpdateEnabled, TopItemId, TreeId, TreeGuid", dossiers,
+                [](int k, QVariantList &v) {
+                    v << QStringLiteral("Documenten van %1").arg(k) << 1 << 1 << 1 << 6000000 + k << 4000000 + k
+                      << guid(7, k);
+                    return QStringLiteral("(?,?,?,?,?,?,?)");
+                })
+        && fill("tblTreeItem", "Type, ItemId, ParentId, Description, TreeItemId, TreeItemGuid", dossiers + documents,
+                [dossiers](int k, QVariantList &v) {
+                    if (k < dossiers) {
+                        v << QStringLiteral("Tree") << 0 << 0 << QStringLiteral("Documenten van %1").arg(k)
+                          << 6000000 + k << guid(8, k);
+                    } else {
+                        const int d = k - dossiers;
+                        v << QStringLiteral("Document") << 7000000 + d << 6000000 + d / kDocumentsPerDossier
+                          << QStringLiteral("Brief %1").arg(d) << 6000000 + k << guid(8, k);
+                    }
+                    return QStringLiteral("(?,?,?,?,?,?)");
+                })
+        && fill("tblDocument", "InsertedBy, InsertDate, InsertTime, Description, ReadOnly, Type, DocId, DocGuid",
+                documents, [](int k, QVariantList &v) {
+                    v << QStringLiteral("jan") << 20100101 + k % 28 << 900 + k % 60 << QStringLiteral("Brief %1").arg(k)
+                      << 0 << QStringLiteral("pdf") << 7000000 + k << guid(9, k);
+                    return QStringLiteral("(?,?,?,?,?,?,?,?)");
+                });
+    return filled || fail(why);
+}
+
+qint64 rowsIn(const DbConnection &connection)
+{
+    qint64 rows = 0;
+    for (const DatabaseImport::Table &table : DatabaseImport::tables())
+        rows += scalar(connection, QStringLiteral("select count(*) from ") + table.name).toLongLong();
+    return rows;
+}
+
+// The copied columns of a table: every one but the first, as the source
+// has them.
+QStringList copiedColumns(const DbConnection &source, const QString &table)
+{
+    QStringList columns;
+    const QVector<DbConnection::ColumnInfo> all = source.columnsOf(table);
+    for (int i = 1; i < all.size(); ++i)
+        columns << all.at(i).name;
+    return columns;
+}
+
+// The file database's own copy: INSERT … SELECT from the attached source.
+bool bulkCopySqlite(const DbConnection &target, const QString &sourcePath, const DbConnection &source)
+{
+    if (const DbError error = dbExecute(target, QStringLiteral("ATTACH DATABASE ? AS src"), {sourcePath});
+        error.isError())
+        return fail(error.text());
+    for (const DatabaseImport::Table &table : DatabaseImport::tables()) {
+        const QString columns = copiedColumns(source, table.name).join(QLatin1Char(','));
+        DbTransaction unit(target);
+        if (const DbError error = dbExecute(target, QStringLiteral("insert into main.%1 (%2) select %2 from src.%1")
+                                                        .arg(table.name, columns));
+            error.isError())
+            return fail(error.text());
+        if (!unit.commit())
+            return fail(QStringLiteral("The copy of %1 was not committed.").arg(table.name));
+    }
+    return !dbExecute(target, QStringLiteral("DETACH DATABASE src")).isError();
+}
+
+// The server's own copy: the source's rows as multi-row INSERT statements
+// of a thousand rows, fifty thousand rows to a unit of work.
+bool bulkCopyServer(const DbConnection &target, const DbConnection &source)
+{
+    const QSqlDriver *driver = target.database().driver();
+    for (const DatabaseImport::Table &table : DatabaseImport::tables()) {
+        const QStringList columns = copiedColumns(source, table.name);
+        PreparedStatement rows(source, QStringLiteral("select %1 from %2").arg(columns.join(QLatin1Char(',')), table.name));
+        if (!rows.exec())
+            return fail(rows.lastError().text());
+        const QString head = QStringLiteral("insert into %1 (%2) values ").arg(table.name, columns.join(QLatin1Char(',')));
+        QStringList pending;
+        int inUnit = 0;
+        std::unique_ptr<DbTransaction> unit;
+        const auto flush = [&] {
+            if (pending.isEmpty())
+                return true;
+            const DbError error = dbExecute(target, head + pending.join(QLatin1Char(',')));
+            pending.clear();
+            return !error.isError() || fail(error.text());
+        };
+        while (rows.next()) {
+            if (!unit)
+                unit = std::make_unique<DbTransaction>(target);
+            QStringList values;
+            for (int i = 0; i < rows.fieldCount(); ++i) {
+                QSqlField field(QString(), rows.value(i).metaType());
+                field.setValue(rows.value(i));
+                values << driver->formatValue(field);
+            }
+            pending << QLatin1Char('(') + values.join(QLatin1Char(',')) + QLatin1Char(')');
+            if (pending.size() == 1000 && !flush())
+                return false;
+            if (++inUnit == 50000) {
+                if (!flush() || !unit->commit())
+                    return fail(QStringLiteral("The copy of %1 was not committed.").arg(table.name));
+                unit.reset();
+                inUnit = 0;
+            }
+        }
+        if (!flush() || (unit && !unit->commit()))
+            return fail(QStringLiteral("The copy of %1 was not committed.").arg(table.name));
+    }
+    return true;
+}
+
+struct Measured {
+    qint64 rows = 0;
+    double seconds = 0;
+    double rate() const { return seconds > 0 ? rows / seconds : 0; }
+};
+
+void print(const char *what, const Measured &measured)
+{
+    std::printf("  %-40s %9lld rows in %7.2f s: %10.0f rows/s\n", what, measured.rows, measured.seconds,
+                measured.rate());
+}
+
+} // namespace
+
+int main()
+{
+    const int dossiers = benchfill::setting("ARCHIVON_BENCH_IMPORT_DOSSIERS", 100000);
+    QTemporaryDir folder;
+    const QString sourcePath = folder.filePath(QStringLiteral("source.db"));
+    QString why;
+    DbConnection source = DbConnection::openSqlite(sourcePath, &why, {.createIfMissing = true});
+    if (source.isNull() || !bringToCurrentSchema(source, &why)) {
+        fail(why);
+        return 1;
+    }
+    std::printf("bench_import on %s: %d dossiers, %d documents\n", qPrintable(TestDatabase::engineName()), dossiers,
+                dossiers * kDocumentsPerDossier);
+    std::fflush(stdout);
+    if (!fillSource(source, dossiers))
+        return 1;
+    const qint64 offered = rowsIn(source);
+
+    // Each copy into a database of its own, made the same way.
+    const auto timed = [&](const std::function<bool(const DbConnection &)> &copy, Measured &measured) {
+        std::unique_ptr<TestDatabase> target = benchfill::schemaDatabase("bench_import");
+        if (!target)
+            return false;
+        const qint64 before = rowsIn(target->connection());
+        QElapsedTimer clock;
+        clock.start();
+        if (!copy(target->connection()))
+            return false;
+        measured.seconds = clock.nsecsElapsed() / 1e9;
+        measured.rows = rowsIn(target->connection()) - before;
+        return true;
+    };
+
+    Measured bulk;
+    Measured plain;
+    Measured probed;
+    int ticks = 0;
+    const auto importWith = [&](bool check) {
+        return [&, check](const DbConnection &target) {
+            DatabaseImport import(source, target);
+            // The window's share of the work: told between every two units.
+            import.setProgress([&ticks](const DatabaseImport::Progress &) { ++ticks; });
+            for (const DatabaseImport::TableResult &result : import.fncImport(check)) {
+                if (result.failure.isError() || result.refused)
+                    return fail(result.table + QStringLiteral(": ") + result.failure.text() + result.refusal.text());
+            }
+            return true;
+        };
+    };
+    const bool onFile = TestDatabase::engineUnderTest() == DbEngine::Sqlite;
+    if (!timed([&](const DbConnection &target) {
+            return onFile ? bulkCopySqlite(target, sourcePath, source) : bulkCopyServer(target, source);
+        }, bulk)
+        || !timed(importWith(false), plain) || !timed(importWith(true), probed))
+        return 1;
+
+    print(onFile ? "bulk copy (INSERT ... SELECT, attached)" : "bulk copy (multi-row INSERT)", bulk);
+    print("import, every row copied", plain);
+    print("import, rows already there probed", probed);
+    std::printf("  source rows %lld; progress told %d times\n", offered, ticks);
+    const double ratioPlain = bulk.rate() > 0 ? plain.rate() / bulk.rate() : 0;
+    const double ratioProbed = bulk.rate() > 0 ? probed.rate() / bulk.rate() : 0;
+    std::printf("  import / bulk copy: %.2f without the probe, %.2f with it (goal %.2f): %s, %s\n", ratioPlain,
+                ratioProbed, kGoal, ratioPlain >= kGoal ? "met" : "NOT met", ratioProbed >= kGoal ? "met" : "NOT met");
+    return 0;
+}

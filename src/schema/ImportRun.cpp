@@ -1,0 +1,76 @@
+#include "ImportRun.h"
+
+#include "PromptService.h"
+#include "clsTranslate.h"
+
+QString ImportRun::text(const QString &dutch, const QStringList &parameters) const
+{
+    return m_translate ? m_translate->GetText(dutch, parameters) : clsTranslate::fillParameters(dutch, parameters);
+}
+
+void ImportRun::changed()
+{
+    if (m_changed)
+        m_changed();
+}
+
+void ImportRun::tmrStartImport_Timer(const DbConnection &prmFrom, const DbConnection &prmTo)
+{
+    // One import per window, whatever the timer does meanwhile.
+    if (m_started)
+        return;
+    m_started = true;
+    DatabaseImport import(prmFrom, prmTo);
+    if (const DatabaseImport::Refusal refusal = import.fncCheckSource(); refusal.isRefused()) {
+        m_label = text(refusal.text, refusal.parameters);
+        m_canClose = true;
+        changed();
+        m_prompts.msgBox(m_label, int(prompt::OkOnly) | int(prompt::Exclamation), text(QStringLiteral("Importeren")));
+        return;
+    }
+    const int answer = m_prompts.msgBox(
+        text(QStringLiteral("Wilt u controleren op het al aanwezig zijn van records en deze dan overslaan?")),
+        int(prompt::YesNoCancel) | int(prompt::Question), text(QStringLiteral("Bevestigen starten import")));
+    if (answer != prompt::Yes && answer != prompt::No) {
+        m_canClose = true;
+        changed();
+        return;
+    }
+    const bool check = answer == prompt::Yes;
+    m_running = true;
+    m_lines.clear();
+    import.setProgress([this](const DatabaseImport::Progress &progress) {
+        m_maximum = progress.total;
+        m_value = progress.done;
+        m_label = progress.done == 0
+            ? text(QStringLiteral("Bezig met importeren van tabel '$%$'."), {progress.table})
+            : text(QStringLiteral("Bezig met importeren van tabel '$%$'. ($%$ van $%$)"),
+                   {progress.table, QString::number(progress.done), QString::number(progress.total)});
+        changed();
+    });
+    if (m_prepare)
+        m_prepare(import);
+    if (check) {
+        if (const DbError indexes = import.fncEnsureProbeIndexes(); indexes.isError())
+            m_lines << text(QStringLiteral("Het zoeken naar aanwezige records verloopt traag: $%$"), {indexes.text()});
+    }
+    for (const DatabaseImport::Table &table : DatabaseImport::tables()) {
+        const DatabaseImport::TableResult result =
+            import.fncCopyTable(table, check ? DatabaseImport::Mode::Merge : DatabaseImport::Mode::Insert);
+        m_results << result;
+        m_lines << text(QStringLiteral("$%$, $%$ gekopieerd, $%$ al aanwezig."),
+                        {table.name, QString::number(result.inserted), QString::number(result.present)});
+        // What the target refused is said once per table, in its own words.
+        if (result.refused > 0)
+            m_lines << text(QStringLiteral("$%$: $%$ rijen geweigerd: $%$"),
+                            {table.name, QString::number(result.refused), result.refusal.description});
+        if (result.failure.isError())
+            m_lines << text(QStringLiteral("$%$ is niet (geheel) gekopieerd: $%$"),
+                            {table.name, result.failure.description});
+        changed();
+    }
+    m_label = text(QStringLiteral("Importeren gereed."));
+    m_running = false;
+    m_canClose = true;
+    changed();
+}

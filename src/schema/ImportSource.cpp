@@ -1,0 +1,139 @@
+#include "ImportSource.h"
+
+#include "PromptService.h"
+#include "UserIdentity.h"
+#include "clsTranslate.h"
+#include "modDataBase.h"
+#include "modDataBase_maintenance.h"
+
+#include <QFileInfo>
+
+namespace ImportSource {
+
+namespace {
+
+QString translated(const clsTranslate *translate, const QString &dutch, const QStringList &parameters = {})
+{
+    return translate ? translate->GetText(dutch, parameters) : clsTranslate::fillParameters(dutch, parameters);
+}
+
+// A file that opens as a database is not yet one of this program.
+DbConnection openFile(const QString &file, QString &why)
+{
+    if (!QFileInfo(file).isFile()) {
+        why = QStringLiteral("The file %1 does not exist.").arg(file);
+        return {};
+    }
+    DbConnection connection = DbConnection::openSqlite(file, &why);
+    if (connection.isNull())
+        return {};
+    QStringList tables;
+    if (const DbError listed = modDataBase::fncListTables(connection, tables); listed.isError()) {
+        why = listed.description;
+        return {};
+    }
+    if (!modDataBase::fncHasTable(tables, QStringLiteral("tblSettings"))) {
+        why = QStringLiteral("The file %1 holds no database of this program.").arg(file);
+        return {};
+    }
+    return connection;
+}
+
+} // namespace
+
+ServerName fncParseServerName(const QString &prmTyped)
+{
+    ServerName name;
+    QString rest = prmTyped.trimmed();
+    const qsizetype slash = rest.indexOf(QLatin1Char('/'));
+    if (slash >= 0) {
+        name.database = rest.mid(slash + 1).trimmed();
+        rest = rest.left(slash).trimmed();
+    }
+    const qsizetype colon = rest.lastIndexOf(QLatin1Char(':'));
+    if (colon > 0) {
+        bool ok = false;
+        const int port = rest.mid(colon + 1).toInt(&ok);
+        if (ok && port > 0 && port < 65536) {
+            name.port = port;
+            rest = rest.left(colon);
+        }
+    }
+    name.host = rest;
+    if (name.database.isEmpty())
+        name.database = kServerDatabase;
+    return name;
+}
+
+Opened fncAskAndOpen(PromptService &prmPrompts, const clsTranslate *prmTranslate, quintptr prmOwner)
+{
+    const auto tr = [prmTranslate](const QString &dutch, const QStringList &parameters = {}) {
+        return translated(prmTranslate, dutch, parameters);
+    };
+    const QString title = tr(QStringLiteral("Type database voor import selecteren"));
+    Opened opened;
+    const int answer =
+        prmPrompts.msgBox(tr(QStringLiteral("Wilt u een SQL-database importeren?")), prompt::YesNoCancel, title);
+    if (answer == prompt::Yes) {
+        bool accepted = false;
+        const QString typed = prmPrompts.inputBox(tr(QStringLiteral("Wat is de servernaam van de SQL-server?")),
+                                                  title, QString(), &accepted);
+        if (!accepted || typed.trimmed().isEmpty())
+            return opened;
+        opened.named = typed.trimmed();
+        // A configured data source first: it knows its own server, user and
+        // database.
+        modDataBase::DataSourceEntry source = modDataBase::fncReadDataSource(opened.named);
+        if (source.kind == modDataBase::DataSourceKind::None) {
+            const ServerName server = fncParseServerName(opened.named);
+            source.name = opened.named;
+            source.kind = modDataBase::DataSourceKind::MySql;
+            source.server.host = server.host;
+            source.server.port = server.port;
+            source.server.database = server.database;
+            source.server.user = prmPrompts.inputBox(
+                tr(QStringLiteral("Gebruikersnaam voor de database $%$ op $%$:"), {server.database, server.host}),
+                title, UserIdentity::instance().logonName(), &accepted);
+            if (!accepted || source.server.user.trimmed().isEmpty())
+                return opened;
+            source.server.user = source.server.user.trimmed();
+            source.hasPassword = false;
+        }
+        if (source.kind == modDataBase::DataSourceKind::MySql && !source.hasPassword) {
+            source.server.password = prmPrompts.passwordBox(
+                tr(QStringLiteral("Wachtwoord van $%$ voor de database $%$:"),
+                   {source.server.user, source.server.database}),
+                title, &accepted);
+            if (!accepted)
+                return opened;
+        }
+        if (source.kind == modDataBase::DataSourceKind::File)
+            opened.connection = openFile(source.file, opened.error);
+        else
+            opened.connection = modDataBase::fncOpenDataSource(source, QString(), &opened.error);
+    } else if (answer == prompt::No) {
+        prompt::FileDialogRequest request;
+        request.open = true;
+        request.title = tr(QStringLiteral("Selecteer de gewenste Access Database om te importeren"));
+        request.filters = {{QStringLiteral("Archivon database"), kFilePattern}};
+        request.flags = prompt::FileMustExist | prompt::NoChangeDir | prompt::HideReadOnly;
+        request.owner = prmOwner;
+        const std::optional<prompt::FileDialogAnswer> chosen = prmPrompts.fileDialog(request);
+        if (!chosen || chosen->fileName.trimmed().isEmpty())
+            return opened;
+        opened.named = chosen->fileName;
+        opened.connection = openFile(chosen->fileName, opened.error);
+    } else {
+        return opened;
+    }
+    if (!opened.connection.isNull() && !opened.connection.isOpen()) {
+        opened.connection = DbConnection();
+        if (opened.error.isEmpty())
+            opened.error = QStringLiteral("The database %1 did not open.").arg(opened.named);
+    }
+    if (opened.connection.isNull() && opened.error.isEmpty())
+        opened.error = QStringLiteral("The database %1 did not open.").arg(opened.named);
+    return opened;
+}
+
+} // namespace ImportSource

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "DbConnection.h"
+
+#include <QString>
+
+class PromptService;
+class clsTranslate;
+
+// Asks the person which database of the system to import and opens it as a
+// connection of its own: a database on a server (a MariaDB/MySQL server
+// named as host, host:port or host/database, or the name of a configured
+// data source), or a database file. The start-up of a new server database
+// and the maintenance page ask the same way.
+//
+// A password typed here serves this one connection: it is neither kept
+// nor written anywhere, and the connection is made with the driver's own
+// settings, never with a text built from what was typed.
+namespace ImportSource {
+
+struct Opened {
+    // Open when there is a database to import; null when the person chose
+    // none or it did not open.
+    DbConnection connection;
+    // What the person chose (the server, source or file), for a message.
+    QString named;
+    // Why the chosen database did not open; empty when it opened or when
+    // nothing was chosen.
+    QString error;
+    bool cancelled() const { return connection.isNull() && error.isEmpty(); }
+};
+
+// The database a server database is imported from when the person names
+// only the server.
+inline const QString kServerDatabase = QStringLiteral("Archivon");
+// The file the open-file dialog offers.
+inline const QString kFilePattern = QStringLiteral("ArchivonDb.db");
+
+// prmTranslate may be null: the texts are then shown as they stand (the
+// start-up asks before the translator is made).
+Opened fncAskAndOpen(PromptService &prmPrompts, const clsTranslate *prmTranslate, quintptr prmOwner = 0);
+
+// Opens a server database named as the person types it: a configured data
+// source, or host[:port][/database] with the user name and password given.
+// Kept apart for the tests.
+struct ServerName {
+    QString host;
+    int port = 3306;
+    QString database;
+};
+ServerName fncParseServerName(const QString &prmTyped);
+
+} // namespace ImportSource

@@ -1,0 +1,113 @@
+#include "frmImport.h"
+
+#include "PromptService.h"
+#include "Twips.h"
+#include "clsTranslate.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace {
+
+const char *const kDutch = "archivonDutchCaption";
+
+template <typename Control>
+Control *placed(QWidget *parent, const char *name, int left, int top, int width, int height)
+{
+    auto *control = new Control(parent);
+    control->setObjectName(QString::fromLatin1(name));
+    control->setGeometry(twips::toPixels(left), twips::toPixels(top), twips::toPixels(width), twips::toPixels(height));
+    return control;
+}
+
+} // namespace
+
+frmImport::frmImport(QWidget *parent) : frmImport(PromptService::instance(), parent) { }
+
+frmImport::frmImport(PromptService &prompts, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_run(prompts)
+{
+    setObjectName(QStringLiteral("frmImport"));
+    setWindowTitle(QStringLiteral("Importeren"));
+    setProperty(kDutch, windowTitle());
+    setFixedSize(twips::toPixels(4680), twips::toPixels(3525));
+    m_lblText = placed<QLabel>(this, "lblText", 120, 120, 4455, 375);
+    m_lblText->setWordWrap(true);
+    m_lstOutput = placed<QListWidget>(this, "lstOutput", 120, 720, 4455, 1620);
+    m_prgBar = placed<QProgressBar>(this, "prgBar", 120, 2520, 4455, 375);
+    m_prgBar->setTextVisible(false);
+    m_prgBar->setRange(0, 0);
+    m_prgBar->setValue(0);
+    m_cmdClose = placed<QPushButton>(this, "cmdClose", 1560, 3000, 1335, 375);
+    m_cmdClose->setText(QStringLiteral("Sluiten"));
+    m_cmdClose->setProperty(kDutch, m_cmdClose->text());
+    m_cmdClose->setDefault(true);
+    m_cmdClose->setEnabled(false);
+    connect(m_cmdClose, &QPushButton::clicked, this, &QDialog::accept);
+
+    m_run.setChanged([this] {
+        render();
+        // The window is drawn anew and answers between two units of work.
+        QApplication::processEvents();
+    });
+    m_tmrStartImport.setObjectName(QStringLiteral("tmrStartImport"));
+    m_tmrStartImport.setInterval(100);
+    connect(&m_tmrStartImport, &QTimer::timeout, this, &frmImport::tmrStartImport_Timer);
+    m_tmrStartImport.start();
+}
+
+frmImport::~frmImport() = default;
+
+void frmImport::setTranslate(clsTranslate *New_Translate)
+{
+    m_translate = New_Translate;
+    m_run.setTranslate(New_Translate);
+    if (!New_Translate)
+        return;
+    setWindowTitle(New_Translate->GetText(property(kDutch).toString()));
+    m_cmdClose->setText(New_Translate->GetText(m_cmdClose->property(kDutch).toString()));
+}
+
+void frmImport::tmrStartImport_Timer()
+{
+    m_tmrStartImport.stop();
+    m_run.tmrStartImport_Timer(FromConnection, ToConnection);
+    render();
+}
+
+void frmImport::render()
+{
+    m_lblText->setText(m_run.lblText());
+    if (m_lstOutput->count() != m_run.lstOutput().size()) {
+        m_lstOutput->clear();
+        m_lstOutput->addItems(m_run.lstOutput());
+        m_lstOutput->scrollToBottom();
+    }
+    // The bar counts rows; a table larger than the bar's range is scaled.
+    const qint64 maximum = m_run.prgMaximum();
+    const qint64 scale = maximum > 1000000 ? maximum / 1000000 + 1 : 1;
+    m_prgBar->setRange(0, int(maximum / scale));
+    m_prgBar->setValue(int(m_run.prgValue() / scale));
+    m_cmdClose->setEnabled(m_run.canClose());
+}
+
+void frmImport::done(int prmResult)
+{
+    // Closed only through "Sluiten", once the import has ended.
+    if (!m_run.canClose())
+        return;
+    QDialog::done(prmResult);
+}
+
+void frmImport::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && !m_run.canClose()) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

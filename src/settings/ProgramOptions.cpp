@@ -1,0 +1,244 @@
+#include "ProgramOptions.h"
+
+#include "General.h"
+#include "PromptService.h"
+#include "SimpelFunc.h"
+#include "clsTranslate.h"
+
+#include <QFileInfo>
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+// The per-user application of the mail texts, written as the page has
+// always written it; every reader compares it without case.
+const QString kMail = QStringLiteral("karvel");
+
+const char *const kCountries[] = {"NL", "UK", "GE", "FR"};
+
+} // namespace
+
+QString ProgramOptions::text(const QString &dutch, const QStringList &parameters) const
+{
+    return m_translate ? m_translate->GetText(dutch, parameters) : clsTranslate::fillParameters(dutch, parameters);
+}
+
+void ProgramOptions::setDbConnection(const DbConnection &prmDbConnection)
+{
+    m_connection = prmDbConnection;
+    m_settings.setDbConnection(prmDbConnection);
+}
+
+QString ProgramOptions::countryCode(int prmOption)
+{
+    return prmOption >= 1 && prmOption <= 4 ? QLatin1String(kCountries[prmOption - 1]) : QString();
+}
+
+int ProgramOptions::countryOption(const QString &prmCode)
+{
+    for (int option = 1; option <= 4; ++option) {
+        if (prmCode.compare(QLatin1String(kCountries[option - 1]), Qt::CaseInsensitive) == 0)
+            return option;
+    }
+    return 0;
+}
+
+QString ProgramOptions::shared(const QString &section, const QString &key)
+{
+    QString value;
+    if (m_settings.GetSetting(section, key, value, true))
+        return value;
+    if (m_settings.lastError().isError())
+        showError(m_prompts, QStringLiteral("fncLoad"), m_settings.lastError().description,
+                  m_settings.lastError().number);
+    return QString();
+}
+
+QString ProgramOptions::perUser(const QString &key, const QString &otherwise) const
+{
+    return General::fncGetSetting(m_application, m_section, key, otherwise, m_connection).toString();
+}
+
+void ProgramOptions::fncLoad()
+{
+    Values v;
+    v.txtTemplatePath = shared(QStringLiteral("Template"), QStringLiteral("Path"));
+    v.optSysTray = SimpelFunc::fncVal(perUser(QStringLiteral("ShowInSysTray"), QStringLiteral("0"))) != 0;
+    v.chkUsers = SimpelFunc::fncVal(perUser(QStringLiteral("ShowDistCont"), QStringLiteral("0"))) != 0;
+    v.chkSpeedOpen = SimpelFunc::fncVal(perUser(QStringLiteral("ShowSpeedOpen"), QStringLiteral("0"))) != 0;
+    v.txtDir = shared(QStringLiteral("Storage"), QStringLiteral("DocumentPath"));
+    v.txtImportPath = shared(QStringLiteral("DossierSettings"), QStringLiteral("ImportDocumentsPath"));
+    v.txtBody = General::fncGetSetting(kMail, QStringLiteral("Mail"), QStringLiteral("Body"), QString(), m_connection)
+                    .toString();
+    v.txtSubject =
+        General::fncGetSetting(kMail, QStringLiteral("Mail"), QStringLiteral("Subject"), QString(), m_connection)
+            .toString();
+    v.txtMailFolder =
+        General::fncGetSetting(kMail, QStringLiteral("Mail"), QStringLiteral("Folder"), QString(), m_connection)
+            .toString();
+    v.txtQueuePath = shared(QStringLiteral("DossierSettings"), QStringLiteral("ScanQueue"));
+    // A stored value that names none of the three choices shows the one
+    // the program follows without a value.
+    const QString doubles = perUser(QStringLiteral("OpenDoubles"), QStringLiteral("2")).trimmed();
+    bool isNumber = false;
+    const int number = doubles.toInt(&isNumber);
+    v.optOpenDossier = isNumber && number >= 0 && number <= 2 ? number : 2;
+    v.optCountry = countryOption(perUser(QStringLiteral("Country"), QStringLiteral("NL")).trimmed());
+    m_values = v;
+    m_loaded = v;
+    if (m_changed)
+        m_changed(false);
+}
+
+void ProgramOptions::edit(const std::function<void(Values &)> &prmEdit)
+{
+    if (!m_allowEdit)
+        return;
+    Values edited = m_values;
+    prmEdit(edited);
+    // Only who may change the types sets where the templates are.
+    if (!m_allowUpdate)
+        edited.txtTemplatePath = m_values.txtTemplatePath;
+    if (edited == m_values)
+        return;
+    m_values = edited;
+    if (m_changed)
+        m_changed(true);
+}
+
+bool ProgramOptions::folderMissing(const QString &path, const QString &stored)
+{
+    if (path.isEmpty() || path == stored || QFileInfo(path).isDir())
+        return false;
+    return m_prompts.msgBox(text(QStringLiteral("De map $%$ bestaat niet."), {path}) + kCrLf
+                                + text(QStringLiteral("Wilt u dit pad toch opslaan?")),
+                            int(prompt::YesNo) | int(prompt::Exclamation) | int(prompt::DefaultButton2),
+                            PromptService::applicationTitle())
+        != prompt::Yes;
+}
+
+bool ProgramOptions::cmdSaveFileLocations_Click()
+{
+    if (!m_allowEdit) {
+        m_prompts.msgBox(text(QStringLiteral("U heeft geen recht om de instellingen te wijzigen.")),
+                         int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
+        return false;
+    }
+    const Values &v = m_values;
+    // A folder that is not there is said before it is stored: documents
+    // would be looked for, or taken in, where there are none.
+    if (folderMissing(v.txtDir, m_loaded.txtDir) || folderMissing(v.txtImportPath, m_loaded.txtImportPath))
+        return false;
+    const auto fail = [this](const DbError &error) {
+        showError(m_prompts, QStringLiteral("cmdSaveFileLocations_Click"), error.description, error.number);
+        return false;
+    };
+    {
+        // The shared paths together: all of them or none.
+        DbTransaction unit(m_connection);
+        if (!unit.isActive())
+            return fail(unit.error());
+        const struct {
+            const QString &value;
+            const char *section;
+            const char *key;
+            bool allowed;
+        } paths[] = {
+            {v.txtTemplatePath, "Template", "Path", m_allowUpdate},
+            {v.txtDir, "Storage", "DocumentPath", true},
+            {v.txtQueuePath, "DossierSettings", "ScanQueue", true},
+            {v.txtImportPath, "DossierSettings", "ImportDocumentsPath", true},
+        };
+        for (const auto &path : paths) {
+            // An empty box never clears a stored path.
+            if (path.value.isEmpty() || !path.allowed)
+                continue;
+            if (!m_settings.SaveSetting(QLatin1String(path.section), QLatin1String(path.key), path.value))
+                return fail(m_settings.lastError());
+        }
+        if (!unit.commit())
+            return fail({ado::adErrEngine, QStringLiteral("The file locations could not be committed."), {}});
+    }
+    const auto save = [this](const QString &application, const QString &section, const QString &key,
+                             const QString &value) {
+        const qint32 result = General::fncSaveSetting(application, section, key, value, m_connection);
+        if (result != 0)
+            showError(m_prompts, QStringLiteral("cmdSaveFileLocations_Click"),
+                      QStringLiteral("The setting %1 could not be stored.").arg(key), result);
+        return result == 0;
+    };
+    const QString one = QStringLiteral("1");
+    const QString zero = QStringLiteral("0");
+    bool saved = save(m_application, m_section, QStringLiteral("ShowInSysTray"), v.optSysTray ? one : zero)
+        && save(m_application, m_section, QStringLiteral("ShowDistCont"), v.chkUsers ? one : zero)
+        && save(m_application, m_section, QStringLiteral("ShowSpeedOpen"), v.chkSpeedOpen ? one : zero)
+        && save(m_application, m_section, QStringLiteral("OpenDoubles"), QString::number(v.optOpenDossier));
+    if (saved && v.optCountry != 0)
+        saved = save(m_application, m_section, QStringLiteral("Country"), countryCode(v.optCountry));
+    saved = saved && save(kMail, QStringLiteral("Mail"), QStringLiteral("Body"), v.txtBody)
+        && save(kMail, QStringLiteral("Mail"), QStringLiteral("Subject"), v.txtSubject)
+        && save(kMail, QStringLiteral("Mail"), QStringLiteral("Folder"), v.txtMailFolder);
+    if (!saved)
+        return false;
+    m_loaded = m_values;
+    if (m_changed)
+        m_changed(false);
+    return true;
+}
+
+bool ProgramOptions::confirm(const QString &first, const QString &title)
+{
+    return m_prompts.msgBox(text(first) + kCrLf + text(QStringLiteral("Weet u zeker dat u dit pad wilt aanpassen?")),
+                            int(prompt::YesNo) | int(prompt::Question), text(title))
+        == prompt::Yes;
+}
+
+QString ProgramOptions::pickFolder(const QString &title, quintptr owner)
+{
+    return m_prompts.folderDialog(text(title), owner);
+}
+
+void ProgramOptions::btnSelectPath_Click(quintptr prmOwner)
+{
+    if (!canEditTemplatePath())
+        return;
+    const QString folder = pickFolder(QStringLiteral("Selecteer de map waaronder de templates aanwezig zijn"), prmOwner);
+    if (!folder.isEmpty())
+        edit([&folder](Values &v) { v.txtTemplatePath = folder; });
+}
+
+void ProgramOptions::btnSelectImagePath_Click(quintptr prmOwner)
+{
+    if (!m_allowEdit)
+        return;
+    if (!confirm(QStringLiteral("Indien u dit pad wijzigt kunnen oude documenten verloren gaan."),
+                 QStringLiteral("Bevestigen wijzigen pad voor images")))
+        return;
+    m_dirEnabled = true;
+    const QString folder =
+        pickFolder(QStringLiteral("Selecteer de map waarin de mappen met images zich bevinden"), prmOwner);
+    if (!folder.isEmpty())
+        edit([&folder](Values &v) { v.txtDir = folder; });
+}
+
+void ProgramOptions::btnSelectQueuePath_Click(quintptr prmOwner)
+{
+    if (!m_allowEdit)
+        return;
+    const QString folder =
+        pickFolder(QStringLiteral("Selecteer de map waarin de klantmappen met gescande images zich bevinden"), prmOwner);
+    if (!folder.isEmpty())
+        edit([&folder](Values &v) { v.txtQueuePath = folder; });
+}
+
+void ProgramOptions::btnImportPath_Click(quintptr prmOwner)
+{
+    if (!m_allowEdit)
+        return;
+    if (!confirm(QStringLiteral("Indien u dit pad wijzigt kunnen koppelingen met externe applicaties fout lopen."),
+                 QStringLiteral("Bevestigen wijzigen importpad")))
+        return;
+    const QString folder = pickFolder(QStringLiteral("Selecteer de import directory"), prmOwner);
+    if (!folder.isEmpty())
+        edit([&folder](Values &v) { v.txtImportPath = folder; });
+}

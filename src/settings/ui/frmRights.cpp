@@ -1,0 +1,56 @@
+#include "frmRights.h"
+
+#include "PromptService.h"
+#include "Twips.h"
+#include "clsTranslate.h"
+#include "ctrlRights.h"
+
+#include <QResizeEvent>
+
+frmRights::frmRights(QWidget *parent) : frmRights(PromptService::instance(), parent) { }
+
+frmRights::frmRights(PromptService &prompts, QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmRights"));
+    setWindowTitle(QStringLiteral("Rechten"));
+    resize(twips::toPixels(7005), twips::toPixels(5160));
+    m_ctrlRights = new ctrlRights(prompts, this);
+    m_ctrlRights->setGeometry(rect());
+}
+
+frmRights::~frmRights() = default;
+
+void frmRights::setTranslate(clsTranslate *New_Translate)
+{
+    m_translate = New_Translate;
+    if (New_Translate)
+        setWindowTitle(New_Translate->GetText(QStringLiteral("Rechten")));
+    m_ctrlRights->setTranslate(New_Translate);
+}
+
+void frmRights::setDbConnection(const DbConnection &prmDbConnection)
+{
+    m_connection = prmDbConnection;
+    m_ctrlRights->setDbConnection(prmDbConnection);
+}
+
+void frmRights::setUserAuth(clsUserAuth *prmUserAuth)
+{
+    m_userAuth = prmUserAuth;
+    m_ctrlRights->setUserAuth(prmUserAuth);
+}
+
+void frmRights::resizeEvent(QResizeEvent *event)
+{
+    // The control fills the window's inner area.
+    m_ctrlRights->setGeometry(QRect(QPoint(0, 0), event->size()));
+    QDialog::resizeEvent(event);
+}
+
+void frmRights::done(int prmResult)
+{
+    // Every way out passes here; changes not stored are asked about.
+    if (!m_ctrlRights->fncCanClose())
+        return;
+    QDialog::done(prmResult);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "DbConnection.h"
+
+#include <QDialog>
+
+class PromptService;
+class clsTranslate;
+class clsUserAuth;
+class ctrlRights;
+
+// The rights window: hosts the rights control, which fills it. The opener
+// sets UserAuth, Translate and DbConnection, shows it modally, and sets
+// the connection and the rights object to nothing afterwards.
+class frmRights final : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit frmRights(QWidget *parent = nullptr);
+    frmRights(PromptService &prompts, QWidget *parent = nullptr);
+    ~frmRights() override;
+
+    void setTranslate(clsTranslate *New_Translate);
+    clsTranslate *Translate() const { return m_translate; }
+    void setDbConnection(const DbConnection &prmDbConnection);
+    DbConnection dbConnection() const { return m_connection; }
+    void setUserAuth(clsUserAuth *prmUserAuth);
+    clsUserAuth *UserAuth() const { return m_userAuth; }
+
+    ctrlRights *rights() const { return m_ctrlRights; }
+    void done(int prmResult) override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    clsTranslate *m_translate = nullptr;
+    DbConnection m_connection;
+    clsUserAuth *m_userAuth = nullptr;
+    ctrlRights *m_ctrlRights = nullptr;
+};

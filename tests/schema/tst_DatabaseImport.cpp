@@ -1,0 +1,360 @@
+#include "DatabaseImport.h"
+#include "DocumentTree.h"
+#include "ImportOffice.h"
+#include "ImportRun.h"
+#include "SchemaFixture.h"
+#include "ScriptedPrompts.h"
+#include "TestDatabase.h"
+#include "clsTranslate.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The import of another database of the system: from a file database into
+// the engine under test (file or server), with and without the probe for
+// rows already there, twice, with hostile values, stopped part-way and run
+// again; and the import window's work without the window.
+class tst_DatabaseImport : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void importsEveryRow_data();
+    void importsEveryRow();
+    void secondImportFindsRowsPresent();
+    void hostileValues();
+    void refusesTheSource_data();
+    void refusesTheSource();
+    void killedPartWayThenRunAgain_data();
+    void killedPartWayThenRunAgain();
+    void windowWork_data();
+    void windowWork();
+
+private:
+    DbConnection source();
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ScriptedPrompts> m_prompts;
+};
+
+namespace {
+
+using TableResults = QList<DatabaseImport::TableResult>;
+
+const DatabaseImport::TableResult *resultOf(const TableResults &results, const QString &table)
+{
+    for (const DatabaseImport::TableResult &result : results) {
+        if (result.table == table)
+            return &result;
+    }
+    return nullptr;
+}
+
+qint64 stableIdOfNewRow(const DbConnection &connection, const char *table, const QStringList &columns,
+                        const QVariantList &values, const char *guid, const char *stable)
+{
+    DbError error;
+    const qint32 key = DocumentTree::insertWithStableId(connection, QLatin1String(table), columns, values,
+                                                        QStringLiteral("Id"), QLatin1String(guid),
+                                                        QLatin1String(stable), &error);
+    return key ? scalar(connection, QStringLiteral("select %1 from %2 where Id = ?").arg(QLatin1String(stable),
+                                                                                          QLatin1String(table)),
+                        {key})
+                     .toLongLong()
+               : -1;
+}
+
+} // namespace
+
+void tst_DatabaseImport::init()
+{
+    ARCHIVON_TEST_DATABASE(db);
+    QString why;
+    QVERIFY2(bringToCurrentSchema(db->connection(), &why), qPrintable(why));
+    m_db = std::move(db);
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_prompts = std::make_unique<ScriptedPrompts>();
+}
+
+void tst_DatabaseImport::cleanup()
+{
+    m_prompts.reset();
+    m_db.reset();
+    m_dir.reset();
+}
+
+DbConnection tst_DatabaseImport::source()
+{
+    QString why;
+    const DbConnection connection = importoffice::make(m_dir->filePath(QStringLiteral("source.db")), &why);
+    if (connection.isNull())
+        qWarning().noquote() << why;
+    return connection;
+}
+
+void tst_DatabaseImport::importsEveryRow_data()
+{
+    QTest::addColumn<bool>("check");
+    QTest::newRow("rows already there probed") << true;
+    QTest::newRow("every row copied") << false;
+}
+
+void tst_DatabaseImport::importsEveryRow()
+{
+    QFETCH(bool, check);
+    const DbConnection from = source();
+    QVERIFY(!from.isNull());
+    const DbConnection to = m_db->connection();
+    const auto before = importoffice::snapshot(to);
+    const auto offered = importoffice::snapshot(from);
+
+    DatabaseImport import(from, to);
+    QVERIFY(!import.fncCheckSource().isRefused());
+    QList<DatabaseImport::Progress> told;
+    import.setProgress([&told, &to](const DatabaseImport::Progress &progress) {
+        // Nothing is left open while the window may let its events run.
+        QVERIFY(!to.inTransaction());
+        told << progress;
+    });
+    const TableResults results = import.fncImport(check);
+
+    QCOMPARE(results.size(), 16);
+    IMPORTOFFICE_COMPARE(importoffice::snapshot(to), importoffice::expected(before, offered));
+    for (const DatabaseImport::TableResult &result : results) {
+        QVERIFY2(!result.failure.isError(), qPrintable(result.table + QLatin1String(": ") + result.failure.text()));
+        QCOMPARE(result.refused, 0);
+        QCOMPARE(result.present, 0);
+        QCOMPARE(result.inserted + result.skipped, qint64(offered.value(result.table).size()));
+    }
+    // The source's schema version and identifier stay its own.
+    QCOMPARE(resultOf(results, QStringLiteral("tblSettings"))->skipped, 2);
+    QCOMPARE(scalar(to, QStringLiteral("select count(*) from tblSettings where Section = 'Build'")).toInt(), 1);
+    // Every table said where it stood, last with all of its rows.
+    QCOMPARE(told.last().table, QStringLiteral("tblTreeItem"));
+    QCOMPARE(told.last().done, told.last().total);
+
+    // A row made afterwards never takes an imported row's stable id.
+    QVERIFY(stableIdOfNewRow(to, "tblDossierTypes", {QStringLiteral("DossierType")}, {QStringLiteral("NIEUW")},
+                             "TypeGuid", "TypeId")
+            > 700);
+    QVERIFY(stableIdOfNewRow(to, "tblTreeItem", {QStringLiteral("Description")}, {QStringLiteral("map")},
+                             "TreeItemGuid", "TreeItemId")
+            > 1001);
+    QVERIFY(stableIdOfNewRow(to, "tblDocument", {QStringLiteral("Type")}, {QStringLiteral("pdf")}, "DocGuid", "DocId")
+            > 902);
+}
+
+void tst_DatabaseImport::secondImportFindsRowsPresent()
+{
+    const DbConnection from = source();
+    QVERIFY(!from.isNull());
+    const DbConnection to = m_db->connection();
+    const auto offered = importoffice::snapshot(from);
+    DatabaseImport(from, to).fncImport(true);
+    const auto once = importoffice::snapshot(to);
+
+    const TableResults again = DatabaseImport(from, to).fncImport(true);
+    IMPORTOFFICE_COMPARE(importoffice::snapshot(to), once);
+    for (const DatabaseImport::TableResult &result : again) {
+        QCOMPARE(result.inserted, 0);
+        QCOMPARE(result.present + result.skipped, qint64(offered.value(result.table).size()));
+    }
+}
+
+void tst_DatabaseImport::hostileValues()
+{
+    const QString path = m_dir->filePath(QStringLiteral("hostile.db"));
+    QString why;
+    const DbConnection from = DbConnection::openSqlite(path, &why, {.createIfMissing = true});
+    QVERIFY2(!from.isNull() && bringToCurrentSchema(from, &why), qPrintable(why));
+    // A source made elsewhere may hold what this program's own file would
+    // refuse: a text longer than the target's column.
+    QVERIFY(!dbExecute(from, QStringLiteral("PRAGMA ignore_check_constraints = ON")).isError());
+    const QString quote = QStringLiteral("O'Brien'); drop table tblDocument; --");
+    const QString backslashes = QStringLiteral("\\\\server\\share\\ \\' \\0 \\");
+    const QString foreign = QStringLiteral("Ünïcödé ✓ 😀 日本 \"dubbel\"");
+    const QString breaks = QStringLiteral("regel 1\r\nregel 2\ttab");
+    const QString overlong(300, QLatin1Char('x'));
+    const QList<importoffice::Row> rows{
+        {"tblDocument", {"Description", "ExternalId", "Type", "DocId"}, {quote, backslashes, "pdf", 901}},
+        {"tblDocument", {"Description", "InsertedBy", "Type", "DocId"}, {foreign, breaks, "tif", 902}},
+        {"tblDocument", {"Description", "InsertedBy", "Type", "DocId"}, {overlong, "jan", "pdf", 903}},
+        {"tblDocument", {"Description", "InsertedBy", "Type", "DocId"}, {"   ", "", "pdf", 904}},
+        // A key column that is empty.
+        {"tblDossierDbRelation", {"dbKey", "DbRelId"}, {"", 951}},
+        {"tblDossierDbRelation", {"dbKey", "DbRelId"}, {QVariant(), 952}},
+    };
+    for (const importoffice::Row &row : rows)
+        QVERIFY2(importoffice::insert(from, row, &why), qPrintable(why));
+    const DbConnection to = m_db->connection();
+
+    const TableResults results = DatabaseImport(from, to).fncImport(true);
+    const DatabaseImport::TableResult *documents = resultOf(results, QStringLiteral("tblDocument"));
+    // The target refuses the long text alone, says so once in its own
+    // words, and takes the others.
+    QCOMPARE(documents->refused, 1);
+    QCOMPARE(documents->inserted, 3);
+    QVERIFY(!documents->refusal.description.isEmpty());
+    const auto value = [&to](const char *column, int docId) {
+        return scalar(to, QStringLiteral("select %1 from tblDocument where DocId = ?").arg(QLatin1String(column)),
+                      {docId});
+    };
+    QCOMPARE(value("Description", 901).toString(), quote);
+    QCOMPARE(value("ExternalId", 901).toString(), backslashes);
+    QCOMPARE(value("Description", 902).toString(), foreign);
+    QCOMPARE(value("InsertedBy", 902).toString(), breaks);
+    // Blanks only, or nothing, arrive as null.
+    QVERIFY(value("Description", 904).isNull());
+    QVERIFY(value("InsertedBy", 904).isNull());
+    QCOMPARE(scalar(to, QStringLiteral("select count(*) from tblDocument")).toInt(), 3);
+
+    // An empty key is stored as null and probed as null: the second row
+    // with an empty key finds the first, and a second import finds both.
+    const DatabaseImport::TableResult *relations = resultOf(results, QStringLiteral("tblDossierDbRelation"));
+    QCOMPARE(relations->inserted, 1);
+    QCOMPARE(relations->present, 1);
+    const TableResults again = DatabaseImport(from, to).fncImport(true);
+    relations = resultOf(again, QStringLiteral("tblDossierDbRelation"));
+    QCOMPARE(relations->inserted, 0);
+    QCOMPARE(relations->present, 2);
+    QCOMPARE(scalar(to, QStringLiteral("select count(*) from tblDossierDbRelation")).toInt(), 1);
+}
+
+void tst_DatabaseImport::refusesTheSource_data()
+{
+    QTest::addColumn<QString>("source"); // "old", "none", "same", "another"
+    QTest::addColumn<QString>("told");
+    QTest::newRow("older than 1.0.6") << "old" << "De gekozen database heeft versie 1.0.5;";
+    QTest::newRow("no schema version") << "none" << "De gekozen database heeft versie ?;";
+    QTest::newRow("the target itself") << "same" << "De gekozen database is de database waarmee u werkt;";
+    QTest::newRow("the target through another connection") << "another"
+                                                            << "De gekozen database is de database waarmee u werkt;";
+}
+
+void tst_DatabaseImport::refusesTheSource()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, told);
+    DbConnection from;
+    if (source == QLatin1String("same")) {
+        from = m_db->connection();
+    } else if (source == QLatin1String("another")) {
+        QString why;
+        from = m_db->openAnother(&why);
+        QVERIFY2(!from.isNull(), qPrintable(why));
+    } else {
+        from = this->source();
+        QVERIFY(!from.isNull());
+        if (source == QLatin1String("old"))
+            QVERIFY(!dbExecute(from, QStringLiteral("update tblSettings set Value = '1.0.5' where Section = 'Build'"))
+                         .isError());
+        else
+            QVERIFY(!dbExecute(from, QStringLiteral("delete from tblSettings where Section = 'Build'")).isError());
+    }
+    const DatabaseImport::Refusal refusal = DatabaseImport(from, m_db->connection()).fncCheckSource();
+    QVERIFY(refusal.isRefused());
+    const QString text = clsTranslate::fillParameters(refusal.text, refusal.parameters);
+    QVERIFY2(text.startsWith(told), qPrintable(text));
+
+    // The window says so instead of asking, and may be closed.
+    ImportRun run(*m_prompts);
+    run.tmrStartImport_Timer(from, m_db->connection());
+    QCOMPARE(m_prompts->shown().size(), 1);
+    QCOMPARE(m_prompts->shown().first().text, text);
+    QVERIFY(run.canClose());
+    QVERIFY(run.lstOutput().isEmpty());
+}
+
+void tst_DatabaseImport::killedPartWayThenRunAgain_data()
+{
+    QTest::addColumn<int>("killBefore");
+    QTest::addColumn<bool>("checkFirst");
+    QTest::newRow("in the first table") << 3 << true;
+    QTest::newRow("in the middle") << 45 << true;
+    QTest::newRow("near the end") << 95 << true;
+    QTest::newRow("a run without the probe stopped in the middle") << 40 << false;
+}
+
+void tst_DatabaseImport::killedPartWayThenRunAgain()
+{
+    QFETCH(int, killBefore);
+    QFETCH(bool, checkFirst);
+    const DbConnection from = source();
+    QVERIFY(!from.isNull());
+    const DbConnection to = m_db->connection();
+    const auto before = importoffice::snapshot(to);
+    const auto offered = importoffice::snapshot(from);
+
+    QProcess child;
+    QStringList args{m_dir->filePath(QStringLiteral("source.db")), to.databaseName(), QStringLiteral("--kill-before"),
+                     QString::number(killBefore)};
+    if (checkFirst)
+        args << QStringLiteral("--check");
+    child.start(QStringLiteral(IMPORT_CHILD), args);
+    QVERIFY(child.waitForFinished(120000));
+    QVERIFY2(child.exitStatus() == QProcess::CrashExit,
+             qPrintable(QStringLiteral("not stopped: ") + QString::fromUtf8(child.readAllStandardOutput())));
+
+    // What the stopped run left is whole rows; the next run with the probe
+    // brings over the rest, and nothing twice.
+    const TableResults results = DatabaseImport(from, to).fncImport(true);
+    for (const DatabaseImport::TableResult &result : results)
+        QVERIFY2(!result.failure.isError() && result.refused == 0, qPrintable(result.table));
+    IMPORTOFFICE_COMPARE(importoffice::snapshot(to), importoffice::expected(before, offered));
+    QVERIFY(stableIdOfNewRow(to, "tblDossierTypes", {QStringLiteral("DossierType")}, {QStringLiteral("NIEUW")},
+                             "TypeGuid", "TypeId")
+            > 700);
+}
+
+void tst_DatabaseImport::windowWork_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("copied");
+    QTest::newRow("Cancel copies nothing") << int(prompt::Cancel) << false;
+    QTest::newRow("Yes probes") << int(prompt::Yes) << true;
+    QTest::newRow("No copies every row") << int(prompt::No) << true;
+}
+
+void tst_DatabaseImport::windowWork()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, copied);
+    const DbConnection from = source();
+    QVERIFY(!from.isNull());
+    const DbConnection to = m_db->connection();
+    const qint64 documents = scalar(to, QStringLiteral("select count(*) from tblDocument")).toLongLong();
+    ImportRun run(*m_prompts);
+    int changes = 0;
+    bool closableWhileRunning = false;
+    run.setChanged([&] {
+        ++changes;
+        closableWhileRunning = closableWhileRunning || (run.isRunning() && run.canClose());
+        // A tick that comes while it runs starts nothing.
+        run.tmrStartImport_Timer(from, to);
+    });
+    m_prompts->answerNext(answer);
+    QVERIFY(!run.canClose());
+    run.tmrStartImport_Timer(from, to);
+    run.tmrStartImport_Timer(from, to);
+
+    QCOMPARE(m_prompts->shown().size(), 1);
+    QCOMPARE(m_prompts->shown().first().text,
+             QStringLiteral("Wilt u controleren op het al aanwezig zijn van records en deze dan overslaan?"));
+    QCOMPARE(m_prompts->shown().first().title, QStringLiteral("Bevestigen starten import"));
+    QVERIFY(run.canClose());
+    QVERIFY(!closableWhileRunning);
+    QCOMPARE(scalar(to, QStringLiteral("select count(*) from tblDocument")).toLongLong(), documents + (copied ? 2 : 0));
+    if (!copied) {
+        QVERIFY(run.lstOutput().isEmpty());
+        return;
+    }
+    QCOMPARE(run.lstOutput().size(), 16);
+    QCOMPARE(run.lstOutput().at(3), QStringLiteral("tblDocument, 2 gekopieerd, 0 al aanwezig."));
+    QCOMPARE(run.lblText(), QStringLiteral("Importeren gereed."));
+    QVERIFY(changes > 16);
+}
+
+QTEST_APPLESS_MAIN(tst_DatabaseImport)
+#include "tst_DatabaseImport.moc"
