@@ -322,4 +322,55 @@ qint32 fncFindFolder(const DbConnection &prmDbConnection, qint32 prmParentId, co
     return 0;
 }
 
+qint32 fncTopItemOf(const DbConnection &prmDbConnection, qint32 prmTreeId, qint32 &prmTopItemId,
+                    QString *prmDescription, DbError *prmError)
+{
+    prmTopItemId = 0;
+    const RecordsetPtr rs = query(prmDbConnection,
+                                  QStringLiteral("select TopItemId, Description from tblTree where TreeId = ? order by Id"),
+                                  {prmTreeId});
+    if (!rs->isOpen())
+        return fail(errorOf(rs, QStringLiteral("The tree could not be read.")), prmError);
+    if (rs->Eof())
+        return 1;
+    prmTopItemId = rs->Fields(0).Value().toInt();
+    if (prmDescription)
+        *prmDescription = rs->Fields(1).Value().toString().trimmed();
+    return 0;
+}
+
+qint32 fncDeleteItem(const DbConnection &prmDbConnection, qint32 prmTreeItemId, DbError *prmError)
+{
+    DbTransaction unit(prmDbConnection);
+    if (!unit.isActive())
+        return fail(unit.error(), prmError);
+    qint32 found = 0;
+    const qint32 result = firstValue(prmDbConnection, QStringLiteral("select TreeItemId from tblTreeItem where TreeItemId = ?"),
+                                     {prmTreeItemId}, found, prmError);
+    if (result != 0)
+        return result;
+    // The items below first, level by level; a circle of parents ends at
+    // an item met before.
+    QList<qint32> doomed{prmTreeItemId};
+    for (qsizetype next = 0; next < doomed.size(); ++next) {
+        const RecordsetPtr rs = query(prmDbConnection, QStringLiteral("select TreeItemId from tblTreeItem where ParentId = ?"),
+                                      {doomed.at(next)});
+        if (!rs->isOpen())
+            return fail(errorOf(rs, QStringLiteral("The tree could not be read.")), prmError);
+        for (; !rs->Eof(); rs->MoveNext()) {
+            const qint32 child = rs->Fields(0).Value().toInt();
+            if (!doomed.contains(child))
+                doomed << child;
+        }
+    }
+    for (const qint32 item : std::as_const(doomed)) {
+        const RecordsetPtr rs = query(prmDbConnection, QStringLiteral("delete from tblTreeItem where TreeItemId = ?"), {item});
+        if (rs->lastError().isError())
+            return fail(rs->lastError(), prmError);
+    }
+    if (!unit.commit())
+        return fail(unit.error(), prmError);
+    return 0;
+}
+
 } // namespace DocumentTree
