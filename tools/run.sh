@@ -5,7 +5,8 @@
 # never touched. The program is made the user's opener of ".edf" command
 # files (a desktop entry and a MIME type under ~/.local/share); a desktop
 # without the tools for that does not stop the run. The automation library
-# is installed where other programs find it (tools/install.sh). Arguments
+# is installed where other programs find it (tools/install.sh), and the
+# office add-in into the user's office suite. Arguments
 # after the build folder go to the program.
 set -euo pipefail
 build=${1:-build}
@@ -46,6 +47,14 @@ install_desktop_entry() {
 install_desktop_entry || echo "The desktop entry for .edf files could not be installed; the program starts anyway." >&2
 "$(dirname "${BASH_SOURCE[0]}")/install.sh" "$build" "${PREFIX:-}" \
   || echo "The automation library could not be installed; the program starts anyway." >&2
+
+# The office suite's "Archivon" button: the add-in's extension installed
+# for the user (it takes effect when the suite starts next).
+addin="$build/bin/archivonaddin"
+if [ -x "$addin" ] && command -v unopkg >/dev/null; then
+  "$addin" register LibreOffice \
+    || echo "The office add-in could not be installed; the program starts anyway." >&2
+fi
 
 "$seed" "$program"
 exec "$program" "$@"
