@@ -148,9 +148,21 @@ bool DbTree::DeleteItem(const ItemPtr &prmItem, qint32)
 {
     if (!prmItem || !connect())
         return false;
+    // The item with everything below it, or nothing of it.
+    DbTransaction unit(m_connection);
+    if (!unit.isActive()) {
+        m_lastError = unit.error().text();
+        return false;
+    }
     DbError error;
-    if (DocumentTree::fncDeleteItem(m_connection, prmItem->Id, &error) != 0) {
-        m_lastError = error.isError() ? error.text() : QStringLiteral("There is no item %1.").arg(prmItem->Id);
+    DocumentTreeNode stored;
+    const qint32 found = DocumentTree::fncReadItem(m_connection, prmItem->Id, stored, &error);
+    if (found != 0) {
+        m_lastError = found == 1 ? QStringLiteral("There is no item %1.").arg(prmItem->Id) : error.text();
+        return false;
+    }
+    if (DocumentTree::fncRemoveItem(m_connection, prmItem->Id, &error) != 0 || !unit.commit()) {
+        m_lastError = error.isError() ? error.text() : unit.error().text();
         return false;
     }
     return true;

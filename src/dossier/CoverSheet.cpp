@@ -1,5 +1,7 @@
 #include "CoverSheet.h"
 
+#include "DocumentTree.h"
+#include "DossierWindowLogic.h"
 #include "PromptService.h"
 #include "SimpelFunc.h"
 #include "clsTranslate.h"
@@ -657,6 +659,14 @@ qint32 CoverSheet::DeleteTab(qint32 prmIndex)
             if (tabField(QStringLiteral("RefTabId")).toInt() != prmIndex)
                 continue;
             const qint32 order = tabField(QStringLiteral("intOrder")).toInt();
+            // The tab's documents leave the dossier with it: their rows and
+            // files stay, and they are listed among the documents without a
+            // dossier, where they can be found again or deleted for good.
+            DbError error;
+            if (DocumentTree::fncRemoveDocuments(lclDbConnection, dossierwindow::fncTreeKey(lclDossierType, prmIndex),
+                                                 &error)
+                != 0)
+                return tabFailed(error);
             return (lclTabs.DeleteCurrentRow() || tabFailed(lclTabs.lastError())) && requeryTabs()
                 && fncShiftTabsDown(order);
         }

@@ -90,30 +90,39 @@ qint32 countBelow(const DbConnection &connection, qint32 parentId, QList<qint32>
     return count;
 }
 
+// Items with the facts of their documents, which are joined on their
+// stable id: a tree copied into another database keeps pointing at the
+// same documents there. The condition on the items follows.
+const QString kItemsWithDocuments =
+    QStringLiteral("select i.TreeItemId, i.Type, i.ItemId, i.Description, d.DocId, d.Type, d.InsertDate, "
+                   "d.InsertedBy, i.ParentId from tblTreeItem i left join tblDocument d on d.DocId = i.ItemId "
+                   "and i.ItemId <> 0 where ");
+
+// The item of the current row of a kItemsWithDocuments query.
+DocumentTreeNode nodeOf(Recordset &rs)
+{
+    DocumentTreeNode node;
+    node.treeItemId = rs.Fields(0).Value().toInt();
+    node.itemType = rs.Fields(1).Value().toString().trimmed();
+    node.itemId = rs.Fields(2).Value().toInt();
+    node.description = rs.Fields(3).Value().toString().trimmed();
+    node.docId = rs.Fields(4).Value().toInt();
+    node.docType = rs.Fields(5).Value().toString().trimmed();
+    node.insertDate = rs.Fields(6).Value().toInt();
+    node.insertedBy = rs.Fields(7).Value().toString().trimmed();
+    node.parentId = rs.Fields(8).Value().toInt();
+    return node;
+}
+
 qint32 loadBelow(const DbConnection &connection, qint32 parentId, QList<DocumentTreeNode> &items,
                  QList<qint32> &path, DbError *prmError)
 {
-    // Documents are joined on their stable id: a tree copied into another
-    // database keeps pointing at the same documents there.
-    const RecordsetPtr rs = query(
-        connection,
-        QStringLiteral("select i.TreeItemId, i.Type, i.ItemId, i.Description, d.DocId, d.Type, d.InsertDate, "
-                       "d.InsertedBy from tblTreeItem i left join tblDocument d on d.DocId = i.ItemId "
-                       "and i.ItemId <> 0 where i.ParentId = ? order by i.Id"),
-        {parentId});
+    const RecordsetPtr rs =
+        query(connection, kItemsWithDocuments + QStringLiteral("i.ParentId = ? order by i.Id"), {parentId});
     if (!rs->isOpen())
         return fail(errorOf(rs, QStringLiteral("The tree could not be read.")), prmError);
     for (; !rs->Eof(); rs->MoveNext()) {
-        DocumentTreeNode node;
-        node.treeItemId = rs->Fields(0).Value().toInt();
-        node.parentId = parentId;
-        node.itemType = rs->Fields(1).Value().toString().trimmed();
-        node.itemId = rs->Fields(2).Value().toInt();
-        node.description = rs->Fields(3).Value().toString().trimmed();
-        node.docId = rs->Fields(4).Value().toInt();
-        node.docType = rs->Fields(5).Value().toString().trimmed();
-        node.insertDate = rs->Fields(6).Value().toInt();
-        node.insertedBy = rs->Fields(7).Value().toString().trimmed();
+        DocumentTreeNode node = nodeOf(*rs);
         if (!node.isDocument() && node.treeItemId != 0 && !path.contains(node.treeItemId)) {
             path.append(node.treeItemId);
             const qint32 result = loadBelow(connection, node.treeItemId, node.children, path, prmError);
@@ -124,6 +133,36 @@ qint32 loadBelow(const DbConnection &connection, qint32 parentId, QList<Document
         items.append(node);
     }
     return 0;
+}
+
+// Every item below prmParentId, at any depth, depth first.
+qint32 itemsBelow(const DbConnection &connection, qint32 parentId, QList<qint32> &ids, DbError *prmError)
+{
+    QList<qint32> level{parentId};
+    QList<qint32> seen{parentId};
+    while (!level.isEmpty()) {
+        const qint32 parent = level.takeFirst();
+        const RecordsetPtr rs = query(connection, QStringLiteral("select TreeItemId from tblTreeItem where ParentId = ?"),
+                                      {parent});
+        if (!rs->isOpen())
+            return fail(errorOf(rs, QStringLiteral("The tree could not be read.")), prmError);
+        for (; !rs->Eof(); rs->MoveNext()) {
+            const qint32 id = rs->Fields(0).Value().toInt();
+            // A folder that names one of its own ancestors would never end.
+            if (id == 0 || seen.contains(id))
+                continue;
+            seen << id;
+            ids << id;
+            level << id;
+        }
+    }
+    return 0;
+}
+
+qint32 execute(const DbConnection &connection, const QString &sql, const QVariantList &values, DbError *prmError)
+{
+    const DbError error = dbExecute(connection, sql, values);
+    return error.isError() ? fail(error, prmError) : 0;
 }
 
 } // namespace
@@ -322,6 +361,98 @@ qint32 fncFindFolder(const DbConnection &prmDbConnection, qint32 prmParentId, co
     return 0;
 }
 
+qint32 fncReadItem(const DbConnection &prmDbConnection, qint32 prmTreeItemId, DocumentTreeNode &prmItem,
+                   DbError *prmError)
+{
+    prmItem = DocumentTreeNode();
+    const RecordsetPtr rs = query(prmDbConnection, kItemsWithDocuments + QStringLiteral("i.TreeItemId = ? order by i.Id"),
+                                  {prmTreeItemId});
+    if (!rs->isOpen())
+        return fail(errorOf(rs, QStringLiteral("The tree could not be read.")), prmError);
+    if (rs->Eof())
+        return 1;
+    prmItem = nodeOf(*rs);
+    return 0;
+}
+
+qint32 fncTopOf(const DbConnection &prmDbConnection, qint32 prmTreeItemId, qint32 &prmTopItemId, DbError *prmError)
+{
+    prmTopItemId = 0;
+    QList<qint32> path;
+    qint32 id = prmTreeItemId;
+    while (id != 0) {
+        if (path.contains(id))
+            return 1;
+        path << id;
+        qint32 parent = 0;
+        const qint32 found = firstValue(prmDbConnection,
+                                        QStringLiteral("select ParentId from tblTreeItem where TreeItemId = ? order by Id"),
+                                        {id}, parent, prmError);
+        if (found != 0)
+            return found;
+        if (parent == 0) {
+            prmTopItemId = id;
+            return 0;
+        }
+        id = parent;
+    }
+    return 1;
+}
+
+qint32 fncRemoveItem(const DbConnection &prmDbConnection, qint32 prmTreeItemId, DbError *prmError)
+{
+    QList<qint32> ids;
+    if (const qint32 result = itemsBelow(prmDbConnection, prmTreeItemId, ids, prmError))
+        return result;
+    ids.prepend(prmTreeItemId);
+    for (const qint32 id : std::as_const(ids)) {
+        if (const qint32 result =
+                execute(prmDbConnection, QStringLiteral("delete from tblTreeItem where TreeItemId = ?"), {id}, prmError))
+            return result;
+    }
+    return 0;
+}
+
+qint32 fncMoveItem(const DbConnection &prmDbConnection, qint32 prmTreeItemId, qint32 prmParentId, DbError *prmError)
+{
+    return execute(prmDbConnection, QStringLiteral("update tblTreeItem set ParentId = ? where TreeItemId = ?"),
+                   {prmParentId, prmTreeItemId}, prmError);
+}
+
+qint32 fncSetDescription(const DbConnection &prmDbConnection, qint32 prmTreeItemId, qint32 prmDocId,
+                         const QString &prmDescription, DbError *prmError)
+{
+    const QString description = prmDescription.left(255);
+    if (const qint32 result = execute(prmDbConnection,
+                                      QStringLiteral("update tblTreeItem set Description = ? where TreeItemId = ?"),
+                                      {description, prmTreeItemId}, prmError))
+        return result;
+    if (prmDocId == 0)
+        return 0;
+    return execute(prmDbConnection, QStringLiteral("update tblDocument set Description = ? where DocId = ?"),
+                   {description, prmDocId}, prmError);
+}
+
+qint32 fncRemoveDocuments(const DbConnection &prmDbConnection, const QString &prmKey, DbError *prmError)
+{
+    qint32 treeId = 0, topItemId = 0;
+    const qint32 found = fncFindTree(prmDbConnection, prmKey, treeId, topItemId, prmError);
+    if (found == 1)
+        return 0;
+    if (found != 0)
+        return found;
+    QList<qint32> ids;
+    if (const qint32 result = itemsBelow(prmDbConnection, topItemId, ids, prmError))
+        return result;
+    for (const qint32 id : std::as_const(ids)) {
+        if (const qint32 result = execute(prmDbConnection,
+                                          QStringLiteral("delete from tblTreeItem where TreeItemId = ? and ItemId <> 0"),
+                                          {id}, prmError))
+            return result;
+    }
+    return 0;
+}
+
 qint32 fncTopItemOf(const DbConnection &prmDbConnection, qint32 prmTreeId, qint32 &prmTopItemId,
                     QString *prmDescription, DbError *prmError)
 {
@@ -336,40 +467,6 @@ qint32 fncTopItemOf(const DbConnection &prmDbConnection, qint32 prmTreeId, qint3
     prmTopItemId = rs->Fields(0).Value().toInt();
     if (prmDescription)
         *prmDescription = rs->Fields(1).Value().toString().trimmed();
-    return 0;
-}
-
-qint32 fncDeleteItem(const DbConnection &prmDbConnection, qint32 prmTreeItemId, DbError *prmError)
-{
-    DbTransaction unit(prmDbConnection);
-    if (!unit.isActive())
-        return fail(unit.error(), prmError);
-    qint32 found = 0;
-    const qint32 result = firstValue(prmDbConnection, QStringLiteral("select TreeItemId from tblTreeItem where TreeItemId = ?"),
-                                     {prmTreeItemId}, found, prmError);
-    if (result != 0)
-        return result;
-    // The items below first, level by level; a circle of parents ends at
-    // an item met before.
-    QList<qint32> doomed{prmTreeItemId};
-    for (qsizetype next = 0; next < doomed.size(); ++next) {
-        const RecordsetPtr rs = query(prmDbConnection, QStringLiteral("select TreeItemId from tblTreeItem where ParentId = ?"),
-                                      {doomed.at(next)});
-        if (!rs->isOpen())
-            return fail(errorOf(rs, QStringLiteral("The tree could not be read.")), prmError);
-        for (; !rs->Eof(); rs->MoveNext()) {
-            const qint32 child = rs->Fields(0).Value().toInt();
-            if (!doomed.contains(child))
-                doomed << child;
-        }
-    }
-    for (const qint32 item : std::as_const(doomed)) {
-        const RecordsetPtr rs = query(prmDbConnection, QStringLiteral("delete from tblTreeItem where TreeItemId = ?"), {item});
-        if (rs->lastError().isError())
-            return fail(rs->lastError(), prmError);
-    }
-    if (!unit.commit())
-        return fail(unit.error(), prmError);
     return 0;
 }
 

@@ -67,11 +67,6 @@ qint32 fncLoad(const DbConnection &prmDbConnection, qint32 prmParentId, QList<Do
 qint32 fncTopItemOf(const DbConnection &prmDbConnection, qint32 prmTreeId, qint32 &prmTopItemId,
                     QString *prmDescription = nullptr, DbError *prmError = nullptr);
 
-// Takes the item prmTreeItemId and every item below it out of its tree, in
-// one unit of work; the document rows the items stand for stay. 0, 1 when
-// there is no such item, or an error number.
-qint32 fncDeleteItem(const DbConnection &prmDbConnection, qint32 prmTreeItemId, DbError *prmError = nullptr);
-
 // How many documents the tree filed under prmKey holds, at any depth: 0
 // for a key without a tree, -1 when the database could not tell.
 qint32 fncCountDocuments(const DbConnection &prmDbConnection, const QString &prmKey);
@@ -88,6 +83,36 @@ qint32 fncAddDocument(const DbConnection &prmDbConnection, const QString &prmTyp
 // The first folder called prmDescription (without case) right below
 // prmParentId: its TreeItemId, or 0 when there is none.
 qint32 fncFindFolder(const DbConnection &prmDbConnection, qint32 prmParentId, const QString &prmDescription);
+
+// One item with the facts of its document: 0, 1 when there is no such
+// item, or an error number.
+qint32 fncReadItem(const DbConnection &prmDbConnection, qint32 prmTreeItemId, DocumentTreeNode &prmItem,
+                   DbError *prmError = nullptr);
+
+// The top item of the tree that holds prmTreeItemId (the item itself when
+// it has no parent): 0 with it, 1 when the item is gone or its way up is
+// broken, or an error number.
+qint32 fncTopOf(const DbConnection &prmDbConnection, qint32 prmTreeItemId, qint32 &prmTopItemId,
+                DbError *prmError = nullptr);
+
+// Takes an item out of its tree with everything below it. Only tree items
+// go: the document rows and their files stay, so a document taken out of
+// every tree is one that belongs to no dossier.
+qint32 fncRemoveItem(const DbConnection &prmDbConnection, qint32 prmTreeItemId, DbError *prmError = nullptr);
+
+// Hangs an item, with what lies below it, under prmParentId.
+qint32 fncMoveItem(const DbConnection &prmDbConnection, qint32 prmTreeItemId, qint32 prmParentId,
+                   DbError *prmError = nullptr);
+
+// Gives an item a new description, and its document row (prmDocId, 0 for
+// a folder) the same one.
+qint32 fncSetDescription(const DbConnection &prmDbConnection, qint32 prmTreeItemId, qint32 prmDocId,
+                         const QString &prmDescription, DbError *prmError = nullptr);
+
+// Takes every document out of the tree filed under prmKey (its folders
+// stay): the documents of a tab that is deleted then belong to no dossier.
+// 0, also for a key without a tree, or an error number.
+qint32 fncRemoveDocuments(const DbConnection &prmDbConnection, const QString &prmKey, DbError *prmError = nullptr);
 
 // Inserts one row with a new GUID in prmGuidColumn, reads its key back by
 // that GUID and copies the key into prmStableColumn: the key, or 0 with

@@ -1,6 +1,7 @@
 #include "DocumentView.h"
 
 #include "BusyIndicator.h"
+#include "DocumentRights.h"
 #include "DocumentStore.h"
 #include "FileNames.h"
 #include "OutsideFile.h"
@@ -77,6 +78,7 @@ DocumentView::DocumentView(QObject *parent)
     : QObject(parent)
     , lclClock([]() { return QDateTime::currentDateTime(); })
 {
+    connect(&DocumentTreeWatch::instance(), &DocumentTreeWatch::treeChanged, this, &DocumentView::treeChangedElsewhere);
 }
 
 DocumentView::~DocumentView() = default;
@@ -124,8 +126,13 @@ QString DocumentView::insertType(int index, const QString &fallback) const
 qint32 DocumentView::failWith(const DbError &error, const QString &procedure)
 {
     lclError = error.isError() ? error : DbError{ado::adErrEngine, error.description, {}};
-    showError(procedure, lclError.description, lclError.number);
+    showFailure(procedure, lclError.description, lclError.number);
     return lclError.number;
+}
+
+void DocumentView::showFailure(const QString &procedure, const QString &description, qint32 number) const
+{
+    showError(prompts(), procedure, description, number);
 }
 
 void DocumentView::CloseObject()
@@ -414,6 +421,8 @@ QString DocumentView::askName(int prmIndex, const QString &prmFallback, const QS
 
 qint32 DocumentView::fncNewFolder(qint32 prmParentId)
 {
+    if (isOpen() && !fncHasRight(DocumentRights::kCreateFolders))
+        return refused(DocumentRights::kCreateFolders);
     const QString name = isOpen() ? askName(0, QStringLiteral("Nieuwe map"), QStringLiteral("Naam van de map:")) : QString();
     if (name.isEmpty())
         return 1;
@@ -431,6 +440,8 @@ qint32 DocumentView::fncNewFolder(qint32 prmParentId)
 
 qint32 DocumentView::fncNewNote(qint32 prmParentId)
 {
+    if (isOpen() && !fncHasRight(DocumentRights::kEditDossiers))
+        return refused(DocumentRights::kEditDossiers);
     const QString name =
         isOpen() ? askName(1, QStringLiteral("Nieuwe notitie"), QStringLiteral("Naam van de notitie:")) : QString();
     if (name.isEmpty())

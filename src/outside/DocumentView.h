@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DbConnection.h"
+#include "DocumentClip.h"
 #include "DocumentTree.h"
 
 #include <QDateTime>
@@ -10,9 +11,11 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <cerrno>
 #include <functional>
 
 class DocumentStore;
+class PromptService;
 class clsTranslate;
 class clsUserAuth;
 
@@ -40,6 +43,51 @@ public:
         bool complete() const { return present >= needed; }
     };
 
+    // What may be done with the items selected in the face, by the rights
+    // the user holds and what the items are.
+    struct Offer {
+        bool insertFiles = false;
+        bool newFolder = false;
+        bool newNote = false;
+        bool open = false;
+        bool showInNewWindow = false;
+        bool cut = false;
+        bool copy = false;
+        bool paste = false;
+        bool remove = false;
+        bool rename = false;
+        bool properties = false;
+        bool print = false;
+        bool mail = false;
+    };
+
+    // What the properties of an item show.
+    struct Properties {
+        QString description;
+        QString itemType;
+        // Of a document; empty for a folder.
+        QString docType;
+        qint32 docId = 0;
+        QString file;
+        qint64 size = -1;
+        qint32 insertDate = 0;
+        qint32 insertTime = 0;
+        QString insertedBy;
+        // The folder's documents, at any depth; 0 for a document.
+        qint32 documents = 0;
+        bool mayRename = false;
+    };
+
+    // The answer to whether the user holds an application right (the host
+    // asks its rights object); without one every right is held, as when
+    // the office does not use rights.
+    using RightCheck = std::function<bool(const QString &prmRight)>;
+
+    // Results of the user's actions besides 0 and an error number: the
+    // user said no or there was nothing to do; the user lacks the right.
+    static constexpr qint32 kCancelled = 1;
+    static constexpr qint32 kRefused = EACCES;
+
     explicit DocumentView(QObject *parent = nullptr);
     ~DocumentView() override;
 
@@ -52,6 +100,12 @@ public:
     // Kept for the host; the view asks no rights of its own.
     void setUserAuth(clsUserAuth *prmUserAuth) { lclUserAuth = prmUserAuth; }
     clsUserAuth *UserAuth() const { return lclUserAuth; }
+    // How the view asks whether the user holds a right (DocumentRights).
+    void setRightCheck(RightCheck prmCheck);
+    bool fncHasRight(const QString &prmRight) const;
+    // Where the user's actions ask their questions and show their
+    // messages; the program's service when none is given.
+    void setPrompts(PromptService *prmPrompts) { lclPrompts = prmPrompts; }
     void setDbConnection(const DbConnection &prmDbConnection) { lclDbConnection = prmDbConnection; }
     DbConnection dbConnection() const { return lclDbConnection; }
     // "Local" when the window works on the local copy.
@@ -133,7 +187,8 @@ public:
     qint32 fncAddFilesInto(const QStringList &prmFiles, qint32 prmParentId, bool prmRename,
                            bool prmFromOutside = false);
     // A new folder or note below prmParentId (0: the top); the user names
-    // it. 0, 1 when the user cancelled, or the error number.
+    // it. 0, 1 when the user cancelled, kRefused without the right
+    // (CreateFolders, EditDossiers), or the error number.
     qint32 fncNewFolder(qint32 prmParentId);
     qint32 fncNewNote(qint32 prmParentId);
     // Opens a document with the desktop's program; a stored dossier
@@ -150,6 +205,49 @@ public:
     qint32 fncCopiesForMail(const QList<qint32> &prmTreeItemIds, QStringList &prmCopies);
     // Reads the tree and the checklist again.
     void fncRefresh();
+
+    // The user's actions on the items of the shown tab (tree item ids, as
+    // the face shows them). Each asks the right it needs (DocumentRights)
+    // and answers EPERM without it, and each change is one unit of work.
+    // 0, kCancelled when the user said no or there was nothing to do, or
+    // an error number after a message.
+    Offer fncOffer(const QList<qint32> &prmSelected, bool prmClipWaiting) const;
+    // "Invoegen bestanden": files the user chooses, stored as a drop
+    // stores them, into the folder prmParentId (0: the top).
+    qint32 fncInsertFiles(qint32 prmParentId);
+    // "Verwijderen": after the question, the items go out of the tab, a
+    // folder with what it holds. The documents are not lost: their rows
+    // and files stay, and they are then documents without a dossier.
+    qint32 fncDeleteItems(const QList<qint32> &prmTreeItemIds);
+    // "Naam wijzigen": the user types the item's new description.
+    qint32 fncRenameItem(qint32 prmTreeItemId);
+    // Gives an item (and its document) a new description.
+    qint32 fncSetDescription(qint32 prmTreeItemId, const QString &prmDescription);
+    // "Eigenschappen": the facts of an item; an empty description when
+    // there is no such item.
+    Properties fncProperties(qint32 prmTreeItemId);
+    // "Knippen" and "Kopieren": the clip to put on the clipboard; empty
+    // when nothing can be taken (lastError() then says why).
+    DocumentClip fncCut(const QList<qint32> &prmTreeItemIds);
+    DocumentClip fncCopy(const QList<qint32> &prmTreeItemIds);
+    // "Plakken" of cut or copied documents into the folder prmParentId (0:
+    // the top) of the shown tab, also from another tab or dossier. Cut
+    // items move in one unit of work; copied documents are stored anew
+    // from their files, each as a drop stores a file.
+    qint32 fncPaste(const DocumentClip &prmClip, qint32 prmParentId);
+    // Files dropped on the view, or pasted after they were copied elsewhere
+    // (a file manager), stored into the folder prmParentId (0: the top).
+    qint32 fncAddDroppedFiles(const QStringList &prmFiles, qint32 prmParentId);
+    // The identity of the view's database, which a clip carries.
+    QString fncDatabaseIdentity() const;
+    // "Toon in nieuw venster": EvShowDocument for the document.
+    qint32 fncShowInNewWindow(qint32 prmTreeItemId);
+    // "Afdrukken", "Mailen" and "Mailen als PDF": the documents among the
+    // items (those in selected folders too) go to the host with
+    // EvPrintDocuments and EvMailDocuments; documents whose files are gone
+    // are named in a message and left out.
+    qint32 fncPrintItems(const QList<qint32> &prmTreeItemIds);
+    qint32 fncMailItems(const QList<qint32> &prmTreeItemIds, bool prmAsPdf);
     const DbError &lastError() const { return lclError; }
 
     // The date and time a document is stored on; today when not set.
@@ -170,6 +268,12 @@ Q_SIGNALS:
     // A stored dossier shortcut asks for its dossier: the numeric key and
     // the dossier type.
     void EvOpenDossier(const QString &prmKey, const QString &prmType);
+    // A document to show in a window of its own.
+    void EvShowDocument(const DocumentFile &prmDocument);
+    // Documents the user prints, or mails (as PDF files where they can be
+    // made into one); the host shows its dialogs.
+    void EvPrintDocuments(const QList<DocumentFile> &prmDocuments);
+    void EvMailDocuments(const QList<DocumentFile> &prmDocuments, bool prmAsPdf);
 
 private:
     QString translated(const QString &text, const QStringList &parameters = {}) const;
@@ -178,6 +282,9 @@ private:
     // The name the user gives a new folder or note; empty when cancelled.
     QString askName(int prmIndex, const QString &prmFallback, const QString &prmPrompt) const;
     qint32 failWith(const DbError &error, const QString &procedure);
+    // The error box: "Error in " and the procedure, the description and
+    // the number, through the view's prompts.
+    void showFailure(const QString &procedure, const QString &description, qint32 number) const;
     // prmReadFrom: where the content is read (prmSource when empty); the
     // type comes from prmSource's name.
     qint32 storeOne(const QString &prmSource, qint32 prmParentId, const QString &prmDescription,
@@ -190,8 +297,27 @@ private:
     void loadItems();
     void refreshCheckList();
     qint32 storeRoot(QString &prmRoot);
+    PromptService &prompts() const;
+    // The selected items without those that lie below another selected
+    // one (a folder takes what it holds along), in the order given.
+    QList<qint32> outermost(const QList<qint32> &prmTreeItemIds) const;
+    // The documents among the items, folders' contents included, with the
+    // files that are there; the descriptions of the others go to
+    // prmMissing.
+    QList<DocumentFile> documentsOf(const QList<qint32> &prmTreeItemIds, QStringList &prmMissing);
+    void reportMissing(const QStringList &prmMissing);
+    qint32 refused(const QString &prmRight);
+    qint32 pasteCopies(const QList<qint32> &prmTreeItemIds, qint32 prmParentId);
+    // The documents of the items, with the right asked and the missing
+    // ones named, to prmTo.
+    qint32 handOn(const QList<qint32> &prmTreeItemIds, const QString &prmRight,
+                  const std::function<void(const QList<DocumentFile> &)> &prmTo);
+    // Another view changed the tree whose top item is prmTopItemId.
+    void treeChangedElsewhere(qint32 prmTopItemId, const DocumentView *prmBy);
 
     DocumentStore *lclStore = nullptr;
+    PromptService *lclPrompts = nullptr;
+    RightCheck lclRightCheck;
     clsTranslate *lclTranslate = nullptr;
     clsUserAuth *lclUserAuth = nullptr;
     DbConnection lclDbConnection;
@@ -217,4 +343,17 @@ private:
     QList<CheckLine> lclCheckLines;
     std::function<QDateTime()> lclClock;
     DbError lclError;
+};
+
+// The document views of one program tell each other when one changes a
+// tree another may show (documents cut in one tab and pasted in another),
+// so that the other reads it again.
+class DocumentTreeWatch final : public QObject {
+    Q_OBJECT
+
+public:
+    static DocumentTreeWatch &instance();
+
+Q_SIGNALS:
+    void treeChanged(qint32 prmTopItemId, const DocumentView *prmBy);
 };

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -28,6 +29,8 @@ enum FileFlag : int {
     OverwritePrompt = 0x2,
     HideReadOnly = 0x4,
     NoChangeDir = 0x8,
+    // An open dialog in which several files may be chosen at once.
+    AllowMultiSelect = 0x200,
     PathMustExist = 0x800,
     FileMustExist = 0x1000,
 };
@@ -53,8 +56,9 @@ struct FileDialogRequest {
 };
 
 struct FileDialogAnswer {
-    QString fileName;
+    QString fileName;           // the first file chosen
     int flags = 0;              // the flags as the dialog left them
+    QStringList fileNames;      // every file chosen, in order (AllowMultiSelect)
 };
 
 // Page and printer choices in the values the printer settings use:

@@ -1,14 +1,18 @@
 #include "ArchivonDocumentStore.h"
 #include "AtOnce.h"
+#include "DocumentRights.h"
 #include "DocumentView.h"
 #include "FakeProcessRunner.h"
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
 #include "TestDatabase.h"
+#include "WodFilesList.h"
 #include "clsSettings.h"
 #include "clsTreeData.h"
 
 #include <QDirIterator>
+#include <QProcess>
+#include <QSet>
 #include <QtTest>
 
 namespace {
@@ -81,9 +85,30 @@ private Q_SLOTS:
     void foldersNotesAndOpening();
     void checkListCountsTheTab();
     void longDescriptionsThroughStoreAndMail();
+    void insertFilesStoresWhatTheUserChooses();
+    void deleteAsksAndKeepsTheDocuments_data();
+    void deleteAsksAndKeepsTheDocuments();
+    void renameChangesItemAndDocument();
+    void cutAndPasteMovesBetweenDossiers();
+    void copyAndPasteStoresNewDocuments();
+    void actionsNeedTheirRights_data();
+    void actionsNeedTheirRights();
+    void printMailAndShowHandOnTheFiles();
+    void killedActionLeavesNoHalfWork_data();
+    void killedActionLeavesNoHalfWork();
 
 private:
     DbConnection connection() const { return m_db->connection(); }
+    // A tab with a folder "Post" holding one document and one document at
+    // the top, under a key of its own.
+    std::unique_ptr<DocumentView> filledView(const QString &key);
+    // Whether the list of documents without a dossier shows the document,
+    // stored today, with its file.
+    bool listedWithoutDossier(qint32 docId);
+    // Every stored document has its file, and every document file of the
+    // store its row (a hidden staged copy is no document): empty, or what
+    // differs.
+    QString storeMismatch() const;
     std::unique_ptr<DocumentView> openView(const QString &key, DbConnection on = DbConnection());
     qint32 count(const QString &sql, const QVariantList &values = {}) const
     {
@@ -492,6 +517,539 @@ void tst_DocumentView::longDescriptionsThroughStoreAndMail()
     QVERIFY(!temp.isEmpty());
     QDirIterator left(temp, {QStringLiteral("*.pdf")}, QDir::Files, QDirIterator::Subdirectories);
     QVERIFY2(!left.hasNext(), qPrintable(left.hasNext() ? left.next() : QString()));
+}
+
+std::unique_ptr<DocumentView> tst_DocumentView::filledView(const QString &key)
+{
+    auto view = openView(key);
+    if (!view)
+        return nullptr;
+    const QString letter = m_folder.filePath(QStringLiteral("in/%1/Brief.pdf").arg(key.section(QLatin1Char(';'), 2)));
+    const QString invoice = m_folder.filePath(QStringLiteral("in/%1/Nota.pdf").arg(key.section(QLatin1Char(';'), 2)));
+    if (!writeFile(letter, "%PDF brief") || !writeFile(invoice, "%PDF nota") || view->AddFiles({letter}, QStringLiteral("Post")) != 0
+        || view->AddFiles({invoice}) != 0)
+        return nullptr;
+    return view;
+}
+
+bool tst_DocumentView::listedWithoutDossier(qint32 docId)
+{
+    WodFilesList list;
+    list.setDbConnection(connection());
+    list.setSavePath(m_store);
+    if (list.LoadData() != 0)
+        return false;
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    if (!list.dates().contains(today) || list.chooseDate(today) != 0)
+        return false;
+    for (const QString &type : list.types()) {
+        list.chooseType(type);
+        for (const WodFilesList::Document &document : list.documents()) {
+            if (document.docId == docId)
+                return QFileInfo(document.file).isFile();
+        }
+    }
+    return false;
+}
+
+QString tst_DocumentView::storeMismatch() const
+{
+    QSet<QString> rows;
+    const RecordsetPtr rs = Recordset::open(connection(), QStringLiteral("select DocId, Type, InsertDate from tblDocument"));
+    if (!rs->isOpen())
+        return rs->lastError().text();
+    for (; !rs->Eof(); rs->MoveNext()) {
+        const QString type = rs->Fields(1).Value().toString().trimmed();
+        rows << QStringLiteral("/%1/%2/%3.%2").arg(rs->Fields(2).Value().toString(), type, rs->Fields(0).Value().toString());
+    }
+    QSet<QString> files;
+    for (const QString &file : filesUnder(m_store)) {
+        if (!QFileInfo(file).fileName().startsWith(QLatin1Char('.')))
+            files << file;
+    }
+    QStringList differences;
+    for (const QString &row : rows - files)
+        differences << QStringLiteral("row without a file: ") + row;
+    for (const QString &file : files - rows)
+        differences << QStringLiteral("file without a row: ") + file;
+    differences.sort();
+    return differences.join(QStringLiteral("; "));
+}
+
+void tst_DocumentView::insertFilesStoresWhatTheUserChooses()
+{
+    auto view = openView(QStringLiteral("Klant;TabId;1101"));
+    QVERIFY(view);
+    view->setPrompts(m_prompts.get());
+    const QString offer = m_folder.filePath(QStringLiteral("in/Offerte.pdf"));
+    const QString scan = m_folder.filePath(QStringLiteral("in/Scan 12.tif"));
+    QVERIFY(writeFile(offer, "%PDF offerte") && writeFile(scan, "II*"));
+    QSignalSpy changed(view.get(), &DocumentView::EvChanged);
+
+    m_prompts->cancelFileNext();
+    QCOMPARE(view->fncInsertFiles(0), DocumentView::kCancelled);
+    QCOMPARE(view->items().size(), 0);
+
+    m_prompts->chooseFilesNext({offer, scan});
+    QCOMPARE(view->fncInsertFiles(0), 0);
+    QCOMPARE(m_prompts->fileDialogs().size(), 2);
+    const prompt::FileDialogRequest asked = m_prompts->fileDialogs().last();
+    QCOMPARE(asked.title, QStringLiteral("Invoegen bestanden"));
+    QVERIFY(asked.open && (asked.flags & prompt::AllowMultiSelect));
+    QCOMPARE(changed.count(), 1);
+    QStringList shown;
+    for (const DocumentTreeNode &item : view->items())
+        shown << item.description + QLatin1Char('.') + item.docType;
+    QCOMPARE(shown, (QStringList{QStringLiteral("Offerte.pdf"), QStringLiteral("Scan 12.tif")}));
+    // The files the user chose stay where they were.
+    QVERIFY(QFileInfo::exists(offer) && QFileInfo::exists(scan));
+    QVERIFY2(storeMismatch().isEmpty(), qPrintable(storeMismatch()));
+}
+
+void tst_DocumentView::deleteAsksAndKeepsTheDocuments_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("chosen"); // descriptions, "|"-separated
+    QTest::addColumn<QStringList>("left");
+    QTest::newRow("no keeps everything") << "Klant;TabId;1111" << int(prompt::No) << "Nota" << QStringList{"Post", "Nota"};
+    QTest::newRow("a document") << "Klant;TabId;1112" << int(prompt::Yes) << "Nota" << QStringList{"Post"};
+    QTest::newRow("a folder takes its documents along") << "Klant;TabId;1113" << int(prompt::Yes) << "Post"
+                                                        << QStringList{"Nota"};
+    QTest::newRow("a folder and what it holds, chosen both") << "Klant;TabId;1114" << int(prompt::Yes) << "Post|Brief|Nota"
+                                                             << QStringList{};
+}
+
+void tst_DocumentView::deleteAsksAndKeepsTheDocuments()
+{
+    QFETCH(QString, key);
+    QFETCH(int, answer);
+    QFETCH(QString, chosen);
+    QFETCH(QStringList, left);
+    auto view = filledView(key);
+    QVERIFY(view);
+    QList<qint32> ids;
+    std::function<void(const QList<DocumentTreeNode> &)> pick = [&](const QList<DocumentTreeNode> &items) {
+        for (const DocumentTreeNode &item : items) {
+            if (chosen.split(QLatin1Char('|')).contains(item.description))
+                ids << item.treeItemId;
+            pick(item.children);
+        }
+    };
+    pick(view->items());
+    const qint32 letter = view->items().first().children.first().docId;
+    const qint32 invoice = view->items().last().docId;
+    const qint32 documentsBefore = count(QStringLiteral("select count(*) from tblDocument"));
+    const QStringList filesBefore = filesUnder(m_store);
+    // A second window on the same tab follows what the first one did.
+    auto other = openView(key);
+    QVERIFY(other);
+    QSignalSpy changed(view.get(), &DocumentView::EvChanged);
+
+    m_prompts->answerNext(answer);
+    QCOMPARE(view->fncDeleteItems(ids), answer == prompt::Yes ? 0 : DocumentView::kCancelled);
+
+    QCOMPARE(m_prompts->shown().size(), 1);
+    QCOMPARE(m_prompts->shown().first().text, QStringLiteral("Weet u zeker dat u alle geselecteerde documenten wilt verwijderen?"));
+    QCOMPARE(prompt::buttonsOf(m_prompts->shown().first().style), int(prompt::YesNo));
+    QStringList shown;
+    for (const DocumentTreeNode &item : view->items())
+        shown << item.description;
+    QCOMPARE(shown, left);
+    QCOMPARE(other->items().size(), left.size());
+    QCOMPARE(changed.count(), answer == prompt::Yes ? 1 : 0);
+    // Nothing is lost: every row and file stays, and what left the tab is
+    // listed among the documents without a dossier.
+    QCOMPARE(count(QStringLiteral("select count(*) from tblDocument")), documentsBefore);
+    QCOMPARE(filesUnder(m_store), filesBefore);
+    const bool letterGone = !left.contains(QStringLiteral("Post"));
+    QCOMPARE(listedWithoutDossier(letter), letterGone);
+    QCOMPARE(listedWithoutDossier(invoice), !left.contains(QStringLiteral("Nota")));
+    QVERIFY2(storeMismatch().isEmpty(), qPrintable(storeMismatch()));
+    // The documents' rows are all there; a folder's item went with it.
+    if (letterGone)
+        QCOMPARE(count(QStringLiteral("select count(*) from tblTreeItem where ParentId = ? or TreeItemId = ?"),
+                       {ids.first(), ids.first()}),
+                 0);
+}
+
+void tst_DocumentView::renameChangesItemAndDocument()
+{
+    auto view = filledView(QStringLiteral("Klant;TabId;1121"));
+    QVERIFY(view);
+    const DocumentTreeNode invoice = view->items().last();
+    const DocumentTreeNode folder = view->items().first();
+    QSignalSpy itemChanged(view.get(), &DocumentView::EvItemChanged);
+
+    m_prompts->typeNext(QString());
+    QCOMPARE(view->fncRenameItem(invoice.treeItemId), DocumentView::kCancelled);
+    m_prompts->typeNext(QStringLiteral("   "));
+    QCOMPARE(view->fncRenameItem(invoice.treeItemId), DocumentView::kCancelled);
+    m_prompts->typeNext(QStringLiteral("  Nota maart 'x' \\ "));
+    QCOMPARE(view->fncRenameItem(invoice.treeItemId), 0);
+    QCOMPARE(m_prompts->asked(), (QStringList{QStringLiteral("Nieuwe omschrijving"), QStringLiteral("Nieuwe omschrijving"),
+                                              QStringLiteral("Nieuwe omschrijving")}));
+    const QString renamed = QStringLiteral("Nota maart 'x' \\");
+    QCOMPARE(view->items().last().description, renamed);
+    QCOMPARE(itemChanged.count(), 1);
+    // The document's own row follows, so the other lists show the new name.
+    QCOMPARE(scalar(connection(), QStringLiteral("select Description from tblDocument where DocId = ?"), {invoice.docId})
+                 .toString()
+                 .trimmed(),
+             renamed);
+
+    // A folder is asked for with its own text; a long text is cut to what
+    // the table holds.
+    m_prompts->typeNext(QString(300, QLatin1Char('m')));
+    QCOMPARE(view->fncRenameItem(folder.treeItemId), 0);
+    QCOMPARE(m_prompts->asked().last(), QStringLiteral("Omschrijving voor map:"));
+    QCOMPARE(view->items().first().description, QString(255, QLatin1Char('m')));
+    QCOMPARE(view->fncProperties(folder.treeItemId).documents, 1);
+    const DocumentView::Properties facts = view->fncProperties(invoice.treeItemId);
+    QCOMPARE(facts.description, renamed);
+    QCOMPARE(facts.docType, QStringLiteral("pdf"));
+    QCOMPARE(facts.insertedBy, QStringLiteral("tester"));
+    QCOMPARE(facts.size, qint64(9));
+    QVERIFY(QFileInfo(facts.file).isFile());
+}
+
+void tst_DocumentView::cutAndPasteMovesBetweenDossiers()
+{
+    // Two dossiers' tabs, in two windows.
+    auto from = filledView(QStringLiteral("Klant;TabId;1131"));
+    auto into = openView(QStringLiteral("Relatie;TabId;1132"));
+    QVERIFY(from && into);
+    m_prompts->typeNext(QStringLiteral("Archief"));
+    QCOMPARE(into->fncNewFolder(0), 0);
+    const qint32 archive = into->items().first().treeItemId;
+    const DocumentTreeNode folder = from->items().first();
+    const DocumentTreeNode invoice = from->items().last();
+    const qint32 documentsBefore = count(QStringLiteral("select count(*) from tblDocument"));
+    const QStringList filesBefore = filesUnder(m_store);
+    QSignalSpy fromChanged(from.get(), &DocumentView::EvChanged);
+
+    const DocumentClip clip = from->fncCut({folder.treeItemId, folder.children.first().treeItemId, invoice.treeItemId});
+    QCOMPARE(clip.mode, DocumentClip::Mode::Cut);
+    // The folder takes its document along; the clip names it once.
+    QCOMPARE(clip.treeItemIds, (QList<qint32>{folder.treeItemId, invoice.treeItemId}));
+    QCOMPARE(DocumentClip::fromBytes(clip.toBytes()).treeItemIds, clip.treeItemIds);
+    QVERIFY(DocumentClip::fromBytes(clip.toBytes().left(10)).isEmpty());
+    // Cutting alone changes nothing.
+    QCOMPARE(from->items().size(), 2);
+
+    QCOMPARE(into->fncPaste(clip, archive), 0);
+    QCOMPARE(into->items().size(), 1);
+    QStringList moved;
+    for (const DocumentTreeNode &item : into->items().first().children)
+        moved << item.description;
+    QCOMPARE(moved, (QStringList{QStringLiteral("Post"), QStringLiteral("Nota")}));
+    QCOMPARE(into->items().first().children.first().children.first().description, QStringLiteral("Brief"));
+    // The other window reads its tab again.
+    QCOMPARE(from->items().size(), 0);
+    QCOMPARE(fromChanged.count(), 1);
+    // Moved, not copied: the same rows and files.
+    QCOMPARE(count(QStringLiteral("select count(*) from tblDocument")), documentsBefore);
+    QCOMPARE(filesUnder(m_store), filesBefore);
+
+    // A second paste of the same clip finds nothing where it was cut.
+    QCOMPARE(into->fncPaste(clip, 0), DocumentView::kCancelled);
+    QCOMPARE(into->items().size(), 1);
+    // A folder does not go into itself.
+    const DocumentClip folderClip = into->fncCut({into->items().first().treeItemId});
+    QCOMPARE(into->fncPaste(folderClip, into->items().first().children.first().treeItemId), DocumentView::kCancelled);
+    // A clip of another database is refused with a message.
+    DocumentClip foreign = into->fncCut({into->items().first().treeItemId});
+    foreign.database = QStringLiteral("{ANDERE}|access|/elders/ArchivonDb.db");
+    QVERIFY(into->fncPaste(foreign, 0) != 0);
+    QVERIFY(m_prompts->shown().last().title.startsWith(QStringLiteral("Error in")));
+    QCOMPARE(into->items().size(), 1);
+    QVERIFY2(storeMismatch().isEmpty(), qPrintable(storeMismatch()));
+}
+
+void tst_DocumentView::copyAndPasteStoresNewDocuments()
+{
+    auto from = filledView(QStringLiteral("Klant;TabId;1141"));
+    auto into = openView(QStringLiteral("Relatie;TabId;1142"));
+    QVERIFY(from && into);
+    const DocumentTreeNode invoice = from->items().last();
+    const qint32 documentsBefore = count(QStringLiteral("select count(*) from tblDocument"));
+
+    const DocumentClip clip = from->fncCopy({from->items().first().treeItemId, invoice.treeItemId});
+    QCOMPARE(clip.mode, DocumentClip::Mode::Copy);
+    QCOMPARE(into->fncPaste(clip, 0), 0);
+    // New documents under the same descriptions, folder and all; the
+    // originals stay where they are.
+    QCOMPARE(count(QStringLiteral("select count(*) from tblDocument")), documentsBefore + 2);
+    QCOMPARE(into->items().size(), 2);
+    QCOMPARE(into->items().first().description, QStringLiteral("Post"));
+    QCOMPARE(into->items().first().children.first().description, QStringLiteral("Brief"));
+    const DocumentTreeNode copy = into->items().last();
+    QCOMPARE(copy.description, QStringLiteral("Nota"));
+    QVERIFY(copy.docId != invoice.docId);
+    QFile copied(into->fncFileOf(copy));
+    QVERIFY(copied.open(QIODevice::ReadOnly));
+    QCOMPARE(copied.readAll(), QByteArray("%PDF nota"));
+    QCOMPARE(from->items().size(), 2);
+    // Pasted twice, twice copied.
+    QCOMPARE(into->fncPaste(clip, 0), 0);
+    QCOMPARE(into->items().size(), 4);
+
+    // A document whose file is gone is named and left out.
+    QVERIFY(QFile::remove(from->fncFileOf(invoice)));
+    m_prompts->clear();
+    QCOMPARE(into->fncPaste(from->fncCopy({invoice.treeItemId}), 0), DocumentView::kCancelled);
+    QCOMPARE(m_prompts->shown().size(), 1);
+    QVERIFY(m_prompts->shown().first().text.contains(QStringLiteral("Nota")));
+    QCOMPARE(into->items().size(), 4);
+    // Put back, so that the store matches its rows again.
+    QVERIFY(writeFile(from->fncFileOf(invoice), "%PDF nota"));
+    QVERIFY2(storeMismatch().isEmpty(), qPrintable(storeMismatch()));
+}
+
+void tst_DocumentView::actionsNeedTheirRights_data()
+{
+    QTest::addColumn<QString>("right");
+    QTest::addColumn<QString>("action");
+    QTest::newRow("insert files") << DocumentRights::kInsertDocuments << "insert";
+    QTest::newRow("drop files") << DocumentRights::kInsertDocuments << "drop";
+    QTest::newRow("paste") << DocumentRights::kInsertDocuments << "paste";
+    QTest::newRow("delete") << DocumentRights::kDeleteDocuments << "delete";
+    QTest::newRow("cut") << DocumentRights::kDeleteDocuments << "cut";
+    QTest::newRow("rename") << DocumentRights::kEditDossiers << "rename";
+    QTest::newRow("new note") << DocumentRights::kEditDossiers << "note";
+    QTest::newRow("new folder") << DocumentRights::kCreateFolders << "folder";
+    QTest::newRow("print") << DocumentRights::kPrintDocuments << "print";
+    QTest::newRow("mail") << DocumentRights::kMailDocuments << "mail";
+}
+
+void tst_DocumentView::actionsNeedTheirRights()
+{
+    QFETCH(QString, right);
+    QFETCH(QString, action);
+    static int serial = 0;
+    auto view = filledView(QStringLiteral("Klant;TabId;%1").arg(1150 + ++serial));
+    QVERIFY(view);
+    const DocumentTreeNode invoice = view->items().last();
+    const DocumentClip clip = view->fncCopy({invoice.treeItemId});
+    const QString file = m_folder.filePath(QStringLiteral("in/Los.pdf"));
+    QVERIFY(writeFile(file, "%PDF los"));
+    QStringList asked;
+    view->setRightCheck([&](const QString &name) {
+        asked << name;
+        return name != right;
+    });
+    QSignalSpy printed(view.get(), &DocumentView::EvPrintDocuments);
+    QSignalSpy mailed(view.get(), &DocumentView::EvMailDocuments);
+    const qint32 itemsBefore = count(QStringLiteral("select count(*) from tblTreeItem"));
+    m_prompts->chooseFileNext(file);
+    m_prompts->typeNext(QStringLiteral("Iets"));
+
+    const DocumentView::Offer offer = view->fncOffer({invoice.treeItemId}, true);
+    qint32 result = 0;
+    bool offered = true;
+    if (action == QLatin1String("insert")) {
+        result = view->fncInsertFiles(0);
+        offered = offer.insertFiles;
+    } else if (action == QLatin1String("drop")) {
+        result = view->fncAddDroppedFiles({file}, 0);
+        offered = offer.insertFiles;
+    } else if (action == QLatin1String("paste")) {
+        result = view->fncPaste(clip, 0);
+        offered = offer.paste;
+    } else if (action == QLatin1String("delete")) {
+        result = view->fncDeleteItems({invoice.treeItemId});
+        offered = offer.remove;
+    } else if (action == QLatin1String("cut")) {
+        result = view->fncCut({invoice.treeItemId}).isEmpty() ? view->lastError().number : 0;
+        offered = offer.cut;
+    } else if (action == QLatin1String("rename")) {
+        result = view->fncRenameItem(invoice.treeItemId);
+        offered = offer.rename;
+    } else if (action == QLatin1String("note")) {
+        result = view->fncNewNote(0);
+        offered = offer.newNote;
+    } else if (action == QLatin1String("folder")) {
+        result = view->fncNewFolder(0);
+        offered = offer.newFolder;
+    } else if (action == QLatin1String("print")) {
+        result = view->fncPrintItems({invoice.treeItemId});
+        offered = offer.print;
+    } else if (action == QLatin1String("mail")) {
+        result = view->fncMailItems({invoice.treeItemId}, false);
+        offered = offer.mail;
+    }
+    QCOMPARE(result, DocumentView::kRefused);
+    QVERIFY(!offered);
+    QVERIFY(asked.contains(right));
+    // Nothing was asked of the user, and nothing changed.
+    QVERIFY(m_prompts->shown().isEmpty());
+    QVERIFY(m_prompts->fileDialogs().isEmpty());
+    QVERIFY(m_prompts->asked().isEmpty());
+    QCOMPARE(count(QStringLiteral("select count(*) from tblTreeItem")), itemsBefore);
+    QCOMPARE(view->items().last().description, QStringLiteral("Nota"));
+    QCOMPARE(printed.count() + mailed.count(), 0);
+    // What needs no right stays offered.
+    QVERIFY(offer.copy && offer.properties && offer.showInNewWindow);
+}
+
+void tst_DocumentView::printMailAndShowHandOnTheFiles()
+{
+    auto view = filledView(QStringLiteral("Klant;TabId;1161"));
+    QVERIFY(view);
+    const DocumentTreeNode folder = view->items().first();
+    const DocumentTreeNode invoice = view->items().last();
+    QSignalSpy printed(view.get(), &DocumentView::EvPrintDocuments);
+    QSignalSpy mailed(view.get(), &DocumentView::EvMailDocuments);
+    QSignalSpy shown(view.get(), &DocumentView::EvShowDocument);
+
+    // A folder hands on what it holds.
+    QCOMPARE(view->fncPrintItems({folder.treeItemId, invoice.treeItemId}), 0);
+    QCOMPARE(printed.count(), 1);
+    const auto documents = printed.first().first().value<QList<DocumentFile>>();
+    QCOMPARE(documents.size(), 2);
+    QCOMPARE(documents.first().description, QStringLiteral("Brief"));
+    QCOMPARE(documents.last(), (DocumentFile{view->fncFileOf(invoice), QStringLiteral("pdf"), QStringLiteral("Nota"),
+                                             invoice.docId}));
+
+    QCOMPARE(view->fncMailItems({invoice.treeItemId}, true), 0);
+    QCOMPARE(mailed.count(), 1);
+    QCOMPARE(mailed.first().at(1).toBool(), true);
+    QCOMPARE(view->fncShowInNewWindow(invoice.treeItemId), 0);
+    QCOMPARE(shown.count(), 1);
+    QCOMPARE(view->fncShowInNewWindow(folder.treeItemId), DocumentView::kCancelled);
+
+    // A document whose file is gone is named, and the rest goes on.
+    const QString letter = view->fncFileOf(folder.children.first());
+    QVERIFY(QFile::rename(letter, letter + QStringLiteral(".weg")));
+    QCOMPARE(view->fncMailItems({folder.treeItemId, invoice.treeItemId}, false), 0);
+    QCOMPARE(m_prompts->shown().size(), 1);
+    QCOMPARE(m_prompts->shown().first().text, QStringLiteral("Het bestand van Brief is niet gevonden."));
+    QCOMPARE(mailed.last().first().value<QList<DocumentFile>>().size(), 1);
+    QCOMPARE(view->fncPrintItems({folder.treeItemId}), DocumentView::kCancelled);
+    QCOMPARE(printed.count(), 1);
+    QVERIFY(QFile::rename(letter + QStringLiteral(".weg"), letter));
+}
+
+void tst_DocumentView::killedActionLeavesNoHalfWork_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("delete with its question") << "delete";
+    QTest::newRow("rename") << "rename";
+    QTest::newRow("cut and paste into another dossier") << "cutpaste";
+    QTest::newRow("insert files") << "insert";
+}
+
+// The action as a program of its own, killed before each of its
+// statements in turn: whatever the moment, the work is done whole or not
+// at all, and the store holds no row without a file nor a file without a
+// row.
+void tst_DocumentView::killedActionLeavesNoHalfWork()
+{
+    QFETCH(QString, action);
+    static int serial = 0;
+    struct Tabs {
+        QString from;
+        QString into;
+    };
+    auto prepare = [&]() {
+        ++serial;
+        Tabs tabs{QStringLiteral("Klant;TabId;%1").arg(5000 + serial), QStringLiteral("Relatie;TabId;%1").arg(9000 + serial)};
+        auto view = filledView(tabs.from);
+        auto other = openView(tabs.into);
+        return view && other ? tabs : Tabs{};
+    };
+    const QString chosen = m_folder.filePath(QStringLiteral("in/Gekozen.pdf"));
+    QVERIFY(writeFile(chosen, "%PDF gekozen"));
+    struct Run {
+        bool killed = false;
+        qint64 statements = -1;
+        QString output;
+    };
+    auto run = [&](const Tabs &tabs, qint64 killBefore) {
+        QStringList arguments{connection().databaseName(), action, tabs.from,
+                              action == QLatin1String("insert") ? chosen : tabs.into};
+        if (killBefore > 0)
+            arguments << QStringLiteral("--kill-before") << QString::number(killBefore);
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QStringLiteral(DOCUMENT_ACTION_CHILD), arguments);
+        Run result;
+        if (!child.waitForFinished(60000)) {
+            child.kill();
+            child.waitForFinished();
+        }
+        result.output = QString::fromUtf8(child.readAllStandardOutput());
+        result.killed = child.exitStatus() == QProcess::CrashExit;
+        const qsizetype at = result.output.indexOf(QStringLiteral("STATEMENTS\t"));
+        if (at >= 0)
+            result.statements = result.output.mid(at + 11).section(QLatin1Char('\n'), 0, 0).toLongLong();
+        return result;
+    };
+    auto state = [&](const Tabs &tabs) {
+        auto from = openView(tabs.from);
+        auto into = openView(tabs.into);
+        QStringList texts;
+        for (const auto &view : {from.get(), into.get()}) {
+            QStringList items;
+            std::function<void(const QList<DocumentTreeNode> &)> add = [&](const QList<DocumentTreeNode> &list) {
+                for (const DocumentTreeNode &item : list) {
+                    const QString row = item.docId ? scalar(connection(), QStringLiteral("select Description from tblDocument "
+                                                                                         "where DocId = ?"),
+                                                            {item.docId})
+                                                         .toString()
+                                                         .trimmed()
+                                                   : item.description;
+                    items << item.description + (row == item.description ? QString() : QStringLiteral("≠") + row);
+                    add(item.children);
+                }
+            };
+            add(view ? view->items() : QList<DocumentTreeNode>());
+            texts << items.join(QLatin1Char(','));
+        }
+        return texts.join(QLatin1Char('|'));
+    };
+
+    // Done whole: what the action leaves, and how many statements it runs.
+    const Tabs whole = prepare();
+    QVERIFY(!whole.from.isEmpty());
+    const QString before = state(whole);
+    const Run done = run(whole, 0);
+    QVERIFY2(!done.killed && done.statements > 0, qPrintable(done.output));
+    const QString after = state(whole);
+    QVERIFY2(after != before, qPrintable(after));
+    QVERIFY2(storeMismatch().isEmpty(), qPrintable(storeMismatch()));
+
+    int asBefore = 0;
+    int asAfter = 0;
+    for (qint64 point = 1; point <= done.statements; ++point) {
+        const Tabs tabs = prepare();
+        QVERIFY(!tabs.from.isEmpty());
+        const Run killed = run(tabs, point);
+        const QString where = QStringLiteral("killed before statement %1 of %2").arg(point).arg(done.statements);
+        QVERIFY2(killed.killed, qPrintable(where + QLatin1Char(' ') + killed.output));
+        // The tabs as they were, or as the whole action leaves them, with
+        // each tab's own key in place of the first run's.
+        const QString now = state(tabs);
+        QVERIFY2(now == before || now == after, qPrintable(where + QStringLiteral(": ") + now));
+        (now == before ? asBefore : asAfter) += 1;
+        // Whatever the kill left never blocks the next document, and once
+        // the store was used again it holds no row without a file nor a
+        // file without a row.
+        auto view = openView(tabs.from);
+        const QString next = m_folder.filePath(QStringLiteral("in/Volgende.pdf"));
+        QVERIFY(writeFile(next, "%PDF volgende"));
+        const qint32 stored = view->AddFiles({next});
+        const QString mismatch = storeMismatch();
+        if ((stored != 0 || !mismatch.isEmpty()) && action == QLatin1String("insert"))
+            QEXPECT_FAIL("insert files",
+                         "the store still puts a file under its final name before its row commits; a kill in "
+                         "between leaves the file behind until the store places files only after the commit",
+                         Abort);
+        QVERIFY2(stored == 0 && mismatch.isEmpty(),
+                 qPrintable(QStringLiteral("%1: next store %2; %3").arg(where).arg(stored).arg(mismatch)));
+    }
+    // The kills fell both inside the unit of work and after its commit.
+    QVERIFY(asBefore > 0 && asAfter > 0);
 }
 
 QTEST_GUILESS_MAIN(tst_DocumentView)

@@ -82,14 +82,7 @@ int main(int argc, char **argv)
     PromptService::setInstance(&prompts);
 
     QString why;
-    DbConnection connection;
-    if (TestDatabase::engineUnderTest() == DbEngine::Sqlite) {
-        connection = DbConnection::openSqlite(args.at(1), &why);
-    } else {
-        MySqlParams params = TestDatabase::serverParams();
-        params.database = args.at(1);
-        connection = DbConnection::openMySql(params, &why);
-    }
+    const DbConnection connection = TestDatabase::openByName(args.at(1), &why);
     if (connection.isNull()) {
         std::fprintf(stderr, "%s\n", qPrintable(why));
         return 3;

@@ -18,10 +18,10 @@ QString ScriptedPrompts::inputBox(const QString &prompt, const QString &, const 
 std::optional<prompt::FileDialogAnswer> ScriptedPrompts::fileDialog(const prompt::FileDialogRequest &request)
 {
     m_fileDialogs.append(request);
-    const std::optional<QString> path = m_fileAnswers.isEmpty() ? std::nullopt : m_fileAnswers.takeFirst();
-    if (!path)
+    const std::optional<QStringList> paths = m_fileAnswers.isEmpty() ? std::nullopt : m_fileAnswers.takeFirst();
+    if (!paths || paths->isEmpty())
         return std::nullopt;
-    return prompt::FileDialogAnswer{*path, request.flags};
+    return prompt::FileDialogAnswer{paths->first(), request.flags, *paths};
 }
 
 QString ScriptedPrompts::folderDialog(const QString &title, quintptr owner)

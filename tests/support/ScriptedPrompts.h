@@ -33,7 +33,9 @@ public:
     // The next input box is answered with text; a null QString cancels it.
     void typeNext(const QString &text) { m_typed.append(text); }
     // File dialogs: the path chosen, or a cancel.
-    void chooseFileNext(const QString &path) { m_fileAnswers.append(path); }
+    void chooseFileNext(const QString &path) { m_fileAnswers.append(QStringList{path}); }
+    // A dialog that lets several files be chosen: the paths chosen.
+    void chooseFilesNext(const QStringList &paths) { m_fileAnswers.append(paths); }
     void cancelFileNext() { m_fileAnswers.append(std::nullopt); }
     // Folder pickers: the folder chosen; an empty text is a cancel.
     void chooseFolderNext(const QString &path) { m_folderAnswers.append(path); }
@@ -58,7 +60,7 @@ public:
 private:
     QList<int> m_answers;
     QStringList m_typed;
-    QList<std::optional<QString>> m_fileAnswers;
+    QList<std::optional<QStringList>> m_fileAnswers;
     QList<QString> m_folderAnswers;
     QList<std::optional<prompt::PrintDialogAnswer>> m_printAnswers;
 

@@ -87,13 +87,18 @@ TestDatabase::~TestDatabase()
 
 DbConnection TestDatabase::openAnother(QString *why) const
 {
+    return openByName(m_sqlitePath.isEmpty() ? m_mysqlDatabase : m_sqlitePath, why);
+}
+
+DbConnection TestDatabase::openByName(const QString &name, QString *why)
+{
     QString error;
     DbConnection other;
-    if (!m_sqlitePath.isEmpty()) {
-        other = DbConnection::openSqlite(m_sqlitePath, &error);
+    if (engineUnderTest() == DbEngine::Sqlite) {
+        other = DbConnection::openSqlite(name, &error);
     } else {
         MySqlParams params = serverParams();
-        params.database = m_mysqlDatabase;
+        params.database = name;
         other = DbConnection::openMySql(params, &error);
     }
     if (why)

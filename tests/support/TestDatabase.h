@@ -29,6 +29,10 @@ public:
     // A second, independent connection to the same database, as another
     // user's program would have.
     DbConnection openAnother(QString *why = nullptr) const;
+    // A connection to the test database of that name (its connection's
+    // databaseName()) on the engine under test, as a child process of a
+    // test opens it.
+    static DbConnection openByName(const QString &name, QString *why = nullptr);
     // Runs each statement and fails the test on the first error.
     bool exec(const QStringList &statements, QString *why = nullptr) const;
     // The same table on each engine: "#ID" stands for the autonumber key

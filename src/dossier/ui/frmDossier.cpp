@@ -1,5 +1,6 @@
 #include "frmDossier.h"
 
+#include "DocumentRights.h"
 #include "DocumentTree.h"
 #include "DossierUiHelpers.h"
 #include "DossierWindowLogic.h"
@@ -31,6 +32,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPrinterInfo>
 #include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
@@ -76,6 +78,9 @@ frmDossier::frmDossier(QWidget *parent)
     m_corMove->hide();
     m_torMail->DocumentObject()->setDocumentStore(&m_store);
     m_corMove->View().setDocumentStore(&m_store);
+    fncConnectView(*m_torMail->DocumentObject());
+    fncConnectView(m_corMove->View());
+    m_hasPrinters = [] { return !QPrinterInfo::availablePrinterNames().isEmpty(); };
 
     m_cmdOptions = new QToolButton(this);
     m_cmdOptions->setObjectName(QStringLiteral("cmdOptions"));
@@ -220,6 +225,21 @@ void frmDossier::setTranslate(clsTranslate *New_Translate)
     }
 }
 
+void frmDossier::fncConnectView(DocumentView &prmView)
+{
+    fncGiveViewRights(prmView);
+    connect(&prmView, &DocumentView::EvPrintDocuments, this, &frmDossier::fncPrintDocuments);
+    connect(&prmView, &DocumentView::EvMailDocuments, this, &frmDossier::fncMailDocumentFiles);
+}
+
+void frmDossier::fncGiveViewRights(DocumentView &prmView)
+{
+    // Setting the check again makes the view offer what it now allows.
+    prmView.setRightCheck([this](const QString &prmRight) {
+        return !m_documentRights || m_documentRights->contains(prmRight);
+    });
+}
+
 void frmDossier::fncSetViewsConnection()
 {
     m_torMail->DocumentObject()->setDbConnection(m_connection);
@@ -249,6 +269,14 @@ void frmDossier::setUserAuth(clsUserAuth *prmUserAuth)
     m_editDossiers = ModUserAuth::fncHasRight(prmUserAuth, QStringLiteral("EditDossiers"));
     m_createShortcut = ModUserAuth::fncHasRight(prmUserAuth, QStringLiteral("CreateShortcut"));
     menuItem(QStringLiteral("mnuCreateShortCut"))->setEnabled(m_createShortcut);
+    QSet<QString> held;
+    for (const DocumentRights::Right &right : DocumentRights::fncRights()) {
+        if (ModUserAuth::fncHasRight(prmUserAuth, right.name))
+            held.insert(right.name);
+    }
+    m_documentRights = held;
+    fncGiveViewRights(*m_torMail->DocumentObject());
+    fncGiveViewRights(m_corMove->View());
     m_voorblad->Sheet().setEnabled(ModUserAuth::fncHasRight(prmUserAuth, QStringLiteral("UpdateVoorblad")));
 }
 

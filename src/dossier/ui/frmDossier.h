@@ -1,11 +1,16 @@
 #pragma once
 
 #include "ArchivonDocumentStore.h"
+#include "DocumentClip.h"
 #include "DossierActions.h"
 #include "DossierWindow.h"
 #include "clsDossierTab.h"
 
 #include <QWidget>
+
+#include <QSet>
+
+#include <optional>
 
 #include <functional>
 #include <memory>
@@ -18,6 +23,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QPrinter;
 class QTabBar;
 class QToolButton;
 class ctrlCorrespondence;
@@ -139,6 +145,17 @@ public:
     qint32 fncCreateAppointment(qint32 prmItemType);
     // The document control's chosen documents for mail.
     void ctrlTorMail_EvPickedFiles(const QStringList &prmFiles);
+    // The document control's "Afdrukken": the printer the user chooses
+    // prints every document. And its "Mailen" and "Mailen als PDF": the
+    // documents go as attachments of a new message, as the document search
+    // mails what it found.
+    void fncPrintDocuments(const QList<DocumentFile> &prmDocuments);
+    void fncMailDocumentFiles(const QList<DocumentFile> &prmDocuments, bool prmAsPdf);
+    // Whether the system has a printer; the program asks the print
+    // system, tests answer.
+    void setPrinterCheck(std::function<bool()> prmCheck) { m_hasPrinters = std::move(prmCheck); }
+    // Where mail goes; the desktop's mail program unless a test says.
+    void setMailClient(MailClient *prmClient) { m_mailClient = prmClient; }
     qint32 fncAddTiffToTiff(const QString &prmTarget, const QString &prmSource);
     qint32 fncMailDocuments(bool prmConvert, const QStringList &prmFiles);
     // The shortcut drag of the cover tab: the shortcut goes out as a file
@@ -204,6 +221,10 @@ private:
     void fncDocumentsChanged(bool prmEnableUpload);
     void fncCancelRename();
     void fncSetViewsConnection();
+    // Gives a document view the window's rights and hands its prints and
+    // mails to the window.
+    void fncConnectView(DocumentView &prmView);
+    void fncGiveViewRights(DocumentView &prmView);
     quintptr ownerHandle();
 
     DossierWindowEvents *m_events = nullptr;
@@ -240,6 +261,12 @@ private:
     bool m_createTabs = false;
     bool m_editDossiers = false;
     bool m_createShortcut = true;
+    // The document rights the user holds (DocumentRights); all of them
+    // until a rights object says otherwise.
+    std::optional<QSet<QString>> m_documentRights;
+    std::function<bool()> m_hasPrinters;
+    QString m_printerName;
+    MailClient *m_mailClient = nullptr;
     QString m_valueFile;
     QString m_emailAddress;
     QString m_position;

@@ -5,9 +5,12 @@
 #include "frmDossier.h"
 
 #include "ArchivonDocs.h"
+#include "DocActions.h"
+#include "DocumentView.h"
 #include "DossierWindowLogic.h"
 #include "FileHandling.h"
 #include "ModBrowseFolder.h"
+#include "PrintDlg.h"
 #include "PromptService.h"
 #include "clsForwardDossier.h"
 #include "clsTranslate.h"
@@ -218,6 +221,43 @@ void frmDossier::ctrlTorMail_EvPickedFiles(const QStringList &prmFiles)
     if (selectedPosition() > 1)
         fncShowTabDocuments(nullptr, *m_torMail->DocumentObject());
     busy.closeBusy();
+    QApplication::restoreOverrideCursor();
+}
+
+void frmDossier::fncPrintDocuments(const QList<DocumentFile> &prmDocuments)
+{
+    if (prmDocuments.isEmpty())
+        return;
+    if (!m_hasPrinters || !m_hasPrinters()) {
+        PromptService::instance().msgBox(text(QStringLiteral("Er zijn geen printers geïnstalleerd op deze machine.")),
+                                         int(prompt::OkOnly) | prompt::Exclamation, PromptService::applicationTitle());
+        return;
+    }
+    qint16 copies = 1;
+    QPrinter *hdc = nullptr;
+    if (PrintDlg::fncChoosePrinter(copies, m_printerName, hdc) == 0)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // Every document goes to the printer chosen in the dialog, whatever
+    // its type; a document that fails says so itself.
+    for (const DocumentFile &document : prmDocuments)
+        PrintDlg::fncPrintDocument(document.file, document.type, document.description, copies, QString(), hdc,
+                                   m_printerName);
+    QApplication::restoreOverrideCursor();
+}
+
+void frmDossier::fncMailDocumentFiles(const QList<DocumentFile> &prmDocuments, bool prmAsPdf)
+{
+    QList<DocActions::Located> located;
+    for (const DocumentFile &document : prmDocuments)
+        located << DocActions::Located{DocActions::Selected{document.docId, document.type, document.description},
+                                       document.file};
+    if (located.isEmpty())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    DocActions::fncMailDocuments(m_connection, located, m_translate,
+                                 m_mailClient ? *m_mailClient : MailClient::instance(),
+                                 prmAsPdf ? DocActions::MailForm::AsPdf : DocActions::MailForm::AsStored);
     QApplication::restoreOverrideCursor();
 }
 

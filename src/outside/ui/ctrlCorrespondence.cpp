@@ -1,14 +1,27 @@
 #include "ctrlCorrespondence.h"
 
+#include "DocumentRights.h"
+#include "DocumentStore.h"
 #include "clsTranslate.h"
+#include "ctlViewer.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
 #include <QDate>
+#include <QTime>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QFileInfo>
+#include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QLineEdit>
+#include <QLocale>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
@@ -43,6 +56,52 @@ QString shownDate(qint32 yyyymmdd)
     return date.isValid() ? date.toString(QStringLiteral("dd-MM-yyyy")) : QString();
 }
 
+QString shownTime(qint32 hhmmss)
+{
+    const QTime time = QTime::fromString(QStringLiteral("%1").arg(hhmmss, 6, 10, QLatin1Char('0')), QStringLiteral("HHmmss"));
+    return time.isValid() ? time.toString(QStringLiteral("HH:mm")) : QString();
+}
+
+const char *const kDutch = "archivonDutchCaption";
+
+// A stored document in a window of its own: the viewer, titled with the
+// document's description. A document the viewer cannot show goes to the
+// desktop's program, and the window, then empty, closes.
+class frmDocumentWindow final : public QWidget {
+public:
+    frmDocumentWindow(const DocumentFile &document, const clsTranslate *translate, DocumentStore *store)
+        : QWidget(nullptr, Qt::Window)
+        , m_viewer(new ctlViewer(this))
+    {
+        setObjectName(QStringLiteral("frmDocumentWindow"));
+        setAttribute(Qt::WA_DeleteOnClose);
+        setWindowTitle(document.description);
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(m_viewer);
+        m_viewer->setTranslate(translate);
+        m_viewer->setAllowMultipleDocScroll(false);
+        if (store)
+            m_viewer->setExternalOpener([store](const QString &file) { return store->openFile(file) == 0; });
+        connect(m_viewer, &ctlViewer::EvExternalViewerOpened, this, &QWidget::close);
+        resize(720, 900);
+        m_shown = m_viewer->ShowItem(document.file, document.type, document.description);
+    }
+    bool shown() const { return m_shown; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        // Nothing of the stored document is changed from here.
+        m_viewer->CloseImage(false);
+        QWidget::closeEvent(event);
+    }
+
+private:
+    ctlViewer *m_viewer;
+    bool m_shown = false;
+};
+
 } // namespace
 
 // The tree with the view's drag and drop: files from the desktop come in,
@@ -62,14 +121,16 @@ public:
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override
     {
-        if (!localFiles(event->mimeData()).isEmpty() && m_owner->m_view->isOpen() && event->source() != this)
+        if (!localFiles(event->mimeData()).isEmpty() && m_owner->m_view->isOpen() && event->source() != this
+            && m_owner->m_view->fncHasRight(DocumentRights::kInsertDocuments))
             event->acceptProposedAction();
         else
             event->ignore();
     }
     void dragMoveEvent(QDragMoveEvent *event) override
     {
-        if (!localFiles(event->mimeData()).isEmpty() && m_owner->m_view->isOpen() && event->source() != this) {
+        if (!localFiles(event->mimeData()).isEmpty() && m_owner->m_view->isOpen() && event->source() != this
+            && m_owner->m_view->fncHasRight(DocumentRights::kInsertDocuments)) {
             event->setDropAction(Qt::CopyAction);
             event->accept();
         } else {
@@ -99,6 +160,9 @@ ctrlCorrespondence::ctrlCorrespondence(QWidget *parent)
     QFont bold = m_lblTitle->font();
     bold.setBold(true);
     m_lblTitle->setFont(bold);
+    m_cmdInsertFiles = new QPushButton(this);
+    m_cmdInsertFiles->setObjectName(QStringLiteral("cmdInsertFiles"));
+    m_cmdInsertFiles->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
     m_cmdNewFolder = new QPushButton(this);
     m_cmdNewFolder->setObjectName(QStringLiteral("cmdNewFolder"));
     m_cmdNewFolder->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
@@ -135,6 +199,7 @@ ctrlCorrespondence::ctrlCorrespondence(QWidget *parent)
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_lblTitle, 1);
+    buttons->addWidget(m_cmdInsertFiles);
     buttons->addWidget(m_cmdNewFolder);
     buttons->addWidget(m_cmdNewNote);
     auto *column = new QVBoxLayout(this);
@@ -144,8 +209,44 @@ ctrlCorrespondence::ctrlCorrespondence(QWidget *parent)
     column->addWidget(m_lstCheckList);
     column->addWidget(m_frmPick);
 
+    // The menu's actions live on the tree, so that their keys work where the
+    // documents have the focus.
+    addAction(QStringLiteral("mnuOpen"), QStringLiteral("Openen"), nullptr);
+    addAction(QStringLiteral("mnuShowInNewWindow"), QStringLiteral("Toon in nieuw venster"),
+              &ctrlCorrespondence::fncShowInNewWindow);
+    addAction(QStringLiteral("mnuCut"), QStringLiteral("Knippen"), &ctrlCorrespondence::fncCut, QKeySequence::Cut);
+    addAction(QStringLiteral("mnuCopy"), QStringLiteral("Kopieren"), &ctrlCorrespondence::fncCopy, QKeySequence::Copy);
+    addAction(QStringLiteral("mnuPaste"), QStringLiteral("Plakken"), &ctrlCorrespondence::fncPaste, QKeySequence::Paste);
+    addAction(QStringLiteral("mnuDelete"), QStringLiteral("Verwijderen"), &ctrlCorrespondence::fncDelete,
+              QKeySequence(Qt::Key_Delete));
+    addAction(QStringLiteral("mnuRename"), QStringLiteral("Naam wijzigen"), &ctrlCorrespondence::fncRename,
+              QKeySequence(Qt::Key_F2));
+    addAction(QStringLiteral("mnuPrint"), QStringLiteral("Afdrukken"), &ctrlCorrespondence::fncPrint);
+    addAction(QStringLiteral("mnuMail"), QStringLiteral("Mailen"), nullptr);
+    addAction(QStringLiteral("mnuMailPdf"), QStringLiteral("Mailen als PDF"), nullptr);
+    addAction(QStringLiteral("mnuInsertFiles"), QStringLiteral("Invoegen bestanden"), &ctrlCorrespondence::fncInsertFiles);
+    addAction(QStringLiteral("mnuNewFolder"), QStringLiteral("Nieuwe map"), nullptr);
+    addAction(QStringLiteral("mnuNewNote"), QStringLiteral("Nieuwe notitie"), nullptr);
+    addAction(QStringLiteral("mnuProperties"), QStringLiteral("Eigenschappen"), &ctrlCorrespondence::fncProperties);
+    connect(action(QStringLiteral("mnuOpen")), &QAction::triggered, this, [this]() {
+        const QList<qint32> chosen = selectedItems();
+        if (chosen.size() == 1)
+            m_view->fncOpenItem(chosen.first());
+    });
+    connect(action(QStringLiteral("mnuMail")), &QAction::triggered, this, [this]() { fncMail(false); });
+    connect(action(QStringLiteral("mnuMailPdf")), &QAction::triggered, this, [this]() { fncMail(true); });
+    connect(action(QStringLiteral("mnuNewFolder")), &QAction::triggered, this,
+            [this]() { m_view->fncNewFolder(selectedFolder()); });
+    connect(action(QStringLiteral("mnuNewNote")), &QAction::triggered, this,
+            [this]() { m_view->fncNewNote(selectedFolder()); });
+
     connect(m_view, &DocumentView::treeChanged, this, &ctrlCorrespondence::showTree);
     connect(m_view, &DocumentView::captionsChanged, this, &ctrlCorrespondence::showCaptions);
+    connect(m_view, &DocumentView::EvShowDocument, this, &ctrlCorrespondence::showDocumentWindow);
+    connect(m_tvwItems, &QTreeWidget::itemSelectionChanged, this, &ctrlCorrespondence::updateActions);
+    if (QClipboard *clipboard = QGuiApplication::clipboard())
+        connect(clipboard, &QClipboard::dataChanged, this, &ctrlCorrespondence::updateActions);
+    connect(m_cmdInsertFiles, &QPushButton::clicked, this, &ctrlCorrespondence::fncInsertFiles);
     connect(m_cmdNewFolder, &QPushButton::clicked, this, [this]() { m_view->fncNewFolder(selectedFolder()); });
     connect(m_cmdNewNote, &QPushButton::clicked, this, [this]() { m_view->fncNewNote(selectedFolder()); });
     connect(m_tvwItems, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *row) {
@@ -181,8 +282,14 @@ void ctrlCorrespondence::showCaptions()
     const QStringList names = m_view->NameForInsert().split(QLatin1Char(';'));
     const QString folder = names.value(0).trimmed();
     const QString note = names.value(1).trimmed();
+    m_cmdInsertFiles->setText(text(QStringLiteral("Invoegen bestanden")));
     m_cmdNewFolder->setText(folder.isEmpty() ? text(QStringLiteral("Nieuwe map")) : folder);
     m_cmdNewNote->setText(note.isEmpty() ? text(QStringLiteral("Nieuwe notitie")) : note);
+    for (QAction *item : std::as_const(m_actions))
+        item->setText(text(item->property(kDutch).toString()));
+    action(QStringLiteral("mnuNewFolder"))->setText(m_cmdNewFolder->text());
+    action(QStringLiteral("mnuNewNote"))->setText(m_cmdNewNote->text());
+    updateActions();
     m_tvwItems->setHeaderLabels({text(QStringLiteral("Omschrijving")), text(QStringLiteral("Type")),
                                  text(QStringLiteral("Datum")), text(QStringLiteral("Door"))});
     m_lblPick->setText(text(QStringLiteral("Kies de documenten om te mailen")));
@@ -194,9 +301,6 @@ void ctrlCorrespondence::showTree()
 {
     m_tvwItems->clear();
     m_lblTitle->setText(m_view->treeTitle());
-    const bool open = m_view->isOpen();
-    m_cmdNewFolder->setEnabled(open && !m_picking);
-    m_cmdNewNote->setEnabled(open && !m_picking);
     const QIcon folderIcon = style()->standardIcon(QStyle::SP_DirIcon);
     const QIcon documentIcon = style()->standardIcon(QStyle::SP_FileIcon);
     std::function<void(const QList<DocumentTreeNode> &, QTreeWidgetItem *)> add =
@@ -228,6 +332,7 @@ void ctrlCorrespondence::showTree()
         entry->setIcon(style()->standardIcon(line.complete() ? QStyle::SP_DialogApplyButton : QStyle::SP_DialogCancelButton));
     }
     m_lstCheckList->setVisible(!m_view->checkList().isEmpty());
+    updateActions();
 }
 
 QTreeWidgetItem *ctrlCorrespondence::rowOf(qint32 prmTreeItemId) const
@@ -244,6 +349,258 @@ void ctrlCorrespondence::setPickMode(bool prmPicking)
     m_picking = prmPicking;
     m_frmPick->setVisible(prmPicking);
     showTree();
+}
+
+QAction *ctrlCorrespondence::addAction(const QString &prmName, const QString &prmCaption,
+                                       void (ctrlCorrespondence::*prmSlot)(), const QKeySequence &prmKeys)
+{
+    auto *item = new QAction(prmCaption, this);
+    item->setObjectName(prmName);
+    item->setProperty(kDutch, prmCaption);
+    item->setShortcut(prmKeys);
+    item->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    m_tvwItems->addAction(item);
+    if (prmSlot)
+        connect(item, &QAction::triggered, this, prmSlot);
+    m_actions << item;
+    return item;
+}
+
+QAction *ctrlCorrespondence::action(const QString &prmName) const
+{
+    for (QAction *item : m_actions) {
+        if (item->objectName() == prmName)
+            return item;
+    }
+    return nullptr;
+}
+
+QList<qint32> ctrlCorrespondence::selectedItems() const
+{
+    QList<qint32> chosen;
+    for (QTreeWidgetItemIterator it(m_tvwItems, QTreeWidgetItemIterator::Selected); *it; ++it)
+        chosen << (*it)->data(0, kIdRole).toInt();
+    return chosen;
+}
+
+bool ctrlCorrespondence::clipWaiting() const
+{
+    const QClipboard *clipboard = QGuiApplication::clipboard();
+    const QMimeData *data = clipboard ? clipboard->mimeData() : nullptr;
+    if (!data)
+        return false;
+    return !DocumentClip::fromBytes(data->data(DocumentClip::mimeType())).isEmpty() || !localFiles(data).isEmpty();
+}
+
+void ctrlCorrespondence::updateActions()
+{
+    const DocumentView::Offer offer = m_view->fncOffer(selectedItems(), clipWaiting());
+    const bool browsing = !m_picking;
+    const QList<QPair<const char *, bool>> states{
+        {"mnuOpen", offer.open},
+        {"mnuShowInNewWindow", offer.showInNewWindow},
+        {"mnuCut", offer.cut},
+        {"mnuCopy", offer.copy},
+        {"mnuPaste", offer.paste},
+        {"mnuDelete", offer.remove},
+        {"mnuRename", offer.rename},
+        {"mnuPrint", offer.print},
+        {"mnuMail", offer.mail},
+        {"mnuMailPdf", offer.mail},
+        {"mnuInsertFiles", offer.insertFiles},
+        {"mnuNewFolder", offer.newFolder},
+        {"mnuNewNote", offer.newNote},
+        {"mnuProperties", offer.properties},
+    };
+    for (const auto &[name, enabled] : states)
+        action(QLatin1String(name))->setEnabled(browsing && enabled);
+    m_cmdInsertFiles->setEnabled(browsing && offer.insertFiles);
+    m_cmdNewFolder->setEnabled(browsing && offer.newFolder);
+    m_cmdNewNote->setEnabled(browsing && offer.newNote);
+}
+
+QList<QAction *> ctrlCorrespondence::menuActions() const
+{
+    // The menu in its order, a null entry standing for a separator.
+    QList<QAction *> menu;
+    for (const char *name : {"mnuOpen", "mnuShowInNewWindow", "", "mnuCut", "mnuCopy", "mnuPaste", "", "mnuDelete",
+                             "mnuRename", "", "mnuPrint", "mnuMail", "mnuMailPdf", "", "mnuInsertFiles",
+                             "mnuNewFolder", "mnuNewNote", "", "mnuProperties"})
+        menu << (*name ? action(QLatin1String(name)) : nullptr);
+    return menu;
+}
+
+void ctrlCorrespondence::fncInsertFiles()
+{
+    m_view->fncInsertFiles(selectedFolder());
+}
+
+void ctrlCorrespondence::putOnClipboard(const DocumentClip &prmClip)
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (prmClip.isEmpty() || !clipboard)
+        return;
+    auto *data = new QMimeData;
+    data->setData(DocumentClip::mimeType(), prmClip.toBytes());
+    if (prmClip.mode == DocumentClip::Mode::Copy) {
+        // Copies may be pasted into a file manager as well, as a drag out
+        // gives them; cut documents only ever move inside the program.
+        QList<QUrl> urls;
+        for (const qint32 id : prmClip.treeItemIds) {
+            const DocumentTreeNode *item = m_view->findItem(id);
+            const QString file = item && item->isDocument() ? m_view->fncFileOf(*item) : QString();
+            if (!file.isEmpty())
+                urls << QUrl::fromLocalFile(file);
+        }
+        if (!urls.isEmpty())
+            data->setUrls(urls);
+    }
+    clipboard->setMimeData(data);
+    updateActions();
+}
+
+void ctrlCorrespondence::fncCut()
+{
+    putOnClipboard(m_view->fncCut(selectedItems()));
+}
+
+void ctrlCorrespondence::fncCopy()
+{
+    putOnClipboard(m_view->fncCopy(selectedItems()));
+}
+
+void ctrlCorrespondence::fncPaste()
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    const QMimeData *data = clipboard ? clipboard->mimeData() : nullptr;
+    if (!data)
+        return;
+    const qint32 folder = selectedFolder();
+    const DocumentClip clip = DocumentClip::fromBytes(data->data(DocumentClip::mimeType()));
+    if (!clip.isEmpty()) {
+        // Cut documents move once: the clip is used up by the paste.
+        if (m_view->fncPaste(clip, folder) == 0 && clip.mode == DocumentClip::Mode::Cut)
+            clipboard->clear();
+        return;
+    }
+    const QStringList files = localFiles(data);
+    if (!files.isEmpty())
+        m_view->fncAddDroppedFiles(files, folder);
+}
+
+void ctrlCorrespondence::fncDelete()
+{
+    m_view->fncDeleteItems(selectedItems());
+}
+
+void ctrlCorrespondence::fncRename()
+{
+    const QList<qint32> chosen = selectedItems();
+    if (chosen.size() == 1)
+        m_view->fncRenameItem(chosen.first());
+}
+
+void ctrlCorrespondence::fncShowInNewWindow()
+{
+    const QList<qint32> chosen = selectedItems();
+    if (chosen.size() == 1)
+        m_view->fncShowInNewWindow(chosen.first());
+}
+
+void ctrlCorrespondence::fncPrint()
+{
+    m_view->fncPrintItems(selectedItems());
+}
+
+void ctrlCorrespondence::fncMail(bool prmAsPdf)
+{
+    m_view->fncMailItems(selectedItems(), prmAsPdf);
+}
+
+void ctrlCorrespondence::showDocumentWindow(const DocumentFile &prmDocument)
+{
+    auto *window = new frmDocumentWindow(prmDocument, m_view->Translate(), m_view->documentStore());
+    if (!window->shown()) {
+        delete window;
+        return;
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void ctrlCorrespondence::fncProperties()
+{
+    const QList<qint32> chosen = selectedItems();
+    if (chosen.size() != 1)
+        return;
+    const qint32 id = chosen.first();
+    const DocumentView::Properties facts = m_view->fncProperties(id);
+    if (facts.description.isEmpty() && facts.itemType.isEmpty())
+        return;
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("frmProperties"));
+    dialog.setWindowTitle(m_view->Translate() ? m_view->Translate()->GetText(QStringLiteral("$%$ Eigenschappen"), {facts.description})
+                                              : clsTranslate::fillParameters(QStringLiteral("$%$ Eigenschappen"),
+                                                                             {facts.description}));
+    auto *form = new QFormLayout;
+    auto *description = new QLineEdit(facts.description, &dialog);
+    description->setObjectName(QStringLiteral("txtDescription"));
+    description->setMaxLength(255);
+    description->setReadOnly(!facts.mayRename);
+    form->addRow(text(QStringLiteral("Omschrijving:")), description);
+    auto addFact = [&](const QString &label, const QString &value, const QString &name) {
+        auto *shown = new QLabel(value, &dialog);
+        shown->setObjectName(name);
+        shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        shown->setWordWrap(true);
+        form->addRow(text(label), shown);
+    };
+    if (facts.docType.isEmpty()) {
+        addFact(QStringLiteral("Documenten (alle)"), QString::number(facts.documents), QStringLiteral("lblDocuments"));
+    } else {
+        addFact(QStringLiteral("Type:"), facts.docType, QStringLiteral("lblType"));
+        // The stored file, with its size when it is there.
+        addFact(QStringLiteral("Bron:"),
+                facts.size < 0 ? facts.file
+                               : QStringLiteral("%1 (%2)").arg(facts.file, QLocale().formattedDataSize(facts.size)),
+                QStringLiteral("lblSource"));
+        addFact(QStringLiteral("Ingevoerd door:"), facts.insertedBy, QStringLiteral("lblInsertedBy"));
+        addFact(QStringLiteral("op:"), (shownDate(facts.insertDate) + QLatin1Char(' ') + shownTime(facts.insertTime)).trimmed(),
+                QStringLiteral("lblInsertedOn"));
+    }
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Apply,
+                                         &dialog);
+    buttons->setObjectName(QStringLiteral("buttons"));
+    buttons->button(QDialogButtonBox::Apply)->setText(text(QStringLiteral("Toepassen")));
+    buttons->button(QDialogButtonBox::Apply)->setEnabled(facts.mayRename);
+    buttons->button(QDialogButtonBox::Cancel)->setText(text(QStringLiteral("Annuleren")));
+    QString applied = facts.description;
+    // "Toepassen" and OK write a changed description, as "Naam wijzigen"
+    // does; a description the database refused stays in the box.
+    auto apply = [&]() {
+        const QString typed = description->text().trimmed();
+        if (!facts.mayRename || typed.isEmpty() || typed == applied)
+            return true;
+        if (m_view->fncSetDescription(id, typed) != 0)
+            return false;
+        applied = typed;
+        return true;
+    };
+    connect(buttons->button(QDialogButtonBox::Apply), &QPushButton::clicked, &dialog, [&]() { apply(); });
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, [&]() {
+        if (apply())
+            dialog.accept();
+    });
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto *column = new QVBoxLayout(&dialog);
+    column->addLayout(form);
+    column->addWidget(buttons);
+    dialog.resize(qMax(420, dialog.sizeHint().width()), dialog.sizeHint().height());
+    if (m_dialogRunner)
+        m_dialogRunner(dialog);
+    else
+        dialog.exec();
 }
 
 QList<qint32> ctrlCorrespondence::pickedItems() const
@@ -276,9 +633,15 @@ qint32 ctrlCorrespondence::selectedFolder() const
 bool ctrlCorrespondence::fncDropFiles(const QMimeData *prmData, qint32 prmTreeItemId)
 {
     const QStringList files = localFiles(prmData);
-    if (files.isEmpty() || !m_view->isOpen())
+    if (files.isEmpty() || !m_view->isOpen() || !m_view->fncHasRight(DocumentRights::kInsertDocuments))
         return false;
-    m_view->fncAddFilesInto(files, prmTreeItemId, false);
+    // Documents dragged from another tab come as copies of theirs, under
+    // their own descriptions; the stored files' names are only numbers.
+    const DocumentClip clip = DocumentClip::fromBytes(prmData->data(DocumentClip::mimeType()));
+    if (!clip.isEmpty() && clip.database == m_view->fncDatabaseIdentity())
+        m_view->fncPaste(clip, prmTreeItemId);
+    else
+        m_view->fncAddDroppedFiles(files, prmTreeItemId);
     Q_EMIT filesDropped();
     return true;
 }
@@ -298,6 +661,9 @@ void ctrlCorrespondence::startDocumentDrag()
         return;
     auto *data = new QMimeData;
     data->setUrls(urls);
+    const DocumentClip clip = m_view->fncCopy(selectedItems());
+    if (!clip.isEmpty())
+        data->setData(DocumentClip::mimeType(), clip.toBytes());
     auto *drag = new QDrag(this);
     drag->setMimeData(data);
     // Only ever a copy: a file manager must not move a stored file away.
@@ -309,16 +675,20 @@ void ctrlCorrespondence::showContextMenu(const QPoint &position)
 {
     if (!m_view->isOpen() || m_picking)
         return;
+    // A click beside the rows works on the tab itself: no selection.
     QTreeWidgetItem *row = m_tvwItems->itemAt(position);
-    const DocumentTreeNode *item = row ? m_view->findItem(row->data(0, kIdRole).toInt()) : nullptr;
-    const qint32 folder = folderAt(row);
+    if (!row)
+        m_tvwItems->clearSelection();
+    else if (!row->isSelected())
+        m_tvwItems->setCurrentItem(row);
+    updateActions();
     QMenu menu(this);
-    if (item && item->isDocument()) {
-        const qint32 id = item->treeItemId;
-        menu.addAction(text(QStringLiteral("Openen")), this, [this, id]() { m_view->fncOpenItem(id); });
-        menu.addSeparator();
+    menu.setObjectName(QStringLiteral("mnuDocuments"));
+    for (QAction *item : menuActions()) {
+        if (item)
+            menu.addAction(item);
+        else
+            menu.addSeparator();
     }
-    menu.addAction(m_cmdNewFolder->text(), this, [this, folder]() { m_view->fncNewFolder(folder); });
-    menu.addAction(m_cmdNewNote->text(), this, [this, folder]() { m_view->fncNewNote(folder); });
     menu.exec(m_tvwItems->viewport()->mapToGlobal(position));
 }

@@ -512,13 +512,9 @@ qint32 ctrlSearchDocs::fncPrintSelected()
             int(prompt::OkOnly) | prompt::Exclamation, PromptService::applicationTitle());
         return 0;
     }
-    qint16 from = 0;
-    qint16 to = 0;
     qint16 copies = 1;
-    QString driver;
-    QString port;
     QPrinter *hdc = nullptr;
-    if (PrintDlg::fncShowPrinter(1, from, to, copies, false, m_printerName, driver, port, hdc) == 0)
+    if (PrintDlg::fncChoosePrinter(copies, m_printerName, hdc) == 0)
         return 0;
     setEnabled(false);
     m_missing.clear();

@@ -174,6 +174,16 @@ qint32 fncShowPrinter(qint16 prmMaxPage, qint16 &prmFromPage, qint16 &prmToPage,
     return 1;
 }
 
+qint32 fncChoosePrinter(qint16 &prmCopies, QString &prmPrinterName, QPrinter *&prmHdc)
+{
+    qint16 from = 0;
+    qint16 to = 0;
+    QString driver;
+    QString port;
+    prmCopies = 1;
+    return fncShowPrinter(1, from, to, prmCopies, false, prmPrinterName, driver, port, prmHdc);
+}
+
 qint32 fncPrintDocument(const QString &prmFile, const QString &prmType, const QString &prmDocName, qint16 prmCopies,
                         const QString &prmPages, QPrinter *prmHdc, const QString &prmPrinterName,
                         ProcessRunner &prmRunner)

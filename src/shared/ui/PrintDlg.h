@@ -33,6 +33,12 @@ qint32 fncShowPrinter(qint16 prmMaxPage, qint16 &prmFromPage, qint16 &prmToPage,
                       bool prmAllowSelection, QString &prmPrinterName, QString &prmDriver, QString &prmPort,
                       QPrinter *&prmHdc);
 
+// The print dialog for documents that are printed whole, without a page
+// range or a selection: 1 when the user chose a printer, with the copies,
+// the printer's name and the current printer as fncShowPrinter gives them;
+// otherwise 0.
+qint32 fncChoosePrinter(qint16 &prmCopies, QString &prmPrinterName, QPrinter *&prmHdc);
+
 // Prints the stored document prmFile of type prmType as print job
 // prmDocName, prmCopies times (nothing when below 1), only the pages of
 // the page text prmPages (see PrintSpooler::pageList; "" for all).

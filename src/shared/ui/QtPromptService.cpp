@@ -109,6 +109,21 @@ int QtPromptService::msgBox(const QString &text, int style, const QString &title
     return prompt::Cancel;
 }
 
+namespace {
+
+// An input box wide enough for its title and for a line of some length:
+// by itself it is as narrow as its prompt, and the window manager cuts its
+// title short.
+void widenInputBox(QInputDialog &dialog)
+{
+    // The dialog keeps to its layout's size; the line sets it.
+    const int title = dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()) + 120;
+    if (auto *line = dialog.findChild<QLineEdit *>())
+        line->setMinimumWidth(qBound(320, title, 700));
+}
+
+} // namespace
+
 QString QtPromptService::inputBox(const QString &prompt, const QString &title, const QString &defaultText,
                                   bool *accepted)
 {
@@ -116,6 +131,7 @@ QString QtPromptService::inputBox(const QString &prompt, const QString &title, c
     dialog.setWindowTitle(titleOrProgram(title));
     dialog.setLabelText(prompt);
     dialog.setTextValue(defaultText);
+    widenInputBox(dialog);
     const bool ok = dialog.exec() == QDialog::Accepted;
     if (accepted)
         *accepted = ok;
@@ -128,6 +144,7 @@ QString QtPromptService::passwordBox(const QString &prompt, const QString &title
     dialog.setWindowTitle(titleOrProgram(title));
     dialog.setLabelText(prompt);
     dialog.setTextEchoMode(QLineEdit::Password);
+    widenInputBox(dialog);
     const bool ok = dialog.exec() == QDialog::Accepted;
     if (accepted)
         *accepted = ok;
@@ -138,8 +155,11 @@ std::optional<prompt::FileDialogAnswer> QtPromptService::fileDialog(const prompt
 {
     QFileDialog dialog(ownerWidget(request.owner), request.title, request.initialFolder);
     dialog.setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-    dialog.setFileMode(request.open && (request.flags & prompt::FileMustExist) ? QFileDialog::ExistingFile
-                                                                               : QFileDialog::AnyFile);
+    if (request.open && (request.flags & prompt::AllowMultiSelect))
+        dialog.setFileMode(QFileDialog::ExistingFiles);
+    else
+        dialog.setFileMode(request.open && (request.flags & prompt::FileMustExist) ? QFileDialog::ExistingFile
+                                                                                   : QFileDialog::AnyFile);
     if (!request.open && !(request.flags & prompt::OverwritePrompt))
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
     const QStringList filters = nameFilters(request.filters);
@@ -153,7 +173,8 @@ std::optional<prompt::FileDialogAnswer> QtPromptService::fileDialog(const prompt
 
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return prompt::FileDialogAnswer{dialog.selectedFiles().first(), request.flags};
+    const QStringList chosen = dialog.selectedFiles();
+    return prompt::FileDialogAnswer{chosen.first(), request.flags, chosen};
 }
 
 QString QtPromptService::folderDialog(const QString &title, quintptr owner)

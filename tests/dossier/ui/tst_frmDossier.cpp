@@ -1,4 +1,5 @@
 #include "DocumentFixtures.h"
+#include "DocumentRights.h"
 #include "FakeMailClient.h"
 #include "FakeProcessRunner.h"
 #include "SchemaFixture.h"
@@ -13,6 +14,7 @@
 #include "ctrlVoorblad.h"
 #include "frmDossier.h"
 #include "FileHandling.h"
+#include "PrintDlg.h"
 #include "frmGetTabType.h"
 #include "modDossierFunctions.h"
 
@@ -22,6 +24,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTreeWidget>
@@ -111,6 +114,8 @@ private Q_SLOTS:
     void forwardAndMarkForCopy();
     void deleteOnlyWithoutTabs();
     void mailChosenDocumentsOfATab();
+    void documentControlPrintsAndMails();
+    void documentRightsComeFromTheRightsObject();
     void exportReturnsTheFirstFailure();
     void screenshot();
 
@@ -487,9 +492,16 @@ void tst_frmDossier::moveAndDelete()
     QCOMPARE(m_prompts->shown().first().title, QStringLiteral("Bevestigen verwijderen"));
     QCOMPARE(strip->count(), 5);
     m_prompts->answerNext(prompt::Yes);
+    const qint32 contract = other.items().first().docId;
     window->mnuDelTab_Click();
     QCOMPARE(strip->count(), 4);
     QVERIFY(!captions(strip).contains(doomed));
+    // The tab's document left the dossier with it: its row and file stay,
+    // and no tree holds it any more, so it is among the documents without
+    // a dossier.
+    QCOMPARE(scalar(connection(), QStringLiteral("select count(*) from tblDocument where DocId = ?"), {contract}).toInt(), 1);
+    QCOMPARE(scalar(connection(), QStringLiteral("select count(*) from tblTreeItem where ItemId = ?"), {contract}).toInt(), 0);
+    QVERIFY(QFileInfo(other.fncFileOf(other.items().first())).isFile());
     QCOMPARE(window->selectedPosition(), 3);
     QCOMPARE(storedTabs(refId), captions(strip));
 
@@ -774,6 +786,91 @@ void tst_frmDossier::mailChosenDocumentsOfATab()
     QCOMPARE(tree->topLevelItemCount(), 2);
     for (const QString &file : std::as_const(stored))
         QVERIFY2(QFileInfo(file).isFile(), qPrintable(file));
+}
+
+void tst_frmDossier::documentControlPrintsAndMails()
+{
+    FakeMailClient mail;
+    FakeProcessRunner runner;
+    runner.addProgram(QStringLiteral("lp"));
+    ProcessRunner::setInstance(&runner);
+    const qint32 refId = makeDossier(QStringLiteral("1016"));
+    auto window = openWindow(refId);
+    window->setMailClient(&mail);
+    QVERIFY(window->fncSelectTab(2));
+    DocumentView *view = window->torMail()->DocumentObject();
+    const QString scan = m_folder.filePath(QStringLiteral("in/Aanvraag.tif"));
+    const QString note = m_folder.filePath(QStringLiteral("in/Telefoon.txt"));
+    QVERIFY(DocumentFixtures::writeTiff(scan, 2));
+    QVERIFY(writeFile(note, "Belde om tien uur."));
+    QCOMPARE(view->AddFiles({scan, note}), 0);
+    QList<qint32> both;
+    for (const DocumentTreeNode &item : view->items())
+        both << item.treeItemId;
+
+    // "Mailen": as stored, under their descriptions; "Mailen als PDF": the
+    // scan's pages and the note's lines as PDF files.
+    QCOMPARE(view->fncMailItems(both, false), 0);
+    QCOMPARE(view->fncMailItems(both, true), 0);
+    QCOMPARE(mail.composedMessages.size(), 2);
+    QStringList names;
+    for (const FakeMailClient::Composed &sent : std::as_const(mail.composedMessages)) {
+        for (const QString &path : sent.message.attachments)
+            names << QFileInfo(path).fileName();
+    }
+    QCOMPARE(names, (QStringList{"Aanvraag.tif", "Telefoon.txt", "Aanvraag.pdf", "Telefoon.pdf"}));
+    QCOMPARE(mail.composedMessages.first().message.subject, QStringLiteral("Emailing: Aanvraag"));
+    QVERIFY(mail.composedMessages.last().contents.first().startsWith("%PDF"));
+    QVERIFY(mail.composedMessages.last().contents.last().startsWith("%PDF"));
+
+    // "Afdrukken": no printer is said; otherwise the scan is drawn on the
+    // printer chosen and the note goes to the print system.
+    window->setPrinterCheck([] { return false; });
+    QCOMPARE(view->fncPrintItems(both), 0);
+    QCOMPARE(m_prompts->shown().last().text, QStringLiteral("Er zijn geen printers geïnstalleerd op deze machine."));
+    QVERIFY(m_prompts->printDialogs().isEmpty());
+    window->setPrinterCheck([] { return true; });
+    const QString output = m_folder.filePath(QStringLiteral("printed.pdf"));
+    QPrinter &printer = PrintDlg::currentPrinter();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(output);
+    prompt::PrintDialogAnswer answer;
+    answer.printerName = printer.printerName();
+    m_prompts->choosePrintNext(answer);
+    QCOMPARE(view->fncPrintItems(both), 0);
+    ProcessRunner::setInstance(&m_runner);
+    QCOMPARE(m_prompts->printDialogs().size(), 1);
+    QCOMPARE(DocumentFixtures::pdfPageCount(output), 2);
+    QCOMPARE(runner.runs().size(), 1);
+    QVERIFY(runner.runs().first().arguments.contains(view->fncFileOf(view->items().last())));
+}
+
+void tst_frmDossier::documentRightsComeFromTheRightsObject()
+{
+    clsSettings settings;
+    settings.setDbConnection(connection());
+    QVERIFY(settings.SaveSetting(QStringLiteral("Rights"), QStringLiteral("Use"), QStringLiteral("1")));
+    clsUserAuth rights;
+    rights.setDbConnection(connection());
+    rights.setUserName(QStringLiteral("tester"));
+    QVERIFY(rights.SaveRight(DocumentRights::kInsertDocuments, QStringLiteral("tester")));
+    QVERIFY(rights.SaveRight(DocumentRights::kDeleteDocuments, QStringLiteral("somebody")));
+    QCOMPARE(rights.LoadRights(), 0);
+    const qint32 refId = makeDossier(QStringLiteral("1017"));
+    auto window = openWindow(refId, QString(), [&rights](frmDossier &w) { w.setUserAuth(&rights); });
+    QVERIFY(settings.SaveSetting(QStringLiteral("Rights"), QStringLiteral("Use"), QStringLiteral("0")));
+    QVERIFY(window->fncSelectTab(2));
+    const QString file = m_folder.filePath(QStringLiteral("in/Rechten.pdf"));
+    QVERIFY(writeFile(file, "%PDF"));
+    for (DocumentView *view : {window->torMail()->DocumentObject(), &window->ctrlCorMove()->View()}) {
+        QVERIFY(view->fncHasRight(DocumentRights::kInsertDocuments));
+        QVERIFY(!view->fncHasRight(DocumentRights::kDeleteDocuments));
+        QVERIFY(!view->fncHasRight(DocumentRights::kMailDocuments));
+    }
+    DocumentView *view = window->torMail()->DocumentObject();
+    QCOMPARE(view->fncAddDroppedFiles({file}, 0), 0);
+    QCOMPARE(view->fncDeleteItems({view->items().first().treeItemId}), DocumentView::kRefused);
+    QCOMPARE(view->items().size(), 1);
 }
 
 void tst_frmDossier::exportReturnsTheFirstFailure()

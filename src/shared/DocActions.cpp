@@ -52,7 +52,7 @@ void fncReportMissing(const QStringList &prmMissing, const clsTranslate *prmTran
 }
 
 qint32 fncMailDocuments(const DbConnection &prmDbConnection, const QList<Located> &prmDocuments,
-                        const clsTranslate *prmTranslate, MailClient &prmClient)
+                        const clsTranslate *prmTranslate, MailClient &prmClient, MailForm prmForm)
 {
     QString subject = General::fncGetSetting(QStringLiteral("Karvel"), QStringLiteral("Mail"), QStringLiteral("Subject"),
                                              QString(), prmDbConnection)
@@ -70,9 +70,18 @@ qint32 fncMailDocuments(const DbConnection &prmDbConnection, const QList<Located
     QStringList names;
     QStringList temporaryPdfs;
     for (const Located &entry : prmDocuments) {
-        if (entry.file.right(3).toLower() == QLatin1String("tif")) {
+        const QString extension = entry.file.right(3).toLower();
+        const bool scanAsPdf = extension == QLatin1String("tif") && prmForm != MailForm::AsStored;
+        const bool textAsPdf = extension == QLatin1String("txt") && prmForm == MailForm::AsPdf;
+        if (scanAsPdf || textAsPdf) {
             QString pdf;
-            modCreatePdf::fncTiffToPdf(entry.file, pdf);
+            if (scanAsPdf) {
+                modCreatePdf::fncTiffToPdf(entry.file, pdf);
+            } else if (FileHandling::fncGetTempFile(pdf, QStringLiteral("pdf")) == 0
+                       && modMail::fncTextFileToPdf(entry.file, pdf) != 0) {
+                FileHandling::fncDeleteFileIfExists(pdf);
+                pdf.clear();
+            }
             if (pdf.isEmpty())
                 continue;
             temporaryPdfs << pdf;

@@ -12,8 +12,10 @@
 class clsDocument;
 class clsTranslate;
 
-// What the document search does with the documents found, without its
-// window: finding their stored files and mailing them.
+// What is done with stored documents the user picked, without a window:
+// finding their stored files and mailing them. The document search mails
+// what it found, the dossier window's document control what the user
+// chose in a tab.
 namespace DocActions {
 
 // A document the user selected: its tblDocument.Id, type and description.
@@ -37,13 +39,26 @@ QList<Located> fncLocate(const DbConnection &prmDbConnection, const QList<Select
 // Says which documents were left out because their files are gone.
 void fncReportMissing(const QStringList &prmMissing, const clsTranslate *prmTranslate);
 
+// How the documents go into the mail.
+enum class MailForm {
+    // A scan as a PDF of its pages, anything else as it is stored.
+    ScansAsPdf,
+    // Every document as it is stored, a scan as its TIFF file.
+    AsStored,
+    // As a PDF wherever one can be made: a scan from its pages, a text
+    // (a note) from its lines, a PDF as it is; a document of another type
+    // cannot be made into one and goes as it is stored.
+    AsPdf,
+};
+
 // Mails the documents as attachments of a new message: the subject and
 // body of the user's mail settings (the subject "Emailing:" and the first
-// description when none is set); a scan goes as a PDF named after its
-// description, any other file under its description and its own
-// extension; a scan that cannot be made into a PDF is left out. 0, or an
-// error number after a message.
+// description when none is set); each document is named after its
+// description, with ".pdf" when it went as a PDF made here and its own
+// extension otherwise; a document that cannot be made into the PDF asked
+// for is left out. 0, or an error number after a message.
 qint32 fncMailDocuments(const DbConnection &prmDbConnection, const QList<Located> &prmDocuments,
-                        const clsTranslate *prmTranslate, MailClient &prmClient = MailClient::instance());
+                        const clsTranslate *prmTranslate, MailClient &prmClient = MailClient::instance(),
+                        MailForm prmForm = MailForm::ScansAsPdf);
 
 } // namespace DocActions

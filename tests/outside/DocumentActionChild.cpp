@@ -1,0 +1,134 @@
+// One action of the document view, run as a child process by the tests
+// that stop it part-way, as a killed program or a power cut stops it:
+//
+//   archivon_document_action_child <database> <action> <key> [<second key or file>]
+//                                  [--kill-before N]
+//
+// Actions: "insert" (the file is chosen in "Invoegen bestanden" and stored
+// into the tab of <key>), "delete" (every item at the tab's top level, the
+// question answered yes), "rename" (the tab's first document becomes
+// "Hernoemd"), "cutpaste" (every item at the tab's top level is cut and
+// pasted into the tab of the second key, in a second view as another
+// dossier window would hold it). With --kill-before the program kills
+// itself just before the action's statement N, without any clean-up. It
+// prints "STATEMENTS n", the number of statements the action ran, when it
+// was not killed; every message it would show as "PROMPT<TAB>title<TAB>text".
+//
+// The engine comes from ARCHIVON_TEST_ENGINE, the server from the test
+// variables.
+
+#include "ArchivonDocumentStore.h"
+#include "DocumentView.h"
+#include "PromptService.h"
+#include "Recordset.h"
+#include "TestDatabase.h"
+
+#include <QCoreApplication>
+
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+class ChildPrompts final : public PromptService {
+public:
+    QString chosenFile;
+
+    int msgBox(const QString &text, int style, const QString &title) override
+    {
+        std::printf("PROMPT\t%s\t%s\n", qPrintable(title), qPrintable(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+        std::fflush(stdout);
+        return prompt::buttonsOf(style) == prompt::YesNo ? prompt::Yes : prompt::defaultAnswer(style);
+    }
+    QString inputBox(const QString &, const QString &, const QString &, bool *accepted) override
+    {
+        if (accepted)
+            *accepted = true;
+        return QStringLiteral("Hernoemd");
+    }
+    std::optional<prompt::FileDialogAnswer> fileDialog(const prompt::FileDialogRequest &request) override
+    {
+        return prompt::FileDialogAnswer{chosenFile, request.flags, {chosenFile}};
+    }
+};
+
+qint64 statements = 0;
+qint64 killBefore = 0;
+
+void beforeStatement(const QString &)
+{
+    ++statements;
+    if (statements == killBefore)
+        ::kill(::getpid(), SIGKILL);
+}
+
+QList<qint32> topLevel(const DocumentView &view)
+{
+    QList<qint32> ids;
+    for (const DocumentTreeNode &item : view.items())
+        ids << item.treeItemId;
+    return ids;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments();
+    const qsizetype kill = args.indexOf(QStringLiteral("--kill-before"));
+    if (kill > 0 && kill + 1 < args.size()) {
+        killBefore = args.at(kill + 1).toLongLong();
+        args.remove(kill, 2);
+    }
+    if (args.size() < 4) {
+        std::fprintf(stderr, "usage: %s <database> <action> <key> [<key or file>] [--kill-before N]\n", argv[0]);
+        return 2;
+    }
+    const QString action = args.at(2);
+    const QString key = args.at(3);
+    const QString second = args.value(4);
+
+    QString why;
+    const DbConnection connection = TestDatabase::openByName(args.at(1), &why);
+    if (connection.isNull()) {
+        std::fprintf(stderr, "%s\n", qPrintable(why));
+        return 3;
+    }
+    ChildPrompts prompts;
+    prompts.chosenFile = second;
+    PromptService::setInstance(&prompts);
+    ArchivonDocumentStore store;
+    auto open = [&](DocumentView &view, const QString &treeKey) {
+        view.setDocumentStore(&store);
+        view.setPrompts(&prompts);
+        view.setDbConnection(connection);
+        return view.OpenOrCreate(treeKey, treeKey, QString(), QString(), QString()) == 0;
+    };
+    DocumentView view;
+    DocumentView target;
+    if (!open(view, key) || (action == QLatin1String("cutpaste") && !open(target, second)))
+        return 4;
+
+    setStatementHook(beforeStatement);
+    qint32 result = -1;
+    if (action == QLatin1String("insert")) {
+        result = view.fncInsertFiles(0);
+    } else if (action == QLatin1String("delete")) {
+        result = view.fncDeleteItems(topLevel(view));
+    } else if (action == QLatin1String("rename")) {
+        for (const DocumentTreeNode &item : view.items()) {
+            if (item.isDocument()) {
+                result = view.fncRenameItem(item.treeItemId);
+                break;
+            }
+        }
+    } else if (action == QLatin1String("cutpaste")) {
+        result = target.fncPaste(view.fncCut(topLevel(view)), 0);
+    }
+    setStatementHook(nullptr);
+    std::printf("RESULT\t%d\nSTATEMENTS\t%lld\n", result, statements);
+    PromptService::setInstance(nullptr);
+    return result == 0 ? 0 : 5;
+}
