@@ -31,6 +31,8 @@ set(floor_worklink 6)
 set(floor_comm 6)
 set(floor_shell 7)
 set(floor_addin 8)
+# The office suite's extension stands on the add-in it carries.
+set(floor_addin/office 9)
 set(floor_app 8)
 
 set(failures "")

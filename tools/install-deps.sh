@@ -13,10 +13,25 @@ packages=(
   xdg-utils cups-client   # at run time: the desktop's programs for documents and mail, and lp
   dbus-daemon dbus-session-bus-common at-spi2-core   # the window link's tests read controls over the accessibility bus
   mariadb-server mariadb-client
+  # The office suite that hosts the add-in, and its SDK for the extension.
+  # A desktop that has the suite with its windows keeps it: the first name
+  # of an "a|b" entry is installed only when neither is there.
+  libreoffice-dev
+  'libreoffice-writer-nogui|libreoffice-writer'
+  'libreoffice-calc-nogui|libreoffice-calc'
+  'libreoffice-impress-nogui|libreoffice-impress'
 )
+installed() {
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
+}
 missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+for entry in "${packages[@]}"; do
+  IFS='|' read -r -a choices <<< "$entry"
+  found=no
+  for p in "${choices[@]}"; do
+    if installed "$p"; then found=yes; break; fi
+  done
+  [ "$found" = yes ] || missing+=("${choices[0]}")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 if [ "$(id -u)" -ne 0 ]; then

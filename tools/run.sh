@@ -6,7 +6,8 @@
 # opener, of ".edf" command files (a desktop entry, a MIME type and the
 # default for that one type, under ~/.local/share and ~/.config); a
 # desktop without the tools for that does not stop the run. The automation
-# library is installed where other programs find it (tools/install.sh).
+# library is installed where other programs find it (tools/install.sh),
+# and the office add-in into the user's office suite.
 # Arguments after the build folder go to the program.
 #
 # MARIADB=<database> runs the sample office on a MariaDB database instead:
@@ -34,6 +35,16 @@ install_desktop_entry() {
 install_library() {
   "$(dirname "${BASH_SOURCE[0]}")/install.sh" "$build" "${PREFIX:-}" \
     || echo "The automation library could not be installed; the program starts anyway." >&2
+}
+
+# The office suite's "Archivon" button: the add-in's extension installed
+# for the user (it takes effect when the suite starts next).
+install_addin() {
+  local addin="$build/bin/archivonaddin"
+  if [ -x "$addin" ] && command -v unopkg >/dev/null; then
+    "$addin" register LibreOffice \
+      || echo "The office add-in could not be installed; the program starts anyway." >&2
+  fi
 }
 
 # The build's own MariaDB server for the sample office: made once, then
@@ -81,6 +92,7 @@ stop_private_server() {
 if [ -z "${MARIADB:-}" ]; then
   install_desktop_entry || echo "The desktop entry for .edf files could not be installed; the program starts anyway." >&2
   install_library
+  install_addin
   "$seed" "$program"
   exec "$program" "$@"
 fi
@@ -102,4 +114,5 @@ odbcini="$(realpath -m "$build/bin/sample/odbc.ini")"
 unset ARCHIVON_SEED_PASSWORD
 install_desktop_entry || echo "The desktop entry for .edf files could not be installed; the program starts anyway." >&2
 install_library
+install_addin
 ODBCINI="$odbcini" "$program" "$@"

@@ -489,4 +489,21 @@ qint32 fncRemoveDocuments(const DbConnection &prmDbConnection, const QString &pr
     return 0;
 }
 
+qint32 fncTopItemOf(const DbConnection &prmDbConnection, qint32 prmTreeId, qint32 &prmTopItemId,
+                    QString *prmDescription, DbError *prmError)
+{
+    prmTopItemId = 0;
+    const RecordsetPtr rs = query(prmDbConnection,
+                                  QStringLiteral("select TopItemId, Description from tblTree where TreeId = ? order by Id"),
+                                  {prmTreeId});
+    if (!rs->isOpen())
+        return fail(errorOf(rs, QStringLiteral("The tree could not be read.")), prmError);
+    if (rs->Eof())
+        return 1;
+    prmTopItemId = rs->Fields(0).Value().toInt();
+    if (prmDescription)
+        *prmDescription = rs->Fields(1).Value().toString().trimmed();
+    return 0;
+}
+
 } // namespace DocumentTree

@@ -64,6 +64,11 @@ qint32 fncOpenOrCreate(const DbConnection &prmDbConnection, const QString &prmKe
 qint32 fncLoad(const DbConnection &prmDbConnection, qint32 prmParentId, QList<DocumentTreeNode> &prmItems,
                DbError *prmError = nullptr);
 
+// The top item of the tree prmTreeId and the tree's title: 0 with them, 1
+// when there is no such tree.
+qint32 fncTopItemOf(const DbConnection &prmDbConnection, qint32 prmTreeId, qint32 &prmTopItemId,
+                    QString *prmDescription = nullptr, DbError *prmError = nullptr);
+
 // How many documents the tree filed under prmKey holds, at any depth: 0
 // for a key without a tree, -1 when the database could not tell.
 qint32 fncCountDocuments(const DbConnection &prmDbConnection, const QString &prmKey);

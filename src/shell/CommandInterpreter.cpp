@@ -173,6 +173,9 @@ CommandInterpreter::Outcome CommandInterpreter::carryOut(const Reading &reading)
         }
         m_state.glbDocumentsWaiting = true;
         m_state.glbWaitingFiles.append(reading.documents);
+        // Said in the log, so that who handed them over can see them taken.
+        for (const QString &document : reading.documents)
+            qCInfo(lcInterpreter).noquote() << "Waiting to be stored:" << document;
     }
 
     switch (reading.state) {

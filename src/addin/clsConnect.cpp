@@ -1,0 +1,527 @@
+#include "clsConnect.h"
+
+#include "CommandSender.h"
+#include "FileHandling.h"
+#include "FileNames.h"
+#include "OfficeExtension.h"
+#include "PromptService.h"
+#include "SimpelFunc.h"
+#include "UserSettingsStore.h"
+#include "clsArchivonComm.h"
+#include "modRegister.h"
+
+#include <QFile>
+#include <QLoggingCategory>
+
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <fcntl.h>
+#include <unistd.h>
+
+// The host's own log shows what the add-in passed over.
+Q_LOGGING_CATEGORY(lcAddin, "archivon.addin", QtWarningMsg)
+
+using namespace AddinHost;
+
+namespace {
+
+const QString kStandardBar = QStringLiteral("Standard");
+const QString kDatabaseBar = QStringLiteral("Database");
+const QString kContactBar = QStringLiteral("Archivon");
+const QString kOnAction = QStringLiteral("!<ArchivonAddIn.clsConnect>");
+const QString kContactsType = QStringLiteral("Outlook contacts Type");
+const QChar kTab = QLatin1Char('\t');
+
+// Room left in a saved item's name for the counters that make it free.
+constexpr qsizetype kCounterRoom = 64;
+constexpr int kMostTries = 30;
+
+bool sameText(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// A name that the command file's reader and the file system both take
+// whole: the characters a file name cannot hold, the "=" that would end
+// the reader's value and control characters are replaced, and a leading
+// dot, which would hide the file from the dossier window, too.
+QString cleanName(const QString &name)
+{
+    QString clean = SimpelFunc::fncSafeFileName(name);
+    for (QChar &c : clean) {
+        if (c == QLatin1Char('=') || c.category() == QChar::Other_Control)
+            c = QLatin1Char('_');
+    }
+    for (qsizetype i = 0; i < clean.size() && clean.at(i) == QLatin1Char('.'); ++i)
+        clean[i] = QLatin1Char('_');
+    return clean.isEmpty() ? QStringLiteral("_") : clean;
+}
+
+} // namespace
+
+Kind Application::kind() const
+{
+    const QString host = name().toLower();
+    if (host == QLatin1String("microsoft word"))
+        return Kind::Documents;
+    if (host == QLatin1String("outlook"))
+        return Kind::Mail;
+    return Kind::Other;
+}
+
+clsConnect::clsConnect() = default;
+
+clsConnect::clsConnect(Seams seams)
+    : m_seams(std::move(seams))
+{
+}
+
+QString clsConnect::fncReserveFileName(const QString &prmFolder, const QString &prmName, const QString &prmExtension,
+                                       QString *prmWhy)
+{
+    QString base = cleanName(prmName);
+    const QString suffix = QLatin1Char('.') + prmExtension;
+    if (base.size() > suffix.size() && base.endsWith(suffix, Qt::CaseInsensitive))
+        base.chop(suffix.size());
+    base = FileNames::fncFit(base, FileNames::kMostNameBytes - suffix.toUtf8().size() - kCounterRoom);
+    for (int counter = 0; counter < kMostTries; ++counter) {
+        if (counter > 0)
+            base += QString::number(counter);
+        const QString path = prmFolder + base + suffix;
+        // Made here and now, never over a file that exists: two stores at
+        // once get two files.
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                              0600);
+        if (fd >= 0) {
+            ::close(fd);
+            return path;
+        }
+        if (errno != EEXIST) {
+            if (prmWhy)
+                *prmWhy = QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+            return {};
+        }
+    }
+    if (prmWhy)
+        *prmWhy = QStringLiteral("No free name for %1 in %2.").arg(prmName, prmFolder);
+    return {};
+}
+
+qint32 clsConnect::Register(const QString &prmApplication)
+{
+    m_lastError.clear();
+    UserSettingsStore &store = m_seams.settings ? *m_seams.settings : UserSettingsStore::instance();
+    QStringList failures;
+    QString why;
+    const bool all = prmApplication.isEmpty();
+    bool suiteInstalled = true;
+    if (all || sameText(prmApplication, kOfficeSuite)) {
+        const qint32 installed = m_seams.installExtension ? m_seams.installExtension(true, &why)
+                                                          : OfficeExtension::fncInstall(true, &why);
+        if (installed != 0) {
+            suiteInstalled = false;
+            failures << why;
+        }
+    }
+    if (all) {
+        for (const QString &application : modRegister::fncApplications()) {
+            // The suite is registered only once its extension is there.
+            if (!suiteInstalled && sameText(application, kOfficeSuite))
+                continue;
+            if (modRegister::fncRegisterAddIn(store, application, kProgId, kDescription, 3, 0, &why) != 0)
+                failures << why;
+        }
+    } else if (suiteInstalled
+               && modRegister::fncRegisterAddIn(store, prmApplication, kProgId, kDescription, 3, 0, &why) != 0) {
+        failures << why;
+    }
+    m_lastError = failures.join(QLatin1Char('\n'));
+    return failures.isEmpty() ? 0 : -1;
+}
+
+qint32 clsConnect::UnRegister(const QString &prmApplication)
+{
+    m_lastError.clear();
+    UserSettingsStore &store = m_seams.settings ? *m_seams.settings : UserSettingsStore::instance();
+    QStringList failures;
+    QString why;
+    const bool all = prmApplication.isEmpty();
+    if (all || sameText(prmApplication, kOfficeSuite)) {
+        const qint32 removed = m_seams.installExtension ? m_seams.installExtension(false, &why)
+                                                        : OfficeExtension::fncInstall(false, &why);
+        if (removed != 0)
+            failures << why;
+    }
+    const qint32 result = all ? modRegister::fncUnRegisterAddIns(store, kProgId, &why)
+                              : modRegister::fncUnRegisterAddIn(store, prmApplication, kProgId, &why);
+    if (result != 0)
+        failures << why;
+    m_lastError = failures.join(QLatin1Char('\n'));
+    return failures.isEmpty() ? 0 : -1;
+}
+
+void clsConnect::OnConnection(ApplicationPtr Application, int ConnectMode)
+{
+    glbApplication = std::move(Application);
+    // Loaded after the host started: the host will not call it.
+    if (ConnectMode != ext_cm_Startup)
+        OnStartupComplete();
+}
+
+void clsConnect::OnDisconnection(int RemoveMode)
+{
+    // Unloaded by the person: the host will not call it.
+    if (RemoveMode != ext_dm_HostShutdown)
+        OnBeginShutdown();
+    glbApplication.reset();
+}
+
+void clsConnect::OnAddInsUpdate()
+{
+}
+
+void clsConnect::OnStartupComplete()
+{
+    if (!glbApplication) {
+        passOver(QStringLiteral("The add-in started without a host application."));
+        return;
+    }
+    glbInspectors = glbApplication->hasInspectors();
+
+    CommandBarsPtr bars = glbApplication->commandBars();
+    if (!bars) {
+        if (const ExplorerPtr explorer = glbApplication->activeExplorer())
+            bars = explorer->commandBars();
+    }
+    if (!bars) {
+        passOver(QStringLiteral("The host has no command bars; no button is made."));
+        return;
+    }
+    CommandBarPtr bar = bars->item(kStandardBar);
+    if (!bar)
+        bar = bars->item(kDatabaseBar);
+    if (!bar) {
+        passOver(QStringLiteral("The host has neither a Standard nor a Database bar; no button is made."));
+        return;
+    }
+
+    // A button left by a run that did not end in order is taken as it is.
+    glbButton.reset();
+    for (int i = 1; i <= bar->controlCount(); ++i) {
+        const ButtonPtr control = bar->control(i);
+        if (control && control->caption() == kCaption) {
+            glbButton = control;
+            return;
+        }
+    }
+    glbButton = bar->addControl(msoControlButton);
+    if (!glbButton) {
+        passOver(QStringLiteral("The host refused the button on its %1 bar.").arg(bar->name()));
+        return;
+    }
+    if (!glbButton->setCaption(kCaption))
+        passOver(QStringLiteral("The button's caption was refused."));
+    if (!glbButton->setStyle(msoButtonCaption))
+        passOver(QStringLiteral("The button's style was refused."));
+    if (!glbButton->setTag(QStringLiteral("Archivon button 1")))
+        passOver(QStringLiteral("The button's tag was refused."));
+    if (!glbButton->setOnAction(kOnAction))
+        passOver(QStringLiteral("The button's action was refused."));
+    if (!glbButton->setVisible(true))
+        passOver(QStringLiteral("The button could not be shown."));
+}
+
+void clsConnect::OnBeginShutdown()
+{
+    if (glbButton) {
+        if (!glbButton->setVisible(false))
+            passOver(QStringLiteral("The button could not be hidden."));
+        if (!glbButton->deleteControl())
+            passOver(QStringLiteral("The button could not be removed."));
+        glbButton.reset();
+    }
+}
+
+void clsConnect::glbButton_Click()
+{
+    if (!glbApplication)
+        return;
+    switch (glbApplication->kind()) {
+    case Kind::Documents:
+        storeDocument();
+        break;
+    case Kind::Mail:
+        storeMailItems();
+        break;
+    case Kind::Other:
+        break;
+    }
+}
+
+void clsConnect::storeDocument()
+{
+    const QString procedure = QStringLiteral("glbButton_Click");
+    if (glbApplication->documentCount() <= 0) {
+        msgBox(QStringLiteral("Maak eerst een document aan dat u wilt opslaan!"), prompt::OkOnly, QString());
+        return;
+    }
+    if (msgBox(QStringLiteral("Dit document wordt opgeslagen in een dossier en afgesloten. Wilt u dit?"),
+               int(prompt::YesNo) | int(prompt::Question), QStringLiteral("Document opslaan in dossier?"))
+        != prompt::Yes)
+        return;
+
+    const DocumentPtr document = glbApplication->activeDocument();
+    if (!document) {
+        showError(procedure, QStringLiteral("There is no active document to store."), -1);
+        return;
+    }
+    QString why;
+    const QString folder = temporaryFolder(&why);
+    if (folder.isEmpty()) {
+        showError(procedure, why, -1);
+        return;
+    }
+    const QString file = fncReserveFileName(folder, document->name(), document->fileExtension(), &why);
+    if (file.isEmpty()) {
+        showError(procedure, why, -1);
+        return;
+    }
+    // A document that was not saved is not handed over and stays open:
+    // closing it would lose it.
+    if (!document->saveAs(file, &why)) {
+        FileHandling::fncDeleteFileIfExists(file);
+        showError(procedure, QStringLiteral("The document could not be saved as %1: %2").arg(file, why), -1);
+        return;
+    }
+    const qint32 sent = send({QStringLiteral("Command=StoreDocument"), QStringLiteral("Document1=") + file}, &why);
+    if (sent != CommandSender::Sent) {
+        // Without an answer the main program may still take the file; else
+        // nobody has it.
+        if (sent != CommandSender::NoAnswer)
+            FileHandling::fncDeleteFileIfExists(file);
+        showError(procedure, QStringLiteral("The document was not handed to Archivon and stays open: %1").arg(why),
+                  sent);
+        return;
+    }
+    // Only now, with the main program holding the file, may it go.
+    if (!document->close())
+        passOver(QStringLiteral("The stored document could not be closed."));
+    msgBox(QStringLiteral("Vergeet niet om het juiste dossier te selecteren om het document op te slaan!"),
+           int(prompt::OkOnly) | int(prompt::Exclamation), QString());
+    if (glbApplication->documentCount() == 0 && !glbApplication->setVisible(false))
+        passOver(QStringLiteral("The host could not be hidden."));
+}
+
+void clsConnect::storeMailItems()
+{
+    const QString procedure = QStringLiteral("glbButton_Click");
+    QString why;
+    const QString folder = temporaryFolder(&why);
+    if (folder.isEmpty()) {
+        showError(procedure, why, -1);
+        return;
+    }
+    QList<ItemPtr> selection;
+    if (const ExplorerPtr explorer = glbApplication->activeExplorer())
+        selection = explorer->selection();
+    else
+        passOver(QStringLiteral("The mail program has no explorer."));
+
+    QStringList lines{QStringLiteral("Command=StoreDocument")};
+    QStringList saved;
+    QStringList failures;
+    for (qsizetype n = 1; n <= selection.size(); ++n) {
+        const ItemPtr &item = selection.at(n - 1);
+        QString name = item ? item->subject() : QString();
+        if (name.isEmpty()) {
+            name = QStringLiteral("Leeg onderwerp ") + QString::number(n);
+        } else {
+            for (QChar &c : name) {
+                if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':'))
+                    c = QLatin1Char(' ');
+            }
+        }
+        // Two items of one subject get two files.
+        const QString file = fncReserveFileName(folder, name, QStringLiteral("eml"), &why);
+        if (file.isEmpty()) {
+            failures << why;
+            continue;
+        }
+        if (!item || !item->saveAs(file, &why)) {
+            // A file that was not saved is not named: the main program
+            // would offer an empty document.
+            FileHandling::fncDeleteFileIfExists(file);
+            failures << QStringLiteral("%1: %2").arg(name, item ? why : QStringLiteral("no item"));
+            continue;
+        }
+        saved << file;
+        lines << QStringLiteral("Document%1=%2").arg(saved.size()).arg(file);
+    }
+
+    const qint32 sent = send(lines, &why);
+    if (sent != CommandSender::Sent) {
+        if (sent != CommandSender::NoAnswer) {
+            for (const QString &file : std::as_const(saved))
+                FileHandling::fncDeleteFileIfExists(file);
+        }
+        failures.prepend(QStringLiteral("The items were not handed to Archivon: %1").arg(why));
+        showError(procedure, failures.join(QLatin1Char('\n')), sent);
+        return;
+    }
+    if (!failures.isEmpty())
+        showError(procedure, QStringLiteral("These items were not stored:\n") + failures.join(QLatin1Char('\n')), -1);
+}
+
+void clsConnect::glbInspectors_NewInspector(const InspectorPtr &Inspector)
+{
+    if (!glbInspectors || !Inspector)
+        return;
+    glbInspector = Inspector;
+    CommandBarsPtr bars = Inspector->commandBars();
+    if (!glbCommandBar && bars)
+        glbCommandBar = bars->item(kContactBar);
+    if (glbCommandBar && !glbCommandBar->setVisible(false))
+        passOver(QStringLiteral("The contact bar could not be hidden."));
+
+    const ItemPtr item = Inspector->currentItem();
+    if (!item) {
+        passOver(QStringLiteral("The new item window shows no item."));
+        return;
+    }
+    switch (item->itemClass()) {
+    case olMail:
+        if (bars) {
+            if (const CommandBarPtr bar = bars->item(kContactBar); bar && !bar->deleteBar())
+                passOver(QStringLiteral("The contact bar of a mail window could not be removed."));
+        }
+        break;
+    case olContact:
+        glbContactItem = item;
+        fncCreateContactToolbar(bars);
+        break;
+    default:
+        break;
+    }
+}
+
+void clsConnect::fncCreateContactToolbar(CommandBarsPtr &prmCommandBars)
+{
+    if (!prmCommandBars && glbApplication) {
+        if (const ExplorerPtr explorer = glbApplication->activeExplorer())
+            prmCommandBars = explorer->commandBars();
+    }
+    glbCommandBar.reset();
+    if (prmCommandBars) {
+        glbCommandBar = prmCommandBars->item(kContactBar);
+        if (!glbCommandBar) {
+            glbCommandBar = prmCommandBars->add(kContactBar);
+            if (glbCommandBar && !glbCommandBar->setPosition(msoBarTop))
+                passOver(QStringLiteral("The contact bar's position was refused."));
+        }
+    }
+    if (!glbCommandBar) {
+        passOver(QStringLiteral("The contact bar could be neither found nor made."));
+        return;
+    }
+    if (!glbCommandBar->setEnabled(true) || !glbCommandBar->setVisible(true))
+        passOver(QStringLiteral("The contact bar could not be shown."));
+    // Every control goes, the first each time; one that will not go ends
+    // the clearing instead of looping.
+    for (int count = glbCommandBar->controlCount(); count > 0; count = glbCommandBar->controlCount()) {
+        const ButtonPtr first = glbCommandBar->control(1);
+        if (!first || !first->deleteControl() || glbCommandBar->controlCount() >= count) {
+            passOver(QStringLiteral("A control of the contact bar could not be removed."));
+            break;
+        }
+    }
+    glbOpenButton = glbCommandBar->addControl(msoControlButton);
+    if (!glbOpenButton) {
+        passOver(QStringLiteral("The contact bar refused the button."));
+        return;
+    }
+    const bool set = glbOpenButton->setCaption(QStringLiteral("Open dossier"))
+        && glbOpenButton->setStyle(msoButtonCaption) && glbOpenButton->setTag(QStringLiteral("Archivonbutton3"))
+        && glbOpenButton->setOnAction(kOnAction) && glbOpenButton->setVisible(true)
+        && glbOpenButton->setEnabled(true)
+        && glbOpenButton->setTooltipText(QStringLiteral("Open het bijbehorende dossier"));
+    if (!set)
+        passOver(QStringLiteral("A property of the Open dossier button was refused."));
+}
+
+void clsConnect::glbOpenButton_Click()
+{
+    const QString procedure = QStringLiteral("glbOpenButton_Click");
+    // Nothing of this click may end the host.
+    try {
+        if (!glbContactItem) {
+            passOver(QStringLiteral("Open dossier was clicked without a contact."));
+            return;
+        }
+        const Item &contact = *glbContactItem;
+        QString values = contact.property(QStringLiteral("FullName"));
+        if (!contact.property(QStringLiteral("HomeAddress")).isEmpty()) {
+            values += kTab + contact.property(QStringLiteral("HomeAddressStreet")) + kTab
+                + contact.property(QStringLiteral("HomeAddressPostalCode")) + kTab
+                + contact.property(QStringLiteral("HomeAddressCity"));
+        } else if (!contact.property(QStringLiteral("BusinessAddress")).isEmpty()) {
+            values += kTab + contact.property(QStringLiteral("BusinessAddressStreet")) + kTab
+                + contact.property(QStringLiteral("BusinessAddressPostalCode")) + kTab
+                + contact.property(QStringLiteral("BusinessAddressCity"));
+        }
+        clsArchivonComm::Seams seams;
+        seams.send = [this](const QStringList &lines, QString *why) { return send(lines, why); };
+        clsArchivonComm comm(std::move(seams));
+        const qint32 result = comm.fncOpenOrCreateDossier(contact.property(QStringLiteral("EntryID")), kContactsType,
+                                                          values, QString(), QString(), QString(), QString());
+        if (result != 0)
+            showError(procedure, comm.lastError(), result);
+    } catch (const std::exception &error) {
+        showError(procedure, QString::fromLocal8Bit(error.what()), -1);
+    } catch (...) {
+        showError(procedure, QStringLiteral("The dossier could not be opened."), -1);
+    }
+}
+
+qint32 clsConnect::send(const QStringList &lines, QString *why)
+{
+    if (m_seams.send)
+        return m_seams.send(lines, why);
+    CommandSender::Options options;
+    options.program = clsArchivonComm::fncMainProgram();
+    return CommandSender(options).send(lines, why);
+}
+
+QString clsConnect::temporaryFolder(QString *why)
+{
+    if (!m_seams.temporaryFolder.isEmpty())
+        return m_seams.temporaryFolder.endsWith(QLatin1Char('/')) ? m_seams.temporaryFolder
+                                                                  : m_seams.temporaryFolder + QLatin1Char('/');
+    QString folder;
+    if (FileHandling::fncGetTempPath(folder) != 0 || folder.isEmpty()) {
+        *why = QStringLiteral("The temporary folder could not be made.");
+        return {};
+    }
+    return folder;
+}
+
+void clsConnect::passOver(const QString &what)
+{
+    qCWarning(lcAddin).noquote() << what;
+    m_errors << what;
+}
+
+void clsConnect::showError(const QString &procedure, const QString &text, qint32 number)
+{
+    passOver(text);
+    msgBox(QStringLiteral("%1 (%2)").arg(text).arg(number), int(prompt::OkOnly) | int(prompt::Critical),
+           QStringLiteral("Error in ") + procedure);
+}
+
+int clsConnect::msgBox(const QString &text, int style, const QString &title)
+{
+    if (m_seams.prompts)
+        return m_seams.prompts->msgBox(text, style, title);
+    qCInfo(lcAddin).noquote() << title << text;
+    return prompt::buttonsOf(style) == prompt::YesNo ? prompt::No : prompt::defaultAnswer(style);
+}

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "AddinHost.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class PromptService;
+class UserSettingsStore;
+
+// The office add-in. The host program creates one when it runs and calls
+// its connection events; once the host has started, the add-in puts the
+// caption button "Archivon" on the host's standard bar. The button stores
+// the active document (a word processor, spreadsheet or presentation) or
+// the selected mail items into a dossier: saved into the private temporary
+// folder and handed to the main program in a StoreDocument command file.
+// In a mail host the add-in follows the item windows that open: a
+// contact's window gets a bar with the button "Open dossier", which opens
+// or makes the contact's dossier through the automation library.
+//
+// Every step of the host's object model that fails is passed over and the
+// next one runs, as the host expects of an add-in; what failed is logged
+// and kept in errors(). What the person must know (a document that was not
+// stored) is shown through the prompt seam.
+class clsConnect {
+public:
+    static inline const QString kProgId = QStringLiteral("ArchivonAddIn.clsConnect");
+    static inline const QString kDescription = QStringLiteral("Archivon Add In for Office");
+    static inline const QString kCaption = QStringLiteral("Archivon");
+    // The application name under which the office suite of this system
+    // registers; Register installs the host extension for it too.
+    static inline const QString kOfficeSuite = QStringLiteral("LibreOffice");
+
+    struct Seams {
+        // Hands the lines of a command file to the main program: 0 or a
+        // CommandSender::Result, *why saying why not. Empty: the automation
+        // library's sender, which starts the main program when none runs.
+        std::function<qint32(const QStringList &lines, QString *why)> send;
+        // Messages and questions; nullptr: messages are logged and every
+        // question is answered No.
+        PromptService *prompts = nullptr;
+        // The registration values; nullptr: the user's settings store.
+        UserSettingsStore *settings = nullptr;
+        // Installs (yes) or removes (no) the office suite's extension for
+        // the user: 0, or a failure with *why. Empty: nothing to install.
+        std::function<qint32(bool install, QString *why)> installExtension;
+        // The private temporary folder, "/" at its end; empty: the
+        // program's own (FileHandling::fncGetTempPath).
+        QString temporaryFolder;
+    };
+
+    clsConnect();
+    explicit clsConnect(Seams seams);
+
+    // Registers the add-in with one office program, or with all of them
+    // when prmApplication is empty; for the office suite the extension is
+    // installed first. 0, or -1 with lastError() saying what failed.
+    [[nodiscard]] qint32 Register(const QString &prmApplication = QString());
+    // Takes the registration away again (and the suite's extension).
+    [[nodiscard]] qint32 UnRegister(const QString &prmApplication = QString());
+
+    // The host's connection events.
+    void OnConnection(AddinHost::ApplicationPtr Application, int ConnectMode);
+    void OnDisconnection(int RemoveMode);
+    void OnAddInsUpdate();
+    void OnStartupComplete();
+    void OnBeginShutdown();
+
+    // The host's button, the opening of an item window and the contact
+    // bar's button.
+    void glbButton_Click();
+    void glbInspectors_NewInspector(const AddinHost::InspectorPtr &Inspector);
+    void fncCreateContactToolbar(AddinHost::CommandBarsPtr &prmCommandBars);
+    void glbOpenButton_Click();
+
+    // The name of a saved item's file right inside prmFolder: prmName made
+    // safe for a file name (no "/", no "=", no control characters, no
+    // leading dot, cut to what the file system takes), without a final
+    // "." + prmExtension, then "." + prmExtension. When that name is taken,
+    // the base name grows by a counter (Brief, Brief1, Brief12 ...) until a
+    // free name is found; that file is made, empty, so that nobody else
+    // takes the name. Empty, with *prmWhy, when no file could be made.
+    static QString fncReserveFileName(const QString &prmFolder, const QString &prmName,
+                                      const QString &prmExtension, QString *prmWhy = nullptr);
+
+    // What the add-in holds, for the host and for tests.
+    AddinHost::ApplicationPtr application() const { return glbApplication; }
+    AddinHost::ButtonPtr button() const { return glbButton; }
+    AddinHost::ButtonPtr openButton() const { return glbOpenButton; }
+    AddinHost::CommandBarPtr commandBar() const { return glbCommandBar; }
+    AddinHost::ItemPtr contactItem() const { return glbContactItem; }
+    AddinHost::InspectorPtr inspector() const { return glbInspector; }
+    bool followsInspectors() const { return glbInspectors; }
+
+    // The steps that failed since the add-in was made, oldest first.
+    const QStringList &errors() const { return m_errors; }
+    // What the last failing Register or UnRegister said.
+    const QString &lastError() const { return m_lastError; }
+
+private:
+    void storeDocument();
+    void storeMailItems();
+    qint32 send(const QStringList &lines, QString *why);
+    QString temporaryFolder(QString *why);
+    // Logs and keeps a step that failed.
+    void passOver(const QString &what);
+    // Shows a failure to the person: "Error in " + procedure, the text and
+    // the number.
+    void showError(const QString &procedure, const QString &text, qint32 number);
+    int msgBox(const QString &text, int style, const QString &title);
+
+    Seams m_seams;
+    QStringList m_errors;
+    QString m_lastError;
+
+    AddinHost::ApplicationPtr glbApplication;
+    AddinHost::ButtonPtr glbButton;
+    AddinHost::ButtonPtr glbOpenButton;
+    // Whether the host reports its item windows.
+    bool glbInspectors = false;
+    AddinHost::InspectorPtr glbInspector;
+    AddinHost::ItemPtr glbContactItem;
+    AddinHost::CommandBarPtr glbCommandBar;
+};

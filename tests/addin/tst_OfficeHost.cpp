@@ -1,0 +1,169 @@
+#include "InstanceChannel.h"
+#include "SampleOffice.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <unistd.h>
+
+// The add-in in the real office suite: the extension is installed into a
+// place of the test's own, a headless suite with a private profile loads it, a Writer
+// document with unsaved text is stored through the "Archivon" button
+// (pressed through the suite's dispatch), and the running main program, on
+// a sample office offscreen, holds the saved copy as waiting to be stored.
+class tst_OfficeHost : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void storesTheWriterDocument();
+
+private:
+    // Runs the UNO client; its output, or a failure.
+    QString drive(const QStringList &arguments);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_pipe;
+    std::unique_ptr<QProcess> m_program;
+    std::unique_ptr<QProcess> m_office;
+    QByteArray m_programLog;
+};
+
+void tst_OfficeHost::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    const QString runtime = m_dir->filePath(QStringLiteral("runtime"));
+    QVERIFY(QDir().mkpath(runtime));
+    QVERIFY(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    // The suite's profile lives here.
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir->filePath(QStringLiteral("config"))));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(m_dir->filePath(QStringLiteral("cache"))));
+    QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("bin"))));
+    const QString program = m_dir->filePath(QStringLiteral("bin/archivondesk"));
+    QVERIFY(QFile::copy(QStringLiteral(ARCHIVONDESK_PATH), program));
+    QString message;
+    QCOMPARE(SampleOffice::prepare(SampleOffice::layoutFor(program), &message), SampleOffice::Outcome::Created);
+    qputenv("ARCHIVON_DESK", QFile::encodeName(program));
+    m_pipe = QStringLiteral("archivon-test-%1").arg(::getpid());
+}
+
+void tst_OfficeHost::cleanup()
+{
+    if (m_office && m_office->state() != QProcess::NotRunning) {
+        drive({QStringLiteral("terminate")});
+        if (!m_office->waitForFinished(30000))
+            m_office->kill();
+        m_office->waitForFinished(5000);
+    }
+    if (m_program && m_program->state() != QProcess::NotRunning) {
+        m_program->terminate();
+        if (!m_program->waitForFinished(20000))
+            m_program->kill();
+        m_program->waitForFinished(5000);
+    }
+    m_office.reset();
+    m_program.reset();
+}
+
+QString tst_OfficeHost::drive(const QStringList &arguments)
+{
+    QProcess driver;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("URE_BOOTSTRAP"),
+                       QStringLiteral("vnd.sun.star.pathname:" LIBREOFFICE_PROGRAM_PATH "/fundamentalrc"));
+    driver.setProcessEnvironment(environment);
+    driver.setProcessChannelMode(QProcess::SeparateChannels);
+    driver.start(QStringLiteral(OFFICE_DRIVER_PATH), QStringList{m_pipe} + arguments);
+    if (!driver.waitForFinished(120000)) {
+        driver.kill();
+        driver.waitForFinished();
+        return QStringLiteral("<the driver did not finish>");
+    }
+    const QString err = QString::fromUtf8(driver.readAllStandardError());
+    if (driver.exitCode() != 0)
+        return QStringLiteral("<failed: %1>").arg(err);
+    return QString::fromUtf8(driver.readAllStandardOutput());
+}
+
+void tst_OfficeHost::storesTheWriterDocument()
+{
+    // The main program, running.
+    m_program = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("archivon.commands.interpreter.info=true"));
+    m_program->setProcessEnvironment(environment);
+    m_program->setProcessChannelMode(QProcess::SeparateChannels);
+    connect(m_program.get(), &QProcess::readyReadStandardError, this,
+            [this] { m_programLog += m_program->readAllStandardError(); });
+    m_program->start(qEnvironmentVariable("ARCHIVON_DESK"), {});
+    QVERIFY(m_program->waitForStarted());
+    const InstanceChannel channel;
+    QTRY_VERIFY_WITH_TIMEOUT(channel.isRunning() && QFileInfo::exists(channel.socketPath()), 30000);
+
+    // The extension in a private place: unopkg installs nothing for root
+    // alone, so it is installed shared, into a cache of the test's own that
+    // the suite is told of; the profile is the test's too.
+    const QString shared = QStringLiteral("-env:UNO_SHARED_PACKAGES_CACHE=file://") + m_dir->filePath(QStringLiteral("shared"));
+    QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("config"))));
+    QProcess unopkg;
+    unopkg.setProcessChannelMode(QProcess::ForwardedChannels);
+    unopkg.start(QStringLiteral(LIBREOFFICE_PROGRAM_PATH "/unopkg"),
+                 {QStringLiteral("add"), QStringLiteral("--shared"), QStringLiteral("--suppress-license"), shared,
+                  QStringLiteral(ARCHIVON_ADDIN_OXT_PATH)});
+    QVERIFY(unopkg.waitForFinished(120000));
+    QCOMPARE(unopkg.exitCode(), 0);
+
+    const QStringList officeArguments{QStringLiteral("--headless"), QStringLiteral("--invisible"),
+                                      QStringLiteral("--norestore"), QStringLiteral("--nologo"),
+                                      QStringLiteral("--nodefault"), QStringLiteral("--nolockcheck"), shared};
+    QProcessEnvironment office = QProcessEnvironment::systemEnvironment();
+    office.insert(QStringLiteral("ARCHIVON_ADDIN_ANSWERS"), QStringLiteral("Yes,Ok"));
+    // On a new profile the suite asks to be started again once it made it
+    // (exit code 81), as its own launcher would.
+    const QString pipeFile = QStringLiteral("/tmp/OSL_PIPE_%1_%2").arg(::getuid()).arg(m_pipe);
+    for (int start = 0; start < 3; ++start) {
+        m_office = std::make_unique<QProcess>();
+        m_office->setProcessEnvironment(office);
+        m_office->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_office->setStandardOutputFile(QProcess::nullDevice());
+        m_office->start(QStringLiteral(LIBREOFFICE_PROGRAM_PATH "/soffice.bin"),
+                        officeArguments + QStringList{QStringLiteral("--accept=pipe,name=%1;urp;").arg(m_pipe)});
+        QVERIFY(m_office->waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(m_office->state() == QProcess::NotRunning || QFileInfo::exists(pipeFile), 120000);
+        if (m_office->state() != QProcess::NotRunning)
+            break;
+        QCOMPARE(m_office->exitCode(), 81);
+    }
+    QVERIFY(m_office->state() == QProcess::Running);
+
+    const QString stored = drive({QStringLiteral("store"), QStringLiteral("Brief aan de klant")});
+    // The button was put on Writer's standard toolbar at start-up, and the
+    // document is closed once the main program has it.
+    QVERIFY2(stored.contains(QStringLiteral("button=1")), qPrintable(stored));
+    QVERIFY2(stored.contains(QStringLiteral("open=0")), qPrintable(stored));
+
+    const QRegularExpression waiting(QStringLiteral("Waiting to be stored: (\\S.*\\.odt)"));
+    QRegularExpressionMatch match;
+    QTRY_VERIFY_WITH_TIMEOUT((match = waiting.match(QString::fromUtf8(m_programLog))).hasMatch(), 30000);
+    const QString saved = match.captured(1).trimmed();
+    const QString folder = QDir(m_dir->filePath(QStringLiteral("runtime/Archivon"))).canonicalPath();
+    QCOMPARE(QFileInfo(saved).canonicalPath(), folder);
+    QVERIFY(QFileInfo(saved).fileName().startsWith(QStringLiteral("Untitled")));
+    // Saved as it was on screen, unsaved text included.
+    QCOMPARE(drive({QStringLiteral("text"), saved}).trimmed(), QStringLiteral("Brief aan de klant"));
+    // The command file went once the main program had it.
+    QCOMPARE(QDir(folder).entryList({QStringLiteral("*.edf")}), QStringList());
+
+    QVERIFY(drive({QStringLiteral("terminate")}).isEmpty());
+    QVERIFY(m_office->waitForFinished(60000));
+}
+
+QTEST_GUILESS_MAIN(tst_OfficeHost)
+#include "tst_OfficeHost.moc"

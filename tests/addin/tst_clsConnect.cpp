@@ -1,0 +1,610 @@
+#include "CommandSender.h"
+#include "ScriptedHost.h"
+#include "ScriptedPrompts.h"
+#include "UserSettingsStore.h"
+#include "clsConnect.h"
+#include "modRegister.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace ScriptedHost;
+
+namespace {
+
+// A settings store that takes nothing.
+class RefusingStore final : public UserSettingsStore {
+public:
+    QString value(const QString &, const QString &, const QString &, bool *found) const override
+    {
+        *found = false;
+        return {};
+    }
+    bool setValue(const QString &, const QString &, const QString &, const QString &) override { return false; }
+    bool remove(const QString &, const QString &, const QString &) override { return false; }
+    bool removeSection(const QString &, const QString &) override { return false; }
+};
+
+using Properties = QMap<QString, QString>;
+
+} // namespace
+
+// The add-in over a scripted office program: registration, the host
+// button, storing documents and mail items, the item windows and the
+// contact's dossier.
+class tst_clsConnect : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void registersPerProgram();
+    void registrationFailuresAreReported();
+    void placesTheButton_data();
+    void placesTheButton();
+    void removesTheButtonAtTheEnd();
+    void storesTheDocument();
+    void namesSavedDocuments_data();
+    void namesSavedDocuments();
+    void keepsTheDocumentWhenStoringFails_data();
+    void keepsTheDocumentWhenStoringFails();
+    void asksBeforeStoring();
+    void storesMailItems_data();
+    void storesMailItems();
+    void followsItemWindows();
+    void opensTheContactsDossier_data();
+    void opensTheContactsDossier();
+    void reportsAFailedOpen();
+
+private:
+    std::unique_ptr<clsConnect> makeConnect();
+    std::shared_ptr<Application> wordWithStandardBar();
+    std::shared_ptr<Application> outlook();
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<IniUserSettingsStore> m_store;
+    ScriptedPrompts m_prompts;
+    QList<QStringList> m_sent;
+    qint32 m_sendResult = 0;
+    QList<bool> m_installs;
+    qint32 m_installResult = 0;
+    // Checked at each hand-over: the document is still open then.
+    std::function<void()> m_atSend;
+};
+
+void tst_clsConnect::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("tmp"))));
+    m_store = std::make_unique<IniUserSettingsStore>(m_dir->filePath(QStringLiteral("config")));
+    m_prompts.clear();
+    m_sent.clear();
+    m_sendResult = 0;
+    m_installs.clear();
+    m_installResult = 0;
+    m_atSend = nullptr;
+}
+
+std::unique_ptr<clsConnect> tst_clsConnect::makeConnect()
+{
+    clsConnect::Seams seams;
+    seams.prompts = &m_prompts;
+    seams.settings = m_store.get();
+    seams.temporaryFolder = m_dir->filePath(QStringLiteral("tmp"));
+    seams.send = [this](const QStringList &lines, QString *why) {
+        if (m_atSend)
+            m_atSend();
+        m_sent << lines;
+        if (m_sendResult != 0)
+            *why = QStringLiteral("nobody answers");
+        return m_sendResult;
+    };
+    seams.installExtension = [this](bool install, QString *why) {
+        m_installs << install;
+        if (m_installResult != 0)
+            *why = QStringLiteral("unopkg refused");
+        return m_installResult;
+    };
+    return std::make_unique<clsConnect>(std::move(seams));
+}
+
+std::shared_ptr<Application> tst_clsConnect::wordWithStandardBar()
+{
+    auto word = std::make_shared<Application>(QStringLiteral("Microsoft Word"));
+    word->bars = std::make_shared<Bars>();
+    word->bars->bars << std::make_shared<Bar>(QStringLiteral("Standard"));
+    return word;
+}
+
+std::shared_ptr<Application> tst_clsConnect::outlook()
+{
+    auto mail = std::make_shared<Application>(QStringLiteral("Outlook"));
+    mail->explorer = std::make_shared<Explorer>();
+    mail->explorer->bars->bars << std::make_shared<Bar>(QStringLiteral("Standard"));
+    mail->inspectors = true;
+    return mail;
+}
+
+void tst_clsConnect::registersPerProgram()
+{
+    auto connect = makeConnect();
+    const auto valueOf = [this](const QString &application, const QString &name) {
+        bool found = false;
+        const QString value = m_store->value(modRegister::kOffice,
+                                             modRegister::fncAddInSection(application, clsConnect::kProgId), name, &found);
+        return found ? value : QStringLiteral("<none>");
+    };
+
+    QCOMPARE(connect->Register(QStringLiteral("Outlook")), 0);
+    QCOMPARE(valueOf(QStringLiteral("Outlook"), QStringLiteral("FriendlyName")), QStringLiteral("ArchivonAddIn.clsConnect"));
+    QCOMPARE(valueOf(QStringLiteral("Outlook"), QStringLiteral("Description")), QStringLiteral("Archivon Add In for Office"));
+    QCOMPARE(valueOf(QStringLiteral("Outlook"), QStringLiteral("LoadBehavior")), QStringLiteral("3"));
+    QCOMPARE(valueOf(QStringLiteral("Outlook"), QStringLiteral("CommandLineSafe")), QStringLiteral("0"));
+    QCOMPARE(valueOf(QStringLiteral("Word"), QStringLiteral("FriendlyName")), QStringLiteral("<none>"));
+    QVERIFY(m_installs.isEmpty());
+
+    // A key that exists keeps what it holds.
+    QVERIFY(m_store->setValue(modRegister::kOffice,
+                              modRegister::fncAddInSection(QStringLiteral("Outlook"), clsConnect::kProgId),
+                              QStringLiteral("LoadBehavior"), QStringLiteral("2")));
+    QCOMPARE(connect->Register(), 0);
+    QCOMPARE(valueOf(QStringLiteral("Outlook"), QStringLiteral("LoadBehavior")), QStringLiteral("2"));
+    for (const QString &application : modRegister::fncApplications())
+        QCOMPARE(valueOf(application, QStringLiteral("FriendlyName")), QStringLiteral("ArchivonAddIn.clsConnect"));
+    // The office suite's extension is installed with the suite's key.
+    QCOMPARE(m_installs, QList<bool>{true});
+
+    QCOMPARE(connect->UnRegister(QStringLiteral("Word")), 0);
+    QCOMPARE(valueOf(QStringLiteral("Word"), QStringLiteral("FriendlyName")), QStringLiteral("<none>"));
+    // Never registered: nothing changes, and that is no failure.
+    QCOMPARE(connect->UnRegister(QStringLiteral("Word")), 0);
+    QCOMPARE(connect->UnRegister(), 0);
+    for (const QString &application : modRegister::fncApplications())
+        QCOMPARE(valueOf(application, QStringLiteral("Description")), QStringLiteral("<none>"));
+    QCOMPARE(m_installs, (QList<bool>{true, false}));
+}
+
+void tst_clsConnect::registrationFailuresAreReported()
+{
+    // The suite's package manager refuses: the suite is not registered.
+    m_installResult = -1;
+    auto connect = makeConnect();
+    QCOMPARE(connect->Register(clsConnect::kOfficeSuite), -1);
+    QVERIFY(connect->lastError().contains(QStringLiteral("unopkg refused")));
+    bool found = true;
+    m_store->value(modRegister::kOffice, modRegister::fncAddInSection(clsConnect::kOfficeSuite, clsConnect::kProgId),
+                   QStringLiteral("FriendlyName"), &found);
+    QVERIFY(!found);
+    QCOMPARE(connect->UnRegister(clsConnect::kOfficeSuite), -1);
+
+    // A store that takes nothing: every program is tried and named.
+    RefusingStore refusing;
+    clsConnect::Seams seams;
+    seams.settings = &refusing;
+    seams.installExtension = [](bool, QString *) { return 0; };
+    clsConnect refused(std::move(seams));
+    QCOMPARE(refused.Register(), -1);
+    QVERIFY(refused.lastError().contains(QStringLiteral("Word")));
+    QVERIFY(refused.lastError().contains(QStringLiteral("Access")));
+    QCOMPARE(refused.Register(QStringLiteral("Excel")), -1);
+}
+
+void tst_clsConnect::placesTheButton_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QStringList>("bars");
+    QTest::addColumn<bool>("leftOver");
+    QTest::addColumn<QString>("barWithButton");
+
+    QTest::newRow("word's standard bar") << "Microsoft Word" << QStringList{"Formatting", "Standard", "Database"}
+                                         << false << "Standard";
+    QTest::newRow("database bar without a standard one") << "Microsoft Access" << QStringList{"Database"} << false
+                                                         << "Database";
+    QTest::newRow("neither bar: no button") << "Microsoft Word" << QStringList{"Formatting"} << false << "";
+    QTest::newRow("button left by a broken run is reused") << "Microsoft Word" << QStringList{"Standard"} << true
+                                                           << "Standard";
+    QTest::newRow("mail program: the explorer's bars") << "Outlook" << QStringList{"Standard"} << false << "Standard";
+}
+
+void tst_clsConnect::placesTheButton()
+{
+    QFETCH(QString, host);
+    QFETCH(QStringList, bars);
+    QFETCH(bool, leftOver);
+    QFETCH(QString, barWithButton);
+
+    auto application = std::make_shared<Application>(host);
+    auto collection = std::make_shared<Bars>();
+    for (const QString &name : bars)
+        collection->bars << std::make_shared<Bar>(name);
+    if (host == QLatin1String("Outlook")) {
+        application->explorer = std::make_shared<Explorer>();
+        application->explorer->bars = collection;
+        application->inspectors = true;
+    } else {
+        application->bars = collection;
+    }
+    std::shared_ptr<Button> old;
+    if (leftOver) {
+        old = std::static_pointer_cast<Button>(collection->named(QStringLiteral("Standard"))->addControl(1));
+        old->setCaption(QStringLiteral("Archivon"));
+        old->tag = QStringLiteral("from before");
+    }
+
+    auto connect = makeConnect();
+    connect->OnConnection(application, AddinHost::ext_cm_Startup);
+    QVERIFY(!connect->button());
+    connect->OnStartupComplete();
+    QCOMPARE(connect->followsInspectors(), host == QLatin1String("Outlook"));
+
+    if (barWithButton.isEmpty()) {
+        QVERIFY(!connect->button());
+        QVERIFY(!connect->errors().isEmpty());
+        return;
+    }
+    const auto bar = collection->named(barWithButton);
+    QCOMPARE(bar->controls.size(), 1);
+    const auto button = bar->controls.first();
+    QCOMPARE(connect->button(), AddinHost::ButtonPtr(button));
+    QCOMPARE(button->caption(), QStringLiteral("Archivon"));
+    if (leftOver) {
+        QCOMPARE(button, old);
+        QCOMPARE(button->tag, QStringLiteral("from before"));
+        QVERIFY(!button->visible);
+    } else {
+        QCOMPARE(button->style, AddinHost::msoButtonCaption);
+        QCOMPARE(button->tag, QStringLiteral("Archivon button 1"));
+        QCOMPARE(button->onAction, QStringLiteral("!<ArchivonAddIn.clsConnect>"));
+        QVERIFY(button->visible);
+    }
+}
+
+void tst_clsConnect::removesTheButtonAtTheEnd()
+{
+    // Loaded after the host started: the button comes at once.
+    auto word = wordWithStandardBar();
+    auto connect = makeConnect();
+    connect->OnConnection(word, AddinHost::ext_cm_AfterStartup);
+    const auto bar = word->bars->named(QStringLiteral("Standard"));
+    QCOMPARE(bar->controls.size(), 1);
+    const auto button = bar->controls.first();
+
+    // The host ends: it calls OnBeginShutdown itself.
+    connect->OnBeginShutdown();
+    QVERIFY(button->deleted);
+    QVERIFY(!button->visible);
+    QVERIFY(bar->controls.isEmpty());
+    connect->OnDisconnection(AddinHost::ext_dm_HostShutdown);
+    QVERIFY(!connect->application());
+
+    // The person unloads the add-in: the button goes with it.
+    connect->OnConnection(word, AddinHost::ext_cm_AfterStartup);
+    QCOMPARE(bar->controls.size(), 1);
+    connect->OnDisconnection(AddinHost::ext_dm_UserClosed);
+    QVERIFY(bar->controls.isEmpty());
+}
+
+void tst_clsConnect::storesTheDocument()
+{
+    auto word = wordWithStandardBar();
+    auto connect = makeConnect();
+    connect->OnConnection(word, AddinHost::ext_cm_AfterStartup);
+
+    // No document: said so, nothing written.
+    connect->glbButton_Click();
+    QCOMPARE(m_prompts.shown().size(), 1);
+    QCOMPARE(m_prompts.shown().first().text, QStringLiteral("Maak eerst een document aan dat u wilt opslaan!"));
+    QVERIFY(m_sent.isEmpty());
+    m_prompts.clear();
+
+    auto document = std::make_shared<Document>(QStringLiteral("Brief"));
+    document->content = "changed, not saved";
+    word->documents << document;
+    m_prompts.answerNext(prompt::Yes);
+    m_atSend = [document] { QVERIFY(!document->closed); };
+    connect->glbButton_Click();
+
+    const QString saved = m_dir->filePath(QStringLiteral("tmp/Brief.doc"));
+    QCOMPARE(m_sent.size(), 1);
+    QCOMPARE(m_sent.first(), (QStringList{QStringLiteral("Command=StoreDocument"), QStringLiteral("Document1=") + saved}));
+    QFile file(saved);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("changed, not saved"));
+    QVERIFY(document->closed);
+    QCOMPARE(m_prompts.shown().size(), 2);
+    QCOMPARE(m_prompts.shown().at(0).title, QStringLiteral("Document opslaan in dossier?"));
+    QCOMPARE(m_prompts.shown().at(0).style, int(prompt::YesNo) | int(prompt::Question));
+    QCOMPARE(m_prompts.shown().at(1).text,
+             QStringLiteral("Vergeet niet om het juiste dossier te selecteren om het document op te slaan!"));
+    QCOMPARE(m_prompts.shown().at(1).style, int(prompt::OkOnly) | int(prompt::Exclamation));
+    // The last document went: the host is hidden.
+    QVERIFY(!word->visible);
+}
+
+void tst_clsConnect::namesSavedDocuments_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("taken");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("new document") << "Document1" << QStringList{} << "Document1.doc";
+    QTest::newRow("two names taken") << "Document1" << QStringList{"Document1.doc", "Document11.doc"}
+                                     << "Document112.doc";
+    QTest::newRow("only a final .doc goes") << "Brief.docx" << QStringList{} << "Brief.docx.doc";
+    QTest::newRow(".doc in capitals") << "Brief.DOC" << QStringList{} << "Brief.doc";
+    QTest::newRow("slash cannot lead elsewhere") << "../../etc/passwd" << QStringList{} << "___1_.._1_etc_1_passwd.doc";
+    QTest::newRow("= would end the reader's value") << "a=b" << QStringList{} << "a_b.doc";
+    QTest::newRow("control character") << QStringLiteral("a\tb\u0001c") << QStringList{} << "a_b_c.doc";
+    QTest::newRow("leading dot would hide the file") << ".verborgen" << QStringList{} << "_verborgen.doc";
+}
+
+void tst_clsConnect::namesSavedDocuments()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, taken);
+    QFETCH(QString, expected);
+
+    const QString folder = m_dir->filePath(QStringLiteral("tmp/"));
+    for (const QString &file : taken) {
+        QFile existing(folder + file);
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+    }
+    auto word = wordWithStandardBar();
+    auto document = std::make_shared<Document>(name);
+    word->documents << document;
+    auto connect = makeConnect();
+    connect->OnConnection(word, AddinHost::ext_cm_AfterStartup);
+    m_prompts.answerNext(prompt::Yes);
+    connect->glbButton_Click();
+    QCOMPARE(document->savedAs, QStringList{folder + expected});
+    QCOMPARE(m_sent.size(), 1);
+    QCOMPARE(m_sent.first().last(), QStringLiteral("Document1=") + folder + expected);
+}
+
+void tst_clsConnect::keepsTheDocumentWhenStoringFails_data()
+{
+    QTest::addColumn<bool>("saveFails");
+    QTest::addColumn<qint32>("sendResult");
+    QTest::addColumn<bool>("fileStays");
+
+    QTest::newRow("save fails: nothing handed over") << true << qint32(0) << false;
+    QTest::newRow("main program not reached") << false << qint32(CommandSender::NotReached) << false;
+    // The program may still read it.
+    QTest::newRow("no answer in time") << false << qint32(CommandSender::NoAnswer) << true;
+}
+
+void tst_clsConnect::keepsTheDocumentWhenStoringFails()
+{
+    QFETCH(bool, saveFails);
+    QFETCH(qint32, sendResult);
+    QFETCH(bool, fileStays);
+
+    auto word = wordWithStandardBar();
+    auto document = std::make_shared<Document>(QStringLiteral("Offerte"));
+    document->saveFails = saveFails;
+    word->documents << document;
+    m_sendResult = sendResult;
+    auto connect = makeConnect();
+    connect->OnConnection(word, AddinHost::ext_cm_AfterStartup);
+    m_prompts.answerNext(prompt::Yes);
+    connect->glbButton_Click();
+
+    QCOMPARE(m_sent.size(), saveFails ? 0 : 1);
+    QVERIFY(!document->closed);
+    QVERIFY(word->visible);
+    QCOMPARE(QFileInfo::exists(m_dir->filePath(QStringLiteral("tmp/Offerte.doc"))), fileStays);
+    QCOMPARE(m_prompts.shown().size(), 2);
+    QCOMPARE(m_prompts.shown().last().title, QStringLiteral("Error in glbButton_Click"));
+    QCOMPARE(m_prompts.shown().last().style, int(prompt::OkOnly) | int(prompt::Critical));
+}
+
+void tst_clsConnect::asksBeforeStoring()
+{
+    auto word = wordWithStandardBar();
+    auto document = std::make_shared<Document>(QStringLiteral("Brief"));
+    word->documents << document;
+    auto connect = makeConnect();
+    connect->OnConnection(word, AddinHost::ext_cm_AfterStartup);
+    m_prompts.answerNext(prompt::No);
+    connect->glbButton_Click();
+    QVERIFY(m_sent.isEmpty());
+    QVERIFY(document->savedAs.isEmpty());
+    QVERIFY(!document->closed);
+
+    // A host that is neither: the button does nothing.
+    auto other = std::make_shared<Application>(QStringLiteral("Microsoft FrontPage"));
+    other->documents << document;
+    connect->OnConnection(other, AddinHost::ext_cm_AfterStartup);
+    connect->glbButton_Click();
+    QVERIFY(m_sent.isEmpty());
+    QCOMPARE(m_prompts.shown().size(), 1);
+}
+
+void tst_clsConnect::storesMailItems_data()
+{
+    QTest::addColumn<QStringList>("subjects");
+    QTest::addColumn<QList<bool>>("saveFails");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<bool>("errorShown");
+
+    QTest::newRow("two empty subjects") << QStringList{"", ""} << QList<bool>{false, false}
+                                        << QStringList{"Leeg onderwerp 1.eml", "Leeg onderwerp 2.eml"} << false;
+    QTest::newRow("colon and slashes become blanks") << QStringList{"Re: offerte 12/3"} << QList<bool>{false}
+                                                     << QStringList{"Re  offerte 12 3.eml"} << false;
+    QTest::newRow("one subject twice gives two files") << QStringList{"Factuur", "Factuur"} << QList<bool>{false, false}
+                                                       << QStringList{"Factuur.eml", "Factuur1.eml"} << false;
+    QTest::newRow("empty selection") << QStringList{} << QList<bool>{} << QStringList{} << false;
+    QTest::newRow("an item that is not saved is not named") << QStringList{"Kwijt", "Bewaard"}
+                                                            << QList<bool>{true, false}
+                                                            << QStringList{"Bewaard.eml"} << true;
+}
+
+void tst_clsConnect::storesMailItems()
+{
+    QFETCH(QStringList, subjects);
+    QFETCH(QList<bool>, saveFails);
+    QFETCH(QStringList, expected);
+    QFETCH(bool, errorShown);
+
+    auto mail = outlook();
+    for (qsizetype i = 0; i < subjects.size(); ++i) {
+        auto item = std::make_shared<Item>();
+        item->m_subject = subjects.at(i);
+        item->saveFails = saveFails.at(i);
+        mail->explorer->items << item;
+    }
+    auto connect = makeConnect();
+    connect->OnConnection(mail, AddinHost::ext_cm_AfterStartup);
+    connect->glbButton_Click();
+
+    QStringList lines{QStringLiteral("Command=StoreDocument")};
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        const QString path = m_dir->filePath(QStringLiteral("tmp/") + expected.at(i));
+        lines << QStringLiteral("Document%1=%2").arg(i + 1).arg(path);
+        QVERIFY2(QFileInfo(path).size() > 0, qPrintable(path));
+    }
+    QCOMPARE(m_sent, QList<QStringList>{lines});
+    QCOMPARE(QDir(m_dir->filePath(QStringLiteral("tmp"))).entryList(QDir::Files).size(), expected.size());
+    QCOMPARE(m_prompts.shown().size(), errorShown ? 1 : 0);
+}
+
+void tst_clsConnect::followsItemWindows()
+{
+    auto mail = outlook();
+    auto connect = makeConnect();
+    connect->OnConnection(mail, AddinHost::ext_cm_AfterStartup);
+
+    // A contact: its window gets the bar with the one button.
+    auto contactWindow = std::make_shared<Inspector>();
+    auto contact = std::make_shared<Item>();
+    contact->cls = AddinHost::olContact;
+    contactWindow->item = contact;
+    auto stale = std::make_shared<Bar>(QStringLiteral("Archivon"));
+    stale->addControl(1);
+    stale->addControl(1);
+    contactWindow->bars->bars << stale;
+    connect->glbInspectors_NewInspector(contactWindow);
+    QCOMPARE(connect->contactItem(), AddinHost::ItemPtr(contact));
+    QCOMPARE(connect->commandBar(), AddinHost::CommandBarPtr(stale));
+    QVERIFY(stale->visible && stale->enabled);
+    QCOMPARE(stale->controls.size(), 1);
+    const auto button = stale->controls.first();
+    QCOMPARE(connect->openButton(), AddinHost::ButtonPtr(button));
+    QCOMPARE(button->caption(), QStringLiteral("Open dossier"));
+    QCOMPARE(button->style, AddinHost::msoButtonCaption);
+    QCOMPARE(button->tag, QStringLiteral("Archivonbutton3"));
+    QCOMPARE(button->tooltip, QStringLiteral("Open het bijbehorende dossier"));
+    QVERIFY(button->visible && button->enabled);
+
+    // A contact window without the bar gets a new one at the top.
+    auto second = std::make_shared<Inspector>();
+    second->item = contact;
+    connect->glbInspectors_NewInspector(second);
+    QVERIFY(!stale->visible);
+    const auto made = second->bars->named(QStringLiteral("Archivon"));
+    QVERIFY(made);
+    QCOMPARE(made->position, AddinHost::msoBarTop);
+    QCOMPARE(made->controls.size(), 1);
+
+    // An appointment only hides the held bar.
+    auto appointment = std::make_shared<Inspector>();
+    auto meeting = std::make_shared<Item>();
+    meeting->cls = 26;
+    appointment->item = meeting;
+    auto own = std::make_shared<Bar>(QStringLiteral("Archivon"));
+    appointment->bars->bars << own;
+    connect->glbInspectors_NewInspector(appointment);
+    QVERIFY(!made->visible);
+    QVERIFY(own->visible && !own->deleted);
+    QCOMPARE(connect->contactItem(), AddinHost::ItemPtr(contact));
+
+    // A mail window loses its product bar.
+    auto mailWindow = std::make_shared<Inspector>();
+    mailWindow->item = std::make_shared<Item>();
+    auto mailBar = std::make_shared<Bar>(QStringLiteral("Archivon"));
+    mailWindow->bars->bars << mailBar;
+    connect->glbInspectors_NewInspector(mailWindow);
+    QVERIFY(mailBar->deleted);
+    QCOMPARE(connect->inspector(), AddinHost::InspectorPtr(mailWindow));
+
+    // A contact window whose bars refuse a new bar: no button, no failure.
+    auto refusing = std::make_shared<Inspector>();
+    refusing->item = contact;
+    refusing->bars->refuseNew = true;
+    mail->explorer->bars->refuseNew = true;
+    connect->glbInspectors_NewInspector(refusing);
+    QVERIFY(!connect->commandBar());
+}
+
+void tst_clsConnect::opensTheContactsDossier_data()
+{
+    QTest::addColumn<Properties>("contact");
+    QTest::addColumn<QStringList>("values");
+
+    const Properties base{{"EntryID", "00000000ABCDEF"}, {"FullName", "Jan de Vries"}};
+    Properties home = base;
+    home.insert({{"HomeAddress", "Dorpsstraat 1"}, {"HomeAddressStreet", "Dorpsstraat 1"},
+                 {"HomeAddressPostalCode", "1234 AB"}, {"HomeAddressCity", "Utrecht"},
+                 {"BusinessAddress", "Kantoorlaan 9"}, {"BusinessAddressCity", "Zwolle"}});
+    Properties business = base;
+    business.insert({{"BusinessAddress", "Kantoorlaan 9"}, {"BusinessAddressStreet", "Kantoorlaan 9"},
+                     {"BusinessAddressPostalCode", "8000 ZZ"}, {"BusinessAddressCity", "Zwolle"}});
+
+    QTest::newRow("home address first") << home
+                                        << QStringList{"Value1=Jan de Vries", "Value2=Dorpsstraat 1", "Value3=1234 AB",
+                                                       "Value4=Utrecht"};
+    QTest::newRow("business address without a home one")
+        << business << QStringList{"Value1=Jan de Vries", "Value2=Kantoorlaan 9", "Value3=8000 ZZ", "Value4=Zwolle"};
+    QTest::newRow("no address: the name alone") << base << QStringList{"Value1=Jan de Vries"};
+}
+
+void tst_clsConnect::opensTheContactsDossier()
+{
+    QFETCH(Properties, contact);
+    QFETCH(QStringList, values);
+
+    auto mail = outlook();
+    auto connect = makeConnect();
+    connect->OnConnection(mail, AddinHost::ext_cm_AfterStartup);
+    auto window = std::make_shared<Inspector>();
+    auto item = std::make_shared<Item>();
+    item->cls = AddinHost::olContact;
+    item->properties = contact;
+    window->item = item;
+    connect->glbInspectors_NewInspector(window);
+    connect->glbOpenButton_Click();
+
+    const QStringList expected = QStringList{QStringLiteral("Command=OpenOrCreateDossier"),
+                                             QStringLiteral("Type=Outlook contacts Type"),
+                                             QStringLiteral("Key=00000000ABCDEF"), QStringLiteral("TabToOpen="),
+                                             QStringLiteral("Status=")}
+        + values;
+    QCOMPARE(m_sent, QList<QStringList>{expected});
+    QVERIFY(m_prompts.shown().isEmpty());
+}
+
+void tst_clsConnect::reportsAFailedOpen()
+{
+    auto mail = outlook();
+    auto connect = makeConnect();
+    connect->OnConnection(mail, AddinHost::ext_cm_AfterStartup);
+    // Clicked before any contact: nothing happens.
+    connect->glbOpenButton_Click();
+    QVERIFY(m_sent.isEmpty());
+
+    auto window = std::make_shared<Inspector>();
+    auto item = std::make_shared<Item>();
+    item->cls = AddinHost::olContact;
+    item->properties.insert(QStringLiteral("FullName"), QStringLiteral("Piet"));
+    window->item = item;
+    connect->glbInspectors_NewInspector(window);
+    m_sendResult = CommandSender::NotReached;
+    connect->glbOpenButton_Click();
+    QCOMPARE(m_prompts.shown().size(), 1);
+    QCOMPARE(m_prompts.shown().first().title, QStringLiteral("Error in glbOpenButton_Click"));
+    QVERIFY(m_prompts.shown().first().text.contains(QStringLiteral("nobody answers")));
+}
+
+QTEST_GUILESS_MAIN(tst_clsConnect)
+#include "tst_clsConnect.moc"
