@@ -32,9 +32,9 @@ test: build
 	@JOBS=$(JOBS) tools/run-tests.sh $(BUILD)
 
 # Only the program and what the run starts and installs (the sample
-# office's seeding tool, the automation library and its command), not the
-# test programs.
-APP_TARGETS = archivondesk archivon-seed archivoncomm_c archivoncomm
+# office's seeding tool, the automation library and its command, the
+# office add-in and its command), not the test programs.
+APP_TARGETS = archivondesk archivon-seed archivoncomm_c archivoncomm archivonaddin archivon_oxt
 
 run: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target $(APP_TARGETS)
