@@ -50,8 +50,6 @@ const char *const kRightsTabs[] = {"Tonen kast", "Openen dossier", "Aanmaken dos
 const char *const kRightsTips[] = {"Groepen en gebruikers die de kast zien",
                                    "Groepen en gebruikers die dossiers mogen openen",
                                    "Groepen en gebruikers die dossiers mogen aanmaken"};
-// What a page that a later version of the program fills says meanwhile.
-const char *const kLater = "Deze pagina volgt in een latere versie van het programma.";
 
 } // namespace
 
@@ -128,17 +126,6 @@ void frmFileSettings::build()
         for (QWidget *child : control->findChildren<QWidget *>())
             dossierui::markAsData(child);
     }
-}
-
-QWidget *frmFileSettings::buildLaterPage(const char *labelName)
-{
-    auto *page = new QWidget;
-    auto *layout = new QVBoxLayout(page);
-    QLabel *line = label(page, labelName, kLater);
-    line->setAlignment(Qt::AlignCenter);
-    line->setWordWrap(true);
-    layout->addWidget(line);
-    return page;
 }
 
 QWidget *frmFileSettings::buildTypesPage()

@@ -118,7 +118,6 @@ private:
     QWidget *buildCoverSheetPage();
     QWidget *buildTabsPage();
     QWidget *buildCheckListPage();
-    QWidget *buildLaterPage(const char *labelName);
     QWidget *buildRightsPage();
     QWidget *buildOptionsPage();
     QWidget *buildBacklogPage();

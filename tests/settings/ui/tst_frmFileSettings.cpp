@@ -166,8 +166,7 @@ void tst_frmFileSettings::translatesItsPages()
     QCOMPARE(child<QPushButton>(*window, "cmdNewType")->text(), tr("Nieuw type"));
     QCOMPARE(child<QLabel>(*window, "lblFieldName")->text(), tr("Velden:"));
     QCOMPARE(child<QCheckBox>(*window, "chkAutoCreate")->text(), tr("Standaard aanmaken"));
-    QCOMPARE(child<QLabel>(*window, "lblLinksLater")->text(),
-             tr("Deze pagina volgt in een latere versie van het programma."));
+    QCOMPARE(main->tabText(2), tr("Applicaties koppelen"));
     // The pages of the program's settings.
     QCOMPARE(child<QGroupBox>(*window, "frmFileLocations")->title(), tr("Bestandslocaties"));
     QCOMPARE(child<QRadioButton>(*window, "optOpenDossier(1)")->text(), tr("Altijd alle dossiers openen"));
