@@ -74,11 +74,17 @@ struct Statement {
     QVariantList values;
 };
 
+// Whether the text index of the descriptions answers a description
+// looked for: three letters in a row without a wildcard.
+bool fncTextIndexAnswers(const QString &prmDescription);
+
 // The documents filed as tree items that meet the criteria: one row per
 // tree item, so a document filed twice comes twice. The statement is the
-// same on every engine but for the order in which a server joins.
+// same on every engine but for the order in which the tables are joined
+// and, on the file database with its text index (prmTextIndex), the way a
+// description is found.
 Statement fncDocumentQuery(const Criteria &prmCriteria, const DateRange &prmDates,
-                           DbEngine prmEngine = DbEngine::Sqlite);
+                           DbEngine prmEngine = DbEngine::Sqlite, bool prmTextIndex = false);
 
 struct DocumentRow {
     qint32 id = 0;          // tblDocument.Id, by which the store names the file here

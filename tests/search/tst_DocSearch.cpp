@@ -2,6 +2,7 @@
 #include "DocSearch.h"
 #include "SchemaFixture.h"
 #include "TestDatabase.h"
+#include "modData.h"
 #include "modDocSearchIndexes.h"
 
 #include <QtTest>
@@ -30,6 +31,8 @@ private Q_SLOTS:
     void selectionAndDossiersToOpen();
     void backslashIsTheCharacter_data();
     void backslashIsTheCharacter();
+    void descriptionFoundAsWithoutIndexes_data();
+    void descriptionFoundAsWithoutIndexes();
 
 private:
     qint32 id(const QString &name) const { return m_ids.value(name); }
@@ -384,6 +387,47 @@ void tst_DocSearch::backslashIsTheCharacter()
         filed << row.document.description;
     filed.sort();
     QCOMPARE(filed, dossierRows);
+}
+
+void tst_DocSearch::descriptionFoundAsWithoutIndexes_data()
+{
+    QTest::addColumn<QString>("description");
+    QTest::newRow("three letters") << "fer";
+    QTest::newRow("other case") << "BRIEF AAN";
+    QTest::newRow("a wildcard letter") << "Br_ef";
+    QTest::newRow("a wildcard run") << "Off%te";
+    QTest::newRow("two letters only") << "ri";
+    QTest::newRow("short pieces between wildcards") << "ri%an";
+    QTest::newRow("a quote") << "Quote's";
+    QTest::newRow("a backslash") << "temp\\";
+    QTest::newRow("found nowhere") << "xyzzy";
+}
+
+// A description looked for in every document finds the rows that the
+// pattern finds on the items without any of the program's indexes.
+void tst_DocSearch::descriptionFoundAsWithoutIndexes()
+{
+    QFETCH(QString, description);
+    Criteria c;
+    c.description = description;
+    QList<DocumentRow> rows;
+    QCOMPARE(fncFindDocuments(m_db->connection(), c, DateRange{}, rows), 0);
+    QStringList found;
+    for (const DocumentRow &row : std::as_const(rows))
+        found << QStringLiteral("%1/%2").arg(row.id).arg(row.treeItemId);
+
+    const Statement plain = fncDocumentQuery(c, DateRange{}, m_db->connection().engine(), false);
+    QVERIFY(!plain.sql.contains(modDocSearchIndexes::fncTextIndexName()));
+    QStringList expected;
+    RecordsetPtr rs = modData::fncOpenRecordset(plain.sql, ado::adCmdText, m_db->connection(), plain.values);
+    QVERIFY(rs->isOpen());
+    for (; !rs->Eof(); rs->MoveNext())
+        expected << QStringLiteral("%1/%2").arg(rs->Fields(0).Value().toInt()).arg(rs->Fields(2).Value().toInt());
+    expected.sort();
+    found.sort();
+    QCOMPARE(found, expected);
+    if (m_db->connection().engine() == DbEngine::Sqlite && fncTextIndexAnswers(description))
+        QVERIFY(fncDocumentQuery(c, DateRange{}, DbEngine::Sqlite, true).sql.contains(modDocSearchIndexes::fncTextIndexName()));
 }
 
 QTEST_APPLESS_MAIN(tst_DocSearch)
