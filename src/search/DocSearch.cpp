@@ -449,6 +449,24 @@ qint32 fncDossierRows(const DbConnection &prmDbConnection, const QList<DocumentR
     return 0;
 }
 
+DossierRowStages::DossierRowStages(const DbConnection &prmDbConnection, QList<DocumentRow> prmDocuments,
+                                   Criteria prmCriteria)
+    : m_connection(prmDbConnection)
+    , m_documents(std::move(prmDocuments))
+    , m_criteria(std::move(prmCriteria))
+{
+}
+
+qint32 DossierRowStages::next(int prmDocuments, QList<DossierRow> &prmRows, DbError *prmError)
+{
+    prmRows.clear();
+    const QList<DocumentRow> stage = m_documents.mid(m_next, qMax(1, prmDocuments));
+    if (const qint32 result = fncDossierRows(m_connection, stage, m_criteria, prmRows, prmError))
+        return result;
+    m_next += stage.size();
+    return 0;
+}
+
 QList<int> fncSelectedRange(int prmRow, int prmRowSel)
 {
     QList<int> rows;

@@ -31,6 +31,8 @@ private Q_SLOTS:
     void selectionAndDossiersToOpen();
     void backslashIsTheCharacter_data();
     void backslashIsTheCharacter();
+    void stagesGiveTheWholeResult_data();
+    void stagesGiveTheWholeResult();
     void descriptionFoundAsWithoutIndexes_data();
     void descriptionFoundAsWithoutIndexes();
 
@@ -387,6 +389,48 @@ void tst_DocSearch::backslashIsTheCharacter()
         filed << row.document.description;
     filed.sort();
     QCOMPARE(filed, dossierRows);
+}
+
+void tst_DocSearch::stagesGiveTheWholeResult_data()
+{
+    QTest::addColumn<int>("stage");
+    QTest::addColumn<QString>("tab");
+    QTest::newRow("a document a stage") << 1 << "";
+    QTest::newRow("stages that end inside a dossier") << 3 << "";
+    QTest::newRow("one stage for all") << 1000 << "";
+    QTest::newRow("stages narrowed by the tab") << 2 << "Corr";
+}
+
+// Dossier mode in stages gives the rows the whole search gives, in order.
+void tst_DocSearch::stagesGiveTheWholeResult()
+{
+    QFETCH(int, stage);
+    QFETCH(QString, tab);
+    Criteria c;
+    c.fromDate = QStringLiteral("01-01-2005");
+    c.untilDate = QStringLiteral("31-12-2006");
+    c.tab = tab;
+    QList<DocumentRow> documents;
+    QCOMPARE(fncFindDocuments(m_db->connection(), c, fncDateRange(c.fromDate, c.untilDate), documents), 0);
+    QList<DossierRow> whole;
+    QCOMPARE(fncDossierRows(m_db->connection(), documents, c, whole), 0);
+    QVERIFY(whole.size() > 3);
+
+    DossierRowStages stages(m_db->connection(), documents, c);
+    QStringList staged;
+    int rounds = 0;
+    while (!stages.done()) {
+        QList<DossierRow> rows;
+        QCOMPARE(stages.next(stage, rows), 0);
+        for (const DossierRow &row : std::as_const(rows))
+            staged << row.key();
+        QVERIFY(++rounds <= documents.size());
+    }
+    QStringList expected;
+    for (const DossierRow &row : std::as_const(whole))
+        expected << row.key();
+    QCOMPARE(staged, expected);
+    QCOMPARE(stages.documentsDone(), documents.size());
 }
 
 void tst_DocSearch::descriptionFoundAsWithoutIndexes_data()
