@@ -189,9 +189,11 @@ qint32 fncCreateDossierRecord(const DbConnection &prmDbConnection, const QString
             return failWith(errorOf(found, QStringLiteral("The new dossier could not be read back.")), prmError);
         id = found->Fields(0).Value().toInt();
     }
-    // The stable id of a new dossier is its key.
-    if (const DbError stable = dbExecute(prmDbConnection,
-                                         QStringLiteral("Update tblDossierReference set RefId = ? where Id = ?"), {id, id});
+    // The stable id of a new dossier is its key. The key is the engine's
+    // own number and is written into the statements as such: unbound,
+    // they go to a server in one round trip instead of three.
+    if (const DbError stable =
+            dbExecute(prmDbConnection, QStringLiteral("Update tblDossierReference set RefId = %1 where Id = %1").arg(id));
         stable.isError())
         return failWith(stable, prmError);
 
@@ -203,8 +205,8 @@ qint32 fncCreateDossierRecord(const DbConnection &prmDbConnection, const QString
             return made;
     }
     // The row as it stands, for the caller.
-    RecordsetPtr row = modData::fncOpenRecordset(QStringLiteral("Select * from tblDossierReference where Id = ?"),
-                                                 ado::adCmdText, prmDbConnection, {id});
+    RecordsetPtr row = modData::fncOpenRecordset(
+        QStringLiteral("Select * from tblDossierReference where Id = %1").arg(id), ado::adCmdText, prmDbConnection);
     if (!row->isOpen() || row->Eof())
         return failWith(errorOf(row, QStringLiteral("The new dossier could not be read back.")), prmError);
     if (!transaction.commit())
