@@ -35,6 +35,11 @@ struct DbConnection::Impl {
     QStringList unitLocks;
     // Lower-case table name -> its columns; an empty list for no table.
     QHash<QString, QVector<ColumnInfo>> columns;
+    // What a server connection is made again from, and whether the server
+    // dropped it.
+    MySqlParams server;
+    bool lost = false;
+    quint64 generation = 0;
 
     ~Impl()
     {
@@ -145,12 +150,31 @@ DbConnection DbConnection::openSqlite(const QString &path, QString *error, const
     return connection;
 }
 
+namespace {
+
+// Opens db as params say and sets its session up; closed again on failure.
+bool openMySqlSession(QSqlDatabase db, const MySqlParams &params, QString *error);
+
+} // namespace
+
 DbConnection DbConnection::openMySql(const MySqlParams &params, QString *error)
 {
     auto impl = std::make_shared<Impl>();
     impl->name = nextConnectionName();
     impl->engine = DbEngine::MySql;
+    impl->server = params;
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), impl->name);
+    if (!openMySqlSession(db, params, error))
+        return {};
+    DbConnection connection;
+    connection.m_impl = std::move(impl);
+    return connection;
+}
+
+namespace {
+
+bool openMySqlSession(QSqlDatabase db, const MySqlParams &params, QString *error)
+{
     db.setDatabaseName(params.database);
     db.setUserName(params.user);
     db.setPassword(params.password);
@@ -164,7 +188,7 @@ DbConnection DbConnection::openMySql(const MySqlParams &params, QString *error)
     db.setConnectOptions(options);
     if (!db.open()) {
         setError(error, db.lastError().text());
-        return {};
+        return false;
     }
 
     // The code spells table names in several cases and stores texts in any
@@ -175,21 +199,21 @@ DbConnection DbConnection::openMySql(const MySqlParams &params, QString *error)
         || !check.next()) {
         setError(error, check.lastError().text());
         db.close();
-        return {};
+        return false;
     }
     if (check.value(0).toInt() != 1) {
         setError(error, QStringLiteral("The MySQL server must run with lower_case_table_names=1 "
                                        "(it runs with %1).")
                             .arg(check.value(0).toString()));
         db.close();
-        return {};
+        return false;
     }
     if (!params.database.isEmpty() && !check.value(1).toString().startsWith(QLatin1String("utf8mb4"))) {
         setError(error, QStringLiteral("The MySQL database %1 must use the character set utf8mb4 "
                                        "(it uses %2).")
                             .arg(params.database, check.value(1).toString()));
         db.close();
-        return {};
+        return false;
     }
     // Each statement sees what other programs have committed, also inside
     // a unit that read before: a look-up made after taking a unit's lock
@@ -197,12 +221,22 @@ DbConnection DbConnection::openMySql(const MySqlParams &params, QString *error)
     if (!check.exec(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED"))) {
         setError(error, check.lastError().text());
         db.close();
-        return {};
+        return false;
     }
-    DbConnection connection;
-    connection.m_impl = std::move(impl);
-    return connection;
+    return true;
 }
+
+// The client's and the server's ways of saying that the connection is
+// gone: gone away, lost during a query, lost while reading, killed, and
+// disconnected for inactivity.
+bool meansConnectionLost(const QSqlError &error)
+{
+    static const QStringList codes{QStringLiteral("2006"), QStringLiteral("2013"), QStringLiteral("2055"),
+                                   QStringLiteral("1927"), QStringLiteral("4031")};
+    return codes.contains(error.nativeErrorCode().trimmed());
+}
+
+} // namespace
 
 DbConnection DbConnection::openOdbc(const QString &connectString, const QString &user,
                                     const QString &password, QString *error)
@@ -225,7 +259,9 @@ DbConnection DbConnection::openOdbc(const QString &connectString, const QString 
 
 bool DbConnection::isOpen() const
 {
-    return m_impl && QSqlDatabase::database(m_impl->name, false).isOpen();
+    // A connection the server dropped counts as open: it is made again
+    // when it is next used.
+    return m_impl && (m_impl->lost || QSqlDatabase::database(m_impl->name, false).isOpen());
 }
 
 DbEngine DbConnection::engine() const
@@ -264,6 +300,51 @@ void DbConnection::close()
         database().close();
 }
 
+bool DbConnection::noteFailure(const QSqlError &error) const
+{
+    if (!m_impl || m_impl->engine != DbEngine::MySql || !meansConnectionLost(error))
+        return false;
+    if (!m_impl->lost)
+        qCWarning(lcUnits).noquote() << "The connection to the server was lost:" << error.text();
+    m_impl->lost = true;
+    return true;
+}
+
+bool DbConnection::reconnectIfLost(DbError *error) const
+{
+    if (!m_impl || !m_impl->lost)
+        return true;
+    // Never inside a unit: what it wrote went with the connection, and
+    // the rest of it must not go on as if nothing happened.
+    if (m_impl->transactionDepth > 0) {
+        setError(error, {ado::adErrObjectClosed,
+                         QStringLiteral("The connection to the database server was lost; the work was not saved."), {}});
+        return false;
+    }
+    QSqlDatabase db = database();
+    db.close();
+    QString why;
+    if (!openMySqlSession(db, m_impl->server, &why)) {
+        qCWarning(lcUnits).noquote() << "The connection to the server could not be made again:" << why;
+        setError(error, {ado::adErrObjectClosed,
+                         QStringLiteral("The connection to the database server was lost and could not be made again: %1")
+                             .arg(why),
+                         {}});
+        return false;
+    }
+    // The server's named locks went with the old connection.
+    m_impl->unitLocks.clear();
+    m_impl->lost = false;
+    ++m_impl->generation;
+    qCInfo(lcUnits) << "The connection to the server was made again.";
+    return true;
+}
+
+quint64 DbConnection::generation() const
+{
+    return m_impl ? m_impl->generation : 0;
+}
+
 bool DbConnection::beginTransaction(DbError *error)
 {
     if (!m_impl) {
@@ -275,6 +356,8 @@ bool DbConnection::beginTransaction(DbError *error)
         m_impl->writesAtBegin.append(m_impl->writes);
         return true;
     }
+    if (!reconnectIfLost(error))
+        return false;
     QSqlDatabase db = database();
     if (m_impl->engine == DbEngine::Sqlite) {
         // The write lock now, waiting on the busy timeout while another
@@ -287,8 +370,18 @@ bool DbConnection::beginTransaction(DbError *error)
             return false;
         }
     } else if (!db.transaction()) {
-        setError(error, errorOf(db.lastError(), QStringLiteral("No unit of work could be started.")));
-        return false;
+        // A connection the server dropped while it stood idle shows at the
+        // unit's first step, before anything was written: it is made again
+        // and the unit begins on the new one.
+        const bool lost = noteFailure(db.lastError());
+        if (lost && !reconnectIfLost(error))
+            return false;
+        db = database();
+        if (!lost || !db.transaction()) {
+            noteFailure(db.lastError());
+            setError(error, errorOf(db.lastError(), QStringLiteral("No unit of work could be started.")));
+            return false;
+        }
     }
     m_impl->transactionDepth = 1;
     m_impl->transactionDoomed = false;
@@ -322,8 +415,8 @@ bool DbConnection::commitTransaction()
     bool committed = false;
     if (!m_impl->transactionDoomed)
         committed = endOutermost(db, m_impl->engine, true);
-    if (!committed)
-        endOutermost(db, m_impl->engine, false);
+    if (!committed && !endOutermost(db, m_impl->engine, false))
+        noteFailure(db.lastError());
     m_impl->transactionDoomed = false;
     releaseUnitLocks();
     return committed;
@@ -342,7 +435,8 @@ void DbConnection::rollbackTransaction()
             m_impl->transactionDoomed = true;
         return;
     }
-    endOutermost(database(), m_impl->engine, false);
+    if (!endOutermost(database(), m_impl->engine, false))
+        noteFailure(database().lastError());
     m_impl->transactionDoomed = false;
     releaseUnitLocks();
 }
@@ -381,6 +475,7 @@ bool DbConnection::lockForUnit(const QString &name, DbError *error) const
         lock.addBindValue(kUnitLockSeconds * 1000);
     }
     if (!lock.exec() || !lock.next()) {
+        noteFailure(lock.lastError());
         setError(error, errorOf(lock.lastError(), QStringLiteral("The lock %1 could not be taken.").arg(name)));
         return false;
     }
@@ -397,8 +492,11 @@ bool DbConnection::lockForUnit(const QString &name, DbError *error) const
 
 void DbConnection::releaseUnitLocks()
 {
-    if (m_impl->unitLocks.isEmpty())
+    // Locks of a lost connection went with it.
+    if (m_impl->unitLocks.isEmpty() || m_impl->lost) {
+        m_impl->unitLocks.clear();
         return;
+    }
     QSqlQuery release(database());
     release.prepare(QStringLiteral("SELECT RELEASE_LOCK(CONCAT('archivon-', LEFT(SHA1(CONCAT(DATABASE(), '/', ?)), 40)))"));
     for (const QString &name : std::as_const(m_impl->unitLocks)) {

@@ -86,6 +86,22 @@ public:
     // does), so that a joined unit knows whether it wrote.
     void noteWrite() const;
 
+    // A server connection that the server dropped (its idle time-out, a
+    // restart, a KILL) is made again before the next unit of work, never
+    // inside one: the statement runner reports each failure here, and asks
+    // for the connection to be made again before it runs a statement
+    // outside a unit and when a unit begins. True when the failure means
+    // the connection is gone.
+    bool noteFailure(const class QSqlError &error) const;
+    // Makes a lost connection again, when no unit is open: true when the
+    // connection is (again) usable or was never lost; false with *error
+    // saying why it could not be made, and inside a unit (whose work the
+    // server has dropped with the connection).
+    bool reconnectIfLost(DbError *error = nullptr) const;
+    // Counts the times the connection was made again: a statement prepared
+    // on the connection before is no good after.
+    quint64 generation() const;
+
     // A column as the table declares it.
     struct ColumnInfo {
         QString name;

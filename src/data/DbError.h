@@ -35,6 +35,14 @@ struct DbError {
 
     bool isError() const { return number != 0; }
     bool isConflict() const { return number == ado::adErrRowChanged; }
+    // The engine gave the statement up to end a deadlock, or because a lock
+    // it waited for stayed taken: nothing of the unit stands, and the unit
+    // may be tried again from its start.
+    bool isLockConflict() const
+    {
+        return nativeCode == QLatin1String("1213") || nativeCode == QLatin1String("1205")
+            || nativeCode == QLatin1String("5") || nativeCode == QLatin1String("6");
+    }
     // "description (number)", the form every message shows.
     QString text() const;
 };

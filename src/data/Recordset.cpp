@@ -155,22 +155,61 @@ DbError nulRefused()
     return {ado::adErrDataOverflow, QStringLiteral("A text value holds a NUL character, which no text may hold."), {}};
 }
 
-// Runs sql with its values bound: no error, or why it did not run.
-DbError runQuery(QSqlQuery &query, const QString &sql, const QVariantList &values)
+// Runs one statement; *sent tells whether it reached the point where the
+// server may have carried it out (a statement that failed to prepare never
+// did).
+bool runOnce(QSqlQuery &query, const QString &sql, const QVariantList &values, bool *sent)
 {
-    if (std::any_of(values.cbegin(), values.cend(), holdsNul))
-        return nulRefused();
+    *sent = values.isEmpty();
+    if (values.isEmpty())
+        return query.exec(sql);
+    if (!query.prepare(sql))
+        return false;
+    *sent = true;
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    return query.exec();
+}
+
+bool isRead(const QString &sql)
+{
+    static const QRegularExpression read(QStringLiteral("^\\s*\\(*\\s*(select|show|describe|explain)\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return read.match(sql).hasMatch() && !sql.contains(QLatin1String("for update"), Qt::CaseInsensitive);
+}
+
+// Every statement of the program runs here; the caller has made a lost
+// connection again first (openedFor). A statement that finds the
+// connection dropped outside a unit of work has it made again and runs
+// once more on the new one when it cannot have been carried out (it never
+// reached the server, or it only reads). Inside a unit nothing is made
+// again: the unit fails, and the next one begins on a new connection.
+bool runQuery(QSqlQuery &query, const DbConnection &connection, const QString &sql, const QVariantList &values,
+              DbError *refused = nullptr)
+{
+    if (std::any_of(values.cbegin(), values.cend(), holdsNul)) {
+        if (refused)
+            *refused = nulRefused();
+        return false;
+    }
     if (const StatementHook hook = statementHook.load())
         hook(sql);
-    bool ran = false;
-    if (values.isEmpty()) {
-        ran = query.exec(sql);
-    } else if (query.prepare(sql)) {
-        for (const QVariant &value : values)
-            query.addBindValue(value);
-        ran = query.exec();
+    DbError why;
+    bool sent = false;
+    if (runOnce(query, sql, values, &sent))
+        return true;
+    if (!connection.noteFailure(query.lastError()) || connection.inTransaction())
+        return false;
+    if (!connection.reconnectIfLost(&why)) {
+        if (refused)
+            *refused = why;
+        return false;
     }
-    return ran ? DbError() : engineError(query.lastError());
+    if (sent && !isRead(sql))
+        return false;
+    query = QSqlQuery(connection.database());
+    query.setForwardOnly(true);
+    return runOnce(query, sql, values, &sent);
 }
 
 // Null-safe equality, one form per engine; SQL Server needs the value twice.
@@ -314,6 +353,15 @@ void noteStatement(const DbConnection &connection, const QString &sql, bool isSe
     connection.noteWrite();
 }
 
+// The connection's database, made again first when the server dropped it
+// and no unit is open; why it cannot be had in *error.
+QSqlDatabase openedFor(const DbConnection &connection, DbError *error)
+{
+    if (!connection.reconnectIfLost(error))
+        return QSqlDatabase();
+    return connection.database();
+}
+
 DbError insufficientKey(const QString &why)
 {
     return {ado::adErrFeatureNotAvailable, QStringLiteral("Insufficient key column information for updating: %1").arg(why), {}};
@@ -352,15 +400,20 @@ void Recordset::execute(const QString &sql, const QVariantList &values)
     m_rowsAffected = -1;
     m_error = {};
 
-    QSqlDatabase db = m_connection.database();
+    DbError lost;
+    QSqlDatabase db = openedFor(m_connection, &lost);
+    if (lost.isError()) {
+        m_error = lost;
+        return;
+    }
     if (!db.isOpen()) {
         fail(ado::adErrObjectClosed, QStringLiteral("There is no open connection to run the statement on."));
         return;
     }
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    if (const DbError refused = runQuery(query, forEngine(m_connection, sql), values); refused.isError()) {
-        m_error = refused;
+    if (!runQuery(query, m_connection, forEngine(m_connection, sql), values, &lost)) {
+        m_error = lost.isError() ? lost : engineError(query.lastError());
         qCWarning(lcDb).noquote() << "Statement refused:" << m_error.text() << "in" << sql.left(500);
         return;
     }
@@ -790,8 +843,9 @@ bool Recordset::runWrite(const QString &sql, const QVariantList &values, qint64 
         return false;
     }
     QSqlQuery query(m_connection.database());
-    if (const DbError refused = runQuery(query, sql, values); refused.isError()) {
-        m_error = refused;
+    DbError refused;
+    if (!runQuery(query, m_connection, sql, values, &refused)) {
+        m_error = refused.isError() ? refused : engineError(query.lastError());
         qCWarning(lcDb).noquote() << "Row not written:" << m_error.text();
         return false;
     }
@@ -1002,11 +1056,15 @@ namespace {
 DbError execute(const DbConnection &connection, const QString &sql, const QVariantList &values, qint64 *rowsAffected,
                 qint64 *newKey)
 {
-    QSqlDatabase db = connection.database();
+    DbError lost;
+    QSqlDatabase db = openedFor(connection, &lost);
+    if (lost.isError())
+        return lost;
     if (!db.isOpen())
         return {ado::adErrObjectClosed, QStringLiteral("There is no open connection to run the statement on."), {}};
     QSqlQuery query(db);
-    if (DbError error = runQuery(query, forEngine(connection, sql), values); error.isError()) {
+    if (!runQuery(query, connection, forEngine(connection, sql), values, &lost)) {
+        DbError error = lost.isError() ? lost : engineError(query.lastError());
         qCWarning(lcDb).noquote() << "Statement refused:" << error.text() << "in" << sql.left(500);
         return error;
     }
@@ -1036,4 +1094,10 @@ DbError dbInsert(const DbConnection &connection, const QString &sql, const QVari
 void setStatementHook(StatementHook hook)
 {
     statementHook.store(hook);
+}
+
+void callStatementHook(const QString &sql)
+{
+    if (const StatementHook hook = statementHook.load())
+        hook(sql);
 }

@@ -219,3 +219,6 @@ DbError dbExecute(const DbConnection &connection, const QString &sql,
 // program itself never sets it.
 using StatementHook = void (*)(const QString &sql);
 void setStatementHook(StatementHook hook);
+// Statements that run on a connection of their own (the file database's
+// maintenance) pass the hook too.
+void callStatementHook(const QString &sql);

@@ -325,9 +325,10 @@ bool clsTable::UpdateCurrentRow()
         return keepError({ado::adErrObjectClosed, QStringLiteral("The table is not open."), {}});
     if (lclRecordSet->Update())
         return keepError({});
-    // Another user changed or deleted the row since it was read: the caller
-    // learns it from the answer and lastError(), without a message.
-    if (!lclRecordSet->lastError().isConflict())
+    // Another user changed or deleted the row since it was read, or the
+    // engine gave the unit up to end a deadlock: the caller learns it from
+    // the answer and lastError(), without a message, and decides.
+    if (!lclRecordSet->lastError().isConflict() && !lclRecordSet->lastError().isLockConflict())
         report(lclRecordSet->lastError());
     return keepError(lclRecordSet->lastError());
 }

@@ -1,12 +1,16 @@
 #include "ArchivonDocumentStore.h"
 
 #include "ArchivonDocs.h"
+#include "DocumentTree.h"
 #include "FileHandling.h"
 #include "General.h"
 #include "modShellFunctions.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -34,7 +38,29 @@ mode_t documentMode()
     return 0666 & ~mask;
 }
 
+// A staged document: the GUID of its row (without braces) and its type.
+const QString kStagedDocument = QStringLiteral("doc-");
+
+QString stagedName(const QString &guid, const QString &type)
+{
+    QString bare = guid;
+    bare.remove(QLatin1Char('{')).remove(QLatin1Char('}'));
+    return kStagedDocument + bare + QLatin1Char('.') + type;
+}
+
+int makePlain(const QString &path)
+{
+    return ::chmod(QFile::encodeName(path).constData(), documentMode()) == 0 ? 0 : errno;
+}
+
 } // namespace
+
+Q_LOGGING_CATEGORY(lcStore, "archivon.store")
+
+QString ArchivonDocumentStore::stagingFolder(const QString &prmRoot)
+{
+    return QDir::cleanPath(prmRoot) + QStringLiteral("/") + FileHandling::hiddenPrefix() + QStringLiteral("staging");
+}
 
 QString ArchivonDocumentStore::documentPath(const DbConnection &prmDbConnection)
 {
@@ -73,6 +99,106 @@ qint32 ArchivonDocumentStore::stageFile(const QString &prmSource, const QString 
 qint32 ArchivonDocumentStore::placeFile(const QString &prmStaged, const QString &prmTarget)
 {
     return FileHandling::placeFile(prmStaged, prmTarget, false);
+}
+
+qint32 ArchivonDocumentStore::stageDocument(const QString &prmSource, const QString &prmRoot, const QString &prmGuid,
+                                            const QString &prmType, QString &prmStaged)
+{
+    prmStaged.clear();
+    if (prmGuid.isEmpty() || !FileHandling::isPlainExtension(prmType))
+        return EINVAL;
+    const QString folder = stagingFolder(prmRoot);
+    if (!FileHandling::fncFolderExists(folder) && !QDir().mkpath(folder))
+        return EACCES;
+    QString staged;
+    if (const int why = FileHandling::copyToHiddenFile(prmSource, folder, stagedName(prmGuid, prmType), staged))
+        return why;
+    if (const int why = makePlain(staged)) {
+        FileHandling::fncDeleteFile(staged);
+        return why;
+    }
+    prmStaged = staged;
+    return 0;
+}
+
+qint32 ArchivonDocumentStore::placeDocument(const QString &prmStaged, const QString &prmTarget)
+{
+    const auto place = [&]() {
+        const int why = FileHandling::placeFile(prmStaged, prmTarget, false);
+        if (why != EXDEV)
+            return why;
+        // A date folder on another file system than the store's root: the
+        // copy is written beside its target and renamed there.
+        if (FileHandling::fncMoveFile(prmStaged, prmTarget) != 1)
+            return QFileInfo::exists(prmTarget) ? EEXIST : EIO;
+        FileHandling::releaseHiddenFile(prmStaged);
+        return 0;
+    };
+    int why = place();
+    for (int n = 1; why == EEXIST && n < 1000; ++n) {
+        // No row owns that file: this row's number is its own. It is kept
+        // under a name of its own, out of this document's way.
+        const QFileInfo target(prmTarget);
+        const QString aside = QStringLiteral("%1/%2-leftover%3.%4")
+                                  .arg(target.absolutePath(), target.completeBaseName(),
+                                       n == 1 ? QString() : QStringLiteral("-%1").arg(n), target.suffix());
+        const int moved = FileHandling::placeFile(prmTarget, aside, false);
+        if (moved == 0)
+            qCWarning(lcStore).noquote() << "a file without a row was kept aside as" << aside;
+        else if (moved != EEXIST)
+            return moved;
+        why = place();
+    }
+    return why;
+}
+
+qint32 ArchivonDocumentStore::recoverStore(const QString &prmRoot, const DbConnection &prmDbConnection)
+{
+    const QString folder = stagingFolder(prmRoot);
+    if (prmRoot.isEmpty() || !FileHandling::fncFolderExists(folder))
+        return 0;
+    static const QRegularExpression document(
+        QStringLiteral("^%1%2([0-9A-Fa-f-]{36})\\.([A-Za-z0-9_-]+)$")
+            .arg(QRegularExpression::escape(FileHandling::hiddenPrefix()), kStagedDocument));
+    qint32 result = 0;
+    const QStringList names = QDir(folder).entryList({FileHandling::hiddenPrefix() + QLatin1Char('*')},
+                                                     QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QString &name : names) {
+        const QString staged = folder + QLatin1Char('/') + name;
+        // A program that still holds it is writing it or waits for its
+        // unit of work: it is that program's to finish.
+        if (FileHandling::holdHiddenFile(staged) != 0)
+            continue;
+        const QRegularExpressionMatch match = document.match(name);
+        if (!match.hasMatch()) {
+            // Some other copy that was never finished.
+            FileHandling::fncDeleteFile(staged);
+            continue;
+        }
+        qint32 docId = 0;
+        qint32 insertDate = 0;
+        QString type;
+        DbError error;
+        const qint32 found = DocumentTree::fncFindDocumentByGuid(
+            prmDbConnection, QLatin1Char('{') + match.captured(1).toUpper() + QLatin1Char('}'), docId, type, insertDate,
+            &error);
+        if (found == 1) {
+            // Its unit never committed: nothing refers to the copy.
+            FileHandling::fncDeleteFile(staged);
+            continue;
+        }
+        const QString target = found == 0 ? documentFileName(docId, type, QString::number(insertDate), prmDbConnection,
+                                                             prmRoot)
+                                           : QString();
+        const qint32 why = found != 0 ? error.number : target.isEmpty() ? EACCES : placeDocument(staged, target);
+        if (why != 0) {
+            // Kept for the next time; it stands in nobody's way meanwhile.
+            qCWarning(lcStore).noquote() << "the staged document" << staged << "could not be put in place:" << why;
+            FileHandling::releaseHiddenFile(staged);
+            result = why;
+        }
+    }
+    return result;
 }
 
 qint32 ArchivonDocumentStore::copyFile(const QString &prmSource, const QString &prmTarget)

@@ -6,7 +6,11 @@
 // ArchivonDocs, the file functions' whole-or-nothing placement, the
 // private temporary folder, the user's name and the desktop's program for
 // a document. The dossier window gives one to its document views.
-class ArchivonDocumentStore final : public DocumentStore {
+//
+// Documents are staged in one hidden folder right under the root, each
+// named after the GUID its row will carry, so that what a stopped program
+// left is found in one place and tied to its row.
+class ArchivonDocumentStore : public DocumentStore {
 public:
     QString documentPath(const DbConnection &prmDbConnection) override;
     QString documentFolder(const QString &prmType, const QString &prmFolder, const DbConnection &prmDbConnection,
@@ -15,6 +19,13 @@ public:
                              const DbConnection &prmDbConnection, const QString &prmDocumentPath) override;
     qint32 stageFile(const QString &prmSource, const QString &prmFolder, QString &prmStaged) override;
     qint32 placeFile(const QString &prmStaged, const QString &prmTarget) override;
+    qint32 stageDocument(const QString &prmSource, const QString &prmRoot, const QString &prmGuid,
+                         const QString &prmType, QString &prmStaged) override;
+    qint32 placeDocument(const QString &prmStaged, const QString &prmTarget) override;
+    qint32 recoverStore(const QString &prmRoot, const DbConnection &prmDbConnection) override;
+    // The folder of the store rooted at prmRoot where documents wait for
+    // their rows: hidden, right under the root.
+    static QString stagingFolder(const QString &prmRoot);
     qint32 copyFile(const QString &prmSource, const QString &prmTarget) override;
     void removeFile(const QString &prmFile) override;
     QString safePathIn(const QString &prmFolder, const QString &prmName) override;

@@ -151,7 +151,9 @@ QString CoverSheet::Description()
 void CoverSheet::openTabTable(qint32 refId)
 {
     lclTabs.setCriteria(QStringLiteral("DossierReferenceId = ?"), {refId});
-    lclTabs.setOrdering(QStringLiteral("intOrder"));
+    // Id after the order: rows another program left at one order still
+    // come in one order every time.
+    lclTabs.setOrdering(QStringLiteral("intOrder, Id"));
     lclTabs.OpenDbConnection();
 }
 
@@ -219,9 +221,33 @@ void CoverSheet::fncShowRecord()
     }
     lclMemo = field(QStringLiteral("Memo"));
     lclMemoEditable = lclEnabled;
+    lclEditedRows.clear();
+    lclMemoEdited = false;
     lclNew = false;
     lclLoading = false;
     fncSetChanged(false);
+    Q_EMIT recordShown();
+}
+
+void CoverSheet::fncShowOthersValues()
+{
+    // The other user's values take the place of every value this user left
+    // alone; what this user typed stays, and stays pending.
+    lclLoading = true;
+    lclDossierFields.clear();
+    for (qint32 n = 1; n <= lclRows.size(); ++n) {
+        Row &row = lclRows[n - 1];
+        const QString label = field(fieldName(n));
+        if (!label.isEmpty())
+            row.label = label;
+        if (!lclEditedRows.contains(n))
+            row.value = field(valueName(n));
+        lclDossierFields << row.label + kFieldSeparator + row.value;
+    }
+    if (!lclMemoEdited)
+        lclMemo = field(QStringLiteral("Memo"));
+    lclShownId = field(QStringLiteral("RefId"));
+    lclLoading = false;
     Q_EMIT recordShown();
 }
 
@@ -239,12 +265,16 @@ void CoverSheet::setValue(qint32 n, const QString &prmText)
     if (n < 1 || n > lclRows.size())
         return;
     lclRows[n - 1].value = prmText.left(kValueWidth);
+    if (!lclLoading)
+        lclEditedRows.insert(n);
     fncSetChanged(true);
 }
 
 void CoverSheet::setMemo(const QString &prmText)
 {
     lclMemo = prmText;
+    if (!lclLoading)
+        lclMemoEdited = true;
     fncSetChanged(true);
 }
 
@@ -255,15 +285,24 @@ bool CoverSheet::fncWriteRecord(bool prmNew, qint32 &prmNewId)
         // A deleted dossier stays deleted when its sheet is saved.
         if (field(QStringLiteral("DossierType")).toInt() < 0)
             typeId = -qAbs(typeId);
+        // Only what this sheet changes is written, and only that is checked
+        // against the row as it was read: a value another user stored in a
+        // row this user left alone stays as that user stored it.
+        const auto setIfOther = [this](const QString &name, const QString &wanted) {
+            if (field(name) != wanted)
+                setField(name, wanted);
+        };
         for (qint32 n = 1; n <= lclRows.size(); ++n) {
-            setField(fieldName(n), lclRows.at(n - 1).label.left(kLabelWidth));
-            setField(valueName(n), lclRows.at(n - 1).value.left(kValueWidth));
+            setIfOther(fieldName(n), lclRows.at(n - 1).label.left(kLabelWidth).trimmed());
+            if (lclEditedRows.contains(n))
+                setField(valueName(n), lclRows.at(n - 1).value.left(kValueWidth));
         }
-        setField(QStringLiteral("UseMemo"), lclUsesMemo ? QStringLiteral("1") : QStringLiteral("0"));
-        setField(QStringLiteral("Memo"), lclMemo);
-        setField(QStringLiteral("DossierType"), typeId);
-        setField(QStringLiteral("ExternalField"), lclKeyField);
-        setField(QStringLiteral("Description"), lclDescriptionList);
+        setIfOther(QStringLiteral("UseMemo"), lclUsesMemo ? QStringLiteral("1") : QStringLiteral("0"));
+        if (lclMemoEdited)
+            setField(QStringLiteral("Memo"), lclMemo);
+        setIfOther(QStringLiteral("DossierType"), QString::number(typeId));
+        setIfOther(QStringLiteral("ExternalField"), QString::number(lclKeyField));
+        setIfOther(QStringLiteral("Description"), lclDescriptionList.trimmed());
     }
     if (prmNew) {
         // The row holds only its GUID and stable id until its first save
@@ -296,14 +335,17 @@ bool CoverSheet::fncSave()
     qint32 newId = 0;
     if (!fncWriteRecord(lclNew, newId)) {
         if (lclDossier.lastError().isConflict()) {
-            // The typed values stay on the sheet and still count as
-            // changed; the row is read again, so that saving once more
-            // stores them over the other user's.
+            // The row is read again: the sheet shows the other user's
+            // values where this user typed nothing, and keeps what this
+            // user typed, still changed, so that saving once more stores
+            // those values (and only those) over the other user's.
             reportConflict();
             lclDossier.ReQuery();
             lclDossier.setAbsolutePosition(position);
             if (!onRow())
                 lclNotFound = true;
+            else
+                fncShowOthersValues();
         }
         return false;
     }
@@ -534,22 +576,67 @@ bool CoverSheet::writeTabRow()
     return lclTabs.UpdateCurrentRow() || tabFailed(lclTabs.lastError());
 }
 
-qint32 CoverSheet::tabWork(const std::function<bool()> &work)
+QList<qint32> CoverSheet::heldTabIds()
 {
-    lclError = {};
+    QList<qint32> ids;
+    for (lclTabs.MoveFirst(); !lclTabs.Eof(); lclTabs.MoveNext())
+        ids << tabField(QStringLiteral("RefTabId")).toInt();
+    return ids;
+}
+
+bool CoverSheet::lostRace()
+{
+    return tabFailed({ado::adErrRowChanged, QStringLiteral("The tabs were changed by another user."), {}});
+}
+
+qint32 CoverSheet::tabWork(const std::function<bool(const QList<qint32> &)> &work)
+{
+    // The tabs as this sheet last read them, which is what the window
+    // shows and what the orders given refer to.
+    const QList<clsDossierTab> before = Tabs();
+    QList<qint32> seen;
+    for (const clsDossierTab &tab : before)
+        seen << tab.TabId();
     bool done = false;
-    {
-        DbTransaction transaction(lclDbConnection);
-        done = transaction.isActive() ? work() : tabFailed({});
-        if (done && !transaction.commit())
-            done = tabFailed({ado::adErrEngine, QStringLiteral("The tabs could not be committed."), {}});
+    // Failures of the table class were shown by it; these were not.
+    bool unshown = false;
+    // A unit the engine gave up to end a deadlock is tried once more.
+    for (int attempt = 0; attempt < 2 && !done; ++attempt) {
+        lclError = {};
+        {
+            DbTransaction transaction(lclDbConnection);
+            qint32 count = 0;
+            DbError locked;
+            done = transaction.isActive() ? true : tabFailed(transaction.error());
+            // Read again under the dossier's tab lock: the work is done on
+            // the tabs as the last program left them.
+            done = done
+                && (modDossierFunctions::fncLockDossierTabs(lclDbConnection, Id(), count, &locked)
+                    || tabFailed(locked));
+            unshown = !done;
+            done = done && requeryTabs() && work(seen);
+            if (done && !transaction.commit())
+                done = tabFailed({ado::adErrEngine, QStringLiteral("The tabs could not be committed."), {}});
+        }
+        if (!done && !lclError.isLockConflict())
+            break;
     }
     // After a rollback the rows in memory no longer match the database.
     lclTabs.ReQuery();
+    const QList<clsDossierTab> after = Tabs();
+    bool differ = after.size() != before.size();
+    for (qsizetype i = 0; !differ && i < after.size(); ++i)
+        differ = after.at(i).TabId() != before.at(i).TabId()
+            || after.at(i).TabDescription() != before.at(i).TabDescription()
+            || after.at(i).Changed() != before.at(i).Changed();
+    if (differ)
+        Q_EMIT tabsChanged();
     if (done)
         return 0;
-    if (lclError.isConflict())
+    if (lclError.isConflict() || lclError.isLockConflict())
         reportConflict();
+    else if (unshown)
+        report(lclError);
     return lclError.number;
 }
 
@@ -638,13 +725,30 @@ bool CoverSheet::fncSetTabOrder(qint32 prmFrom, qint32 prmTo)
     return true;
 }
 
+qint32 CoverSheet::orderOf(qint32 prmTabId)
+{
+    for (lclTabs.MoveFirst(); !lclTabs.Eof(); lclTabs.MoveNext()) {
+        if (tabField(QStringLiteral("RefTabId")).toInt() == prmTabId)
+            return tabField(QStringLiteral("intOrder")).toInt();
+    }
+    return 0;
+}
+
 clsDossierTab CoverSheet::CreateTab(const QString &prmDescription, const QString &prmType, qint32 prmOrder)
 {
     clsDossierTab made;
-    const qint32 result = tabWork([&]() {
-        if (!fncShiftTabsUp(prmOrder))
+    const qint32 result = tabWork([&](const QList<qint32> &seen) {
+        // The new tab goes right after the tab it was asked to follow, also
+        // when another program moved that tab meanwhile.
+        qint32 order = prmOrder;
+        if (prmOrder > 1 && prmOrder - 2 < seen.size()) {
+            if (const qint32 after = orderOf(seen.at(prmOrder - 2)))
+                order = after + 1;
+        }
+        order = qBound(1, order, lclTabs.RecordCount() + 1);
+        if (!fncShiftTabsUp(order))
             return false;
-        made = fncAddRefTab(prmDescription, prmType, prmOrder);
+        made = fncAddRefTab(prmDescription, prmType, order);
         return made.TabId() != 0;
     });
     if (result != 0)
@@ -654,7 +758,7 @@ clsDossierTab CoverSheet::CreateTab(const QString &prmDescription, const QString
 
 qint32 CoverSheet::DeleteTab(qint32 prmIndex)
 {
-    return tabWork([&]() {
+    return tabWork([&](const QList<qint32> &) {
         for (lclTabs.MoveFirst(); !lclTabs.Eof(); lclTabs.MoveNext()) {
             if (tabField(QStringLiteral("RefTabId")).toInt() != prmIndex)
                 continue;
@@ -676,13 +780,17 @@ qint32 CoverSheet::DeleteTab(qint32 prmIndex)
 
 qint32 CoverSheet::MoveTab(qint32 prmCurrentOrder, qint32 prmOrder)
 {
-    const qint32 count = lclTabs.RecordCount();
     // An order no tab holds moves nothing (it would shift the others).
-    if (prmCurrentOrder < 1 || prmCurrentOrder > count)
+    if (prmCurrentOrder < 1 || prmCurrentOrder > lclTabs.RecordCount())
         return 0;
     // The tab waits in the free slot after the last while the others close
     // up and open its new place.
-    return tabWork([&]() {
+    return tabWork([&](const QList<qint32> &seen) {
+        // The orders given are those of the tabs this sheet showed: once
+        // another program has changed them, they name other places.
+        if (heldTabIds() != seen)
+            return lostRace();
+        const qint32 count = lclTabs.RecordCount();
         return fncSetTabOrder(prmCurrentOrder, count + 1) && requeryTabs() && fncShiftTabsDown(prmCurrentOrder + 1)
             && requeryTabs() && fncShiftTabsUp(prmOrder) && requeryTabs() && fncSetTabOrder(count + 1, prmOrder);
     });
@@ -690,21 +798,25 @@ qint32 CoverSheet::MoveTab(qint32 prmCurrentOrder, qint32 prmOrder)
 
 qint32 CoverSheet::RenameTab(const QString &prmDescription, qint32 prmOrder)
 {
-    return tabWork([&]() {
+    return tabWork([&](const QList<qint32> &seen) {
+        if (prmOrder < 1 || prmOrder > seen.size())
+            return true;
+        // The tab shown at that order, wherever it stands now.
+        const qint32 tabId = seen.at(prmOrder - 1);
         for (lclTabs.MoveFirst(); !lclTabs.Eof(); lclTabs.MoveNext()) {
-            if (tabField(QStringLiteral("intOrder")).toInt() != prmOrder)
+            if (tabField(QStringLiteral("RefTabId")).toInt() != tabId)
                 continue;
             QVariant description = prmDescription;
             lclTabs.SetField(QStringLiteral("TabDescription"), description);
             return writeTabRow();
         }
-        return true;
+        return lostRace();
     });
 }
 
 qint32 CoverSheet::fncSetTabChanged(qint32 prmOrder, bool prmChanged)
 {
-    return tabWork([&]() {
+    return tabWork([&](const QList<qint32> &) {
         for (lclTabs.MoveFirst(); !lclTabs.Eof(); lclTabs.MoveNext()) {
             if (tabField(QStringLiteral("RefTabId")).toInt() != prmOrder)
                 continue;

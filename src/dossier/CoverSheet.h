@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -144,6 +145,9 @@ Q_SIGNALS:
     // Rows, memo or id were replaced: the face shows them again.
     void recordShown();
     void saveVisibleChanged(bool visible);
+    // A tab operation found or left the tabs other than the sheet held them
+    // (another program changed them too): the window shows Tabs() again.
+    void tabsChanged();
 
 private:
     QString translated(const QString &text) const;
@@ -153,6 +157,9 @@ private:
     QString field(const QString &name);
     void setField(const QString &name, const QVariant &value);
     void fncShowRecord();
+    // After a save refused because another user changed the row: that
+    // user's values in the rows this user did not edit.
+    void fncShowOthersValues();
     void fncSetChanged(bool prmChanged);
     bool fncWriteRecord(bool prmNew, qint32 &prmNewId);
     bool saveIfChanged(bool *saveFailed);
@@ -170,9 +177,17 @@ private:
     bool fncShiftTabsDown(qint32 prmOrder);
     bool fncSetTabOrder(qint32 prmFrom, qint32 prmTo);
     bool writeTabRow();
-    // Runs a tab operation in one unit of work and reads the tabs again,
-    // whatever the outcome: 0, or the error number.
-    qint32 tabWork(const std::function<bool()> &work);
+    // Runs a tab operation in one unit of work, on the tabs read again
+    // under the dossier's tab lock, and reads the tabs again whatever the
+    // outcome: 0, or the error number. The work gets the RefTabIds of the
+    // tabs as the sheet held them before, in order.
+    qint32 tabWork(const std::function<bool(const QList<qint32> &)> &work);
+    QList<qint32> heldTabIds();
+    // The order of the tab of RefTabId prmTabId; 0 when it is not there.
+    qint32 orderOf(qint32 prmTabId);
+    // Another program changed the tabs so that the operation no longer
+    // means what the user asked: refused as a conflict.
+    bool lostRace();
 
     clsTranslate *lclTranslate = nullptr;
     DbConnection lclDbConnection;
@@ -185,6 +200,10 @@ private:
     QString lclDescriptionList;
     QStringList lclDossierFields;
     QList<Row> lclRows;
+    // Rows (from 1) and memo typed into since the record was last shown:
+    // a save writes these values and no others.
+    QSet<qint32> lclEditedRows;
+    bool lclMemoEdited = false;
     QString lclMemo;
     QString lclShownId;
     bool lclRecordOpened = false;

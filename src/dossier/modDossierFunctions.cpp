@@ -275,4 +275,34 @@ qint32 fncCreateDossierTabs(const DbConnection &prmDbConnection, QList<clsDossie
     return 0;
 }
 
+bool fncLockDossierTabs(const DbConnection &prmDbConnection, qint32 prmDossierReferenceId, qint32 &prmCount,
+                        DbError *prmError)
+{
+    prmCount = 0;
+    DbError error;
+    if (!prmDbConnection.lockForUnit(QStringLiteral("dossier-tabs-%1").arg(prmDossierReferenceId), &error)) {
+        failWith(error, prmError);
+        return false;
+    }
+    const RecordsetPtr rows = modData::fncOpenRecordset(
+        QStringLiteral("Select Id, intOrder from tblDossierRefTabs where DossierReferenceId = ? order by intOrder, Id"),
+        ado::adCmdText, prmDbConnection, {prmDossierReferenceId});
+    if (!rows->isOpen()) {
+        failWith(errorOf(rows, QStringLiteral("The tabs could not be read.")), prmError);
+        return false;
+    }
+    for (; !rows->Eof(); rows->MoveNext()) {
+        ++prmCount;
+        if (rows->Fields(1).Value().toInt() == prmCount && !rows->Fields(1).isNull())
+            continue;
+        const DbError renumbered = dbExecute(prmDbConnection, QStringLiteral("update tblDossierRefTabs set intOrder = ? where Id = ?"),
+                                             {prmCount, rows->Fields(0).Value()});
+        if (renumbered.isError()) {
+            failWith(renumbered, prmError);
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace modDossierFunctions

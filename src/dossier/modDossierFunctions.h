@@ -66,4 +66,14 @@ qint32 fncCreateDossierRecord(const DbConnection &prmDbConnection, const QString
 qint32 fncCreateDossierTabs(const DbConnection &prmDbConnection, QList<clsDossierTab> &prmTabs,
                             qint32 prmDossierReferenceId, const QString &prmTabType, DbError *prmError = nullptr);
 
+// Every change of a dossier's tabs begins with this, inside its unit of
+// work and before it reads the tabs: it takes the dossier's tab lock (so
+// that two programs change one dossier's tabs one after the other, each on
+// the tabs as the other left them) and numbers the tabs 1 to n again in
+// their order, should anything have left a gap or a double. The number of
+// tabs comes back in prmCount. False when the lock or the tabs could not
+// be had (*prmError says why).
+bool fncLockDossierTabs(const DbConnection &prmDbConnection, qint32 prmDossierReferenceId, qint32 &prmCount,
+                        DbError *prmError = nullptr);
+
 } // namespace modDossierFunctions

@@ -10,9 +10,11 @@
 // host hands the view one; tests hand it one that fails where they want.
 //
 // The view itself keeps the database side (rows, tree, checklist) and
-// decides the order: a file is staged beside its final place first, the
-// rows are written, the staged file is put in place, and only then is the
-// work committed; whatever fails, the file goes again.
+// decides the order: a document's file is staged in the store first, the
+// rows are written and committed, and only then does the staged file take
+// its final name. A program stopped in between leaves a staged copy that
+// recoverStore deals with the next time the store is used: put in place
+// when its row was committed, removed when it was not.
 class DocumentStore {
 public:
     virtual ~DocumentStore() = default;
@@ -34,6 +36,37 @@ public:
     // Gives the staged file its final name, never over an existing file,
     // as a plain document (no execute bit): 0 or an error number.
     virtual qint32 placeFile(const QString &prmStaged, const QString &prmTarget) = 0;
+    // Copies prmSource into the store rooted at prmRoot as the file of the
+    // document row whose DocGuid will be prmGuid (of type prmType): a
+    // hidden copy that this program holds until placeDocument or
+    // removeFile, and that recoverStore can tie to its row. 0, or an error
+    // number (nothing is left behind then).
+    virtual qint32 stageDocument(const QString &prmSource, const QString &prmRoot, const QString &prmGuid,
+                                 const QString &prmType, QString &prmStaged)
+    {
+        Q_UNUSED(prmGuid)
+        Q_UNUSED(prmType)
+        return stageFile(prmSource, prmRoot, prmStaged);
+    }
+    // Gives a staged document its final name once its row is committed.
+    // That name belongs to the row alone, so a file found under it (one
+    // that no row owns, left by an older program) is kept aside under a
+    // name of its own first, never overwritten and never in the way.
+    virtual qint32 placeDocument(const QString &prmStaged, const QString &prmTarget)
+    {
+        return placeFile(prmStaged, prmTarget);
+    }
+    // Finishes what stopped programs left in the store rooted at prmRoot:
+    // each staged document that no program holds any more is put in place
+    // when its row was committed and removed when it was not. 0, or the
+    // error number of the last copy that could not be dealt with (it stays
+    // for the next time).
+    virtual qint32 recoverStore(const QString &prmRoot, const DbConnection &prmDbConnection)
+    {
+        Q_UNUSED(prmRoot)
+        Q_UNUSED(prmDbConnection)
+        return 0;
+    }
     // Copies a file over prmTarget, whole or not at all: 0 or an error number.
     virtual qint32 copyFile(const QString &prmSource, const QString &prmTarget) = 0;
     // Removes a file; a missing one is no error.

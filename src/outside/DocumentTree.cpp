@@ -169,10 +169,10 @@ qint32 execute(const DbConnection &connection, const QString &sql, const QVarian
 
 qint32 insertWithStableId(const DbConnection &prmDbConnection, const QString &prmTable, QStringList prmColumns,
                           QVariantList prmValues, const QString &prmKeyColumn, const QString &prmGuidColumn,
-                          const QString &prmStableColumn, DbError *prmError)
+                          const QString &prmStableColumn, DbError *prmError, const QString &prmGuid)
 {
-    QString guid;
-    if (modCreateGuid::fncCreateGuid(guid) != 0) {
+    QString guid = prmGuid;
+    if (guid.isEmpty() && modCreateGuid::fncCreateGuid(guid) != 0) {
         fail({ado::adErrIllegalOperation, QStringLiteral("No new GUID could be made."), {}}, prmError);
         return 0;
     }
@@ -336,7 +336,7 @@ qint32 fncAddItem(const DbConnection &prmDbConnection, qint32 prmParentId, const
 
 qint32 fncAddDocument(const DbConnection &prmDbConnection, const QString &prmType, const QString &prmDescription,
                       qint32 prmInsertDate, qint32 prmInsertTime, const QString &prmInsertedBy, qint32 &prmDocId,
-                      DbError *prmError)
+                      DbError *prmError, const QString &prmGuid)
 {
     DbError error;
     prmDocId = insertWithStableId(prmDbConnection, QStringLiteral("tblDocument"),
@@ -344,8 +344,44 @@ qint32 fncAddDocument(const DbConnection &prmDbConnection, const QString &prmTyp
                                    QStringLiteral("Description"), QStringLiteral("ReadOnly"), QStringLiteral("Type")},
                                   {prmInsertedBy.left(255), prmInsertDate, prmInsertTime, prmDescription.left(255), 0,
                                    prmType},
-                                  QStringLiteral("Id"), QStringLiteral("DocGuid"), QStringLiteral("DocId"), &error);
+                                  QStringLiteral("Id"), QStringLiteral("DocGuid"), QStringLiteral("DocId"), &error,
+                                  prmGuid);
     return prmDocId != 0 ? 0 : fail(error, prmError);
+}
+
+qint32 fncFindDocumentByGuid(const DbConnection &prmDbConnection, const QString &prmGuid, qint32 &prmDocId,
+                             QString &prmType, qint32 &prmInsertDate, DbError *prmError)
+{
+    prmDocId = prmInsertDate = 0;
+    prmType.clear();
+    const RecordsetPtr rs = query(prmDbConnection,
+                                  QStringLiteral("select DocId, Type, InsertDate from tblDocument where DocGuid = ?"),
+                                  {prmGuid});
+    if (!rs->isOpen())
+        return fail(errorOf(rs, QStringLiteral("The document could not be read.")), prmError);
+    if (rs->Eof())
+        return 1;
+    prmDocId = rs->Fields(0).Value().toInt();
+    prmType = rs->Fields(1).Value().toString().trimmed();
+    prmInsertDate = rs->Fields(2).Value().toInt();
+    return 0;
+}
+
+qint32 fncRemoveUnplacedDocument(const DbConnection &prmDbConnection, qint32 prmDocId, qint32 prmTreeItemId,
+                                 DbError *prmError)
+{
+    DbTransaction transaction(prmDbConnection);
+    if (!transaction.isActive())
+        return fail(transaction.error(), prmError);
+    DbError error = dbExecute(prmDbConnection, QStringLiteral("delete from tblTreeItem where TreeItemId = ? and ItemId = ?"),
+                              {prmTreeItemId, prmDocId});
+    if (!error.isError())
+        error = dbExecute(prmDbConnection, QStringLiteral("delete from tblDocument where DocId = ?"), {prmDocId});
+    if (error.isError())
+        return fail(error, prmError);
+    if (!transaction.commit())
+        return fail({ado::adErrEngine, QStringLiteral("The document could not be taken back."), {}}, prmError);
+    return 0;
 }
 
 qint32 fncFindFolder(const DbConnection &prmDbConnection, qint32 prmParentId, const QString &prmDescription)

@@ -70,10 +70,22 @@ qint32 fncCountDocuments(const DbConnection &prmDbConnection, const QString &prm
 qint32 fncAddItem(const DbConnection &prmDbConnection, qint32 prmParentId, const QString &prmType,
                   qint32 prmItemId, const QString &prmDescription, qint32 &prmTreeItemId, DbError *prmError = nullptr);
 
-// Adds a document row and gives its DocId (the name of its file).
+// Adds a document row and gives its DocId (the name of its file). The row
+// carries prmGuid as its DocGuid when one is given (a new one otherwise),
+// so that a file staged before the row was made can be tied to it.
 qint32 fncAddDocument(const DbConnection &prmDbConnection, const QString &prmType, const QString &prmDescription,
                       qint32 prmInsertDate, qint32 prmInsertTime, const QString &prmInsertedBy, qint32 &prmDocId,
-                      DbError *prmError = nullptr);
+                      DbError *prmError = nullptr, const QString &prmGuid = QString());
+
+// The committed document row whose DocGuid is prmGuid: 0 with its DocId,
+// type and insert date, 1 when there is none, else the error number.
+qint32 fncFindDocumentByGuid(const DbConnection &prmDbConnection, const QString &prmGuid, qint32 &prmDocId,
+                             QString &prmType, qint32 &prmInsertDate, DbError *prmError = nullptr);
+
+// Takes back a document that was committed but whose file could not be
+// put in place: its tree item and its row, in one unit of work.
+qint32 fncRemoveUnplacedDocument(const DbConnection &prmDbConnection, qint32 prmDocId, qint32 prmTreeItemId,
+                                 DbError *prmError = nullptr);
 
 // The first folder called prmDescription (without case) right below
 // prmParentId: its TreeItemId, or 0 when there is none.
@@ -109,12 +121,13 @@ qint32 fncSetDescription(const DbConnection &prmDbConnection, qint32 prmTreeItem
 // 0, also for a key without a tree, or an error number.
 qint32 fncRemoveDocuments(const DbConnection &prmDbConnection, const QString &prmKey, DbError *prmError = nullptr);
 
-// Inserts one row with a new GUID in prmGuidColumn, reads its key back by
-// that GUID and copies the key into prmStableColumn: the key, or 0 with
-// *prmError set. The row's other values are bound, never pasted in.
+// Inserts one row with a new GUID in prmGuidColumn (prmGuid when given),
+// reads its key back by that GUID and copies the key into prmStableColumn:
+// the key, or 0 with *prmError set. The row's other values are bound,
+// never pasted in.
 qint32 insertWithStableId(const DbConnection &prmDbConnection, const QString &prmTable, QStringList prmColumns,
                           QVariantList prmValues, const QString &prmKeyColumn, const QString &prmGuidColumn,
-                          const QString &prmStableColumn, DbError *prmError);
+                          const QString &prmStableColumn, DbError *prmError, const QString &prmGuid = QString());
 
 // A lock of the whole database for work that must happen once across
 // programs (a new tree, a tab's checklist rows). On the file database the

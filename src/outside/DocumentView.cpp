@@ -219,6 +219,14 @@ qint32 DocumentView::storeRoot(QString &prmRoot)
         lclError = {ado::adErrIllegalOperation, QStringLiteral("DocumentPath in section Storage not found"), {}};
         return lclError.number;
     }
+    // The first time the view uses a store: what a stopped program left in
+    // it is finished first. What cannot be finished now waits for the next
+    // time and blocks nothing.
+    if (lclRecoveredRoot != prmRoot) {
+        lclRecoveredRoot = prmRoot;
+        if (const qint32 why = lclStore->recoverStore(prmRoot, lclDbConnection))
+            qCWarning(lcDocumentView).noquote() << "the store" << prmRoot << "was recovered in part:" << why;
+    }
     return 0;
 }
 
@@ -235,48 +243,59 @@ qint32 DocumentView::storeOne(const QString &prmSource, qint32 prmParentId, cons
     const qint32 insertTime = now.time().toString(QStringLiteral("HHmmss")).toInt();
     const QString folder = QString::number(insertDate);
     const QString type = typeOf(source);
+    QString guid;
+    if (modCreateGuid::fncCreateGuid(guid) != 0)
+        return EIO;
 
-    // The copy, the slow part, is done before the database is locked.
-    const QString typeFolder = lclStore->documentFolder(type, folder, lclDbConnection, prmRoot);
-    if (typeFolder.isEmpty())
-        return EACCES;
+    // The copy, the slow part, is done before the database is locked. It
+    // waits under the GUID its row will carry, so that whatever stops this
+    // program, the next one to use the store can tell what it belongs to.
     QString staged;
-    if (const qint32 why = lclStore->stageFile(readFrom, typeFolder, staged))
+    if (const qint32 why = lclStore->stageDocument(readFrom, prmRoot, guid, type, staged))
         return why;
 
-    QString placed;
-    auto abandon = [&](qint32 why) {
-        lclStore->removeFile(staged);
-        if (!placed.isEmpty())
-            lclStore->removeFile(placed);
-        return why;
-    };
-    DbTransaction transaction(lclDbConnection);
-    if (!transaction.isActive())
-        return abandon(ado::adErrEngine);
+    // The rows are made and committed before the file takes its name: a
+    // file never stands under a name whose row may yet be rolled back
+    // (the file database would hand that number out again). This runs
+    // outside any unit of the caller's, so the commit below is the real one.
     qint32 docId = 0;
-    DbError error;
-    if (DocumentTree::fncAddDocument(lclDbConnection, type, prmDescription, insertDate, insertTime,
-                                     lclStore->userName(), docId, &error)
-        != 0) {
-        lclError = error;
-        return abandon(error.number);
-    }
-    const QString target = lclStore->documentFileName(docId, type, folder, lclDbConnection, prmRoot);
-    if (target.isEmpty())
-        return abandon(EACCES);
-    if (const qint32 why = lclStore->placeFile(staged, target))
-        return abandon(why);
-    placed = target;
     qint32 treeItemId = 0;
-    if (DocumentTree::fncAddItem(lclDbConnection, prmParentId, prmItemType, docId, prmDescription, treeItemId, &error)
-        != 0) {
-        lclError = error;
-        return abandon(error.number);
+    {
+        DbTransaction transaction(lclDbConnection);
+        DbError error;
+        bool stored = transaction.isActive();
+        if (!stored)
+            error = transaction.error();
+        stored = stored
+            && DocumentTree::fncAddDocument(lclDbConnection, type, prmDescription, insertDate, insertTime,
+                                            lclStore->userName(), docId, &error, guid)
+                == 0
+            && DocumentTree::fncAddItem(lclDbConnection, prmParentId, prmItemType, docId, prmDescription, treeItemId,
+                                        &error)
+                == 0;
+        if (stored && !transaction.commit()) {
+            stored = false;
+            error = {ado::adErrEngine, QStringLiteral("The document could not be committed."), {}};
+        }
+        if (!stored) {
+            lclError = error.isError() ? error : DbError{ado::adErrEngine, QStringLiteral("The document could not be stored."), {}};
+            lclStore->removeFile(staged);
+            return lclError.number;
+        }
     }
-    if (!transaction.commit()) {
-        lclError = {ado::adErrEngine, QStringLiteral("The document could not be committed."), {}};
-        return abandon(lclError.number);
+
+    const QString target = lclStore->documentFileName(docId, type, folder, lclDbConnection, prmRoot);
+    const qint32 placed = target.isEmpty() ? EACCES : lclStore->placeDocument(staged, target);
+    if (placed != 0) {
+        lclError = {placed, QString::fromLocal8Bit(std::strerror(placed)), {}};
+        // The document is taken back; should even that fail, the staged
+        // copy stays with its row, and the next recovery puts it in place.
+        DbError error;
+        if (DocumentTree::fncRemoveUnplacedDocument(lclDbConnection, docId, treeItemId, &error) == 0)
+            lclStore->removeFile(staged);
+        else
+            qCWarning(lcDocumentView).noquote() << "document" << docId << "waits in" << staged << ":" << error.text();
+        return placed;
     }
     if (prmTreeItemId)
         *prmTreeItemId = treeItemId;

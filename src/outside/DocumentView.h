@@ -28,10 +28,13 @@ class clsUserAuth;
 //
 // Each document is a row of tblDocument, its file in the document store
 // (through the DocumentStore the host gives) and an item of the tab's tree.
-// Storing one is all or nothing: the file is staged beside its place, the
-// row is written, the file put in place and the tree item written in one
-// unit of work; when anything fails, the work is rolled back and the file
-// removed, so that no row is left without a file nor a file without a row.
+// Storing one is all or nothing: the file is staged in the store, the row
+// and the tree item are written and committed in one unit of work, and
+// then the file takes its name; when anything fails, the work is rolled
+// back (or the committed rows taken back) and the file removed. A program
+// stopped part-way leaves a staged copy, which the store puts in place or
+// removes the next time it is used: no file is left without a row, and no
+// row for long without its file.
 class DocumentView final : public QObject {
     Q_OBJECT
 
@@ -337,6 +340,8 @@ private:
     QString lclDossierStatus;
     QString lclDescription;
     QString lclShowCheckList;
+    // The store root whose leftovers this view has dealt with.
+    QString lclRecoveredRoot;
     qint32 lclTreeId = 0;
     qint32 lclTopItemId = 0;
     QList<DocumentTreeNode> lclItems;

@@ -223,16 +223,11 @@ void DossierSearchModel::fetchCountNow()
 qint64 DossierSearchModel::runCount()
 {
     const DossierSearchQuery::Statement statement = m_query.countStatement(m_condition);
-    QSqlQuery *query = prepared(statement.sql);
+    QSqlQuery *query = executed(statement.sql, statement.values);
     if (!query)
         return -1;
-    for (int i = 0; i < statement.values.size(); ++i)
-        query->bindValue(i, statement.values.at(i));
-    ++m_statementsRun;
     qint64 count = -1;
-    if (!query->exec()) {
-        keep({ado::adErrEngine, query->lastError().text(), query->lastError().nativeErrorCode()});
-    } else if (query->next()) {
+    if (query->next()) {
         count = query->value(0).toLongLong();
     }
     query->finish();
@@ -354,16 +349,9 @@ bool DossierSearchModel::readKeys() const
         return true;
     const DossierSearchQuery::Statement statement =
         m_query.keysStatement(m_condition, sortValueColumn(), m_descending);
-    QSqlQuery *query = prepared(statement.sql);
+    QSqlQuery *query = executed(statement.sql, statement.values);
     if (!query)
         return false;
-    for (int i = 0; i < statement.values.size(); ++i)
-        query->bindValue(i, statement.values.at(i));
-    ++m_statementsRun;
-    if (!query->exec()) {
-        keep({ado::adErrEngine, query->lastError().text(), query->lastError().nativeErrorCode()});
-        return false;
-    }
     QList<qint64> keys;
     if (countKnown())
         keys.reserve(m_count);
@@ -385,15 +373,23 @@ QVector<DossierSearchModel::RowValues> DossierSearchModel::fetchByKeys(qint64 st
     const QList<qint64> keys = m_keys.mid(start, limit);
     if (keys.isEmpty())
         return {};
-    // Not kept prepared: the statement's text holds the keys.
-    QSqlQuery query(m_connection.database());
-    query.setForwardOnly(true);
-    ++m_statementsRun;
-    if (!query.exec(m_query.rowsStatement(keys).sql)) {
+    // Not kept prepared: the statement's text holds the keys. Run once
+    // more on a connection made again, as every statement of a search.
+    const QString sql = m_query.rowsStatement(keys).sql;
+    QVector<RowValues> found;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QSqlQuery query(m_connection.database());
+        query.setForwardOnly(true);
+        ++m_statementsRun;
+        if (query.exec(sql)) {
+            found = read(query, limit);
+            break;
+        }
+        if (attempt == 0 && m_connection.noteFailure(query.lastError()))
+            continue;
         keep({ado::adErrEngine, query.lastError().text(), query.lastError().nativeErrorCode()});
         return {};
     }
-    QVector<RowValues> found = read(query, limit);
     // In the order of the keys; a dossier deleted since the keys were
     // read is left out.
     QHash<qint64, qsizetype> at;
@@ -442,21 +438,47 @@ QVector<DossierSearchModel::RowValues> DossierSearchModel::run(const DossierSear
     page.filtered = m_strategy == Strategy::Filter;
     const DossierSearchQuery::Statement statement = m_query.pageStatement(m_condition, page);
     QVector<RowValues> rows;
-    QSqlQuery *query = prepared(statement.sql);
+    QSqlQuery *query = executed(statement.sql, statement.values);
     if (!query)
         return rows;
-    for (int i = 0; i < statement.values.size(); ++i)
-        query->bindValue(i, statement.values.at(i));
-    ++m_statementsRun;
-    if (!query->exec()) {
-        keep({ado::adErrEngine, query->lastError().text(), query->lastError().nativeErrorCode()});
-        return rows;
-    }
     return read(*query, limit);
+}
+
+QSqlQuery *DossierSearchModel::executed(const QString &sql, const QVariantList &values) const
+{
+    // A search only reads: when the server dropped the connection, it is
+    // made again and the search runs once more, on statements prepared
+    // anew.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QSqlQuery *query = prepared(sql);
+        if (!query)
+            return nullptr;
+        for (int i = 0; i < values.size(); ++i)
+            query->bindValue(i, values.at(i));
+        ++m_statementsRun;
+        if (query->exec())
+            return query;
+        if (attempt == 0 && m_connection.noteFailure(query->lastError()))
+            continue;
+        keep({ado::adErrEngine, query->lastError().text(), query->lastError().nativeErrorCode()});
+        return nullptr;
+    }
+    return nullptr;
 }
 
 QSqlQuery *DossierSearchModel::prepared(const QString &sql) const
 {
+    DbError lost;
+    if (!m_connection.reconnectIfLost(&lost)) {
+        keep(lost);
+        return nullptr;
+    }
+    // Statements prepared on a connection made since are no good.
+    if (m_connection.generation() != m_preparedOn) {
+        qDeleteAll(m_statements);
+        m_statements.clear();
+        m_preparedOn = m_connection.generation();
+    }
     if (QSqlQuery *known = m_statements.value(sql))
         return known;
     if (m_connection.isNull() || !m_connection.isOpen()) {
@@ -466,6 +488,7 @@ QSqlQuery *DossierSearchModel::prepared(const QString &sql) const
     auto *query = new QSqlQuery(m_connection.database());
     query->setForwardOnly(true);
     if (!query->prepare(sql)) {
+        m_connection.noteFailure(query->lastError());
         keep({ado::adErrEngine, query->lastError().text(), query->lastError().nativeErrorCode()});
         delete query;
         return nullptr;

@@ -136,6 +136,9 @@ private:
     QVector<RowValues> fetchByKeys(qint64 start, qint64 limit) const;
     QVector<RowValues> read(QSqlQuery &query, qint64 expected) const;
     QSqlQuery *prepared(const QString &sql) const;
+    // The statement prepared, bound and run: the query to read, or null
+    // (the error kept).
+    QSqlQuery *executed(const QString &sql, const QVariantList &values) const;
     void keep(const DbError &error) const;
     int sortValueColumn() const;
 
@@ -168,4 +171,6 @@ private:
     // Prepared statements of the current result, by their text; they go
     // before the connection does.
     mutable QHash<QString, QSqlQuery *> m_statements;
+    // The connection's generation the statements were prepared on.
+    mutable quint64 m_preparedOn = 0;
 };

@@ -8,7 +8,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLoggingCategory>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QSysInfo>
 
 #include <cerrno>
@@ -52,6 +55,145 @@ int writeAll(int fd, const char *data, ssize_t size)
     return 0;
 }
 
+// The hidden working files this process is writing: each is held open,
+// with a lock on it, from its making until it is put in place or removed,
+// so that a sweep by any program (this one included) leaves it alone. A
+// program that stops, however it stops, lets go of its locks.
+struct HeldFiles {
+    QMutex mutex;
+    QHash<QString, int> descriptors;
+};
+
+HeldFiles &heldFiles()
+{
+    static HeldFiles files;
+    return files;
+}
+
+void keepHeld(const QString &path, int fd)
+{
+    HeldFiles &files = heldFiles();
+    const QMutexLocker locker(&files.mutex);
+    if (const int old = files.descriptors.value(path, -1); old >= 0)
+        ::close(old);
+    files.descriptors.insert(path, fd);
+}
+
+bool isHeldHere(const QString &path)
+{
+    HeldFiles &files = heldFiles();
+    const QMutexLocker locker(&files.mutex);
+    return files.descriptors.contains(path);
+}
+
+// A lock on the whole file, owned by the open file (not the process), so
+// that it conflicts with a second open of the same file in this process
+// too: 0, EWOULDBLOCK when another holds one, or the error.
+int lockWhole(int fd, bool exclusive)
+{
+    struct flock lock {};
+    lock.l_type = short(exclusive ? F_WRLCK : F_RDLCK);
+    lock.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_OFD_SETLK, &lock) == 0)
+        return 0;
+    if (errno == EAGAIN || errno == EACCES)
+        return EWOULDBLOCK;
+    if (errno != EINVAL)
+        return errno;
+    // A kernel without locks of the open file: whole-file locks do the same.
+    if (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0)
+        return 0;
+    return errno == EWOULDBLOCK ? EWOULDBLOCK : errno;
+}
+
+// Whether fd is the file that path names now.
+bool isSameFile(int fd, const QByteArray &path)
+{
+    struct stat mine {};
+    struct stat named {};
+    return ::fstat(fd, &mine) == 0 && ::lstat(path.constData(), &named) == 0 && mine.st_dev == named.st_dev
+        && mine.st_ino == named.st_ino;
+}
+
+int renameInPlace(const QByteArray &from, const QByteArray &to, bool replace)
+{
+    if (replace)
+        return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system without the no-replace rename: a hard link also fails
+    // on an existing name, and never replaces it.
+    if (::link(from.constData(), to.constData()) != 0)
+        return errno;
+    ::unlink(from.constData());
+    return 0;
+}
+
+void discardHeld(const QString &path);
+
+void rekeyHeld(const QString &from, const QString &to)
+{
+    HeldFiles &files = heldFiles();
+    const QMutexLocker locker(&files.mutex);
+    const int fd = files.descriptors.take(from);
+    files.descriptors.insert(to, fd);
+}
+
+// Makes the hidden file folder/.archivon-<name> (a new random name when
+// name is empty), exclusively and held: its descriptor, open for writing,
+// or -1 with errno set.
+int makeHeld(const QString &folder, const QString &name, QString &path)
+{
+    if (!name.isEmpty()) {
+        // Made under a random name and held first, then given its name: a
+        // file under a name that tells what it is for is never one that a
+        // sweep or a recovery could take for a leftover.
+        QString random;
+        const int fd = makeHeld(folder, QString(), random);
+        if (fd < 0)
+            return -1;
+        const QString named = folder + QLatin1Char('/') + hiddenPrefix() + name;
+        if (const int why = renameInPlace(native(random), native(named), false)) {
+            discardHeld(random);
+            errno = why;
+            return -1;
+        }
+        rekeyHeld(random, named);
+        path = named;
+        return fd;
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QByteArray file = native(folder + QLatin1Char('/') + hiddenPrefix() + QStringLiteral("XXXXXX"));
+        const int fd = ::mkostemp(file.data(), O_CLOEXEC);
+        if (fd < 0)
+            return -1;
+        // A sweep may take the new file between its making and its lock:
+        // then it is the sweep's to remove, and another name is made.
+        const int why = lockWhole(fd, true);
+        if (why == 0 && isSameFile(fd, file)) {
+            path = QFile::decodeName(file);
+            keepHeld(path, fd);
+            return fd;
+        }
+        ::close(fd);
+        if (why != 0 && why != EWOULDBLOCK) {
+            ::unlink(file.constData());
+            errno = why;
+            return -1;
+        }
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+void discardHeld(const QString &path)
+{
+    ::unlink(native(path).constData());
+    releaseHiddenFile(path);
+}
+
 // Moves a file or folder; across file systems a file is copied beside the
 // target first, so the target appears whole or not at all.
 int moveFile(const QString &source, const QString &target, bool replace)
@@ -66,7 +208,7 @@ int moveFile(const QString &source, const QString &target, bool replace)
     if ((why = copyBeside(source, target, temporary)) != 0)
         return why;
     if ((why = placeFile(temporary, target, replace)) != 0) {
-        ::unlink(native(temporary).constData());
+        discardHeld(temporary);
         return why;
     }
     return ::unlink(native(source).constData()) == 0 ? 0 : errno;
@@ -205,6 +347,29 @@ int ownFolderInstead(const QString &expected, QString &prmFolder)
 
 int copyBeside(const QString &prmSource, const QString &prmTarget, QString &prmTemporary)
 {
+    return copyToHiddenFile(prmSource, QFileInfo(prmTarget).absolutePath(), QString(), prmTemporary);
+}
+
+QString hiddenPrefix()
+{
+    return QStringLiteral(".archivon-");
+}
+
+int createHiddenFile(const QString &prmFolder, const QString &prmName, QString &prmPath)
+{
+    if (prmName.contains(QLatin1Char('/')))
+        return EINVAL;
+    QString path;
+    if (makeHeld(prmFolder, prmName, path) < 0)
+        return errno;
+    prmPath = path;
+    return 0;
+}
+
+int copyToHiddenFile(const QString &prmSource, const QString &prmFolder, const QString &prmName, QString &prmPath)
+{
+    if (prmName.contains(QLatin1Char('/')))
+        return EINVAL;
     // Never waits on the way in: a pipe or a device is refused below, not
     // read until something writes into it.
     const int in = ::open(native(prmSource).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -216,8 +381,8 @@ int copyBeside(const QString &prmSource, const QString &prmTarget, QString &prmT
         ::close(in);
         return why;
     }
-    QByteArray name = native(QFileInfo(prmTarget).absolutePath() + QStringLiteral("/.archivon-XXXXXX"));
-    const int out = ::mkstemp(name.data());
+    QString path;
+    const int out = makeHeld(prmFolder, prmName, path);
     if (out < 0) {
         why = errno;
         ::close(in);
@@ -242,14 +407,68 @@ int copyBeside(const QString &prmSource, const QString &prmTarget, QString &prmT
     if (why == 0 && ::fsync(out) != 0)
         why = errno;
     ::close(in);
-    if (::close(out) != 0 && why == 0)
-        why = errno;
     if (why != 0) {
-        ::unlink(name.constData());
+        discardHeld(path);
         return why;
     }
-    prmTemporary = QFile::decodeName(name);
+    // The descriptor stays open, and the file held, until it is placed or
+    // removed.
+    prmPath = path;
     return 0;
+}
+
+int holdHiddenFile(const QString &prmPath)
+{
+    if (isHeldHere(prmPath))
+        return EWOULDBLOCK;
+    const QByteArray name = native(prmPath);
+    // Read-only: a finished copy may carry its source's read-only modes.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    struct stat st {};
+    int why = ::fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EINVAL;
+    if (why == 0)
+        why = lockWhole(fd, false);
+    // Taken after the lock: the name may have gone to another file since.
+    if (why == 0 && !isSameFile(fd, name))
+        why = ENOENT;
+    if (why != 0) {
+        ::close(fd);
+        return why;
+    }
+    keepHeld(prmPath, fd);
+    return 0;
+}
+
+void releaseHiddenFile(const QString &prmPath)
+{
+    HeldFiles &files = heldFiles();
+    const QMutexLocker locker(&files.mutex);
+    const int fd = files.descriptors.take(prmPath);
+    if (fd > 0)
+        ::close(fd);
+}
+
+qint32 fncSweepHiddenFiles(const QString &prmFolder)
+{
+    qint32 removed = 0;
+    if (prmFolder.isEmpty())
+        return 0;
+    const QDir folder(prmFolder);
+    const QStringList names =
+        folder.entryList({hiddenPrefix() + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QString &name : names) {
+        const QString path = folder.filePath(name);
+        // Left alone while a program holds it: it is still being written,
+        // or waits for its unit of work.
+        if (holdHiddenFile(path) != 0)
+            continue;
+        if (::unlink(native(path).constData()) == 0)
+            ++removed;
+        releaseHiddenFile(path);
+    }
+    return removed;
 }
 
 bool isPlainExtension(const QString &prmExtension)
@@ -288,22 +507,14 @@ bool isInsideFolder(const QString &prmPath, const QString &prmFolder)
     return path.startsWith(folder == QLatin1String("/") ? folder : folder + QLatin1Char('/'));
 }
 
+
 int placeFile(const QString &prmTemporary, const QString &prmTarget, bool prmReplace)
 {
-    const QByteArray from = native(prmTemporary);
-    const QByteArray to = native(prmTarget);
-    if (prmReplace)
-        return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return errno;
-    // A file system without the no-replace rename: a hard link also fails
-    // on an existing name, and never replaces it.
-    if (::link(from.constData(), to.constData()) != 0)
-        return errno;
-    ::unlink(from.constData());
-    return 0;
+    const int why = renameInPlace(native(prmTemporary), native(prmTarget), prmReplace);
+    // In place, the file is finished: nobody sweeps it any more.
+    if (why == 0)
+        releaseHiddenFile(prmTemporary);
+    return why;
 }
 
 qint32 fncCopyFile(const QString &prmSource, const QString &prmTarget, bool prmOverwrite)
@@ -316,7 +527,7 @@ qint32 fncCopyFile(const QString &prmSource, const QString &prmTarget, bool prmO
     if (copyBeside(prmSource, prmTarget, temporary) != 0)
         return 0;
     if (placeFile(temporary, prmTarget, prmOverwrite) != 0) {
-        ::unlink(native(temporary).constData());
+        discardHeld(temporary);
         return 0;
     }
     return 1;
@@ -341,13 +552,16 @@ qint32 fncDeleteFile(const QString &prmFile)
 {
     if (prmFile.isEmpty())
         return 0;
-    return ::unlink(native(prmFile).constData()) == 0 ? 1 : 0;
+    const bool deleted = ::unlink(native(prmFile).constData()) == 0;
+    releaseHiddenFile(prmFile);
+    return deleted ? 1 : 0;
 }
 
 qint32 fncDeleteFileIfExists(const QString &prmFile)
 {
     if (fncFileExists(prmFile))
         ::unlink(native(prmFile).constData());
+    releaseHiddenFile(prmFile);
     return 0;
 }
 
@@ -389,6 +603,9 @@ qint32 fncGetTempPath(QString &prmPath)
         return why;
     }
     prmPath = folder + QLatin1Char('/');
+    // Copies that a stopped program left half-written go, those that a
+    // running program is writing stay.
+    fncSweepHiddenFiles(folder);
     return 0;
 }
 

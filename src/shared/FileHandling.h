@@ -64,7 +64,8 @@ qint32 fncGetTempFile(QString &prmFileName, const QString &prmExtension);
 // folder of a unique name beside it ("Archivon-<uid>-XXXXXX"), which the
 // log names and the user's cache folder remembers, so that every program
 // of the user goes on finding the same one. The main program, the
-// automation library and the add-in all find it here.
+// automation library and the add-in all find it here. Hidden working files
+// that a stopped program left in it are swept each time.
 qint32 fncGetTempPath(QString &prmPath);
 
 // Moves (FO_MOVE) or renames (FO_RENAME) a file, replacing an existing
@@ -82,11 +83,36 @@ QString fncGetParentFolder(const QString &prmPath, bool *prmOk = nullptr);
 // "_" and "-" only.
 bool isPlainExtension(const QString &prmExtension);
 
+// Hidden working files. A file that is on its way to its place (a copy
+// beside its target, a document waiting for its row, a TIFF being
+// extended) is written under a hidden name that begins with hiddenPrefix()
+// and is held by the program writing it: open, with a lock on it, from its
+// making until placeFile puts it in place or a delete function removes it.
+// A program that stops, however it stops, lets go of what it held, so
+// that fncSweepHiddenFiles can tell a leftover from a file being written.
+QString hiddenPrefix();
+
 // Copies a regular file into a new file beside prmTarget (in its folder),
 // under a hidden name nobody else uses, and gives that name: 0, or the
 // error number (nothing is left behind then). The new file has the
-// source's read and write bits and no others.
+// source's read and write bits and no others, and is held (see above).
 int copyBeside(const QString &prmSource, const QString &prmTarget, QString &prmTemporary);
+// The same into prmFolder under the hidden name hiddenPrefix() + prmName
+// (a new random name when prmName is empty); EEXIST when that name is
+// taken.
+int copyToHiddenFile(const QString &prmSource, const QString &prmFolder, const QString &prmName, QString &prmPath);
+// A new, empty hidden file in prmFolder, named as above, held: 0, or the
+// error number.
+int createHiddenFile(const QString &prmFolder, const QString &prmName, QString &prmPath);
+// Takes hold of a hidden file that another program left: 0 when this
+// program holds it now, EWOULDBLOCK while a program (this one too) holds
+// it, or the error number (ENOENT when it is gone).
+int holdHiddenFile(const QString &prmPath);
+// Lets go of a held file without removing it.
+void releaseHiddenFile(const QString &prmPath);
+// Removes the hidden working files in prmFolder that no program holds:
+// copies a stopped program left. The number removed.
+qint32 fncSweepHiddenFiles(const QString &prmFolder);
 
 // The path of a file named prmName right inside prmFolder, with the name
 // made safe by SimpelFunc::fncSafeFileName and cut to what the file system
@@ -104,7 +130,8 @@ bool isInsideFolder(const QString &prmPath, const QString &prmFolder);
 
 // Puts the finished file at prmTemporary in the place of prmTarget, in one
 // step: renamed over it when prmReplace, else only when prmTarget does not
-// exist. 0, or the error number (EEXIST for a target that exists).
+// exist. 0, or the error number (EEXIST for a target that exists). A held
+// file is let go once it is in place.
 int placeFile(const QString &prmTemporary, const QString &prmTarget, bool prmReplace);
 
 } // namespace FileHandling

@@ -187,20 +187,19 @@ using PageWriter = std::function<int(TIFF *, Messages &, QString *)>;
 int withWorkingCopy(const QString &target, const PageWriter &write, QString *error)
 {
     const QFileInfo info(target);
-    QByteArray name = QFile::encodeName(info.absolutePath() + QStringLiteral("/.archivon-XXXXXX"));
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0)
-        return fail(error, errno, QStringLiteral("%1: %2").arg(target, QString::fromLocal8Bit(std::strerror(errno))));
-    ::close(fd);
-    const QString working = QFile::decodeName(name);
+    // The working copy is held while it is written, so that a sweep of
+    // its folder leaves it alone.
+    const bool extend = info.isFile() && info.size() > 0;
+    QString working;
+    const int made = extend ? FileHandling::copyBeside(target, target, working)
+                            : FileHandling::createHiddenFile(info.absolutePath(), QString(), working);
+    if (made != 0)
+        return fail(error, made, QStringLiteral("%1: %2").arg(target, QString::fromLocal8Bit(std::strerror(made))));
     auto discard = [&working](int number) {
-        ::unlink(QFile::encodeName(working).constData());
+        FileHandling::fncDeleteFile(working);
         return number;
     };
 
-    const bool extend = info.isFile() && info.size() > 0;
-    if (extend && FileHandling::fncCopyFile(target, working, true) != 1)
-        return discard(fail(error, EIO, QStringLiteral("%1: the file could not be copied").arg(target)));
     Messages messages;
     TIFF *tif = openTiff(working, extend ? "a" : "w", messages);
     if (!tif)

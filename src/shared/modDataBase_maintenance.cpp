@@ -111,6 +111,7 @@ public:
     {
         if (m_error.isError())
             return m_error;
+        callStatementHook(sql);
         QSqlQuery query(QSqlDatabase::database(m_name, false));
         bool ok = query.prepare(sql);
         for (const QVariant &value : values)
@@ -192,26 +193,46 @@ void removeLeftovers(const DbFile &file)
 // Has the engine write a copy of source to a fresh file, checks the copy,
 // gives it the source's permissions and only then puts it at target: a
 // copy that fails never takes a name.
-DbError copyDatabase(const DbFile &file, const QString &source, const QString &target, bool replace)
+// The checked copy of source in a work folder of its own, not yet under
+// any name of the database's.
+struct PendingCopy {
+    std::unique_ptr<QTemporaryDir> work;
+    QString path;
+};
+
+DbError makeCopy(const DbFile &file, const QString &source, PendingCopy &copy)
 {
     DbError error;
-    const std::unique_ptr<QTemporaryDir> work = workFolder(file, &error);
-    if (!work)
+    copy.work = workFolder(file, &error);
+    if (!copy.work)
         return error;
-    const QString fresh = work->filePath(QStringLiteral("copy"));
+    copy.path = copy.work->filePath(QStringLiteral("copy"));
     {
         ScratchDb db(source);
-        if (error = db.run(QStringLiteral("VACUUM INTO ?"), {fresh}); error.isError())
+        if (error = db.run(QStringLiteral("VACUUM INTO ?"), {copy.path}); error.isError())
             return error;
     }
-    if (error = checkDatabase(fresh); error.isError())
+    if (error = checkDatabase(copy.path); error.isError())
         return error;
-    QFile::setPermissions(fresh, QFile::permissions(source)
-                                     & ~(QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup
-                                         | QFileDevice::ExeOther));
-    if (const int why = FileHandling::placeFile(fresh, target, replace))
+    QFile::setPermissions(copy.path, QFile::permissions(source)
+                                         & ~(QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup
+                                             | QFileDevice::ExeOther));
+    return {};
+}
+
+DbError placeCopy(const PendingCopy &copy, const QString &target, bool replace)
+{
+    if (const int why = FileHandling::placeFile(copy.path, target, replace))
         return fileError(why, target);
     return {};
+}
+
+DbError copyDatabase(const DbFile &file, const QString &source, const QString &target, bool replace)
+{
+    PendingCopy copy;
+    if (DbError error = makeCopy(file, source, copy); error.isError())
+        return error;
+    return placeCopy(copy, target, replace);
 }
 
 // Keeps a second name for a file under a name no other file has: first
@@ -289,20 +310,17 @@ DbError repairDatabase(const DbFile &file, const QDate &today)
     return {};
 }
 
-// Keeps the newest kBackupsKept dated backups that pass the integrity
-// check and deletes the older good ones. A backup counts only once it has
-// passed the check: a damaged one is put aside under a name that no longer
-// reads as a dated backup (stem, date, "Corrupt"), so that it neither takes
-// the place of a good one nor is ever restored.
-void pruneBackups(const DbFile &file)
+// A dated backup beside the database: its day and its path.
+struct Backup {
+    QDate day;
+    QString path;
+};
+
+QList<Backup> datedBackups(const DbFile &file)
 {
     const QRegularExpression dated(QStringLiteral("^%1(\\d{8})%2$")
                                        .arg(QRegularExpression::escape(file.stem),
                                             QRegularExpression::escape(file.extension)));
-    struct Backup {
-        QDate day;
-        QString path;
-    };
     QList<Backup> backups;
     const QDir folder(file.folder);
     for (const QString &name : folder.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name)) {
@@ -313,6 +331,17 @@ void pruneBackups(const DbFile &file)
         if (day.isValid())
             backups.append({day, folder.filePath(name)});
     }
+    return backups;
+}
+
+// Keeps the newest prmKept dated backups that pass the integrity check
+// and deletes the older good ones. A backup counts only once it has passed
+// the check: a damaged one is put aside under a name that no longer reads
+// as a dated backup (stem, date, "Corrupt"), so that it neither takes the
+// place of a good one nor is ever restored.
+void pruneBackups(const DbFile &file, int prmKept)
+{
+    QList<Backup> backups = datedBackups(file);
     std::sort(backups.begin(), backups.end(), [](const Backup &a, const Backup &b) { return a.day > b.day; });
     int kept = 0;
     for (const Backup &backup : backups) {
@@ -321,7 +350,7 @@ void pruneBackups(const DbFile &file)
                 + backup.day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("Corrupt");
             if (!keepAside(backup.path, base, file.extension, nullptr).isError())
                 FileHandling::fncDeleteFile(backup.path);
-        } else if (kept < kBackupsKept) {
+        } else if (kept < prmKept) {
             ++kept;
         } else {
             FileHandling::fncDeleteFile(backup.path);
@@ -383,16 +412,31 @@ qint32 fncFixDatabase(const QString &prmDbPath, const QDate &prmToday)
     if (!lock)
         return kFileError;
     removeLeftovers(file);
-    if (QFileInfo::exists(file.dated(prmToday)))
+    if (QFileInfo::exists(file.dated(prmToday))) {
+        // The day's maintenance is done, unless a run stopped between the
+        // backup and its pruning (as a program that placed the backup
+        // first could): then the pruning is finished now.
+        if (datedBackups(file).size() > kBackupsKept) {
+            Busy busy(QStringLiteral("Database compress"), QStringLiteral("Compressing database."));
+            pruneBackups(file, kBackupsKept);
+        }
         return kNothingDone;
+    }
 
     Busy busy(QStringLiteral("Database compress"), QStringLiteral("Compressing database."));
     // Repaired first, so that the day's backup is a sound copy; a file that
     // cannot be repaired gets none, and no good backup is pruned for it.
     if (repairDatabase(file, prmToday).isError())
         return kFileError;
-    const DbError backedUp = copyDatabase(file, file.path, file.dated(prmToday), false);
-    pruneBackups(file);
+    // The day's backup takes its name last, after the pruning (which keeps
+    // room for it): its name is what tells a later run that the day's
+    // maintenance is done, so a run stopped anywhere before is run again
+    // in full, pruning included.
+    PendingCopy copy;
+    DbError backedUp = makeCopy(file, file.path, copy);
+    pruneBackups(file, backedUp.isError() ? kBackupsKept : kBackupsKept - 1);
+    if (!backedUp.isError())
+        backedUp = placeCopy(copy, file.dated(prmToday), false);
     // The file is sound, so the copy failed for a reason of its own (a full
     // disk, a folder we may not write): the person must hear of it.
     if (backedUp.isError())

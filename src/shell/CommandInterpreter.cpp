@@ -37,6 +37,7 @@ bool readId(const QString &text, qint32 &id)
     return SimpelFunc::isWholeNumber(text.trimmed(), &id) && id >= 0;
 }
 
+
 } // namespace
 
 CommandInterpreter::CommandInterpreter(MainState &prmState, CommandTarget &prmTarget,
@@ -66,6 +67,13 @@ qint32 CommandInterpreter::fncHandleInputString(const QString &prmText)
                          int(prompt::OkOnly) | int(prompt::Critical), QStringLiteral("Error in ") + kProcedure);
     }
     return 0;
+}
+
+CommandInterpreter::Failure CommandInterpreter::failureOf(const DbError &error, qint32 otherwise)
+{
+    Failure failure{error.description, error.number ? error.number : otherwise};
+    failure.lockConflict = error.isLockConflict();
+    return failure;
 }
 
 CommandInterpreter::Outcome CommandInterpreter::handle(const QString &text)
@@ -182,8 +190,18 @@ CommandInterpreter::Outcome CommandInterpreter::carryOut(const Reading &reading)
         return {};
     case CommandFile::OpenOrCreateDossier:
     case CommandFile::OpenDossier:
-    case CommandFile::CreateDossier:
-        return dossierCommand(reading);
+    case CommandFile::CreateDossier: {
+        // A unit the database gave up to end a deadlock left nothing
+        // behind: it runs once more, and a second time it is the
+        // conflict it is.
+        Outcome outcome = dossierCommand(reading);
+        if (outcome && outcome->lockConflict)
+            outcome = dossierCommand(reading);
+        if (outcome && outcome->lockConflict)
+            outcome->description = tr(QStringLiteral("Dit dossier is intussen door een andere gebruiker gewijzigd. "
+                                                     "Uw wijzigingen zijn niet opgeslagen."));
+        return outcome;
+    }
     default:
         break;
     }
@@ -230,7 +248,7 @@ CommandInterpreter::Outcome CommandInterpreter::dossierCommand(const Reading &re
     // leaves the database as it was.
     DbTransaction unit(connection);
     if (!unit.isActive())
-        return Failure{unit.error().description, unit.error().number};
+        return failureOf(unit.error());
 
     qint32 refId = 0;
     bool found = false;
@@ -247,7 +265,7 @@ CommandInterpreter::Outcome CommandInterpreter::dossierCommand(const Reading &re
             rs = modData::fncOpenRecordset(select + QStringLiteral("DossierIdText = ?"), ado::adCmdText, connection,
                                            {type.DossierId(), reading.key});
         if (!rs->isOpen())
-            return Failure{rs->lastError().description, rs->lastError().number};
+            return failureOf(rs->lastError());
         found = !rs->Eof();
         if (found)
             refId = rs->Fields(0).Value().toInt();
@@ -267,7 +285,7 @@ CommandInterpreter::Outcome CommandInterpreter::dossierCommand(const Reading &re
             found = true;
             refId = made->Fields(QStringLiteral("RefId")).Value().toInt();
         } else if (result != 0) {
-            return Failure{error.description, error.number ? error.number : result};
+            return failureOf(error, result);
         } else {
             refId = made->Fields(QStringLiteral("RefId")).Value().toInt();
             QList<clsDossierTab> tabs;
@@ -294,7 +312,7 @@ CommandInterpreter::Outcome CommandInterpreter::dossierCommand(const Reading &re
                 }
             }
             if (modDossierFunctions::fncCreateDossierTabs(connection, tabs, refId, type.DossierType(), &error) != 0)
-                return Failure{error.description, error.number};
+                return failureOf(error);
         }
     }
     if (found && (!columns.isEmpty() || !reading.tabs.isEmpty())) {
@@ -316,7 +334,7 @@ CommandInterpreter::Outcome CommandInterpreter::dossierCommand(const Reading &re
                           .arg(assignments.join(QLatin1Char(','))),
                       values);
         if (error.isError())
-            return Failure{error.description, error.number};
+            return failureOf(error);
     }
     if (found && !reading.tabs.isEmpty()) {
         if (Outcome failed = addMissingTabs(refId, type.DossierType(), reading.tabs))
@@ -359,18 +377,22 @@ CommandInterpreter::Outcome CommandInterpreter::addMissingTabs(qint32 refId, con
                                                                const QList<CommandFile::Tab> &tabs) const
 {
     const DbConnection &connection = m_state.glbConnection;
+    // The tabs present are read under the dossier's tab lock, which the
+    // unit holds until it ends: a second command adding the same tab waits
+    // here and then finds it.
+    qint32 count = 0;
+    DbError locked;
+    if (!modDossierFunctions::fncLockDossierTabs(connection, refId, count, &locked))
+        return failureOf(locked);
     RecordsetPtr rs = modData::fncOpenRecordset(
         QStringLiteral("Select TabType, TabDescription from tblDossierRefTabs where DossierReferenceId = ?"),
         ado::adCmdText, connection, {refId});
     if (!rs->isOpen())
-        return Failure{rs->lastError().description, rs->lastError().number};
+        return failureOf(rs->lastError());
     // Tabs are compared as they are stored: with their date codes filled.
     QSet<QPair<QString, QString>> present;
-    qint32 count = 0;
-    for (; !rs->Eof(); rs->MoveNext()) {
+    for (; !rs->Eof(); rs->MoveNext())
         present.insert({rs->Fields(0).Value().toString(), rs->Fields(1).Value().toString()});
-        ++count;
-    }
     QList<clsDossierTab> missing;
     for (const CommandFile::Tab &given : tabs) {
         QString stored = given.TabDescription;
@@ -388,7 +410,7 @@ CommandInterpreter::Outcome CommandInterpreter::addMissingTabs(qint32 refId, con
         return {};
     DbError error;
     if (modDossierFunctions::fncCreateDossierTabs(connection, missing, refId, tabType, &error) != 0)
-        return Failure{error.description, error.number};
+        return failureOf(error);
     return {};
 }
 
@@ -472,7 +494,7 @@ CommandInterpreter::Outcome CommandInterpreter::loadType(const QString &typeKey,
     type.setDbConnection(m_state.glbConnection);
     const qint32 result = typeKey.isEmpty() ? 0 : type.GetType(typeKey);
     if (result == clsDossierType::kDatabaseError)
-        return Failure{type.lastError().description, type.lastError().number};
+        return failureOf(type.lastError());
     if (result != 0 || type.DossierId() == 0)
         return Failure{QStringLiteral("The dossier type \"%1\" does not exist.").arg(typeKey), kErrNotFound};
     return {};

@@ -60,8 +60,11 @@ private:
     struct Failure {
         QString description;
         qint32 number = 0;
+        // The database gave the unit up to end a deadlock.
+        bool lockConflict = false;
     };
     using Outcome = std::optional<Failure>;
+    static Failure failureOf(const DbError &error, qint32 otherwise = 0);
 
     Outcome handle(const QString &text);
     Outcome openCommandFile(const QString &path);

@@ -99,12 +99,16 @@ void ShutDown::Form_Terminate()
         m_intake->discardQueue();
     QString temp;
     if (FileHandling::fncGetTempPath(temp) == 0) {
-        // Files directly in the folder go; folders in it stay.
+        // Files directly in the folder go; folders in it stay, and so do
+        // the working copies another program of the user is writing.
         const QDir folder(temp);
         for (const QFileInfo &entry : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+            if (entry.fileName().startsWith(FileHandling::hiddenPrefix()) && !entry.isSymLink())
+                continue;
             if (entry.isFile() || entry.isSymLink())
                 FileHandling::fncDeleteFile(entry.filePath());
         }
+        FileHandling::fncSweepHiddenFiles(temp);
     }
     m_host.releaseSharedWindows();
     m_state.glbTranslate.reset();

@@ -37,6 +37,8 @@ private Q_SLOTS:
     void tableDeleteJoinsTheCallersUnit();
     void fileLockMarksOpenDatabase();
     void largeCacheSeesOtherProgramsCommits();
+    void connectionDroppedByServer_data();
+    void connectionDroppedByServer();
 };
 
 void tst_DbConnection::nestedUnits_data()
@@ -170,6 +172,76 @@ void tst_DbConnection::largeCacheSeesOtherProgramsCommits()
     QCOMPARE(count(reader, QStringLiteral("Name = 'a'")), 0);
     QCOMPARE(count(reader, QStringLiteral("Name = 'b'")), 1);
     QCOMPARE(count(reader), 201);
+}
+
+void tst_DbConnection::connectionDroppedByServer_data()
+{
+    // What the program does next after the server dropped its connection
+    // (as an idle time-out or a restart does; here a KILL of its thread).
+    QTest::addColumn<QString>("next");
+    QTest::newRow("a unit of work") << "unit";
+    QTest::newRow("a read outside a unit") << "read";
+    QTest::newRow("a write of bound values outside a unit") << "write";
+    QTest::newRow("the rest of a unit that was open") << "inside";
+}
+
+void tst_DbConnection::connectionDroppedByServer()
+{
+    QFETCH(QString, next);
+    if (TestDatabase::engineUnderTest() != DbEngine::MySql)
+        QSKIP("The file database has no server connection to drop.");
+    ScriptedPrompts prompts;
+    ARCHIVON_TEST_DATABASE(db);
+    QVERIFY(db->exec({QStringLiteral("CREATE TABLE tblItems (Id #ID, Name #TEXT)")}));
+    QString why;
+    const DbConnection program = db->openAnother(&why);
+    QVERIFY2(!program.isNull(), qPrintable(why));
+    const DbConnection server = db->connection();
+    auto dropProgram = [&]() {
+        const RecordsetPtr id = Recordset::open(program, QStringLiteral("select CONNECTION_ID()"));
+        QVERIFY(id->isOpen() && !id->Eof());
+        const DbError killed = dbExecute(server, QStringLiteral("KILL %1").arg(id->Fields(0).Value().toLongLong()));
+        QVERIFY2(!killed.isError(), qPrintable(killed.text()));
+    };
+    const quint64 generation = program.generation();
+
+    if (next == QLatin1String("inside")) {
+        // The unit fails whole: nothing of it is written, and no statement
+        // of it runs on a new connection (autocommitted, half of it would
+        // stand).
+        DbTransaction unit(program);
+        QVERIFY(unit.isActive());
+        QVERIFY(insert(program, QStringLiteral("first half")));
+        dropProgram();
+        QVERIFY(!insert(program, QStringLiteral("second half")));
+        QVERIFY(!unit.commit());
+        QCOMPARE(count(server), 0);
+        QCOMPARE(program.generation(), generation);
+    } else {
+        dropProgram();
+    }
+
+    // What comes next works, on a connection made again, and nobody is told.
+    if (next == QLatin1String("read")) {
+        QCOMPARE(count(program), 0);
+    } else if (next == QLatin1String("write")) {
+        QVERIFY(insert(program, QStringLiteral("written")));
+    } else {
+        DbTransaction unit(program);
+        QVERIFY(unit.isActive());
+        QVERIFY(insert(program, QStringLiteral("written")));
+        QVERIFY(unit.commit());
+    }
+    QCOMPARE(program.generation(), generation + 1);
+    QCOMPARE(count(server, QStringLiteral("Name = 'written'")), next == QLatin1String("read") ? 0 : 1);
+    QCOMPARE(count(program), count(server));
+    QVERIFY(prompts.shown().isEmpty());
+    // Units take the server's named locks again.
+    DbTransaction unit(program);
+    QVERIFY(unit.isActive());
+    DbError locked;
+    QVERIFY2(program.lockForUnit(QStringLiteral("after-reconnect"), &locked), qPrintable(locked.text()));
+    QVERIFY(unit.commit());
 }
 
 QTEST_APPLESS_MAIN(tst_DbConnection)

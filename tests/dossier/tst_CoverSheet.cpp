@@ -1,3 +1,5 @@
+#include "AtOnce.h"
+#include "ChildProgram.h"
 #include "CoverSheet.h"
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
@@ -6,11 +8,41 @@
 #include "modData.h"
 
 #include <QDate>
+#include <QMutex>
 #include <QtTest>
 
 namespace {
 
 const QString kShown = QStringLiteral("0;0;7800;10000;0");
+
+// Messages of programs that run at once, each in a thread of its own: all
+// are answered with their default button and noted.
+class SharedPrompts final : public PromptService {
+public:
+    SharedPrompts() { PromptService::setInstance(this); }
+    ~SharedPrompts() override { PromptService::setInstance(nullptr); }
+    int msgBox(const QString &text, int style, const QString &) override
+    {
+        const QMutexLocker locker(&m_mutex);
+        m_shown << text;
+        return prompt::defaultAnswer(style);
+    }
+    QString inputBox(const QString &, const QString &, const QString &, bool *accepted) override
+    {
+        if (accepted)
+            *accepted = false;
+        return {};
+    }
+    QStringList shown() const
+    {
+        const QMutexLocker locker(&m_mutex);
+        return m_shown;
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QStringList m_shown;
+};
 
 } // namespace
 
@@ -35,6 +67,11 @@ private Q_SLOTS:
     void tabOperationFailingPartWay_data();
     void tabOperationFailingPartWay();
     void twoSheetsOnOneDossier();
+    void twoUsersSaveOneDossier_data();
+    void twoUsersSaveOneDossier();
+    void twoProgramsOnOneDossiersTabs_data();
+    void twoProgramsOnOneDossiersTabs();
+    void tabMoveKilledPartWay();
     void dossierNotFound();
     void deleteDossier();
 
@@ -532,17 +569,209 @@ void tst_CoverSheet::twoSheetsOnOneDossier()
     // changed, and the window stays open while its save fails.
     QCOMPARE(mine->rows().first().value, QStringLiteral("Klaassen"));
     QVERIFY(mine->saveVisible());
+    // Meanwhile the other user changes a value this user never touched.
     theirs->setValue(2, QStringLiteral("2"));
     QVERIFY(theirs->fncSave());
-    m_prompts->answerNext(prompt::Yes);
-    QVERIFY(!mine->CloseObject(1, kShown));
-    QCOMPARE(mine->rows().first().value, QStringLiteral("Klaassen"));
 
-    // Saving once more, knowingly, stores the typed values.
+    // Saving once more, knowingly, stores the typed value, and only that.
     m_prompts->answerNext(prompt::Yes);
     QVERIFY(mine->CloseObject(1, kShown));
     QCOMPARE(column(refId, QStringLiteral("Value1")).toString().trimmed(), QStringLiteral("Klaassen"));
+    QCOMPARE(column(refId, QStringLiteral("Value2")).toString().trimmed(), QStringLiteral("2"));
     QCOMPARE(changed.size(), 2);
+}
+
+void tst_CoverSheet::twoUsersSaveOneDossier_data()
+{
+    // Edits as "row=value" (row "memo" for the memo), the other user's
+    // saved first; then whether this user's first save is refused, and the
+    // values stored in the end: Value1|Value2|Value3|Memo.
+    QTest::addColumn<QStringList>("theirs");
+    QTest::addColumn<QStringList>("mine");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("other user changed another row")
+        << QStringList{"2=2"} << QStringList{"1=Klaassen"} << false << "Klaassen|2|Utrecht|oud";
+    QTest::newRow("both changed one row, the other user another too")
+        << QStringList{"1=Pietersen", "3=Amsterdam"} << QStringList{"1=Klaassen"} << true << "Klaassen|1|Amsterdam|oud";
+    QTest::newRow("other user changed the memo")
+        << QStringList{"memo=hun notitie"} << QStringList{"1=Klaassen"} << false << "Klaassen|1|Utrecht|hun notitie";
+    QTest::newRow("both changed the memo, the other user a row too")
+        << QStringList{"memo=hun notitie", "2=9"} << QStringList{"memo=mijn notitie"} << true << "Jansen|9|Utrecht|mijn notitie";
+}
+
+void tst_CoverSheet::twoUsersSaveOneDossier()
+{
+    QFETCH(QStringList, theirs);
+    QFETCH(QStringList, mine);
+    QFETCH(bool, refused);
+    QFETCH(QString, stored);
+    QString why;
+    const DbConnection other = m_db->openAnother(&why);
+    QVERIFY2(other.isOpen(), qPrintable(why));
+    const qint32 refId = seedDossier({"Naam", "Nummer", "Plaats"}, {"Jansen", "1", "Utrecht"}, QStringLiteral("2;1"));
+    exec(QStringLiteral("update tblDossierReference set Memo = 'oud', UseMemo = 1 where RefId = ?"), {refId});
+    auto mySheet = sheetOf(QStringLiteral("Klant"));
+    auto theirSheet = sheetOf(QStringLiteral("Klant"), other);
+    for (CoverSheet *sheet : {mySheet.get(), theirSheet.get()}) {
+        sheet->setId(refId);
+        QCOMPARE(sheet->OpenObject(), CoverSheet::kOpened);
+    }
+    auto edit = [](CoverSheet &sheet, const QStringList &edits) {
+        for (const QString &item : edits) {
+            const QString row = item.section(QLatin1Char('='), 0, 0);
+            const QString text = item.section(QLatin1Char('='), 1);
+            if (row == QLatin1String("memo"))
+                sheet.setMemo(text);
+            else
+                sheet.setValue(row.toInt(), text);
+        }
+    };
+    edit(*theirSheet, theirs);
+    QVERIFY(theirSheet->fncSave());
+    edit(*mySheet, mine);
+
+    QCOMPARE(mySheet->fncSave(), !refused);
+    QCOMPARE(m_prompts->shown().size(), refused ? 1 : 0);
+    if (refused) {
+        // The sheet shows the other user's values where this user typed
+        // nothing, keeps what this user typed, and still counts as changed.
+        QStringList shown;
+        for (const CoverSheet::Row &row : mySheet->rows())
+            shown << row.value;
+        shown << mySheet->memo();
+        QCOMPARE(shown.join(QLatin1Char('|')), stored);
+        QVERIFY(mySheet->saveVisible());
+        QVERIFY(mySheet->fncSave());
+    }
+    QStringList values;
+    for (const char *name : {"Value1", "Value2", "Value3", "Memo"})
+        values << column(refId, QLatin1String(name)).toString().trimmed();
+    QCOMPARE(values.join(QLatin1Char('|')), stored);
+    QVERIFY(!mySheet->saveVisible());
+}
+
+void tst_CoverSheet::twoProgramsOnOneDossiersTabs_data()
+{
+    // What each of the two programs does, ten times over, on the tabs it
+    // shows (read once, when it opened the dossier, and after each of its
+    // own operations).
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::newRow("append and append") << "append" << "append";
+    QTest::newRow("delete and append") << "delete" << "append";
+    QTest::newRow("move and move") << "move" << "move";
+}
+
+void tst_CoverSheet::twoProgramsOnOneDossiersTabs()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    constexpr int kTimes = 10;
+    const qint32 refId = seedDossier({"A"}, {"a"});
+    const QList<qint32> seeded = seedTabs(refId, 12);
+    m_prompts.reset();
+    SharedPrompts prompts;
+    QList<QStringList> made(2);
+    QList<int> failures(2, 0);
+
+    runAtOnce(*m_db, 2, [&](const DbConnection &on, int program) {
+        if (on.isNull())
+            return;
+        CoverSheet sheet;
+        sheet.setDbConnection(on);
+        sheet.setDossierType(QStringLiteral("Klant"));
+        sheet.setId(refId);
+        if (sheet.OpenObject() != CoverSheet::kOpened)
+            return;
+        const QString work = program == 0 ? first : second;
+        for (int i = 0; i < kTimes; ++i) {
+            const QList<clsDossierTab> tabs = sheet.Tabs();
+            if (work == QLatin1String("append")) {
+                const QString name = QStringLiteral("P%1-%2").arg(program).arg(i);
+                if (sheet.CreateTab(name, QStringLiteral("TP"), qint32(tabs.size()) + 1).TabId() != 0)
+                    made[program] << name;
+                else
+                    ++failures[program];
+            } else if (work == QLatin1String("delete")) {
+                if (tabs.isEmpty() || sheet.DeleteTab(tabs.first().TabId()) != 0)
+                    ++failures[program];
+            } else if (sheet.MoveTab(qint32(tabs.size()), 1) != 0) {
+                ++failures[program];
+            }
+        }
+    });
+
+    // Orders 1 to n without a gap or a double, every tab once.
+    const RecordsetPtr rs = modData::fncOpenRecordset(
+        QStringLiteral("select intOrder, TabDescription, RefTabId from tblDossierRefTabs where DossierReferenceId = ? "
+                       "order by intOrder"),
+        ado::adCmdText, connection(), {refId});
+    QVERIFY(rs->isOpen());
+    QStringList names;
+    QSet<qint32> ids;
+    for (qint32 expected = 1; !rs->Eof(); rs->MoveNext(), ++expected) {
+        QCOMPARE(rs->Fields(0).Value().toInt(), expected);
+        names << rs->Fields(1).Value().toString().trimmed();
+        ids.insert(rs->Fields(2).Value().toInt());
+    }
+    QCOMPARE(qsizetype(ids.size()), names.size());
+    if (first == QLatin1String("append")) {
+        QCOMPARE(failures, (QList<int>{0, 0}));
+        QCOMPARE(names.size(), seeded.size() + 2 * kTimes);
+    } else if (first == QLatin1String("delete")) {
+        QCOMPARE(failures, (QList<int>{0, 0}));
+        QCOMPARE(names.size(), seeded.size());
+    } else {
+        QCOMPARE(names.size(), seeded.size());
+        QCOMPARE(ids, QSet<qint32>(seeded.cbegin(), seeded.cend()));
+    }
+    for (const QStringList &program : std::as_const(made)) {
+        for (const QString &name : program)
+            QCOMPARE(names.count(name), 1);
+    }
+    // A race lost is the conflict message, never the engine's own words.
+    for (const QString &text : prompts.shown())
+        QVERIFY2(text.contains(QLatin1String("andere gebruiker")), qPrintable(text));
+    m_prompts = std::make_unique<ScriptedPrompts>();
+}
+
+void tst_CoverSheet::tabMoveKilledPartWay()
+{
+    const qint32 refId = seedDossier({"A"}, {"a"});
+    seedTabs(refId, 4);
+    const QStringList before = tabsOf(refId);
+    const QString database = connection().databaseName();
+    QTemporaryDir folder;
+    const QString listing = folder.filePath(QStringLiteral("listing"));
+    const QStringList move{database, QStringLiteral("move"), QString::number(refId), QStringLiteral("4"),
+                           QStringLiteral("1")};
+    const ChildRun counted = runChild(QStringLiteral(DOSSIER_WORK_CHILD), move + QStringList{QStringLiteral("--list"), listing});
+    QCOMPARE(counted.result, QStringLiteral("0"));
+    const QStringList moved = tabsOf(refId);
+    QCOMPARE(moved.first().section(QLatin1Char(':'), 1, 1), QStringLiteral("D"));
+
+    // Killed before each statement from the dossier's tab lock on: the
+    // move is whole or not done at all, orders 1 to n, and the next
+    // program's move works.
+    const QList<qint64> points = statementNumbers(listing, QStringLiteral("Select Id, intOrder from tblDossierRefTabs"));
+    QVERIFY(points.size() >= 4);
+    for (const qint64 point : points) {
+        const ChildRun stopped = runChild(QStringLiteral(DOSSIER_WORK_CHILD),
+                                          QStringList{database, QStringLiteral("move"), QString::number(refId),
+                                                      QStringLiteral("1"), QStringLiteral("4"), QStringLiteral("--kill-before"),
+                                                      QString::number(point)});
+        const QString where = QStringLiteral("killed before statement %1").arg(point);
+        const QStringList after = tabsOf(refId);
+        QVERIFY2(after == moved || after == before, qPrintable(where + QStringLiteral(": ") + after.join(QLatin1Char(' '))));
+        auto sheet = sheetOf(QStringLiteral("Klant"));
+        sheet->setId(refId);
+        QCOMPARE(sheet->OpenObject(), CoverSheet::kOpened);
+        QCOMPARE(sheet->MoveTab(4, after == moved ? 4 : 1), 0);
+        QCOMPARE(tabsOf(refId), moved);
+        QVERIFY2(m_prompts->shown().isEmpty(), qPrintable(where));
+        Q_UNUSED(stopped)
+    }
 }
 
 void tst_CoverSheet::dossierNotFound()

@@ -41,6 +41,15 @@ public:
     {
         return failAt == QLatin1String("place") ? ENOSPC : real.placeFile(s, t);
     }
+    qint32 stageDocument(const QString &s, const QString &r, const QString &g, const QString &t, QString &staged) override
+    {
+        return failAt == QLatin1String("stage") ? EIO : real.stageDocument(s, r, g, t, staged);
+    }
+    qint32 placeDocument(const QString &s, const QString &t) override
+    {
+        return failAt == QLatin1String("place") ? ENOSPC : real.placeDocument(s, t);
+    }
+    qint32 recoverStore(const QString &r, const DbConnection &c) override { return real.recoverStore(r, c); }
     qint32 copyFile(const QString &s, const QString &t) override { return real.copyFile(s, t); }
     void removeFile(const QString &f) override { real.removeFile(f); }
     QString safePathIn(const QString &f, const QString &n) override { return real.safePathIn(f, n); }
@@ -336,7 +345,7 @@ void tst_DocumentView::failedStoreLeavesNothing_data()
     QTest::newRow("copy into the store fails") << "stage" << "";
     QTest::newRow("file cannot be put in place") << "place" << "";
     QTest::newRow("document row refused") << "" << "tblDocument";
-    QTest::newRow("tree item refused after the file is placed") << "" << "tblTreeItem";
+    QTest::newRow("tree item refused") << "" << "tblTreeItem";
 }
 
 void tst_DocumentView::failedStoreLeavesNothing()
@@ -1040,11 +1049,6 @@ void tst_DocumentView::killedActionLeavesNoHalfWork()
         QVERIFY(writeFile(next, "%PDF volgende"));
         const qint32 stored = view->AddFiles({next});
         const QString mismatch = storeMismatch();
-        if ((stored != 0 || !mismatch.isEmpty()) && action == QLatin1String("insert"))
-            QEXPECT_FAIL("insert files",
-                         "the store still puts a file under its final name before its row commits; a kill in "
-                         "between leaves the file behind until the store places files only after the commit",
-                         Abort);
         QVERIFY2(stored == 0 && mismatch.isEmpty(),
                  qPrintable(QStringLiteral("%1: next store %2; %3").arg(where).arg(stored).arg(mismatch)));
     }

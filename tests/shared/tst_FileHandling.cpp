@@ -8,7 +8,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -68,6 +70,8 @@ private Q_SLOTS:
     void safePathIn();
     void insideFolder_data();
     void insideFolder();
+    void hiddenCopiesSweptOnlyWhenNobodyHoldsThem();
+    void copyInProgressSurvivesASweep();
 
 private:
     std::unique_ptr<QTemporaryDir> m_runtime;
@@ -481,6 +485,98 @@ void tst_FileHandling::insideFolder()
         QVERIFY(writeFile(work.filePath(QString::fromLatin1(name)), "x"));
     QVERIFY(QFile::link(work.filePath(QStringLiteral("store/d.pdf")), work.filePath(QStringLiteral("tmp/link.pdf"))));
     QCOMPARE(FileHandling::isInsideFolder(work.filePath(path), work.filePath(folder)), expected);
+}
+
+namespace {
+
+// Another program that makes a hidden file in folder, holds it and waits
+// to be killed: its pid, and the file's path in *path.
+pid_t holdInAnotherProgram(const QString &folder, QString *path)
+{
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        QString made;
+        const QByteArray name =
+            FileHandling::createHiddenFile(folder, QString(), made) == 0 ? QFile::encodeName(made) : QByteArray();
+        (void)!::write(channel[1], name.constData(), size_t(name.size()));
+        ::close(channel[1]);
+        for (;;)
+            ::pause();
+    }
+    ::close(channel[1]);
+    char buffer[4096];
+    const ssize_t got = child > 0 ? ::read(channel[0], buffer, sizeof buffer) : 0;
+    ::close(channel[0]);
+    *path = got > 0 ? QFile::decodeName(QByteArray(buffer, int(got))) : QString();
+    return child;
+}
+
+} // namespace
+
+void tst_FileHandling::hiddenCopiesSweptOnlyWhenNobodyHoldsThem()
+{
+    const QString folder = m_work->path();
+    // What a killed program left: a half-written copy nobody holds.
+    const QString leftover = folder + QStringLiteral("/.archivon-Xy12Zw");
+    QVERIFY(writeFile(leftover, "half"));
+    // Held by this program, and by another one that is still running.
+    QString mine;
+    QCOMPARE(FileHandling::createHiddenFile(folder, QString(), mine), 0);
+    QVERIFY(QFileInfo(mine).fileName().startsWith(FileHandling::hiddenPrefix()));
+    QString theirs;
+    const pid_t other = holdInAnotherProgram(folder, &theirs);
+    QVERIFY(other > 0);
+    QVERIFY(QFileInfo::exists(theirs));
+    // Neither a document nor a link, however it is named, is swept.
+    QVERIFY(writeFile(folder + QStringLiteral("/brief.pdf"), "brief"));
+    QVERIFY(QFile::link(folder + QStringLiteral("/brief.pdf"), folder + QStringLiteral("/.archivon-link")));
+
+    QCOMPARE(FileHandling::fncSweepHiddenFiles(folder), 1);
+    QVERIFY(!QFileInfo::exists(leftover));
+    QVERIFY(QFileInfo::exists(mine));
+    QVERIFY(QFileInfo::exists(theirs));
+    QCOMPARE(FileHandling::holdHiddenFile(theirs), EWOULDBLOCK);
+
+    // Killed, the other program holds nothing any more.
+    QCOMPARE(::kill(other, SIGKILL), 0);
+    QCOMPARE(::waitpid(other, nullptr, 0), other);
+    QCOMPARE(FileHandling::fncSweepHiddenFiles(folder), 1);
+    QVERIFY(!QFileInfo::exists(theirs));
+    QVERIFY(QFileInfo::exists(mine));
+
+    // Removed by its maker, a held file is let go.
+    QCOMPARE(FileHandling::fncDeleteFile(mine), 1);
+    QCOMPARE(FileHandling::fncSweepHiddenFiles(folder), 0);
+    QCOMPARE(entries(folder), (QStringList{QStringLiteral(".archivon-link"), QStringLiteral("brief.pdf")}));
+
+    // The private temporary folder is swept whenever it is asked for.
+    QString temp;
+    QCOMPARE(FileHandling::fncGetTempPath(temp), 0);
+    QVERIFY(writeFile(temp + QStringLiteral(".archivon-AbCdEf"), "half"));
+    QVERIFY(writeFile(temp + QStringLiteral("command.edf"), "Command=OpenPostboxes"));
+    QCOMPARE(FileHandling::fncGetTempPath(temp), 0);
+    QCOMPARE(entries(temp), QStringList{QStringLiteral("command.edf")});
+    QVERIFY(m_prompts->shown().isEmpty());
+}
+
+void tst_FileHandling::copyInProgressSurvivesASweep()
+{
+    const QString source = m_work->filePath(QStringLiteral("bron.txt"));
+    const QString target = m_work->filePath(QStringLiteral("doel.txt"));
+    QVERIFY(writeFile(source, "inhoud"));
+    QString working;
+    QCOMPARE(FileHandling::copyBeside(source, target, working), 0);
+    // Between the copy and its placing another program sweeps the folder.
+    QCOMPARE(FileHandling::fncSweepHiddenFiles(m_work->path()), 0);
+    QCOMPARE(FileHandling::placeFile(working, target, false), 0);
+    QCOMPARE(readFile(target), QByteArray("inhoud"));
+    QCOMPARE(entries(m_work->path()), (QStringList{QStringLiteral("bron.txt"), QStringLiteral("doel.txt")}));
+    // Placed, the file is nobody's to hold any more: the name is free.
+    QCOMPARE(FileHandling::holdHiddenFile(working), ENOENT);
 }
 
 QTEST_APPLESS_MAIN(tst_FileHandling)

@@ -1,4 +1,5 @@
 #include "BusyIndicator.h"
+#include "ChildProgram.h"
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
 #include "modData.h"
@@ -111,6 +112,8 @@ private Q_SLOTS:
     void pruning_data();
     void pruning();
     void backupsGoBesideTheRealFile();
+    void dailyRunKilledAnywhereIsFinished();
+    void prunesWhatAStoppedRunLeft();
     void nameNeverMissingAndWorkFoldersCleared_data();
     void nameNeverMissingAndWorkFoldersCleared();
     void restore_data();
@@ -364,6 +367,64 @@ void tst_modDataBase_maintenance::backupsGoBesideTheRealFile()
     QCOMPARE(modDataBase::fncFixDatabase(link, kToday), 0);
     QVERIFY(isGood(dated(0)));
     QVERIFY(!QFileInfo::exists(elsewhere.filePath(QStringLiteral("Shortcut20240131.db"))));
+}
+
+void tst_modDataBase_maintenance::dailyRunKilledAnywhereIsFinished()
+{
+    const QString today = kToday.toString(QStringLiteral("yyyyMMdd"));
+    auto lay = [this] {
+        makeGood(db(), QStringLiteral("live"));
+        for (int day = 1; day <= 7; ++day)
+            makeGood(dated(day), QStringLiteral("backup"));
+    };
+    QStringList expected{QStringLiteral("ArchivonDb.db")};
+    for (int day = 0; day <= 6; ++day)
+        expected << QFileInfo(dated(day)).fileName();
+    expected.sort();
+
+    lay();
+    QTemporaryDir elsewhere;
+    const QString listing = elsewhere.filePath(QStringLiteral("listing"));
+    const ChildRun counted = runChild(QStringLiteral(MAINTENANCE_CHILD), {db(), today, QStringLiteral("--list"), listing});
+    QCOMPARE(counted.result, QStringLiteral("0"));
+    QCOMPARE(names(), expected);
+    const QList<qint64> points = statementNumbers(listing);
+    QVERIFY(points.size() >= 8);
+
+    for (const qint64 point : points) {
+        m_folder = std::make_unique<QTemporaryDir>();
+        lay();
+        const ChildRun stopped =
+            runChild(QStringLiteral(MAINTENANCE_CHILD), {db(), today, QStringLiteral("--kill-before"), QString::number(point)});
+        const QString where = QStringLiteral("killed before statement %1").arg(point);
+        QVERIFY2(stopped.killed, qPrintable(where));
+        // The next start runs the day's maintenance to its end: today's
+        // backup and the six newest, checked, nothing else.
+        const qint32 result = modDataBase::fncFixDatabase(db(), kToday);
+        QVERIFY2(result == 0 || result == modDataBase::kNothingDone, qPrintable(where));
+        QVERIFY2(names() == expected, qPrintable(where + QStringLiteral(": ") + names().join(QLatin1Char(' '))));
+        QVERIFY(isGood(dated(0)) && isGood(db()));
+        QCOMPARE(marker(db()), QStringLiteral("live"));
+    }
+    QVERIFY(m_prompts->shown().isEmpty());
+}
+
+void tst_modDataBase_maintenance::prunesWhatAStoppedRunLeft()
+{
+    // Today's backup in place, the pruning not done: as a run stopped
+    // between the two leaves it.
+    makeGood(db(), QStringLiteral("live"));
+    for (int day = 0; day <= 8; ++day)
+        makeGood(dated(day), QStringLiteral("backup"));
+    QCOMPARE(modDataBase::fncFixDatabase(db(), kToday), modDataBase::kNothingDone);
+    QStringList expected{QStringLiteral("ArchivonDb.db")};
+    for (int day = 0; day <= 6; ++day)
+        expected << QFileInfo(dated(day)).fileName();
+    expected.sort();
+    QCOMPARE(names(), expected);
+    // Done, a later run that day touches nothing.
+    QCOMPARE(modDataBase::fncFixDatabase(db(), kToday), modDataBase::kNothingDone);
+    QCOMPARE(names(), expected);
 }
 
 void tst_modDataBase_maintenance::nameNeverMissingAndWorkFoldersCleared_data()

@@ -1,3 +1,4 @@
+#include "AtOnce.h"
 #include "CommandIntake.h"
 #include "CommandInterpreter.h"
 #include "SchemaFixture.h"
@@ -37,6 +38,23 @@ public:
     }
     void openPostboxes() override { calls << QStringLiteral("postboxes"); }
     void mnuOpenDossier() override { calls << QStringLiteral("menu open"); }
+};
+
+// The messages of one program among several that run at once.
+class OwnPrompts final : public PromptService {
+public:
+    QStringList shown;
+    int msgBox(const QString &text, int style, const QString &) override
+    {
+        shown << text;
+        return prompt::defaultAnswer(style);
+    }
+    QString inputBox(const QString &, const QString &, const QString &, bool *accepted) override
+    {
+        if (accepted)
+            *accepted = false;
+        return {};
+    }
 };
 
 // A viewer that notes what it was asked, in one log for all viewers made.
@@ -85,6 +103,7 @@ private Q_SLOTS:
     void commandStrings();
     void openOrCreateWithoutKeyCreatesEveryTime();
     void createOnExistingKeyUpdatesAndAddsTabs();
+    void twoCommandsAddEachTabOnce();
     void tabsOfNewDossier_data();
     void tabsOfNewDossier();
     void openDossierFile_data();
@@ -637,6 +656,38 @@ void tst_CommandInterpreter::startUpQueueOverTheSocket()
     QCOMPARE(errors(), QStringList());
     // The copies in the temporary folder are gone too.
     QCOMPARE(intake.glbDdeQueue().size(), 0);
+}
+
+void tst_CommandInterpreter::twoCommandsAddEachTabOnce()
+{
+    // Two programs hand the same tabs to one existing dossier at the same
+    // moment, for dossier after dossier.
+    constexpr int kDossiers = 12;
+    for (int dossier = 1; dossier <= kDossiers; ++dossier) {
+        const QString key = QString::number(500 + dossier);
+        const qint32 refId = makeDossier(key);
+        QVERIFY(refId > 0);
+        const QString path = writeFile("Command=CreateDossier\r\nType=Relatie\r\nKey=" + key.toUtf8()
+                                           + "\r\nTab=Memo;Notities\r\nTab=Brief;Post in\r\n",
+                                       QStringLiteral("tabs-%1.edf").arg(dossier));
+        QVERIFY(!path.isEmpty());
+        QList<QStringList> shown(2);
+        runAtOnce(*m_db, 2, [&](const DbConnection &on, int program) {
+            if (on.isNull())
+                return;
+            MainState state;
+            state.glbConnection = on;
+            RecordingTarget target;
+            WindowFactories factories;
+            SharedWindowSet windows;
+            OwnPrompts prompts;
+            CommandInterpreter interpreter(state, target, factories, windows, prompts);
+            interpreter.fncHandleInputString(QStringLiteral("open=") + path);
+            shown[program] = prompts.shown;
+        });
+        QCOMPARE(shown, (QList<QStringList>{{}, {}}));
+        QCOMPARE(tabsOf(refId), (QStringList{"1:Dossier:Dossier", "2:Brief:Brieven", "3:Memo:Notities", "4:Brief:Post in"}));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_CommandInterpreter)

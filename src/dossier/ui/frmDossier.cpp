@@ -148,6 +148,7 @@ frmDossier::frmDossier(QWidget *parent)
 
     connect(m_cmdOptions, &QToolButton::clicked, this, &frmDossier::cmdOptions_Click);
     connect(&m_voorblad->Sheet(), &CoverSheet::Changed, this, [this]() { fncSetCaption(false); });
+    connect(&m_voorblad->Sheet(), &CoverSheet::tabsChanged, this, &frmDossier::fncSyncStripTabs);
 
     m_torMail->setBrowseMode(true);
     connect(m_torMail, &ctrlTorMail::EvPickEnded, this, [this]() { m_torMail->setBrowseMode(true); });
@@ -325,6 +326,58 @@ QString frmDossier::keyAt(int prmPosition) const
     if (prmPosition < 1 || prmPosition > m_tabStrip->count())
         return {};
     return m_tabStrip->tabData(prmPosition - 1).toString();
+}
+
+int frmDossier::positionOfKey(const QString &prmKey) const
+{
+    for (int i = 1; !prmKey.isEmpty() && i < m_tabStrip->count(); ++i) {
+        if (m_tabStrip->tabData(i).toString() == prmKey)
+            return i + 1;
+    }
+    return 0;
+}
+
+void frmDossier::fncSyncStripTabs()
+{
+    const QList<clsDossierTab> tabs = m_voorblad->Sheet().Tabs();
+    bool same = m_tabStrip->count() == tabs.size() + 1;
+    for (qsizetype k = 0; same && k < tabs.size(); ++k)
+        same = keyAt(int(k) + 2) == dossierwindow::fncTabKey(tabs.at(k).TabId())
+            && m_tabStrip->tabText(int(k) + 1) == tabs.at(k).TabDescription();
+    if (same)
+        return;
+    // The tabs as the database holds them now, another program's changes
+    // among them; the selected and the shown tab stay themselves.
+    const QString selectedKey = keyAt(selectedPosition());
+    const QString shownKey = keyAt(m_lastShownPosition);
+    const QString currentKey = keyAt(m_currentTab);
+    const int selectedBefore = selectedPosition();
+    {
+        const QSignalBlocker quiet(m_tabStrip);
+        while (m_tabStrip->count() > 1)
+            m_tabStrip->removeTab(m_tabStrip->count() - 1);
+        for (qsizetype k = 0; k < tabs.size(); ++k)
+            fncAddStripTab(int(k) + 2, tabs.at(k), text(kToolTip, {tabs.at(k).TabDescription()}));
+    }
+    if (m_lastShownPosition > 1)
+        m_lastShownPosition = positionOfKey(shownKey);
+    if (m_currentTab > 1)
+        m_currentTab = std::max(1, positionOfKey(currentKey));
+    if (selectedBefore > 1) {
+        int selected = positionOfKey(selectedKey);
+        // The tab on show is gone: the one now at its place takes over.
+        const bool gone = selected == 0;
+        if (gone)
+            selected = std::min(selectedBefore, int(m_tabStrip->count()));
+        {
+            const QSignalBlocker quiet(m_tabStrip);
+            m_tabStrip->setCurrentIndex(selected - 1);
+        }
+        if (gone) {
+            m_currentTab = selected;
+            TabStrip_Click();
+        }
+    }
 }
 
 int frmDossier::selectedPosition() const
@@ -913,13 +966,15 @@ void frmDossier::mnuAddTab_Click()
     if (type.isEmpty())
         return;
     const int current = m_currentTab > 0 ? m_currentTab : 1;
+    // The strip follows the tabs as the sheet read them back (tabsChanged).
     const clsDossierTab made = m_voorblad->Sheet().CreateTab(name, type, current);
     if (made.TabId() == 0)
         return;
-    clsDossierTab shown = made;
-    shown.setTabDescription(name);
-    fncAddStripTab(current + 1, shown, text(kToolTip, {name}));
-    m_currentTab = current + 1;
+    fncSyncStripTabs();
+    const int position = positionOfKey(dossierwindow::fncTabKey(made.TabId()));
+    if (position < 2)
+        return;
+    m_currentTab = position;
     m_voorblad->Sheet().fncSetTabChanged(made.TabId(), true);
     fncSelectTab(m_currentTab);
     mnuRenameTab_Click();
@@ -941,17 +996,35 @@ void frmDossier::mnuDelTab_Click()
         if (answer != prompt::Yes)
             return;
     }
+    // The tabs in front of the deleted one, nearest first: the nearest that
+    // is still there (another program may have deleted tabs too) is
+    // selected after it, else the cover.
+    QStringList inFront;
+    for (int p = position - 1; p >= 2; --p)
+        inFront << keyAt(p);
     if (m_voorblad->Sheet().DeleteTab(tabId) != 0)
         return;
-    {
-        const QSignalBlocker quiet(m_tabStrip);
-        m_tabStrip->removeTab(position - 1);
-        m_tabStrip->setCurrentIndex(position - 2);
-    }
     if (m_lastShownPosition == position)
         m_lastShownPosition = 0;
-    m_currentTab = position - 1;
-    fncSelectTab(m_currentTab);
+    {
+        // The cover first, so that the strip follows the tabs as the sheet
+        // read them back without opening any tab on the way.
+        const QSignalBlocker quiet(m_tabStrip);
+        m_tabStrip->setCurrentIndex(0);
+    }
+    m_currentTab = 1;
+    fncSyncStripTabs();
+    for (const QString &key : std::as_const(inFront)) {
+        if (const int found = positionOfKey(key)) {
+            m_currentTab = found;
+            break;
+        }
+    }
+    {
+        const QSignalBlocker quiet(m_tabStrip);
+        m_tabStrip->setCurrentIndex(m_currentTab - 1);
+    }
+    TabStrip_Click();
 }
 
 void frmDossier::mnuRenameTab_Click()
@@ -990,8 +1063,7 @@ qint32 frmDossier::fncEndRename()
         return 0;
     if (const qint32 why = m_voorblad->Sheet().RenameTab(name, position - 1))
         return why;
-    m_tabStrip->setTabText(position - 1, name);
-    m_tabStrip->setTabToolTip(position - 1, text(kToolTip, {name}));
+    fncSyncStripTabs();
     return 0;
 }
 
@@ -1015,24 +1087,18 @@ qint32 frmDossier::fncMoveTabBefore(qint32 prmBefore)
     if (position < 2)
         return 0;
     const dossierwindow::TabMove move = dossierwindow::fncMoveBefore(position, prmBefore);
-    if (const qint32 why = m_voorblad->Sheet().MoveTab(move.currentOrder, move.newOrder))
+    const QString movedKey = keyAt(position);
+    const qint32 why = m_voorblad->Sheet().MoveTab(move.currentOrder, move.newOrder);
+    // The strip follows the tabs as the sheet read them back, also when
+    // the move was refused because another program changed them; the
+    // shown and the selected tab move with their strip tabs.
+    fncSyncStripTabs();
+    if (why != 0)
         return why;
-    const QList<clsDossierTab> tabs = m_voorblad->Sheet().Tabs();
-    auto moved = std::find_if(tabs.cbegin(), tabs.cend(),
-                              [&](const clsDossierTab &tab) { return tab.Order() == move.newOrder; });
-    if (moved == tabs.cend())
+    const int moved = positionOfKey(movedKey);
+    if (moved < 2)
         return 0;
-    const bool wasShown = m_lastShownPosition == position;
-    {
-        const QSignalBlocker quiet(m_tabStrip);
-        m_tabStrip->removeTab(position - 1);
-        fncAddStripTab(move.newPosition, *moved, text(kToolTip, {moved->TabDescription()}));
-        m_tabStrip->setCurrentIndex(move.newPosition - 1);
-    }
-    // The shown tab moved with its strip tab; any other shown position may
-    // now hold another tab.
-    m_lastShownPosition = wasShown ? move.newPosition : 0;
-    m_currentTab = move.newPosition;
+    m_currentTab = moved;
     fncSelectTab(m_currentTab);
     return 0;
 }

@@ -214,7 +214,12 @@ private:
     void fncSetCaption(bool prmWithStatus);
     void fncAddStripTab(int prmPosition, const clsDossierTab &prmTab, const QString &prmToolTip);
     QString keyAt(int prmPosition) const;
+    // The strip position of the tab of key prmKey; 0 when none has it.
     int positionOfKey(const QString &prmKey) const;
+    // Makes the strip show the cover sheet's tabs as it last read them
+    // (another program may have changed them), keeping the selected and
+    // the shown tab.
+    void fncSyncStripTabs();
     QList<QPair<int, int>> stripTabs() const;
     bool isCoverTab(int prmPosition) const;
     bool fncQueryUnload();

@@ -4,6 +4,8 @@
 #include "FakeProcessRunner.h"
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
+#include "CoverSheet.h"
+#include "DossierWindowLogic.h"
 #include "TestDatabase.h"
 #include "Twips.h"
 #include "clsDossierType.h"
@@ -106,6 +108,7 @@ private Q_SLOTS:
     void insertAndRename_data();
     void insertAndRename();
     void moveAndDelete();
+    void stripFollowsAnotherProgramsTabs();
     void refusedCloseShowsTheTabAgain();
     void optionsByMailProgramAndRights_data();
     void optionsByMailProgramAndRights();
@@ -516,6 +519,56 @@ void tst_frmDossier::moveAndDelete()
     QVERIFY(m_prompts->shown().isEmpty());
     QVERIFY(window->frmFront()->isVisibleTo(window.get()));
     QVERIFY(storedTabs(refId).isEmpty());
+}
+
+void tst_frmDossier::stripFollowsAnotherProgramsTabs()
+{
+    const qint32 refId = makeDossier(QStringLiteral("1008"));
+    auto window = openWindow(refId);
+    QTabBar *strip = window->TabStrip();
+    QVERIFY(window->fncSelectTab(3));
+    const QString selected = strip->tabText(2);
+    const QString selectedKey = strip->tabData(2).toString();
+
+    // Another program adds a tab in front and deletes the last one.
+    QString why;
+    const DbConnection other = m_db->openAnother(&why);
+    QVERIFY2(other.isOpen(), qPrintable(why));
+    CoverSheet theirs;
+    theirs.setDbConnection(other);
+    theirs.setId(refId);
+    QCOMPARE(theirs.OpenObject(), CoverSheet::kOpened);
+    QVERIFY(theirs.CreateTab(QStringLiteral("Extra"), QStringLiteral("Corr"), 1).TabId() != 0);
+    QCOMPARE(theirs.DeleteTab(theirs.Tabs().last().TabId()), 0);
+
+    // The move this window asks for no longer means what its user saw:
+    // refused with the conflict message, and the strip shows the tabs as
+    // they are, the selected one still selected.
+    QVERIFY(window->fncMoveTabBefore(5) != 0);
+    QCOMPARE(m_prompts->shown().size(), 1);
+    QVERIFY(m_prompts->shown().first().text.contains(QLatin1String("andere gebruiker")));
+    QCOMPARE(captions(strip), storedTabs(refId));
+    QCOMPARE(captions(strip).first(), QStringLiteral("Extra"));
+    QCOMPARE(strip->tabText(window->selectedPosition() - 1), selected);
+    QCOMPARE(strip->tabData(window->glbCurrentTab() - 1).toString(), selectedKey);
+
+    // Asked again on what it shows now, the move (to the front) is made.
+    QCOMPARE(window->fncMoveTabBefore(1), 0);
+    QCOMPARE(captions(strip), storedTabs(refId));
+    QCOMPARE(captions(strip).first(), selected);
+    QCOMPARE(window->selectedPosition(), 2);
+
+    // The shown tab goes in the other program: at the next tab operation
+    // here the strip loses it and the tab now in its place is shown.
+    QCOMPARE(theirs.OpenObject(), CoverSheet::kOpened);
+    QCOMPARE(theirs.DeleteTab(dossierwindow::fncTabIdOfKey(selectedKey)), 0);
+    CoverSheet &mine = window->coverSheet()->Sheet();
+    QCOMPARE(mine.fncSetTabChanged(dossierwindow::fncTabIdOfKey(strip->tabData(2).toString()), true), 0);
+    QCOMPARE(captions(strip), storedTabs(refId));
+    QVERIFY(!captions(strip).contains(selected));
+    QCOMPARE(window->selectedPosition(), 2);
+    QCOMPARE(window->glbLastShownPosition(), 2);
+    QCOMPARE(m_prompts->shown().size(), 1);
 }
 
 void tst_frmDossier::refusedCloseShowsTheTabAgain()

@@ -1,0 +1,270 @@
+#include "ArchivonDocumentStore.h"
+#include "ChildProgram.h"
+#include "DocumentView.h"
+#include "FileHandling.h"
+#include "SchemaFixture.h"
+#include "ScriptedPrompts.h"
+#include "TestDatabase.h"
+#include "clsSettings.h"
+#include "modData.h"
+
+#include <QDirIterator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The program's document store when programs stop part-way: a store
+// killed at any step leaves no file without its row, blocks no later
+// store, and what it left is finished or removed the next time the store
+// is used.
+class tst_ArchivonDocumentStore : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void storeKilledPartWay_data();
+    void storeKilledPartWay();
+    void leftoverFileNeverBlocksAStore();
+    void copyHeldByARunningStoreStays();
+
+private:
+    DbConnection connection() const { return m_db->connection(); }
+    // The database as a child program is told it: the file, or the
+    // server database's name.
+    QString databaseArgument() const { return connection().databaseName(); }
+    std::unique_ptr<DocumentView> openView(const QString &key);
+    // Every file of the store that is no document of a committed row, and
+    // every committed row without its file; empty when the two agree.
+    QStringList mismatches();
+    QStringList staged() const;
+    qint32 count(const QString &sql, const QVariantList &values = {}) const
+    {
+        return scalar(connection(), sql, values).toInt();
+    }
+
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<QTemporaryDir> m_folder;
+    QString m_root;
+    ArchivonDocumentStore m_store;
+    std::unique_ptr<ScriptedPrompts> m_prompts;
+};
+
+namespace {
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+const QString kKey = QStringLiteral("Klant;TabId;4242");
+
+} // namespace
+
+void tst_ArchivonDocumentStore::initTestCase()
+{
+    ARCHIVON_TEST_DATABASE(db);
+    QString why;
+    QVERIFY2(bringToCurrentSchema(db->connection(), &why), qPrintable(why));
+    m_db = std::move(db);
+}
+
+void tst_ArchivonDocumentStore::init()
+{
+    QVERIFY(m_db);
+    m_prompts = std::make_unique<ScriptedPrompts>();
+    m_folder = std::make_unique<QTemporaryDir>();
+    m_root = m_folder->filePath(QStringLiteral("store"));
+    QVERIFY(QDir().mkpath(m_root));
+    QVERIFY(m_db->exec({QStringLiteral("delete from tblDocument"), QStringLiteral("delete from tblTreeItem")}));
+    clsSettings settings;
+    settings.setDbConnection(connection());
+    QVERIFY(settings.SaveSetting(QStringLiteral("Storage"), QStringLiteral("DocumentPath"), m_root));
+}
+
+void tst_ArchivonDocumentStore::cleanup()
+{
+    m_prompts.reset();
+}
+
+std::unique_ptr<DocumentView> tst_ArchivonDocumentStore::openView(const QString &key)
+{
+    auto view = std::make_unique<DocumentView>();
+    view->setDocumentStore(&m_store);
+    view->setDbConnection(connection());
+    if (view->OpenOrCreate(key, QStringLiteral("Documenten"), QString(), QString(), QString()) != 0)
+        return nullptr;
+    return view;
+}
+
+QStringList tst_ArchivonDocumentStore::staged() const
+{
+    return QDir(ArchivonDocumentStore::stagingFolder(m_root)).entryList(QDir::Files | QDir::Hidden | QDir::System);
+}
+
+QStringList tst_ArchivonDocumentStore::mismatches()
+{
+    QStringList wrong;
+    QSet<QString> rows;
+    const RecordsetPtr rs = modData::fncOpenRecordset(QStringLiteral("select DocId, Type, InsertDate from tblDocument"),
+                                                      ado::adCmdText, connection());
+    for (; rs->isOpen() && !rs->Eof(); rs->MoveNext()) {
+        const QString file = QStringLiteral("%1/%2/%3.%2")
+                                 .arg(rs->Fields(2).Value().toString(), rs->Fields(1).Value().toString().trimmed())
+                                 .arg(rs->Fields(0).Value().toInt());
+        rows.insert(file);
+        if (!QFileInfo(m_root + QLatin1Char('/') + file).isFile())
+            wrong << QStringLiteral("row without file: ") + file;
+    }
+    QDirIterator it(m_root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next().mid(m_root.size() + 1);
+        if (!rows.contains(file))
+            wrong << QStringLiteral("file without row: ") + file;
+    }
+    wrong.sort();
+    return wrong;
+}
+
+void tst_ArchivonDocumentStore::storeKilledPartWay_data()
+{
+    QTest::addColumn<QString>("killAt");
+    // Before each statement of the store's unit of work.
+    QTest::newRow("before each statement of its unit") << "";
+    QTest::newRow("after the commit, before the file takes its name") << "place-before";
+    QTest::newRow("after the file took its name") << "place-after";
+}
+
+void tst_ArchivonDocumentStore::storeKilledPartWay()
+{
+    QFETCH(QString, killAt);
+    auto first = openView(kKey);
+    QVERIFY(first);
+    const QString source = m_folder->filePath(QStringLiteral("in/scan.pdf"));
+    QVERIFY(writeFile(source, "the killed store's scan"));
+
+    QList<QStringList> kills;
+    if (killAt.isEmpty()) {
+        // The statements of one store, counted by a run that is not killed
+        // on a copy of the same start.
+        const QString listing = m_folder->filePath(QStringLiteral("listing"));
+        const ChildRun counted = runChild(QStringLiteral(DOSSIER_WORK_CHILD),
+                                          {databaseArgument(), QStringLiteral("store"), kKey, source,
+                                           QStringLiteral("--list"), listing});
+        QCOMPARE(counted.result, QStringLiteral("0"));
+        QVERIFY(mismatches().isEmpty());
+        QVERIFY(m_db->exec({QStringLiteral("delete from tblTreeItem where ItemId <> 0"),
+                            QStringLiteral("delete from tblDocument")}));
+        QVERIFY(QDir(m_root).removeRecursively() && QDir().mkpath(m_root));
+        const QList<qint64> unit =
+            statementNumbers(listing, QStringLiteral("insert into tblDocument"), QStringLiteral("update tblTreeItem"));
+        for (const qint64 n : unit)
+            kills << QStringList{QStringLiteral("--kill-before"), QString::number(n)};
+        QVERIFY2(kills.size() >= 4, qPrintable(QString::fromUtf8(readFile(listing))));
+    } else {
+        kills << QStringList{QStringLiteral("--kill-at"), killAt};
+    }
+
+    int round = 0;
+    for (const QStringList &kill : std::as_const(kills)) {
+        const QString where = kill.join(QLatin1Char(' '));
+        const ChildRun stopped = runChild(QStringLiteral(DOSSIER_WORK_CHILD),
+                                          QStringList{databaseArgument(), QStringLiteral("store"), kKey, source} + kill);
+        QVERIFY2(stopped.killed, qPrintable(where));
+
+        // The next store of the same type, in another program, succeeds;
+        // whatever the killed one left is finished or gone.
+        const QString next = m_folder->filePath(QStringLiteral("in/next-%1.pdf").arg(++round));
+        QVERIFY(writeFile(next, "the next scan " + QByteArray::number(round)));
+        auto view = openView(kKey);
+        QVERIFY(view);
+        QCOMPARE(view->AddFiles({next}), 0);
+        QVERIFY2(m_prompts->shown().isEmpty(), qPrintable(where + QStringLiteral(": ") + m_prompts->shown().value(0).text));
+        QVERIFY2(mismatches().isEmpty(), qPrintable(where + QStringLiteral(": ") + mismatches().join(QStringLiteral(", "))));
+        QVERIFY2(staged().isEmpty(), qPrintable(where + QStringLiteral(": ") + staged().join(QStringLiteral(", "))));
+
+        // The killed store's document is there whole once its unit had
+        // committed, and not at all before; every document shows its own
+        // file.
+        const qint32 killedOnes = count(QStringLiteral("select count(*) from tblDocument where InsertedBy = 'child'"));
+        QCOMPARE(killedOnes, killAt.isEmpty() ? 0 : 1);
+        const RecordsetPtr rs = modData::fncOpenRecordset(
+            QStringLiteral("select DocId, Type, InsertDate, InsertedBy, Description from tblDocument"), ado::adCmdText,
+            connection());
+        for (; rs->isOpen() && !rs->Eof(); rs->MoveNext()) {
+            const QString file = QStringLiteral("%1/%2/%3/%4.%3")
+                                     .arg(m_root, rs->Fields(2).Value().toString(), rs->Fields(1).Value().toString().trimmed())
+                                     .arg(rs->Fields(0).Value().toInt());
+            const bool killedOne = rs->Fields(3).Value().toString().trimmed() == QLatin1String("child");
+            const QByteArray content = killedOne ? QByteArray("the killed store's scan")
+                                                 : "the next scan " + rs->Fields(4).Value().toString().section(QLatin1Char('-'), 1).toUtf8();
+            QCOMPARE(readFile(file), content);
+        }
+        QVERIFY(QDir(m_root).removeRecursively() && QDir().mkpath(m_root));
+        QVERIFY(m_db->exec({QStringLiteral("delete from tblTreeItem where ItemId <> 0"),
+                            QStringLiteral("delete from tblDocument")}));
+    }
+}
+
+void tst_ArchivonDocumentStore::leftoverFileNeverBlocksAStore()
+{
+    auto view = openView(kKey);
+    QVERIFY(view);
+    const QString first = m_folder->filePath(QStringLiteral("in/eerste.pdf"));
+    QVERIFY(writeFile(first, "eerste"));
+    QCOMPARE(view->AddFiles({first}), 0);
+    const qint32 last = count(QStringLiteral("select max(DocId) from tblDocument"));
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    // Files without rows under the names the next documents will get, as
+    // an older program or a restored database leaves them.
+    QStringList strays;
+    for (qint32 id = last + 1; id <= last + 3; ++id) {
+        strays << QStringLiteral("%1/%2/pdf/%3.pdf").arg(m_root, today).arg(id);
+        QVERIFY(writeFile(strays.last(), "zonder rij"));
+    }
+
+    const QString next = m_folder->filePath(QStringLiteral("in/volgende.pdf"));
+    QVERIFY(writeFile(next, "volgende"));
+    QCOMPARE(view->AddFiles({next}), 0);
+    QVERIFY(m_prompts->shown().isEmpty());
+    const qint32 stored = count(QStringLiteral("select max(DocId) from tblDocument"));
+    const QString file = QStringLiteral("%1/%2/pdf/%3.pdf").arg(m_root, today).arg(stored);
+    QCOMPARE(readFile(file), QByteArray("volgende"));
+    // The stray that stood in its way is kept, under a name of its own.
+    const QString aside = QStringLiteral("%1/%2/pdf/%3-leftover.pdf").arg(m_root, today).arg(stored);
+    if (strays.contains(file))
+        QCOMPARE(readFile(aside), QByteArray("zonder rij"));
+}
+
+void tst_ArchivonDocumentStore::copyHeldByARunningStoreStays()
+{
+    // A program that is storing a document holds its staged copy: another
+    // program's recovery leaves it alone while it waits for its unit.
+    const QString source = m_folder->filePath(QStringLiteral("in/bezig.pdf"));
+    QVERIFY(writeFile(source, "bezig"));
+    QString staged;
+    QCOMPARE(m_store.stageDocument(source, m_root, QStringLiteral("{0A1B2C3D-0000-4000-8000-000000000001}"),
+                                   QStringLiteral("pdf"), staged),
+             0);
+    QVERIFY(QFileInfo(staged).fileName().startsWith(FileHandling::hiddenPrefix()));
+    QCOMPARE(m_store.recoverStore(m_root, connection()), 0);
+    QVERIFY(QFileInfo::exists(staged));
+
+    // Let go without a row (its program stopped before the commit): the
+    // next recovery removes it.
+    FileHandling::releaseHiddenFile(staged);
+    QCOMPARE(m_store.recoverStore(m_root, connection()), 0);
+    QVERIFY(!QFileInfo::exists(staged));
+    QVERIFY(mismatches().isEmpty());
+}
+
+QTEST_APPLESS_MAIN(tst_ArchivonDocumentStore)
+#include "tst_ArchivonDocumentStore.moc"
