@@ -168,10 +168,6 @@ DossierSearchModel::Strategy DossierSearchModel::chooseStrategy()
     others.remove(m_sortColumn);
     if (others.isEmpty())
         return Strategy::Walk;
-    if (readKeys()) {
-        m_count = m_keys.size();
-        return Strategy::Keys;
-    }
     if (!countKnown())
         m_count = runCount();
     if (!countKnown())
@@ -267,7 +263,9 @@ QVector<DossierSearchModel::RowValues> DossierSearchModel::fetchPage(qint64 prmP
 {
     const qint64 start = pageStart(prmPage);
     const qint64 size = pageRows(prmPage);
-    if (m_strategy == Strategy::Keys)
+    // The first page comes as soon as it is found; the keys of the whole
+    // result are read when the grid goes beyond it.
+    if (pagesByKeys() && (prmPage > 0 || m_keysRead) && readKeys())
         return fetchByKeys(start, size);
     if (m_strategy != Strategy::Offset) {
         // Going on from a neighbour costs a page, wherever it lies.
@@ -341,6 +339,15 @@ QVector<DossierSearchModel::RowValues> DossierSearchModel::fetchAt(qint64 offset
     if (backwards)
         std::reverse(rows.begin(), rows.end());
     return rows;
+}
+
+bool DossierSearchModel::pagesByKeys() const
+{
+    if (m_strategy == Strategy::Offset)
+        return false;
+    QSet<int> others = m_condition.columns;
+    others.remove(m_sortColumn);
+    return !others.isEmpty();
 }
 
 bool DossierSearchModel::readKeys() const

@@ -21,15 +21,16 @@
 //
 // How a page is found depends on the result. When the boxes filled are
 // on the sort column alone, the sort column's search index gives the rows
-// in order from the first on. Otherwise the keys of every match are read
-// once, in the grid's order (the engine finds them through the box's
-// index and sorts them once), which also counts them; each page then
-// reads its rows by their keys. Walking the sort column's index would
-// read every dossier of the type to test the boxes, and letting the
-// engine sort the matches for each page would sort them all again for
-// every page. Where the keys cannot be read, the count decides: many
-// matches are met soon enough by walking the sort column's index; few
-// are found through the index of the box and sorted by the engine.
+// in order from the first on. Otherwise the count decides how the first
+// page is found: many matches are met soon enough by walking the sort
+// column's index; few are found through the index of the box and sorted
+// by the engine. The pages after it come from the keys of every match,
+// read once in the grid's order when the grid first goes beyond the first
+// page (the engine finds them through the box's index and sorts them
+// once), each page then its rows by their keys: neither walking the whole
+// type to test the boxes nor sorting every match again for each page.
+// Reading the keys before the first page would make the first rows wait
+// for the whole result's sort.
 class DossierSearchModel final : public QAbstractTableModel {
     Q_OBJECT
 
@@ -110,7 +111,7 @@ Q_SIGNALS:
     void counted(qint64 count);
 
 private:
-    enum class Strategy { Walk, Filter, Offset, Keys };
+    enum class Strategy { Walk, Filter, Offset };
     using RowValues = QVector<QVariant>;
     struct PageRows {
         QVector<RowValues> rows;
@@ -132,6 +133,7 @@ private:
     QVector<RowValues> fetchAfter(const RowValues &anchor, bool backwards, qint64 limit) const;
     QVector<RowValues> fetchAt(qint64 offset, qint64 limit, bool backwards) const;
     QVector<RowValues> run(const DossierSearchQuery::Page &request, qint64 limit) const;
+    bool pagesByKeys() const;
     bool readKeys() const;
     QVector<RowValues> fetchByKeys(qint64 start, qint64 limit) const;
     QVector<RowValues> read(QSqlQuery &query, qint64 expected) const;
