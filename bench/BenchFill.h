@@ -5,6 +5,9 @@
 #include "SchemaFixture.h"
 #include "TestDatabase.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringList>
 #include <QVariantList>
 
@@ -81,6 +84,28 @@ inline bool fill(const DbConnection &connection, int dossiers, const QString &co
                  const std::function<QString(int, QVariantList &)> &row, QString *why)
 {
     return fillTable(connection, QStringLiteral("tblDossierReference"), columns, dossiers, row, why);
+}
+
+// Runs sql as the engine runs it on its own, reading every value of every
+// row: the number of rows, or -1 after saying why.
+inline qint64 readAll(const char *benchmark, const DbConnection &connection, const QString &sql,
+                      const QVariantList &values)
+{
+    QSqlQuery query(connection.database());
+    query.setForwardOnly(true);
+    query.prepare(sql);
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values.at(i));
+    if (!query.exec())
+        return fail(benchmark, query.lastError().text()), -1;
+    const int columns = query.record().count();
+    qint64 rows = 0;
+    while (query.next()) {
+        for (int i = 0; i < columns; ++i)
+            query.value(i);
+        ++rows;
+    }
+    return rows;
 }
 
 } // namespace benchfill

@@ -3,15 +3,19 @@
 // sixteenth as many dossiers, two tabs each, every tree a top item and two
 // folders, so that the tree items number about 1.4 times the documents.
 // The documents are stored day after day over 2500 days, as an office
-// stores them, each document of a day in another dossier. Measured without
-// the search's indexes and with them, side by side: one day's documents in
-// the plain grid and in dossier mode, and a description searched in every
-// document, each against the goal of 50 ms. For comparison the dossier
-// mode's former form, one walk up the tree and two look-ups per document,
-// is timed on ARCHIVON_BENCH_SAMPLES documents of the day.
+// stores them, each document of a day in another dossier. One more tab
+// files a thousand of them. Measured without the search's indexes and with
+// them, side by side, each the median of kRuns runs after one not counted:
+// one day's documents in the plain grid, a day and a month in dossier
+// mode, a description searched in every document (next to the same
+// statement the engine runs on its own) and a tab of a thousand documents
+// opened, each against its goal. For comparison the dossier mode's former
+// form, one walk up the tree and two look-ups per document, is timed on
+// ARCHIVON_BENCH_SAMPLES documents of the day.
 
 #include "BenchFill.h"
 #include "DocSearch.h"
+#include "DocumentTree.h"
 #include "SchemaFixture.h"
 #include "TestDatabase.h"
 #include "modData.h"
@@ -34,6 +38,11 @@ constexpr int kDays = 2500;
 constexpr int kStride = 7919;
 constexpr int kRuns = 5;
 constexpr double kGoalMs = 50.0;
+constexpr double kTabGoalMs = 5.0;
+constexpr int kTabDocuments = 1000;
+// The documents whose dossiers the grid works out before it shows its
+// first rows (ctrlSearchDocs::kFirstStageDocuments).
+constexpr int kFirstStage = 100;
 const QStringList kTypes{QStringLiteral("tif"), QStringLiteral("tif"), QStringLiteral("pdf"), QStringLiteral("doc"),
                          QStringLiteral("tif"), QStringLiteral("msg"), QStringLiteral("pdf"), QStringLiteral("doc"),
                          QStringLiteral("tif"), QStringLiteral("tif")};
@@ -51,6 +60,11 @@ int dayOf(int k, int documents)
 qint32 dateOf(int dayIndex)
 {
     return QDate(2000, 1, 3).addDays(dayIndex).toString(QStringLiteral("yyyyMMdd")).toInt();
+}
+
+QString bigTabKey(int tab)
+{
+    return QStringLiteral("Bench;TabId;%1").arg(tab);
 }
 
 bool fillTable(const DbConnection &connection, const QString &table, const QString &columns, int count,
@@ -125,20 +139,44 @@ bool fill(const DbConnection &connection, int documents)
                 .arg(description(k));
         }))
         return false;
-    return fillTable(connection, QStringLiteral("tblDocument"),
-                     QStringLiteral("Id, InsertedBy, InsertDate, InsertTime, Description, ReadOnly, Type, DocId"),
-                     documents, [&](int k) {
-                         return QStringLiteral("(%1, 'bench', %2, 120000, '%3', 0, '%4', %1)")
-                             .arg(k + 1)
-                             .arg(dateOf(dayOf(k, documents)))
-                             .arg(description(k), kTypes.at(k % kTypes.size()));
-                     });
+    if (!fillTable(connection, QStringLiteral("tblDocument"),
+                   QStringLiteral("Id, InsertedBy, InsertDate, InsertTime, Description, ReadOnly, Type, DocId"),
+                   documents, [&](int k) {
+                       return QStringLiteral("(%1, 'bench', %2, 120000, '%3', 0, '%4', %1)")
+                           .arg(k + 1)
+                           .arg(dateOf(dayOf(k, documents)))
+                           .arg(description(k), kTypes.at(k % kTypes.size()));
+                   }))
+        return false;
+    // The large tab: tab T + 1 of the first dossier, its top item and the
+    // first thousand documents filed in it once more.
+    const int bigTab = tabs + 1;
+    const int bigTop = firstItem + documents + 1;
+    if (!fillTable(connection, QStringLiteral("tblDossierRefTabs"),
+                   QStringLiteral("Id, DossierReferenceId, TabDescription, TabType, RefTabId"), 1,
+                   [bigTab](int) { return QStringLiteral("(%1, 1, 'Archief', 'post', %1)").arg(bigTab); })
+        || !fillTable(connection, QStringLiteral("tblDossierDbRelation"), QStringLiteral("DossierId, dbKey, DbRelId"), 1,
+                      [bigTab](int) { return QStringLiteral("(%1, '%2', %1)").arg(bigTab).arg(bigTabKey(bigTab)); })
+        || !fillTable(connection, QStringLiteral("tblDossierRelations"),
+                      QStringLiteral("Id, DossierId, Type, TreeId, RelId"), 1,
+                      [bigTab](int) { return QStringLiteral("(%1, %1, 'Tree', %1, %1)").arg(bigTab); })
+        || !fillTable(connection, QStringLiteral("tblTree"), QStringLiteral("Id, Description, TopItemId, TreeId"), 1,
+                      [bigTab, bigTop](int) {
+                          return QStringLiteral("(%1, '%2', %3, %1)").arg(bigTab).arg(bigTabKey(bigTab)).arg(bigTop);
+                      }))
+        return false;
+    return fillTable(connection, QStringLiteral("tblTreeItem"), itemColumns, kTabDocuments + 1, [&](int k) {
+        if (k == 0)
+            return QStringLiteral("(%1, 'Tree', 0, 0, 'Archief', %1)").arg(bigTop);
+        return QStringLiteral("(%1, 'Document', %2, %3, '%4', %1)").arg(bigTop + k).arg(k).arg(bigTop).arg(description(k - 1));
+    });
 }
 
-// The median of kRuns runs of work, in milliseconds; rows receives what
-// the last run found.
+// The median of kRuns runs of work after one not counted, in
+// milliseconds; rows receives what the last run found.
 double median(const std::function<int()> &work, int *rows)
 {
+    work();
     QList<double> times;
     for (int run = 0; run < kRuns; ++run) {
         QElapsedTimer timer;
@@ -153,13 +191,38 @@ double median(const std::function<int()> &work, int *rows)
 struct Figures {
     double plainDay = 0;
     double dossierDay = 0;
+    double dossierMonth = 0;
+    double dossierDayWhole = 0;
+    double dossierMonthWhole = 0;
     double description = 0;
+    double descriptionRaw = 0;
+    double tab = 0;
     int dayRows = 0;
     int dossierRows = 0;
+    int monthRows = 0;
     int descriptionRows = 0;
+    int rawRows = 0;
+    int tabRows = 0;
 };
 
-Figures measure(const DbConnection &connection, const QString &day)
+// Dossier mode as the grid shows it first: the documents found, then the
+// dossiers of the first stage of them (the rows on screen); with whole,
+// the dossiers of every document.
+int dossierMode(const DbConnection &connection, const QString &from, const QString &until, bool whole)
+{
+    using namespace DocSearch;
+    Criteria criteria;
+    criteria.fromDate = from;
+    criteria.untilDate = until;
+    QList<DocumentRow> documents;
+    fncFindDocuments(connection, criteria, fncDateRange(from, until), documents);
+    DossierRowStages stages(connection, documents, criteria);
+    QList<DossierRow> rows;
+    stages.next(whole ? int(documents.size()) : kFirstStage, rows);
+    return int(rows.size());
+}
+
+Figures measure(const DbConnection &connection, const QString &day, const QString &monthEnd, int bigTab)
 {
     using namespace DocSearch;
     Figures f;
@@ -173,15 +236,11 @@ Figures measure(const DbConnection &connection, const QString &day)
             return int(rows.size());
         },
         &f.dayRows);
-    f.dossierDay = median(
-        [&] {
-            QList<DocumentRow> documents;
-            QList<DossierRow> rows;
-            fncFindDocuments(connection, oneDay, range, documents);
-            fncDossierRows(connection, documents, oneDay, rows);
-            return int(rows.size());
-        },
-        &f.dossierRows);
+    f.dossierDay = median([&] { return dossierMode(connection, day, QString(), false); }, &f.dossierRows);
+    f.dossierMonth = median([&] { return dossierMode(connection, day, monthEnd, false); }, &f.monthRows);
+    int wholeRows = 0;
+    f.dossierDayWhole = median([&] { return dossierMode(connection, day, QString(), true); }, &wholeRows);
+    f.dossierMonthWhole = median([&] { return dossierMode(connection, day, monthEnd, true); }, &wholeRows);
     Criteria words;
     words.description = QStringLiteral("Offerte");
     f.description = median(
@@ -191,6 +250,25 @@ Figures measure(const DbConnection &connection, const QString &day)
             return int(rows.size());
         },
         &f.descriptionRows);
+    // The statement the search runs, by the engine alone.
+    const bool textIndex = modDocSearchIndexes::fncHasTextIndex(connection);
+    const Statement statement = fncDocumentQuery(words, DateRange{}, connection.engine(), textIndex);
+    f.descriptionRaw = median(
+        [&] { return int(benchfill::readAll("bench_docSearch", connection, statement.sql, statement.values)); },
+        &f.rawRows);
+    // A tab opened as the dossier window opens it: its tree found by its
+    // key, then every item read.
+    f.tab = median(
+        [&] {
+            qint32 treeId = 0, topItemId = 0;
+            QList<DocumentTreeNode> items;
+            if (DocumentTree::fncOpenOrCreate(connection, bigTabKey(bigTab), QStringLiteral("Archief"), treeId, topItemId)
+                    != 0
+                || DocumentTree::fncLoad(connection, topItemId, items) != 0)
+                fail(QStringLiteral("The large tab could not be opened."));
+            return int(items.size());
+        },
+        &f.tabRows);
     return f;
 }
 
@@ -229,10 +307,10 @@ double perDocument(const DbConnection &connection, const QString &day, int sampl
     return documents.isEmpty() ? 0 : timer.nsecsElapsed() / 1e6 / documents.size();
 }
 
-void print(const char *what, double without, double with, int rows)
+void print(const char *what, double without, double with, double goal, int rows)
 {
     std::printf("  %-36s %9.1f ms without, %7.1f ms with the indexes; %6.2f times the %.0f ms goal; %d rows\n", what,
-                without, with, with / kGoalMs, kGoalMs, rows);
+                without, with, with / goal, goal, rows);
 }
 
 } // namespace
@@ -251,25 +329,39 @@ int main()
     if (!fill(connection, documents))
         return 1;
     const double filled = timer.elapsed() / 1000.0;
-    const QString day = QDate::fromString(QString::number(dateOf(kDays / 2)), QStringLiteral("yyyyMMdd"))
-                            .toString(QStringLiteral("dd-MM-yyyy"));
+    const QDate dayDate = QDate::fromString(QString::number(dateOf(kDays / 2)), QStringLiteral("yyyyMMdd"));
+    const QString day = dayDate.toString(QStringLiteral("dd-MM-yyyy"));
+    const QString monthEnd = dayDate.addMonths(1).addDays(-1).toString(QStringLiteral("dd-MM-yyyy"));
+    const int bigTab = 2 * qMax(1, documents / kDocumentsPerDossier) + 1;
 
-    const Figures without = measure(connection, day);
+    const Figures without = measure(connection, day, monthEnd, bigTab);
     const double walkWithout = perDocument(connection, day, samples);
     timer.restart();
     const DbError indexed = modDocSearchIndexes::fncEnsureDocSearchIndexes(connection);
     if (indexed.isError())
         return fail(indexed.text()), 1;
     const double indexing = timer.elapsed() / 1000.0;
-    const Figures with = measure(connection, day);
+    const Figures with = measure(connection, day, monthEnd, bigTab);
     const double walkWith = perDocument(connection, day, samples);
 
     const qint64 items = scalar(connection, QStringLiteral("select count(*) from tblTreeItem")).toLongLong();
-    std::printf("%s, %d documents, %lld tree items (filled in %.1f s), the day %s; medians of %d runs:\n",
-                qPrintable(TestDatabase::engineName()), documents, items, filled, qPrintable(day), kRuns);
-    print("one day's documents, plain grid", without.plainDay, with.plainDay, with.dayRows);
-    print("one day's documents, dossier mode", without.dossierDay, with.dossierDay, with.dossierRows);
-    print("a description in every document", without.description, with.description, with.descriptionRows);
+    std::printf("%s, %d documents, %lld tree items (filled in %.1f s), the day %s and the month to %s; medians of %d "
+                "runs after one not counted:\n",
+                qPrintable(TestDatabase::engineName()), documents, items, filled, qPrintable(day), qPrintable(monthEnd),
+                kRuns);
+    print("one day's documents, plain grid", without.plainDay, with.plainDay, kGoalMs, with.dayRows);
+    print("a day, dossier mode, rows on screen", without.dossierDay, with.dossierDay, kGoalMs, with.dossierRows);
+    print("a month, dossier mode, rows on screen", without.dossierMonth, with.dossierMonth, kGoalMs, with.monthRows);
+    std::printf("  %-36s %9.1f ms for a day and %.1f ms for a month with the indexes, as the grid fills in stages "
+                "after showing its first rows\n",
+                "  dossier mode, every row", with.dossierDayWhole, with.dossierMonthWhole);
+    print("a description in every document", without.description, with.description, kGoalMs, with.descriptionRows);
+    std::printf("  %-36s %9.1f ms without, %7.1f ms with the indexes: the search %.2f and %.2f times it; %d rows\n",
+                "  the same statement, engine alone", without.descriptionRaw, with.descriptionRaw,
+                without.description / without.descriptionRaw, with.description / with.descriptionRaw, with.rawRows);
+    std::printf("  %-36s %.2f times the time without the indexes (goal: at most 1)\n", "  description search with them",
+                with.description / without.description);
+    print("a tab of 1,000 documents opened", without.tab, with.tab, kTabGoalMs, with.tabRows);
     std::printf("  former dossier mode, a walk per document: %.2f ms per document without and %.2f ms with the "
                 "indexes (%d sampled), %.1f s and %.1f s for the day's %d documents\n",
                 walkWithout, walkWith, qMin(samples, with.dayRows), walkWithout * with.dayRows / 1000.0,

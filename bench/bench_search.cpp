@@ -3,10 +3,11 @@
 // otherwise), 40 % of them in one type whose search fields are value
 // columns 1 (a number), 2 (a name) and 12 (a place, beyond the columns the
 // schema indexes). For a first keystroke in each box, a rare name and
-// "show all", it prints the time until the grid shows its first rows, the
-// time until the count is in the status line, and the time to read the
-// whole result through the grid, next to the same statement run directly
-// on the engine.
+// "show all", sorted on the number, and for a number sorted on the name, it
+// prints the time until the grid shows its first rows, the time until the
+// count is in the status line, and the time to read the whole result
+// through the grid, next to the same statement run directly on the engine:
+// each the median of kRuns searches after one not counted.
 
 #include "BenchFill.h"
 #include "DossierSearchModel.h"
@@ -21,16 +22,16 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QRandomGenerator>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTableView>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
 
 constexpr int kOtherTypes = 6;
+constexpr int kRuns = 5;
+constexpr double kGoalRatio = 1.5;
 
 bool fail(const QString &why)
 {
@@ -88,21 +89,7 @@ double direct(const DbConnection &connection, const DossierSearchQuery::Statemen
 {
     QElapsedTimer timer;
     timer.start();
-    QSqlQuery query(connection.database());
-    query.setForwardOnly(true);
-    query.prepare(statement.sql);
-    for (int i = 0; i < statement.values.size(); ++i)
-        query.bindValue(i, statement.values.at(i));
-    if (!query.exec())
-        fail(query.lastError().text());
-    const int columns = query.record().count();
-    qint64 read = 0;
-    while (query.next()) {
-        for (int i = 0; i < columns; ++i)
-            query.value(i);
-        ++read;
-    }
-    *rows = read;
+    *rows = benchfill::readAll("bench_search", connection, statement.sql, statement.values);
     return msSince(timer);
 }
 
@@ -119,10 +106,12 @@ struct Measure {
 // One search as a user makes it: the text goes into a box (or "show all"
 // is ticked), the grid paints, the count arrives, and then every row is
 // shown, a screen at a time, from the first to the last.
-Measure measure(frmSearch &window, int box, const QString &typed)
+Measure measure(frmSearch &window, int box, const QString &typed, int sortColumn)
 {
     Measure m;
     DossierSearchModel *model = window.model();
+    if (model->sortColumn() != sortColumn)
+        window.fncSortOnColumn(sortColumn);
     for (int k = 1; k <= window.searchBoxCount(); ++k)
         window.txtText(k)->blockSignals(true), window.txtText(k)->clear(), window.txtText(k)->blockSignals(false);
     window.mnuShowAll()->setChecked(box == 0);
@@ -228,26 +217,47 @@ int main(int argc, char **argv)
         const char *what;
         int box;
         QString typed;
+        int sortColumn;
     };
-    const QList<Case> cases{{"number (column 1)  '1'  ", 1, QStringLiteral("1")},
-                            {"name (column 2)    'a'  ", 2, QStringLiteral("a")},
-                            {"place (column 12)  'Ams'", 3, QStringLiteral("Ams")},
-                            {"rare name          'Qa' ", 2, QStringLiteral("Qa")},
-                            {"show all                ", 0, QString()}};
-    std::printf("%-25s %9s %9s %11s %11s %11s %7s %6s\n", "search, sorted on number", "rows", "first ms",
-                "counted ms", "whole ms", "engine ms", "ratio", "pages");
+    const QList<Case> cases{{"number (column 1)  '1'  ", 1, QStringLiteral("1"), 1},
+                            {"name (column 2)    'a'  ", 2, QStringLiteral("a"), 1},
+                            {"place (column 12)  'Ams'", 3, QStringLiteral("Ams"), 1},
+                            {"rare name          'Qa' ", 2, QStringLiteral("Qa"), 1},
+                            {"show all                ", 0, QString(), 1},
+                            {"number '1', on the name ", 1, QStringLiteral("1"), 2},
+                            {"place 'Ams', on the name", 3, QStringLiteral("Ams"), 2}};
+    const auto median = [](QList<double> values) {
+        std::sort(values.begin(), values.end());
+        return values.at(values.size() / 2);
+    };
+    std::printf("%-25s %7s %9s %9s %11s %11s %11s %7s %6s\n", "search", "sorted", "rows", "first ms", "counted ms",
+                "whole ms", "engine ms", "ratio", "pages");
+    double worst = 0;
     for (const Case &c : cases) {
-        // Once to warm the caches, once measured.
-        measure(window, c.box, c.typed);
-        const Measure m = measure(window, c.box, c.typed);
+        // Once to warm the caches, then kRuns measured.
+        measure(window, c.box, c.typed, c.sortColumn);
+        QList<double> first, counted, whole, engine;
+        Measure m;
+        for (int run = 0; run < kRuns; ++run) {
+            m = measure(window, c.box, c.typed, c.sortColumn);
+            first << m.firstRows;
+            counted << m.counted;
+            whole << m.whole;
+            engine << m.engine;
+        }
         if (m.rows != m.engineRows)
             fail(QStringLiteral("%1: the grid listed %2 rows, the engine %3")
                      .arg(QLatin1String(c.what))
                      .arg(m.rows)
                      .arg(m.engineRows));
-        std::printf("%-25s %9lld %9.1f %11.1f %11.1f %11.1f %7.2f %6d\n", c.what, qlonglong(m.rows), m.firstRows,
-                    m.counted, m.whole, m.engine, m.whole / m.engine, m.pagesHeld);
+        const double ratio = median(whole) / median(engine);
+        worst = qMax(worst, ratio);
+        std::printf("%-25s %7s %9lld %9.1f %11.1f %11.1f %11.1f %7.2f %6d\n", c.what,
+                    c.sortColumn == 1 ? "number" : "name", qlonglong(m.rows), median(first), median(counted),
+                    median(whole), median(engine), ratio, m.pagesHeld);
     }
+    std::printf("worst ratio %.2f (goal: at most %.1f); medians of %d searches after one not counted.\n", worst,
+                kGoalRatio, kRuns);
     std::printf("first ms: typed until the grid has painted its first rows; counted ms: until the status line has "
                 "the count; whole ms: every row shown through the grid, from first to last; engine ms: the same "
                 "sorted statement run on the engine and read to its end; ratio: whole / engine; pages: the most "

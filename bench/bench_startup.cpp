@@ -1,8 +1,10 @@
-// How long the main program takes until its main window shows, on the
-// sample office that `make run` makes, next to an empty Qt window of the
-// same build. Runs on the display in DISPLAY, or on a private Xvfb when
-// there is none. Each program is started several times, alternately; the
-// medians and their ratio are printed.
+// How long the main program takes until its main window stands painted,
+// on the sample office that `make run` makes, next to an empty Qt window of
+// the same build. Both say so on standard error when their logging category
+// "archivon.startup.painted" is on; a window that is only mapped has not
+// been painted yet. Runs on the display in DISPLAY, or on a private Xvfb
+// when there is none. Each program is started once not counted and then
+// several times, alternately; the medians and their ratio are printed.
 
 #include "SampleOffice.h"
 
@@ -14,60 +16,32 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <xcb/xcb.h>
-
 #include <algorithm>
 #include <cstdio>
 
 namespace {
 
-// Whether a viewable top-level window whose title holds part exists.
-bool windowShown(xcb_connection_t *c, const QByteArray &part)
-{
-    xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, screen->root), nullptr);
-    if (!tree)
-        return false;
-    bool found = false;
-    const xcb_window_t *children = xcb_query_tree_children(tree);
-    for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
-        xcb_get_window_attributes_reply_t *attributes =
-            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr);
-        const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-        free(attributes);
-        if (!viewable)
-            continue;
-        xcb_get_property_reply_t *name = xcb_get_property_reply(
-            c, xcb_get_property(c, 0, children[i], XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr);
-        if (name) {
-            const QByteArray title(static_cast<const char *>(xcb_get_property_value(name)),
-                                   xcb_get_property_value_length(name));
-            found = title.contains(part);
-        }
-        free(name);
-    }
-    free(tree);
-    return found;
-}
-
-// Milliseconds from the start of program until its window shows; -1 when
-// it did not within 30 seconds.
-double timeToWindow(xcb_connection_t *c, const QString &program, const QProcessEnvironment &environment,
-                    const QByteArray &title)
+// Milliseconds from the start of program until it says its window is
+// painted; -1 when it did not within 30 seconds.
+double timeToPainted(const QString &program, const QProcessEnvironment &environment)
 {
     QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QProcessEnvironment painted = environment;
+    painted.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("archivon.startup.painted.info=true"));
+    process.setProcessEnvironment(painted);
     QElapsedTimer clock;
     clock.start();
+    process.setReadChannel(QProcess::StandardError);
     process.start(program, {});
     double elapsed = -1;
+    QByteArray said;
     while (clock.elapsed() < 30000 && process.state() != QProcess::NotRunning) {
-        if (windowShown(c, title)) {
+        process.waitForReadyRead(20);
+        said += process.readAllStandardError();
+        if (said.contains("main window painted")) {
             elapsed = double(clock.nsecsElapsed()) / 1e6;
             break;
         }
-        QThread::usleep(500);
     }
     process.kill();
     process.waitForFinished(5000);
@@ -118,21 +92,14 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    xcb_connection_t *c = xcb_connect(environment.value(QStringLiteral("DISPLAY")).toLocal8Bit().constData(), nullptr);
-    if (xcb_connection_has_error(c)) {
-        std::fprintf(stderr, "No display to measure on.\n");
-        return 1;
-    }
-
     // One start of each to warm the file cache, not counted.
-    timeToWindow(c, program, environment, "Archivon elektronische dossiers voor");
-    timeToWindow(c, QStringLiteral(EMPTYWINDOW_PATH), environment, "Archivon bench empty window");
+    timeToPainted(program, environment);
+    timeToPainted(QStringLiteral(EMPTYWINDOW_PATH), environment);
     QList<double> desk, empty;
     for (int i = 0; i < runs; ++i) {
-        desk << timeToWindow(c, program, environment, "Archivon elektronische dossiers voor");
-        empty << timeToWindow(c, QStringLiteral(EMPTYWINDOW_PATH), environment, "Archivon bench empty window");
+        desk << timeToPainted(program, environment);
+        empty << timeToPainted(QStringLiteral(EMPTYWINDOW_PATH), environment);
     }
-    xcb_disconnect(c);
     if (xvfb.state() != QProcess::NotRunning) {
         xvfb.terminate();
         xvfb.waitForFinished(3000);
@@ -140,8 +107,10 @@ int main(int argc, char *argv[])
 
     const double deskMedian = median(desk);
     const double emptyMedian = median(empty);
-    std::printf("main window shown (sample office): median %.1f ms over %d starts\n", deskMedian, runs);
-    std::printf("empty Qt window, same build:        median %.1f ms over %d starts\n", emptyMedian, runs);
+    std::printf("main window painted (sample office): median %.1f ms over %d starts after one not counted\n",
+                deskMedian, runs);
+    std::printf("empty Qt window painted, same build: median %.1f ms over %d starts after one not counted\n",
+                emptyMedian, runs);
     std::printf("ratio: %.2f (goal: at most 2)\n", emptyMedian > 0 ? deskMedian / emptyMedian : -1.0);
     return deskMedian > 0 && emptyMedian > 0 ? 0 : 1;
 }

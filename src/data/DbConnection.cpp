@@ -7,12 +7,14 @@
 #include <QHash>
 #include <QLoggingCategory>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlIndex>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStorageInfo>
 #include <QVariant>
 
 Q_LOGGING_CATEGORY(lcUnits, "archivon.db.units")
@@ -76,6 +78,23 @@ DbError errorOf(const QSqlError &error, const QString &otherwise)
     return {ado::adErrEngine, text.isEmpty() ? otherwise : text, error.nativeErrorCode()};
 }
 
+// The page cache of a file database, in KiB, and how much of the file is
+// read through a memory map where that is safe.
+constexpr int kSqliteCacheKiB = 65536;
+constexpr qint64 kSqliteMapBytes = qint64(1) << 30;
+
+// Whether the file lies on a file system of this computer's own disks (or
+// memory), not on a network share, where a memory map is not to be trusted.
+bool isOnLocalDisk(const QString &path)
+{
+    if (path.isEmpty() || path == QLatin1String(":memory:"))
+        return false;
+    static const QSet<QByteArray> local{"ext2", "ext3", "ext4", "xfs", "btrfs", "tmpfs", "zfs", "f2fs",
+                                        "jfs", "reiserfs", "bcachefs", "overlay"};
+    const QStorageInfo storage(QFileInfo(path).absolutePath());
+    return storage.isValid() && local.contains(storage.fileSystemType());
+}
+
 // How long a program waits for another that holds a named lock: as long
 // as a commit of the other may reasonably take, not for ever.
 constexpr int kUnitLockSeconds = 30;
@@ -118,6 +137,14 @@ DbConnection DbConnection::openSqlite(const QString &path, QString *error, const
     }
     QSqlQuery pragma(db);
     pragma.exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    // A page cache is the connection's own and is dropped as soon as another
+    // program commits, so a larger one is safe on a shared file; the default
+    // of 2 MB misses on every look-up of a large search. Reading through a
+    // memory map is faster still, but only for a file on a disk of this
+    // computer: a mapped file on a network share can be read stale.
+    pragma.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kSqliteCacheKiB));
+    if (isOnLocalDisk(path))
+        pragma.exec(QStringLiteral("PRAGMA mmap_size = %1").arg(kSqliteMapBytes));
     DbConnection connection;
     connection.m_impl = std::move(impl);
     return connection;

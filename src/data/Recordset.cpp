@@ -1,5 +1,6 @@
 #include "Recordset.h"
 
+#include "DbInsert.h"
 #include "PreparedStatement.h"
 
 #include <QLoggingCategory>
@@ -1059,8 +1060,10 @@ bool Field::setValue(const QVariant &value)
     return true;
 }
 
-DbError dbExecute(const DbConnection &connection, const QString &sql, const QVariantList &values,
-                  qint64 *rowsAffected)
+namespace {
+
+DbError execute(const DbConnection &connection, const QString &sql, const QVariantList &values, qint64 *rowsAffected,
+                qint64 *newKey)
 {
     DbError lost;
     QSqlDatabase db = openedFor(connection, &lost);
@@ -1078,7 +1081,23 @@ DbError dbExecute(const DbConnection &connection, const QString &sql, const QVar
     noteStatement(connection, sql, query.isSelect(), rows);
     if (rowsAffected)
         *rowsAffected = rows;
+    if (newKey)
+        *newKey = query.lastInsertId().toLongLong();
     return {};
+}
+
+} // namespace
+
+DbError dbExecute(const DbConnection &connection, const QString &sql, const QVariantList &values,
+                  qint64 *rowsAffected)
+{
+    return execute(connection, sql, values, rowsAffected, nullptr);
+}
+
+DbError dbInsert(const DbConnection &connection, const QString &sql, const QVariantList &values, qint64 *newKey)
+{
+    *newKey = 0;
+    return execute(connection, sql, values, nullptr, newKey);
 }
 
 void setStatementHook(StatementHook hook)

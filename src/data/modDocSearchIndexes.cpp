@@ -1,5 +1,6 @@
 #include "modDocSearchIndexes.h"
 
+#include "Recordset.h"
 #include "modProgramIndexes.h"
 
 namespace modDocSearchIndexes {
@@ -26,6 +27,41 @@ const QVector<SearchIndex> &searchIndexes()
         {QStringLiteral("axDbRelKey"), QStringLiteral("tblDossierDbRelation"), QStringLiteral("DbRelId, dbKey")},
         {QStringLiteral("axRefTabDossier"), QStringLiteral("tblDossierRefTabs"),
          QStringLiteral("RefTabId, DossierReferenceId, TabDescription")},
+        // Opening a tab finds its tree by the tab's key.
+        {QStringLiteral("axDbRelByKey"), QStringLiteral("tblDossierDbRelation"), QStringLiteral("dbKey")},
+    };
+    return all;
+}
+
+const QString kTextIndex = QStringLiteral("axTreeItemText");
+
+// The text index and the triggers that keep it equal to the tree items'
+// descriptions: an index of its own content would double the descriptions,
+// so it reads them from tblTreeItem by the item's key.
+struct TextIndexObject {
+    QString name;
+    QString type;
+    QString create;
+};
+
+const QVector<TextIndexObject> &textIndexObjects()
+{
+    static const QVector<TextIndexObject> all{
+        {kTextIndex, QStringLiteral("table"),
+         QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS axTreeItemText USING fts5(Description, "
+                        "content='tblTreeItem', content_rowid='Id', tokenize='trigram')")},
+        {QStringLiteral("axTreeItemTextInsert"), QStringLiteral("trigger"),
+         QStringLiteral("CREATE TRIGGER IF NOT EXISTS axTreeItemTextInsert AFTER INSERT ON tblTreeItem BEGIN "
+                        "INSERT INTO axTreeItemText (rowid, Description) VALUES (new.Id, new.Description); END")},
+        {QStringLiteral("axTreeItemTextDelete"), QStringLiteral("trigger"),
+         QStringLiteral("CREATE TRIGGER IF NOT EXISTS axTreeItemTextDelete AFTER DELETE ON tblTreeItem BEGIN "
+                        "INSERT INTO axTreeItemText (axTreeItemText, rowid, Description) "
+                        "VALUES ('delete', old.Id, old.Description); END")},
+        {QStringLiteral("axTreeItemTextUpdate"), QStringLiteral("trigger"),
+         QStringLiteral("CREATE TRIGGER IF NOT EXISTS axTreeItemTextUpdate AFTER UPDATE ON tblTreeItem BEGIN "
+                        "INSERT INTO axTreeItemText (axTreeItemText, rowid, Description) "
+                        "VALUES ('delete', old.Id, old.Description); "
+                        "INSERT INTO axTreeItemText (rowid, Description) VALUES (new.Id, new.Description); END")},
     };
     return all;
 }
@@ -38,6 +74,50 @@ QStringList fncDocSearchIndexNames()
     for (const SearchIndex &index : searchIndexes())
         names << index.name;
     return names;
+}
+
+QString fncTextIndexName()
+{
+    return kTextIndex;
+}
+
+bool fncHasTextIndex(const DbConnection &prmDbConnection)
+{
+    if (prmDbConnection.engine() != DbEngine::Sqlite)
+        return false;
+    const RecordsetPtr rs = Recordset::open(
+        prmDbConnection, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN (?, ?, ?, ?)"),
+        {textIndexObjects().at(0).name, textIndexObjects().at(1).name, textIndexObjects().at(2).name,
+         textIndexObjects().at(3).name});
+    return rs->isOpen() && !rs->Eof() && rs->Fields(0).Value().toInt() == textIndexObjects().size();
+}
+
+DbError fncEnsureTextIndex(const DbConnection &prmDbConnection)
+{
+    if (prmDbConnection.engine() != DbEngine::Sqlite)
+        return {};
+    if (fncHasTextIndex(prmDbConnection))
+        return {};
+    // Under the file's write lock, so that two programs do not both fill
+    // it. Where any part was missing (a program that rebuilt tblTreeItem
+    // drops its triggers), the index is filled again from the items, so
+    // that it never misses a description.
+    DbTransaction unit(prmDbConnection);
+    if (!unit.isActive())
+        return unit.error();
+    if (fncHasTextIndex(prmDbConnection))
+        return {};
+    for (const TextIndexObject &object : textIndexObjects()) {
+        if (const DbError error = dbExecute(prmDbConnection, object.create); error.isError())
+            return error;
+    }
+    if (const DbError error =
+            dbExecute(prmDbConnection, QStringLiteral("INSERT INTO axTreeItemText (axTreeItemText) VALUES ('rebuild')"));
+        error.isError())
+        return error;
+    if (!unit.commit())
+        return {ado::adErrEngine, QStringLiteral("The text index of the descriptions could not be committed."), {}};
+    return {};
 }
 
 DbError fncEnsureDocSearchIndexes(const DbConnection &prmDbConnection)
@@ -56,6 +136,8 @@ DbError fncEnsureDocSearchIndexes(const DbConnection &prmDbConnection)
         if (error.isError() && !first.isError())
             first = error;
     }
+    if (const DbError error = fncEnsureTextIndex(prmDbConnection); error.isError() && !first.isError())
+        first = error;
     return first;
 }
 

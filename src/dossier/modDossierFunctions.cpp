@@ -1,5 +1,6 @@
 #include "modDossierFunctions.h"
 
+#include "DbInsert.h"
 #include "SimpelFunc.h"
 #include "clsDossierType.h"
 #include "clsTable.h"
@@ -170,20 +171,31 @@ qint32 fncCreateDossierRecord(const DbConnection &prmDbConnection, const QString
     for (qsizetype i = 0; i < columns.size(); ++i)
         marks << QStringLiteral("?");
 
-    const DbError inserted = dbExecute(prmDbConnection,
-                                       QStringLiteral("Insert into tblDossierReference (%1)  Values(%2)")
-                                           .arg(columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-                                       values);
+    // The engine tells the new row's key; only where it does not is the
+    // row found by its GUID.
+    qint64 newKey = 0;
+    const DbError inserted = dbInsert(prmDbConnection,
+                                      QStringLiteral("Insert into tblDossierReference (%1)  Values(%2)")
+                                          .arg(columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                                      values, &newKey);
     if (inserted.isError())
         return failWith(inserted, prmError);
-
-    RecordsetPtr row = modData::fncOpenRecordset(QStringLiteral("Select * from tblDossierReference where RefGuid = ?"),
-                                                 ado::adCmdText, prmDbConnection, {guid});
-    if (!row->isOpen() || row->Eof())
-        return failWith(errorOf(row, QStringLiteral("The new dossier could not be read back.")), prmError);
-    const qint32 id = row->Fields(QStringLiteral("Id")).Value().toInt();
-    if (!row->Fields(QStringLiteral("RefId")).setValue(id) || !row->Update())
-        return failWith(row->lastError(), prmError);
+    qint32 id = qint32(newKey);
+    if (id <= 0) {
+        const RecordsetPtr found = modData::fncOpenRecordset(
+            QStringLiteral("Select Id from tblDossierReference where RefGuid = ?"), ado::adCmdText, prmDbConnection,
+            {guid});
+        if (!found->isOpen() || found->Eof())
+            return failWith(errorOf(found, QStringLiteral("The new dossier could not be read back.")), prmError);
+        id = found->Fields(0).Value().toInt();
+    }
+    // The stable id of a new dossier is its key. The key is the engine's
+    // own number and is written into the statements as such: unbound,
+    // they go to a server in one round trip instead of three.
+    if (const DbError stable =
+            dbExecute(prmDbConnection, QStringLiteral("Update tblDossierReference set RefId = %1 where Id = %1").arg(id));
+        stable.isError())
+        return failWith(stable, prmError);
 
     if (prmCreateTabs) {
         // A copy: the default tab a type without tabs receives belongs to
@@ -192,6 +204,11 @@ qint32 fncCreateDossierRecord(const DbConnection &prmDbConnection, const QString
         if (const qint32 made = fncCreateDossierTabs(prmDbConnection, tabs, id, type.DossierType(), prmError))
             return made;
     }
+    // The row as it stands, for the caller.
+    RecordsetPtr row = modData::fncOpenRecordset(
+        QStringLiteral("Select * from tblDossierReference where Id = %1").arg(id), ado::adCmdText, prmDbConnection);
+    if (!row->isOpen() || row->Eof())
+        return failWith(errorOf(row, QStringLiteral("The new dossier could not be read back.")), prmError);
     if (!transaction.commit())
         return failWith({ado::adErrEngine, QStringLiteral("The new dossier could not be committed."), {}}, prmError);
     prmRecordset = row;
@@ -216,24 +233,42 @@ qint32 fncCreateDossierTabs(const DbConnection &prmDbConnection, QList<clsDossie
     DbTransaction transaction(prmDbConnection);
     if (!transaction.isActive())
         return failWith(transaction.error(), prmError);
-    clsTable table;
-    table.setDbConnection(prmDbConnection);
-    table.setTableName(QStringLiteral("tblDossierRefTabs"));
+    // One insert per tab with all its values, and one update that gives
+    // the new tabs their stable id, the key the engine gave them.
+    QStringList made;
     for (const clsDossierTab &tab : std::as_const(prmTabs)) {
         if (!tab.AutoCreate())
             continue;
-        qint32 refTabId = 0;
-        if (!table.SaveNewRow(QStringLiteral("Id"), QStringLiteral("RefTabGuid"), refTabId, QStringLiteral("RefTabId")))
-            return failWith(table.lastError(), prmError);
+        QString guid;
+        if (modCreateGuid::fncCreateGuid(guid) != 0)
+            return failWith({ado::adErrIllegalOperation, QStringLiteral("No new GUID could be made."), {}}, prmError);
         QString description = tab.TabDescription();
         modKarvelFunctions::fncExpandDescription(description, -1);
-        const DbError written = dbExecute(prmDbConnection,
-                                          QStringLiteral("update tblDossierRefTabs set DossierReferenceId = ?, "
-                                                         "TabDescription = ?, TabType = ?, intOrder = ? where Id = ?"),
-                                          {prmDossierReferenceId, textOrNull(description), textOrNull(tab.TabType()),
-                                           tab.Order(), refTabId});
-        if (written.isError())
-            return failWith(written, prmError);
+        qint64 newKey = 0;
+        const DbError inserted = dbInsert(
+            prmDbConnection,
+            QStringLiteral("insert into tblDossierRefTabs (RefTabGuid, DossierReferenceId, TabDescription, TabType, "
+                           "intOrder) values (?, ?, ?, ?, ?)"),
+            {guid, prmDossierReferenceId, textOrNull(description), textOrNull(tab.TabType()), tab.Order()}, &newKey);
+        if (inserted.isError())
+            return failWith(inserted, prmError);
+        if (newKey <= 0) {
+            const RecordsetPtr found = modData::fncOpenRecordset(
+                QStringLiteral("select Id from tblDossierRefTabs where RefTabGuid = ?"), ado::adCmdText,
+                prmDbConnection, {guid});
+            if (!found->isOpen() || found->Eof())
+                return failWith(errorOf(found, QStringLiteral("The new tab could not be read back.")), prmError);
+            newKey = found->Fields(0).Value().toLongLong();
+        }
+        made << QString::number(newKey);
+    }
+    // The keys are the engine's own numbers, not text from outside.
+    if (!made.isEmpty()) {
+        const DbError stable = dbExecute(
+            prmDbConnection,
+            QStringLiteral("update tblDossierRefTabs set RefTabId = Id where Id in (%1)").arg(made.join(QLatin1Char(','))));
+        if (stable.isError())
+            return failWith(stable, prmError);
     }
     if (!transaction.commit())
         return failWith({ado::adErrEngine, QStringLiteral("The dossier's tabs could not be committed."), {}}, prmError);

@@ -3,8 +3,10 @@
 #include "DossierSearchQuery.h"
 #include "SimpelFunc.h"
 #include "modData.h"
+#include "modDocSearchIndexes.h"
 
 #include <QDate>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -141,10 +143,32 @@ DateRange fncDateRange(const QString &prmFromDate, const QString &prmUntilDate)
     return range;
 }
 
-Statement fncDocumentQuery(const Criteria &prmCriteria, const DateRange &prmDates, DbEngine prmEngine)
+bool fncTextIndexAnswers(const QString &prmDescription)
+{
+    static const QRegularExpression wildcards(QStringLiteral("[%_]"));
+    const QStringList pieces = prmDescription.split(wildcards);
+    return std::any_of(pieces.begin(), pieces.end(), [](const QString &piece) { return piece.size() >= 3; });
+}
+
+Statement fncDocumentQuery(const Criteria &prmCriteria, const DateRange &prmDates, DbEngine prmEngine,
+                           bool prmTextIndex)
 {
     Statement statement;
     QStringList where;
+    // A description looked for in every document is read from the tree
+    // items, each joined to its document by its stable id: a planner that
+    // cannot tell how few items a pattern matches would otherwise read
+    // every document and look for its items, slower than reading every
+    // item. Where the text index answers the pattern, the items come from
+    // it; the pattern is still tested on the item itself, so that the rows
+    // are those the pattern finds without the index.
+    const bool itemsFirst = !prmDates.given() && !prmCriteria.description.isEmpty();
+    const bool fromTextIndex = itemsFirst && prmTextIndex && prmEngine == DbEngine::Sqlite
+        && fncTextIndexAnswers(prmCriteria.description);
+    if (fromTextIndex) {
+        where << QStringLiteral("x.Description LIKE ?");
+        statement.values << likeAnywhere(prmCriteria.description, prmEngine);
+    }
     if (prmDates.given()) {
         where << QStringLiteral("d.InsertDate BETWEEN ? AND ?");
         statement.values << prmDates.from << prmDates.until;
@@ -163,16 +187,18 @@ Statement fncDocumentQuery(const Criteria &prmCriteria, const DateRange &prmDate
         where << QStringLiteral("d.Type = ?");
         statement.values << prmCriteria.typeText;
     }
-    // Tree items name their document by its stable id. A description
-    // looked for in every document is read from the tree items, each
-    // joined to its document by that id; the server's planner, which
-    // cannot tell how few items a pattern matches, would otherwise read
-    // every document and look for its items.
-    const bool itemsFirst = prmEngine == DbEngine::MySql && !prmDates.given() && !prmCriteria.description.isEmpty();
+    // The join that keeps its order: STRAIGHT_JOIN on the server, CROSS
+    // JOIN on the file database.
+    const QString keptOrder =
+        prmEngine == DbEngine::MySql ? QStringLiteral("STRAIGHT_JOIN") : QStringLiteral("CROSS JOIN");
+    const QString from = fromTextIndex
+        ? QStringLiteral("%1 x CROSS JOIN tblTreeItem i ON i.Id = x.rowid CROSS JOIN tblDocument d ON i.ItemId = d.DocId")
+              .arg(modDocSearchIndexes::fncTextIndexName())
+        : QStringLiteral("tblTreeItem i %1 tblDocument d ON i.ItemId = d.DocId")
+              .arg(itemsFirst ? keptOrder : QStringLiteral("INNER JOIN"));
     statement.sql = QStringLiteral("SELECT d.Id, d.DocId, i.TreeItemId, i.Description, d.Type, d.InsertDate, "
-                                   "d.InsertedBy, i.ParentId FROM tblTreeItem i %1 tblDocument d ON "
-                                   "i.ItemId = d.DocId")
-                        .arg(itemsFirst ? QStringLiteral("STRAIGHT_JOIN") : QStringLiteral("INNER JOIN"));
+                                   "d.InsertedBy, i.ParentId FROM ")
+        + from;
     if (!where.isEmpty())
         statement.sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
     // No ordering in the statement: it would lead the engine to read every
@@ -190,7 +216,9 @@ qint32 fncFindDocuments(const DbConnection &prmDbConnection, const Criteria &prm
                         QList<DocumentRow> &prmRows, DbError *prmError)
 {
     prmRows.clear();
-    const Statement statement = fncDocumentQuery(prmCriteria, prmDates, prmDbConnection.engine());
+    const bool textIndex = !prmCriteria.description.isEmpty() && !prmDates.given()
+        && modDocSearchIndexes::fncHasTextIndex(prmDbConnection);
+    const Statement statement = fncDocumentQuery(prmCriteria, prmDates, prmDbConnection.engine(), textIndex);
     const RecordsetPtr rs =
         modData::fncOpenRecordset(statement.sql, ado::adCmdText, prmDbConnection, statement.values);
     if (!rs->isOpen())
@@ -418,6 +446,24 @@ qint32 fncDossierRows(const DbConnection &prmDbConnection, const QList<DocumentR
             prmRows << row;
         }
     }
+    return 0;
+}
+
+DossierRowStages::DossierRowStages(const DbConnection &prmDbConnection, QList<DocumentRow> prmDocuments,
+                                   Criteria prmCriteria)
+    : m_connection(prmDbConnection)
+    , m_documents(std::move(prmDocuments))
+    , m_criteria(std::move(prmCriteria))
+{
+}
+
+qint32 DossierRowStages::next(int prmDocuments, QList<DossierRow> &prmRows, DbError *prmError)
+{
+    prmRows.clear();
+    const QList<DocumentRow> stage = m_documents.mid(m_next, qMax(1, prmDocuments));
+    if (const qint32 result = fncDossierRows(m_connection, stage, m_criteria, prmRows, prmError))
+        return result;
+    m_next += stage.size();
     return 0;
 }
 

@@ -74,11 +74,17 @@ struct Statement {
     QVariantList values;
 };
 
+// Whether the text index of the descriptions answers a description
+// looked for: three letters in a row without a wildcard.
+bool fncTextIndexAnswers(const QString &prmDescription);
+
 // The documents filed as tree items that meet the criteria: one row per
 // tree item, so a document filed twice comes twice. The statement is the
-// same on every engine but for the order in which a server joins.
+// same on every engine but for the order in which the tables are joined
+// and, on the file database with its text index (prmTextIndex), the way a
+// description is found.
 Statement fncDocumentQuery(const Criteria &prmCriteria, const DateRange &prmDates,
-                           DbEngine prmEngine = DbEngine::Sqlite);
+                           DbEngine prmEngine = DbEngine::Sqlite, bool prmTextIndex = false);
 
 struct DocumentRow {
     qint32 id = 0;          // tblDocument.Id, by which the store names the file here
@@ -135,6 +141,29 @@ RowKey fncParseRowKey(const QString &prmKey);
 // in a tree that files no dossier tab, or in a deleted dossier, give none.
 qint32 fncDossierRows(const DbConnection &prmDbConnection, const QList<DocumentRow> &prmDocuments,
                       const Criteria &prmCriteria, QList<DossierRow> &prmRows, DbError *prmError = nullptr);
+
+// Dossier mode in stages: the rows of the first documents first, so that
+// the grid shows what fits on screen at once, and those of the documents
+// after them stage by stage, each in document order as fncDossierRows
+// gives them. Together the stages give the rows fncDossierRows gives for
+// all documents.
+class DossierRowStages {
+public:
+    DossierRowStages(const DbConnection &prmDbConnection, QList<DocumentRow> prmDocuments, Criteria prmCriteria);
+    // The rows of the next prmDocuments documents (at least one): 0, or an
+    // error number with the engine's error in *prmError; the stage is then
+    // to be tried again or given up.
+    qint32 next(int prmDocuments, QList<DossierRow> &prmRows, DbError *prmError = nullptr);
+    bool done() const { return m_next >= m_documents.size(); }
+    qsizetype documentsDone() const { return m_next; }
+    qsizetype documentCount() const { return m_documents.size(); }
+
+private:
+    DbConnection m_connection;
+    QList<DocumentRow> m_documents;
+    Criteria m_criteria;
+    qsizetype m_next = 0;
+};
 
 // Selected rows from prmRow to prmRowSel in either direction, lower first.
 QList<int> fncSelectedRange(int prmRow, int prmRowSel);

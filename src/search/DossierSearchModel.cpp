@@ -105,6 +105,8 @@ qint64 DossierSearchModel::pageRows(qint64 page) const
 void DossierSearchModel::clearResult()
 {
     m_pages.clear();
+    m_keys.clear();
+    m_keysRead = false;
     qDeleteAll(m_statements);
     m_statements.clear();
     m_columnNames.clear();
@@ -261,6 +263,10 @@ QVector<DossierSearchModel::RowValues> DossierSearchModel::fetchPage(qint64 prmP
 {
     const qint64 start = pageStart(prmPage);
     const qint64 size = pageRows(prmPage);
+    // The first page comes as soon as it is found; the keys of the whole
+    // result are read when the grid goes beyond it.
+    if (pagesByKeys() && (prmPage > 0 || m_keysRead) && readKeys())
+        return fetchByKeys(start, size);
     if (m_strategy != Strategy::Offset) {
         // Going on from a neighbour costs a page, wherever it lies.
         const auto before = m_pages.constFind(prmPage - 1);
@@ -335,6 +341,101 @@ QVector<DossierSearchModel::RowValues> DossierSearchModel::fetchAt(qint64 offset
     return rows;
 }
 
+bool DossierSearchModel::pagesByKeys() const
+{
+    if (m_strategy == Strategy::Offset)
+        return false;
+    QSet<int> others = m_condition.columns;
+    others.remove(m_sortColumn);
+    return !others.isEmpty();
+}
+
+bool DossierSearchModel::readKeys() const
+{
+    if (m_keysRead)
+        return true;
+    const DossierSearchQuery::Statement statement =
+        m_query.keysStatement(m_condition, sortValueColumn(), m_descending);
+    QSqlQuery *query = executed(statement.sql, statement.values);
+    if (!query)
+        return false;
+    QList<qint64> keys;
+    if (countKnown())
+        keys.reserve(m_count);
+    while (query->next())
+        keys << query->value(0).toLongLong();
+    const bool whole = !query->lastError().isValid();
+    if (!whole)
+        keep({ado::adErrEngine, query->lastError().text(), query->lastError().nativeErrorCode()});
+    query->finish();
+    if (!whole)
+        return false;
+    m_keys = std::move(keys);
+    m_keysRead = true;
+    return true;
+}
+
+QVector<DossierSearchModel::RowValues> DossierSearchModel::fetchByKeys(qint64 start, qint64 limit) const
+{
+    const QList<qint64> keys = m_keys.mid(start, limit);
+    if (keys.isEmpty())
+        return {};
+    // Not kept prepared: the statement's text holds the keys. Run once
+    // more on a connection made again, as every statement of a search.
+    const QString sql = m_query.rowsStatement(keys).sql;
+    QVector<RowValues> found;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QSqlQuery query(m_connection.database());
+        query.setForwardOnly(true);
+        ++m_statementsRun;
+        if (query.exec(sql)) {
+            found = read(query, limit);
+            break;
+        }
+        if (attempt == 0 && m_connection.noteFailure(query.lastError()))
+            continue;
+        keep({ado::adErrEngine, query.lastError().text(), query.lastError().nativeErrorCode()});
+        return {};
+    }
+    // In the order of the keys; a dossier deleted since the keys were
+    // read is left out.
+    QHash<qint64, qsizetype> at;
+    at.reserve(found.size());
+    for (qsizetype i = 0; i < found.size(); ++i)
+        at.insert(found.at(i).constLast().toLongLong(), i);
+    QVector<RowValues> rows;
+    rows.reserve(keys.size());
+    for (const qint64 key : keys) {
+        if (const auto it = at.constFind(key); it != at.constEnd())
+            rows.append(std::move(found[*it]));
+    }
+    return rows;
+}
+
+QVector<DossierSearchModel::RowValues> DossierSearchModel::read(QSqlQuery &query, qint64 expected) const
+{
+    const QSqlRecord record = query.record();
+    const int columns = record.count();
+    if (m_columnNames.isEmpty()) {
+        for (int i = 0; i < columns; ++i)
+            m_columnNames << record.fieldName(i);
+    }
+    QVector<RowValues> rows;
+    rows.reserve(int(expected));
+    while (query.next()) {
+        RowValues values(columns);
+        for (int i = 0; i < columns; ++i)
+            values[i] = query.value(i);
+        rows.append(std::move(values));
+    }
+    if (query.lastError().isValid())
+        keep({ado::adErrEngine, query.lastError().text(), query.lastError().nativeErrorCode()});
+    // Nothing of the statement stays open between pages: on the file
+    // database an unfinished read would keep other programs from writing.
+    query.finish();
+    return rows;
+}
+
 QVector<DossierSearchModel::RowValues> DossierSearchModel::run(const DossierSearchQuery::Page &request,
                                                                qint64 limit) const
 {
@@ -347,25 +448,7 @@ QVector<DossierSearchModel::RowValues> DossierSearchModel::run(const DossierSear
     QSqlQuery *query = executed(statement.sql, statement.values);
     if (!query)
         return rows;
-    const QSqlRecord record = query->record();
-    const int columns = record.count();
-    if (m_columnNames.isEmpty()) {
-        for (int i = 0; i < columns; ++i)
-            m_columnNames << record.fieldName(i);
-    }
-    rows.reserve(int(limit));
-    while (query->next()) {
-        RowValues values(columns);
-        for (int i = 0; i < columns; ++i)
-            values[i] = query->value(i);
-        rows.append(std::move(values));
-    }
-    if (query->lastError().isValid())
-        keep({ado::adErrEngine, query->lastError().text(), query->lastError().nativeErrorCode()});
-    // Nothing of the statement stays open between pages: on the file
-    // database an unfinished read would keep other programs from writing.
-    query->finish();
-    return rows;
+    return read(*query, limit);
 }
 
 QSqlQuery *DossierSearchModel::executed(const QString &sql, const QVariantList &values) const

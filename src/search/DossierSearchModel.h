@@ -21,9 +21,16 @@
 //
 // How a page is found depends on the result. When the boxes filled are
 // on the sort column alone, the sort column's search index gives the rows
-// in order from the first on. Otherwise the count decides: many matches
-// are met soon enough by walking the sort column's index; few are found
-// through the index of the box and sorted by the engine.
+// in order from the first on. Otherwise the count decides how the first
+// page is found: many matches are met soon enough by walking the sort
+// column's index; few are found through the index of the box and sorted
+// by the engine. The pages after it come from the keys of every match,
+// read once in the grid's order when the grid first goes beyond the first
+// page (the engine finds them through the box's index and sorts them
+// once), each page then its rows by their keys: neither walking the whole
+// type to test the boxes nor sorting every match again for each page.
+// Reading the keys before the first page would make the first rows wait
+// for the whole result's sort.
 class DossierSearchModel final : public QAbstractTableModel {
     Q_OBJECT
 
@@ -126,6 +133,10 @@ private:
     QVector<RowValues> fetchAfter(const RowValues &anchor, bool backwards, qint64 limit) const;
     QVector<RowValues> fetchAt(qint64 offset, qint64 limit, bool backwards) const;
     QVector<RowValues> run(const DossierSearchQuery::Page &request, qint64 limit) const;
+    bool pagesByKeys() const;
+    bool readKeys() const;
+    QVector<RowValues> fetchByKeys(qint64 start, qint64 limit) const;
+    QVector<RowValues> read(QSqlQuery &query, qint64 expected) const;
     QSqlQuery *prepared(const QString &sql) const;
     // The statement prepared, bound and run: the query to read, or null
     // (the error kept).
@@ -152,6 +163,9 @@ private:
     quint64 m_generation = 0;
 
     mutable QHash<qint64, PageRows> m_pages;
+    // The keys of every match in the grid's order, once read.
+    mutable QList<qint64> m_keys;
+    mutable bool m_keysRead = false;
     mutable quint64 m_clock = 0;
     mutable QStringList m_columnNames;
     mutable DbError m_error;

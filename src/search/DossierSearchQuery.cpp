@@ -295,3 +295,22 @@ DossierSearchQuery::Statement DossierSearchQuery::fullStatement(const Condition 
     return {baseStatement() + prmCondition.sql + orderBy(columnField(prmSortColumn), prmDescending),
             baseValues() + prmCondition.values};
 }
+
+DossierSearchQuery::Statement DossierSearchQuery::keysStatement(const Condition &prmCondition, int prmSortColumn,
+                                                                bool prmDescending) const
+{
+    return {QStringLiteral("Select ") + kIdColumn + QStringLiteral(" FROM tblDossierReference where ") + typeRestriction()
+                + prmCondition.sql + orderBy(columnField(prmSortColumn), prmDescending),
+            baseValues() + prmCondition.values};
+}
+
+DossierSearchQuery::Statement DossierSearchQuery::rowsStatement(const QList<qint64> &prmKeys) const
+{
+    QStringList numbers;
+    numbers.reserve(prmKeys.size());
+    for (const qint64 key : prmKeys)
+        numbers << QString::number(key);
+    return {QStringLiteral("Select ") + selectList() + QStringLiteral(" FROM tblDossierReference where ") + kIdColumn
+                + QStringLiteral(" IN (") + numbers.join(QLatin1Char(',')) + QLatin1Char(')'),
+            {}};
+}

@@ -125,6 +125,12 @@ public:
     Statement pageStatement(const Condition &prmCondition, const Page &prmPage) const;
     // The whole sorted result in one statement, as the engine runs it.
     Statement fullStatement(const Condition &prmCondition, int prmSortColumn, bool prmDescending) const;
+    // The keys (Id) of the whole result in the order of fullStatement.
+    Statement keysStatement(const Condition &prmCondition, int prmSortColumn, bool prmDescending) const;
+    // The rows of the keys given, in no order. The keys are written into
+    // the statement as numbers: they are keys this program read from the
+    // database, never text anyone typed.
+    Statement rowsStatement(const QList<qint64> &prmKeys) const;
 
 private:
     QString typeRestriction() const;

@@ -45,6 +45,15 @@ void ResultGridModel::setRows(QList<Row> prmRows)
     endResetModel();
 }
 
+void ResultGridModel::appendRows(QList<Row> prmRows)
+{
+    if (prmRows.isEmpty())
+        return;
+    beginInsertRows(QModelIndex(), int(m_rows.size()), int(m_rows.size() + prmRows.size() - 1));
+    m_rows.append(std::move(prmRows));
+    endInsertRows();
+}
+
 void ResultGridModel::clearRows()
 {
     setRows({});

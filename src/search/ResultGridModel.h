@@ -40,6 +40,8 @@ public:
 
     // New rows in the order given; the headers stay as they are.
     void setRows(QList<Row> prmRows);
+    // Rows added after the last, in the order given.
+    void appendRows(QList<Row> prmRows);
     void clearRows();
     const Row &row(int prmRow) const { return m_rows.at(prmRow); }
     QString key(int prmRow) const { return m_rows.value(prmRow).key; }

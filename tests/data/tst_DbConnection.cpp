@@ -3,6 +3,7 @@
 #include "TestDatabase.h"
 #include "clsTable.h"
 
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -12,6 +13,12 @@ int count(const DbConnection &connection, const QString &where = QStringLiteral(
 {
     RecordsetPtr rs = Recordset::open(connection, QStringLiteral("select count(*) from tblItems where ") + where);
     return rs->isOpen() && !rs->Eof() ? rs->Fields(0).Value().toInt() : -1;
+}
+
+QVariant pragma(const DbConnection &connection, const QString &name)
+{
+    RecordsetPtr rs = Recordset::open(connection, QStringLiteral("PRAGMA ") + name);
+    return rs->isOpen() && !rs->Eof() ? rs->Fields(0).Value() : QVariant();
 }
 
 bool insert(const DbConnection &connection, const QString &name)
@@ -29,6 +36,7 @@ private Q_SLOTS:
     void nestedUnits();
     void tableDeleteJoinsTheCallersUnit();
     void fileLockMarksOpenDatabase();
+    void largeCacheSeesOtherProgramsCommits();
     void connectionDroppedByServer_data();
     void connectionDroppedByServer();
 };
@@ -135,6 +143,35 @@ void tst_DbConnection::fileLockMarksOpenDatabase()
         QVERIFY(why.contains(QStringLiteral("maintained")));
     }
     QVERIFY(!DbConnection::openSqlite(path).isNull());
+}
+
+// A file database is read through a large page cache and, on a disk of
+// this computer, a memory map; neither may hide a row another program
+// committed since it was last read.
+void tst_DbConnection::largeCacheSeesOtherProgramsCommits()
+{
+    if (TestDatabase::engineUnderTest() != DbEngine::Sqlite)
+        QSKIP("The page cache belongs to the file database.");
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("ArchivonDb.db"));
+    DbConnection reader = DbConnection::openSqlite(path, nullptr, {.createIfMissing = true});
+    QVERIFY(!reader.isNull());
+    QCOMPARE(pragma(reader, QStringLiteral("cache_size")).toInt(), -65536);
+    if (QStringList{"ext4", "xfs", "btrfs", "tmpfs", "overlay"}.contains(
+            QString::fromLatin1(QStorageInfo(folder.path()).fileSystemType())))
+        QVERIFY(pragma(reader, QStringLiteral("mmap_size")).toLongLong() > 0);
+    QVERIFY(!dbExecute(reader, QStringLiteral("create table tblItems (Id INTEGER PRIMARY KEY, Name TEXT)")).isError());
+    QVERIFY(insert(reader, QStringLiteral("a")));
+    QCOMPARE(count(reader, QStringLiteral("Name = 'a'")), 1);
+
+    DbConnection writer = DbConnection::openSqlite(path);
+    QVERIFY(!writer.isNull());
+    QVERIFY(!dbExecute(writer, QStringLiteral("update tblItems set Name = 'b'")).isError());
+    for (int i = 0; i < 200; ++i)
+        QVERIFY(insert(writer, QStringLiteral("row %1").arg(i)));
+    QCOMPARE(count(reader, QStringLiteral("Name = 'a'")), 0);
+    QCOMPARE(count(reader, QStringLiteral("Name = 'b'")), 1);
+    QCOMPARE(count(reader), 201);
 }
 
 void tst_DbConnection::connectionDroppedByServer_data()

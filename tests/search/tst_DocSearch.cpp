@@ -2,6 +2,7 @@
 #include "DocSearch.h"
 #include "SchemaFixture.h"
 #include "TestDatabase.h"
+#include "modData.h"
 #include "modDocSearchIndexes.h"
 
 #include <QtTest>
@@ -30,6 +31,10 @@ private Q_SLOTS:
     void selectionAndDossiersToOpen();
     void backslashIsTheCharacter_data();
     void backslashIsTheCharacter();
+    void stagesGiveTheWholeResult_data();
+    void stagesGiveTheWholeResult();
+    void descriptionFoundAsWithoutIndexes_data();
+    void descriptionFoundAsWithoutIndexes();
 
 private:
     qint32 id(const QString &name) const { return m_ids.value(name); }
@@ -384,6 +389,89 @@ void tst_DocSearch::backslashIsTheCharacter()
         filed << row.document.description;
     filed.sort();
     QCOMPARE(filed, dossierRows);
+}
+
+void tst_DocSearch::stagesGiveTheWholeResult_data()
+{
+    QTest::addColumn<int>("stage");
+    QTest::addColumn<QString>("tab");
+    QTest::newRow("a document a stage") << 1 << "";
+    QTest::newRow("stages that end inside a dossier") << 3 << "";
+    QTest::newRow("one stage for all") << 1000 << "";
+    QTest::newRow("stages narrowed by the tab") << 2 << "Corr";
+}
+
+// Dossier mode in stages gives the rows the whole search gives, in order.
+void tst_DocSearch::stagesGiveTheWholeResult()
+{
+    QFETCH(int, stage);
+    QFETCH(QString, tab);
+    Criteria c;
+    c.fromDate = QStringLiteral("01-01-2005");
+    c.untilDate = QStringLiteral("31-12-2006");
+    c.tab = tab;
+    QList<DocumentRow> documents;
+    QCOMPARE(fncFindDocuments(m_db->connection(), c, fncDateRange(c.fromDate, c.untilDate), documents), 0);
+    QList<DossierRow> whole;
+    QCOMPARE(fncDossierRows(m_db->connection(), documents, c, whole), 0);
+    QVERIFY(whole.size() > 3);
+
+    DossierRowStages stages(m_db->connection(), documents, c);
+    QStringList staged;
+    int rounds = 0;
+    while (!stages.done()) {
+        QList<DossierRow> rows;
+        QCOMPARE(stages.next(stage, rows), 0);
+        for (const DossierRow &row : std::as_const(rows))
+            staged << row.key();
+        QVERIFY(++rounds <= documents.size());
+    }
+    QStringList expected;
+    for (const DossierRow &row : std::as_const(whole))
+        expected << row.key();
+    QCOMPARE(staged, expected);
+    QCOMPARE(stages.documentsDone(), documents.size());
+}
+
+void tst_DocSearch::descriptionFoundAsWithoutIndexes_data()
+{
+    QTest::addColumn<QString>("description");
+    QTest::newRow("three letters") << "fer";
+    QTest::newRow("other case") << "BRIEF AAN";
+    QTest::newRow("a wildcard letter") << "Br_ef";
+    QTest::newRow("a wildcard run") << "Off%te";
+    QTest::newRow("two letters only") << "ri";
+    QTest::newRow("short pieces between wildcards") << "ri%an";
+    QTest::newRow("a quote") << "Quote's";
+    QTest::newRow("a backslash") << "temp\\";
+    QTest::newRow("found nowhere") << "xyzzy";
+}
+
+// A description looked for in every document finds the rows that the
+// pattern finds on the items without any of the program's indexes.
+void tst_DocSearch::descriptionFoundAsWithoutIndexes()
+{
+    QFETCH(QString, description);
+    Criteria c;
+    c.description = description;
+    QList<DocumentRow> rows;
+    QCOMPARE(fncFindDocuments(m_db->connection(), c, DateRange{}, rows), 0);
+    QStringList found;
+    for (const DocumentRow &row : std::as_const(rows))
+        found << QStringLiteral("%1/%2").arg(row.id).arg(row.treeItemId);
+
+    const Statement plain = fncDocumentQuery(c, DateRange{}, m_db->connection().engine(), false);
+    QVERIFY(!plain.sql.contains(modDocSearchIndexes::fncTextIndexName()));
+    QStringList expected;
+    RecordsetPtr rs = modData::fncOpenRecordset(plain.sql, ado::adCmdText, m_db->connection(), plain.values);
+    QVERIFY(rs->isOpen());
+    for (; !rs->Eof(); rs->MoveNext())
+        expected << QStringLiteral("%1/%2").arg(rs->Fields(0).Value().toInt()).arg(rs->Fields(2).Value().toInt());
+    expected.sort();
+    found.sort();
+    QCOMPARE(found, expected);
+    if (m_db->connection().engine() == DbEngine::Sqlite && fncTextIndexAnswers(description))
+        QVERIFY(fncDocumentQuery(c, DateRange{}, DbEngine::Sqlite, true).sql.contains(modDocSearchIndexes::fncTextIndexName()));
 }
 
 QTEST_APPLESS_MAIN(tst_DocSearch)

@@ -28,11 +28,29 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 
 using dossierui::twipsRect;
 
 namespace {
+
+// Dossier mode: the rows of a stage as the grid shows them.
+QList<ResultGridModel::Row> gridRows(const QList<DocSearch::DossierRow> &prmFound)
+{
+    QList<ResultGridModel::Row> rows;
+    for (const DocSearch::DossierRow &dossier : prmFound) {
+        ResultGridModel::Row row;
+        const DocSearch::DocumentRow &document = dossier.document;
+        row.cells = {QString(), QString::number(document.insertDate), document.description, document.type,
+                     document.dateFormatted(), document.insertedBy, dossier.tabDescription};
+        for (const QString &value : dossier.values)
+            row.cells << value;
+        row.key = dossier.key();
+        rows << row;
+    }
+    return rows;
+}
 
 const QString kAscending = QStringLiteral("(oplopend)");
 const QString kDescending = QStringLiteral("(aflopend)");
@@ -375,6 +393,9 @@ DocSearch::Criteria ctrlSearchDocs::criteria() const
 qint32 ctrlSearchDocs::fncSearchDocuments()
 {
     const WaitCursor wait;
+    // A search still in stages gives way to this one.
+    ++m_searchGeneration;
+    m_stages.reset();
     m_viewer->CloseImage(true);
     if (m_connection.isNull())
         return 0;
@@ -423,33 +444,87 @@ qint32 ctrlSearchDocs::fncSearchDocuments()
     }
 
     m_prgBar->setGeometry(0, height() - m_prgBar->sizeHint().height(), width(), m_prgBar->sizeHint().height());
-    m_prgBar->setRange(0, 0);
+    m_prgBar->setRange(0, int(documents.size()));
+    m_prgBar->setValue(0);
     m_prgBar->show();
     m_prgBar->raise();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // The dossiers of the first documents first: what the grid shows at
+    // once. The others follow stage by stage while the grid can be used.
+    const quint64 generation = ++m_searchGeneration;
+    m_stages = std::make_unique<DocSearch::DossierRowStages>(m_connection, documents, c);
     QList<DocSearch::DossierRow> found;
-    if (DocSearch::fncDossierRows(m_connection, documents, c, found, &error) != 0)
-        return failed(error);
-    m_prgBar->hide();
-    if (found.isEmpty())
-        return nothing();
-    QList<ResultGridModel::Row> rows;
-    for (const DocSearch::DossierRow &dossier : std::as_const(found)) {
-        ResultGridModel::Row row;
-        const DocSearch::DocumentRow &document = dossier.document;
-        row.cells = {QString(), QString::number(document.insertDate), document.description, document.type,
-                     document.dateFormatted(), document.insertedBy, dossier.tabDescription};
-        for (const QString &value : dossier.values)
-            row.cells << value;
-        row.key = dossier.key();
-        rows << row;
+    while (found.isEmpty() && !m_stages->done()) {
+        const int stage = m_stages->documentsDone() == 0 ? m_firstStage : m_laterStage;
+        if (m_stages->next(stage, found, &error) != 0) {
+            m_stages.reset();
+            return failed(error);
+        }
     }
-    m_gridModel->setRows(rows);
+    if (found.isEmpty()) {
+        m_stages.reset();
+        m_prgBar->hide();
+        return nothing();
+    }
+    m_gridModel->setRows(gridRows(found));
+    if (generation == m_searchGeneration)
+        scheduleStage();
     return 0;
+}
+
+void ctrlSearchDocs::setDossierStages(int prmFirst, int prmLater)
+{
+    m_firstStage = qMax(1, prmFirst);
+    m_laterStage = qMax(1, prmLater);
+}
+
+void ctrlSearchDocs::scheduleStage()
+{
+    if (!m_stages || m_stages->done()) {
+        m_stages.reset();
+        m_prgBar->hide();
+        return;
+    }
+    m_prgBar->setValue(int(m_stages->documentsDone()));
+    QTimer::singleShot(0, this, [this, generation = m_searchGeneration] {
+        if (generation != m_searchGeneration || !m_stages)
+            return;
+        if (nextStage(m_laterStage) == 0)
+            scheduleStage();
+    });
+}
+
+qint32 ctrlSearchDocs::nextStage(int prmDocuments)
+{
+    QList<DocSearch::DossierRow> found;
+    DbError error;
+    if (const qint32 result = m_stages->next(prmDocuments, found, &error)) {
+        // The rows found so far stay; the user hears that the rest is
+        // missing.
+        m_stages.reset();
+        m_prgBar->hide();
+        showError(QStringLiteral("fncSearchDocuments"), error.description, error.number);
+        return result;
+    }
+    m_gridModel->appendRows(gridRows(found));
+    return 0;
+}
+
+void ctrlSearchDocs::finishRows()
+{
+    while (m_stages && !m_stages->done()) {
+        if (nextStage(m_laterStage) != 0)
+            return;
+    }
+    m_stages.reset();
+    m_prgBar->hide();
 }
 
 void ctrlSearchDocs::fncClearScreen()
 {
+    ++m_searchGeneration;
+    m_stages.reset();
+    m_prgBar->hide();
     m_resultModel->clearRows();
     m_meDate[0]->clear();
     m_meDate[1]->clear();
@@ -467,11 +542,14 @@ qint32 ctrlSearchDocs::fncSortResultColumn(int prmColumn)
 
 qint32 ctrlSearchDocs::fncSortGridColumn(int prmColumn)
 {
+    // A sort orders the whole result.
+    finishRows();
     return m_gridModel->fncSortColumn(prmColumn);
 }
 
 void ctrlSearchDocs::fncSetGridText(int prmColumn, int prmRow, const QString &prmText)
 {
+    finishRows();
     if (prmRow == 0) {
         m_gridModel->setHeader(prmColumn, prmText);
         return;

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 class QComboBox;
 class QFrame;
@@ -90,6 +91,12 @@ public:
     QString fncGetGridText(int prmColumn, int prmRow) const;
 
     bool SearchDossiers() const { return m_searchDossiers; }
+    // Dossier mode works out the dossiers of this many documents before the
+    // grid shows its rows (more than a screen holds), and then of this many
+    // at a time; setDossierStages changes both.
+    static constexpr int kFirstStageDocuments = 100;
+    static constexpr int kStageDocuments = 1000;
+    void setDossierStages(int prmFirst, int prmLater);
     ResultGridModel *GridModel() const { return m_gridModel; }
     ResultGridModel *ResultModel() const { return m_resultModel; }
     QTableView *Grid() const { return m_grid; }
@@ -117,6 +124,12 @@ private:
     // The rows selected in the grid shown, top to bottom.
     QList<int> selectedRows(QTableView *prmView) const;
     QList<DocActions::Selected> selectedDocuments() const;
+    // The stages of a dossier-mode search after its first, one turn of the
+    // event loop each, so that the grid scrolls meanwhile; finishRows does
+    // the rest at once, for what needs the whole result (a sort).
+    void scheduleStage();
+    qint32 nextStage(int prmDocuments);
+    void finishRows();
 
     clsTranslate *m_translate = nullptr;
     DbConnection m_connection;
@@ -127,6 +140,10 @@ private:
     std::function<bool()> m_hasPrinters;
     QString m_printerName;
     QStringList m_missing;
+    std::unique_ptr<DocSearch::DossierRowStages> m_stages;
+    int m_firstStage = kFirstStageDocuments;
+    int m_laterStage = kStageDocuments;
+    quint64 m_searchGeneration = 0;
 
     ctlSplitPanel *m_split;
     QFrame *m_frame;

@@ -40,8 +40,14 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QTimer>
 
 #include <cerrno>
+
+// When the main window first stands painted on the screen: the end of the
+// start-up as the user sees it, for measuring it. Off unless asked for
+// (QT_LOGGING_RULES="archivon.startup.painted.info=true").
+Q_LOGGING_CATEGORY(lcPainted, "archivon.startup.painted", QtWarningMsg)
 
 Q_LOGGING_CATEGORY(lcMain, "archivon.main")
 
@@ -991,6 +997,16 @@ bool frmMain::fncEndSession()
     if (!m_hub.fncCloseAll())
         return false;
     return close();
+}
+
+bool frmMain::event(QEvent *event)
+{
+    if (event->type() == QEvent::Paint && !m_painted) {
+        m_painted = true;
+        // The frame is flushed to the screen once the painting is done.
+        QTimer::singleShot(0, this, [] { qCInfo(lcPainted) << "main window painted"; });
+    }
+    return QMainWindow::event(event);
 }
 
 void frmMain::closeEvent(QCloseEvent *event)

@@ -177,9 +177,11 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    bool m_painted = false;
     void Form_Initialize();
     void buildMenus();
     QAction *addEntry(QMenu *menu, const char *name, const QString &caption, void (frmMain::*handler)() = nullptr);

@@ -34,6 +34,7 @@ private Q_SLOTS:
     void initTestCase();
     void init();
     void searchShowsOrSaysWhy();
+    void dossierRowsComeInStages();
     void openDossiersOncePerDossier();
     void showDocument();
     void previewFollowsTheCurrentRow();
@@ -172,6 +173,34 @@ void tst_ctrlSearchDocs::searchShowsOrSaysWhy()
     QCOMPARE(control.GridModel()->rowCount(), 0);
     QCOMPARE(prompts.shown().size(), 2);
     QCOMPARE(prompts.shown().last().title, QStringLiteral("Error in fncSearchDocuments"));
+}
+
+// Dossier mode shows the rows of the first documents at once and the rest
+// as the event loop turns; a sort waits for the whole result.
+void tst_ctrlSearchDocs::dossierRowsComeInStages()
+{
+    ScriptedPrompts prompts;
+    frmSearchFiles window;
+    ctrlSearchDocs &control = *window.ctrlSearchDocs1();
+    window.setDbConnection(m_office.connection());
+    control.setDossierStages(1, 2);
+
+    searchTheDay(control);
+    QCOMPARE(control.GridModel()->rowCount(), 1);
+    QTRY_COMPARE(control.GridModel()->rowCount(), 4);
+    QVERIFY(prompts.shown().isEmpty());
+
+    searchTheDay(control);
+    QCOMPARE(control.GridModel()->rowCount(), 1);
+    control.fncSortGridColumn(ctrlSearchDocs::GridDescription);
+    QCOMPARE(control.GridModel()->rowCount(), 4);
+    QStringList shown;
+    for (int row = 0; row < 4; ++row)
+        shown << control.GridModel()->cell(row, ctrlSearchDocs::GridDescription).toString();
+    QCOMPARE(shown, (QStringList{"Brief", "Contract", "Notitie", "Offerte"}));
+    // Nothing more comes after the sort.
+    QCoreApplication::processEvents();
+    QCOMPARE(control.GridModel()->rowCount(), 4);
 }
 
 void tst_ctrlSearchDocs::openDossiersOncePerDossier()
