@@ -1,10 +1,11 @@
 #include "ScriptedPrompts.h"
-#include "ctrlTree.h"
+#include "AddinTreeControl.h"
 
 #include <QTreeWidget>
 #include <QtTest>
 
 using namespace AddinTree;
+using addin::ctrlTree;
 
 namespace {
 

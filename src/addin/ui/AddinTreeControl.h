@@ -15,6 +15,10 @@ class PromptService;
 class QTreeWidget;
 class QTreeWidgetItem;
 
+// The class keeps the name its hosts know; the namespace keeps it apart
+// from the settings window's users tree of the same name.
+namespace addin {
+
 // The add-in library's tree control: one stored tree of folders and
 // documents (an AddinTree::clsTree) shown in a tree view, one node per
 // shown item keyed "C" and the item's Id, with icons by item type. The
@@ -174,3 +178,5 @@ private:
     bool m_propertiesChanged = false;
     QString m_lastError;
 };
+
+} // namespace addin

@@ -1,4 +1,4 @@
-#include "ctrlTree.h"
+#include "AddinTreeControl.h"
 
 #include "PromptService.h"
 #include "SimpelFunc.h"
@@ -16,6 +16,8 @@
 Q_LOGGING_CATEGORY(lcTree, "archivon.addin.tree", QtWarningMsg)
 
 using namespace AddinTree;
+
+namespace addin {
 
 namespace {
 
@@ -696,3 +698,5 @@ QString ctrlTree::fncStripChildCounts(const QString &path) const
     }
     return result.trimmed();
 }
+
+} // namespace addin
