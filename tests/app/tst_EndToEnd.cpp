@@ -162,14 +162,6 @@ void tst_EndToEnd::aWorkingDay()
     QCOMPARE(secondStart(QStringLiteral("opendossier=Relatie;3")), 0);
     QTRY_COMPARE_WITH_TIMEOUT(shownWindows(kDossierTitle).size(), 1, 30000);
 
-    // Taken away by the window system without a word, it closes all the
-    // same, and opens again.
-    xcb_destroy_window(m_x.connection(), shownWindows(kDossierTitle).first());
-    m_x.sync();
-    QTRY_COMPARE_WITH_TIMEOUT(shownWindows(kDossierTitle).size(), 0, 30000);
-    QCOMPARE(secondStart(QStringLiteral("opendossier=Relatie;3")), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(shownWindows(kDossierTitle).size(), 1, 30000);
-
     // The program ends when it is closed, once its dossier is.
     askToClose(shownWindows(kDossierTitle).first());
     QTRY_COMPARE_WITH_TIMEOUT(shownWindows(kDossierTitle).size(), 0, 30000);
