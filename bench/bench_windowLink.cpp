@@ -8,8 +8,8 @@
 // window under a private X server, its controls read over the
 // accessibility bus, where the packages for that are installed.
 
-#include "AtspiControlInspector.h"
-#include "FakeControlInspector.h"
+#include "AtspiControlReader.h"
+#include "FakeControlReader.h"
 #include "FakeWindowSystem.h"
 #include "MouseInput.h"
 #include "OpenFromWindow.h"
@@ -46,10 +46,10 @@ double median(QList<double> samples)
 }
 
 // A link waiting on type Klant, the pointer resting.
-std::unique_ptr<OpenFromWindow> restingLink(WindowSystem &windows, ControlInspector &inspector,
+std::unique_ptr<OpenFromWindow> restingLink(WindowSystem &windows, ControlReader &reader,
                                             const DbConnection &connection, qint32 typeId)
 {
-    auto link = std::make_unique<OpenFromWindow>(windows, inspector);
+    auto link = std::make_unique<OpenFromWindow>(windows, reader);
     link->glbRegAppl = QStringLiteral("ArchivonDesk");
     link->glbRegSection = QStringLiteral("Settings");
     link->glbDbConnection = connection;
@@ -62,10 +62,10 @@ std::unique_ptr<OpenFromWindow> restingLink(WindowSystem &windows, ControlInspec
 }
 
 // Times the step that captures, and the plain steps before it.
-void measure(const char *what, WindowSystem &windows, ControlInspector &inspector, const DbConnection &connection,
+void measure(const char *what, WindowSystem &windows, ControlReader &reader, const DbConnection &connection,
              qint32 typeId, int samples)
 {
-    std::unique_ptr<OpenFromWindow> link = restingLink(windows, inspector, connection, typeId);
+    std::unique_ptr<OpenFromWindow> link = restingLink(windows, reader, connection, typeId);
     QList<double> capturing;
     QList<double> plain;
     int captures = 0;
@@ -125,18 +125,18 @@ int main(int argc, char *argv[])
     windows.add(1, 0, QStringLiteral("Klantenkaart"), QStringLiteral("LinkTest"));
     windows.pointer = QPoint(10, 10);
     windows.underPointer = 1;
-    FakeControlInspector inspector;
-    ControlInspector::Control filler{QStringLiteral("filler"), QString(), {}};
+    FakeControlReader reader;
+    ControlReader::Control filler{QStringLiteral("filler"), QString(), {}};
     for (int i = 0; i < kControls; i += 2) {
         filler.children.append({QStringLiteral("label"), QStringLiteral("Veld %1:").arg(i), {}});
         filler.children.append({QStringLiteral("text"), QStringLiteral("Waarde %1").arg(i), {}});
     }
-    inspector.controlsOf[1] = {filler};
+    reader.controlsOf[1] = {filler};
 
     // Fifty screens of other programs, and the one of this window last, so
     // that the match looks at every one.
     QList<clsScreenSetting> capture;
-    modGetWindowTexts::fncGetWindowTexts(capture, windows, inspector);
+    modGetWindowTexts::fncGetWindowTexts(capture, windows, reader);
     for (int screen = 0; screen < kScreens; ++screen) {
         QList<clsScreenSetting> elements = capture;
         if (screen < kScreens - 1)
@@ -157,7 +157,7 @@ int main(int argc, char *argv[])
     }
     std::printf("window link: %d controls, %d recorded screens of %lld elements\n", kControls, kScreens,
                 qint64(capture.size()));
-    measure("window and controls in memory", windows, inspector, connection, typeId, kSamples);
+    measure("window and controls in memory", windows, reader, connection, typeId, kSamples);
 
     // The same on a real window, where the accessibility bus can be had.
     QString missing;
@@ -181,7 +181,7 @@ int main(int argc, char *argv[])
     while (!other.canReadLine() && !started.hasExpired())
         other.waitForReadyRead(200);
     XcbWindowSystem realWindows(x.display());
-    AtspiControlInspector realInspector;
+    AtspiControlReader realReader;
     QString title;
     const WindowSystem::WindowId window = General::fncFindWindowByTitle(QStringLiteral("Klantenkaart"), title, realWindows);
     const std::optional<WindowSystem::Geometry> geometry = realWindows.windowGeometry(window);
@@ -198,10 +198,10 @@ int main(int argc, char *argv[])
     QDeadlineTimer joined(30000);
     while (real.size() < kControls / 2 && !joined.hasExpired()) {
         real.clear();
-        modGetWindowTexts::fncGetWindowTexts(real, realWindows, realInspector);
+        modGetWindowTexts::fncGetWindowTexts(real, realWindows, realReader);
     }
     std::printf("real window: %lld elements with text captured\n", qint64(real.size()));
-    measure("real Qt window over the accessibility bus", realWindows, realInspector, connection, typeId, 10);
+    measure("real Qt window over the accessibility bus", realWindows, realReader, connection, typeId, 10);
     other.terminate();
     other.waitForFinished();
     UserSettingsStore::setInstance(nullptr);

@@ -47,8 +47,8 @@ qint64 wholeNumber(const QString &value)
 
 } // namespace
 
-OpenFromWindow::OpenFromWindow(WindowSystem &prmWindows, ControlInspector &prmInspector, QObject *parent)
-    : QObject(parent), m_windows(prmWindows), m_inspector(prmInspector), m_toolTip(QString::fromUtf8(kRestTip))
+OpenFromWindow::OpenFromWindow(WindowSystem &prmWindows, ControlReader &prmReader, QObject *parent)
+    : QObject(parent), m_windows(prmWindows), m_reader(prmReader), m_toolTip(QString::fromUtf8(kRestTip))
 {
     m_mailClient = [] { return modRegistry::fncGetMailClient(); };
     // Outlook's object model is not on this desktop.
@@ -314,7 +314,7 @@ void OpenFromWindow::cursorRule(std::optional<QPoint> &read)
         return;
     stopWaiting();
     QList<clsScreenSetting> capture;
-    modGetWindowTexts::fncGetWindowTexts(capture, m_windows, m_inspector);
+    modGetWindowTexts::fncGetWindowTexts(capture, m_windows, m_reader);
     if (capture.isEmpty()) {
         // A window without any text: wait again.
         m_restCounter = 0;

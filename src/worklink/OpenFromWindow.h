@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ControlInspector.h"
+#include "ControlReader.h"
 #include "DbConnection.h"
 #include "WindowSystem.h"
 #include "clsAllScreens.h"
@@ -64,7 +64,7 @@ public:
     static constexpr int kMenuEntries = 10;
 
     explicit OpenFromWindow(WindowSystem &prmWindows = WindowSystem::instance(),
-                            ControlInspector &prmInspector = ControlInspector::instance(), QObject *parent = nullptr);
+                            ControlReader &prmReader = ControlReader::instance(), QObject *parent = nullptr);
     ~OpenFromWindow() override;
 
     // Whether the link can work on this desktop; in a Wayland session
@@ -157,7 +157,7 @@ private:
     void cursorRule(std::optional<QPoint> &read);
 
     WindowSystem &m_windows;
-    ControlInspector &m_inspector;
+    ControlReader &m_reader;
     clsTranslate *m_translate = nullptr;
     bool m_useForSetting = false;
     bool m_useDare = false;

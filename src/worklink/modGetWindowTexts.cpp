@@ -24,27 +24,27 @@ void append(QList<clsScreenSetting> &list, const QString &indent, const QString 
     list.append(element);
 }
 
-void addControls(const QList<ControlInspector::Control> &controls, QList<clsScreenSetting> &list,
+void addControls(const QList<ControlReader::Control> &controls, QList<clsScreenSetting> &list,
                  const QString &indent)
 {
-    for (const ControlInspector::Control &control : controls) {
+    for (const ControlReader::Control &control : controls) {
         append(list, indent, control.role, control.text);
         addControls(control.children, list, deeper(indent));
     }
 }
 
 void addWindow(WindowSystem::WindowId window, QList<clsScreenSetting> &list, const QString &indent, int depth,
-               bool topLevel, WindowSystem &windows, ControlInspector &inspector)
+               bool topLevel, WindowSystem &windows, ControlReader &reader)
 {
     const QString text = windows.windowText(window);
     if (!text.isEmpty())
         append(list, indent, windows.windowClass(window), text);
     if (depth < kMaxDepth) {
         for (const WindowSystem::WindowId child : windows.childrenOf(window))
-            addWindow(child, list, deeper(indent), depth + 1, false, windows, inspector);
+            addWindow(child, list, deeper(indent), depth + 1, false, windows, reader);
     }
     if (topLevel) {
-        addControls(inspector.controls(window, windows.processId(window), text, kControlsBudgetMs), list,
+        addControls(reader.controls(window, windows.processId(window), text, kControlsBudgetMs), list,
                     deeper(indent));
     }
 }
@@ -52,7 +52,7 @@ void addWindow(WindowSystem::WindowId window, QList<clsScreenSetting> &list, con
 } // namespace
 
 WindowSystem::WindowId fncGetWindowTexts(QList<clsScreenSetting> &prmWindowTexts, WindowSystem &prmWindows,
-                                         ControlInspector &prmInspector)
+                                         ControlReader &prmReader)
 {
     const std::optional<QPoint> pointer = prmWindows.pointerPosition();
     if (!pointer)
@@ -69,16 +69,16 @@ WindowSystem::WindowId fncGetWindowTexts(QList<clsScreenSetting> &prmWindowTexts
             break;
         top = parent;
     }
-    fncAddWindowTexts(top, prmWindowTexts, QString(), prmWindows, prmInspector);
+    fncAddWindowTexts(top, prmWindowTexts, QString(), prmWindows, prmReader);
     return under;
 }
 
 void fncAddWindowTexts(WindowSystem::WindowId prmHwnd, QList<clsScreenSetting> &prmWindowTexts,
-                       const QString &prmIndent, WindowSystem &prmWindows, ControlInspector &prmInspector)
+                       const QString &prmIndent, WindowSystem &prmWindows, ControlReader &prmReader)
 {
     // The window the walk starts at is the one whose program is asked for
     // its controls.
-    addWindow(prmHwnd, prmWindowTexts, prmIndent, 0, true, prmWindows, prmInspector);
+    addWindow(prmHwnd, prmWindowTexts, prmIndent, 0, true, prmWindows, prmReader);
 }
 
 } // namespace modGetWindowTexts

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ControlInspector.h"
+#include "ControlReader.h"
 #include "WindowSystem.h"
 #include "clsScreenSetting.h"
 
@@ -29,13 +29,13 @@ inline const QString kNoIndent = QStringLiteral("999");
 // then left as it was.
 WindowSystem::WindowId fncGetWindowTexts(QList<clsScreenSetting> &prmWindowTexts,
                                          WindowSystem &prmWindows = WindowSystem::instance(),
-                                         ControlInspector &prmInspector = ControlInspector::instance());
+                                         ControlReader &prmReader = ControlReader::instance());
 
 // Appends the window prmHwnd and the windows in it to prmWindowTexts, its
 // own text indented by prmIndent ("999": no indentation at any depth),
 // followed by the controls its program describes in it.
 void fncAddWindowTexts(WindowSystem::WindowId prmHwnd, QList<clsScreenSetting> &prmWindowTexts,
                        const QString &prmIndent, WindowSystem &prmWindows = WindowSystem::instance(),
-                       ControlInspector &prmInspector = ControlInspector::instance());
+                       ControlReader &prmReader = ControlReader::instance());
 
 } // namespace modGetWindowTexts

@@ -1,4 +1,4 @@
-#include "AtspiControlInspector.h"
+#include "AtspiControlReader.h"
 #include "General.h"
 #include "MouseInput.h"
 #include "PrivateSessionBus.h"
@@ -28,14 +28,14 @@ private Q_SLOTS:
     void aProgramThatDoesNotAnswerIsSkipped();
 
 private:
-    QList<ControlInspector::Control> readControls(int budgetMs);
+    QList<ControlReader::Control> readControls(int budgetMs);
 
     PrivateXServer m_x;
     PrivateSessionBus m_bus;
     QString m_busMissing;
     QProcess m_window;
     std::unique_ptr<XcbWindowSystem> m_windows;
-    std::unique_ptr<AtspiControlInspector> m_inspector;
+    std::unique_ptr<AtspiControlReader> m_reader;
     WindowSystem::WindowId m_id = 0;
     const QString m_title = QStringLiteral("Klantenkaart 4711 - LinkTest");
 };
@@ -62,7 +62,7 @@ void tst_LinkWindowUnderX11::initTestCase()
         m_window.waitForReadyRead(200);
     QCOMPARE(m_window.readLine().trimmed(), QByteArray("ready"));
     m_windows = std::make_unique<XcbWindowSystem>(m_x.display());
-    m_inspector = std::make_unique<AtspiControlInspector>();
+    m_reader = std::make_unique<AtspiControlReader>();
 }
 
 void tst_LinkWindowUnderX11::cleanupTestCase()
@@ -107,16 +107,16 @@ void tst_LinkWindowUnderX11::thePointerOnTheWindow()
     QCOMPARE(window, m_id);
 }
 
-QList<ControlInspector::Control> tst_LinkWindowUnderX11::readControls(int budgetMs)
+QList<ControlReader::Control> tst_LinkWindowUnderX11::readControls(int budgetMs)
 {
-    return m_inspector->controls(m_id, m_window.processId(), m_title, budgetMs);
+    return m_reader->controls(m_id, m_window.processId(), m_title, budgetMs);
 }
 
 namespace {
 
-void flatten(const QList<ControlInspector::Control> &controls, QStringList &into)
+void flatten(const QList<ControlReader::Control> &controls, QStringList &into)
 {
-    for (const ControlInspector::Control &control : controls) {
+    for (const ControlReader::Control &control : controls) {
         if (!control.text.isEmpty())
             into << control.role + QLatin1Char('|') + control.text;
         flatten(control.children, into);
@@ -155,11 +155,11 @@ void tst_LinkWindowUnderX11::aProgramThatDoesNotAnswerIsSkipped()
     // Stopped, the program answers nothing: the reading gives up within its
     // budget and reports no controls.
     QVERIFY(::kill(pid_t(m_window.processId()), SIGSTOP) == 0);
-    const QList<ControlInspector::Control> none = readControls(300);
+    const QList<ControlReader::Control> none = readControls(300);
     QVERIFY(::kill(pid_t(m_window.processId()), SIGCONT) == 0);
     QVERIFY(none.isEmpty());
     // A process that shows no such window has none either.
-    QVERIFY(m_inspector->controls(m_id, 999999, m_title, 300).isEmpty());
+    QVERIFY(m_reader->controls(m_id, 999999, m_title, 300).isEmpty());
     // And it answers again afterwards.
     QStringList texts;
     flatten(readControls(5000), texts);

@@ -25,11 +25,11 @@ private Q_SLOTS:
 
 namespace {
 
-void makeItems(clsCheckListType &checkList, const QStringList &specs)
+void makeItems(clsCheckListType &checkList, const QStringList &lines)
 {
     int order = 0;
-    for (const QString &spec : specs) {
-        const QStringList part = spec.split(QLatin1Char('|'));
+    for (const QString &line : lines) {
+        const QStringList part = line.split(QLatin1Char('|'));
         checkList.CreateField(++order, part.value(0), part.value(1).toInt(),
                               part.value(2).replace(QLatin1Char('/'), QLatin1Char('\t')));
     }

@@ -30,11 +30,11 @@ private Q_SLOTS:
 
 namespace {
 
-void makeFields(clsDossierType &type, const QStringList &specs)
+void makeFields(clsDossierType &type, const QStringList &lines)
 {
     int order = 0;
-    for (const QString &spec : specs) {
-        const QStringList part = spec.split(QLatin1Char('|'));
+    for (const QString &line : lines) {
+        const QStringList part = line.split(QLatin1Char('|'));
         type.CreateField(++order, part.value(0), part.value(3).toInt(), part.value(2).toInt(), part.value(1).toInt());
     }
 }

@@ -1,5 +1,5 @@
 #include "CabinetOffice.h"
-#include "FakeControlInspector.h"
+#include "FakeControlReader.h"
 #include "FakeWindowSystem.h"
 #include "General.h"
 #include "OpenFromWindow.h"
@@ -57,7 +57,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<IniUserSettingsStore> m_store;
     FakeWindowSystem m_windows;
-    FakeControlInspector m_inspector;
+    FakeControlReader m_reader;
     qint32 m_klantId = 0;
     qint32 m_zaakId = 0;
 };
@@ -96,7 +96,7 @@ void tst_OpenFromWindow::init()
     m_windows.add(3, 1, QStringLiteral("4711"), QStringLiteral("Edit"));
     m_windows.pointer = QPoint(50, 60);
     m_windows.underPointer = 3;
-    m_inspector = FakeControlInspector();
+    m_reader = FakeControlReader();
     QList<clsScreenSetting> recorded;
     for (const auto &[className, text] : {std::pair{"MediFrame", "Medicom - Kaart"}, std::pair{"Edit", "   Jansen J."},
                                           std::pair{"Edit", "   4711"}}) {
@@ -125,7 +125,7 @@ void tst_OpenFromWindow::cleanup()
 
 std::unique_ptr<OpenFromWindow> tst_OpenFromWindow::makeLink(bool load)
 {
-    auto link = std::make_unique<OpenFromWindow>(m_windows, m_inspector);
+    auto link = std::make_unique<OpenFromWindow>(m_windows, m_reader);
     link->glbRegAppl = QStringLiteral("ArchivonDesk");
     link->glbRegSection = QStringLiteral("Settings");
     link->glbDbConnection = m_db->connection();
@@ -344,7 +344,7 @@ void tst_OpenFromWindow::loading()
 void tst_OpenFromWindow::loadingWithoutTypes()
 {
     setUserSetting(QStringLiteral("OpenViaWindowInSystray"), QStringLiteral("1"));
-    OpenFromWindow link(m_windows, m_inspector);
+    OpenFromWindow link(m_windows, m_reader);
     link.glbRegAppl = QStringLiteral("ArchivonDesk");
     link.glbRegSection = QStringLiteral("Settings");
     link.ClearTypes();
@@ -364,7 +364,7 @@ void tst_OpenFromWindow::loadingWithoutTypes()
 
 void tst_OpenFromWindow::elevenTypes()
 {
-    OpenFromWindow link(m_windows, m_inspector);
+    OpenFromWindow link(m_windows, m_reader);
     link.ClearTypes();
     link.RedimTypes(11);
     for (int i = 1; i <= 11; ++i)

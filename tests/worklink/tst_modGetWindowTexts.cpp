@@ -1,4 +1,4 @@
-#include "FakeControlInspector.h"
+#include "FakeControlReader.h"
 #include "FakeWindowSystem.h"
 #include "modGetWindowTexts.h"
 
@@ -25,13 +25,13 @@ private:
     QStringList captured(const QList<clsScreenSetting> &list) const;
 
     FakeWindowSystem m_windows;
-    FakeControlInspector m_inspector;
+    FakeControlReader m_reader;
 };
 
 void tst_modGetWindowTexts::init()
 {
     m_windows = FakeWindowSystem();
-    m_inspector = FakeControlInspector();
+    m_reader = FakeControlReader();
     // Medicom's card: a frame with a panel without text holding two
     // fields, and a button; the topmost child comes first.
     m_windows.add(1, 0, QStringLiteral("Medicom - Kaart"), QStringLiteral("MediFrame"));
@@ -60,7 +60,7 @@ QStringList tst_modGetWindowTexts::captured(const QList<clsScreenSetting> &list)
 void tst_modGetWindowTexts::walkOrderAndIndentation()
 {
     QList<clsScreenSetting> list;
-    QCOMPARE(modGetWindowTexts::fncGetWindowTexts(list, m_windows, m_inspector), WindowSystem::WindowId(5));
+    QCOMPARE(modGetWindowTexts::fncGetWindowTexts(list, m_windows, m_reader), WindowSystem::WindowId(5));
     // The panel has no text and is missing; its children are there, two
     // levels deep.
     QCOMPARE(captured(list), (QStringList{"MediFrame|Medicom - Kaart", "Edit|      Jansen", "Static|         J.",
@@ -71,7 +71,7 @@ void tst_modGetWindowTexts::fromAChildUpToTheTopLevel()
 {
     m_windows.underPointer = 4;
     QList<clsScreenSetting> list;
-    modGetWindowTexts::fncGetWindowTexts(list, m_windows, m_inspector);
+    modGetWindowTexts::fncGetWindowTexts(list, m_windows, m_reader);
     QCOMPARE(list.size(), 5);
     QCOMPARE(list.first().WindowText(), QStringLiteral("Medicom - Kaart"));
 }
@@ -85,7 +85,7 @@ void tst_modGetWindowTexts::anOwnedWindowLeadsToItsOwner()
     m_windows.add(8, 7, QStringLiteral("zoektekst"), QStringLiteral("Edit"));
     m_windows.underPointer = 8;
     QList<clsScreenSetting> list;
-    modGetWindowTexts::fncGetWindowTexts(list, m_windows, m_inspector);
+    modGetWindowTexts::fncGetWindowTexts(list, m_windows, m_reader);
     QCOMPARE(list.first().WindowText(), QStringLiteral("Medicom - Kaart"));
     QVERIFY(!captured(list).contains(QStringLiteral("Dialog|   Zoeken")));
 }
@@ -94,7 +94,7 @@ void tst_modGetWindowTexts::topLevelWithoutTitle()
 {
     m_windows.tree[1].text.clear();
     QList<clsScreenSetting> list;
-    modGetWindowTexts::fncGetWindowTexts(list, m_windows, m_inspector);
+    modGetWindowTexts::fncGetWindowTexts(list, m_windows, m_reader);
     QCOMPARE(captured(list).first(), QStringLiteral("Edit|      Jansen"));
 }
 
@@ -103,7 +103,7 @@ void tst_modGetWindowTexts::longTextsAreCut()
     m_windows.tree[3].text = QString(2000, QLatin1Char('x'));
     m_windows.tree[3].className = QString(200, QLatin1Char('C'));
     QList<clsScreenSetting> list;
-    modGetWindowTexts::fncGetWindowTexts(list, m_windows, m_inspector);
+    modGetWindowTexts::fncGetWindowTexts(list, m_windows, m_reader);
     QCOMPARE(list.at(1).WindowText(), QStringLiteral("      ") + QString(1024, QLatin1Char('x')));
     QCOMPARE(list.at(1).Class(), QString(127, QLatin1Char('C')));
 }
@@ -111,7 +111,7 @@ void tst_modGetWindowTexts::longTextsAreCut()
 void tst_modGetWindowTexts::noIndentationAtAnyDepth()
 {
     QList<clsScreenSetting> list;
-    modGetWindowTexts::fncAddWindowTexts(1, list, modGetWindowTexts::kNoIndent, m_windows, m_inspector);
+    modGetWindowTexts::fncAddWindowTexts(1, list, modGetWindowTexts::kNoIndent, m_windows, m_reader);
     QCOMPARE(captured(list),
              (QStringList{"MediFrame|Medicom - Kaart", "Edit|Jansen", "Static|J.", "Edit|4711", "Button|OK"}));
 }
@@ -121,13 +121,13 @@ void tst_modGetWindowTexts::nothingUnderThePointer()
     const QList<clsScreenSetting> before{clsScreenSetting()};
     QList<clsScreenSetting> list = before;
     m_windows.underPointer = 0;
-    QCOMPARE(modGetWindowTexts::fncGetWindowTexts(list, m_windows, m_inspector), WindowSystem::WindowId(0));
+    QCOMPARE(modGetWindowTexts::fncGetWindowTexts(list, m_windows, m_reader), WindowSystem::WindowId(0));
     QCOMPARE(list, before);
     m_windows.pointer.reset();
     m_windows.underPointer = 5;
-    QCOMPARE(modGetWindowTexts::fncGetWindowTexts(list, m_windows, m_inspector), WindowSystem::WindowId(0));
+    QCOMPARE(modGetWindowTexts::fncGetWindowTexts(list, m_windows, m_reader), WindowSystem::WindowId(0));
     QCOMPARE(list, before);
-    QVERIFY(m_inspector.asked.isEmpty());
+    QVERIFY(m_reader.asked.isEmpty());
 }
 
 void tst_modGetWindowTexts::controlsOfTheProgram()
@@ -139,20 +139,20 @@ void tst_modGetWindowTexts::controlsOfTheProgram()
     windows.tree[10].processId = 4242;
     windows.pointer = QPoint(1, 1);
     windows.underPointer = 10;
-    using Control = ControlInspector::Control;
-    m_inspector.controlsOf[10] = {
+    using Control = ControlReader::Control;
+    m_reader.controlsOf[10] = {
         Control{QStringLiteral("filler"), QString(),
                 {Control{QStringLiteral("label"), QStringLiteral("Klantnummer:"), {}},
                  Control{QStringLiteral("text"), QStringLiteral("4711"), {}}}},
         Control{QStringLiteral("push button"), QStringLiteral("Sluiten"), {}}};
     QList<clsScreenSetting> list;
-    modGetWindowTexts::fncGetWindowTexts(list, windows, m_inspector);
+    modGetWindowTexts::fncGetWindowTexts(list, windows, m_reader);
     QCOMPARE(captured(list), (QStringList{"Kaart|Klantenkaart", "label|      Klantnummer:", "text|      4711",
                                           "push button|   Sluiten"}));
-    QCOMPARE(m_inspector.asked.size(), 1);
-    QCOMPARE(m_inspector.asked.first().processId, 4242);
-    QCOMPARE(m_inspector.asked.first().title, QStringLiteral("Klantenkaart"));
-    QCOMPARE(m_inspector.asked.first().budgetMs, modGetWindowTexts::kControlsBudgetMs);
+    QCOMPARE(m_reader.asked.size(), 1);
+    QCOMPARE(m_reader.asked.first().processId, 4242);
+    QCOMPARE(m_reader.asked.first().title, QStringLiteral("Klantenkaart"));
+    QCOMPARE(m_reader.asked.first().budgetMs, modGetWindowTexts::kControlsBudgetMs);
 }
 
 QTEST_APPLESS_MAIN(tst_modGetWindowTexts)

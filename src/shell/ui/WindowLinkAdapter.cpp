@@ -2,8 +2,8 @@
 
 #include "frmOpenFromWindow.h"
 
-WindowLinkAdapter::WindowLinkAdapter(WindowSystem &prmWindows, ControlInspector &prmInspector)
-    : m_form(std::make_unique<frmOpenFromWindow>(prmWindows, prmInspector))
+WindowLinkAdapter::WindowLinkAdapter(WindowSystem &prmWindows, ControlReader &prmReader)
+    : m_form(std::make_unique<frmOpenFromWindow>(prmWindows, prmReader))
 {
 }
 
@@ -73,8 +73,8 @@ void WindowLinkAdapter::setOpenDossier(std::function<void(const QString &, const
                      });
 }
 
-ScreenRecorderAdapter::ScreenRecorderAdapter(WindowSystem &prmWindows, ControlInspector &prmInspector)
-    : m_form(std::make_unique<frmOpenFromWindow>(prmWindows, prmInspector))
+ScreenRecorderAdapter::ScreenRecorderAdapter(WindowSystem &prmWindows, ControlReader &prmReader)
+    : m_form(std::make_unique<frmOpenFromWindow>(prmWindows, prmReader))
 {
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ApplicationLinks.h"
-#include "ControlInspector.h"
+#include "ControlReader.h"
 #include "SharedWindows.h"
 #include "WindowSystem.h"
 
@@ -14,7 +14,7 @@ class frmOpenFromWindow;
 class WindowLinkAdapter final : public WindowLinkWindow {
 public:
     explicit WindowLinkAdapter(WindowSystem &prmWindows = WindowSystem::instance(),
-                               ControlInspector &prmInspector = ControlInspector::instance());
+                               ControlReader &prmReader = ControlReader::instance());
     ~WindowLinkAdapter() override;
 
     frmOpenFromWindow *form() const { return m_form.get(); }
@@ -42,7 +42,7 @@ private:
 class ScreenRecorderAdapter final : public ScreenRecorder {
 public:
     explicit ScreenRecorderAdapter(WindowSystem &prmWindows = WindowSystem::instance(),
-                                   ControlInspector &prmInspector = ControlInspector::instance());
+                                   ControlReader &prmReader = ControlReader::instance());
     ~ScreenRecorderAdapter() override;
 
     frmOpenFromWindow *form() const { return m_form.get(); }

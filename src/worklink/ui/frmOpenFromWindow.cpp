@@ -57,9 +57,9 @@ QPixmap frmOpenFromWindow::blinkPicture()
     return picture(QColor(230, 140, 20), QColor(255, 220, 60));
 }
 
-frmOpenFromWindow::frmOpenFromWindow(WindowSystem &prmWindows, ControlInspector &prmInspector, QWidget *parent)
+frmOpenFromWindow::frmOpenFromWindow(WindowSystem &prmWindows, ControlReader &prmReader, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::Tool | Qt::WindowStaysOnTopHint)
-    , m_logic(prmWindows, prmInspector)
+    , m_logic(prmWindows, prmReader)
 {
     setObjectName(QStringLiteral("frmOpenFromWindow"));
     setWindowTitle(QStringLiteral("Archivon"));

@@ -23,7 +23,7 @@ class frmOpenFromWindow final : public QWidget {
 
 public:
     explicit frmOpenFromWindow(WindowSystem &prmWindows = WindowSystem::instance(),
-                               ControlInspector &prmInspector = ControlInspector::instance(),
+                               ControlReader &prmReader = ControlReader::instance(),
                                QWidget *parent = nullptr);
     // Unloads: the floating window's place is kept.
     ~frmOpenFromWindow() override;

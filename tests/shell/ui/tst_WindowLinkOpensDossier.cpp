@@ -2,7 +2,7 @@
 #include "CoverSheet.h"
 #include "FakeDossierControl.h"
 #include "General.h"
-#include "AtspiControlInspector.h"
+#include "AtspiControlReader.h"
 #include "MouseInput.h"
 #include "PrivateSessionBus.h"
 #include "PrivateXServer.h"
@@ -51,7 +51,7 @@ private:
     PrivateSessionBus m_bus;
     QString m_busMissing;
     std::unique_ptr<XcbWindowSystem> m_windows;
-    std::unique_ptr<AtspiControlInspector> m_inspector;
+    std::unique_ptr<AtspiControlReader> m_reader;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<IniUserSettingsStore> m_store;
     std::unique_ptr<ScriptedPrompts> m_prompts;
@@ -72,7 +72,7 @@ void tst_WindowLinkOpensDossier::initTestCase()
         QVERIFY2(started.isEmpty(), qPrintable(started));
     }
     m_windows = std::make_unique<XcbWindowSystem>(m_x.display());
-    m_inspector = std::make_unique<AtspiControlInspector>();
+    m_reader = std::make_unique<AtspiControlReader>();
 }
 
 void tst_WindowLinkOpensDossier::init()
@@ -162,7 +162,7 @@ std::unique_ptr<frmMain> tst_WindowLinkOpensDossier::startProgram(frmOpenFromWin
     };
     options.windows.search = [] { return std::make_unique<SearchFormAdapter<frmSearch>>(); };
     options.windows.openFromWindow = [this, &link] {
-        auto adapter = std::make_unique<WindowLinkAdapter>(*m_windows, *m_inspector);
+        auto adapter = std::make_unique<WindowLinkAdapter>(*m_windows, *m_reader);
         link = adapter->form();
         return adapter;
     };
@@ -200,7 +200,7 @@ void tst_WindowLinkOpensDossier::aKeyInAControlOpensItsDossier()
     qsizetype keyAt = -1;
     while (keyAt < 0 && !deadline.hasExpired()) {
         recorded.clear();
-        modGetWindowTexts::fncGetWindowTexts(recorded, *m_windows, *m_inspector);
+        modGetWindowTexts::fncGetWindowTexts(recorded, *m_windows, *m_reader);
         for (qsizetype i = 0; i < recorded.size(); ++i) {
             if (recorded.at(i).WindowText().trimmed() == QLatin1String("4711"))
                 keyAt = i;

@@ -1,4 +1,4 @@
-#include "FakeControlInspector.h"
+#include "FakeControlReader.h"
 #include "FakeWindowSystem.h"
 #include "General.h"
 #include "UserSettingsStore.h"
@@ -44,7 +44,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<IniUserSettingsStore> m_store;
     FakeWindowSystem m_windows;
-    FakeControlInspector m_inspector;
+    FakeControlReader m_reader;
 };
 
 void tst_frmOpenFromWindow::init()
@@ -61,7 +61,7 @@ void tst_frmOpenFromWindow::cleanup()
 
 void tst_frmOpenFromWindow::doubleClickAndMenu()
 {
-    frmOpenFromWindow form(m_windows, m_inspector);
+    frmOpenFromWindow form(m_windows, m_reader);
     prepare(form);
     form.showWindow();
     QVERIFY(form.isVisible());
@@ -95,7 +95,7 @@ void tst_frmOpenFromWindow::trayModeStaysHidden()
     QCOMPARE(General::fncSaveSetting(QStringLiteral("ArchivonDesk"), QStringLiteral("Settings"),
                                      QStringLiteral("OpenViaWindowInSystray"), QStringLiteral("1")),
              0);
-    frmOpenFromWindow form(m_windows, m_inspector);
+    frmOpenFromWindow form(m_windows, m_reader);
     prepare(form);
     // Recording in tray mode: never shown, and still its own icon.
     form.setUseForSetting(true);
@@ -110,14 +110,14 @@ void tst_frmOpenFromWindow::trayModeStaysHidden()
 void tst_frmOpenFromWindow::keepsItsPlace()
 {
     {
-        frmOpenFromWindow form(m_windows, m_inspector);
+        frmOpenFromWindow form(m_windows, m_reader);
         prepare(form);
         form.showWindow();
         form.move(100, 200);
     }
     QCOMPARE(setting(QStringLiteral("OpenViaWindowTop")), QStringLiteral("3000"));
     QCOMPARE(setting(QStringLiteral("OpenViaWindowleft")), QStringLiteral("1500"));
-    frmOpenFromWindow again(m_windows, m_inspector);
+    frmOpenFromWindow again(m_windows, m_reader);
     prepare(again);
     again.showWindow();
     QCOMPARE(again.pos(), QPoint(100, 200));

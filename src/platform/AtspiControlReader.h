@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ControlInspector.h"
+#include "ControlReader.h"
 
 #include <QString>
 
@@ -11,11 +11,11 @@
 // reading a budget, so that a program that does not answer, or a window
 // that goes while it is read, costs at most the budget. The program's own
 // windows are never read this way: it would wait for itself.
-class AtspiControlInspector final : public ControlInspector {
+class AtspiControlReader final : public ControlReader {
 public:
     // An empty address means the session bus's accessibility bus.
-    explicit AtspiControlInspector(const QString &busAddress = QString());
-    ~AtspiControlInspector() override;
+    explicit AtspiControlReader(const QString &busAddress = QString());
+    ~AtspiControlReader() override;
 
     QList<Control> controls(WindowSystem::WindowId window, qint64 processId, const QString &title,
                             int budgetMs) override;

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "ControlInspector.h"
+#include "ControlReader.h"
 
 #include <QHash>
 
 // The controls a test gives each top-level window, and what was asked.
-class FakeControlInspector final : public ControlInspector {
+class FakeControlReader final : public ControlReader {
 public:
     struct Asked {
         WindowSystem::WindowId window = 0;

@@ -9,7 +9,7 @@
 // them to assistive technology: a toolkit draws its buttons, labels and
 // edit boxes itself, so the window system knows nothing of them. Programs
 // describe their controls only while the desktop's accessibility is on.
-class ControlInspector {
+class ControlReader {
 public:
     struct Control {
         // What kind of control it is, as the program names it ("push
@@ -21,7 +21,7 @@ public:
         QList<Control> children;
     };
 
-    virtual ~ControlInspector() = default;
+    virtual ~ControlReader() = default;
 
     // The controls of a program's top-level window, in the program's order
     // (a control before the controls it holds), the window itself left
@@ -31,9 +31,9 @@ public:
     virtual QList<Control> controls(WindowSystem::WindowId window, qint64 processId, const QString &title,
                                     int budgetMs) = 0;
 
-    // The inspector in force: the desktop's accessibility bus, unless a
+    // The reader in force: the desktop's accessibility bus, unless a
     // test installed another.
-    static ControlInspector &instance();
+    static ControlReader &instance();
     // Takes no ownership; nullptr restores the desktop's.
-    static void setInstance(ControlInspector *inspector);
+    static void setInstance(ControlReader *reader);
 };

@@ -1,4 +1,4 @@
-#include "AtspiControlInspector.h"
+#include "AtspiControlReader.h"
 
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -20,7 +20,7 @@ Q_LOGGING_CATEGORY(lcAtspi, "archivon.atspi")
 
 namespace {
 
-ControlInspector *g_inspector = nullptr;
+ControlReader *g_reader = nullptr;
 
 const QString kAccessible = QStringLiteral("org.a11y.atspi.Accessible");
 const QString kText = QStringLiteral("org.a11y.atspi.Text");
@@ -89,18 +89,18 @@ QString textOf(const QDBusMessage &reply)
 
 } // namespace
 
-ControlInspector &ControlInspector::instance()
+ControlReader &ControlReader::instance()
 {
-    static AtspiControlInspector desktop;
-    return g_inspector ? *g_inspector : desktop;
+    static AtspiControlReader desktop;
+    return g_reader ? *g_reader : desktop;
 }
 
-void ControlInspector::setInstance(ControlInspector *inspector)
+void ControlReader::setInstance(ControlReader *reader)
 {
-    g_inspector = inspector;
+    g_reader = reader;
 }
 
-struct AtspiControlInspector::Bus {
+struct AtspiControlReader::Bus {
     QString name;
     QDBusConnection connection{QString()};
 
@@ -151,11 +151,11 @@ struct Node {
 
 } // namespace
 
-AtspiControlInspector::AtspiControlInspector(const QString &busAddress) : m_address(busAddress) { }
+AtspiControlReader::AtspiControlReader(const QString &busAddress) : m_address(busAddress) { }
 
-AtspiControlInspector::~AtspiControlInspector() = default;
+AtspiControlReader::~AtspiControlReader() = default;
 
-QList<ControlInspector::Control> AtspiControlInspector::controls(WindowSystem::WindowId window, qint64 processId,
+QList<ControlReader::Control> AtspiControlReader::controls(WindowSystem::WindowId window, qint64 processId,
                                                                 const QString &title, int budgetMs)
 {
     Q_UNUSED(window)
