@@ -41,11 +41,6 @@ CoverSheet::CoverSheet(QObject *parent) : QObject(parent)
 
 CoverSheet::~CoverSheet() = default;
 
-QString CoverSheet::translated(const QString &text) const
-{
-    return lclTranslate ? lclTranslate->GetText(text) : text;
-}
-
 // Plain box, the program's title: the description, a blank and the number.
 void CoverSheet::report(const DbError &error) const
 {
@@ -57,8 +52,9 @@ void CoverSheet::report(const DbError &error) const
 // was typed.
 void CoverSheet::reportConflict() const
 {
-    ask(translated(QStringLiteral("Dit dossier is intussen door een andere gebruiker gewijzigd. "
-                                  "Uw wijzigingen zijn niet opgeslagen.")),
+    ask(translatedText(lclTranslate,
+            QStringLiteral("Dit dossier is intussen door een andere gebruiker gewijzigd. "
+                           "Uw wijzigingen zijn niet opgeslagen.")),
         prompt::OkOnly, prompt::Exclamation, PromptService::applicationTitle());
 }
 
@@ -145,7 +141,7 @@ QString CoverSheet::Description()
             result += QLatin1Char(' ');
         result += field(valueName(row)).trimmed();
     }
-    return result.isEmpty() ? translated(QStringLiteral("Nog niet bekend")) : result;
+    return result.isEmpty() ? translatedText(lclTranslate, QStringLiteral("Nog niet bekend")) : result;
 }
 
 void CoverSheet::openTabTable(qint32 refId)
@@ -327,7 +323,8 @@ bool CoverSheet::fncWriteRecord(bool prmNew, qint32 &prmNewId)
 bool CoverSheet::fncSave()
 {
     if (lclNotFound) {
-        ask(translated(QStringLiteral("Het dossier is niet gevonden. De gegevens kunnen niet worden opgeslagen.")),
+        ask(translatedText(lclTranslate,
+                QStringLiteral("Het dossier is niet gevonden. De gegevens kunnen niet worden opgeslagen.")),
             prompt::OkOnly, prompt::Exclamation, PromptService::applicationTitle());
         return false;
     }
@@ -363,7 +360,8 @@ bool CoverSheet::saveIfChanged(bool *saveFailed)
         *saveFailed = false;
     if (!lclChanged)
         return false;
-    const int answer = ask(translated(QStringLiteral("De gegevens zijn gewijzigd. Wilt u deze wijzigingen opslaan?")),
+    const int answer = ask(
+        translatedText(lclTranslate, QStringLiteral("De gegevens zijn gewijzigd. Wilt u deze wijzigingen opslaan?")),
         prompt::YesNo, prompt::Question, PromptService::applicationTitle());
     // A save that did not happen leaves the changes pending: nothing typed
     // is dropped without the user's no.
@@ -409,8 +407,9 @@ bool CoverSheet::CloseObject(qint32 prmLastUseTabIndex, const QString &Position)
     // Only a dossier this sheet made, that the user saw and left without a
     // key, is offered for deletion; any other dossier closes as it is.
     if (lclMadeHere && !Position.isEmpty() && ExternalId().isEmpty()) {
-        const int answer = ask(translated(QStringLiteral("Er is nog geen kenmerk gevuld, dit dossier wordt verwijderd")),
-            prompt::OkCancel, prompt::Exclamation, translated(QStringLiteral("Verwijderen dossier")));
+        const int answer = ask(
+            translatedText(lclTranslate, QStringLiteral("Er is nog geen kenmerk gevuld, dit dossier wordt verwijderd")),
+            prompt::OkCancel, prompt::Exclamation, translatedText(lclTranslate, QStringLiteral("Verwijderen dossier")));
         if (answer != prompt::Ok)
             return false;
         deleteUnfilledDossier();
@@ -484,7 +483,7 @@ bool CoverSheet::AddNew()
         if (tabs.isEmpty()) {
             clsDossierTab tab;
             tab.setOrder(1);
-            tab.setTabDescription(translated(QStringLiteral("Dossier")));
+            tab.setTabDescription(translatedText(lclTranslate, QStringLiteral("Dossier")));
             tab.setTabId(0);
             tab.setTabType(lclDossierType);
             tab.setAutoCreate(true);
@@ -521,8 +520,10 @@ bool CoverSheet::AddNew()
 qint32 CoverSheet::fncDeleteDossier(bool prmConfirm)
 {
     if (prmConfirm) {
-        const int answer = ask(translated(QStringLiteral("Weet u zeker dat u dit dossier wilt verwijderen?")),
-            prompt::YesNo, prompt::Question, translated(QStringLiteral("Bevestigen verwijderen dossier")));
+        const int answer
+            = ask(translatedText(lclTranslate, QStringLiteral("Weet u zeker dat u dit dossier wilt verwijderen?")),
+                prompt::YesNo, prompt::Question,
+                translatedText(lclTranslate, QStringLiteral("Bevestigen verwijderen dossier")));
         if (answer != prompt::Yes)
             return -1;
     }

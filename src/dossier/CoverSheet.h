@@ -150,7 +150,6 @@ Q_SIGNALS:
     void tabsChanged();
 
 private:
-    QString translated(const QString &text) const;
     void report(const DbError &error) const;
     void reportConflict() const;
     bool onRow() const;

@@ -27,11 +27,6 @@ const QString kShortcutExtension = QStringLiteral(".edf");
 const QString kCoverName = QStringLiteral("Dossier.tif");
 const QString kConvertedName = QStringLiteral("Dossier.pdf");
 
-QString translated(clsTranslate *translate, const QString &text)
-{
-    return translate ? translate->GetText(text) : text;
-}
-
 int fail(QString *error, int number, const QString &text)
 {
     if (error)
@@ -190,8 +185,8 @@ qint32 fncMailDocuments(bool prmConvert, const QStringList &prmFiles, const QStr
                         clsTranslate *prmTranslate, MailClient &prmClient)
 {
     if (General::fncMapiSignOn(prmClient) != 1) {
-        PromptService::instance().msgBox(translated(prmTranslate, QStringLiteral("Aanmelden voor email mislukt!")),
-                                         prompt::Information, PromptService::applicationTitle());
+        PromptService::instance().msgBox(translatedText(prmTranslate, QStringLiteral("Aanmelden voor email mislukt!")),
+            prompt::Information, PromptService::applicationTitle());
         return ENOENT;
     }
     // The PDF files made here, gone when the mail has its copies.
@@ -224,8 +219,8 @@ qint32 fncMailDocuments(bool prmConvert, const QStringList &prmFiles, const QStr
         }
     }
     MailMessage message;
-    message.subject = translated(prmTranslate, QStringLiteral("Doorsturen dossier"));
-    message.body = fncMailNote(translated(prmTranslate, QStringLiteral("Doorsturen dossier:")), prmDossierFields);
+    message.subject = translatedText(prmTranslate, QStringLiteral("Doorsturen dossier"));
+    message.body = fncMailNote(translatedText(prmTranslate, QStringLiteral("Doorsturen dossier:")), prmDossierFields);
     if (const qint32 why = modMail::composeMail(prmClient, message, attachments, names, &error)) {
         showMailError(error, why);
         return why;
@@ -240,12 +235,12 @@ qint32 fncMailChosenDocuments(const QStringList &prmFiles, const QString &prmSta
     auto step = [&](const QString &text) {
         if (!prmBusy)
             return;
-        prmBusy->setText(translated(prmTranslate, text));
+        prmBusy->setText(translatedText(prmTranslate, text));
         prmBusy->refresh();
     };
     if (prmBusy) {
-        prmBusy->setCaption(translated(prmTranslate, QStringLiteral("Aanmaken email")));
-        prmBusy->setText(translated(prmTranslate, QStringLiteral("Bezig met het samenstellen van de documenten")));
+        prmBusy->setCaption(translatedText(prmTranslate, QStringLiteral("Aanmaken email")));
+        prmBusy->setText(translatedText(prmTranslate, QStringLiteral("Bezig met het samenstellen van de documenten")));
         prmBusy->showBusy();
         prmBusy->refresh();
     }

@@ -279,7 +279,6 @@ Q_SIGNALS:
     void EvMailDocuments(const QList<DocumentFile> &prmDocuments, bool prmAsPdf);
 
 private:
-    QString translated(const QString &text, const QStringList &parameters = {}) const;
     QString insertName(int index, const QString &fallback) const;
     QString insertType(int index, const QString &fallback) const;
     // The name the user gives a new folder or note; empty when cancelled.

@@ -40,3 +40,8 @@ private:
     // Key → text in the current language (falls back to Dutch where empty).
     QHash<QString, QString> m_texts;
 };
+
+// The text in the user's language when a translator is set; without one the
+// Dutch text itself, its "$%$" filled all the same, so that a window without
+// a translator shows what a translator without a row would.
+QString translatedText(const clsTranslate* translator, const QString& dutch, const QStringList& parameters = {});

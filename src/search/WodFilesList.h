@@ -69,7 +69,6 @@ public:
 
 private:
     enum class Walk { Listed, DateEmpty, Failed };
-    QString tr(const QString &prmText, const QStringList &prmParameters = {}) const;
     // 0, or the error number of a walk that failed.
     qint32 result(Walk prmWalk) const;
     Walk loadTypes();

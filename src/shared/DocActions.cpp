@@ -14,11 +14,6 @@ namespace DocActions {
 
 namespace {
 
-QString tr(const clsTranslate *translate, const QString &text, const QStringList &parameters = {})
-{
-    return translate ? translate->GetText(text, parameters) : clsTranslate::fillParameters(text, parameters);
-}
-
 } // namespace
 
 QList<Located> fncLocate(const DbConnection &prmDbConnection, const QList<Selected> &prmSelected,
@@ -46,7 +41,8 @@ void fncReportMissing(const QStringList &prmMissing, const clsTranslate *prmTran
         return;
     QStringList lines;
     for (const QString &description : prmMissing)
-        lines << tr(prmTranslate, QStringLiteral("Het bestand van document \"$%$\" is niet gevonden."), {description});
+        lines << translatedText(
+            prmTranslate, QStringLiteral("Het bestand van document \"$%$\" is niet gevonden."), { description });
     PromptService::instance().msgBox(lines.join(QLatin1Char('\n')), int(prompt::OkOnly) | prompt::Exclamation,
                                      PromptService::applicationTitle());
 }
@@ -58,7 +54,7 @@ qint32 fncMailDocuments(const DbConnection &prmDbConnection, const QList<Located
                                              QString(), prmDbConnection)
                           .toString();
     if (subject.isEmpty()) {
-        subject = tr(prmTranslate, QStringLiteral("Emailing:"));
+        subject = translatedText(prmTranslate, QStringLiteral("Emailing:"));
         if (!prmDocuments.isEmpty())
             subject += QLatin1Char(' ') + prmDocuments.first().document.description;
     }
@@ -101,8 +97,8 @@ qint32 fncMailDocuments(const DbConnection &prmDbConnection, const QList<Located
             ? -1
             : 0;
     } else if (General::fncMapiSignOn(prmClient) == 0) {
-        PromptService::instance().msgBox(tr(prmTranslate, QStringLiteral("Aanmelden voor email mislukt!")),
-                                         int(prompt::OkOnly) | prompt::Information, PromptService::applicationTitle());
+        PromptService::instance().msgBox(translatedText(prmTranslate, QStringLiteral("Aanmelden voor email mislukt!")),
+            int(prompt::OkOnly) | prompt::Information, PromptService::applicationTitle());
         result = -1;
     } else {
         MailMessage message;

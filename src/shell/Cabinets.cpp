@@ -19,11 +19,6 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kUsersTree = QStringLiteral("InternalUserRightsTree");
 
-QString translated(const clsTranslate *translate, const QString &text, const QStringList &parameters = {})
-{
-    return translate ? translate->GetText(text, parameters) : clsTranslate::fillParameters(text, parameters);
-}
-
 } // namespace
 
 qint32 Cabinets::fncColorIndex(const QString &prmColor)
@@ -95,7 +90,7 @@ Cabinets::Loaded Cabinets::fncLoadTypes(const DbConnection &prmDbConnection, con
 {
     Q_UNUSED(prmWorkLocal)
     PromptService &prompts = PromptService::instance();
-    const auto tr = [prmTranslate](const QString &text) { return translated(prmTranslate, text); };
+    const auto tr = [prmTranslate](const QString& text) { return translatedText(prmTranslate, text); };
     for (;;) {
         TypesRead read = fncReadTypes(prmDbConnection);
         if (read.failed) {
@@ -214,8 +209,8 @@ qint32 Cabinets::fncOpenTypeSearch(SearchWindow *prmSearchForm, const QString &p
     }
     if (!fncMayOpen(*entry)) {
         PromptService::instance().msgBox(
-            translated(prmTranslate, QStringLiteral("U heeft geen rechten om dossiers van het type $%$ te openen."),
-                       {entry->DossierDescription}),
+            translatedText(prmTranslate, QStringLiteral("U heeft geen rechten om dossiers van het type $%$ te openen."),
+                { entry->DossierDescription }),
             int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
         return NotAllowed;
     }
@@ -250,7 +245,7 @@ qint32 Cabinets::fncOpenTypeSearch(SearchWindow *prmSearchForm, const QString &p
 void fncNotBuiltYet(const clsTranslate *prmTranslate, const QString &prmFunction)
 {
     PromptService::instance().msgBox(
-        translated(prmTranslate, QStringLiteral("$%$ is in deze versie van het programma nog niet beschikbaar."),
-                   {translated(prmTranslate, prmFunction)}),
+        translatedText(prmTranslate, QStringLiteral("$%$ is in deze versie van het programma nog niet beschikbaar."),
+            { translatedText(prmTranslate, prmFunction) }),
         int(prompt::OkOnly) | int(prompt::Information), PromptService::applicationTitle());
 }

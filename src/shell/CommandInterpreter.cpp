@@ -198,8 +198,9 @@ CommandInterpreter::Outcome CommandInterpreter::carryOut(const Reading &reading)
         if (outcome && outcome->lockConflict)
             outcome = dossierCommand(reading);
         if (outcome && outcome->lockConflict)
-            outcome->description = tr(QStringLiteral("Dit dossier is intussen door een andere gebruiker gewijzigd. "
-                                                     "Uw wijzigingen zijn niet opgeslagen."));
+            outcome->description = translatedText(m_state.glbTranslate.get(),
+                QStringLiteral("Dit dossier is intussen door een andere gebruiker gewijzigd. "
+                               "Uw wijzigingen zijn niet opgeslagen."));
         return outcome;
     }
     default:
@@ -294,7 +295,7 @@ CommandInterpreter::Outcome CommandInterpreter::dossierCommand(const Reading &re
                 if (tabs.isEmpty()) {
                     clsDossierTab tab;
                     tab.setOrder(1);
-                    tab.setTabDescription(tr(QStringLiteral("Dossier")));
+                    tab.setTabDescription(translatedText(m_state.glbTranslate.get(), QStringLiteral("Dossier")));
                     tab.setTabId(0);
                     tab.setTabType(type.DossierType());
                     tab.setChanged(false);
@@ -535,9 +536,4 @@ CommandInterpreter::Outcome CommandInterpreter::mayUpdate(const clsDossierType &
         return {};
     return Failure{QStringLiteral("You may not change dossiers of the type %1.").arg(type.DossierType()),
                    kErrPermissionDenied};
-}
-
-QString CommandInterpreter::tr(const QString &text) const
-{
-    return m_state.glbTranslate ? m_state.glbTranslate->GetText(text) : text;
 }

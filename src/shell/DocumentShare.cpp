@@ -15,11 +15,6 @@ bool DocumentShare::isSharePath(const QString &path)
     return path.startsWith(QLatin1String("\\\\")) || path.startsWith(QLatin1String("//"));
 }
 
-QString DocumentShare::tr(const QString &text) const
-{
-    return m_state.glbTranslate ? m_state.glbTranslate->GetText(text) : text;
-}
-
 qint32 DocumentShare::fncConnectNetworkShare(const QString &prmPath, const QString &prmUser,
                                              const QString &prmPassword, bool *prmEnd)
 {
@@ -30,8 +25,9 @@ qint32 DocumentShare::fncConnectNetworkShare(const QString &prmPath, const QStri
         return 0;
 
     std::unique_ptr<BusyIndicator> busy = BusyIndicator::create();
-    busy->setCaption(tr(QStringLiteral("Configureren netwerk")));
-    busy->setText(tr(QStringLiteral("Bezig met het leggen van de verbinding met de server")));
+    busy->setCaption(translatedText(m_state.glbTranslate.get(), QStringLiteral("Configureren netwerk")));
+    busy->setText(translatedText(
+        m_state.glbTranslate.get(), QStringLiteral("Bezig met het leggen van de verbinding met de server")));
     busy->showBusy();
 
     PromptService &prompts = PromptService::instance();
@@ -85,8 +81,9 @@ qint32 DocumentShare::fncDisconnectNetworkShare()
     if (m_state.glbNetworkPath.isEmpty())
         return 0;
     std::unique_ptr<BusyIndicator> busy = BusyIndicator::create();
-    busy->setCaption(tr(QStringLiteral("Configureren netwerk")));
-    busy->setText(tr(QStringLiteral("Bezig met het afsluiten van de verbinding met de server")));
+    busy->setCaption(translatedText(m_state.glbTranslate.get(), QStringLiteral("Configureren netwerk")));
+    busy->setText(translatedText(
+        m_state.glbTranslate.get(), QStringLiteral("Bezig met het afsluiten van de verbinding met de server")));
     busy->showBusy();
     busy->refresh();
     const qint32 result = modNetWork::fncDisconnectNetwork(m_state.glbNetworkPath, m_network);

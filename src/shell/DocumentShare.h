@@ -27,8 +27,6 @@ public:
     static bool isSharePath(const QString &path);
 
 private:
-    QString tr(const QString &text) const;
-
     MainState &m_state;
     NetworkDrive &m_network;
 };

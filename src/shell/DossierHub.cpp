@@ -73,12 +73,6 @@ DossierHub::~DossierHub()
         control->setEvents(nullptr, index);
 }
 
-QString DossierHub::tr(const QString &prmText, const QStringList &prmParameters) const
-{
-    return m_state.glbTranslate ? m_state.glbTranslate->GetText(prmText, prmParameters)
-                                : clsTranslate::fillParameters(prmText, prmParameters);
-}
-
 qint32 DossierHub::fncKeyToId(const QString &prmKey)
 {
     const qint32 id = storedNumber(prmKey);
@@ -154,8 +148,9 @@ bool DossierHub::fncMayOpenDossier(qint32 prmId, const QString &prmType) const
         if (own == OwnType::Other) {
             qCInfo(lcHub).noquote() << "Refused to open dossier" << prmId << "as one of type" << prmType
                                     << "which it is not";
-            PromptService::instance().msgBox(
-                tr(QStringLiteral("Dossier $%$ is geen dossier van het type $%$."), {QString::number(prmId), description}),
+            PromptService::instance().msgBox(translatedText(m_state.glbTranslate.get(),
+                                                 QStringLiteral("Dossier $%$ is geen dossier van het type $%$."),
+                                                 { QString::number(prmId), description }),
                 int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
             return false;
         }
@@ -163,7 +158,8 @@ bool DossierHub::fncMayOpenDossier(qint32 prmId, const QString &prmType) const
         // not opened.
         if (own == OwnType::Unknown && rightsInUse) {
             PromptService::instance().msgBox(
-                tr(QStringLiteral("U heeft geen rechten om dossiers van het type $%$ te openen."), {description}),
+                translatedText(m_state.glbTranslate.get(),
+                    QStringLiteral("U heeft geen rechten om dossiers van het type $%$ te openen."), { description }),
                 int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
             return false;
         }
@@ -180,9 +176,11 @@ bool DossierHub::fncMayOpenDossier(qint32 prmId, const QString &prmType) const
         return true;
     // A type without a cabinet has no lists to grant anything.
     qCInfo(lcHub).noquote() << "Refused to" << (creating ? "create" : "open") << "a dossier of type" << prmType;
-    PromptService::instance().msgBox(
-        creating ? tr(QStringLiteral("U heeft geen rechten om dossiers van het type $%$ aan te maken."), {description})
-                 : tr(QStringLiteral("U heeft geen rechten om dossiers van het type $%$ te openen."), {description}),
+    PromptService::instance().msgBox(creating
+            ? translatedText(m_state.glbTranslate.get(),
+                QStringLiteral("U heeft geen rechten om dossiers van het type $%$ aan te maken."), { description })
+            : translatedText(m_state.glbTranslate.get(),
+                QStringLiteral("U heeft geen rechten om dossiers van het type $%$ te openen."), { description }),
         int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
     return false;
 }
@@ -204,7 +202,7 @@ qint32 DossierHub::fncOpenDossier(qint32 prmId, const QString &prmType, const QS
     if (policy != AlwaysAgain) {
         PromptService &prompts = PromptService::instance();
         const int style = int(prompt::YesNo) | int(prompt::Question);
-        const QString title = tr(QStringLiteral("Bevestigen openen dossier"));
+        const QString title = translatedText(m_state.glbTranslate.get(), QStringLiteral("Bevestigen openen dossier"));
         // The questions may let events through; walk a copy.
         for (const qint32 index : glbOpenDossiers()) {
             const DossierControl *control = ctrlDossierForm(index);
@@ -212,17 +210,22 @@ qint32 DossierHub::fncOpenDossier(qint32 prmId, const QString &prmType, const QS
                 continue;
             remembered = index;
             if (policy == Ask) {
-                if (prompts.msgBox(tr(QStringLiteral("Dit dossier is al geopend. Wilt u dit dossier toch nogmaals openen?")),
-                                   style, title)
+                if (prompts.msgBox(
+                        translatedText(m_state.glbTranslate.get(),
+                            QStringLiteral("Dit dossier is al geopend. Wilt u dit dossier toch nogmaals openen?")),
+                        style, title)
                     == prompt::Yes) {
                     openAgain = true;
-                    if (prompts.msgBox(tr(QStringLiteral("Wilt u altijd alle dossiers toch nogmaals openen?")), style,
-                                       title)
+                    if (prompts.msgBox(translatedText(m_state.glbTranslate.get(),
+                                           QStringLiteral("Wilt u altijd alle dossiers toch nogmaals openen?")),
+                            style, title)
                         == prompt::Yes)
                         policy = AlwaysAgain;
                 } else {
                     openAgain = false;
-                    if (prompts.msgBox(tr(QStringLiteral("Wilt u nooit een dossiers nogmaals openen?")), style, title)
+                    if (prompts.msgBox(translatedText(m_state.glbTranslate.get(),
+                                           QStringLiteral("Wilt u nooit een dossiers nogmaals openen?")),
+                            style, title)
                         == prompt::Yes)
                         policy = NeverAgain;
                 }
@@ -363,11 +366,12 @@ void DossierHub::EvfncGotFocus(qint32 prmIndex, qint32 Id, qint32 DossierId, con
         return;
     PromptService &prompts = PromptService::instance();
     const int style = int(prompt::YesNo) | int(prompt::Question);
-    const QString title = tr(QStringLiteral("Bevestigen opslaan documenten"));
+    const QString title = translatedText(m_state.glbTranslate.get(), QStringLiteral("Bevestigen opslaan documenten"));
     // The files came from a command file anyone could have written: the
     // user sees each one, by its full path, before it is stored.
     const int answer = prompts.msgBox(
-        tr(QStringLiteral("Wilt u de op te bergen documenten in dossier $%$ opslaan?"), {DossierDescription})
+        translatedText(m_state.glbTranslate.get(),
+            QStringLiteral("Wilt u de op te bergen documenten in dossier $%$ opslaan?"), { DossierDescription })
             + QStringLiteral("\n\n") + m_state.glbWaitingFiles.join(QLatin1Char('\n')),
         style, title);
     if (answer == prompt::Yes) {
@@ -391,8 +395,9 @@ void DossierHub::EvfncGotFocus(qint32 prmIndex, qint32 Id, qint32 DossierId, con
         qCWarning(lcHub) << "The question about the waiting documents got no answer; they keep waiting.";
         return;
     }
-    if (prompts.msgBox(tr(QStringLiteral("Wilt u de op te bergen documenten in een ander dossier opslaan?")), style,
-                       title)
+    if (prompts.msgBox(translatedText(m_state.glbTranslate.get(),
+                           QStringLiteral("Wilt u de op te bergen documenten in een ander dossier opslaan?")),
+            style, title)
         == prompt::No)
         WaitingDocuments::fncDiscard(m_state);
 }

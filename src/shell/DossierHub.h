@@ -156,7 +156,6 @@ private:
     void fncMarkForCopy(const clsDossierToCopy &prmDossier);
     // Lets go of a control; its window is gone or never came.
     void unloadControl(qint32 prmIndex);
-    QString tr(const QString &prmText, const QStringList &prmParameters = {}) const;
     QString mruValue(const QString &prmKey) const;
     bool saveMruValue(const QString &prmKey, const QString &prmValue) const;
 

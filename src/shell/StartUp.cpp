@@ -131,11 +131,6 @@ qint32 MainStartUp::languageOf(const QString &country)
     return 0;
 }
 
-QString MainStartUp::tr(const QString &text) const
-{
-    return m_state.glbTranslate ? m_state.glbTranslate->GetText(text) : text;
-}
-
 QString MainStartUp::userSetting(const QString &key, const QString &defaultValue, bool withDatabase) const
 {
     return General::fncGetSetting(kApplication, QStringLiteral("Settings"), key, defaultValue,
@@ -227,9 +222,10 @@ StepResult MainStartUp::run(StartStep step)
         m_host.showUserName(m_userName);
         return StepResult::go();
     case StartStep::Caption: {
-        QString caption = tr(QStringLiteral("Archivon elektronische dossiers voor"));
+        QString caption
+            = translatedText(m_state.glbTranslate.get(), QStringLiteral("Archivon elektronische dossiers voor"));
         if (s.glbDbMode == 1)
-            caption += QLatin1Char(' ') + tr(QStringLiteral("(Lokaal)"));
+            caption += QLatin1Char(' ') + translatedText(m_state.glbTranslate.get(), QStringLiteral("(Lokaal)"));
         m_host.setMainCaption(caption);
         return StepResult::go();
     }
@@ -453,9 +449,12 @@ StepResult MainStartUp::localDossiers()
                                        << refusal;
         return StepResult::go();
     }
-    const int answer = PromptService::instance().msgBox(
-        tr(QStringLiteral("Er staan nog dossiers lokaal. Wilt u deze verwijderen?")) + kCrLf + local,
-        int(prompt::YesNo) | int(prompt::Question), tr(QStringLiteral("Bevestigen verwijderen lokale dossiers")));
+    const int answer
+        = PromptService::instance().msgBox(translatedText(m_state.glbTranslate.get(),
+                                               QStringLiteral("Er staan nog dossiers lokaal. Wilt u deze verwijderen?"))
+                + kCrLf + local,
+            int(prompt::YesNo) | int(prompt::Question),
+            translatedText(m_state.glbTranslate.get(), QStringLiteral("Bevestigen verwijderen lokale dossiers")));
     if (answer == prompt::Yes)
         FolderRemoval::fncDeleteFolderTree(local + QLatin1Char('/'));
     return StepResult::go();

@@ -83,8 +83,9 @@ qint32 frmDossier::fncCreateShortcut()
     fncWriteShortcutFile(folder, shortcut);
     if (shortcut.isEmpty())
         return 0;
-    const QString chosen = ModBrowseFolder::fncBrowseForFolder(
-        ownerHandle(), text(QStringLiteral("Selecteer de plaats waar de snelkoppeling moet worden geplaatst")), 0);
+    const QString chosen = ModBrowseFolder::fncBrowseForFolder(ownerHandle(),
+        translatedText(m_translate, QStringLiteral("Selecteer de plaats waar de snelkoppeling moet worden geplaatst")),
+        0);
     // No folder: the shortcut goes with the action's folder.
     if (chosen.isEmpty())
         return 0;
@@ -94,8 +95,8 @@ qint32 frmDossier::fncCreateShortcut()
         showPlainError(QStringLiteral("Error in writing shortcut"), error, why);
         return why;
     }
-    PromptService::instance().msgBox(text(QStringLiteral("De snelkoppeling is aangemaakt.")), prompt::Information,
-                                     text(QStringLiteral("Bevestigen aanmaken snelkoppeling")));
+    PromptService::instance().msgBox(translatedText(m_translate, QStringLiteral("De snelkoppeling is aangemaakt.")),
+        prompt::Information, translatedText(m_translate, QStringLiteral("Bevestigen aanmaken snelkoppeling")));
     return 0;
 }
 
@@ -103,8 +104,8 @@ qint32 frmDossier::fncCreateAppointment(qint32 prmItemType)
 {
     auto notAvailable = [this]() {
         PromptService::instance().msgBox(
-            text(QStringLiteral("Dit onderdeel is alleen beschikbaar met Microsoft Outlook.")), prompt::Information,
-            PromptService::applicationTitle());
+            translatedText(m_translate, QStringLiteral("Dit onderdeel is alleen beschikbaar met Microsoft Outlook.")),
+            prompt::Information, PromptService::applicationTitle());
         return kNotAvailable;
     };
     // The desktop's mail program composes mail, but keeps no calendar or
@@ -136,8 +137,9 @@ void frmDossier::mnuCopyToWindows_Click()
     }
     QString target;
     for (;;) {
-        const QString chosen = ModBrowseFolder::fncBrowseForFolder(
-            ownerHandle(), text(QStringLiteral("Selecteer de plaats waar het dossier moet worden geplaatst")), 0);
+        const QString chosen = ModBrowseFolder::fncBrowseForFolder(ownerHandle(),
+            translatedText(m_translate, QStringLiteral("Selecteer de plaats waar het dossier moet worden geplaatst")),
+            0);
         if (chosen.isEmpty())
             return;
         target = dossierwindow::fncCopyTarget(chosen, sheet.DossierFields());
@@ -170,9 +172,11 @@ void frmDossier::mnuExport_Click()
         m_events->glbDossierForm_MarkDossierForCopy(glbDossierId, m_dossierType, Description());
     QCoreApplication::processEvents();
     PromptService::instance().msgBox(
-        text(QStringLiteral("Dossier is gemarkeerd om te kopieren naar de lokale omgeving.")) + QStringLiteral("\r\n")
+        translatedText(m_translate, QStringLiteral("Dossier is gemarkeerd om te kopieren naar de lokale omgeving."))
+            + QStringLiteral("\r\n")
             + QStringLiteral("Bij het afsluiten van Archivon zal dit dossier gekopieerd worden."),
-        prompt::Information, text(QStringLiteral("Bevestigen markeren voor kopieren naar lokale omgeving")));
+        prompt::Information,
+        translatedText(m_translate, QStringLiteral("Bevestigen markeren voor kopieren naar lokale omgeving")));
 }
 
 void frmDossier::mnuDeleteDossier_Click()
@@ -186,9 +190,10 @@ void frmDossier::mnuDeleteDossier_Click()
     if (result == 0)
         Unload();
     else if (result != -1)
-        PromptService::instance().msgBox(text(QStringLiteral("Verwijderen van dossier is mislukt. Error "))
-                                             + QString::number(result),
-                                         prompt::OkOnly, PromptService::applicationTitle());
+        PromptService::instance().msgBox(
+            translatedText(m_translate, QStringLiteral("Verwijderen van dossier is mislukt. Error "))
+                + QString::number(result),
+            prompt::OkOnly, PromptService::applicationTitle());
 }
 
 void frmDossier::mnuUpload_Click()
@@ -215,8 +220,9 @@ void frmDossier::ctrlTorMail_EvPickedFiles(const QStringList &prmFiles)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     frmBusy busy(this);
     m_torMail->setBrowseMode(true);
-    dossierwindow::fncMailChosenDocuments(prmFiles, text(QStringLiteral("Dossier van: ")) + Description(),
-                                          m_voorblad->Sheet().DossierFields(), m_translate, &busy);
+    dossierwindow::fncMailChosenDocuments(prmFiles,
+        translatedText(m_translate, QStringLiteral("Dossier van: ")) + Description(),
+        m_voorblad->Sheet().DossierFields(), m_translate, &busy);
     fncSetViewsConnection();
     if (selectedPosition() > 1)
         fncShowTabDocuments(nullptr, *m_torMail->DocumentObject());
@@ -229,8 +235,9 @@ void frmDossier::fncPrintDocuments(const QList<DocumentFile> &prmDocuments)
     if (prmDocuments.isEmpty())
         return;
     if (!m_hasPrinters || !m_hasPrinters()) {
-        PromptService::instance().msgBox(text(QStringLiteral("Er zijn geen printers geïnstalleerd op deze machine.")),
-                                         int(prompt::OkOnly) | prompt::Exclamation, PromptService::applicationTitle());
+        PromptService::instance().msgBox(
+            translatedText(m_translate, QStringLiteral("Er zijn geen printers geïnstalleerd op deze machine.")),
+            int(prompt::OkOnly) | prompt::Exclamation, PromptService::applicationTitle());
         return;
     }
     qint16 copies = 1;

@@ -33,7 +33,7 @@ void frmScanModule::setTranslate(const clsTranslate *New_Translate)
 {
     m_translate = New_Translate;
     m_scanModule->setTranslate(New_Translate);
-    setWindowTitle(m_translate ? m_translate->GetText(kCaption) : kCaption);
+    setWindowTitle(translatedText(m_translate, kCaption));
 }
 
 QString frmScanModule::setting(const QString &key, qint32 defaultValue) const

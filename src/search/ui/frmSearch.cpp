@@ -144,11 +144,6 @@ QLineEdit *frmSearch::txtText(int prmIndex) const
     return prmIndex >= 1 && prmIndex <= m_txtText.size() ? m_txtText.at(prmIndex - 1) : nullptr;
 }
 
-QString frmSearch::text(const QString &dutch, const QStringList &parameters) const
-{
-    return m_translate ? m_translate->GetText(dutch, parameters) : clsTranslate::fillParameters(dutch, parameters);
-}
-
 QString frmSearch::setting(const QString &key, const QString &otherwise) const
 {
     return General::fncGetSetting(glbRegAppl, kSection, key, otherwise, m_connection).toString();
@@ -263,7 +258,8 @@ void frmSearch::PaintForm()
 
     for (int column = 0; column < m_model->columnCount(); ++column)
         m_grid->setColumnHidden(column, column == 0);
-    setWindowTitle(text(QStringLiteral("Zoeken dossiers type:")) + QLatin1Char(' ') + m_dossierDescription);
+    setWindowTitle(
+        translatedText(m_translate, QStringLiteral("Zoeken dossiers type:")) + QLatin1Char(' ') + m_dossierDescription);
 
     m_sortColumn = 0;
     m_sortDescending = false;
@@ -403,14 +399,15 @@ void frmSearch::showStatus()
         return;
     }
     const qint64 rows = m_model->resultCount();
-    m_lblStatusBar->setText(text(rows == 1 ? QStringLiteral("$%$ dossier gevonden") : QStringLiteral("$%$ dossiers gevonden"),
-                                 {QString::number(rows)}));
+    m_lblStatusBar->setText(translatedText(m_translate,
+        rows == 1 ? QStringLiteral("$%$ dossier gevonden") : QStringLiteral("$%$ dossiers gevonden"),
+        { QString::number(rows) }));
 }
 
 void frmSearch::setSortMarker(int column)
 {
-    const QString ascending = text(QStringLiteral("(oplopend)"));
-    const QString descending = text(QStringLiteral("(aflopend)"));
+    const QString ascending = translatedText(m_translate, QStringLiteral("(oplopend)"));
+    const QString descending = translatedText(m_translate, QStringLiteral("(aflopend)"));
     QString caption = m_model->headerData(column, Qt::Horizontal).toString();
     if (caption.contains(ascending)) {
         m_sortDescending = true;

@@ -122,7 +122,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QString text(const QString &dutch, const QStringList &parameters = {}) const;
     void translateCaptions();
     void layoutForm();
     void placeGrid();

@@ -97,7 +97,6 @@ private:
     void renderCheckList();
     void renderEnabled();
     void prepareMenus();
-    QString text(const QString &dutch) const;
 
     FileSettings m_logic;
     bool m_rendering = false;

@@ -187,12 +187,6 @@ void frmMain::Form_Initialize()
     paint(m_frmScroll, systemColor(kDesktopColor, palette().color(QPalette::Mid)));
 }
 
-QString frmMain::tr(const QString &text, const QStringList &parameters) const
-{
-    return m_state.glbTranslate ? m_state.glbTranslate->GetText(text, parameters)
-                                : clsTranslate::fillParameters(text, parameters);
-}
-
 QString frmMain::userSetting(const QString &key, const QString &defaultValue) const
 {
     return General::fncGetSetting(kApplication, kSection, key, defaultValue, m_state.glbConnection).toString();
@@ -664,14 +658,15 @@ qint32 frmMain::SetButtons()
     QPalette captionPalette = m_lblType.first()->palette();
     captionPalette.setColor(QPalette::WindowText, color);
     m_lblType.first()->setPalette(captionPalette);
-    m_imgButton.first()->setToolTip(tr(QStringLiteral("Klik om de scanmodule te openen")));
+    m_imgButton.first()->setToolTip(
+        translatedText(m_state.glbTranslate.get(), QStringLiteral("Klik om de scanmodule te openen")));
     if (m_glbSpeedOpen) {
         m_glbSpeedOpen->lclTypes.clear();
         m_glbSpeedOpen->lclTypeIds.clear();
     }
 
     const QList<Cabinets::Access> access = m_cabinets.fncApplyAccess();
-    const QString cabinetTip = tr(QStringLiteral("Klik om de kast te openen"));
+    const QString cabinetTip = translatedText(m_state.glbTranslate.get(), QStringLiteral("Klik om de kast te openen"));
     for (qint32 k = 1; k <= glbNumberOfTypes(); ++k) {
         const DossierTypeEntry &entry = m_cabinets.glbTypes.at(k - 1);
         const qint32 picture =
@@ -700,8 +695,8 @@ qint32 frmMain::SetButtons()
 
     const qint32 postboxes = glbNumberOfTypes() + 1;
     m_imgButton.append(loadButton(postboxes, CabinetPictures::postboxes(),
-                                  tr(QStringLiteral("Klik om de postbakken te openen")),
-                                  tr(QStringLiteral("Postbakken"))));
+        translatedText(m_state.glbTranslate.get(), QStringLiteral("Klik om de postbakken te openen")),
+        translatedText(m_state.glbTranslate.get(), QStringLiteral("Postbakken"))));
     const bool showPostboxes = userSetting(QStringLiteral("ShowDistCont"), QString()) == QLatin1String("1");
     m_imgButton.last()->setVisible(showPostboxes);
     m_lblType.last()->setVisible(showPostboxes);
@@ -1113,7 +1108,7 @@ void frmMain::showMode(bool tray)
     menuEntry(QStringLiteral("mnuHelp"))->setVisible(false);
     m_trayMode = true;
     m_glbSysTrayIcon = std::make_unique<clsSystrayIcon>(nullptr, m_options.trayAvailable);
-    m_glbSysTrayIcon->glbPopUpMessage = tr(QStringLiteral("Archivon Dossiers"));
+    m_glbSysTrayIcon->glbPopUpMessage = translatedText(m_state.glbTranslate.get(), QStringLiteral("Archivon Dossiers"));
     m_glbSysTrayIcon->Initialize(this, windowIcon(), m_glbSysTrayIcon->glbPopUpMessage, 512);
     connect(m_glbSysTrayIcon.get(), &clsSystrayIcon::MouseEvent, this, [this](Qt::MouseButton button) {
         if (button == Qt::RightButton)
