@@ -1,6 +1,7 @@
 #include "CoverSheet.h"
 
 #include "DocumentTree.h"
+#include "DossierRecords.h"
 #include "DossierWindowLogic.h"
 #include "PromptService.h"
 #include "SimpelFunc.h"
@@ -463,7 +464,7 @@ bool CoverSheet::AddNew()
         if (fields.at(i - 1).FieldIsExternal() > 0)
             lclKeyField = i;
     }
-    lclDescriptionList = modDossierFunctions::descriptionList(fields);
+    lclDescriptionList = DossierRecords::descriptionList(fields);
     lclMemo.clear();
     lclMemoEditable = true;
     lclDossierFields.clear();
@@ -472,46 +473,25 @@ bool CoverSheet::AddNew()
     lclRecordOpened = true;
     lclNew = true;
 
-    // The dossier and its first tabs are made together or not at all.
-    DbTransaction transaction(lclDbConnection);
+    // The dossier and its first tabs are made together or not at all, by
+    // the service every road that makes a dossier takes. The row holds no
+    // labels or values until its first save stores them.
+    const DossierRecords records(lclDbConnection, lclTranslate);
+    const QList<clsDossierTab> tabs = records.firstTabs(lclType);
+    DossierRecords::NewDossier blank;
+    blank.fieldNames = false;
     qint32 refId = 0;
-    bool made = transaction.isActive() && fncWriteRecord(true, refId);
-    if (made) {
-        lclId = refId;
-        openTabTable(refId);
-        QList<clsDossierTab> &tabs = lclType.DossierTabs();
-        if (tabs.isEmpty()) {
-            clsDossierTab tab;
-            tab.setOrder(1);
-            tab.setTabDescription(translatedText(lclTranslate, QStringLiteral("Dossier")));
-            tab.setTabId(0);
-            tab.setTabType(lclDossierType);
-            tab.setAutoCreate(true);
-            tab.setChanged(false);
-            tabs.append(tab);
-        }
-        qint32 counter = 0;
-        for (const clsDossierTab &tab : std::as_const(tabs)) {
-            if (!made)
-                break;
-            if (!tab.AutoCreate())
-                continue;
-            QString description = tab.TabDescription();
-            modKarvelFunctions::fncExpandDescription(description, -1);
-            made = fncAddRefTab(description, tab.TabType(), ++counter).TabId() != 0;
-        }
-        made = made && transaction.commit();
-    }
-    if (!made) {
-        transaction.rollback();
+    DbError error;
+    if (records.create(lclType, blank, &tabs, DossierRecords::TabOrder::Counted, refId, nullptr, &error) != 0) {
+        report(error);
         setId(0);
         lclDossier.OpenDbConnection();
-        openTabTable(0);
         lclNew = false;
         return false;
     }
     setId(refId);
-    lclTabs.ReQuery();
+    lclDossier.OpenDbConnection();
+    openTabTable(refId);
     fncShowRecord();
     lclMadeHere = true;
     return true;

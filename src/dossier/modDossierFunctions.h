@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DbConnection.h"
+#include "DossierRecords.h"
 #include "Recordset.h"
 #include "clsDossierTab.h"
 #include "clsField.h"
@@ -12,18 +13,18 @@
 class clsDossierType;
 
 // Makes a new dossier in the database without a window: its row in
-// tblDossierReference and its tabs in tblDossierRefTabs. Requests from
-// outside the dossier window (command files of the other programs) create
-// dossiers this way.
+// tblDossierReference and its tabs in tblDossierRefTabs, through the
+// dossier-record service (DossierRecords). The tabs a type without tabs
+// gets here carry the Dutch "Dossier": these functions have no translator.
 namespace modDossierFunctions {
 
 // Results other than 0.
-constexpr qint32 kDossierExists = -1;
-constexpr qint32 kUnknownType = 4;
+constexpr qint32 kDossierExists = DossierRecords::kDossierExists;
+constexpr qint32 kUnknownType = DossierRecords::kUnknownType;
 
 // The characters a dossier's text key (DossierIdText) may have, on every
 // engine: the server's column would take far more.
-constexpr qint32 kMostKeyCharacters = 100;
+constexpr qint32 kMostKeyCharacters = DossierRecords::kMostKeyCharacters;
 
 // The dossier's description list: item k names the field that comes k-th
 // in the dossier's description, by its place among fields (from 1). A
