@@ -189,39 +189,28 @@ qint32 fncMailDocuments(bool prmConvert, const QStringList &prmFiles, const QStr
             prompt::Information, PromptService::applicationTitle());
         return ENOENT;
     }
-    // The PDF files made here, gone when the mail has its copies.
-    ActionFolder converted;
+    // The same staging as the document search's mail: a scan is made into
+    // a PDF there, and one that cannot be stops the mail rather than go
+    // missing from it unnoticed.
+    modMail::MailStaging staging;
     QString error;
-    if (const int why = converted.open(&error)) {
+    if (const int why = staging.open(&error)) {
         showMailError(error, why);
         return why;
     }
-    QStringList attachments;
-    QStringList names;
     for (const QString &file : prmFiles) {
-        if (prmConvert && isTiff(file)) {
-            QString pdf;
-            qint32 why = modCreatePdf::fncTiffToPdf(file, pdf, &error);
-            if (why == 0 && (why = converted.adopt(pdf)) != 0) {
-                FileHandling::fncDeleteFileIfExists(pdf);
-                error = QStringLiteral("%1 could not be moved to %2").arg(pdf, converted.path());
-            }
-            if (why != 0) {
-                // A document left out of the mail would go unnoticed.
-                showMailError(error, why);
-                return why;
-            }
-            attachments << pdf;
-            names << kConvertedName;
-        } else {
-            attachments << file;
-            names << QFileInfo(file).fileName();
+        const bool scan = prmConvert && isTiff(file);
+        const QString name = scan ? kConvertedName : QFileInfo(file).fileName();
+        if (const int why = staging.add(file, name, &error,
+                                        scan ? modMail::MailStaging::Form::ScanAsPdf : modMail::MailStaging::Form::AsIs)) {
+            showMailError(error, why);
+            return why;
         }
     }
     MailMessage message;
     message.subject = translatedText(prmTranslate, QStringLiteral("Doorsturen dossier"));
     message.body = fncMailNote(translatedText(prmTranslate, QStringLiteral("Doorsturen dossier:")), prmDossierFields);
-    if (const qint32 why = modMail::composeMail(prmClient, message, attachments, names, &error)) {
+    if (const qint32 why = modMail::composeMail(prmClient, message, staging, &error)) {
         showMailError(error, why);
         return why;
     }

@@ -6,13 +6,19 @@
 #include "PromptService.h"
 #include "clsDocument.h"
 #include "clsTranslate.h"
-#include "modCreatePdf.h"
 #include "modMail.h"
 #include "modRegistry.h"
 
 namespace DocActions {
 
 namespace {
+
+// The mail's own failures: the description, a blank and the number.
+void showMailError(const QString &description, int number)
+{
+    PromptService::instance().msgBox(QStringLiteral("%1 %2").arg(description).arg(number), prompt::OkOnly,
+                                     QStringLiteral("Error sending mail"));
+}
 
 } // namespace
 
@@ -62,58 +68,54 @@ qint32 fncMailDocuments(const DbConnection &prmDbConnection, const QList<Located
                                                 QString(), prmDbConnection)
                              .toString();
 
-    QStringList files;
-    QStringList names;
-    QStringList temporaryPdfs;
+    // One staging, the one the dossier window's mail uses too: a document
+    // that cannot go in the form asked for stops the mail, and the message
+    // says which document it was.
+    modMail::MailStaging staging;
+    QString error;
+    if (const int why = staging.open(&error)) {
+        showMailError(error, why);
+        return why;
+    }
     for (const Located &entry : prmDocuments) {
         const QString extension = entry.file.right(3).toLower();
-        const bool scanAsPdf = extension == QLatin1String("tif") && prmForm != MailForm::AsStored;
-        const bool textAsPdf = extension == QLatin1String("txt") && prmForm == MailForm::AsPdf;
-        if (scanAsPdf || textAsPdf) {
-            QString pdf;
-            if (scanAsPdf) {
-                modCreatePdf::fncTiffToPdf(entry.file, pdf);
-            } else if (FileHandling::fncGetTempFile(pdf, QStringLiteral("pdf")) == 0
-                       && modMail::fncTextFileToPdf(entry.file, pdf) != 0) {
-                FileHandling::fncDeleteFileIfExists(pdf);
-                pdf.clear();
-            }
-            if (pdf.isEmpty())
-                continue;
-            temporaryPdfs << pdf;
-            files << pdf;
-            names << entry.document.description + QStringLiteral(".pdf");
-        } else {
-            files << entry.file;
-            names << entry.document.description + QLatin1Char('.') + entry.file.section(QLatin1Char('.'), -1);
+        using Form = modMail::MailStaging::Form;
+        Form form = Form::AsIs;
+        if (extension == QLatin1String("tif") && prmForm != MailForm::AsStored)
+            form = Form::ScanAsPdf;
+        else if (extension == QLatin1String("txt") && prmForm == MailForm::AsPdf)
+            form = Form::TextAsPdf;
+        const QString name = form == Form::AsIs
+            ? entry.document.description + QLatin1Char('.') + entry.file.section(QLatin1Char('.'), -1)
+            : entry.document.description + QStringLiteral(".pdf");
+        if (const int why = staging.add(entry.file, name, &error, form)) {
+            showMailError(translatedText(prmTranslate, QStringLiteral("Niet gemaild:")) + QLatin1Char(' ')
+                              + entry.document.description + QLatin1Char('\n') + error,
+                          why);
+            return why;
         }
     }
 
-    qint32 result = 0;
     if (modRegistry::fncGetMailClient(prmClient) == modRegistry::MailOutlook) {
         QString saved;
-        result = modMail::fncMailViaOutlook(saved, QString(), subject, body, qint32(files.size()), files, names,
-                                            prmClient) == modMail::MailFailed
+        return modMail::fncMailViaOutlook(saved, QString(), subject, body, staging, prmClient) == modMail::MailFailed
             ? -1
             : 0;
-    } else if (General::fncMapiSignOn(prmClient) == 0) {
-        PromptService::instance().msgBox(translatedText(prmTranslate, QStringLiteral("Aanmelden voor email mislukt!")),
-            int(prompt::OkOnly) | prompt::Information, PromptService::applicationTitle());
-        result = -1;
-    } else {
-        MailMessage message;
-        message.subject = subject;
-        message.body = body;
-        QString error;
-        // Notes go as PDF files of their text; the staging takes care of it.
-        result = modMail::composeMail(prmClient, message, files, names, &error);
-        if (result != 0)
-            PromptService::instance().msgBox(QStringLiteral("%1 %2").arg(error).arg(result), prompt::OkOnly,
-                                             QStringLiteral("Error sending mail"));
     }
-    for (const QString &pdf : std::as_const(temporaryPdfs))
-        FileHandling::fncDeleteFileIfExists(pdf);
-    return result;
+    if (General::fncMapiSignOn(prmClient) == 0) {
+        PromptService::instance().msgBox(translatedText(prmTranslate, QStringLiteral("Aanmelden voor email mislukt!")),
+                                         int(prompt::OkOnly) | prompt::Information, PromptService::applicationTitle());
+        return -1;
+    }
+    MailMessage message;
+    message.subject = subject;
+    message.body = body;
+    // Notes go as PDF files of their text; the staging took care of it.
+    if (const qint32 why = modMail::composeMail(prmClient, message, staging, &error)) {
+        showMailError(error, why);
+        return why;
+    }
+    return 0;
 }
 
 } // namespace DocActions
