@@ -25,22 +25,24 @@ QString valueName(qint32 n)
     return QStringLiteral("Value%1").arg(n);
 }
 
-int ask(const QString &text, prompt::Buttons buttons, prompt::Icon icon, const QString &title)
-{
-    return PromptService::instance().msgBox(text, int(buttons) | int(icon), title);
-}
-
 } // namespace
 
 const QString CoverSheet::kFieldSeparator = QStringLiteral("$@$");
 
-CoverSheet::CoverSheet(QObject *parent) : QObject(parent)
+CoverSheet::CoverSheet(PromptService &prmPrompts, QObject *parent)
+    : QObject(parent)
+    , lclPrompts(prmPrompts)
 {
     lclDossier.setTableName(kDossierTable);
     lclTabs.setTableName(kTabTable);
 }
 
 CoverSheet::~CoverSheet() = default;
+
+int CoverSheet::ask(const QString &text, prompt::Buttons buttons, prompt::Icon icon, const QString &title) const
+{
+    return lclPrompts.msgBox(text, int(buttons) | int(icon), title);
+}
 
 // Plain box, the program's title: the description, a blank and the number.
 void CoverSheet::report(const DbError &error) const
@@ -80,7 +82,7 @@ void CoverSheet::loadType()
     if (lclDbConnection.isNull())
         return;
     if (lclType.GetType(lclDossierType) == clsDossierType::kDatabaseError)
-        showError(QStringLiteral("Set DbConnection of ctrlVoorblad"), lclType.lastError().description,
+        showError(lclPrompts, QStringLiteral("Set DbConnection of ctrlVoorblad"), lclType.lastError().description,
                   lclType.lastError().number);
 }
 

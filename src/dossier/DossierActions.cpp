@@ -57,9 +57,9 @@ QString labelOf(const QString &entry)
     return at < 0 ? entry : entry.left(at);
 }
 
-void showMailError(const QString &description, int number)
+void showMailError(PromptService &prompts, const QString &description, int number)
 {
-    PromptService::instance().msgBox(QStringLiteral("%1 %2").arg(description).arg(number), prompt::OkOnly,
+    prompts.msgBox(QStringLiteral("%1 %2").arg(description).arg(number), prompt::OkOnly,
                                      QStringLiteral("Error sending mail"));
 }
 
@@ -182,10 +182,10 @@ QString fncMailNote(const QString &prmIntro, const QStringList &prmDossierFields
 }
 
 qint32 fncMailDocuments(bool prmConvert, const QStringList &prmFiles, const QStringList &prmDossierFields,
-                        clsTranslate *prmTranslate, MailClient &prmClient)
+                        clsTranslate *prmTranslate, PromptService &prmPrompts, MailClient &prmClient)
 {
     if (General::fncMapiSignOn(prmClient) != 1) {
-        PromptService::instance().msgBox(translatedText(prmTranslate, QStringLiteral("Aanmelden voor email mislukt!")),
+        prmPrompts.msgBox(translatedText(prmTranslate, QStringLiteral("Aanmelden voor email mislukt!")),
             prompt::Information, PromptService::applicationTitle());
         return ENOENT;
     }
@@ -195,7 +195,7 @@ qint32 fncMailDocuments(bool prmConvert, const QStringList &prmFiles, const QStr
     modMail::MailStaging staging;
     QString error;
     if (const int why = staging.open(&error)) {
-        showMailError(error, why);
+        showMailError(prmPrompts, error, why);
         return why;
     }
     for (const QString &file : prmFiles) {
@@ -203,7 +203,7 @@ qint32 fncMailDocuments(bool prmConvert, const QStringList &prmFiles, const QStr
         const QString name = scan ? kConvertedName : QFileInfo(file).fileName();
         if (const int why = staging.add(file, name, &error,
                                         scan ? modMail::MailStaging::Form::ScanAsPdf : modMail::MailStaging::Form::AsIs)) {
-            showMailError(error, why);
+            showMailError(prmPrompts, error, why);
             return why;
         }
     }
@@ -211,15 +211,15 @@ qint32 fncMailDocuments(bool prmConvert, const QStringList &prmFiles, const QStr
     message.subject = translatedText(prmTranslate, QStringLiteral("Doorsturen dossier"));
     message.body = fncMailNote(translatedText(prmTranslate, QStringLiteral("Doorsturen dossier:")), prmDossierFields);
     if (const qint32 why = modMail::composeMail(prmClient, message, staging, &error)) {
-        showMailError(error, why);
+        showMailError(prmPrompts, error, why);
         return why;
     }
     return 0;
 }
 
 qint32 fncMailChosenDocuments(const QStringList &prmFiles, const QString &prmStamp,
-                              const QStringList &prmDossierFields, clsTranslate *prmTranslate, BusyIndicator *prmBusy,
-                              MailClient &prmClient)
+                              const QStringList &prmDossierFields, clsTranslate *prmTranslate,
+                              PromptService &prmPrompts, BusyIndicator *prmBusy, MailClient &prmClient)
 {
     auto step = [&](const QString &text) {
         if (!prmBusy)
@@ -238,7 +238,7 @@ qint32 fncMailChosenDocuments(const QStringList &prmFiles, const QString &prmSta
     ActionFolder folder;
     QString error;
     if (const int why = folder.open(&error)) {
-        showError(QStringLiteral("fncMailChosenDocuments"), error, why);
+        showError(prmPrompts, QStringLiteral("fncMailChosenDocuments"), error, why);
         return why;
     }
     QString cover = folder.pathFor(kCoverName, kCoverName);
@@ -257,7 +257,7 @@ qint32 fncMailChosenDocuments(const QStringList &prmFiles, const QString &prmSta
     }
     files << cover;
     step(QStringLiteral("Bezig met het opstellen van de email"));
-    const qint32 result = fncMailDocuments(true, files, prmDossierFields, prmTranslate, prmClient);
+    const qint32 result = fncMailDocuments(true, files, prmDossierFields, prmTranslate, prmPrompts, prmClient);
     step(QStringLiteral("Bezig met het verwijderen van de tijdelijke bestanden"));
     folder.remove();
     return result;

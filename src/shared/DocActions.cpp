@@ -14,10 +14,10 @@ namespace DocActions {
 namespace {
 
 // The mail's own failures: the description, a blank and the number.
-void showMailError(const QString &description, int number)
+void showMailError(PromptService &prompts, const QString &description, int number)
 {
-    PromptService::instance().msgBox(QStringLiteral("%1 %2").arg(description).arg(number), prompt::OkOnly,
-                                     QStringLiteral("Error sending mail"));
+    prompts.msgBox(QStringLiteral("%1 %2").arg(description).arg(number), prompt::OkOnly,
+                   QStringLiteral("Error sending mail"));
 }
 
 } // namespace
@@ -41,20 +41,21 @@ QList<Located> fncLocate(const DbConnection &prmDbConnection, const QList<Select
     return located;
 }
 
-void fncReportMissing(const QStringList &prmMissing, const clsTranslate *prmTranslate)
+void fncReportMissing(const QStringList &prmMissing, const clsTranslate *prmTranslate, PromptService &prmPrompts)
 {
     if (prmMissing.isEmpty())
         return;
     QStringList lines;
     for (const QString &description : prmMissing)
         lines << translatedText(
-            prmTranslate, QStringLiteral("Het bestand van document \"$%$\" is niet gevonden."), { description });
-    PromptService::instance().msgBox(lines.join(QLatin1Char('\n')), int(prompt::OkOnly) | prompt::Exclamation,
+            prmTranslate, QStringLiteral("Het bestand van document \"$%$\" is niet gevonden."), {description});
+    prmPrompts.msgBox(lines.join(QLatin1Char('\n')), int(prompt::OkOnly) | prompt::Exclamation,
                                      PromptService::applicationTitle());
 }
 
 qint32 fncMailDocuments(const DbConnection &prmDbConnection, const QList<Located> &prmDocuments,
-                        const clsTranslate *prmTranslate, MailClient &prmClient, MailForm prmForm)
+                        const clsTranslate *prmTranslate, PromptService &prmPrompts, MailClient &prmClient,
+                        MailForm prmForm)
 {
     QString subject = General::fncGetSetting(QStringLiteral("Karvel"), QStringLiteral("Mail"), QStringLiteral("Subject"),
                                              QString(), prmDbConnection)
@@ -74,7 +75,7 @@ qint32 fncMailDocuments(const DbConnection &prmDbConnection, const QList<Located
     modMail::MailStaging staging;
     QString error;
     if (const int why = staging.open(&error)) {
-        showMailError(error, why);
+        showMailError(prmPrompts, error, why);
         return why;
     }
     for (const Located &entry : prmDocuments) {
@@ -89,7 +90,7 @@ qint32 fncMailDocuments(const DbConnection &prmDbConnection, const QList<Located
             ? entry.document.description + QLatin1Char('.') + entry.file.section(QLatin1Char('.'), -1)
             : entry.document.description + QStringLiteral(".pdf");
         if (const int why = staging.add(entry.file, name, &error, form)) {
-            showMailError(translatedText(prmTranslate, QStringLiteral("Niet gemaild:")) + QLatin1Char(' ')
+            showMailError(prmPrompts, translatedText(prmTranslate, QStringLiteral("Niet gemaild:")) + QLatin1Char(' ')
                               + entry.document.description + QLatin1Char('\n') + error,
                           why);
             return why;
@@ -103,7 +104,7 @@ qint32 fncMailDocuments(const DbConnection &prmDbConnection, const QList<Located
             : 0;
     }
     if (General::fncMapiSignOn(prmClient) == 0) {
-        PromptService::instance().msgBox(translatedText(prmTranslate, QStringLiteral("Aanmelden voor email mislukt!")),
+        prmPrompts.msgBox(translatedText(prmTranslate, QStringLiteral("Aanmelden voor email mislukt!")),
                                          int(prompt::OkOnly) | prompt::Information, PromptService::applicationTitle());
         return -1;
     }
@@ -112,7 +113,7 @@ qint32 fncMailDocuments(const DbConnection &prmDbConnection, const QList<Located
     message.body = body;
     // Notes go as PDF files of their text; the staging took care of it.
     if (const qint32 why = modMail::composeMail(prmClient, message, staging, &error)) {
-        showMailError(error, why);
+        showMailError(prmPrompts, error, why);
         return why;
     }
     return 0;

@@ -59,9 +59,10 @@ private:
 
 } // namespace
 
-DossierHub::DossierHub(MainState &prmState, const Cabinets &prmCabinets, Seams prmSeams)
+DossierHub::DossierHub(MainState &prmState, const Cabinets &prmCabinets, PromptService &prmPrompts, Seams prmSeams)
     : m_state(prmState)
     , m_cabinets(prmCabinets)
+    , m_prompts(&prmPrompts)
     , m_seams(std::move(prmSeams))
 {
 }
@@ -148,18 +149,18 @@ bool DossierHub::fncMayOpenDossier(qint32 prmId, const QString &prmType) const
         if (own == OwnType::Other) {
             qCInfo(lcHub).noquote() << "Refused to open dossier" << prmId << "as one of type" << prmType
                                     << "which it is not";
-            PromptService::instance().msgBox(translatedText(m_state.glbTranslate.get(),
+            m_prompts->msgBox(translatedText(m_state.glbTranslate.get(),
                                                  QStringLiteral("Dossier $%$ is geen dossier van het type $%$."),
-                                                 { QString::number(prmId), description }),
+                                                 {QString::number(prmId), description}),
                 int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
             return false;
         }
         // While rights are in use, a dossier whose type cannot be read is
         // not opened.
         if (own == OwnType::Unknown && rightsInUse) {
-            PromptService::instance().msgBox(
+            m_prompts->msgBox(
                 translatedText(m_state.glbTranslate.get(),
-                    QStringLiteral("U heeft geen rechten om dossiers van het type $%$ te openen."), { description }),
+                    QStringLiteral("U heeft geen rechten om dossiers van het type $%$ te openen."), {description}),
                 int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
             return false;
         }
@@ -176,11 +177,11 @@ bool DossierHub::fncMayOpenDossier(qint32 prmId, const QString &prmType) const
         return true;
     // A type without a cabinet has no lists to grant anything.
     qCInfo(lcHub).noquote() << "Refused to" << (creating ? "create" : "open") << "a dossier of type" << prmType;
-    PromptService::instance().msgBox(creating
+    m_prompts->msgBox(creating
             ? translatedText(m_state.glbTranslate.get(),
-                QStringLiteral("U heeft geen rechten om dossiers van het type $%$ aan te maken."), { description })
+                QStringLiteral("U heeft geen rechten om dossiers van het type $%$ aan te maken."), {description})
             : translatedText(m_state.glbTranslate.get(),
-                QStringLiteral("U heeft geen rechten om dossiers van het type $%$ te openen."), { description }),
+                QStringLiteral("U heeft geen rechten om dossiers van het type $%$ te openen."), {description}),
         int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
     return false;
 }
@@ -200,7 +201,7 @@ qint32 DossierHub::fncOpenDossier(qint32 prmId, const QString &prmType, const QS
     bool openAgain = true;
     qint32 remembered = 0;
     if (policy != AlwaysAgain) {
-        PromptService &prompts = PromptService::instance();
+        PromptService &prompts = *m_prompts;
         const int style = int(prompt::YesNo) | int(prompt::Question);
         const QString title = translatedText(m_state.glbTranslate.get(), QStringLiteral("Bevestigen openen dossier"));
         // The questions may let events through; walk a copy.
@@ -364,7 +365,7 @@ void DossierHub::EvfncGotFocus(qint32 prmIndex, qint32 Id, qint32 DossierId, con
     Q_UNUSED(DossierType)
     if (!m_state.glbDocumentsWaiting)
         return;
-    PromptService &prompts = PromptService::instance();
+    PromptService &prompts = *m_prompts;
     const int style = int(prompt::YesNo) | int(prompt::Question);
     const QString title = translatedText(m_state.glbTranslate.get(), QStringLiteral("Bevestigen opslaan documenten"));
     // The files came from a command file anyone could have written: the

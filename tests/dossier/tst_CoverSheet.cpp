@@ -160,7 +160,7 @@ void tst_CoverSheet::cleanup()
 
 std::unique_ptr<CoverSheet> tst_CoverSheet::sheetOf(const QString &type, const DbConnection &connection)
 {
-    auto sheet = std::make_unique<CoverSheet>();
+    auto sheet = std::make_unique<CoverSheet>(*m_prompts);
     sheet->setDbConnection(connection);
     sheet->setDossierType(type);
     return sheet;
@@ -678,7 +678,7 @@ void tst_CoverSheet::twoProgramsOnOneDossiersTabs()
     runAtOnce(*m_db, 2, [&](const DbConnection &on, int program) {
         if (on.isNull())
             return;
-        CoverSheet sheet;
+        CoverSheet sheet(*m_prompts);
         sheet.setDbConnection(on);
         sheet.setDossierType(QStringLiteral("Klant"));
         sheet.setId(refId);

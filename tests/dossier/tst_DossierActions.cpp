@@ -253,7 +253,7 @@ void tst_DossierActions::mailChosenDocuments()
     for (const QString &name : QDir(m_store.path()).entryList(QDir::Files))
         before.insert(name, contentsOf(store(name)));
 
-    const qint32 result = fncMailChosenDocuments(files, QStringLiteral("Dossier van: Jansen"), kFields, nullptr, nullptr, mail);
+    const qint32 result = fncMailChosenDocuments(files, QStringLiteral("Dossier van: Jansen"), kFields, nullptr, prompts, nullptr, mail);
 
     QCOMPARE(result == 0, message.isEmpty());
     if (message.isEmpty()) {
@@ -296,7 +296,7 @@ void tst_DossierActions::mailArguments()
     const QStringList fields{QStringLiteral("Naam$@$--subject x")};
 
     QCOMPARE(fncMailChosenDocuments({odd, store(QStringLiteral("a.tif"))}, QStringLiteral("Dossier van: x"), fields,
-                                    nullptr, nullptr, mail),
+                                    nullptr, prompts, nullptr, mail),
              0);
     QCOMPARE(runner.started().size(), 1);
     const FakeProcessRunner::Started &started = runner.started().first();

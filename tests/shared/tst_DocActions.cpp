@@ -72,7 +72,7 @@ void tst_DocActions::mailForms()
                                          m_store.filePath(file)};
     }
     const qint32 result =
-        DocActions::fncMailDocuments(DbConnection(), documents, nullptr, mail, DocActions::MailForm(form));
+        DocActions::fncMailDocuments(DbConnection(), documents, nullptr, prompts, mail, DocActions::MailForm(form));
 
     if (attached.isEmpty()) {
         QVERIFY(result != 0);

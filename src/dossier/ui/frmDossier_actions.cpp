@@ -220,9 +220,10 @@ void frmDossier::ctrlTorMail_EvPickedFiles(const QStringList &prmFiles)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     frmBusy busy(this);
     m_torMail->setBrowseMode(true);
-    dossierwindow::fncMailChosenDocuments(prmFiles,
-        translatedText(m_translate, QStringLiteral("Dossier van: ")) + Description(),
-        m_voorblad->Sheet().DossierFields(), m_translate, &busy);
+    // The mail said why when it failed.
+    (void)dossierwindow::fncMailChosenDocuments(
+        prmFiles, translatedText(m_translate, QStringLiteral("Dossier van: ")) + Description(),
+        m_voorblad->Sheet().DossierFields(), m_translate, PromptService::instance(), &busy);
     fncSetViewsConnection();
     if (selectedPosition() > 1)
         fncShowTabDocuments(nullptr, *m_torMail->DocumentObject());
@@ -262,9 +263,10 @@ void frmDossier::fncMailDocumentFiles(const QList<DocumentFile> &prmDocuments, b
     if (located.isEmpty())
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    DocActions::fncMailDocuments(m_connection, located, m_translate,
-                                 m_mailClient ? *m_mailClient : MailClient::instance(),
-                                 prmAsPdf ? DocActions::MailForm::AsPdf : DocActions::MailForm::AsStored);
+    // The mail said why when it failed.
+    (void)DocActions::fncMailDocuments(m_connection, located, m_translate, PromptService::instance(),
+                                       m_mailClient ? *m_mailClient : MailClient::instance(),
+                                       prmAsPdf ? DocActions::MailForm::AsPdf : DocActions::MailForm::AsStored);
     QApplication::restoreOverrideCursor();
 }
 
@@ -275,7 +277,8 @@ qint32 frmDossier::fncAddTiffToTiff(const QString &prmTarget, const QString &prm
 
 qint32 frmDossier::fncMailDocuments(bool prmConvert, const QStringList &prmFiles)
 {
-    return dossierwindow::fncMailDocuments(prmConvert, prmFiles, m_voorblad->Sheet().DossierFields(), m_translate);
+    return dossierwindow::fncMailDocuments(prmConvert, prmFiles, m_voorblad->Sheet().DossierFields(), m_translate,
+                                           PromptService::instance());
 }
 
 void frmDossier::fncStartCoverDrag()

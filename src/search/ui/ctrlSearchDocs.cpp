@@ -517,7 +517,7 @@ qint32 ctrlSearchDocs::fncPrintSelected()
     for (const DocActions::Selected &document : documents)
         fncPrintDocument(document.id, document.type, document.description, copies, hdc);
     setEnabled(true);
-    DocActions::fncReportMissing(m_missing, m_translate);
+    DocActions::fncReportMissing(m_missing, m_translate, PromptService::instance());
     m_missing.clear();
     return 0;
 }
@@ -544,10 +544,10 @@ qint32 ctrlSearchDocs::fncMailSelected()
     QStringList missing;
     const QList<DocActions::Located> located =
         DocActions::fncLocate(m_connection, selectedDocuments(), m_documentPath, missing);
-    DocActions::fncReportMissing(missing, m_translate);
+    DocActions::fncReportMissing(missing, m_translate, PromptService::instance());
     if (located.isEmpty())
         return 0;
-    return DocActions::fncMailDocuments(m_connection, located, m_translate);
+    return DocActions::fncMailDocuments(m_connection, located, m_translate, PromptService::instance());
 }
 
 qint32 ctrlSearchDocs::fncOpenSelectedDossiers()
