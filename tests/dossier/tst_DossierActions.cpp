@@ -3,6 +3,7 @@
 #include "FakeMailClient.h"
 #include "FakeProcessRunner.h"
 #include "FileHandling.h"
+#include "PrivateRuntimeFolder.h"
 #include "ScriptedPrompts.h"
 
 #include <QDir>
@@ -57,7 +58,7 @@ private:
     QString store(const QString &name) const { return m_store.filePath(name); }
     // What is left in the temporary folder besides the mail's kept copies.
     QStringList leftovers() const;
-    QTemporaryDir m_runtime;
+    PrivateRuntimeFolder m_runtime;
     QTemporaryDir m_store;
     QString m_temp;
 };
@@ -66,7 +67,6 @@ void tst_DossierActions::initTestCase()
 {
     QVERIFY(m_runtime.isValid());
     QVERIFY(m_store.isValid());
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
     QCOMPARE(FileHandling::fncGetTempPath(m_temp), 0);
 }
 

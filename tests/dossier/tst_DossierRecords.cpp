@@ -1,4 +1,5 @@
 #include "DossierRecords.h"
+#include "DossierTypeFixture.h"
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
 #include "TestDatabase.h"
@@ -48,24 +49,18 @@ void tst_DossierRecords::initTestCase()
 
     // Its own tab "Dossier" stays out of new dossiers, so that the orders
     // of the tabs made show which rule numbered them.
-    m_type.setDbConnection(connection());
-    QCOMPARE(m_type.CreateType(QStringLiteral("Klant"), QStringLiteral("Klanten")), 0);
-    m_type.CreateField(1, QStringLiteral("Naam"), 0, 1, 1);
-    m_type.CreateField(2, QStringLiteral("Nummer"), 1, 1, 0);
-    QCOMPARE(m_type.UpdateCurrentType(), 0);
-    QCOMPARE(m_type.CreateTab(QStringLiteral("Brief"), QStringLiteral("Brieven")), 0);
-    QVERIFY(!dbExecute(connection(), QStringLiteral("update tblDossierTabs set AutoCreate = 'no' "
-                                                    "where DossierTypeId = ? and TabType = 'Dossier'"),
-                       {m_type.DossierId()})
-                 .isError());
-    QCOMPARE(m_type.GetType(), 0);
-
-    m_bare.setDbConnection(connection());
-    QCOMPARE(m_bare.CreateType(QStringLiteral("Kaal"), QStringLiteral("Kaal")), 0);
-    QVERIFY(!dbExecute(connection(), QStringLiteral("delete from tblDossierTabs where DossierTypeId = ?"),
-                       {m_bare.DossierId()})
-                 .isError());
-    QCOMPARE(m_bare.GetType(), 0);
+    QVERIFY2(makeDossierType(connection(),
+                             {QStringLiteral("Klant"),
+                              QStringLiteral("Klanten"),
+                              {{"Naam", 0, 1, 1}, {"Nummer", 1, 1, 0}},
+                              {{"Brief", "Brieven"}},
+                              false,
+                              TypeSpec::OwnTab::NotForNewDossiers},
+                             m_type, &why),
+             qPrintable(why));
+    QVERIFY2(makeDossierType(connection(), {.key = QStringLiteral("Kaal"), .ownTab = TypeSpec::OwnTab::Removed},
+                             m_bare, &why),
+             qPrintable(why));
 }
 
 void tst_DossierRecords::init()

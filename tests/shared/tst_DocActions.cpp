@@ -2,6 +2,7 @@
 #include "DocumentFixtures.h"
 #include "FakeMailClient.h"
 #include "FileHandling.h"
+#include "PrivateRuntimeFolder.h"
 #include "ScriptedPrompts.h"
 
 #include <QDir>
@@ -22,7 +23,7 @@ private Q_SLOTS:
     void mailForms();
 
 private:
-    QTemporaryDir m_runtime;
+    PrivateRuntimeFolder m_runtime;
     QTemporaryDir m_store;
 };
 
@@ -30,7 +31,6 @@ void tst_DocActions::initTestCase()
 {
     QVERIFY(m_runtime.isValid());
     QVERIFY(m_store.isValid());
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
     QVERIFY(DocumentFixtures::writeTiff(m_store.filePath(QStringLiteral("1.tif")), 2));
     QFile broken(m_store.filePath(QStringLiteral("2.tif")));
     QVERIFY(broken.open(QIODevice::WriteOnly));
