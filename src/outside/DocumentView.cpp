@@ -494,7 +494,7 @@ qint32 DocumentView::fncOpenItem(qint32 prmTreeItemId)
     if (file.isEmpty() || !QFileInfo(file).isFile())
         return failWith({ ENOENT,
                             translatedText(lclTranslate, QStringLiteral("Het bestand van $%$ is niet gevonden."),
-                                { item->description }),
+                                {item->description}),
                             {} },
             QStringLiteral("fncOpenItem"));
     if (item->docType.compare(kShortcutType, Qt::CaseInsensitive) == 0) {
@@ -525,7 +525,7 @@ qint32 DocumentView::fncOpenItem(qint32 prmTreeItemId)
         return failWith(
             { why,
                 translatedText(lclTranslate, QStringLiteral("Er is geen programma gevonden om $%$ te openen."),
-                    { item->description }),
+                    {item->description}),
                 {} },
             QStringLiteral("fncOpenItem"));
     return 0;
@@ -580,7 +580,7 @@ qint32 DocumentView::fncCopiesForMail(const QList<qint32> &prmTreeItemIds, QStri
             return stop(item->description, EEXIST);
         if (source.isEmpty() || !QFileInfo(source).isFile())
             return stop(translatedText(lclTranslate, QStringLiteral("Het bestand van $%$ is niet gevonden."),
-                            { item->description }),
+                            {item->description}),
                 ENOENT);
         if (const qint32 why = lclStore->copyFile(source, target))
             return stop(QStringLiteral("%1: %2").arg(item->description, QString::fromLocal8Bit(std::strerror(why))), why);

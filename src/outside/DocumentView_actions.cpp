@@ -473,7 +473,7 @@ void DocumentView::reportMissing(const QStringList &prmMissing)
         return;
     QStringList lines;
     for (const QString &description : prmMissing)
-        lines << translatedText(lclTranslate, QStringLiteral("Het bestand van $%$ is niet gevonden."), { description });
+        lines << translatedText(lclTranslate, QStringLiteral("Het bestand van $%$ is niet gevonden."), {description});
     prompts().msgBox(lines.join(QLatin1Char('\n')), int(prompt::OkOnly) | prompt::Exclamation,
                      PromptService::applicationTitle());
 }

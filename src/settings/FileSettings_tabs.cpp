@@ -5,6 +5,7 @@
 
 #include "PromptService.h"
 #include "SimpelFunc.h"
+#include "clsTranslate.h"
 
 namespace {
 
@@ -136,7 +137,7 @@ void FileSettings::cmdRenameTab_Click()
         return;
     const clsDossierTab tab = m_tabs.at(m_selectedTab);
     const QString answer = ask(translatedText(m_translate, QStringLiteral("Geef de nieuwe naam van deze tab")),
-        translatedText(m_translate, QStringLiteral("Hernomen tab $%$"), { tab.TabDescription() }),
+        translatedText(m_translate, QStringLiteral("Hernomen tab $%$"), {tab.TabDescription()}),
         tab.TabDescription());
     if (answer.isEmpty() || answer == tab.TabDescription())
         return;
@@ -164,7 +165,7 @@ void FileSettings::cmdDelTab_Click()
         return;
     const clsDossierTab tab = m_tabs.at(m_selectedTab);
     if (m_prompts.msgBox(
-            translatedText(m_translate, QStringLiteral("Wilt u de tab $%$ verwijderen?"), { tab.TabDescription() }),
+            translatedText(m_translate, QStringLiteral("Wilt u de tab $%$ verwijderen?"), {tab.TabDescription()}),
             int(prompt::YesNo) | int(prompt::Question) | int(prompt::DefaultButton2),
             translatedText(m_translate, QStringLiteral("Bevestigen verwijderen")))
         != prompt::Yes)

@@ -6,6 +6,7 @@
 
 #include "DefaultFolderSettings.h"
 #include "PromptService.h"
+#include "clsTranslate.h"
 #include "modData.h"
 
 void FileSettings::selectLoadedTypeEntry()
@@ -302,7 +303,7 @@ void FileSettings::cmdDelType_Click()
     if (!canDeleteType())
         return;
     if (m_prompts.msgBox(translatedText(m_translate, QStringLiteral("Wilt u het dossiertype $%$ verwijderen?"),
-                             { m_currentType.DossierDescription() }),
+                             {m_currentType.DossierDescription()}),
             int(prompt::YesNo) | int(prompt::Question) | int(prompt::DefaultButton2),
             translatedText(m_translate, QStringLiteral("Bevestigen verwijderen")))
         != prompt::Yes)

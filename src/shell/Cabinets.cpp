@@ -210,7 +210,7 @@ qint32 Cabinets::fncOpenTypeSearch(SearchWindow *prmSearchForm, const QString &p
     if (!fncMayOpen(*entry)) {
         PromptService::instance().msgBox(
             translatedText(prmTranslate, QStringLiteral("U heeft geen rechten om dossiers van het type $%$ te openen."),
-                { entry->DossierDescription }),
+                {entry->DossierDescription}),
             int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
         return NotAllowed;
     }
@@ -246,6 +246,6 @@ void fncNotBuiltYet(const clsTranslate *prmTranslate, const QString &prmFunction
 {
     PromptService::instance().msgBox(
         translatedText(prmTranslate, QStringLiteral("$%$ is in deze versie van het programma nog niet beschikbaar."),
-            { translatedText(prmTranslate, prmFunction) }),
+            {translatedText(prmTranslate, prmFunction)}),
         int(prompt::OkOnly) | int(prompt::Information), PromptService::applicationTitle());
 }

@@ -6,6 +6,7 @@
 #include "PromptService.h"
 #include "UserIdentity.h"
 #include "WaitingDocuments.h"
+#include "clsTranslate.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -12,6 +12,7 @@
 #include "SingleInstance.h"
 #include "UserIdentity.h"
 #include "clsSettings.h"
+#include "clsTranslate.h"
 #include "clsUpdateDb.h"
 #include "modCreateGuid.h"
 #include "modData.h"

@@ -304,7 +304,7 @@ QString frmDossier::Description()
 
 void frmDossier::fncSetCaption(bool prmWithStatus)
 {
-    QString caption = translatedText(m_translate, QStringLiteral("Dossier van \"$%$\""), { Description() });
+    QString caption = translatedText(m_translate, QStringLiteral("Dossier van \"$%$\""), {Description()});
     if (prmWithStatus && !m_dossierStatus.isEmpty())
         caption += QStringLiteral(" (") + m_dossierStatus + QLatin1Char(')');
     setWindowTitle(caption);
@@ -354,7 +354,7 @@ void frmDossier::fncSyncStripTabs()
             m_tabStrip->removeTab(m_tabStrip->count() - 1);
         for (qsizetype k = 0; k < tabs.size(); ++k)
             fncAddStripTab(
-                int(k) + 2, tabs.at(k), translatedText(m_translate, kToolTip, { tabs.at(k).TabDescription() }));
+                int(k) + 2, tabs.at(k), translatedText(m_translate, kToolTip, {tabs.at(k).TabDescription()}));
     }
     if (m_lastShownPosition > 1)
         m_lastShownPosition = positionOfKey(shownKey);
@@ -421,7 +421,7 @@ qint32 frmDossier::OpenDossier(const QString &prmTabToShow)
     const QList<clsDossierTab> tabs = sheet.Tabs();
     for (qsizetype k = 0; k < tabs.size(); ++k) {
         const clsDossierTab &tab = tabs.at(k);
-        fncAddStripTab(int(k) + 2, tab, translatedText(m_translate, kToolTip, { tab.TabDescription() }));
+        fncAddStripTab(int(k) + 2, tab, translatedText(m_translate, kToolTip, {tab.TabDescription()}));
         if (!prmTabToShow.isEmpty() && tab.TabDescription().toLower() == prmTabToShow.toLower())
             toShow = int(k) + 2;
     }
@@ -582,7 +582,7 @@ qint32 frmDossier::fncShowTabDocuments(const clsDossierTab *prmTab, DocumentView
     const QString description = sheet.Description();
     const QString coverKey = sheet.ExternalId();
     prmTarget.OpenOrCreate(dossierwindow::fncTreeKey(m_dossierType, tabId),
-        translatedText(m_translate, QStringLiteral("Documenten van $%$"), { description }),
+        translatedText(m_translate, QStringLiteral("Documenten van $%$"), {description}),
         QStringLiteral("dossiertype=") + m_dossierType + QLatin1Char('^') + tab.TabType(),
         m_dossierType + QLatin1Char(';') + tab.TabType() + QLatin1Char(';') + coverKey, coverKey);
     prmTarget.setDossierType(m_dossierType + QLatin1Char('^') + tab.TabType());

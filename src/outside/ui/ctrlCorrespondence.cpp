@@ -539,7 +539,7 @@ void ctrlCorrespondence::fncProperties()
     QDialog dialog(this);
     dialog.setObjectName(QStringLiteral("frmProperties"));
     dialog.setWindowTitle(
-        translatedText(m_view->Translate(), QStringLiteral("$%$ Eigenschappen"), { facts.description }));
+        translatedText(m_view->Translate(), QStringLiteral("$%$ Eigenschappen"), {facts.description}));
     auto *form = new QFormLayout;
     auto *description = new QLineEdit(facts.description, &dialog);
     description->setObjectName(QStringLiteral("txtDescription"));

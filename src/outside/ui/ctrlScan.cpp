@@ -166,7 +166,7 @@ void ctrlScan::showBatch()
     const QString device = setting(QStringLiteral("Device"), QString());
     m_lblDevice->setText(device.isEmpty()
             ? translatedText(m_translate, QStringLiteral("Er is nog geen scanner gekozen."))
-            : translatedText(m_translate, QStringLiteral("Scanner: $%$"), { device }));
+            : translatedText(m_translate, QStringLiteral("Scanner: $%$"), {device}));
     m_txtBatch->setText(setting(QStringLiteral("Batch"), kDefaultBatch));
 }
 
@@ -292,7 +292,7 @@ qint32 ctrlScan::fncScan()
     m_cmdScan->setEnabled(false);
     qint32 result = 0;
     QString why;
-    showStatus(translatedText(m_translate, QStringLiteral("Pagina $%$ wordt gescand..."), { QStringLiteral("1") }));
+    showStatus(translatedText(m_translate, QStringLiteral("Pagina $%$ wordt gescand..."), {QStringLiteral("1")}));
     const auto takePage = [&](const Scanner::Page &page) {
         const QImage image = toImage(page);
         QString file;
@@ -307,7 +307,7 @@ qint32 ctrlScan::fncScan()
                 image.scaled(m_imgPreview->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
         Q_EMIT PageScanned(file);
         showStatus(translatedText(
-            m_translate, QStringLiteral("Pagina $%$ wordt gescand..."), { QString::number(m_scanned.size() + 1) }));
+            m_translate, QStringLiteral("Pagina $%$ wordt gescand..."), {QString::number(m_scanned.size() + 1)}));
         return true;
     };
     // The scan runs on the one thread: the window stays alive between the
@@ -325,7 +325,7 @@ qint32 ctrlScan::fncScan()
     m_cmdScan->setEnabled(true);
     if (result == 0)
         showStatus(translatedText(m_translate, QStringLiteral("$%$ pagina('s) in de wachtrij gezet."),
-            { QString::number(m_scanned.size()) }));
+            {QString::number(m_scanned.size())}));
     return result;
 }
 
@@ -361,8 +361,8 @@ void ctrlScan::ShowSettings()
     spnResolution->setValue(setting(QStringLiteral("Resolution"), kDefaultResolution).toInt());
     const QList<QPair<QString, QString>> modes
         = { { QStringLiteral("Color"), translatedText(m_translate, QStringLiteral("Kleur")) },
-              { QStringLiteral("Gray"), translatedText(m_translate, QStringLiteral("Grijstinten")) },
-              { QStringLiteral("Lineart"), translatedText(m_translate, QStringLiteral("Zwart-wit")) } };
+              {QStringLiteral("Gray"), translatedText(m_translate, QStringLiteral("Grijstinten"))},
+              {QStringLiteral("Lineart"), translatedText(m_translate, QStringLiteral("Zwart-wit"))} };
     for (const auto &mode : modes)
         cmbMode->addItem(mode.second, mode.first);
     cmbMode->setCurrentIndex(qMax(cmbMode->findData(setting(QStringLiteral("Mode"), kDefaultMode)), 0));

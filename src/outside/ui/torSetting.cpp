@@ -268,7 +268,7 @@ void torSetting::cmdDelFolder_Click()
         return;
     const int answer = m_prompts.msgBox(
         translatedText(m_translate,
-            QStringLiteral("Wilt u de map $%$ met de mappen en omschrijvingen daarin verwijderen?"), { folder }),
+            QStringLiteral("Wilt u de map $%$ met de mappen en omschrijvingen daarin verwijderen?"), {folder}),
         int(prompt::YesNo) | int(prompt::Question) | int(prompt::DefaultButton2),
         translatedText(m_translate, QStringLiteral("Bevestigen verwijderen")));
     if (answer != prompt::Yes)
@@ -364,7 +364,7 @@ void torSetting::CtrlPCommand()
     const int answer = m_prompts.msgBox(
         translatedText(m_translate,
             QStringLiteral("Wilt u de standaard mappen en omschrijvingen van $%$ vervangen door die van $%$?"),
-            { m_key, m_noted }),
+            {m_key, m_noted}),
         int(prompt::YesNo) | int(prompt::Question) | int(prompt::DefaultButton2),
         translatedText(m_translate, QStringLiteral("Standaard mappen en omschrijvingen")));
     if (answer == prompt::Yes && CopySettings(m_key, m_noted) == 0)

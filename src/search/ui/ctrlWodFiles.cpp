@@ -227,7 +227,7 @@ qint32 ctrlWodFiles::fncShowDocument()
     const WodFilesList::Document &document = m_list.documents().at(row);
     m_viewer->ShowItem(document.file, m_list.chosenType(), document.description);
     m_panels[0]->setText(
-        translatedText(m_translate, QStringLiteral("Document \"$%$\" getoond"), { document.description }));
+        translatedText(m_translate, QStringLiteral("Document \"$%$\" getoond"), {document.description}));
     return 0;
 }
 

@@ -401,7 +401,7 @@ void frmSearch::showStatus()
     const qint64 rows = m_model->resultCount();
     m_lblStatusBar->setText(translatedText(m_translate,
         rows == 1 ? QStringLiteral("$%$ dossier gevonden") : QStringLiteral("$%$ dossiers gevonden"),
-        { QString::number(rows) }));
+        {QString::number(rows)}));
 }
 
 void frmSearch::setSortMarker(int column)

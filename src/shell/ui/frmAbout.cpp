@@ -71,7 +71,7 @@ void frmAbout::setTranslate(const clsTranslate *New_Translate)
 {
     m_translate = New_Translate;
     const QString title = PromptService::applicationTitle();
-    setWindowTitle(translatedText(m_translate, QStringLiteral("Informatie over $%$"), { title }));
+    setWindowTitle(translatedText(m_translate, QStringLiteral("Informatie over $%$"), {title}));
     const QVersionNumber version = QVersionNumber::fromString(QCoreApplication::applicationVersion());
     m_lblVersion->setText(QStringLiteral("Version %1.%2.%3")
                               .arg(version.majorVersion())

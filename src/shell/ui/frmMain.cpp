@@ -10,6 +10,7 @@
 #include "ModUserAuth.h"
 #include "PromptService.h"
 #include "Twips.h"
+#include "clsTranslate.h"
 #include "ctrlScan.h"
 #include "frmAbout.h"
 #include "frmDossier.h"
