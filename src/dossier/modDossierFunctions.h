@@ -48,13 +48,13 @@ QString descriptionList(const QList<clsField> &fields);
 // already; kUnknownType; ado::adErrDataOverflow for a text key longer than
 // kMostKeyCharacters; or the error number of the statement that failed
 // (*prmError says why), in which case nothing was written.
-qint32 fncCreateDossierRecord(const DbConnection &prmDbConnection, const QString &prmDossierType,
+[[nodiscard]] qint32 fncCreateDossierRecord(const DbConnection &prmDbConnection, const QString &prmDossierType,
                               const QString &prmDossierId, const QString &prmValues, bool prmCreateTabs,
                               const clsDossierType *prmDossierTypeObject, RecordsetPtr &prmRecordset,
                               const QString &prmSaveSettings, DbError *prmError = nullptr);
 // The same with the values by position (item i is Value<i + 1>), for
 // values that may hold ";" themselves, such as those of command files.
-qint32 fncCreateDossierRecord(const DbConnection &prmDbConnection, const QString &prmDossierType,
+[[nodiscard]] qint32 fncCreateDossierRecord(const DbConnection &prmDbConnection, const QString &prmDossierType,
                               const QString &prmDossierId, const QStringList &prmValues, bool prmCreateTabs,
                               const clsDossierType *prmDossierTypeObject, RecordsetPtr &prmRecordset,
                               const QString &prmSaveSettings, DbError *prmError = nullptr);
@@ -64,7 +64,7 @@ qint32 fncCreateDossierRecord(const DbConnection &prmDbConnection, const QString
 // filled in. An empty list first receives the one tab "Dossier" of tab
 // type prmTabType (the caller's list keeps it). All rows or none: 0, or the
 // error number of the statement that failed (*prmError says why).
-qint32 fncCreateDossierTabs(const DbConnection &prmDbConnection, QList<clsDossierTab> &prmTabs,
+[[nodiscard]] qint32 fncCreateDossierTabs(const DbConnection &prmDbConnection, QList<clsDossierTab> &prmTabs,
                             qint32 prmDossierReferenceId, const QString &prmTabType, DbError *prmError = nullptr);
 
 // Every change of a dossier's tabs begins with this, inside its unit of

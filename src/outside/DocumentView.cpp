@@ -751,10 +751,12 @@ void DocumentView::refreshCheckList()
                            "and FieldDescription = ? order by Id"),
             ado::adCmdText, lclDbConnection, {tabId, line.description});
         qint32 needed = line.needed;
-        if (lock.isHeld() && row->isOpen() && row->Eof()) {
-            QString guid;
-            modCreateGuid::fncCreateGuid(guid);
-            dbExecute(lclDbConnection,
+        // The list shows the counts made here either way: a row the
+        // database refuses (which the log says) is made again the next time
+        // the tab is shown, and one without a GUID is not made at all.
+        QString guid;
+        if (lock.isHeld() && row->isOpen() && row->Eof() && modCreateGuid::fncCreateGuid(guid) == 0) {
+            (void)dbExecute(lclDbConnection,
                       QStringLiteral("insert into tblCheckListRefFields (TabRefId, intOrder, FieldDescription, FieldType, "
                                      "IsNeeded, IsPresent, CheckDate, Checkuser, DescriptionsToCheck, CLGuid) "
                                      "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -763,7 +765,7 @@ void DocumentView::refreshCheckList()
         } else if (row->isOpen() && !row->Eof()) {
             needed = row->Fields(1).Value().toInt();
             if (row->Fields(2).Value().toInt() != count)
-                dbExecute(lclDbConnection,
+                (void)dbExecute(lclDbConnection,
                           QStringLiteral("update tblCheckListRefFields set IsPresent = ?, CheckDate = ?, Checkuser = ? "
                                          "where Id = ?"),
                           {count, now.toString(QStringLiteral("dd-MM-yyyy HH:mm")), user.left(50),

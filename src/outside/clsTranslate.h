@@ -20,7 +20,7 @@ public:
     qint32 Language() const { return m_language; }
     bool Loaded() const { return m_loaded; }
     // Loads the texts of the current language; 0 when they were read.
-    qint32 Load();
+    [[nodiscard]] qint32 Load();
 
     // Parameters joined by "$%$", the form every caller has always passed.
     QString GetText(const QString &prmText, const QString &prmParameters = QString()) const;

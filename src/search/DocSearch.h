@@ -95,7 +95,7 @@ struct DocumentRow {
 
 // Runs the document query: 0, or an error number with the engine's error
 // in *prmError; prmRows is then empty.
-qint32 fncFindDocuments(const DbConnection &prmDbConnection, const Criteria &prmCriteria, const DateRange &prmDates,
+[[nodiscard]] qint32 fncFindDocuments(const DbConnection &prmDbConnection, const Criteria &prmCriteria, const DateRange &prmDates,
                         QList<DocumentRow> &prmRows, DbError *prmError = nullptr);
 
 // The top items reached from each id by climbing ParentId: an item whose

@@ -29,7 +29,7 @@ bool isSpoolable(const QString &prmType);
 // prmPages (all when it names none), under the job name prmTitle. 0 when
 // the print system took the job; else an error number with its
 // description in *prmError.
-int printFile(const QString &prmFile, const QString &prmPrinter, int prmCopies, const QString &prmPages,
+[[nodiscard]] int printFile(const QString &prmFile, const QString &prmPrinter, int prmCopies, const QString &prmPages,
               const QString &prmTitle, ProcessRunner &prmRunner, QString *prmError = nullptr);
 
 } // namespace PrintSpooler

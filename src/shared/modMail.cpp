@@ -135,7 +135,9 @@ int MailStaging::add(const QString &prmFile, const QString &prmName, QString *pr
             return why;
     } else {
         QString temp;
-        FileHandling::fncGetTempPath(temp);
+        // Without the temporary folder nothing counts as the program's
+        // own, and the file is copied: the safe side.
+        (void)FileHandling::fncGetTempPath(temp);
         // Only a temporary file of the program itself is moved; a stored
         // document, wherever it lies, is copied and left alone.
         const bool temporary = !temp.isEmpty() && FileHandling::isInsideFolder(prmFile, temp);
@@ -155,8 +157,10 @@ void MailStaging::discard()
         FileHandling::fncDeleteFileIfExists(file);
     m_files.clear();
     m_takenNames.clear();
+    // A folder that stays goes with the temporary folder when the
+    // program ends.
     if (!m_folder.isEmpty())
-        FileHandling::fncRemoveDirectory(m_folder);
+        (void)FileHandling::fncRemoveDirectory(m_folder);
     m_folder.clear();
 }
 

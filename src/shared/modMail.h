@@ -87,11 +87,11 @@ private:
 // is done), 0 when the message was shown, MailFailed after a failure was
 // shown. The desktop's mail program hands no sent copy back, so the result
 // is never 1 and prmSavedMessage stays as it was.
-qint32 fncMailViaOutlook(QString &prmSavedMessage, const QString &prmRecipient, const QString &prmSubject,
+[[nodiscard]] qint32 fncMailViaOutlook(QString &prmSavedMessage, const QString &prmRecipient, const QString &prmSubject,
                          const QString &prmBody, qint32 prmCount, const QStringList &prmFiles,
                          const QStringList &prmNames, MailClient &prmClient = MailClient::instance());
 // The same with the attachments placed already.
-qint32 fncMailViaOutlook(QString &prmSavedMessage, const QString &prmRecipient, const QString &prmSubject,
+[[nodiscard]] qint32 fncMailViaOutlook(QString &prmSavedMessage, const QString &prmRecipient, const QString &prmSubject,
                          const QString &prmBody, MailStaging &prmStaging, MailClient &prmClient = MailClient::instance());
 
 // Writes the lines of the note prmTextFile as the PDF file prmPdfFile,

@@ -220,7 +220,12 @@ qint32 Cabinets::fncOpenTypeSearch(SearchWindow *prmSearchForm, const QString &p
     }
     clsDossierType type;
     type.setDbConnection(prmDbConnection);
-    type.GetType(prmDossierType);
+    // A search without the type's fields would search nothing the user
+    // could see: a type that cannot be read is said, not searched.
+    if (type.GetType(prmDossierType) == clsDossierType::kDatabaseError) {
+        showError(QStringLiteral("fncOpenTypeSearch"), type.lastError().description, type.lastError().number);
+        return TypeNotRead;
+    }
     prmSearchForm->setGlbRegAppl(QStringLiteral("ArchivonDesk"));
     prmSearchForm->setGlbRegSection(QStringLiteral("Settings"));
     prmSearchForm->setAllowCopyToLocal(prmDbMode == 2);

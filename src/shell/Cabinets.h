@@ -100,7 +100,7 @@ public:
     // search hidden. Nothing happens for a type the list does not hold or
     // one the user may not open (which is said). prmAllowNew is the state
     // of the menu entry "Nieuw". 0, or why not.
-    enum OpenResult : qint32 { Opened = 0, UnknownType = 1, NotAllowed = 2, NoWindow = 3 };
+    enum OpenResult : qint32 { Opened = 0, UnknownType = 1, NotAllowed = 2, NoWindow = 3, TypeNotRead = 4 };
     qint32 fncOpenTypeSearch(SearchWindow *prmSearchForm, const QString &prmDossierType,
                              const QString &prmSearchString, bool prmShow, bool prmAllowNew, qint32 prmDbMode,
                              const DbConnection &prmDbConnection, const clsTranslate *prmTranslate) const;

@@ -2,7 +2,12 @@
 
 #include "BusyIndicator.h"
 #include "PromptService.h"
+#include "clsTranslate.h"
 #include "modNetWork.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcShare, "archivon.share")
 
 DocumentShare::DocumentShare(MainState &state, NetworkDrive &network)
     : m_state(state)
@@ -20,7 +25,8 @@ qint32 DocumentShare::fncConnectNetworkShare(const QString &prmPath, const QStri
 {
     if (prmEnd)
         *prmEnd = false;
-    fncDisconnectNetworkShare();
+    // An earlier share that will not let go is replaced all the same.
+    (void)fncDisconnectNetworkShare();
     if (!isSharePath(prmPath))
         return 0;
 
@@ -87,6 +93,8 @@ qint32 DocumentShare::fncDisconnectNetworkShare()
     busy->showBusy();
     busy->refresh();
     const qint32 result = modNetWork::fncDisconnectNetwork(m_state.glbNetworkPath, m_network);
+    if (result != 0)
+        qCWarning(lcShare).noquote() << "The share" << m_state.glbNetworkPath << "could not be disconnected:" << result;
     m_state.glbNetworkPath.clear();
     busy->closeBusy();
     return result;

@@ -230,8 +230,10 @@ qint32 DossierHub::fncOpenDossier(qint32 prmId, const QString &prmType, const QS
                         == prompt::Yes)
                         policy = NeverAgain;
                 }
-                General::fncSaveSetting(kApplication, kSettings, QStringLiteral("OpenDoubles"),
-                                        QString::number(policy), m_state.glbConnection);
+                // An answer that cannot be kept (fncSaveSetting logs it)
+                // is asked for again next time.
+                (void)General::fncSaveSetting(kApplication, kSettings, QStringLiteral("OpenDoubles"),
+                                              QString::number(policy), m_state.glbConnection);
             } else if (policy == NeverAgain) {
                 openAgain = false;
             }
@@ -372,7 +374,7 @@ void DossierHub::EvfncGotFocus(qint32 prmIndex, qint32 Id, qint32 DossierId, con
     // user sees each one, by its full path, before it is stored.
     const int answer = prompts.msgBox(
         translatedText(m_state.glbTranslate.get(),
-            QStringLiteral("Wilt u de op te bergen documenten in dossier $%$ opslaan?"), { DossierDescription })
+            QStringLiteral("Wilt u de op te bergen documenten in dossier $%$ opslaan?"), {DossierDescription})
             + QStringLiteral("\n\n") + m_state.glbWaitingFiles.join(QLatin1Char('\n')),
         style, title);
     if (answer == prompt::Yes) {
@@ -570,12 +572,19 @@ void DossierHub::fncSaveCopyList()
         if (General::fncSaveSetting(kApplication, kCopyList, QStringLiteral("DTC%1").arg(written + 1), entry,
                                     m_state.glbConnection)
             != 0)
-            return;
+            break;
         ++written;
     }
-    if (written > 0)
-        General::fncSaveSetting(kApplication, kCopyList, QStringLiteral("Counter"), QString::number(written),
-                                m_state.glbConnection);
+    // Only the entries the counter covers are read back: it is written
+    // last, so that a list cut short is read as far as it was kept.
+    if (written > 0
+        && General::fncSaveSetting(kApplication, kCopyList, QStringLiteral("Counter"), QString::number(written),
+                                   m_state.glbConnection)
+            != 0)
+        written = 0;
+    if (written < m_glbDossiersToCopy.size())
+        qCWarning(lcHub).noquote() << "Of the" << m_glbDossiersToCopy.size() << "dossiers to copy" << written
+                                   << "were kept for the next start.";
 }
 
 void DossierHub::fncCopyDossiersToLocal()

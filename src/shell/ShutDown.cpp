@@ -81,8 +81,10 @@ bool ShutDown::Form_Unload()
 
 void ShutDown::releaseAll()
 {
+    // The program ends either way; a share that stays connected is the
+    // system's to drop, and the disconnect logs why it failed.
     if (m_state.glbUseConnection)
-        m_share.fncDisconnectNetworkShare();
+        (void)m_share.fncDisconnectNetworkShare();
     if (m_state.glbConnection.isOpen())
         m_state.glbConnection.close();
     m_state.glbConnection = DbConnection();

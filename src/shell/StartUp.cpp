@@ -167,7 +167,10 @@ StepResult MainStartUp::run(StartStep step)
         if (General::fncGetSetting(kApplication, QStringLiteral("SETTINGS"), QStringLiteral("UPW"), QStringLiteral("0"))
                 .toString()
             != QLatin1String("1"))
-            General::fncSaveSetting(kApplication, QStringLiteral("SETTINGS"), QStringLiteral("UPW"), QStringLiteral("1"));
+            // A mark that cannot be kept (the setting logs it) only lets
+            // this empty step run again.
+            (void)General::fncSaveSetting(kApplication, QStringLiteral("SETTINGS"), QStringLiteral("UPW"),
+                                          QStringLiteral("1"));
         return StepResult::go();
     case StartStep::SchemaUpgrade: {
         clsUpdateDb update;
@@ -456,8 +459,8 @@ StepResult MainStartUp::localDossiers()
                 + kCrLf + local,
             int(prompt::YesNo) | int(prompt::Question),
             translatedText(m_state.glbTranslate.get(), QStringLiteral("Bevestigen verwijderen lokale dossiers")));
-    if (answer == prompt::Yes)
-        FolderRemoval::fncDeleteFolderTree(local + QLatin1Char('/'));
+    if (answer == prompt::Yes && FolderRemoval::fncDeleteFolderTree(local + QLatin1Char('/')) != 1)
+        qCWarning(lcStartUp).noquote() << "The local dossiers in" << local << "could not all be deleted.";
     return StepResult::go();
 }
 
@@ -506,8 +509,10 @@ qint32 MainStartUp::fncEnsureDbIdentifier()
                                                << settings.lastError().text();
         }
     }
+    // A lock that cannot be released now goes with the connection; the
+    // refusal is in the log.
     if (mySql)
-        dbExecute(connection, QStringLiteral("SELECT RELEASE_LOCK(%1)").arg(lockName));
+        (void)dbExecute(connection, QStringLiteral("SELECT RELEASE_LOCK(%1)").arg(lockName));
     return 0;
 }
 
@@ -517,7 +522,10 @@ qint32 MainStartUp::fncSetLanguage(qint32 prmLanguage)
     const bool unchanged = translate && translate->Loaded() && prmLanguage == m_lastLanguage;
     if (translate && !m_state.glbConnection.isNull() && !unchanged) {
         translate->setLanguage(prmLanguage);
-        translate->Load();
+        // Texts that cannot be read come back in Dutch, their keys; the
+        // program stays usable and the log says why.
+        if (const qint32 failed = translate->Load())
+            qCWarning(lcStartUp).noquote() << "The texts of language" << prmLanguage << "could not be read:" << failed;
     }
     m_lastLanguage = prmLanguage;
     return 0;

@@ -602,7 +602,9 @@ void frmDossier::fncDocumentsChanged(bool prmEnableUpload)
 {
     if (m_currentTab < 1)
         return;
-    m_voorblad->Sheet().fncSetTabChanged(dossierwindow::fncTabIdOfKey(keyAt(m_currentTab)), true);
+    // A mark that could not be set was said by the sheet; the documents
+    // themselves are stored.
+    (void)m_voorblad->Sheet().fncSetTabChanged(dossierwindow::fncTabIdOfKey(keyAt(m_currentTab)), true);
     if (prmEnableUpload && m_exServerActive)
         menuItem(QStringLiteral("mnuUpload"))->setEnabled(true);
 }
@@ -975,7 +977,8 @@ void frmDossier::mnuAddTab_Click()
     if (position < 2)
         return;
     m_currentTab = position;
-    m_voorblad->Sheet().fncSetTabChanged(made.TabId(), true);
+    // A mark that could not be set was said by the sheet; the tab is made.
+    (void)m_voorblad->Sheet().fncSetTabChanged(made.TabId(), true);
     fncSelectTab(m_currentTab);
     mnuRenameTab_Click();
 }

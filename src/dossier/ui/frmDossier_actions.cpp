@@ -204,7 +204,9 @@ void frmDossier::mnuUpload_Click()
     if (forward.Forward(QString::number(m_voorblad->Sheet().Id())) != 0)
         return;
     if (position > 1)
-        m_voorblad->Sheet().fncSetTabChanged(dossierwindow::fncTabIdOfKey(keyAt(position)), false);
+        // A mark that could not be cleared was said by the sheet; the
+        // dossier went.
+        (void)m_voorblad->Sheet().fncSetTabChanged(dossierwindow::fncTabIdOfKey(keyAt(position)), false);
     QAction *upload = menuItem(QStringLiteral("mnuUpload"));
     upload->setEnabled(!upload->isEnabled());
 }

@@ -538,16 +538,18 @@ void frmSearch::mnuMarkForCopy_Click()
         Q_EMIT MarkForCopy(m_model->value(row, m_idField).toString(), m_dossierType);
 }
 
+// A choice that cannot be kept (fncSaveSetting logs it) holds for this
+// session.
 void frmSearch::mnuShowAll_Click()
 {
-    General::fncSaveSetting(glbRegAppl, kSection, QStringLiteral("DefaultShowAll"),
+    (void)General::fncSaveSetting(glbRegAppl, kSection, QStringLiteral("DefaultShowAll"),
                             m_mnuShowAll->isChecked() ? QStringLiteral("1") : QStringLiteral("0"), m_connection);
     fncRunSearch();
 }
 
 void frmSearch::mnuLeaveCabOpen_Click()
 {
-    General::fncSaveSetting(glbRegAppl, kSection, QStringLiteral("LeaveCabOpen"),
+    (void)General::fncSaveSetting(glbRegAppl, kSection, QStringLiteral("LeaveCabOpen"),
                             m_mnuLeaveCabOpen->isChecked() ? QStringLiteral("1") : QStringLiteral("0"), m_connection);
 }
 

@@ -485,8 +485,10 @@ void frmMain::tmrRights_Timer()
     rights->setTranslate(m_state.glbTranslate.get());
     rights->setDbConnection(m_state.glbConnection);
     rights->showModal();
+    // A list that could not be read in full grants only what was read:
+    // fewer rights, never more.
     if (m_state.glbUserAuth)
-        m_state.glbUserAuth->LoadRights();
+        (void)m_state.glbUserAuth->LoadRights();
     fncSetMenuRights();
     rights->setDbConnection(DbConnection());
     rights->setUserAuth(nullptr);
@@ -494,7 +496,11 @@ void frmMain::tmrRights_Timer()
 
 void frmMain::mnuHelp_Click()
 {
-    modShellFunctions::fncShellExecute(QStringLiteral("Open"), kSupportAddress, QString());
+    if (modShellFunctions::fncShellExecute(QStringLiteral("Open"), kSupportAddress, QString()) != 1)
+        PromptService::instance().msgBox(translatedText(m_state.glbTranslate.get(),
+                                                        QStringLiteral("Er is geen programma gevonden om \"$%$\" te openen."),
+                                                        {kSupportAddress}),
+                                         int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
 }
 
 void frmMain::mnuInfo_Click()
@@ -1061,9 +1067,11 @@ void frmMain::releaseSharedWindows()
         m_windows.glbViewer.reset();
     }
     if (m_glbSpeedOpen) {
-        General::fncSaveSetting(kApplication, kSection, QStringLiteral("ShortTop"),
+        // fncSaveSetting logs a value it could not keep; a lost placement
+        // costs only the next opening its place.
+        (void)General::fncSaveSetting(kApplication, kSection, QStringLiteral("ShortTop"),
                                 QString::number(twips::fromPixels(m_glbSpeedOpen->y())));
-        General::fncSaveSetting(kApplication, kSection, QStringLiteral("ShortLeft"),
+        (void)General::fncSaveSetting(kApplication, kSection, QStringLiteral("ShortLeft"),
                                 QString::number(twips::fromPixels(m_glbSpeedOpen->x())));
         delete m_glbSpeedOpen.data();
     }
