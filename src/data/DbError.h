@@ -47,4 +47,3 @@ struct [[nodiscard]] DbError {
     // "description (number)", the form every message shows.
     QString text() const;
 };
-

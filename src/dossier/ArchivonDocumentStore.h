@@ -20,7 +20,7 @@ public:
     [[nodiscard]] qint32 stageFile(const QString &prmSource, const QString &prmFolder, QString &prmStaged) override;
     [[nodiscard]] qint32 placeFile(const QString &prmStaged, const QString &prmTarget) override;
     [[nodiscard]] qint32 stageDocument(const QString &prmSource, const QString &prmRoot, const QString &prmGuid,
-                         const QString &prmType, QString &prmStaged) override;
+                                       const QString &prmType, QString &prmStaged) override;
     [[nodiscard]] qint32 placeDocument(const QString &prmStaged, const QString &prmTarget) override;
     [[nodiscard]] qint32 recoverStore(const QString &prmRoot, const DbConnection &prmDbConnection) override;
     // The folder of the store rooted at prmRoot where documents wait for

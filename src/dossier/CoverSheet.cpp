@@ -56,8 +56,8 @@ void CoverSheet::report(const DbError &error) const
 void CoverSheet::reportConflict() const
 {
     ask(translatedText(lclTranslate,
-            QStringLiteral("Dit dossier is intussen door een andere gebruiker gewijzigd. "
-                           "Uw wijzigingen zijn niet opgeslagen.")),
+                       QStringLiteral("Dit dossier is intussen door een andere gebruiker gewijzigd. "
+                                      "Uw wijzigingen zijn niet opgeslagen.")),
         prompt::OkOnly, prompt::Exclamation, PromptService::applicationTitle());
 }
 
@@ -327,7 +327,7 @@ bool CoverSheet::fncSave()
 {
     if (lclNotFound) {
         ask(translatedText(lclTranslate,
-                QStringLiteral("Het dossier is niet gevonden. De gegevens kunnen niet worden opgeslagen.")),
+                           QStringLiteral("Het dossier is niet gevonden. De gegevens kunnen niet worden opgeslagen.")),
             prompt::OkOnly, prompt::Exclamation, PromptService::applicationTitle());
         return false;
     }
@@ -502,8 +502,8 @@ bool CoverSheet::AddNew()
 qint32 CoverSheet::fncDeleteDossier(bool prmConfirm)
 {
     if (prmConfirm) {
-        const int answer
-            = ask(translatedText(lclTranslate, QStringLiteral("Weet u zeker dat u dit dossier wilt verwijderen?")),
+        const int answer =
+            ask(translatedText(lclTranslate, QStringLiteral("Weet u zeker dat u dit dossier wilt verwijderen?")),
                 prompt::YesNo, prompt::Question,
                 translatedText(lclTranslate, QStringLiteral("Bevestigen verwijderen dossier")));
         if (answer != prompt::Yes)

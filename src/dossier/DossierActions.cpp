@@ -60,7 +60,7 @@ QString labelOf(const QString &entry)
 void showMailError(PromptService &prompts, const QString &description, int number)
 {
     prompts.msgBox(QStringLiteral("%1 %2").arg(description).arg(number), prompt::OkOnly,
-                                     QStringLiteral("Error sending mail"));
+                   QStringLiteral("Error sending mail"));
 }
 
 } // namespace
@@ -186,7 +186,7 @@ qint32 fncMailDocuments(bool prmConvert, const QStringList &prmFiles, const QStr
 {
     if (General::fncMapiSignOn(prmClient) != 1) {
         prmPrompts.msgBox(translatedText(prmTranslate, QStringLiteral("Aanmelden voor email mislukt!")),
-            prompt::Information, PromptService::applicationTitle());
+                          prompt::Information, PromptService::applicationTitle());
         return ENOENT;
     }
     // The same staging as the document search's mail: a scan is made into
@@ -201,8 +201,8 @@ qint32 fncMailDocuments(bool prmConvert, const QStringList &prmFiles, const QStr
     for (const QString &file : prmFiles) {
         const bool scan = prmConvert && isTiff(file);
         const QString name = scan ? kConvertedName : QFileInfo(file).fileName();
-        if (const int why = staging.add(file, name, &error,
-                                        scan ? modMail::MailStaging::Form::ScanAsPdf : modMail::MailStaging::Form::AsIs)) {
+        if (const int why = staging.add(
+                file, name, &error, scan ? modMail::MailStaging::Form::ScanAsPdf : modMail::MailStaging::Form::AsIs)) {
             showMailError(prmPrompts, error, why);
             return why;
         }
@@ -217,9 +217,9 @@ qint32 fncMailDocuments(bool prmConvert, const QStringList &prmFiles, const QStr
     return 0;
 }
 
-qint32 fncMailChosenDocuments(const QStringList &prmFiles, const QString &prmStamp,
-                              const QStringList &prmDossierFields, clsTranslate *prmTranslate,
-                              PromptService &prmPrompts, BusyIndicator *prmBusy, MailClient &prmClient)
+qint32 fncMailChosenDocuments(const QStringList &prmFiles, const QString &prmStamp, const QStringList &prmDossierFields,
+                              clsTranslate *prmTranslate, PromptService &prmPrompts, BusyIndicator *prmBusy,
+                              MailClient &prmClient)
 {
     auto step = [&](const QString &text) {
         if (!prmBusy)

@@ -56,13 +56,13 @@ QByteArray fncShortcutText(const QString &prmDossierType, qint32 prmRefId);
 // file name); prmPath receives its path. 0, or an error number with its
 // description (prmPath empty then).
 [[nodiscard]] qint32 fncWriteShortcutFile(const ActionFolder &prmFolder, const QString &prmDossierType, qint32 prmRefId,
-                            const QString &prmDescription, QString &prmPath, QString *prmError = nullptr);
+                                          const QString &prmDescription, QString &prmPath, QString *prmError = nullptr);
 
 // Moves the shortcut into prmFolder under its own name, never over a file
 // that is there; prmPlaced receives the new path. 0, or an error number
 // with its description (EEXIST when the name is taken).
 [[nodiscard]] qint32 fncPlaceShortcut(const QString &prmShortcut, const QString &prmFolder, QString &prmPlaced,
-                        QString *prmError = nullptr);
+                                      QString *prmError = nullptr);
 
 // Appends every page of the TIFF file prmSource to prmTarget. 0; on a
 // failure the error is shown ("Error in fncAddTiffToTiff") and its number
@@ -84,9 +84,9 @@ QString fncMailNote(const QString &prmIntro, const QStringList &prmDossierFields
 // except the copies the mail program reads; a stored document is only
 // ever copied (the mail's staging takes temporary files of the program's
 // own). 0, or the error number.
-[[nodiscard]] qint32 fncMailDocuments(bool prmConvert, const QStringList &prmFiles,
-                                      const QStringList &prmDossierFields, clsTranslate *prmTranslate,
-                                      PromptService &prmPrompts, MailClient &prmClient = MailClient::instance());
+[[nodiscard]] qint32 fncMailDocuments(bool prmConvert, const QStringList &prmFiles, const QStringList &prmDossierFields,
+                                      clsTranslate *prmTranslate, PromptService &prmPrompts,
+                                      MailClient &prmClient = MailClient::instance());
 
 // The mail of documents chosen in a dossier tab: a blank page stamped with
 // prmStamp, with the pages of every chosen TIFF file appended, goes out

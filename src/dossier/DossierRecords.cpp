@@ -110,11 +110,11 @@ qint32 DossierRecords::findByKey(qint32 prmTypeId, const QString &prmKey, qint32
     const bool keyIsNumber = SimpelFunc::isWholeNumber(prmKey, &numericKey);
     RecordsetPtr rows = keyIsNumber
         ? modData::fncOpenRecordset(
-              QStringLiteral("Select RefId from tblDossierReference where DossierType = ? and DossierId = ?"),
-              ado::adCmdText, m_connection, {prmTypeId, numericKey})
+            QStringLiteral("Select RefId from tblDossierReference where DossierType = ? and DossierId = ?"),
+            ado::adCmdText, m_connection, {prmTypeId, numericKey})
         : modData::fncOpenRecordset(
-              QStringLiteral("Select RefId from tblDossierReference where DossierType = ? and DossierIdText = ?"),
-              ado::adCmdText, m_connection, {prmTypeId, prmKey});
+            QStringLiteral("Select RefId from tblDossierReference where DossierType = ? and DossierIdText = ?"),
+            ado::adCmdText, m_connection, {prmTypeId, prmKey});
     if (!rows->isOpen())
         return failWith(errorOf(rows, QStringLiteral("The dossier could not be looked up.")), prmError);
     if (!rows->Eof())
@@ -160,7 +160,8 @@ qint32 DossierRecords::create(const clsDossierType &prmType, const NewDossier &p
     // it: both keep the key's size.
     if (!keyIsNumber && key.toUcs4().size() > kMostKeyCharacters)
         return failWith({ado::adErrDataOverflow,
-                         QStringLiteral("The key of a dossier has at most %1 characters.").arg(kMostKeyCharacters), {}},
+                         QStringLiteral("The key of a dossier has at most %1 characters.").arg(kMostKeyCharacters),
+                         {}},
                         prmError);
 
     // The look-up and the insert are one unit, and so are the row and its
@@ -255,10 +256,11 @@ qint32 DossierRecords::setValues(qint32 prmTypeId, qint32 prmRefId, const QMap<q
         values << textOrNull(it.value());
     }
     values << prmTypeId << prmRefId;
-    const DbError error = dbExecute(m_connection,
-                                    QStringLiteral("Update tblDossierReference set %1 where DossierType = ? and RefId = ?")
-                                        .arg(assignments.join(QLatin1Char(','))),
-                                    values);
+    const DbError error =
+        dbExecute(m_connection,
+                  QStringLiteral("Update tblDossierReference set %1 where DossierType = ? and RefId = ?")
+                      .arg(assignments.join(QLatin1Char(','))),
+                  values);
     return error.isError() ? failWith(error, prmError) : 0;
 }
 
@@ -286,11 +288,11 @@ qint32 DossierRecords::createTabs(QList<clsDossierTab> &prmTabs, qint32 prmRefId
         QString description = tab.TabDescription();
         modKarvelFunctions::fncExpandDescription(description, -1);
         const qint32 order = prmOrder == TabOrder::Counted ? ++counter : tab.Order();
-        const DbError written = dbExecute(m_connection,
-                                          QStringLiteral("update tblDossierRefTabs set DossierReferenceId = ?, "
-                                                         "TabDescription = ?, TabType = ?, intOrder = ? where Id = ?"),
-                                          {prmRefId, textOrNull(description), textOrNull(tab.TabType()), order,
-                                           refTabId});
+        const DbError written =
+            dbExecute(m_connection,
+                      QStringLiteral("update tblDossierRefTabs set DossierReferenceId = ?, "
+                                     "TabDescription = ?, TabType = ?, intOrder = ? where Id = ?"),
+                      {prmRefId, textOrNull(description), textOrNull(tab.TabType()), order, refTabId});
         if (written.isError())
             return failWith(written, prmError);
     }

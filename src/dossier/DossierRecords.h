@@ -75,8 +75,7 @@ public:
     [[nodiscard]] qint32 findByKey(qint32 prmTypeId, const QString &prmKey, qint32 &prmRefId,
                                    RecordsetPtr *prmRows = nullptr, DbError *prmError = nullptr) const;
     // The same by the dossier's RefId, which must belong to the type.
-    [[nodiscard]] qint32 findById(qint32 prmTypeId, qint32 prmId, qint32 &prmRefId,
-                                  DbError *prmError = nullptr) const;
+    [[nodiscard]] qint32 findById(qint32 prmTypeId, qint32 prmId, qint32 &prmRefId, DbError *prmError = nullptr) const;
 
     // Sets the cover-sheet values given (key n is Value<n>; an empty text
     // stores null) of the type's dossier prmRefId: 0 or the error number.

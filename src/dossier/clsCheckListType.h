@@ -49,7 +49,8 @@ public:
     // kDatabaseError when the rows could not all be read (the items read
     // so far stay, and the checklist cannot be saved until it is read
     // again).
-    [[nodiscard]] qint32 GetType(const QString &prmCheckListTabType = QString(), const QString &prmDossierType = QString());
+    [[nodiscard]] qint32 GetType(const QString &prmCheckListTabType = QString(),
+                                 const QString &prmDossierType = QString());
     // Starts an empty checklist; writes nothing.
     [[nodiscard]] qint32 NewType(qint32 prmCheckListTabId = 0);
     // Replaces the key's rows by the items, in list order: 0; 3 without a

@@ -49,15 +49,16 @@ QString descriptionList(const QList<clsField> &fields);
 // kMostKeyCharacters; or the error number of the statement that failed
 // (*prmError says why), in which case nothing was written.
 [[nodiscard]] qint32 fncCreateDossierRecord(const DbConnection &prmDbConnection, const QString &prmDossierType,
-                              const QString &prmDossierId, const QString &prmValues, bool prmCreateTabs,
-                              const clsDossierType *prmDossierTypeObject, RecordsetPtr &prmRecordset,
-                              const QString &prmSaveSettings, DbError *prmError = nullptr);
+                                            const QString &prmDossierId, const QString &prmValues, bool prmCreateTabs,
+                                            const clsDossierType *prmDossierTypeObject, RecordsetPtr &prmRecordset,
+                                            const QString &prmSaveSettings, DbError *prmError = nullptr);
 // The same with the values by position (item i is Value<i + 1>), for
 // values that may hold ";" themselves, such as those of command files.
 [[nodiscard]] qint32 fncCreateDossierRecord(const DbConnection &prmDbConnection, const QString &prmDossierType,
-                              const QString &prmDossierId, const QStringList &prmValues, bool prmCreateTabs,
-                              const clsDossierType *prmDossierTypeObject, RecordsetPtr &prmRecordset,
-                              const QString &prmSaveSettings, DbError *prmError = nullptr);
+                                            const QString &prmDossierId, const QStringList &prmValues,
+                                            bool prmCreateTabs, const clsDossierType *prmDossierTypeObject,
+                                            RecordsetPtr &prmRecordset, const QString &prmSaveSettings,
+                                            DbError *prmError = nullptr);
 
 // Inserts a dossier's tabs: every tab of prmTabs whose AutoCreate is yes,
 // in list order, each with its own Order and its description's date codes
@@ -65,7 +66,8 @@ QString descriptionList(const QList<clsField> &fields);
 // type prmTabType (the caller's list keeps it). All rows or none: 0, or the
 // error number of the statement that failed (*prmError says why).
 [[nodiscard]] qint32 fncCreateDossierTabs(const DbConnection &prmDbConnection, QList<clsDossierTab> &prmTabs,
-                            qint32 prmDossierReferenceId, const QString &prmTabType, DbError *prmError = nullptr);
+                                          qint32 prmDossierReferenceId, const QString &prmTabType,
+                                          DbError *prmError = nullptr);
 
 // Every change of a dossier's tabs begins with this, inside its unit of
 // work and before it reads the tabs: it takes the dossier's tab lock (so

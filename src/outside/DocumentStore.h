@@ -42,7 +42,7 @@ public:
     // removeFile, and that recoverStore can tie to its row. 0, or an error
     // number (nothing is left behind then).
     [[nodiscard]] virtual qint32 stageDocument(const QString &prmSource, const QString &prmRoot, const QString &prmGuid,
-                                 const QString &prmType, QString &prmStaged)
+                                               const QString &prmType, QString &prmStaged)
     {
         Q_UNUSED(prmGuid)
         Q_UNUSED(prmType)

@@ -323,9 +323,10 @@ qint32 DocumentView::AddFiles(const QStringList &Data, const QString &IntoDescri
 {
     Q_UNUSED(prmOmitted)
     if (!isOpen())
-        return failWith({ ado::adErrIllegalOperation,
-                            translatedText(lclTranslate, QStringLiteral("Er is geen tabblad geopend.")), {} },
-            QStringLiteral("AddFiles"));
+        return failWith({ado::adErrIllegalOperation,
+                         translatedText(lclTranslate, QStringLiteral("Er is geen tabblad geopend.")),
+                         {}},
+                        QStringLiteral("AddFiles"));
     qint32 parentId = 0;
     if (const qint32 why = fncTargetFolder(IntoDescription, parentId))
         return failWith(lclError, QStringLiteral("AddFiles"));
@@ -400,8 +401,9 @@ qint32 DocumentView::fncAddFilesInto(const QStringList &prmFiles, qint32 prmPare
     if (!failed.isEmpty()) {
         lclError = {result, failed.join(QLatin1Char('\n')), {}};
         showError(QStringLiteral("AddFiles"),
-            translatedText(lclTranslate, QStringLiteral("Niet opgeborgen:")) + QLatin1Char('\n') + lclError.description,
-            result);
+                  translatedText(lclTranslate, QStringLiteral("Niet opgeborgen:")) + QLatin1Char('\n')
+                      + lclError.description,
+                  result);
     }
     return result;
 }
@@ -492,10 +494,10 @@ qint32 DocumentView::fncOpenItem(qint32 prmTreeItemId)
         return 1;
     const QString file = fncFileOf(*item);
     if (file.isEmpty() || !QFileInfo(file).isFile())
-        return failWith({ ENOENT,
-                            translatedText(lclTranslate, QStringLiteral("Het bestand van $%$ is niet gevonden."),
-                                {item->description}),
-                            {} },
+        return failWith(
+            {ENOENT,
+             translatedText(lclTranslate, QStringLiteral("Het bestand van $%$ is niet gevonden."), {item->description}),
+             {}},
             QStringLiteral("fncOpenItem"));
     if (item->docType.compare(kShortcutType, Qt::CaseInsensitive) == 0) {
         // A dossier shortcut stored in the tab: "Param=type;id".
@@ -522,12 +524,11 @@ qint32 DocumentView::fncOpenItem(qint32 prmTreeItemId)
         }
     }
     if (const qint32 why = lclStore->openFile(file))
-        return failWith(
-            { why,
-                translatedText(lclTranslate, QStringLiteral("Er is geen programma gevonden om $%$ te openen."),
-                    {item->description}),
-                {} },
-            QStringLiteral("fncOpenItem"));
+        return failWith({why,
+                         translatedText(lclTranslate, QStringLiteral("Er is geen programma gevonden om $%$ te openen."),
+                                        {item->description}),
+                         {}},
+                        QStringLiteral("fncOpenItem"));
     return 0;
 }
 
@@ -560,8 +561,7 @@ qint32 DocumentView::fncCopiesForMail(const QList<qint32> &prmTreeItemIds, QStri
         prmCopies.clear();
         QDir().rmdir(folder);
         return failWith(
-            { why, translatedText(lclTranslate, QStringLiteral("Niet gemaild:")) + QLatin1Char('\n') + description,
-                {} },
+            {why, translatedText(lclTranslate, QStringLiteral("Niet gemaild:")) + QLatin1Char('\n') + description, {}},
             QStringLiteral("fncCopiesForMail"));
     };
     for (const qint32 id : prmTreeItemIds) {
@@ -580,8 +580,8 @@ qint32 DocumentView::fncCopiesForMail(const QList<qint32> &prmTreeItemIds, QStri
             return stop(item->description, EEXIST);
         if (source.isEmpty() || !QFileInfo(source).isFile())
             return stop(translatedText(lclTranslate, QStringLiteral("Het bestand van $%$ is niet gevonden."),
-                            {item->description}),
-                ENOENT);
+                                       {item->description}),
+                        ENOENT);
         if (const qint32 why = lclStore->copyFile(source, target))
             return stop(QStringLiteral("%1: %2").arg(item->description, QString::fromLocal8Bit(std::strerror(why))), why);
         prmCopies << target;
@@ -756,20 +756,21 @@ void DocumentView::refreshCheckList()
         // the tab is shown, and one without a GUID is not made at all.
         QString guid;
         if (lock.isHeld() && row->isOpen() && row->Eof() && modCreateGuid::fncCreateGuid(guid) == 0) {
-            (void)dbExecute(lclDbConnection,
-                      QStringLiteral("insert into tblCheckListRefFields (TabRefId, intOrder, FieldDescription, FieldType, "
-                                     "IsNeeded, IsPresent, CheckDate, Checkuser, DescriptionsToCheck, CLGuid) "
-                                     "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                      {tabId, line.order, line.description, line.type, line.needed, count,
-                       now.toString(QStringLiteral("dd-MM-yyyy HH:mm")), user.left(50), line.toCheck.left(255), guid});
+            (void)dbExecute(
+                lclDbConnection,
+                QStringLiteral("insert into tblCheckListRefFields (TabRefId, intOrder, FieldDescription, FieldType, "
+                               "IsNeeded, IsPresent, CheckDate, Checkuser, DescriptionsToCheck, CLGuid) "
+                               "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {tabId, line.order, line.description, line.type, line.needed, count,
+                 now.toString(QStringLiteral("dd-MM-yyyy HH:mm")), user.left(50), line.toCheck.left(255), guid});
         } else if (row->isOpen() && !row->Eof()) {
             needed = row->Fields(1).Value().toInt();
             if (row->Fields(2).Value().toInt() != count)
-                (void)dbExecute(lclDbConnection,
-                          QStringLiteral("update tblCheckListRefFields set IsPresent = ?, CheckDate = ?, Checkuser = ? "
-                                         "where Id = ?"),
-                          {count, now.toString(QStringLiteral("dd-MM-yyyy HH:mm")), user.left(50),
-                           row->Fields(0).Value()});
+                (void)dbExecute(
+                    lclDbConnection,
+                    QStringLiteral("update tblCheckListRefFields set IsPresent = ?, CheckDate = ?, Checkuser = ? "
+                                   "where Id = ?"),
+                    {count, now.toString(QStringLiteral("dd-MM-yyyy HH:mm")), user.left(50), row->Fields(0).Value()});
         }
         lclCheckLines.append({line.description, needed, count});
     }

@@ -171,7 +171,7 @@ public:
     // path, never through a link in its place nor from a hidden place of
     // the home, and without waiting on a pipe or a device.
     [[nodiscard]] qint32 AddFiles(const QStringList &Data, const QString &IntoDescription = QString(),
-                    const QVariant &prmOmitted = QVariant(), bool prmRenameDocs = false);
+                                  const QVariant &prmOmitted = QVariant(), bool prmRenameDocs = false);
     // Copies the files of the tab's documents into the document store
     // rooted at prmFolder, in the store's own layout: 0, or the error number
     // of the last file that could not be copied.
@@ -290,11 +290,12 @@ private:
     // prmReadFrom: where the content is read (prmSource when empty); the
     // type comes from prmSource's name.
     [[nodiscard]] qint32 storeOne(const QString &prmSource, qint32 prmParentId, const QString &prmDescription,
-                    const QString &prmRoot, const QString &prmItemType = DocumentTree::kDocumentType,
-                    qint32 *prmTreeItemId = nullptr, const QString &prmReadFrom = QString());
+                                  const QString &prmRoot, const QString &prmItemType = DocumentTree::kDocumentType,
+                                  qint32 *prmTreeItemId = nullptr, const QString &prmReadFrom = QString());
     [[nodiscard]] qint32 storeText(const QString &prmText, qint32 prmParentId, const QString &prmDescription,
-                     const QString &prmItemType, qint32 &prmTreeItemId);
-    [[nodiscard]] qint32 takeInFolder(const QString &prmFolder, qint32 prmParentId, const QString &prmRoot, qint32 &prmTaken);
+                                   const QString &prmItemType, qint32 &prmTreeItemId);
+    [[nodiscard]] qint32 takeInFolder(const QString &prmFolder, qint32 prmParentId, const QString &prmRoot,
+                                      qint32 &prmTaken);
     qint32 fncTargetFolder(const QString &prmDescription, qint32 &prmParentId);
     void loadItems();
     void refreshCheckList();

@@ -167,11 +167,11 @@ qint32 DocumentView::fncDeleteItems(const QList<qint32> &prmTreeItemIds)
         return kCancelled;
     if (!fncHasRight(DocumentRights::kDeleteDocuments))
         return refused(DocumentRights::kDeleteDocuments);
-    const int answer
-        = prompts().msgBox(translatedText(lclTranslate,
-                               QStringLiteral("Weet u zeker dat u alle geselecteerde documenten wilt verwijderen?")),
-            int(prompt::YesNo) | prompt::Question | prompt::DefaultButton2,
-            translatedText(lclTranslate, QStringLiteral("Bevestigen verwijderen")));
+    const int answer = prompts().msgBox(
+        translatedText(lclTranslate,
+                       QStringLiteral("Weet u zeker dat u alle geselecteerde documenten wilt verwijderen?")),
+        int(prompt::YesNo) | prompt::Question | prompt::DefaultButton2,
+        translatedText(lclTranslate, QStringLiteral("Bevestigen verwijderen")));
     if (answer != prompt::Yes)
         return kCancelled;
 
@@ -208,11 +208,12 @@ qint32 DocumentView::fncRenameItem(qint32 prmTreeItemId)
     if (!fncHasRight(DocumentRights::kEditDossiers))
         return refused(DocumentRights::kEditDossiers);
     bool accepted = false;
-    const QString typed = prompts().inputBox(
-        translatedText(lclTranslate,
-            item->isDocument() ? QStringLiteral("Nieuwe omschrijving") : QStringLiteral("Omschrijving voor map:")),
-        translatedText(lclTranslate, QStringLiteral("Wijzigen van documentomschrijving")), item->description,
-        &accepted);
+    const QString typed =
+        prompts().inputBox(translatedText(lclTranslate,
+                                          item->isDocument() ? QStringLiteral("Nieuwe omschrijving")
+                                                             : QStringLiteral("Omschrijving voor map:")),
+                           translatedText(lclTranslate, QStringLiteral("Wijzigen van documentomschrijving")),
+                           item->description, &accepted);
     if (!accepted || typed.trimmed().isEmpty() || typed.trimmed() == item->description)
         return kCancelled;
     return fncSetDescription(prmTreeItemId, typed);
@@ -316,11 +317,12 @@ qint32 DocumentView::fncPaste(const DocumentClip &prmClip, qint32 prmParentId)
     if (!fncHasRight(DocumentRights::kInsertDocuments))
         return refused(DocumentRights::kInsertDocuments);
     if (prmClip.database != fncDatabaseIdentity())
-        return failWith({ EXDEV,
-                            translatedText(lclTranslate,
-                                QStringLiteral("De documenten komen uit een andere database en kunnen hier niet "
-                                               "worden geplakt.")),
-                            {} },
+        return failWith(
+            {EXDEV,
+             translatedText(lclTranslate,
+                            QStringLiteral("De documenten komen uit een andere database en kunnen hier niet "
+                                           "worden geplakt.")),
+             {}},
             QStringLiteral("fncPaste"));
     const qint32 parentId = prmParentId != 0 ? prmParentId : lclTopItemId;
     if (prmClip.mode == DocumentClip::Mode::Copy)
@@ -443,8 +445,9 @@ qint32 DocumentView::pasteCopies(const QList<qint32> &prmTreeItemIds, qint32 prm
     if (!failed.isEmpty()) {
         lclError = {result, failed.join(QLatin1Char('\n')), {}};
         showFailure(QStringLiteral("fncPaste"),
-            translatedText(lclTranslate, QStringLiteral("Niet opgeborgen:")) + QLatin1Char('\n') + lclError.description,
-            result);
+                    translatedText(lclTranslate, QStringLiteral("Niet opgeborgen:")) + QLatin1Char('\n')
+                        + lclError.description,
+                    result);
         return result;
     }
     return stored > 0 ? 0 : kCancelled;

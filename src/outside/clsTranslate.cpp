@@ -114,7 +114,7 @@ QString clsTranslate::fillParameters(const QString &text, const QStringList &par
     return result;
 }
 
-QString translatedText(const clsTranslate* translator, const QString& dutch, const QStringList& parameters)
+QString translatedText(const clsTranslate *translator, const QString &dutch, const QStringList &parameters)
 {
     return translator ? translator->GetText(dutch, parameters) : clsTranslate::fillParameters(dutch, parameters);
 }

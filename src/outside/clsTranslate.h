@@ -44,4 +44,4 @@ private:
 // The text in the user's language when a translator is set; without one the
 // Dutch text itself, its "$%$" filled all the same, so that a window without
 // a translator shows what a translator without a row would.
-QString translatedText(const clsTranslate* translator, const QString& dutch, const QStringList& parameters = {});
+QString translatedText(const clsTranslate *translator, const QString &dutch, const QStringList &parameters = {});

@@ -37,7 +37,7 @@ public:
     // Connects remoteName (\\server\share or a folder below it) and makes
     // the connection remembered for the user; a netresult code.
     [[nodiscard]] virtual int addConnection(const QString &remoteName, const QString &localName,
-                              const QString &userName, const QString &password) = 0;
+                                            const QString &userName, const QString &password) = 0;
     // Ends a connection, open files notwithstanding; a netresult code.
     [[nodiscard]] virtual int cancelConnection(const QString &name) = 0;
 
@@ -57,8 +57,8 @@ public:
     explicit GioNetworkDrive(ProcessRunner *runner = nullptr);
 
     bool driveExists(const QString &drive) override;
-    [[nodiscard]] int addConnection(const QString &remoteName, const QString &localName,
-                      const QString &userName, const QString &password) override;
+    [[nodiscard]] int addConnection(const QString &remoteName, const QString &localName, const QString &userName,
+                                    const QString &password) override;
     [[nodiscard]] int cancelConnection(const QString &name) override;
 
     // A share's address as gio takes it, every part encoded, and the user,

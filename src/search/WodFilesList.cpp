@@ -262,8 +262,8 @@ qint32 WodFilesList::fncDeleteSelected(const QList<int> &prmSelected)
     if (rows.isEmpty())
         return 0;
     const int answer = PromptService::instance().msgBox(
-        translatedText(
-            m_translate, QStringLiteral("Weet u zeker dat u alle geselecteerde documenten wilt verwijderen?")),
+        translatedText(m_translate,
+                       QStringLiteral("Weet u zeker dat u alle geselecteerde documenten wilt verwijderen?")),
         int(prompt::YesNo) | prompt::Question | prompt::DefaultButton2, PromptService::applicationTitle());
     if (answer != prompt::Yes)
         return 0;

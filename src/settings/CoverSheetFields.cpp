@@ -19,8 +19,8 @@ CoverSheetFields::CoverSheetFields(PromptService &prompts) : m_prompts(prompts) 
 QString CoverSheetFields::ask(const QString &prompt, const QString &title, const QString &defaultText) const
 {
     bool accepted = false;
-    const QString answer = m_prompts.inputBox(
-        translatedText(m_translate, prompt), translatedText(m_translate, title), defaultText, &accepted);
+    const QString answer = m_prompts.inputBox(translatedText(m_translate, prompt), translatedText(m_translate, title),
+                                              defaultText, &accepted);
     // Cancel, and an answer of blanks only, are no name.
     return accepted ? answer.trimmed() : QString();
 }
@@ -334,15 +334,15 @@ void CoverSheetFields::fncSetExternalId(int prmValue)
 {
     if (!editable())
         return;
-    const QString question
-        = translatedText(m_translate,
-              QStringLiteral("Hiermee veranderd u de relatie tussen uw ingevoerde gegevens en uw dossiers."))
+    const QString question =
+        translatedText(m_translate,
+                       QStringLiteral("Hiermee veranderd u de relatie tussen uw ingevoerde gegevens en uw dossiers."))
         + kCrLf
-        + translatedText(
-            m_translate, QStringLiteral("Als er al dossiers van dit type gemaakt zijn wordt dit NIET aangeraden."))
+        + translatedText(m_translate,
+                         QStringLiteral("Als er al dossiers van dit type gemaakt zijn wordt dit NIET aangeraden."))
         + kCrLf + translatedText(m_translate, QStringLiteral("Weet u zeker dat u door wilt gaan?"));
     if (m_prompts.msgBox(question, int(prompt::YesNo) | int(prompt::Question),
-            translatedText(m_translate, QStringLiteral("Veranderd external id")))
+                         translatedText(m_translate, QStringLiteral("Veranderd external id")))
         != prompt::Yes)
         return;
     for (clsField &f : m_type->DossierFields())
@@ -361,8 +361,8 @@ void CoverSheetFields::mnuNewField_Click()
         return;
     if (m_type->DossierFields().size() >= kMostFields) {
         m_prompts.msgBox(translatedText(m_translate, QStringLiteral("U kunt maar maximaal 30 velden opnemen")),
-            int(prompt::OkOnly) | int(prompt::Exclamation),
-            translatedText(m_translate, QStringLiteral("Beperking aantal velden")));
+                         int(prompt::OkOnly) | int(prompt::Exclamation),
+                         translatedText(m_translate, QStringLiteral("Beperking aantal velden")));
         return;
     }
     const clsField *selectedField = field(selectedTag(List::Fields));

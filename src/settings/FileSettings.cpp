@@ -58,8 +58,8 @@ QString FileSettings::ask(const QString &prompt, const QString &title, const QSt
 
 void FileSettings::message(const QString &dutch, int icon, const QStringList &parameters) const
 {
-    m_prompts.msgBox(
-        translatedText(m_translate, dutch, parameters), int(prompt::OkOnly) | icon, PromptService::applicationTitle());
+    m_prompts.msgBox(translatedText(m_translate, dutch, parameters), int(prompt::OkOnly) | icon,
+                     PromptService::applicationTitle());
 }
 
 void FileSettings::reportError(const QString &procedure, const DbError &error) const

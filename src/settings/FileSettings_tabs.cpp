@@ -104,9 +104,9 @@ void FileSettings::cmdNewTab_Click()
 {
     if (!canNewTab())
         return;
-    const QString tabType = ask(
-        translatedText(m_translate, QStringLiteral("Geef de naam van het dossier dat behoort in deze nieuwe tab")),
-        QString(), QString());
+    const QString tabType =
+        ask(translatedText(m_translate, QStringLiteral("Geef de naam van het dossier dat behoort in deze nieuwe tab")),
+            QString(), QString());
     if (tabType.isEmpty() || refusedKey(tabType))
         return;
     // The tab type names the tab's folders and checklist within the type:
@@ -118,8 +118,8 @@ void FileSettings::cmdNewTab_Click()
             return;
         }
     }
-    const QString description
-        = ask(translatedText(m_translate, QStringLiteral("Geef de omschrijving die u wilt tonen voor deze nieuwe tab")),
+    const QString description =
+        ask(translatedText(m_translate, QStringLiteral("Geef de omschrijving die u wilt tonen voor deze nieuwe tab")),
             QString(), QString());
     if (description.isEmpty())
         return;
@@ -137,8 +137,8 @@ void FileSettings::cmdRenameTab_Click()
         return;
     const clsDossierTab tab = m_tabs.at(m_selectedTab);
     const QString answer = ask(translatedText(m_translate, QStringLiteral("Geef de nieuwe naam van deze tab")),
-        translatedText(m_translate, QStringLiteral("Hernomen tab $%$"), {tab.TabDescription()}),
-        tab.TabDescription());
+                               translatedText(m_translate, QStringLiteral("Hernomen tab $%$"), {tab.TabDescription()}),
+                               tab.TabDescription());
     if (answer.isEmpty() || answer == tab.TabDescription())
         return;
     const qint32 result = m_currentType.RenameTab(tab.TabId(), answer);

@@ -159,8 +159,8 @@ void FileSettings::cmdNewType_Click()
 {
     if (!canNewType())
         return;
-    const QString answer
-        = ask(translatedText(m_translate, QStringLiteral("Geef de omschrijving van het nieuwe dossier")), QString(),
+    const QString answer =
+        ask(translatedText(m_translate, QStringLiteral("Geef de omschrijving van het nieuwe dossier")), QString(),
             QString());
     if (answer.isEmpty() || refusedKey(answer))
         return;
@@ -227,8 +227,8 @@ void FileSettings::cmdCopyType_Click()
 {
     if (!canCopyType())
         return;
-    const QString answer
-        = ask(translatedText(m_translate, QStringLiteral("Geef de omschrijving van het nieuwe dossier")), QString(),
+    const QString answer =
+        ask(translatedText(m_translate, QStringLiteral("Geef de omschrijving van het nieuwe dossier")), QString(),
             QString());
     if (answer.isEmpty() || refusedKey(answer))
         return;
@@ -269,8 +269,9 @@ void FileSettings::cmdRenameType_Click()
 {
     if (!canRenameType())
         return;
-    const QString answer = ask(translatedText(m_translate, QStringLiteral("Verander de naam van dit type")),
-        translatedText(m_translate, QStringLiteral("Hernoem dossiertype")), m_currentType.DossierDescription());
+    const QString answer =
+        ask(translatedText(m_translate, QStringLiteral("Verander de naam van dit type")),
+            translatedText(m_translate, QStringLiteral("Hernoem dossiertype")), m_currentType.DossierDescription());
     if (answer.isEmpty())
         return;
     m_currentType.setDossierDescription(answer);
@@ -303,9 +304,9 @@ void FileSettings::cmdDelType_Click()
     if (!canDeleteType())
         return;
     if (m_prompts.msgBox(translatedText(m_translate, QStringLiteral("Wilt u het dossiertype $%$ verwijderen?"),
-                             {m_currentType.DossierDescription()}),
-            int(prompt::YesNo) | int(prompt::Question) | int(prompt::DefaultButton2),
-            translatedText(m_translate, QStringLiteral("Bevestigen verwijderen")))
+                                        {m_currentType.DossierDescription()}),
+                         int(prompt::YesNo) | int(prompt::Question) | int(prompt::DefaultButton2),
+                         translatedText(m_translate, QStringLiteral("Bevestigen verwijderen")))
         != prompt::Yes)
         return;
     {
@@ -318,7 +319,8 @@ void FileSettings::cmdDelType_Click()
         } else if (rowsOfType(m_currentType.DossierId(), hasDossiers)) {
             if (hasDossiers) {
                 m_prompts.msgBox(
-                    translatedText(m_translate,
+                    translatedText(
+                        m_translate,
                         QStringLiteral("Er zijn nog dossiers van dit type aanwezig. Verwijderen is niet mogelijk")),
                     int(prompt::OkOnly), PromptService::applicationTitle());
             } else if (const qint32 deleted = m_currentType.DeleteCurrentType(); deleted != 0 || !unit.commit()) {

@@ -27,10 +27,10 @@ void SaveButtons::fncAskSaveChanges(bool &prmCancel)
     for (int button = 0; button < Count && !prmCancel; ++button) {
         if (!m_enabled.at(button))
             continue;
-        const int answer
-            = m_prompts.msgBox(translatedText(m_translate, QStringLiteral("Wilt u de wijzigingen opslaan?")),
-                int(prompt::YesNoCancel) | int(prompt::Question),
-                translatedText(m_translate, QStringLiteral("Wijzigingen opslaan")));
+        const int answer =
+            m_prompts.msgBox(translatedText(m_translate, QStringLiteral("Wilt u de wijzigingen opslaan?")),
+                             int(prompt::YesNoCancel) | int(prompt::Question),
+                             translatedText(m_translate, QStringLiteral("Wijzigingen opslaan")));
         if (answer == prompt::Cancel) {
             prmCancel = true;
         } else if (answer == prompt::Yes) {

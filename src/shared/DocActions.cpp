@@ -13,11 +13,11 @@ namespace DocActions {
 
 namespace {
 
-// The mail's own failures: the description, a blank and the number.
-void showMailError(PromptService &prompts, const QString &description, int number)
-{
-    prompts.msgBox(QStringLiteral("%1 %2").arg(description).arg(number), prompt::OkOnly,
-                   QStringLiteral("Error sending mail"));
+    // The mail's own failures: the description, a blank and the number.
+    void showMailError(PromptService &prompts, const QString &description, int number)
+    {
+        prompts.msgBox(QStringLiteral("%1 %2").arg(description).arg(number), prompt::OkOnly,
+                       QStringLiteral("Error sending mail"));
 }
 
 } // namespace
@@ -47,10 +47,10 @@ void fncReportMissing(const QStringList &prmMissing, const clsTranslate *prmTran
         return;
     QStringList lines;
     for (const QString &description : prmMissing)
-        lines << translatedText(
-            prmTranslate, QStringLiteral("Het bestand van document \"$%$\" is niet gevonden."), {description});
+        lines << translatedText(prmTranslate, QStringLiteral("Het bestand van document \"$%$\" is niet gevonden."),
+                                {description});
     prmPrompts.msgBox(lines.join(QLatin1Char('\n')), int(prompt::OkOnly) | prompt::Exclamation,
-                                     PromptService::applicationTitle());
+                      PromptService::applicationTitle());
 }
 
 qint32 fncMailDocuments(const DbConnection &prmDbConnection, const QList<Located> &prmDocuments,
@@ -90,7 +90,8 @@ qint32 fncMailDocuments(const DbConnection &prmDbConnection, const QList<Located
             ? entry.document.description + QLatin1Char('.') + entry.file.section(QLatin1Char('.'), -1)
             : entry.document.description + QStringLiteral(".pdf");
         if (const int why = staging.add(entry.file, name, &error, form)) {
-            showMailError(prmPrompts, translatedText(prmTranslate, QStringLiteral("Niet gemaild:")) + QLatin1Char(' ')
+            showMailError(prmPrompts,
+                          translatedText(prmTranslate, QStringLiteral("Niet gemaild:")) + QLatin1Char(' ')
                               + entry.document.description + QLatin1Char('\n') + error,
                           why);
             return why;
@@ -105,7 +106,7 @@ qint32 fncMailDocuments(const DbConnection &prmDbConnection, const QList<Located
     }
     if (General::fncMapiSignOn(prmClient) == 0) {
         prmPrompts.msgBox(translatedText(prmTranslate, QStringLiteral("Aanmelden voor email mislukt!")),
-                                         int(prompt::OkOnly) | prompt::Information, PromptService::applicationTitle());
+                          int(prompt::OkOnly) | prompt::Information, PromptService::applicationTitle());
         return -1;
     }
     MailMessage message;

@@ -72,7 +72,7 @@ bool fncFolderExists(const QString &prmPath);
 // target; without FOF_NOCONFIRMATION the person is asked first. 0 when it
 // ran, 1 when the person declined, else the error number.
 [[nodiscard]] qint32 fncShFileOperation(quintptr prmHwnd, qint32 prmFunction, const QString &prmSource,
-                          const QString &prmTarget, qint32 prmFlags);
+                                        const QString &prmTarget, qint32 prmFlags);
 
 // The path without its last "/"-separated item and that "/" ("/" for an
 // item right under the root). A path without any "/" has no parent folder:

@@ -23,7 +23,7 @@ QVariant fncGetSetting(const QString &prmApplication, const QString &prmSection,
 // database does, where a connection is given. 0 when it was stored
 // somewhere, else an error number.
 [[nodiscard]] qint32 fncSaveSetting(const QString &prmApplication, const QString &prmSection, const QString &prmKey,
-                      const QVariant &prmValue, const DbConnection &prmDbConnection = DbConnection());
+                                    const QVariant &prmValue, const DbConnection &prmDbConnection = DbConnection());
 
 // The name the user works under this session (the arguments are not used).
 QString fncGetUserName(const QVariant &prmUnused1 = QVariant(), const QVariant &prmUnused2 = QVariant());

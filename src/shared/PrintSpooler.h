@@ -30,6 +30,6 @@ bool isSpoolable(const QString &prmType);
 // the print system took the job; else an error number with its
 // description in *prmError.
 [[nodiscard]] int printFile(const QString &prmFile, const QString &prmPrinter, int prmCopies, const QString &prmPages,
-              const QString &prmTitle, ProcessRunner &prmRunner, QString *prmError = nullptr);
+                            const QString &prmTitle, ProcessRunner &prmRunner, QString *prmError = nullptr);
 
 } // namespace PrintSpooler

@@ -47,6 +47,6 @@ private:
 // Appends prmCount pages of prmSource, from prmFirstPage on, to prmTarget,
 // as appendImages does.
 [[nodiscard]] int appendPages(const QString &prmTarget, const QString &prmSource, int prmFirstPage, int prmCount,
-                QString *prmError = nullptr);
+                              QString *prmError = nullptr);
 
 } // namespace TiffFile

@@ -57,7 +57,7 @@ constexpr int kBackupsKept = 7;
 // Copies prmFromField into prmToField where the latter holds 0 or null.
 // 0, or the error number (*prmError says why).
 [[nodiscard]] qint32 fncFillIdField(const QString &prmTable, const QString &prmFromField, const QString &prmToField,
-                      const DbConnection &prmDbConnection, DbError *prmError = nullptr);
+                                    const DbConnection &prmDbConnection, DbError *prmError = nullptr);
 
 // What a data source is, by the driver its entry names.
 enum class DataSourceKind {

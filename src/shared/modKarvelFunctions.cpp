@@ -89,7 +89,7 @@ qint32 fncGetUserGroups(const QString &prmUserName, QString &prmGroups, const Db
     if (loaded != 0 && loaded != kNoSuchTree) {
         prmGroups.clear();
         qCWarning(lcUserGroups).noquote() << "The groups of" << prmUserName
-                                      << "could not be read; the user has only the rights given by name:" << loaded;
+                                          << "could not be read; the user has only the rights given by name:" << loaded;
         return loaded;
     }
     QString groups = fncCollectUserGroups(prmUserName, tree.Tree()->TopItem());

@@ -16,7 +16,8 @@ QString fncGetUserAndGroups(QString &prmGroups, const DbConnection &prmDbConnect
 // The ";"-list of groups that hold the user directly, from the users tree:
 // 0, or the database's error number after a warning in the log, and then
 // no groups.
-[[nodiscard]] qint32 fncGetUserGroups(const QString &prmUserName, QString &prmGroups, const DbConnection &prmDbConnection);
+[[nodiscard]] qint32 fncGetUserGroups(const QString &prmUserName, QString &prmGroups,
+                                      const DbConnection &prmDbConnection);
 // ";" and the group's name for every user entry named like the user, in
 // tree order.
 QString fncCollectUserGroups(const QString &prmUserName, const clsTreeItem *prmItem);

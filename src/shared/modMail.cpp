@@ -166,16 +166,16 @@ void MailStaging::discard()
 
 namespace {
 
-int stage(MailStaging &staging, const QStringList &files, const QStringList &names, QString *error)
-{
-    if (const int why = staging.open(error))
-        return why;
-    for (qsizetype i = 0; i < files.size(); ++i) {
-        if (const int why = staging.add(files.at(i), names.value(i), error))
+    int stage(MailStaging &staging, const QStringList &files, const QStringList &names, QString *error)
+    {
+        if (const int why = staging.open(error))
             return why;
+        for (qsizetype i = 0; i < files.size(); ++i) {
+            if (const int why = staging.add(files.at(i), names.value(i), error))
+                return why;
+        }
+        return 0;
     }
-    return 0;
-}
 
 } // namespace
 

@@ -88,11 +88,12 @@ private:
 // shown. The desktop's mail program hands no sent copy back, so the result
 // is never 1 and prmSavedMessage stays as it was.
 [[nodiscard]] qint32 fncMailViaOutlook(QString &prmSavedMessage, const QString &prmRecipient, const QString &prmSubject,
-                         const QString &prmBody, qint32 prmCount, const QStringList &prmFiles,
-                         const QStringList &prmNames, MailClient &prmClient = MailClient::instance());
+                                       const QString &prmBody, qint32 prmCount, const QStringList &prmFiles,
+                                       const QStringList &prmNames, MailClient &prmClient = MailClient::instance());
 // The same with the attachments placed already.
 [[nodiscard]] qint32 fncMailViaOutlook(QString &prmSavedMessage, const QString &prmRecipient, const QString &prmSubject,
-                         const QString &prmBody, MailStaging &prmStaging, MailClient &prmClient = MailClient::instance());
+                                       const QString &prmBody, MailStaging &prmStaging,
+                                       MailClient &prmClient = MailClient::instance());
 
 // Writes the lines of the note prmTextFile as the PDF file prmPdfFile,
 // replacing an existing one. 0, or an error number with its description.

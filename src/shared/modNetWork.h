@@ -20,8 +20,8 @@ inline const QString NotSet = QStringLiteral("$NotSet$");
 // used (empty when the search failed). With prmRetryWithShare a path that
 // is not found is tried once more as \\server\share. 0 or an error code.
 [[nodiscard]] qint32 fncConnectNetwork(const QString &prmRemotePath, QString &prmDrive, const QString &prmUserName,
-                         const QString &prmPassword, bool prmNoLocalName, bool prmRetryWithShare,
-                         NetworkDrive &prmNetwork = NetworkDrive::instance());
+                                       const QString &prmPassword, bool prmNoLocalName, bool prmRetryWithShare,
+                                       NetworkDrive &prmNetwork = NetworkDrive::instance());
 
 // The free-letter search of fncConnectNetwork: letters from Z down to D
 // that do not exist as drives are tried until one is not already in use.

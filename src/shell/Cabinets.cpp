@@ -90,7 +90,7 @@ Cabinets::Loaded Cabinets::fncLoadTypes(const DbConnection &prmDbConnection, con
 {
     Q_UNUSED(prmWorkLocal)
     PromptService &prompts = PromptService::instance();
-    const auto tr = [prmTranslate](const QString& text) { return translatedText(prmTranslate, text); };
+    const auto tr = [prmTranslate](const QString &text) { return translatedText(prmTranslate, text); };
     for (;;) {
         TypesRead read = fncReadTypes(prmDbConnection);
         if (read.failed) {
@@ -210,7 +210,7 @@ qint32 Cabinets::fncOpenTypeSearch(SearchWindow *prmSearchForm, const QString &p
     if (!fncMayOpen(*entry)) {
         PromptService::instance().msgBox(
             translatedText(prmTranslate, QStringLiteral("U heeft geen rechten om dossiers van het type $%$ te openen."),
-                {entry->DossierDescription}),
+                           {entry->DossierDescription}),
             int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
         return NotAllowed;
     }
@@ -251,6 +251,6 @@ void fncNotBuiltYet(const clsTranslate *prmTranslate, const QString &prmFunction
 {
     PromptService::instance().msgBox(
         translatedText(prmTranslate, QStringLiteral("$%$ is in deze versie van het programma nog niet beschikbaar."),
-            {translatedText(prmTranslate, prmFunction)}),
+                       {translatedText(prmTranslate, prmFunction)}),
         int(prompt::OkOnly) | int(prompt::Information), PromptService::applicationTitle());
 }

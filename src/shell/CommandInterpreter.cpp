@@ -1,6 +1,7 @@
 #include "CommandInterpreter.h"
 
 #include "ArchivonDocs.h"
+#include "DossierRecords.h"
 #include "FileHandling.h"
 #include "ModUserAuth.h"
 #include "OutsideFile.h"
@@ -9,7 +10,6 @@
 #include "clsDocument.h"
 #include "clsDossierType.h"
 #include "clsTranslate.h"
-#include "DossierRecords.h"
 #include "modKarvelFunctions.h"
 
 #include <QLoggingCategory>
@@ -197,9 +197,10 @@ CommandInterpreter::Outcome CommandInterpreter::carryOut(const Reading &reading)
         if (outcome && outcome->lockConflict)
             outcome = dossierCommand(reading);
         if (outcome && outcome->lockConflict)
-            outcome->description = translatedText(m_state.glbTranslate.get(),
-                QStringLiteral("Dit dossier is intussen door een andere gebruiker gewijzigd. "
-                               "Uw wijzigingen zijn niet opgeslagen."));
+            outcome->description =
+                translatedText(m_state.glbTranslate.get(),
+                               QStringLiteral("Dit dossier is intussen door een andere gebruiker gewijzigd. "
+                                              "Uw wijzigingen zijn niet opgeslagen."));
         return outcome;
     }
     default:
@@ -277,9 +278,8 @@ CommandInterpreter::Outcome CommandInterpreter::dossierCommand(const Reading &re
         }
         if (tabs.isEmpty())
             tabs = records.firstTabs(type);
-        const qint32 result =
-            records.create(type, {reading.key, reading.values, reading.displaySettings, true}, &tabs,
-                           DossierRecords::TabOrder::OwnOrder, refId, nullptr, &error);
+        const qint32 result = records.create(type, {reading.key, reading.values, reading.displaySettings, true}, &tabs,
+                                             DossierRecords::TabOrder::OwnOrder, refId, nullptr, &error);
         if (result == DossierRecords::kDossierExists)
             // Another program made it a moment ago: it is changed instead.
             found = true;

@@ -32,8 +32,8 @@ qint32 DocumentShare::fncConnectNetworkShare(const QString &prmPath, const QStri
 
     std::unique_ptr<BusyIndicator> busy = BusyIndicator::create();
     busy->setCaption(translatedText(m_state.glbTranslate.get(), QStringLiteral("Configureren netwerk")));
-    busy->setText(translatedText(
-        m_state.glbTranslate.get(), QStringLiteral("Bezig met het leggen van de verbinding met de server")));
+    busy->setText(translatedText(m_state.glbTranslate.get(),
+                                 QStringLiteral("Bezig met het leggen van de verbinding met de server")));
     busy->showBusy();
 
     PromptService &prompts = PromptService::instance();
@@ -88,8 +88,8 @@ qint32 DocumentShare::fncDisconnectNetworkShare()
         return 0;
     std::unique_ptr<BusyIndicator> busy = BusyIndicator::create();
     busy->setCaption(translatedText(m_state.glbTranslate.get(), QStringLiteral("Configureren netwerk")));
-    busy->setText(translatedText(
-        m_state.glbTranslate.get(), QStringLiteral("Bezig met het afsluiten van de verbinding met de server")));
+    busy->setText(translatedText(m_state.glbTranslate.get(),
+                                 QStringLiteral("Bezig met het afsluiten van de verbinding met de server")));
     busy->showBusy();
     busy->refresh();
     const qint32 result = modNetWork::fncDisconnectNetwork(m_state.glbNetworkPath, m_network);

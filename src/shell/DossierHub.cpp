@@ -150,9 +150,9 @@ bool DossierHub::fncMayOpenDossier(qint32 prmId, const QString &prmType) const
             qCInfo(lcHub).noquote() << "Refused to open dossier" << prmId << "as one of type" << prmType
                                     << "which it is not";
             m_prompts->msgBox(translatedText(m_state.glbTranslate.get(),
-                                                 QStringLiteral("Dossier $%$ is geen dossier van het type $%$."),
-                                                 {QString::number(prmId), description}),
-                int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
+                                             QStringLiteral("Dossier $%$ is geen dossier van het type $%$."),
+                                             {QString::number(prmId), description}),
+                              int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
             return false;
         }
         // While rights are in use, a dossier whose type cannot be read is
@@ -160,7 +160,8 @@ bool DossierHub::fncMayOpenDossier(qint32 prmId, const QString &prmType) const
         if (own == OwnType::Unknown && rightsInUse) {
             m_prompts->msgBox(
                 translatedText(m_state.glbTranslate.get(),
-                    QStringLiteral("U heeft geen rechten om dossiers van het type $%$ te openen."), {description}),
+                               QStringLiteral("U heeft geen rechten om dossiers van het type $%$ te openen."),
+                               {description}),
                 int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
             return false;
         }
@@ -177,11 +178,13 @@ bool DossierHub::fncMayOpenDossier(qint32 prmId, const QString &prmType) const
         return true;
     // A type without a cabinet has no lists to grant anything.
     qCInfo(lcHub).noquote() << "Refused to" << (creating ? "create" : "open") << "a dossier of type" << prmType;
-    m_prompts->msgBox(creating
-            ? translatedText(m_state.glbTranslate.get(),
-                QStringLiteral("U heeft geen rechten om dossiers van het type $%$ aan te maken."), {description})
-            : translatedText(m_state.glbTranslate.get(),
-                QStringLiteral("U heeft geen rechten om dossiers van het type $%$ te openen."), {description}),
+    m_prompts->msgBox(
+        creating ? translatedText(m_state.glbTranslate.get(),
+                                  QStringLiteral("U heeft geen rechten om dossiers van het type $%$ aan te maken."),
+                                  {description})
+                 : translatedText(m_state.glbTranslate.get(),
+                                  QStringLiteral("U heeft geen rechten om dossiers van het type $%$ te openen."),
+                                  {description}),
         int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
     return false;
 }
@@ -212,12 +215,14 @@ qint32 DossierHub::fncOpenDossier(qint32 prmId, const QString &prmType, const QS
             remembered = index;
             if (policy == Ask) {
                 if (prompts.msgBox(
-                        translatedText(m_state.glbTranslate.get(),
+                        translatedText(
+                            m_state.glbTranslate.get(),
                             QStringLiteral("Dit dossier is al geopend. Wilt u dit dossier toch nogmaals openen?")),
                         style, title)
                     == prompt::Yes) {
                     openAgain = true;
-                    if (prompts.msgBox(translatedText(m_state.glbTranslate.get(),
+                    if (prompts.msgBox(
+                            translatedText(m_state.glbTranslate.get(),
                                            QStringLiteral("Wilt u altijd alle dossiers toch nogmaals openen?")),
                             style, title)
                         == prompt::Yes)
@@ -225,8 +230,8 @@ qint32 DossierHub::fncOpenDossier(qint32 prmId, const QString &prmType, const QS
                 } else {
                     openAgain = false;
                     if (prompts.msgBox(translatedText(m_state.glbTranslate.get(),
-                                           QStringLiteral("Wilt u nooit een dossiers nogmaals openen?")),
-                            style, title)
+                                                      QStringLiteral("Wilt u nooit een dossiers nogmaals openen?")),
+                                       style, title)
                         == prompt::Yes)
                         policy = NeverAgain;
                 }
@@ -372,11 +377,12 @@ void DossierHub::EvfncGotFocus(qint32 prmIndex, qint32 Id, qint32 DossierId, con
     const QString title = translatedText(m_state.glbTranslate.get(), QStringLiteral("Bevestigen opslaan documenten"));
     // The files came from a command file anyone could have written: the
     // user sees each one, by its full path, before it is stored.
-    const int answer = prompts.msgBox(
-        translatedText(m_state.glbTranslate.get(),
-            QStringLiteral("Wilt u de op te bergen documenten in dossier $%$ opslaan?"), {DossierDescription})
-            + QStringLiteral("\n\n") + m_state.glbWaitingFiles.join(QLatin1Char('\n')),
-        style, title);
+    const int answer =
+        prompts.msgBox(translatedText(m_state.glbTranslate.get(),
+                                      QStringLiteral("Wilt u de op te bergen documenten in dossier $%$ opslaan?"),
+                                      {DossierDescription})
+                           + QStringLiteral("\n\n") + m_state.glbWaitingFiles.join(QLatin1Char('\n')),
+                       style, title);
     if (answer == prompt::Yes) {
         DossierControl *control = ctrlDossierForm(prmIndex);
         m_state.glbWaitingRename = true;
@@ -398,7 +404,8 @@ void DossierHub::EvfncGotFocus(qint32 prmIndex, qint32 Id, qint32 DossierId, con
         qCWarning(lcHub) << "The question about the waiting documents got no answer; they keep waiting.";
         return;
     }
-    if (prompts.msgBox(translatedText(m_state.glbTranslate.get(),
+    if (prompts.msgBox(
+            translatedText(m_state.glbTranslate.get(),
                            QStringLiteral("Wilt u de op te bergen documenten in een ander dossier opslaan?")),
             style, title)
         == prompt::No)

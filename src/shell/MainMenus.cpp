@@ -31,8 +31,8 @@ PanelNotices::Notice PanelNotices::fncTick(bool prmDocumentsWaiting, bool prmDos
     }
     if (glbPanelToggle == 0 && prmDossiersToCopy) {
         notice.picture = Picture::Computer;
-        notice.text = translatedText(
-            prmTranslate, QStringLiteral("Er staan dossiers gereed om te kopieren naar de lokale omgeving"));
+        notice.text = translatedText(prmTranslate,
+                                     QStringLiteral("Er staan dossiers gereed om te kopieren naar de lokale omgeving"));
         notice.newTooltip = true;
         notice.tooltip = translatedText(prmTranslate, QStringLiteral("Klik om de dossiers te kopieren"));
     }

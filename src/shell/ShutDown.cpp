@@ -32,13 +32,14 @@ bool ShutDown::Form_Unload()
     PromptService &prompts = PromptService::instance();
     if (m_host.openDossierCount() > 0) {
         prompts.msgBox(translatedText(m_state.glbTranslate.get(),
-                           QStringLiteral("Er zijn nog dossiers geopend. Sluit eerst alle dossiers!")),
-            prompt::OkOnly, PromptService::applicationTitle());
+                                      QStringLiteral("Er zijn nog dossiers geopend. Sluit eerst alle dossiers!")),
+                       prompt::OkOnly, PromptService::applicationTitle());
         return false;
     }
     if (m_state.glbDocumentsWaiting) {
-        const int answer = prompts.msgBox(translatedText(m_state.glbTranslate.get(),
-                                              QStringLiteral("Er zijn nog documenten die moeten worden opgeslagen!"))
+        const int answer = prompts.msgBox(
+            translatedText(m_state.glbTranslate.get(),
+                           QStringLiteral("Er zijn nog documenten die moeten worden opgeslagen!"))
                 + kCrLf + translatedText(m_state.glbTranslate.get(), QStringLiteral("Wilt u deze nog opslaan?")),
             int(prompt::YesNo) | int(prompt::Question),
             translatedText(m_state.glbTranslate.get(), QStringLiteral("Bevestigen documenten opslaan")));
@@ -50,7 +51,7 @@ bool ShutDown::Form_Unload()
     if (m_host.hasDossiersToCopy()) {
         const int answer = prompts.msgBox(
             translatedText(m_state.glbTranslate.get(),
-                QStringLiteral("Er zijn nog dossiers die gekopieerd moeten worden naar de lokale omgeving!"))
+                           QStringLiteral("Er zijn nog dossiers die gekopieerd moeten worden naar de lokale omgeving!"))
                 + kCrLf + translatedText(m_state.glbTranslate.get(), QStringLiteral("Wilt u dit nu uitvoeren?")),
             int(prompt::YesNoCancel) | int(prompt::Question),
             translatedText(m_state.glbTranslate.get(), QStringLiteral("Bevestigen kopieren dossiers")));
@@ -60,12 +61,13 @@ bool ShutDown::Form_Unload()
             copy = true;
         } else {
             const int keep = prompts.msgBox(
-                translatedText(m_state.glbTranslate.get(),
+                translatedText(
+                    m_state.glbTranslate.get(),
                     QStringLiteral("Wilt u de lijst met geselecteerde dossiers opslaan om deze de volgende keer te "
                                    "kunnen kopieren?")),
                 int(prompt::YesNoCancel) | int(prompt::Question),
-                translatedText(
-                    m_state.glbTranslate.get(), QStringLiteral("Bevestigen opslaan lijst te kopieren dossiers")));
+                translatedText(m_state.glbTranslate.get(),
+                               QStringLiteral("Bevestigen opslaan lijst te kopieren dossiers")));
             if (keep == prompt::Cancel)
                 return false;
             if (keep == prompt::Yes)

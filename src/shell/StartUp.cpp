@@ -226,8 +226,8 @@ StepResult MainStartUp::run(StartStep step)
         m_host.showUserName(m_userName);
         return StepResult::go();
     case StartStep::Caption: {
-        QString caption
-            = translatedText(m_state.glbTranslate.get(), QStringLiteral("Archivon elektronische dossiers voor"));
+        QString caption =
+            translatedText(m_state.glbTranslate.get(), QStringLiteral("Archivon elektronische dossiers voor"));
         if (s.glbDbMode == 1)
             caption += QLatin1Char(' ') + translatedText(m_state.glbTranslate.get(), QStringLiteral("(Lokaal)"));
         m_host.setMainCaption(caption);
@@ -453,12 +453,12 @@ StepResult MainStartUp::localDossiers()
                                        << refusal;
         return StepResult::go();
     }
-    const int answer
-        = PromptService::instance().msgBox(translatedText(m_state.glbTranslate.get(),
-                                               QStringLiteral("Er staan nog dossiers lokaal. Wilt u deze verwijderen?"))
-                + kCrLf + local,
-            int(prompt::YesNo) | int(prompt::Question),
-            translatedText(m_state.glbTranslate.get(), QStringLiteral("Bevestigen verwijderen lokale dossiers")));
+    const int answer = PromptService::instance().msgBox(
+        translatedText(m_state.glbTranslate.get(),
+                       QStringLiteral("Er staan nog dossiers lokaal. Wilt u deze verwijderen?"))
+            + kCrLf + local,
+        int(prompt::YesNo) | int(prompt::Question),
+        translatedText(m_state.glbTranslate.get(), QStringLiteral("Bevestigen verwijderen lokale dossiers")));
     if (answer == prompt::Yes && FolderRemoval::fncDeleteFolderTree(local + QLatin1Char('/')) != 1)
         qCWarning(lcStartUp).noquote() << "The local dossiers in" << local << "could not all be deleted.";
     return StepResult::go();

@@ -138,9 +138,9 @@ void tst_CoverSheet::initTestCase()
 
     // A type without fields (its key is the RefId) and without tabs.
     clsDossierType bare;
-    QVERIFY2(makeDossierType(connection(), {.key = QStringLiteral("Kaal"), .ownTab = TypeSpec::OwnTab::Removed}, bare,
-                             &why),
-             qPrintable(why));
+    QVERIFY2(
+        makeDossierType(connection(), {.key = QStringLiteral("Kaal"), .ownTab = TypeSpec::OwnTab::Removed}, bare, &why),
+        qPrintable(why));
 }
 
 void tst_CoverSheet::init()

@@ -253,7 +253,8 @@ void tst_DossierActions::mailChosenDocuments()
     for (const QString &name : QDir(m_store.path()).entryList(QDir::Files))
         before.insert(name, contentsOf(store(name)));
 
-    const qint32 result = fncMailChosenDocuments(files, QStringLiteral("Dossier van: Jansen"), kFields, nullptr, prompts, nullptr, mail);
+    const qint32 result =
+        fncMailChosenDocuments(files, QStringLiteral("Dossier van: Jansen"), kFields, nullptr, prompts, nullptr, mail);
 
     QCOMPARE(result == 0, message.isEmpty());
     if (message.isEmpty()) {

@@ -58,24 +58,25 @@ void tst_DossierRecords::initTestCase()
                               TypeSpec::OwnTab::NotForNewDossiers},
                              m_type, &why),
              qPrintable(why));
-    QVERIFY2(makeDossierType(connection(), {.key = QStringLiteral("Kaal"), .ownTab = TypeSpec::OwnTab::Removed},
-                             m_bare, &why),
+    QVERIFY2(makeDossierType(connection(), {.key = QStringLiteral("Kaal"), .ownTab = TypeSpec::OwnTab::Removed}, m_bare,
+                             &why),
              qPrintable(why));
 }
 
 void tst_DossierRecords::init()
 {
     m_prompts = std::make_unique<ScriptedPrompts>();
-    QVERIFY(m_db->exec({QStringLiteral("delete from tblDossierReference"), QStringLiteral("delete from tblDossierRefTabs")}));
+    QVERIFY(m_db->exec(
+        {QStringLiteral("delete from tblDossierReference"), QStringLiteral("delete from tblDossierRefTabs")}));
 }
 
 QStringList tst_DossierRecords::tabsOf(qint32 refId) const
 {
     QStringList tabs;
-    RecordsetPtr rs = modData::fncOpenRecordset(
-        QStringLiteral("select intOrder, TabDescription, TabType from tblDossierRefTabs "
-                       "where DossierReferenceId = ? order by intOrder, Id"),
-        ado::adCmdText, connection(), {refId});
+    RecordsetPtr rs =
+        modData::fncOpenRecordset(QStringLiteral("select intOrder, TabDescription, TabType from tblDossierRefTabs "
+                                                 "where DossierReferenceId = ? order by intOrder, Id"),
+                                  ado::adCmdText, connection(), {refId});
     for (; rs->isOpen() && !rs->Eof(); rs->MoveNext())
         tabs << QStringLiteral("%1:%2:%3")
                     .arg(rs->Fields(0).Value().toInt())
@@ -90,9 +91,9 @@ void tst_DossierRecords::defaultTabInTheUsersLanguage()
     const DossierRecords english(connection(), &m_english);
     const QList<clsDossierTab> tabs = english.firstTabs(m_bare);
     qint32 refId = 0;
-    QCOMPARE(english.create(m_bare, {QStringLiteral("K1"), {}, {}, true}, &tabs,
-                            DossierRecords::TabOrder::OwnOrder, refId),
-             0);
+    QCOMPARE(
+        english.create(m_bare, {QStringLiteral("K1"), {}, {}, true}, &tabs, DossierRecords::TabOrder::OwnOrder, refId),
+        0);
     QCOMPARE(tabsOf(refId), QStringList{"1:Case file:Kaal"});
 
     // An empty list asked for receives it too.
@@ -138,9 +139,10 @@ void tst_DossierRecords::blankRowForTheCoverSheet()
     QVERIFY(refId != 0);
     QVERIFY(scalar(connection(), QStringLiteral("select Field1 from tblDossierReference where RefId = ?"), {refId})
                 .isNull());
-    QCOMPARE(scalar(connection(), QStringLiteral("select Description from tblDossierReference where RefId = ?"), {refId})
-                 .toString(),
-             QStringLiteral("1"));
+    QCOMPARE(
+        scalar(connection(), QStringLiteral("select Description from tblDossierReference where RefId = ?"), {refId})
+            .toString(),
+        QStringLiteral("1"));
     QCOMPARE(tabsOf(refId), QStringList{});
 }
 
@@ -195,8 +197,8 @@ void tst_DossierRecords::addMissingTabs()
     QCOMPARE(records.create(m_type, {}, &first, DossierRecords::TabOrder::Counted, refId), 0);
     const QString year = QString::number(QDate::currentDate().year());
     QList<clsDossierTab> given;
-    for (const auto &[type, description] : {std::pair{"Brief", "Brieven"}, std::pair{"Nota", "Nota's %YYYY"},
-                                            std::pair{"Nota", "Nota's %YYYY"}}) {
+    for (const auto &[type, description] :
+         {std::pair{"Brief", "Brieven"}, std::pair{"Nota", "Nota's %YYYY"}, std::pair{"Nota", "Nota's %YYYY"}}) {
         clsDossierTab tab;
         tab.setTabType(QLatin1String(type));
         tab.setTabDescription(QLatin1String(description));

@@ -84,9 +84,9 @@ void tst_modDossierFunctions::initTestCase()
 
     // A type without tabs.
     clsDossierType bare;
-    QVERIFY2(makeDossierType(connection(), {.key = QStringLiteral("Kaal"), .ownTab = TypeSpec::OwnTab::Removed}, bare,
-                             &why),
-             qPrintable(why));
+    QVERIFY2(
+        makeDossierType(connection(), {.key = QStringLiteral("Kaal"), .ownTab = TypeSpec::OwnTab::Removed}, bare, &why),
+        qPrintable(why));
 }
 
 void tst_modDossierFunctions::init()

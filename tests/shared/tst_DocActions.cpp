@@ -46,7 +46,7 @@ void tst_DocActions::mailForms_data()
     QTest::addColumn<QStringList>("files");
     QTest::addColumn<int>("form");
     QTest::addColumn<QStringList>("attached"); // empty: no mail at all
-    QTest::addColumn<QString>("named");        // the document the message names
+    QTest::addColumn<QString>("named"); // the document the message names
 
     const int scansAsPdf = int(DocActions::MailForm::ScansAsPdf);
     QTest::newRow("a scan goes as a PDF named after its description")
@@ -68,8 +68,8 @@ void tst_DocActions::mailForms()
     QList<DocActions::Located> documents;
     for (const QString &file : files) {
         const QString number = QFileInfo(file).completeBaseName();
-        documents << DocActions::Located{{number.toInt(), QFileInfo(file).suffix(), QStringLiteral("Document ") + number},
-                                         m_store.filePath(file)};
+        documents << DocActions::Located{
+            {number.toInt(), QFileInfo(file).suffix(), QStringLiteral("Document ") + number}, m_store.filePath(file)};
     }
     const qint32 result =
         DocActions::fncMailDocuments(DbConnection(), documents, nullptr, prompts, mail, DocActions::MailForm(form));

@@ -158,15 +158,15 @@ void tst_CommandInterpreter::initTestCase()
 
     // Relatie: its own tab "Dossier" and a tab for letters; Kaal: no tabs.
     clsDossierType relatie;
-    QVERIFY2(makeDossierType(connection(),
-                             {QStringLiteral("Relatie"), QStringLiteral("Relaties"), {{"Naam", 0, 1, 1}},
-                              {{"Brief", "Brieven"}}},
-                             relatie, &why),
+    QVERIFY2(makeDossierType(
+                 connection(),
+                 {QStringLiteral("Relatie"), QStringLiteral("Relaties"), {{"Naam", 0, 1, 1}}, {{"Brief", "Brieven"}}},
+                 relatie, &why),
              qPrintable(why));
     clsDossierType bare;
-    QVERIFY2(makeDossierType(connection(), {.key = QStringLiteral("Kaal"), .ownTab = TypeSpec::OwnTab::Removed}, bare,
-                             &why),
-             qPrintable(why));
+    QVERIFY2(
+        makeDossierType(connection(), {.key = QStringLiteral("Kaal"), .ownTab = TypeSpec::OwnTab::Removed}, bare, &why),
+        qPrintable(why));
 
     m_store = m_files.filePath(QStringLiteral("store"));
     QVERIFY(QDir().mkpath(m_store));

@@ -34,7 +34,8 @@ bool makeDossierType(const DbConnection &prmDbConnection, const TypeSpec &prmSpe
     if (prmSpec.ownTab != TypeSpec::OwnTab::Kept) {
         const QString sql = prmSpec.ownTab == TypeSpec::OwnTab::Removed
             ? QStringLiteral("delete from tblDossierTabs where DossierTypeId = ? and TabType = 'Dossier'")
-            : QStringLiteral("update tblDossierTabs set AutoCreate = 'no' where DossierTypeId = ? and TabType = 'Dossier'");
+            : QStringLiteral(
+                "update tblDossierTabs set AutoCreate = 'no' where DossierTypeId = ? and TabType = 'Dossier'");
         const DbError error = dbExecute(prmDbConnection, sql, {prmType.DossierId()});
         if (error.isError()) {
             if (prmWhy)

@@ -67,8 +67,8 @@ QString seedDossier(const DbConnection &connection, const clsDossierType &type, 
     const QList<clsDossierTab> tabs = records.firstTabs(type);
     qint32 refId = 0;
     DbError error;
-    if (records.create(type, {key, values, QString(), true}, &tabs, DossierRecords::TabOrder::OwnOrder, refId,
-                       nullptr, &error)
+    if (records.create(type, {key, values, QString(), true}, &tabs, DossierRecords::TabOrder::OwnOrder, refId, nullptr,
+                       &error)
         != 0)
         return QStringLiteral("The dossier %1 was not made: %2").arg(key, error.text());
     return {};

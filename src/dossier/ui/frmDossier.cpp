@@ -353,8 +353,8 @@ void frmDossier::fncSyncStripTabs()
         while (m_tabStrip->count() > 1)
             m_tabStrip->removeTab(m_tabStrip->count() - 1);
         for (qsizetype k = 0; k < tabs.size(); ++k)
-            fncAddStripTab(
-                int(k) + 2, tabs.at(k), translatedText(m_translate, kToolTip, {tabs.at(k).TabDescription()}));
+            fncAddStripTab(int(k) + 2, tabs.at(k),
+                           translatedText(m_translate, kToolTip, {tabs.at(k).TabDescription()}));
     }
     if (m_lastShownPosition > 1)
         m_lastShownPosition = positionOfKey(shownKey);
@@ -455,8 +455,8 @@ bool frmDossier::TabStrip_BeforeClick(int prmSelected)
         return false;
     if (sheet.Description().isEmpty()) {
         PromptService::instance().msgBox(
-            translatedText(
-                m_translate, QStringLiteral("De basisgegevens van het dossier moeten in ieder geval gevuld zijn!")),
+            translatedText(m_translate,
+                           QStringLiteral("De basisgegevens van het dossier moeten in ieder geval gevuld zijn!")),
             int(prompt::OkOnly) | prompt::Exclamation, PromptService::applicationTitle());
         m_currentTab = 1;
         m_tabDragArmed = false;
@@ -542,7 +542,7 @@ qint32 frmDossier::fncShowTabDocuments(const clsDossierTab *prmTab, DocumentView
     prmTarget.setAllowSettings(false);
     prmTarget.setShowExternalViewer(true);
     prmTarget.setNameForInsert(translatedText(m_translate, QStringLiteral("Nieuwe map")) + QLatin1Char(';')
-        + translatedText(m_translate, QStringLiteral("Nieuwe notitie")));
+                               + translatedText(m_translate, QStringLiteral("Nieuwe notitie")));
     prmTarget.setTypeForInsert(QStringLiteral("Tab;nnt"));
     CoverSheet &sheet = m_voorblad->Sheet();
     if (const qint32 why = dossierwindow::fncWriteValueFile(m_valueFile, sheet.DossierFields(), m_emailAddress))
@@ -582,9 +582,9 @@ qint32 frmDossier::fncShowTabDocuments(const clsDossierTab *prmTab, DocumentView
     const QString description = sheet.Description();
     const QString coverKey = sheet.ExternalId();
     prmTarget.OpenOrCreate(dossierwindow::fncTreeKey(m_dossierType, tabId),
-        translatedText(m_translate, QStringLiteral("Documenten van $%$"), {description}),
-        QStringLiteral("dossiertype=") + m_dossierType + QLatin1Char('^') + tab.TabType(),
-        m_dossierType + QLatin1Char(';') + tab.TabType() + QLatin1Char(';') + coverKey, coverKey);
+                           translatedText(m_translate, QStringLiteral("Documenten van $%$"), {description}),
+                           QStringLiteral("dossiertype=") + m_dossierType + QLatin1Char('^') + tab.TabType(),
+                           m_dossierType + QLatin1Char(';') + tab.TabType() + QLatin1Char(';') + coverKey, coverKey);
     prmTarget.setDossierType(m_dossierType + QLatin1Char('^') + tab.TabType());
     prmTarget.setDossierStatus(m_dossierStatus);
     prmTarget.setDescription(description);
@@ -994,7 +994,8 @@ void frmDossier::mnuDelTab_Click()
     const qint32 documents = DocumentTree::fncCountDocuments(m_connection, dossierwindow::fncTreeKey(m_dossierType, tabId));
     if (documents != 0) {
         const int answer = PromptService::instance().msgBox(
-            translatedText(m_translate,
+            translatedText(
+                m_translate,
                 QStringLiteral("Dit dossier bevat nog documenten. Weet u zeker dat u dit dossier wilt verwijderen?")),
             int(prompt::YesNo) | prompt::Question,
             translatedText(m_translate, QStringLiteral("Bevestigen verwijderen")));

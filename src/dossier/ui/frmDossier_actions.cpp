@@ -83,7 +83,8 @@ qint32 frmDossier::fncCreateShortcut()
     fncWriteShortcutFile(folder, shortcut);
     if (shortcut.isEmpty())
         return 0;
-    const QString chosen = ModBrowseFolder::fncBrowseForFolder(ownerHandle(),
+    const QString chosen = ModBrowseFolder::fncBrowseForFolder(
+        ownerHandle(),
         translatedText(m_translate, QStringLiteral("Selecteer de plaats waar de snelkoppeling moet worden geplaatst")),
         0);
     // No folder: the shortcut goes with the action's folder.
@@ -96,7 +97,8 @@ qint32 frmDossier::fncCreateShortcut()
         return why;
     }
     PromptService::instance().msgBox(translatedText(m_translate, QStringLiteral("De snelkoppeling is aangemaakt.")),
-        prompt::Information, translatedText(m_translate, QStringLiteral("Bevestigen aanmaken snelkoppeling")));
+                                     prompt::Information,
+                                     translatedText(m_translate, QStringLiteral("Bevestigen aanmaken snelkoppeling")));
     return 0;
 }
 
@@ -137,7 +139,8 @@ void frmDossier::mnuCopyToWindows_Click()
     }
     QString target;
     for (;;) {
-        const QString chosen = ModBrowseFolder::fncBrowseForFolder(ownerHandle(),
+        const QString chosen = ModBrowseFolder::fncBrowseForFolder(
+            ownerHandle(),
             translatedText(m_translate, QStringLiteral("Selecteer de plaats waar het dossier moet worden geplaatst")),
             0);
         if (chosen.isEmpty())

@@ -65,7 +65,8 @@ void frmScanModule::resizeEvent(QResizeEvent *event)
     // fncSaveSetting logs a value it could not keep; a lost placement costs
     // only the next opening its place.
     const auto save = [this](const char *key, qint32 value) {
-        (void)General::fncSaveSetting(glbRegAppl, glbRegSection, QLatin1String(key), QString::number(value), lclDbConnection);
+        (void)General::fncSaveSetting(glbRegAppl, glbRegSection, QLatin1String(key), QString::number(value),
+                                      lclDbConnection);
     };
     save("ScanModuleTop", placement.Top);
     save("ScanModuleLeft", placement.Left);

@@ -235,7 +235,7 @@ void ctlViewer::translateTexts()
             translatedText(m_translate, QStringLiteral("Pagina $%$"), {QString::number(m_pageMap.value(row) + 1)}));
     if (m_current >= 0)
         m_pageText->setText(translatedText(m_translate, QStringLiteral("Pagina $%$ van $%$ pagina's"),
-            {QString::number(m_current + 1), QString::number(pageCount())}));
+                                           {QString::number(m_current + 1), QString::number(pageCount())}));
 }
 
 int ctlViewer::pageCount() const
@@ -258,8 +258,8 @@ bool ctlViewer::ShowItem(const QString &prmImage, const QString &prmType, const 
     // is tried with it.
     if (prmImage.isEmpty() || !QFileInfo(prmImage).isFile()) {
         PromptService::instance().msgBox(
-            translatedText(
-                m_translate, QStringLiteral("Het bestand van document \"$%$\" is niet gevonden."), {prmDescripition}),
+            translatedText(m_translate, QStringLiteral("Het bestand van document \"$%$\" is niet gevonden."),
+                           {prmDescripition}),
             int(prompt::OkOnly) | prompt::Exclamation, PromptService::applicationTitle());
         clear();
         return false;
@@ -297,7 +297,7 @@ bool ctlViewer::openExternally()
     }
     PromptService::instance().msgBox(
         translatedText(m_translate, QStringLiteral("Er is geen programma gevonden om \"$%$\" te openen."),
-            {QFileInfo(file).fileName()}),
+                       {QFileInfo(file).fileName()}),
         int(prompt::OkOnly) | prompt::Exclamation, PromptService::applicationTitle());
     return false;
 }
@@ -322,7 +322,7 @@ void ctlViewer::showPage(int prmIndex)
         m_pages->setCurrentRow(prmIndex, QItemSelectionModel::NoUpdate);
     }
     m_pageText->setText(translatedText(m_translate, QStringLiteral("Pagina $%$ van $%$ pagina's"),
-        {QString::number(prmIndex + 1), QString::number(pageCount())}));
+                                       {QString::number(prmIndex + 1), QString::number(pageCount())}));
     m_previous->setEnabled(prmIndex > 0 || m_allowMultipleDocScroll);
     m_next->setEnabled(prmIndex + 1 < pageCount() || m_allowMultipleDocScroll);
     drawCurrentPage();
@@ -354,7 +354,7 @@ void ctlViewer::drawCurrentPage()
         if (!result.tooLarge.isEmpty())
             PromptService::instance().msgBox(
                 translatedText(m_translate, QStringLiteral("Pagina $%$ van \"$%$\" is te groot om te tonen."),
-                    {QString::number(m_pageMap.value(page) + 1), m_description})
+                               {QString::number(m_pageMap.value(page) + 1), m_description})
                     + QStringLiteral(" (") + result.tooLarge + QLatin1Char(')'),
                 int(prompt::OkOnly) | prompt::Exclamation, PromptService::applicationTitle());
         scaleImage();

@@ -277,19 +277,19 @@ void ctrlCorrespondence::showCaptions()
     const QString folder = names.value(0).trimmed();
     const QString note = names.value(1).trimmed();
     m_cmdInsertFiles->setText(translatedText(m_view->Translate(), QStringLiteral("Invoegen bestanden")));
-    m_cmdNewFolder->setText(
-        folder.isEmpty() ? translatedText(m_view->Translate(), QStringLiteral("Nieuwe map")) : folder);
-    m_cmdNewNote->setText(
-        note.isEmpty() ? translatedText(m_view->Translate(), QStringLiteral("Nieuwe notitie")) : note);
+    m_cmdNewFolder->setText(folder.isEmpty() ? translatedText(m_view->Translate(), QStringLiteral("Nieuwe map"))
+                                             : folder);
+    m_cmdNewNote->setText(note.isEmpty() ? translatedText(m_view->Translate(), QStringLiteral("Nieuwe notitie"))
+                                         : note);
     for (QAction *item : std::as_const(m_actions))
         item->setText(translatedText(m_view->Translate(), item->property(kDutch).toString()));
     action(QStringLiteral("mnuNewFolder"))->setText(m_cmdNewFolder->text());
     action(QStringLiteral("mnuNewNote"))->setText(m_cmdNewNote->text());
     updateActions();
-    m_tvwItems->setHeaderLabels({ translatedText(m_view->Translate(), QStringLiteral("Omschrijving")),
-        translatedText(m_view->Translate(), QStringLiteral("Type")),
-        translatedText(m_view->Translate(), QStringLiteral("Datum")),
-        translatedText(m_view->Translate(), QStringLiteral("Door")) });
+    m_tvwItems->setHeaderLabels({translatedText(m_view->Translate(), QStringLiteral("Omschrijving")),
+                                 translatedText(m_view->Translate(), QStringLiteral("Type")),
+                                 translatedText(m_view->Translate(), QStringLiteral("Datum")),
+                                 translatedText(m_view->Translate(), QStringLiteral("Door"))});
     m_lblPick->setText(translatedText(m_view->Translate(), QStringLiteral("Kies de documenten om te mailen")));
     m_cmdPickOk->setText(translatedText(m_view->Translate(), QStringLiteral("Mailen")));
     m_cmdPickCancel->setText(translatedText(m_view->Translate(), QStringLiteral("Annuleren")));

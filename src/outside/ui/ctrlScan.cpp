@@ -165,8 +165,8 @@ void ctrlScan::showBatch()
 {
     const QString device = setting(QStringLiteral("Device"), QString());
     m_lblDevice->setText(device.isEmpty()
-            ? translatedText(m_translate, QStringLiteral("Er is nog geen scanner gekozen."))
-            : translatedText(m_translate, QStringLiteral("Scanner: $%$"), {device}));
+                             ? translatedText(m_translate, QStringLiteral("Er is nog geen scanner gekozen."))
+                             : translatedText(m_translate, QStringLiteral("Scanner: $%$"), {device}));
     m_txtBatch->setText(setting(QStringLiteral("Batch"), kDefaultBatch));
 }
 
@@ -306,8 +306,8 @@ qint32 ctrlScan::fncScan()
             m_imgPreview->setPixmap(QPixmap::fromImage(
                 image.scaled(m_imgPreview->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
         Q_EMIT PageScanned(file);
-        showStatus(translatedText(
-            m_translate, QStringLiteral("Pagina $%$ wordt gescand..."), {QString::number(m_scanned.size() + 1)}));
+        showStatus(translatedText(m_translate, QStringLiteral("Pagina $%$ wordt gescand..."),
+                                  {QString::number(m_scanned.size() + 1)}));
         return true;
     };
     // The scan runs on the one thread: the window stays alive between the
@@ -325,7 +325,7 @@ qint32 ctrlScan::fncScan()
     m_cmdScan->setEnabled(true);
     if (result == 0)
         showStatus(translatedText(m_translate, QStringLiteral("$%$ pagina('s) in de wachtrij gezet."),
-            {QString::number(m_scanned.size())}));
+                                  {QString::number(m_scanned.size())}));
     return result;
 }
 
@@ -359,10 +359,10 @@ void ctrlScan::ShowSettings()
     }
     cmbDevice->setCurrentIndex(qMax(index, 0));
     spnResolution->setValue(setting(QStringLiteral("Resolution"), kDefaultResolution).toInt());
-    const QList<QPair<QString, QString>> modes
-        = { { QStringLiteral("Color"), translatedText(m_translate, QStringLiteral("Kleur")) },
-              {QStringLiteral("Gray"), translatedText(m_translate, QStringLiteral("Grijstinten"))},
-              {QStringLiteral("Lineart"), translatedText(m_translate, QStringLiteral("Zwart-wit"))} };
+    const QList<QPair<QString, QString>> modes = {
+        {QStringLiteral("Color"), translatedText(m_translate, QStringLiteral("Kleur"))},
+        {QStringLiteral("Gray"), translatedText(m_translate, QStringLiteral("Grijstinten"))},
+        {QStringLiteral("Lineart"), translatedText(m_translate, QStringLiteral("Zwart-wit"))}};
     for (const auto &mode : modes)
         cmbMode->addItem(mode.second, mode.first);
     cmbMode->setCurrentIndex(qMax(cmbMode->findData(setting(QStringLiteral("Mode"), kDefaultMode)), 0));
@@ -384,9 +384,9 @@ void ctrlScan::ShowSettings()
     form->addRow(translatedText(m_translate, QStringLiteral("Kleuren:")), cmbMode);
     form->addRow(translatedText(m_translate, QStringLiteral("Documentenwachtrij:")), queueRow);
     if (devices.isEmpty())
-        form->addRow(new QLabel(
-            translatedText(m_translate, QStringLiteral("Er is geen scanner gevonden.")) + QLatin1Char(' ') + why,
-            &dialog));
+        form->addRow(new QLabel(translatedText(m_translate, QStringLiteral("Er is geen scanner gevonden."))
+                                    + QLatin1Char(' ') + why,
+                                &dialog));
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     buttons->setObjectName(QStringLiteral("buttons"));
     connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);

@@ -98,7 +98,7 @@ void torSetting::setTranslate(clsTranslate *prmTranslate)
     m_translate = prmTranslate;
     m_lblFolders->setText(translatedText(m_translate, QStringLiteral("Standaard mappen:")));
     m_lblDescriptions->setText(translatedText(m_translate, QStringLiteral("Omschrijvingen:")));
-    const auto caption = [this](QPushButton* button, const char* shown, const char* tip) {
+    const auto caption = [this](QPushButton *button, const char *shown, const char *tip) {
         button->setText(translatedText(m_translate, QString::fromUtf8(shown)));
         button->setToolTip(translatedText(m_translate, QString::fromUtf8(tip)));
     };
@@ -211,13 +211,13 @@ bool torSetting::refused(qint32 result, const QString &procedure)
         return true;
     case DefaultFolderSettings::InvalidName:
         m_prompts.msgBox(translatedText(m_translate,
-                             QStringLiteral("Een mapnaam mag niet leeg zijn en geen \\ bevatten; "
-                                            "\"Empty\" is bovenaan niet toegestaan.")),
-            int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
+                                        QStringLiteral("Een mapnaam mag niet leeg zijn en geen \\ bevatten; "
+                                                       "\"Empty\" is bovenaan niet toegestaan.")),
+                         int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
         return false;
     case DefaultFolderSettings::Exists:
         m_prompts.msgBox(translatedText(m_translate, QStringLiteral("Er bestaat al een map met deze naam.")),
-            int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
+                         int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
         return false;
     case DefaultFolderSettings::Failed:
         showError(m_prompts, procedure, m_settings.lastError().description, m_settings.lastError().number);
@@ -235,7 +235,7 @@ void torSetting::cmdNewFolder_Click()
         return;
     const QString parent = selectedFolder();
     const QString name = ask(translatedText(m_translate, QStringLiteral("Geef de naam van de nieuwe map")),
-        translatedText(m_translate, QStringLiteral("Nieuwe map")), QString());
+                             translatedText(m_translate, QStringLiteral("Nieuwe map")), QString());
     if (name.isEmpty())
         return;
     if (refused(m_settings.addFolder(parent, name), QStringLiteral("cmdNewFolder_Click"))) {
@@ -251,7 +251,7 @@ void torSetting::cmdRenameFolder_Click()
         return;
     const QString current = folder.section(QLatin1Char('\\'), -1);
     const QString name = ask(translatedText(m_translate, QStringLiteral("Geef de nieuwe naam van de map")),
-        translatedText(m_translate, QStringLiteral("Hernoem map")), current);
+                             translatedText(m_translate, QStringLiteral("Hernoem map")), current);
     if (name.isEmpty() || name == current)
         return;
     if (refused(m_settings.renameFolder(folder, name), QStringLiteral("cmdRenameFolder_Click"))) {
@@ -268,7 +268,8 @@ void torSetting::cmdDelFolder_Click()
         return;
     const int answer = m_prompts.msgBox(
         translatedText(m_translate,
-            QStringLiteral("Wilt u de map $%$ met de mappen en omschrijvingen daarin verwijderen?"), {folder}),
+                       QStringLiteral("Wilt u de map $%$ met de mappen en omschrijvingen daarin verwijderen?"),
+                       {folder}),
         int(prompt::YesNo) | int(prompt::Question) | int(prompt::DefaultButton2),
         translatedText(m_translate, QStringLiteral("Bevestigen verwijderen")));
     if (answer != prompt::Yes)
@@ -285,7 +286,7 @@ void torSetting::cmdNewDescription_Click()
     if (!m_cmdNewDescription->isEnabled())
         return;
     const QString description = ask(translatedText(m_translate, QStringLiteral("Geef de nieuwe omschrijving")),
-        translatedText(m_translate, QStringLiteral("Nieuwe omschrijving")), QString());
+                                    translatedText(m_translate, QStringLiteral("Nieuwe omschrijving")), QString());
     if (description.isEmpty())
         return;
     const QString folder = selectedFolder();
@@ -310,7 +311,7 @@ void torSetting::cmdEditDescription_Click()
     if (row >= list.size())
         return;
     const QString description = ask(translatedText(m_translate, QStringLiteral("Geef de gewijzigde omschrijving")),
-        translatedText(m_translate, QStringLiteral("Wijzig omschrijving")), list.at(row));
+                                    translatedText(m_translate, QStringLiteral("Wijzig omschrijving")), list.at(row));
     if (description.isEmpty() || description == list.at(row))
         return;
     list[row] = description;
@@ -362,7 +363,8 @@ void torSetting::CtrlPCommand()
     if (!m_allowUpdate || m_key.isEmpty() || m_noted.isEmpty() || m_noted.compare(m_key, Qt::CaseInsensitive) == 0)
         return;
     const int answer = m_prompts.msgBox(
-        translatedText(m_translate,
+        translatedText(
+            m_translate,
             QStringLiteral("Wilt u de standaard mappen en omschrijvingen van $%$ vervangen door die van $%$?"),
             {m_key, m_noted}),
         int(prompt::YesNo) | int(prompt::Question) | int(prompt::DefaultButton2),

@@ -335,7 +335,7 @@ qint32 ctrlSearchDocs::fncSearchDocuments()
     const auto nothing = [this] {
         (m_searchDossiers ? m_gridModel : m_resultModel)->clearRows();
         PromptService::instance().msgBox(translatedText(m_translate, QStringLiteral("Geen documenten gevonden")),
-            int(prompt::OkOnly) | prompt::Information, PromptService::applicationTitle());
+                                         int(prompt::OkOnly) | prompt::Information, PromptService::applicationTitle());
         return 0;
     };
     const auto failed = [this](const DbError &error) {

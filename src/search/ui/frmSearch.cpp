@@ -258,8 +258,8 @@ void frmSearch::PaintForm()
 
     for (int column = 0; column < m_model->columnCount(); ++column)
         m_grid->setColumnHidden(column, column == 0);
-    setWindowTitle(
-        translatedText(m_translate, QStringLiteral("Zoeken dossiers type:")) + QLatin1Char(' ') + m_dossierDescription);
+    setWindowTitle(translatedText(m_translate, QStringLiteral("Zoeken dossiers type:")) + QLatin1Char(' ')
+                   + m_dossierDescription);
 
     m_sortColumn = 0;
     m_sortDescending = false;
@@ -399,8 +399,8 @@ void frmSearch::showStatus()
         return;
     }
     const qint64 rows = m_model->resultCount();
-    m_lblStatusBar->setText(translatedText(m_translate,
-        rows == 1 ? QStringLiteral("$%$ dossier gevonden") : QStringLiteral("$%$ dossiers gevonden"),
+    m_lblStatusBar->setText(translatedText(
+        m_translate, rows == 1 ? QStringLiteral("$%$ dossier gevonden") : QStringLiteral("$%$ dossiers gevonden"),
         {QString::number(rows)}));
 }
 
@@ -543,14 +543,15 @@ void frmSearch::mnuMarkForCopy_Click()
 void frmSearch::mnuShowAll_Click()
 {
     (void)General::fncSaveSetting(glbRegAppl, kSection, QStringLiteral("DefaultShowAll"),
-                            m_mnuShowAll->isChecked() ? QStringLiteral("1") : QStringLiteral("0"), m_connection);
+                                  m_mnuShowAll->isChecked() ? QStringLiteral("1") : QStringLiteral("0"), m_connection);
     fncRunSearch();
 }
 
 void frmSearch::mnuLeaveCabOpen_Click()
 {
     (void)General::fncSaveSetting(glbRegAppl, kSection, QStringLiteral("LeaveCabOpen"),
-                            m_mnuLeaveCabOpen->isChecked() ? QStringLiteral("1") : QStringLiteral("0"), m_connection);
+                                  m_mnuLeaveCabOpen->isChecked() ? QStringLiteral("1") : QStringLiteral("0"),
+                                  m_connection);
 }
 
 void frmSearch::Unload()

@@ -78,16 +78,17 @@ void frmAbout::setTranslate(const clsTranslate *New_Translate)
                               .arg(version.minorVersion())
                               .arg(version.microVersion()));
     m_lblTitle->setText(title);
-    m_lblDescription->setText(translatedText(m_translate,
-        QStringLiteral("Archivon is het computerprogramma waarmee elektronische dossiers "
-                       "kunnen worden vervaardigd en opgevraagd.")));
+    m_lblDescription->setText(
+        translatedText(m_translate,
+                       QStringLiteral("Archivon is het computerprogramma waarmee elektronische dossiers "
+                                      "kunnen worden vervaardigd en opgevraagd.")));
     m_lblDisclaimer->setText(
         translatedText(m_translate, QStringLiteral("Waarschuwing: dit computerprogramma is auteursrechtelijk "))
         + translatedText(m_translate, QStringLiteral("beschermd door nationale en internationale wetgeving."))
         + QLatin1Char(' ')
         + translatedText(m_translate,
-            QStringLiteral("Niets uit dit programma mag zonder toestemming worden "
-                           "verveelvoudigd of verspreid.")));
+                         QStringLiteral("Niets uit dit programma mag zonder toestemming worden "
+                                        "verveelvoudigd of verspreid.")));
 }
 
 bool frmAbout::GetKeyValue(qint64 KeyRoot, const QString &KeyName, const QString &SubKeyRef, QString &KeyVal)

@@ -497,10 +497,10 @@ void frmMain::tmrRights_Timer()
 void frmMain::mnuHelp_Click()
 {
     if (modShellFunctions::fncShellExecute(QStringLiteral("Open"), kSupportAddress, QString()) != 1)
-        PromptService::instance().msgBox(translatedText(m_state.glbTranslate.get(),
-                                                        QStringLiteral("Er is geen programma gevonden om \"$%$\" te openen."),
-                                                        {kSupportAddress}),
-                                         int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
+        PromptService::instance().msgBox(
+            translatedText(m_state.glbTranslate.get(),
+                           QStringLiteral("Er is geen programma gevonden om \"$%$\" te openen."), {kSupportAddress}),
+            int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
 }
 
 void frmMain::mnuInfo_Click()
@@ -701,9 +701,10 @@ qint32 frmMain::SetButtons()
     }
 
     const qint32 postboxes = glbNumberOfTypes() + 1;
-    m_imgButton.append(loadButton(postboxes, CabinetPictures::postboxes(),
-        translatedText(m_state.glbTranslate.get(), QStringLiteral("Klik om de postbakken te openen")),
-        translatedText(m_state.glbTranslate.get(), QStringLiteral("Postbakken"))));
+    m_imgButton.append(
+        loadButton(postboxes, CabinetPictures::postboxes(),
+                   translatedText(m_state.glbTranslate.get(), QStringLiteral("Klik om de postbakken te openen")),
+                   translatedText(m_state.glbTranslate.get(), QStringLiteral("Postbakken"))));
     const bool showPostboxes = userSetting(QStringLiteral("ShowDistCont"), QString()) == QLatin1String("1");
     m_imgButton.last()->setVisible(showPostboxes);
     m_lblType.last()->setVisible(showPostboxes);
@@ -1070,9 +1071,9 @@ void frmMain::releaseSharedWindows()
         // fncSaveSetting logs a value it could not keep; a lost placement
         // costs only the next opening its place.
         (void)General::fncSaveSetting(kApplication, kSection, QStringLiteral("ShortTop"),
-                                QString::number(twips::fromPixels(m_glbSpeedOpen->y())));
+                                      QString::number(twips::fromPixels(m_glbSpeedOpen->y())));
         (void)General::fncSaveSetting(kApplication, kSection, QStringLiteral("ShortLeft"),
-                                QString::number(twips::fromPixels(m_glbSpeedOpen->x())));
+                                      QString::number(twips::fromPixels(m_glbSpeedOpen->x())));
         delete m_glbSpeedOpen.data();
     }
 }

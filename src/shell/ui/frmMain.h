@@ -177,7 +177,7 @@ protected:
 private:
     void Form_Initialize();
     void buildMenus();
-    QAction* addEntry(QMenu* menu, const char* name, const QString& caption, void (frmMain::*handler)() = nullptr);
+    QAction *addEntry(QMenu *menu, const char *name, const QString &caption, void (frmMain::*handler)() = nullptr);
     QString userSetting(const QString &key, const QString &defaultValue) const;
     bool saveUserSetting(const QString &key, const QString &value) const;
     void normalMode();

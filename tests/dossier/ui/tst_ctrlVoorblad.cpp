@@ -39,11 +39,12 @@ void tst_ctrlVoorblad::initTestCase()
     QVERIFY2(bringToCurrentSchema(db->connection(), &why), qPrintable(why));
     m_db = std::move(db);
     clsDossierType type;
-    QVERIFY2(makeDossierType(connection(),
-                             {QStringLiteral("Klant"), QStringLiteral("Klanten"),
-                              {{"Naam", 0, 1, 1}, {"Nummer", 1, 1, 0}}, {}, true},
-                             type, &why),
-             qPrintable(why));
+    QVERIFY2(
+        makeDossierType(
+            connection(),
+            {QStringLiteral("Klant"), QStringLiteral("Klanten"), {{"Naam", 0, 1, 1}, {"Nummer", 1, 1, 0}}, {}, true},
+            type, &why),
+        qPrintable(why));
 }
 
 void tst_ctrlVoorblad::init()
