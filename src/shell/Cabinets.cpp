@@ -198,7 +198,8 @@ QList<DossierTypeEntry> Cabinets::fncOpenableTypes() const
 
 qint32 Cabinets::fncOpenTypeSearch(SearchWindow *prmSearchForm, const QString &prmDossierType,
                                    const QString &prmSearchString, bool prmShow, bool prmAllowNew, qint32 prmDbMode,
-                                   const DbConnection &prmDbConnection, const clsTranslate *prmTranslate) const
+                                   const DbConnection &prmDbConnection, const clsTranslate *prmTranslate,
+                                   PromptService &prmPrompts) const
 {
     const DossierTypeEntry *entry = fncFindType(prmDossierType);
     if (!entry) {
@@ -208,10 +209,10 @@ qint32 Cabinets::fncOpenTypeSearch(SearchWindow *prmSearchForm, const QString &p
         return UnknownType;
     }
     if (!fncMayOpen(*entry)) {
-        PromptService::instance().msgBox(
-            translatedText(prmTranslate, QStringLiteral("U heeft geen rechten om dossiers van het type $%$ te openen."),
-                           {entry->DossierDescription}),
-            int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
+        prmPrompts.msgBox(translatedText(prmTranslate,
+                                         QStringLiteral("U heeft geen rechten om dossiers van het type $%$ te openen."),
+                                         {entry->DossierDescription}),
+                          int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
         return NotAllowed;
     }
     if (!prmSearchForm) {
@@ -222,8 +223,12 @@ qint32 Cabinets::fncOpenTypeSearch(SearchWindow *prmSearchForm, const QString &p
     type.setDbConnection(prmDbConnection);
     // A search without the type's fields would search nothing the user
     // could see: a type that cannot be read is said, not searched.
-    if (type.GetType(prmDossierType) == clsDossierType::kDatabaseError) {
-        showError(QStringLiteral("fncOpenTypeSearch"), type.lastError().description, type.lastError().number);
+    if (const qint32 failed = type.GetType(prmDossierType)) {
+        const DbError &error = type.lastError();
+        showError(prmPrompts, QStringLiteral("fncOpenTypeSearch"),
+                  error.isError() ? error.description
+                                  : QStringLiteral("The dossier type %1 could not be read.").arg(prmDossierType),
+                  error.isError() ? error.number : failed);
         return TypeNotRead;
     }
     prmSearchForm->setGlbRegAppl(QStringLiteral("ArchivonDesk"));

@@ -889,7 +889,7 @@ void frmMain::fncOpenTypeSearch(const QString &prmDossierType, const QString &pr
 {
     m_cabinets.fncOpenTypeSearch(m_windows.glbSearchForm.get(), prmDossierType, prmSearchString, prmShow,
                                  menuEntry(QStringLiteral("mnuNew"))->isEnabled(), m_state.glbDbMode,
-                                 m_state.glbConnection, m_state.glbTranslate.get());
+                                 m_state.glbConnection, m_state.glbTranslate.get(), PromptService::instance());
 }
 
 void frmMain::mnuSaveScreen_Click()
