@@ -52,7 +52,7 @@ public:
     [[nodiscard]] qint32 GetType(const QString &prmCheckListTabType = QString(),
                                  const QString &prmDossierType = QString());
     // Starts an empty checklist; writes nothing.
-    [[nodiscard]] qint32 NewType(qint32 prmCheckListTabId = 0);
+    qint32 NewType(qint32 prmCheckListTabId = 0);
     // Replaces the key's rows by the items, in list order: 0; 3 without a
     // connection; 6 or 7 as above; kDatabaseError (nothing changed).
     [[nodiscard]] qint32 UpdateCurrentType();

@@ -155,7 +155,8 @@ void tst_CoverSheet::init()
 void tst_CoverSheet::cleanup()
 {
     for (const char *table : {"tblDossierReference", "tblDossierRefTabs"})
-        dbExecute(connection(), QStringLiteral("DROP TRIGGER IF EXISTS trgRefuse%1").arg(QLatin1String(table)));
+        QVERIFY(!dbExecute(connection(), QStringLiteral("DROP TRIGGER IF EXISTS trgRefuse%1").arg(QLatin1String(table)))
+                     .isError());
 }
 
 std::unique_ptr<CoverSheet> tst_CoverSheet::sheetOf(const QString &type, const DbConnection &connection)

@@ -116,7 +116,7 @@ void tst_clsCheckListType::savingNothingClearsTheKey()
 {
     clsCheckListType checkList;
     checkList.setDbConnection(connection());
-    checkList.GetType(QStringLiteral("Brieven"), QStringLiteral("K"));
+    QCOMPARE(checkList.GetType(QStringLiteral("Brieven"), QStringLiteral("K")), 0);
     checkList.CreateField(1, QStringLiteral("A"), 1, QString());
     QCOMPARE(checkList.UpdateCurrentType(), 0);
     checkList.CheckListFields().clear();
@@ -134,10 +134,10 @@ void tst_clsCheckListType::theLaterOfTwoSavesIsTold()
     QVERIFY2(other.isOpen(), qPrintable(why));
     clsCheckListType first;
     first.setDbConnection(connection());
-    first.GetType(QStringLiteral("Brieven"), QStringLiteral("K"));
+    QCOMPARE(first.GetType(QStringLiteral("Brieven"), QStringLiteral("K")), 0);
     clsCheckListType second;
     second.setDbConnection(other);
-    second.GetType(QStringLiteral("Brieven"), QStringLiteral("K"));
+    QCOMPARE(second.GetType(QStringLiteral("Brieven"), QStringLiteral("K")), 0);
     first.CreateField(1, QStringLiteral("Eerste"), 1, QString());
     QCOMPARE(first.UpdateCurrentType(), 0);
     second.CreateField(1, QStringLiteral("Tweede"), 1, QString());
@@ -152,7 +152,7 @@ void tst_clsCheckListType::aFailurePartWayLeavesTheOldRows()
 {
     clsCheckListType checkList;
     checkList.setDbConnection(connection());
-    checkList.GetType(QStringLiteral("Brieven"), QStringLiteral("K"));
+    QCOMPARE(checkList.GetType(QStringLiteral("Brieven"), QStringLiteral("K")), 0);
     checkList.CreateField(1, QStringLiteral("Oud"), 1, QString());
     QCOMPARE(checkList.UpdateCurrentType(), 0);
     QString why;
@@ -172,7 +172,7 @@ void tst_clsCheckListType::anIncompleteLoadIsNotSaved()
 {
     clsCheckListType checkList;
     checkList.setDbConnection(connection());
-    checkList.GetType(QStringLiteral("Brieven"), QStringLiteral("K"));
+    QCOMPARE(checkList.GetType(QStringLiteral("Brieven"), QStringLiteral("K")), 0);
     checkList.CreateField(1, QStringLiteral("Oud"), 1, QString());
     QCOMPARE(checkList.UpdateCurrentType(), 0);
     QVERIFY(!dbExecute(connection(), QStringLiteral("alter table tblCheckListFields rename to tblCheckListGone")).isError());

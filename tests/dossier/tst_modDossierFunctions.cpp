@@ -98,7 +98,7 @@ void tst_modDossierFunctions::init()
 
 void tst_modDossierFunctions::cleanup()
 {
-    dbExecute(connection(), QStringLiteral("DROP TRIGGER IF EXISTS trgRefusetblDossierRefTabs"));
+    QVERIFY(!dbExecute(connection(), QStringLiteral("DROP TRIGGER IF EXISTS trgRefusetblDossierRefTabs")).isError());
 }
 
 QStringList tst_modDossierFunctions::tabsOf(qint32 refId)

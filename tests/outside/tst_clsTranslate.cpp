@@ -81,7 +81,7 @@ void tst_clsTranslate::parameterHoldingTheMarker()
     clsTranslate translate;
     translate.setDbConnection(m_db->connection());
     translate.setLanguage(clsTranslate::English);
-    translate.Load();
+    QCOMPARE(translate.Load(), 0);
     QCOMPARE(translate.GetText(QStringLiteral("Pagina $%$ van $%$ pagina's"), QStringList{QStringLiteral("a$%$b"), QStringLiteral("9")}),
              QStringLiteral("Page a$%$b of 9 pages"));
 }

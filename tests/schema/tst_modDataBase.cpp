@@ -105,7 +105,7 @@ void startHere(const DbConnection &connection)
     } else {
         clsSettings settings;
         settings.setDbConnection(connection);
-        modDataBase::fncCheckDatabase(connection, settings, 1);
+        QCOMPARE(modDataBase::fncCheckDatabase(connection, settings, 1), 0);
     }
     clsUpdateDb update;
     update.setDbConnection(connection);

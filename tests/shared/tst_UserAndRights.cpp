@@ -91,7 +91,9 @@ void tst_UserAndRights::setShared(const QString &section, const QString &key, co
     clsSettings settings;
     settings.setDbConnection(m_db->connection());
     if (value.isNull())
-        dbExecute(m_db->connection(), QStringLiteral("delete from tblSettings where Section = ? and SKey = ?"), {section, key});
+        QVERIFY(!dbExecute(m_db->connection(), QStringLiteral("delete from tblSettings where Section = ? and SKey = ?"),
+                           {section, key})
+                     .isError());
     else
         QVERIFY(settings.SaveSetting(section, key, value));
 }
@@ -193,7 +195,8 @@ void tst_UserAndRights::rights()
     QFETCH(bool, granted);
     QFETCH(bool, inUse);
     setShared(QStringLiteral("Rights"), QStringLiteral("Use"), use);
-    dbExecute(m_db->connection(), QStringLiteral("delete from tblSettings where Section = 'UserRights'"));
+    QVERIFY(!dbExecute(m_db->connection(), QStringLiteral("delete from tblSettings where Section = 'UserRights'"))
+                 .isError());
     clsUserAuth auth;
     auth.setUserName(user);
     auth.setDbConnection(m_db->connection());

@@ -74,7 +74,7 @@ void tst_modCreatePdf::initTestCase()
 QStringList tst_modCreatePdf::tempFiles() const
 {
     QString temp;
-    FileHandling::fncGetTempPath(temp);
+    QCOMPARE(FileHandling::fncGetTempPath(temp), 0);
     return QDir(temp).entryList(QDir::Files | QDir::Hidden);
 }
 
@@ -203,7 +203,7 @@ void tst_modCreatePdf::emptyPdf()
     QString pdf;
     QCOMPARE(modCreatePdf::fncCreateEmptyPdf(pdf), 0);
     QString temp;
-    FileHandling::fncGetTempPath(temp);
+    QCOMPARE(FileHandling::fncGetTempPath(temp), 0);
     QVERIFY(pdf.startsWith(temp));
     QCOMPARE(pdfPageCount(pdf), 1);
 }

@@ -272,7 +272,7 @@ std::unique_ptr<frmMain> tst_frmMain::windowOn(const DbConnection &connection, f
     auto auth = std::make_unique<clsUserAuth>();
     auth->setDbConnection(connection);
     auth->setUserName(QStringLiteral("piet"));
-    auth->LoadRights();
+    QCOMPARE(auth->LoadRights(), 0);
     window->state().glbUserAuth = std::move(auth);
     window->createSpeedOpen(0, 0);
     window->makeSharedWindows();
