@@ -139,7 +139,7 @@ void tst_CoverSheet::initTestCase()
     // A type without fields (its key is the RefId) and without tabs.
     clsDossierType bare;
     QVERIFY2(
-        makeDossierType(connection(), {.key = QStringLiteral("Kaal"), .ownTab = TypeSpec::OwnTab::Removed}, bare, &why),
+        makeDossierType(connection(), TypeSpec::withoutTabs(QStringLiteral("Kaal")), bare, &why),
         qPrintable(why));
 }
 
@@ -679,7 +679,7 @@ void tst_CoverSheet::twoProgramsOnOneDossiersTabs()
     runAtOnce(*m_db, 2, [&](const DbConnection &on, int program) {
         if (on.isNull())
             return;
-        CoverSheet sheet(*m_prompts);
+        CoverSheet sheet(prompts);
         sheet.setDbConnection(on);
         sheet.setDossierType(QStringLiteral("Klant"));
         sheet.setId(refId);

@@ -58,7 +58,7 @@ void tst_DossierRecords::initTestCase()
                               TypeSpec::OwnTab::NotForNewDossiers},
                              m_type, &why),
              qPrintable(why));
-    QVERIFY2(makeDossierType(connection(), {.key = QStringLiteral("Kaal"), .ownTab = TypeSpec::OwnTab::Removed}, m_bare,
+    QVERIFY2(makeDossierType(connection(), TypeSpec::withoutTabs(QStringLiteral("Kaal")), m_bare,
                              &why),
              qPrintable(why));
 }

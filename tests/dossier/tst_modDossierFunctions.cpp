@@ -85,7 +85,7 @@ void tst_modDossierFunctions::initTestCase()
     // A type without tabs.
     clsDossierType bare;
     QVERIFY2(
-        makeDossierType(connection(), {.key = QStringLiteral("Kaal"), .ownTab = TypeSpec::OwnTab::Removed}, bare, &why),
+        makeDossierType(connection(), TypeSpec::withoutTabs(QStringLiteral("Kaal")), bare, &why),
         qPrintable(why));
 }
 

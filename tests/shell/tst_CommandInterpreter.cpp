@@ -165,7 +165,7 @@ void tst_CommandInterpreter::initTestCase()
              qPrintable(why));
     clsDossierType bare;
     QVERIFY2(
-        makeDossierType(connection(), {.key = QStringLiteral("Kaal"), .ownTab = TypeSpec::OwnTab::Removed}, bare, &why),
+        makeDossierType(connection(), TypeSpec::withoutTabs(QStringLiteral("Kaal")), bare, &why),
         qPrintable(why));
 
     m_store = m_files.filePath(QStringLiteral("store"));

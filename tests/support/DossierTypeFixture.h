@@ -26,6 +26,15 @@ struct TypeSpec {
     // What becomes of the tab "Dossier" the type starts with.
     enum class OwnTab { Kept, NotForNewDossiers, Removed };
 
+    // A type of that key without fields and without any tab.
+    static TypeSpec withoutTabs(const QString &key)
+    {
+        TypeSpec spec;
+        spec.key = key;
+        spec.ownTab = OwnTab::Removed;
+        return spec;
+    }
+
     QString key;
     QString description;
     QList<Field> fields;
