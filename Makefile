@@ -5,6 +5,13 @@ JOBS ?= $(shell nproc)
 DOSSIERS ?= 1000000
 DOCUMENTS ?= 3200000
 SAMPLES ?= 100
+# make run MARIADB=archivon: the sample office on that MariaDB database (see
+# the README); MARIADB_SERVER=host[:port] and MARIADB_USER name a server of
+# your own, MARIADB_PASSWORD comes from the environment.
+MARIADB ?=
+MARIADB_SERVER ?=
+MARIADB_USER ?=
+export MARIADB MARIADB_SERVER MARIADB_USER
 PREFIX ?=
 
 .PHONY: deps build test bench run install clean fuzz
@@ -31,8 +38,10 @@ install: build
 # cores; never part of `make test`.
 bench: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARCHIVON_BENCH=ON >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS) --target bench_newDossier bench_startup bench_search bench_docSearch
+	@cmake --build $(BUILD) -j $(JOBS) --target bench_newDossier bench_startup bench_search bench_docSearch \
+	  bench_windowLink
 	@$(BUILD)/bench/bench_startup
+	@$(BUILD)/bench/bench_windowLink
 	@ARCHIVON_BENCH_DOSSIERS=$(DOSSIERS) ARCHIVON_BENCH_DOCUMENTS=$(DOCUMENTS) ARCHIVON_BENCH_SAMPLES=$(SAMPLES) \
 	  tools/run-tests.sh $(BUILD) -R '^bench_' --verbose
 

@@ -5,11 +5,13 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev xvfb
+  qt6-translations-l10n   # Qt's own buttons and dialogs in the program's language
   libxcb-randr0-dev libxcb-xfixes0-dev libxcb-xtest0-dev libsane-dev
   libqt6sql6-sqlite libqt6sql6-mysql
   libtiff-dev
   libpoppler-qt6-dev qt6-image-formats-plugins   # PDF pages and every page of a scan in the viewer
   xdg-utils cups-client   # at run time: the desktop's programs for documents and mail, and lp
+  dbus-daemon dbus-session-bus-common at-spi2-core   # the window link's tests read controls over the accessibility bus
   mariadb-server mariadb-client
 )
 missing=()

@@ -4,10 +4,13 @@
 #include "BusyIndicator.h"
 #include "DocumentListAdapter.h"
 #include "FileSettingsAdapter.h"
+#include "LostWindowWatch.h"
 #include "QtPromptService.h"
 #include "QtScreens.h"
 #include "SearchFormAdapter.h"
+#include "TerminationSignals.h"
 #include "ViewerAdapter.h"
+#include "WindowLinkAdapter.h"
 #include "frmBusy.h"
 #include "frmMain.h"
 #include "frmSearch.h"
@@ -31,6 +34,10 @@ int main(int argc, char *argv[])
     QtScreens screens;
     Screens::setInstance(&screens);
     BusyIndicator::setFactory([] { return std::make_unique<frmBusy>(); });
+    // A window the window system takes away is closed as by its close
+    // button.
+    LostWindowWatch lostWindows;
+    app.installNativeEventFilter(&lostWindows);
 
     // The command line is one command string, as the program has always
     // taken it: the arguments as one text.
@@ -44,16 +51,22 @@ int main(int argc, char *argv[])
     options.windows.wodFiles = [] { return std::make_unique<DocumentListAdapter<frmWodFiles>>(); };
     options.windows.viewer = [] { return std::make_unique<ViewerAdapter>(); };
     options.windows.fileSettings = [] { return std::make_unique<FileSettingsAdapter>(); };
+    options.windows.openFromWindow = [] { return std::make_unique<WindowLinkAdapter>(); };
 
     int exitCode = 0;
     {
         frmMain window(options);
         QObject::connect(&window, &frmMain::unloaded, &app, &QApplication::quit);
         const LoadOutcome outcome = window.Form_Load();
-        if (outcome.kind == LoadOutcome::Running)
+        if (outcome.kind == LoadOutcome::Running) {
+            // From now on the end of the session closes the program as its
+            // menu does.
+            if (TerminationSignals *ending = TerminationSignals::install(&window))
+                QObject::connect(ending, &TerminationSignals::requested, &window, [&window] { window.fncEndSession(); });
             exitCode = app.exec();
-        else
+        } else {
             exitCode = outcome.exitCode;
+        }
     }
     BusyIndicator::setFactory(nullptr);
     Screens::setInstance(nullptr);

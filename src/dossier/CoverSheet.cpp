@@ -407,14 +407,21 @@ bool CoverSheet::CloseObject(qint32 prmLastUseTabIndex, const QString &Position)
     if (saveFailed)
         return false;
 
-    // Only a dossier this sheet made, that the user saw and left without a
-    // key, is offered for deletion; any other dossier closes as it is.
-    if (lclMadeHere && !Position.isEmpty() && ExternalId().isEmpty()) {
-        const int answer = ask(
-            translatedText(lclTranslate, QStringLiteral("Er is nog geen kenmerk gevuld, dit dossier wordt verwijderd")),
-            prompt::OkCancel, prompt::Exclamation, translatedText(lclTranslate, QStringLiteral("Verwijderen dossier")));
-        if (answer != prompt::Ok)
-            return false;
+    // A dossier this sheet made and that was left without a key goes, on
+    // every road that closes it: nothing empty stays behind. The user who
+    // saw it is asked first and may keep it open; one whose window was
+    // never shown (the session ended, a road that never showed it) holds
+    // nothing anybody typed, so it goes without a question. Any other
+    // dossier closes as it is.
+    if (lclMadeHere && ExternalId().isEmpty()) {
+        if (!Position.isEmpty()) {
+            const int answer = ask(
+                translatedText(lclTranslate, QStringLiteral("Er is nog geen kenmerk gevuld, dit dossier wordt verwijderd")),
+                prompt::OkCancel, prompt::Exclamation,
+                translatedText(lclTranslate, QStringLiteral("Verwijderen dossier")));
+            if (answer != prompt::Ok)
+                return false;
+        }
         deleteUnfilledDossier();
     } else if (onRow()) {
         const QString stored = field(QStringLiteral("SaveSettings"));

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QByteArray>
+#include <QtGlobal>
+
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -25,6 +28,34 @@ inline xcb_atom_t internAtom(xcb_connection_t *c, const char *name)
     const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name);
     Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookie, nullptr));
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+// A connection to a display and its default screen.
+struct Display {
+    xcb_connection_t *c = nullptr;
+    xcb_screen_t *screen = nullptr;
+};
+
+// Connects to the display named (an empty name: $DISPLAY); both null when
+// there is no display to reach. The caller disconnects.
+inline Display connectDisplay(const QByteArray &displayName)
+{
+    if (displayName.isEmpty() && qEnvironmentVariableIsEmpty("DISPLAY"))
+        return {};
+    int screenNumber = 0;
+    xcb_connection_t *c = xcb_connect(displayName.isEmpty() ? nullptr : displayName.constData(), &screenNumber);
+    if (xcb_connection_has_error(c) != 0) {
+        xcb_disconnect(c);
+        return {};
+    }
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < screenNumber && it.rem > 0; ++i)
+        xcb_screen_next(&it);
+    if (it.rem == 0) {
+        xcb_disconnect(c);
+        return {};
+    }
+    return {c, it.data};
 }
 
 // Yes when the server carried out a checked request without an error.

@@ -7,6 +7,7 @@
 #include <xcb/xcb.h>
 
 #include <cstring>
+#include <deque>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcXcb, "archivon.xcb")
@@ -61,7 +62,45 @@ std::vector<xcb_window_t> shownRootChildren(xcb_connection_t *c, xcb_window_t ro
     return shown;
 }
 
+// A title: the UTF-8 one of newer programs, else the old property in the
+// encoding it names.
+QString titleOf(xcb_get_property_reply_t *netName, xcb_get_property_reply_t *name, xcb_atom_t utf8String)
+{
+    const QByteArray utf8Title = propertyBytes(netName);
+    if (!utf8Title.isEmpty())
+        return QString::fromUtf8(utf8Title);
+    const QByteArray title = propertyBytes(name);
+    return name && name->type == utf8String ? QString::fromUtf8(title) : QString::fromLatin1(title);
+}
+
+// WM_CLASS holds the instance name and then the class name, each ended by
+// a NUL.
+QString classOf(xcb_get_property_reply_t *wmClass)
+{
+    const QList<QByteArray> classParts = propertyBytes(wmClass).split('\0');
+    return classParts.size() >= 2 ? QString::fromLatin1(classParts.at(1)) : QString();
+}
+
+// The first 32-bit value of a property, 0 when it has none.
+uint32_t firstValue(xcb_get_property_reply_t *reply)
+{
+    const QByteArray bytes = propertyBytes(reply);
+    uint32_t value = 0;
+    if (reply && reply->format == 32 && bytes.size() >= qsizetype(sizeof value))
+        std::memcpy(&value, bytes.constData(), sizeof value);
+    return value;
+}
+
+// How deep the program looks into a window tree: far more than any real
+// program nests, little enough that a broken tree cannot hold it up.
+constexpr int maxDepth = 64;
+
 } // namespace
+
+bool WindowSystem::waylandWithoutX11()
+{
+    return !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && qEnvironmentVariableIsEmpty("DISPLAY");
+}
 
 WindowSystem &WindowSystem::instance()
 {
@@ -81,6 +120,29 @@ struct XcbWindowSystem::Connection {
     xcb_atom_t netWmName = XCB_ATOM_NONE;
     xcb_atom_t utf8String = XCB_ATOM_NONE;
     xcb_atom_t frameExtents = XCB_ATOM_NONE;
+    xcb_atom_t wmState = XCB_ATOM_NONE;
+    xcb_atom_t netWmPid = XCB_ATOM_NONE;
+
+    Reply<xcb_get_property_reply_t> property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type) const
+    {
+        return Reply<xcb_get_property_reply_t>(xcb_get_property_reply(c, askProperty(c, window, name, type), nullptr));
+    }
+    // Yes for a program's own top-level window: the window manager marks
+    // the windows it manages.
+    bool managed(xcb_window_t window) const
+    {
+        if (wmState == XCB_ATOM_NONE)
+            return false;
+        Reply<xcb_get_property_reply_t> state(
+            xcb_get_property_reply(c, xcb_get_property(c, 0, window, wmState, XCB_GET_PROPERTY_TYPE_ANY, 0, 1), nullptr));
+        return state && state->type != XCB_ATOM_NONE;
+    }
+    // The window a window lies in, XCB_WINDOW_NONE when it is gone.
+    xcb_window_t xParent(xcb_window_t window) const
+    {
+        Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
+        return tree ? tree->parent : xcb_window_t(XCB_WINDOW_NONE);
+    }
 
     ~Connection()
     {
@@ -103,25 +165,20 @@ XcbWindowSystem::Connection *XcbWindowSystem::connection()
         return m_connection.get();
     m_connection.reset();
 
-    if (m_displayName.isEmpty() && qEnvironmentVariableIsEmpty("DISPLAY"))
-        return nullptr;
-    auto conn = std::make_unique<Connection>();
-    int screenNumber = 0;
-    conn->c = xcb_connect(m_displayName.isEmpty() ? nullptr : m_displayName.constData(), &screenNumber);
-    if (xcb_connection_has_error(conn->c) != 0) {
+    const xcbutil::Display display = xcbutil::connectDisplay(m_displayName);
+    if (!display.c) {
         qCInfo(lcXcb) << "no X11 display to look for windows on";
         return nullptr;
     }
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(conn->c));
-    for (int i = 0; i < screenNumber && it.rem > 0; ++i)
-        xcb_screen_next(&it);
-    if (it.rem == 0)
-        return nullptr;
-    conn->root = it.data->root;
+    auto conn = std::make_unique<Connection>();
+    conn->c = display.c;
+    conn->root = display.screen->root;
     conn->clientListStacking = internAtom(conn->c, "_NET_CLIENT_LIST_STACKING");
     conn->netWmName = internAtom(conn->c, "_NET_WM_NAME");
     conn->utf8String = internAtom(conn->c, "UTF8_STRING");
     conn->frameExtents = internAtom(conn->c, "_NET_FRAME_EXTENTS");
+    conn->wmState = internAtom(conn->c, "WM_STATE");
+    conn->netWmPid = internAtom(conn->c, "_NET_WM_PID");
     m_connection = std::move(conn);
     return m_connection.get();
 }
@@ -173,24 +230,9 @@ QList<WindowSystem::Window> XcbWindowSystem::topLevelWindows()
 
         Window window;
         window.id = p.id;
-        const QByteArray utf8Title = propertyBytes(netName.get());
-        if (!utf8Title.isEmpty()) {
-            window.title = QString::fromUtf8(utf8Title);
-        } else {
-            const QByteArray title = propertyBytes(name.get());
-            window.title = name && name->type == conn->utf8String ? QString::fromUtf8(title)
-                                                                    : QString::fromLatin1(title);
-        }
-        // WM_CLASS holds the instance name and then the class name, each
-        // ended by a NUL.
-        const QList<QByteArray> classParts = propertyBytes(wmClass.get()).split('\0');
-        if (classParts.size() >= 2)
-            window.className = QString::fromLatin1(classParts.at(1));
-        const QByteArray owner = propertyBytes(transientFor.get());
-        xcb_window_t ownerId = XCB_WINDOW_NONE;
-        if (owner.size() >= qsizetype(sizeof ownerId))
-            std::memcpy(&ownerId, owner.constData(), sizeof ownerId);
-        window.owned = ownerId != XCB_WINDOW_NONE;
+        window.title = titleOf(netName.get(), name.get(), conn->utf8String);
+        window.className = classOf(wmClass.get());
+        window.owned = firstValue(transientFor.get()) != XCB_WINDOW_NONE;
         result.append(window);
     }
     return result;
@@ -228,4 +270,128 @@ std::optional<WindowSystem::Geometry> XcbWindowSystem::windowGeometry(WindowId i
         geometry.frame = geometry.client.adjusted(-b, -b, b, b);
     }
     return geometry;
+}
+
+std::optional<QPoint> XcbWindowSystem::pointerPosition()
+{
+    Connection *conn = connection();
+    if (!conn)
+        return std::nullopt;
+    Reply<xcb_query_pointer_reply_t> pointer(
+        xcb_query_pointer_reply(conn->c, xcb_query_pointer(conn->c, conn->root), nullptr));
+    if (!pointer)
+        return std::nullopt;
+    return QPoint(pointer->root_x, pointer->root_y);
+}
+
+WindowSystem::WindowId XcbWindowSystem::windowAt(const QPoint &point)
+{
+    Connection *conn = connection();
+    if (!conn)
+        return 0;
+    xcb_connection_t *c = conn->c;
+    // Down from the root, each time into the shown child that holds the
+    // point, as far as it goes.
+    std::vector<xcb_window_t> path;
+    xcb_window_t window = conn->root;
+    for (int depth = 0; depth < maxDepth; ++depth) {
+        Reply<xcb_translate_coordinates_reply_t> at(xcb_translate_coordinates_reply(
+            c, xcb_translate_coordinates(c, conn->root, window, int16_t(point.x()), int16_t(point.y())), nullptr));
+        if (!at || at->child == XCB_WINDOW_NONE)
+            break;
+        window = at->child;
+        path.push_back(window);
+    }
+    if (path.empty())
+        return 0;
+    // Inside a program's window, or the program's window itself.
+    for (const xcb_window_t each : path) {
+        if (conn->managed(each))
+            return path.back();
+    }
+    // On a window manager's frame (its caption or border): the program's
+    // window that the frame holds counts, as a caption belongs to its
+    // window.
+    std::deque<std::pair<xcb_window_t, int>> queue{{path.front(), 0}};
+    while (!queue.empty()) {
+        const auto [each, depth] = queue.front();
+        queue.pop_front();
+        if (conn->managed(each))
+            return each;
+        if (depth >= maxDepth)
+            continue;
+        Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, each), nullptr));
+        if (!tree)
+            continue;
+        const xcb_window_t *children = xcb_query_tree_children(tree.get());
+        for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i)
+            queue.emplace_back(children[i], depth + 1);
+    }
+    // No window manager: the root's child is the program's window.
+    return path.back();
+}
+
+WindowSystem::WindowId XcbWindowSystem::parentOf(WindowId id)
+{
+    Connection *conn = connection();
+    if (!conn || id == 0)
+        return 0;
+    const auto window = xcb_window_t(id);
+    const xcb_window_t parent = conn->xParent(window);
+    if (parent == XCB_WINDOW_NONE)
+        return 0;
+    // A top-level window lies on the root, or in the frame of a window
+    // manager that marks it as managed; above it is only its owner.
+    if (parent == conn->root || conn->managed(window)) {
+        Reply<xcb_get_property_reply_t> owner = conn->property(window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW);
+        return firstValue(owner.get());
+    }
+    return parent;
+}
+
+QList<WindowSystem::WindowId> XcbWindowSystem::childrenOf(WindowId id)
+{
+    Connection *conn = connection();
+    if (!conn || id == 0)
+        return {};
+    Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(conn->c, xcb_query_tree(conn->c, xcb_window_t(id)), nullptr));
+    if (!tree)
+        return {};
+    // The server lists them from the bottom up.
+    const xcb_window_t *children = xcb_query_tree_children(tree.get());
+    QList<WindowId> result;
+    for (int i = xcb_query_tree_children_length(tree.get()) - 1; i >= 0; --i)
+        result.append(children[i]);
+    return result;
+}
+
+QString XcbWindowSystem::windowText(WindowId id)
+{
+    Connection *conn = connection();
+    if (!conn || id == 0)
+        return QString();
+    const auto window = xcb_window_t(id);
+    const xcb_get_property_cookie_t netName = askProperty(conn->c, window, conn->netWmName, conn->utf8String);
+    const xcb_get_property_cookie_t name = askProperty(conn->c, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY);
+    Reply<xcb_get_property_reply_t> netNameReply(xcb_get_property_reply(conn->c, netName, nullptr));
+    Reply<xcb_get_property_reply_t> nameReply(xcb_get_property_reply(conn->c, name, nullptr));
+    return titleOf(netNameReply.get(), nameReply.get(), conn->utf8String);
+}
+
+QString XcbWindowSystem::windowClass(WindowId id)
+{
+    Connection *conn = connection();
+    if (!conn || id == 0)
+        return QString();
+    Reply<xcb_get_property_reply_t> wmClass = conn->property(xcb_window_t(id), XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
+    return classOf(wmClass.get());
+}
+
+qint64 XcbWindowSystem::processId(WindowId id)
+{
+    Connection *conn = connection();
+    if (!conn || id == 0)
+        return 0;
+    Reply<xcb_get_property_reply_t> pid = conn->property(xcb_window_t(id), conn->netWmPid, XCB_ATOM_CARDINAL);
+    return qint64(firstValue(pid.get()));
 }

@@ -198,6 +198,7 @@ void FileSettings::Form_Load()
         cmbType_Click(0);
     if (m_typeEntries.isEmpty())
         clearTypePages();
+    Q_EMIT typeListsLoaded();
     glbTypeToSelect.clear();
     Q_EMIT typesChanged();
     Q_EMIT enabledChanged();

@@ -156,6 +156,8 @@ public:
     clsCheckListType &glbCheckListType() { return m_checkListType; }
     // The settings store on the window's connection.
     clsSettings &glbSettings() { return m_settings; }
+    // Where the window's questions and messages go.
+    PromptService &prompts() const { return m_prompts; }
     CoverSheetFields &fields() { return m_fields; }
     CheckListItems &checkList() { return m_checkList; }
     SaveButtons &saveButtons() { return m_saveButtons; }
@@ -184,6 +186,9 @@ Q_SIGNALS:
     void typeLoadedIntoPages();
     // The page loader loads a page of a later part of the window.
     void pageLoading(int prmPage);
+    // The load has built both type lists and chosen the type of cmbType;
+    // glbTypeToSelect still names the type asked for.
+    void typeListsLoaded();
 
 private:
     QString ask(const QString &prompt, const QString &title, const QString &defaultText) const;

@@ -8,8 +8,19 @@ namespace CabinetLayout {
 
 QRect fncPlaceLabel(const QRect &prmImage, const QSize &prmCaption)
 {
-    return QRect(prmImage.left() - (prmCaption.width() - prmImage.width()) / 2, prmImage.top() + prmImage.height(),
-                 prmCaption.width(), prmCaption.height());
+    return QRect(qMax(0, prmImage.left() - (prmCaption.width() - prmImage.width()) / 2),
+                 prmImage.top() + prmImage.height(), prmCaption.width(), prmCaption.height());
+}
+
+QSize fncNeededArea(const QList<QRect> &prmVisibleCaptions)
+{
+    qint32 right = 0;
+    qint32 bottom = 0;
+    for (const QRect &caption : prmVisibleCaptions) {
+        right = qMax(right, caption.left() + caption.width());
+        bottom = qMax(bottom, caption.top() + caption.height());
+    }
+    return QSize(right + kFitMargin, bottom + kFitMargin);
 }
 
 ButtonPlace fncButtonPlace(qint32 prmIndex, const QString &prmSavedTop, const QString &prmSavedLeft,

@@ -23,8 +23,15 @@ constexpr qint32 kDefaultLeft = 50;
 // What the scroll area reaches beyond the farthest caption.
 constexpr qint32 kExtentMargin = 500;
 
-// The caption of a button: directly under it, centred on it.
+// The caption of a button: directly under it, centred on it, but never
+// starting left of the cabinet area, where it would be cut off.
 QRect fncPlaceLabel(const QRect &prmImage, const QSize &prmCaption);
+
+// The room the cabinet area needs to show every visible caption whole,
+// with a margin to its right and below.
+QSize fncNeededArea(const QList<QRect> &prmVisibleCaptions);
+// The margin fncNeededArea keeps.
+constexpr qint32 kFitMargin = 300;
 
 struct ButtonPlace {
     QPoint topLeft;

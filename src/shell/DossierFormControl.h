@@ -33,6 +33,7 @@ public:
     void setDossierStatus(const QString &prmStatus) override { m_form->setDossierStatus(prmStatus); }
     qint32 OpenDossier(const QString &prmTabToOpen) override { return m_form->OpenDossier(prmTabToOpen); }
     qint32 Show() override { return m_form->Show(); }
+    qint32 Hide() override { return m_form ? m_form->Hide() : 0; }
     qint32 SetFocus() override { return m_form->SetFocus(); }
     qint32 fncStoreDocuments(const QStringList &Data, const QString &IntoDescription, bool prmRenameDocs) override
     {

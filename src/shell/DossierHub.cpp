@@ -334,6 +334,17 @@ qint32 DossierHub::fncGetTypeId(const QString &prmType) const
     return entry ? entry->TypeId : 0;
 }
 
+bool DossierHub::fncCloseAll()
+{
+    // Each window closes through its own unload, which reports back here;
+    // the questions it asks may let events through, so walk a copy.
+    for (const qint32 index : glbOpenDossiers()) {
+        if (DossierControl *control = ctrlDossierForm(index))
+            control->Hide();
+    }
+    return m_controls.empty();
+}
+
 void DossierHub::unloadControl(qint32 prmIndex)
 {
     const auto found = m_controls.find(prmIndex);

@@ -56,6 +56,10 @@ public:
     // 0 when the dossier's window was made and the dossier opened in it.
     virtual qint32 OpenDossier(const QString &prmTabToOpen) = 0;
     virtual qint32 Show() = 0;
+    // Closes the window through its own closing (the cover sheet stores
+    // the placement, or offers to delete an unfilled new dossier): 0, or
+    // -1 when the window stayed open.
+    virtual qint32 Hide() = 0;
     virtual qint32 SetFocus() = 0;
     // Stores files into the open dossier; -1 when it holds no window.
     virtual qint32 fncStoreDocuments(const QStringList &Data, const QString &IntoDescription, bool prmRenameDocs) = 0;
@@ -117,6 +121,11 @@ public:
     void fncCopyDossiersToLocal();
     void releaseCopyList() { m_glbDossiersToCopy.clear(); }
     const QList<clsDossierToCopy> &glbDossiersToCopy() const { return m_glbDossiersToCopy; }
+
+    // Closes every open dossier window as its close button would, for the
+    // end of the session: true when none is left open (a window whose
+    // person kept it open stays, and so does the program).
+    bool fncCloseAll();
 
     // The indices of the open dossiers' controls, in the order loaded.
     QList<qint32> glbOpenDossiers() const;

@@ -94,6 +94,23 @@ bool SingleInstance::listen(QString *error)
     return true;
 }
 
+bool SingleInstance::takeOver(QString *error)
+{
+    if (m_server)
+        return true;
+    if (m_channel.folder().isEmpty() || !m_channel.ensureFolder(error))
+        return false;
+    qCWarning(lcInstance) << "A copy that does not answer holds the lock; this copy serves later starts.";
+    return listen(error);
+}
+
+bool SingleInstance::answers(int timeoutMs) const
+{
+    // Any answer will do: a copy that refuses the question still answers.
+    const InstanceChannel::Outcome outcome = m_channel.hand(QString(), timeoutMs);
+    return outcome == InstanceChannel::Outcome::Taken || outcome == InstanceChannel::Outcome::Refused;
+}
+
 void SingleInstance::watchServer()
 {
     if (!isFirst() || (m_server && m_server->isListening()))
@@ -148,6 +165,12 @@ void SingleInstance::readCommands(QLocalSocket *socket)
         }
         while (line.endsWith('\n') || line.endsWith('\r'))
             line.chop(1);
+        // An empty line only asks whether this copy answers.
+        if (line.trimmed().isEmpty()) {
+            socket->write(kOk + '\n');
+            socket->flush();
+            continue;
+        }
         const QString command = QString::fromUtf8(line);
         const bool taken = m_receiver && m_receiver(command);
         socket->write(taken ? kOk + '\n' : QByteArrayLiteral("REFUSED\n"));

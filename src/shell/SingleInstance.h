@@ -56,6 +56,15 @@ public:
         return m_channel.forward(command, timeoutMs, error);
     }
 
+    // Whether the copy that holds the lock answers within timeoutMs: an
+    // empty line is a question it answers without carrying anything out.
+    bool answers(int timeoutMs = 3000) const;
+    // For a start that goes on although a copy that does not answer holds
+    // the lock: this copy serves the socket in its place, so that later
+    // starts reach the one that answers. False when the socket cannot be
+    // served (*error says why).
+    bool takeOver(QString *error = nullptr);
+
     // Stops serving and lets the lock go.
     void release();
 

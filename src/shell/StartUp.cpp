@@ -9,6 +9,7 @@
 #include "General.h"
 #include "PromptService.h"
 #include "SimpelFunc.h"
+#include "QtTranslations.h"
 #include "SingleInstance.h"
 #include "UserIdentity.h"
 #include "clsSettings.h"
@@ -151,6 +152,8 @@ StepResult MainStartUp::run(StartStep step)
     case StartStep::Language:
         if (const qint32 language = languageOf(userSetting(QStringLiteral("Country"), QStringLiteral("NL"), false)))
             s.glbLanguage = language;
+        // From the first question on, Qt's buttons speak the language.
+        QtTranslations::install(s.glbLanguage);
         return StepResult::go();
     case StartStep::SingleInstance:
         return singleInstance();
@@ -206,6 +209,7 @@ StepResult MainStartUp::run(StartStep step)
     case StartStep::InitLanguage:
         if (const qint32 language = languageOf(userSetting(QStringLiteral("Country"), QStringLiteral("NL"), true)))
             s.glbLanguage = language;
+        QtTranslations::install(s.glbLanguage);
         return StepResult::go();
     case StartStep::Translation:
         s.glbTranslate = std::make_unique<clsTranslate>();
@@ -277,6 +281,38 @@ StepResult MainStartUp::run(StartStep step)
     return StepResult::go();
 }
 
+MainStartUp::NoAnswerText MainStartUp::noAnswerText(qint32 prmLanguage)
+{
+    // Like the warning about a second copy, fixed texts by language: the
+    // translations live in the database, which is not open yet.
+    switch (prmLanguage) {
+    case 2:
+        return {QStringLiteral("Archivon does not respond"),
+                QStringLiteral("Archivon is already running on this computer, but it does not respond.") + kCrLf
+                    + QStringLiteral("Do you want to start Archivon anyway?")};
+    case 3:
+        return {QStringLiteral("Archivon reagiert nicht"),
+                QStringLiteral("Archivon ist auf diesem Computer schon geöffnet, reagiert aber nicht.") + kCrLf
+                    + QStringLiteral("Möchten Sie Archivon trotzdem starten?")};
+    case 4:
+        return {QStringLiteral("Archivon ne répond pas"),
+                QStringLiteral("Archivon est déjà ouvert sur cet ordinateur, mais ne répond pas.") + kCrLf
+                    + QStringLiteral("Voulez-vous quand même démarrer Archivon ?")};
+    default:
+        return {QStringLiteral("Archivon reageert niet"),
+                QStringLiteral("Archivon is al geopend op deze computer, maar reageert niet.") + kCrLf
+                    + QStringLiteral("Wilt u Archivon toch starten?")};
+    }
+}
+
+StepResult MainStartUp::refusedCommand(const QString &prmWhy)
+{
+    PromptService::instance().msgBox(
+        QStringLiteral("Archivon is al geopend, maar heeft de opdracht niet aangenomen.") + kCrLf + prmWhy,
+        int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
+    return StepResult::end(2);
+}
+
 StepResult MainStartUp::singleInstance()
 {
     if (!m_services.instance)
@@ -291,21 +327,32 @@ StepResult MainStartUp::singleInstance()
     case SingleInstance::Claim::Running:
         break;
     }
+    // The running copy works in a folder of its own: a command file named
+    // from this start's folder goes over by its full path, and one that is
+    // not there is said here, whether or not the running copy answers.
+    QString file;
+    const QString command = m_services.commandLine.isEmpty()
+        ? QString()
+        : CommandFile::fncWithFullPath(m_services.commandLine, QDir::currentPath(), &file);
+    if (!file.isEmpty() && !QFileInfo::exists(file))
+        return refusedCommand(QStringLiteral("%1: the command file does not exist.").arg(file));
+    // A copy that holds the lock but does not answer (it hangs, or is
+    // stopped) would swallow every later start: this start says so and
+    // offers to go on in its place.
+    if (!m_services.instance->answers(m_services.answerMs)) {
+        const NoAnswerText words = noAnswerText(m_state.glbLanguage);
+        if (PromptService::instance().msgBox(words.text, int(prompt::YesNo) | int(prompt::Exclamation), words.caption)
+            != prompt::Yes)
+            return StepResult::end(1);
+        if (!m_services.instance->takeOver(&why))
+            qCWarning(lcStartUp).noquote() << "Later starts cannot reach this copy:" << why;
+        return StepResult::go();
+    }
     // A second start with a command hands it over and ends without a word.
     if (!m_services.commandLine.isEmpty()) {
-        // The running copy works in a folder of its own: a command file
-        // named from this start's folder goes over by its full path, and
-        // one that is not there is said here.
-        QString file;
-        const QString command = CommandFile::fncWithFullPath(m_services.commandLine, QDir::currentPath(), &file);
-        if (!file.isEmpty() && !QFileInfo::exists(file))
-            why = QStringLiteral("%1: the command file does not exist.").arg(file);
-        else if (m_services.instance->forward(command, 10000, &why))
+        if (m_services.instance->forward(command, 10000, &why))
             return StepResult::end(0);
-        PromptService::instance().msgBox(
-            QStringLiteral("Archivon is al geopend, maar heeft de opdracht niet aangenomen.") + kCrLf + why,
-            int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
-        return StepResult::end(2);
+        return refusedCommand(why);
     }
     QString caption, text;
     switch (m_state.glbLanguage) {

@@ -118,6 +118,8 @@ public:
         DbLocation::Seams dbSeams;
         // The program's command line: one command string.
         QString commandLine;
+        // How long the running copy has to answer a later start.
+        int answerMs = 3000;
     };
 
     MainStartUp(MainState &state, MainWindowHost &host, Services services);
@@ -137,6 +139,13 @@ public:
     // 1 NL, 2 UK, 3 GE, 4 FR for a Country setting; 0 for anything else.
     static qint32 languageOf(const QString &country);
 
+    struct NoAnswerText {
+        QString caption;
+        QString text;
+    };
+    // The question of a start that finds a copy that does not answer.
+    static NoAnswerText noAnswerText(qint32 prmLanguage);
+
     DbLocation &location() { return m_location; }
     DocumentShare &share() { return m_share; }
     bool newServerDb() const { return m_newServerDb; }
@@ -144,6 +153,9 @@ public:
 
 private:
     StepResult singleInstance();
+    // A second start whose command the running copy did not take says so
+    // (why) and ends with code 2.
+    StepResult refusedCommand(const QString &prmWhy);
     StepResult databases();
     StepResult importOffer();
     StepResult documentShare();

@@ -385,8 +385,10 @@ void tst_CoverSheet::closeWithEmptyKey_data()
     QTest::newRow("new, unfilled: OK deletes it") << "new" << kShown << int(prompt::Ok) << true << true << false;
     QTest::newRow("new, unfilled: Cancel keeps the window") << "new" << kShown << int(prompt::Cancel) << true << false
                                                              << true;
-    QTest::newRow("new, window never shown: closes as it is") << "new" << "" << int(prompt::Ok) << false << true
-                                                               << true;
+    // Closed with the session, or on a road that never showed it: nothing
+    // empty stays behind, and nobody is asked about what nobody saw.
+    QTest::newRow("new, window never shown: goes without a question") << "new" << "" << int(prompt::Ok) << false
+                                                                       << true << false;
     QTest::newRow("new with its key: no question") << "new, saved" << kShown << int(prompt::Ok) << false << true
                                                    << true;
     QTest::newRow("existing without key: closes as it is") << "existing" << kShown << int(prompt::Ok) << false

@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 // Runs against a private Xvfb server: windows made here with xcb must come
 // back with their titles, classes and owners, topmost first.
@@ -17,6 +18,7 @@ private Q_SLOTS:
     void withoutWindowManager();
     void windowManagerOrder();
     void geometry();
+    void windowTree();
     void noDisplay();
 
 private:
@@ -178,10 +180,68 @@ void tst_XcbWindowSystem::geometry()
     QVERIFY(!windows.windowGeometry(window));
 }
 
+void tst_XcbWindowSystem::windowTree()
+{
+    // A window manager's frame holding a program's window, which holds two
+    // children; a dialog owned by the program's window.
+    const auto create = [this](xcb_window_t parent, int x, int y, int w, int h) {
+        const xcb_window_t window = xcb_generate_id(m_c);
+        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, window, parent, int16_t(x), int16_t(y), uint16_t(w),
+                          uint16_t(h), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, m_screen->root_visual, 0, nullptr);
+        xcb_map_window(m_c, window);
+        return window;
+    };
+    const xcb_window_t frame = create(m_screen->root, 50, 50, 300, 220);
+    const xcb_window_t client = create(frame, 0, 20, 300, 200);
+    const uint32_t state[] = {1, 0};
+    setProperty(client, atom("WM_STATE"), atom("WM_STATE"), 32, state, 2);
+    setProperty(client, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, "Kaart", 5);
+    const char wmClass[] = "medi\0Medi";
+    setProperty(client, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, wmClass, sizeof wmClass);
+    const uint32_t pid = 4242;
+    setProperty(client, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, &pid, 1);
+    const xcb_window_t lower = create(client, 10, 10, 100, 50);
+    const xcb_window_t upper = create(client, 10, 100, 100, 50);
+    setProperty(upper, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, "4711", 4);
+    const xcb_window_t dialog = create(m_screen->root, 400, 50, 100, 100);
+    setProperty(dialog, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, &client, 1);
+    sync();
+
+    XcbWindowSystem windows(m_display);
+    using Id = WindowSystem::WindowId;
+    QCOMPARE(windows.childrenOf(client), (QList<Id>{upper, lower}));
+    QCOMPARE(windows.parentOf(upper), Id(client));
+    QCOMPARE(windows.parentOf(client), Id(0));
+    QCOMPARE(windows.parentOf(dialog), Id(client));
+    QCOMPARE(windows.windowText(client), QStringLiteral("Kaart"));
+    QCOMPARE(windows.windowText(upper), QStringLiteral("4711"));
+    QCOMPARE(windows.windowClass(client), QStringLiteral("Medi"));
+    QCOMPARE(windows.windowClass(upper), QString());
+    QCOMPARE(windows.processId(client), qint64(4242));
+    // Over a child, over the program's window, over the frame's caption,
+    // and over the bare desktop.
+    QCOMPARE(windows.windowAt(QPoint(70, 180)), Id(upper));
+    QCOMPARE(windows.windowAt(QPoint(250, 150)), Id(client));
+    QCOMPARE(windows.windowAt(QPoint(100, 60)), Id(client));
+    QCOMPARE(windows.windowAt(QPoint(600, 400)), Id(0));
+    // The pointer where XTest puts it.
+    xcb_test_fake_input(m_c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_screen->root, 123, 45, 0);
+    sync();
+    QCOMPARE(windows.pointerPosition(), std::optional<QPoint>(QPoint(123, 45)));
+
+    for (const xcb_window_t w : {dialog, frame})
+        xcb_destroy_window(m_c, w);
+    sync();
+    QCOMPARE(windows.windowText(client), QString());
+    QVERIFY(windows.childrenOf(client).isEmpty());
+}
+
 void tst_XcbWindowSystem::noDisplay()
 {
     XcbWindowSystem windows(QByteArrayLiteral(":9999"));
     QVERIFY(windows.topLevelWindows().isEmpty());
+    QVERIFY(!windows.pointerPosition());
+    QCOMPARE(windows.windowAt(QPoint(1, 1)), WindowSystem::WindowId(0));
 }
 
 QTEST_APPLESS_MAIN(tst_XcbWindowSystem)

@@ -11,6 +11,8 @@ public:
         qint32 openResult = 0;
         qint32 storeResult = 0;
         bool closesWhileOpening = false;
+        // Hide leaves the window open (the person kept it).
+        bool keepsOpen = false;
         QString description = QStringLiteral("Jansen");
     };
 
@@ -49,6 +51,13 @@ public:
     {
         note(QStringLiteral("Show"));
         return 0;
+    }
+    qint32 Hide() override
+    {
+        note(QStringLiteral("Hide"));
+        if (!m_script.keepsOpen && m_events)
+            m_events->EvUnload(m_index, m_longId); // this object is gone now
+        return m_script.keepsOpen ? -1 : 0;
     }
     qint32 SetFocus() override
     {

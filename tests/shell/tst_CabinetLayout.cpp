@@ -69,6 +69,11 @@ void tst_CabinetLayout::captionUnderItsButton()
              QRect(1000 - 202, 980, 885, 195));
     // A caption narrower than its button is centred too.
     QCOMPARE(CabinetLayout::fncPlaceLabel(QRect(1000, 500, 480, 480), QSize(280, 195)).left(), 1100);
+    // A wide caption under a button at the left edge is not cut off there.
+    QCOMPARE(CabinetLayout::fncPlaceLabel(QRect(250, 150, 480, 480), QSize(1200, 390)), QRect(0, 630, 1200, 390));
+    // The area that shows every caption whole.
+    QCOMPARE(CabinetLayout::fncNeededArea({QRect(0, 630, 1200, 390), QRect(5000, 900, 885, 195)}),
+             QSize(5885 + CabinetLayout::kFitMargin, 1095 + CabinetLayout::kFitMargin));
 }
 
 void tst_CabinetLayout::scrollExtents_data()

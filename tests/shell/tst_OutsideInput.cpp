@@ -55,6 +55,8 @@ public:
         return 0;
     }
     qint32 Show() override { return 0; }
+    // It keeps no events, so it cannot report a closing: it stays open.
+    qint32 Hide() override { return -1; }
     qint32 SetFocus() override { return 0; }
     qint32 fncStoreDocuments(const QStringList &data, const QString &into, bool) override
     {

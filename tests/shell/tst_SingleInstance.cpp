@@ -1,5 +1,6 @@
 #include "CommandFile.h"
 #include "CommandIntake.h"
+#include "CopyOnAThread.h"
 #include "FileHandling.h"
 #include "RecordingHost.h"
 #include "ScriptedPrompts.h"
@@ -64,6 +65,7 @@ private Q_SLOTS:
     void oneCopyHoldsTheLock();
     void secondStartHandsItsCommandOver();
     void noAnswerIsNoSuccess();
+    void aCopyThatHangsBlocksNoStart();
     void commandsOfTheStartUpWaitInOrder();
     void intakeTakesOnlyCommandFiles_data();
     void intakeTakesOnlyCommandFiles();
@@ -160,6 +162,33 @@ void tst_SingleInstance::noAnswerIsNoSuccess()
     client.write("open=/nowhere.edf\n");
     QTRY_VERIFY(client.canReadLine());
     QVERIFY(client.readLine() != QByteArray("OK\n"));
+}
+
+void tst_SingleInstance::aCopyThatHangsBlocksNoStart()
+{
+    const CopyOnAThread hanging(CopyOnAThread::Kind::Hangs);
+    QCOMPARE(hanging.claim(), SingleInstance::Claim::First);
+    // Its lock is taken and its socket there, but nothing answers.
+    SingleInstance next;
+    QCOMPARE(next.claim(), SingleInstance::Claim::Running);
+    QVERIFY(!next.answers(300));
+
+    // A copy that goes on in its place serves the later starts: the real
+    // program, started with a command, hands it to this one.
+    QVERIFY(next.takeOver());
+    QStringList taken;
+    next.setReceiver([&](const QString &command) {
+        taken << command;
+        return true;
+    });
+    QProcess later;
+    QSignalSpy finished(&later, &QProcess::finished);
+    later.start(QStringLiteral(ARCHIVONDESK_PATH), {QStringLiteral("opendossier=Relatie;12")});
+    QVERIFY(later.waitForStarted());
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
+    QCOMPARE(later.exitCode(), 0);
+    QCOMPARE(taken, QStringList{"opendossier=Relatie;12"});
+    QVERIFY(hanging.taken().isEmpty());
 }
 
 void tst_SingleInstance::commandsOfTheStartUpWaitInOrder()

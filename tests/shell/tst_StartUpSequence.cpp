@@ -1,8 +1,10 @@
 #include "RecordingHost.h"
+#include "CopyOnAThread.h"
 #include "ScriptedPrompts.h"
 #include "SingleInstance.h"
 #include "StartUp.h"
 
+#include <QLocalSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -47,6 +49,8 @@ private Q_SLOTS:
     void initAppGoesOnAfterFailures();
     void secondCopyWarning_data();
     void secondCopyWarning();
+    void copyThatDoesNotAnswer_data();
+    void copyThatDoesNotAnswer();
 };
 
 void tst_StartUpSequence::loadOrder_data()
@@ -133,7 +137,7 @@ void tst_StartUpSequence::secondCopyWarning()
     QFETCH(QString, text);
 
     QTemporaryDir folder;
-    SingleInstance running(folder.path());
+    const CopyOnAThread running(CopyOnAThread::Kind::Answers, folder.path());
     QCOMPARE(running.claim(), SingleInstance::Claim::First);
 
     ScriptedPrompts prompts;
@@ -159,5 +163,64 @@ void tst_StartUpSequence::secondCopyWarning()
     QCOMPARE(prompts.shown().first().style, int(prompt::OkOnly) | int(prompt::Exclamation));
 }
 
-QTEST_APPLESS_MAIN(tst_StartUpSequence)
+void tst_StartUpSequence::copyThatDoesNotAnswer_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("caption");
+
+    QTest::newRow("NL, start anyway") << 1 << "" << int(prompt::Yes) << "Archivon reageert niet";
+    QTest::newRow("UK, end") << 2 << "" << int(prompt::No) << "Archivon does not respond";
+    QTest::newRow("GE, with a command, start anyway") << 3 << "opendossier=Relatie;12" << int(prompt::Yes)
+                                                       << "Archivon reagiert nicht";
+    QTest::newRow("FR, with a command, end") << 4 << "opendossier=Relatie;12" << int(prompt::No)
+                                             << "Archivon ne répond pas";
+    QTest::newRow("unknown language asks in Dutch") << 0 << "" << int(prompt::No) << "Archivon reageert niet";
+}
+
+void tst_StartUpSequence::copyThatDoesNotAnswer()
+{
+    QFETCH(int, language);
+    QFETCH(QString, command);
+    QFETCH(int, answer);
+    QFETCH(QString, caption);
+
+    QTemporaryDir folder;
+    const CopyOnAThread hanging(CopyOnAThread::Kind::Hangs, folder.path());
+    QCOMPARE(hanging.claim(), SingleInstance::Claim::First);
+
+    ScriptedPrompts prompts;
+    prompts.answerNext(answer);
+    MainState state;
+    state.glbLanguage = language;
+    RecordingHost host;
+    SingleInstance second(folder.path());
+    MainStartUp::Services services;
+    services.instance = &second;
+    services.commandLine = command;
+    services.answerMs = 300;
+    MainStartUp startUp(state, host, services);
+
+    // Neither a silent end nor a wait without end: the start says so.
+    const StepResult result = startUp.run(StartStep::SingleInstance);
+    QCOMPARE(prompts.shown().size(), 1);
+    QCOMPARE(prompts.shown().first().title, caption);
+    QCOMPARE(prompt::buttonsOf(prompts.shown().first().style), int(prompt::YesNo));
+    QVERIFY(hanging.taken().isEmpty());
+    if (answer == prompt::Yes) {
+        // It goes on in the hanging copy's place, serving later starts.
+        QCOMPARE(int(result.kind), int(StepResult::Go));
+        QLocalSocket later;
+        later.connectToServer(second.socketPath());
+        QVERIFY(later.waitForConnected(2000));
+        later.write("\n");
+        QTRY_VERIFY(later.canReadLine());
+    } else {
+        QCOMPARE(int(result.kind), int(StepResult::End));
+        QCOMPARE(result.exitCode, 1);
+    }
+}
+
+QTEST_GUILESS_MAIN(tst_StartUpSequence)
 #include "tst_StartUpSequence.moc"

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryFile>
 
@@ -218,6 +219,123 @@ Outcome prepare(const Layout &layout, QString *message)
     }
     say(QStringLiteral("A sample office was made in %1, and %2 names it.").arg(layout.databasePath, layout.iniPath));
     return Outcome::Created;
+}
+
+ServerLayout serverLayoutFor(const QString &programPath, const QString &database)
+{
+    const Layout file = layoutFor(programPath);
+    const QString sample = QFileInfo(file.databasePath).absolutePath();
+    return {file.iniPath, sample + QStringLiteral("/odbc.ini"), file.databasePath,
+            sample + QStringLiteral("/Documents-") + database};
+}
+
+bool isDatabaseName(const QString &name)
+{
+    static const QRegularExpression allowed(QStringLiteral("^[A-Za-z0-9_]{1,64}$"));
+    return allowed.match(name).hasMatch();
+}
+
+namespace {
+
+// The INI file names nothing, or only the sample's own file database.
+bool iniIsTheSamples(const ServerLayout &layout)
+{
+    if (!QFileInfo(layout.iniPath).isFile())
+        return true;
+    const PrivateProfile ini(layout.iniPath);
+    const QString named = ini.value(QStringLiteral("settings"), QStringLiteral("archivondb"));
+    if (ini.value(QStringLiteral("settings"), QStringLiteral("numberofDb"), QStringLiteral("0")).toInt() > 0)
+        return false;
+    return named.isEmpty() || QFileInfo(named).absoluteFilePath() == QFileInfo(layout.sampleDatabase).absoluteFilePath();
+}
+
+QString writeServerFiles(const ServerLayout &layout, const MySqlParams &server)
+{
+    QByteArray source = "; The sample office's server database, for the program that make run starts.\n"
+                        "[ArchivonDb]\nDriver=MariaDB\nDatabase="
+                        + server.database.toUtf8() + "\nUser=" + server.user.toUtf8() + "\n";
+    if (server.socket.isEmpty())
+        source += "Server=" + server.host.toUtf8() + "\nPort=" + QByteArray::number(server.port) + "\n";
+    else
+        source += "Socket=" + QFile::encodeName(server.socket) + "\n";
+    // A password is kept nowhere: without one in the source the program
+    // asks for it once a session. An empty one is no secret.
+    if (server.password.isEmpty())
+        source += "Password=\n";
+    QSaveFile odbc(layout.odbcIniPath);
+    if (!odbc.open(QIODevice::WriteOnly | QIODevice::Text))
+        return odbc.errorString();
+    odbc.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    odbc.write(source);
+    if (!odbc.commit())
+        return odbc.errorString();
+
+    QSaveFile ini(layout.iniPath);
+    if (!ini.open(QIODevice::WriteOnly | QIODevice::Text))
+        return ini.errorString();
+    ini.write("; The shared database is the data source ArchivonDb (see the README).\n[settings]\n");
+    return ini.commit() ? QString() : ini.errorString();
+}
+
+} // namespace
+
+Outcome prepareServer(const ServerLayout &layout, const MySqlParams &server, QString *message)
+{
+    auto fail = [message](const QString &text) {
+        if (message)
+            *message = text;
+        return Outcome::Failed;
+    };
+    if (!isDatabaseName(server.database))
+        return fail(QStringLiteral("\"%1\" is no database name here: letters, digits and underscores only.")
+                        .arg(server.database));
+    if (!iniIsTheSamples(layout))
+        return fail(QStringLiteral("%1 names another database; nothing was changed.").arg(layout.iniPath));
+
+    QString why;
+    {
+        MySqlParams bare = server;
+        bare.database.clear();
+        const DbConnection connection = DbConnection::openMySql(bare, &why);
+        if (connection.isNull())
+            return fail(QStringLiteral("The MariaDB server did not open: %1").arg(why));
+        // The name was checked above: it goes into the statement as it is.
+        const DbError made = dbExecute(connection, QStringLiteral("CREATE DATABASE IF NOT EXISTS `%1` CHARACTER SET "
+                                                                  "utf8mb4 COLLATE utf8mb4_general_ci")
+                                                       .arg(server.database));
+        if (made.isError())
+            return fail(QStringLiteral("The database %1 was not made: %2").arg(server.database, made.text()));
+    }
+    const DbConnection connection = DbConnection::openMySql(server, &why);
+    if (connection.isNull())
+        return fail(QStringLiteral("The database %1 did not open: %2").arg(server.database, why));
+    QStringList tables;
+    if (const DbError listed = modDataBase::fncListTables(connection, tables); listed.isError())
+        return fail(listed.text());
+    const bool empty = tables.isEmpty();
+    if (empty) {
+        clsSettings settings;
+        settings.setDbConnection(connection);
+        if (modDataBase::fncCheckDatabase(connection, settings, 1) != 1)
+            return fail(QStringLiteral("The schema of %1 was not made.").arg(server.database));
+        clsUpdateDb update;
+        update.setDbConnection(connection);
+        update.fncUpdateDb();
+        if (update.lastError().isError())
+            return fail(update.lastError().text());
+        if (QString failed = fill(connection, layout.documentPath); !failed.isEmpty())
+            return fail(failed);
+    }
+    if (!QDir().mkpath(layout.documentPath))
+        return fail(QStringLiteral("The folder %1 could not be made.").arg(layout.documentPath));
+    if (QString failed = writeServerFiles(layout, server); !failed.isEmpty())
+        return fail(failed);
+    if (message)
+        *message = empty ? QStringLiteral("A sample office was made in the database %1; %2 names it.")
+                               .arg(server.database, layout.odbcIniPath)
+                         : QStringLiteral("The database %1 holds tables already and was left as it was; %2 names it.")
+                               .arg(server.database, layout.odbcIniPath);
+    return empty ? Outcome::Created : Outcome::Pointed;
 }
 
 } // namespace SampleOffice

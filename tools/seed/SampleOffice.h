@@ -35,4 +35,31 @@ enum class Outcome { Configured, Created, Pointed, Failed };
 // appears under its name only when it is whole. *message says what was done.
 Outcome prepare(const Layout &layout, QString *message);
 
+// The sample office on a MariaDB/MySQL server: the program finds a server
+// database through the data source ArchivonDb, so the INI file next to it
+// names no file database, and the data source is written into a file of
+// its own that the program is given as ODBCINI.
+struct ServerLayout {
+    QString iniPath;        // the INI file next to the program
+    QString odbcIniPath;    // the data sources the program is given
+    QString sampleDatabase; // the sample's own file database, which the INI may name
+    QString documentPath;   // the document folder of the server's sample
+};
+
+// The layout beside a program for a server database of that name:
+// <folder>/<program>.ini, <folder>/sample/odbc.ini and the documents in
+// <folder>/sample/Documents-<name>.
+ServerLayout serverLayoutFor(const QString &programPath, const QString &database);
+
+// A name a database may have here: letters, digits and underscores, at
+// most 64 characters.
+bool isDatabaseName(const QString &name);
+
+// Makes the database on the server when it is missing and fills it as the
+// file sample is filled only when it holds no table; a database that holds
+// tables is left as it is. Then the data source names it and the INI file
+// names no file database. An INI file that names another database than
+// the sample's own is never changed (Failed). *message says what was done.
+Outcome prepareServer(const ServerLayout &layout, const MySqlParams &server, QString *message);
+
 } // namespace SampleOffice

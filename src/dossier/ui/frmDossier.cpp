@@ -430,9 +430,10 @@ qint32 frmDossier::OpenDossier(const QString &prmTabToShow)
     if (placement.given) {
         move(twips::toPixels(placement.left), twips::toPixels(placement.top));
         resize(twips::toPixels(placement.width), twips::toPixels(placement.height));
-        if (placement.windowState == 1)
-            setWindowState(Qt::WindowMinimized);
-        else if (placement.windowState == 2)
+        // A window closed minimized opens in its normal state: on a desktop
+        // without a task bar a minimized window cannot be found, so the
+        // dossier would seem not to open at all.
+        if (placement.windowState == 2)
             setWindowState(Qt::WindowMaximized);
         if (toShow > 0)
             fncSelectTab(toShow);
@@ -700,6 +701,10 @@ void frmDossier::Show()
 
 void frmDossier::SetFocus()
 {
+    // A window the desktop no longer shows comes back, so that bringing an
+    // open dossier forward never ends in nothing to see.
+    if (!isVisible())
+        show();
     raise();
     activateWindow();
 }
@@ -753,6 +758,17 @@ void frmDossier::closeEvent(QCloseEvent *event)
         event->accept();
     else
         event->ignore();
+}
+
+void frmDossier::keyPressEvent(QKeyEvent *event)
+{
+    // Escape closes the window as its close button does; a key that a
+    // control of the window uses never gets here.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void frmDossier::changeEvent(QEvent *event)

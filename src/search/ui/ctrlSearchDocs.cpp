@@ -17,7 +17,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinterInfo>
@@ -83,6 +86,8 @@ ctrlSearchDocs::ctrlSearchDocs(QWidget *parent)
     , m_gridModel(new ResultGridModel(this))
     , m_prgBar(new QProgressBar(this))
 {
+    // The pictures live in this static library's resources.
+    Q_INIT_RESOURCE(search_ui);
     setObjectName(QStringLiteral("ctrlSearchDocs"));
     resize(twipsRect(0, 0, 10470, 5550).size());
     m_hasPrinters = [] { return !QPrinterInfo::availablePrinterNames().isEmpty(); };
@@ -97,70 +102,100 @@ ctrlSearchDocs::ctrlSearchDocs(QWidget *parent)
     m_viewer->hide();
     m_split->setSplitPosition(5200);
 
-    const auto label = [this](const char *name, const char *text, int left, int top) {
+    // The criteria stand in a grid that sizes itself to its texts: the
+    // labels and buttons are as wide as their captions in the user's
+    // language, and the right-hand boxes take the window's width.
+    auto *grid = new QGridLayout(m_frame);
+    const int margin = twips::toPixels(120);
+    grid->setContentsMargins(margin, margin, margin, margin);
+    grid->setHorizontalSpacing(twips::toPixels(90));
+    grid->setVerticalSpacing(twips::toPixels(60));
+    const auto label = [this](const char *name, const char *text) {
         auto *lbl = new QLabel(QString::fromUtf8(text), m_frame);
         lbl->setObjectName(QLatin1String(name));
-        lbl->move(twipsRect(left, top, 0, 0).topLeft());
-        lbl->adjustSize();
+        return lbl;
     };
-    label("lblDate", "Datum vanaf:", 120, 240);
-    label("lblUntill", "tot en met:", 2760, 240);
-    label("lblTab", "Dossiertab:", 5040, 240);
-    label("lblDescription", "Omschrijving:", 120, 600);
-    label("lblType", "Type:", 120, 990);
-
-    for (int i = 0; i < 2; ++i) {
+    // A date: its box and the button of its calendar side by side.
+    const auto dateBox = [this](int i) {
+        auto *pair = new QHBoxLayout;
+        pair->setSpacing(0);
         m_meDate[i] = new QLineEdit(m_frame);
         m_meDate[i]->setObjectName(QStringLiteral("meDate%1").arg(i));
-        m_meDate[i]->setGeometry(twipsRect(i == 0 ? 1320 : 3600, 240, 1095, 285));
+        // Room for dd-mm-yyyy.
+        m_meDate[i]->setMinimumWidth(m_meDate[i]->fontMetrics().horizontalAdvance(QStringLiteral("00-00-00000"))
+                                     + twips::toPixels(120));
         m_cmdDate[i] = new QToolButton(m_frame);
         m_cmdDate[i]->setObjectName(QStringLiteral("cmdDate%1").arg(i));
         m_cmdDate[i]->setArrowType(Qt::DownArrow);
-        m_cmdDate[i]->setGeometry(twipsRect(i == 0 ? 2400 : 4680, 240, 255, 285));
         connect(m_cmdDate[i], &QToolButton::clicked, this, [this, i] { cmdDate_Click(i); });
-    }
+        pair->addWidget(m_meDate[i], 1);
+        pair->addWidget(m_cmdDate[i]);
+        return pair;
+    };
+    // Columns: 0 label, 1 from-date, 2 label, 3 until-date | 4 combo, 5 box.
+    grid->addWidget(label("lblDate", "Datum vanaf:"), 0, 0);
+    grid->addLayout(dateBox(0), 0, 1);
+    grid->addWidget(label("lblUntill", "tot en met:"), 0, 2);
+    grid->addLayout(dateBox(1), 0, 3);
+    grid->addWidget(label("lblTab", "Dossiertab:"), 0, 4);
     m_txtTab->setObjectName(QStringLiteral("txtTab"));
-    m_txtTab->setGeometry(twipsRect(6600, 240, 3255, 285));
+    m_txtTab->setMinimumWidth(twips::toPixels(1500));
+    grid->addWidget(m_txtTab, 0, 5);
+    grid->addWidget(label("lblDescription", "Omschrijving:"), 1, 0);
     m_txtDescription->setObjectName(QStringLiteral("txtDescription"));
-    m_txtDescription->setGeometry(twipsRect(1320, 600, 3615, 285));
+    grid->addWidget(m_txtDescription, 1, 1, 1, 3);
+    grid->addWidget(label("lblType", "Type:"), 2, 0);
     m_cmbType->setObjectName(QStringLiteral("cmbType"));
     m_cmbType->setEditable(true);
     m_cmbType->setInsertPolicy(QComboBox::NoInsert);
-    m_cmbType->setGeometry(twipsRect(1320, 960, 3615, 315));
-    const int dataTops[] = {600, 960, 1320};
+    grid->addWidget(m_cmbType, 2, 1, 1, 3);
     for (int i = 0; i < 3; ++i) {
         m_cmbDossierData[i] = new QComboBox(m_frame);
         m_cmbDossierData[i]->setObjectName(QStringLiteral("cmbDossierData%1").arg(i));
-        m_cmbDossierData[i]->setGeometry(twipsRect(5040, dataTops[i], 1455, 315));
+        m_cmbDossierData[i]->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        grid->addWidget(m_cmbDossierData[i], 1 + i, 4);
         m_txtDossierData[i] = new QLineEdit(m_frame);
         m_txtDossierData[i]->setObjectName(QStringLiteral("txtDossierData%1").arg(i));
-        m_txtDossierData[i]->setGeometry(twipsRect(6600, dataTops[i], 3255, 315));
+        m_txtDossierData[i]->setMinimumWidth(twips::toPixels(1500));
+        grid->addWidget(m_txtDossierData[i], 1 + i, 5);
     }
-    m_cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
-    m_cmdPrint->setIcon(QIcon::fromTheme(QStringLiteral("document-print")));
-    m_cmdPrint->setGeometry(twipsRect(2760, 1320, 495, 495));
-    m_cmdOpenDossier->setObjectName(QStringLiteral("cmdOpenDossier"));
-    m_cmdOpenDossier->setIcon(QIcon::fromTheme(QStringLiteral("folder-open")));
-    m_cmdOpenDossier->setGeometry(twipsRect(3360, 1320, 495, 495));
-    m_cmdMail->setObjectName(QStringLiteral("cmdMail"));
-    m_cmdMail->setIcon(QIcon::fromTheme(QStringLiteral("mail-send")));
-    m_cmdMail->setGeometry(twipsRect(3960, 1320, 495, 495));
-    m_cmdExpand->setObjectName(QStringLiteral("cmdExpand"));
-    m_cmdExpand->setGeometry(twipsRect(4560, 1320, 350, 495));
+    auto *buttons = new QHBoxLayout;
     m_cmdSearch->setObjectName(QStringLiteral("cmdSearch"));
-    m_cmdSearch->setGeometry(twipsRect(120, 1440, 1215, 375));
     m_cmdSearch->setDefault(true);
     m_cmdSearch->setAutoDefault(true);
     m_cmdClearScreen->setObjectName(QStringLiteral("cmdClearScreen"));
-    m_cmdClearScreen->setGeometry(twipsRect(1440, 1440, 1215, 375));
+    buttons->addWidget(m_cmdSearch);
+    buttons->addWidget(m_cmdClearScreen);
+    buttons->addStretch(1);
+    const QSize picture(twips::toPixels(495), twips::toPixels(495));
+    const auto pictureButton = [&](QPushButton *button, const char *name, const char *file) {
+        button->setObjectName(QLatin1String(name));
+        button->setIcon(QIcon(QStringLiteral(":/search/") + QLatin1String(file)));
+        button->setIconSize(picture * 2 / 3);
+        button->setFixedSize(picture);
+        buttons->addWidget(button);
+    };
+    pictureButton(m_cmdPrint, "cmdPrint", "print.png");
+    pictureButton(m_cmdOpenDossier, "cmdOpenDossier", "opendossier.png");
+    pictureButton(m_cmdMail, "cmdMail", "mail.png");
+    m_cmdExpand->setObjectName(QStringLiteral("cmdExpand"));
+    m_cmdExpand->setFixedSize(twips::toPixels(350), picture.height());
+    buttons->addWidget(m_cmdExpand);
+    grid->addLayout(buttons, 3, 0, 1, 4);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    grid->setColumnStretch(5, 2);
 
     m_resultModel->setObjectName(QStringLiteral("lclRecordset"));
     m_resultModel->setSortColumn(ResultShownDate, ResultDate);
     m_gridModel->setSortColumn(GridShownDate, GridDate);
     m_grdResult = makeGrid(m_frame, QStringLiteral("grdResult"), m_resultModel);
-    m_grdResult->setGeometry(twipsRect(120, 1920, 4935, 2655));
     m_grid = makeGrid(m_frame, QStringLiteral("Grid"), m_gridModel);
-    m_grid->setGeometry(m_grdResult->geometry());
+    // The two grids lie over each other below the criteria; the search
+    // mode shows one.
+    grid->addWidget(m_grdResult, 4, 0, 1, 6);
+    grid->addWidget(m_grid, 4, 0, 1, 6);
+    grid->setRowStretch(4, 1);
     m_grid->hide();
 
     m_prgBar->setObjectName(QStringLiteral("prgBar"));
@@ -188,6 +223,18 @@ ctrlSearchDocs::ctrlSearchDocs(QWidget *parent)
     connect(m_grid, &QTableView::doubleClicked, this, [this](const QModelIndex &index) { fncShowDocument(index.row()); });
     connect(m_grdResult, &QTableView::doubleClicked, this,
             [this](const QModelIndex &index) { fncShowDocument(index.row()); });
+    // While a document is shown, the viewer shows the document of the row
+    // the user moves to, by a click or by the keys.
+    for (QTableView *view : {m_grid, m_grdResult}) {
+        const auto follow = [this, view](const QModelIndex &current) {
+            const auto *model = static_cast<const ResultGridModel *>(view->model());
+            if (current.isValid() && view->isVisible() && m_split->SecondPanel() == m_viewer
+                && model->key(current.row()) != m_previewKey)
+                fncShowDocument(current.row());
+        };
+        connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this, follow);
+        connect(view, &QTableView::clicked, this, follow);
+    }
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &ctrlSearchDocs::fncSortGridColumn);
     connect(m_grdResult->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &ctrlSearchDocs::fncSortResultColumn);
@@ -259,8 +306,11 @@ void ctrlSearchDocs::fncInitGrids()
     m_gridModel->setHeaders(grid);
     m_gridModel->clearRows();
     for (int column = 0; column < GridColumns; ++column) {
-        const int width = column < GridFirstValue ? kGridWidths[column] : 600;
-        m_grid->setColumnWidth(column, twips::toPixels(width));
+        const int width = twips::toPixels(column < GridFirstValue ? kGridWidths[column] : 600);
+        // A column with a header is never narrower than its header's text,
+        // in whatever language that is.
+        const bool headed = !grid.value(column).isEmpty();
+        m_grid->setColumnWidth(column, headed ? qMax(width, m_grid->horizontalHeader()->sectionSizeHint(column)) : width);
     }
     m_grid->setColumnHidden(GridDate, true);
 
@@ -488,8 +538,11 @@ qint32 ctrlSearchDocs::fncShowDocument(int prmRow)
     const QString type = model->cell(prmRow, m_searchDossiers ? int(GridType) : int(ResultType)).toString();
     const QString description =
         model->cell(prmRow, m_searchDossiers ? int(GridDescription) : int(ResultDescription)).toString();
-    if (m_viewer->ShowItem(file, type, description) && m_viewer->pageCount() > 0)
+    m_previewKey.clear();
+    if (m_viewer->ShowItem(file, type, description) && m_viewer->pageCount() > 0) {
         m_split->setSecondPanel(m_viewer);
+        m_previewKey = model->key(prmRow);
+    }
     return 0;
 }
 
@@ -615,20 +668,18 @@ void ctrlSearchDocs::layoutGrids()
     const QWidget *host = window();
     if (host && host->isMinimized())
         return;
-    const QRect design = twipsRect(120, 1920, 0, 0);
-    const int width = m_frame->width() - 2 * design.left();
-    const int height = m_frame->height() - design.top() - twips::toPixels(100);
-    QRect area = m_grdResult->geometry();
-    area.moveTopLeft(design.topLeft());
-    if (width > 0)
-        area.setWidth(width);
-    if (height > 0)
-        area.setHeight(height);
-    m_grdResult->setGeometry(area);
+    // The frame's layout places the grids; their columns follow the width.
+    const int width = m_grdResult->width();
+    if (width <= 0)
+        return;
     const int columns = ResultDescription;
     for (int i = 0; i < 4; ++i)
-        m_grdResult->setColumnWidth(columns + i, int(area.width() * kResultShares[i]));
-    m_grid->setGeometry(area);
+        m_grdResult->setColumnWidth(columns + i, int(width * kResultShares[i]));
+}
+
+QSize ctrlSearchDocs::minimumSizeHint() const
+{
+    return m_frame->minimumSizeHint();
 }
 
 void ctrlSearchDocs::resizeEvent(QResizeEvent *event)

@@ -96,6 +96,8 @@ public:
     QTableView *grdResult() const { return m_grdResult; }
     ctlViewer *Viewer() const { return m_viewer; }
     ctlSplitPanel *SplitPanel() const { return m_split; }
+    // Room for the criteria with their texts in the user's language.
+    QSize minimumSizeHint() const override;
 
 Q_SIGNALS:
     void OpenDossier(const QString &prmKey, const QString &prmType, const QString &prmTabName);
@@ -127,6 +129,8 @@ private:
 
     ctlSplitPanel *m_split;
     QFrame *m_frame;
+    // The row key of the document the viewer shows; empty for none.
+    QString m_previewKey;
     ctlViewer *m_viewer;
     std::array<QLineEdit *, 2> m_meDate;
     std::array<QToolButton *, 2> m_cmdDate;

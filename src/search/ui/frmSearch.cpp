@@ -129,6 +129,8 @@ frmSearch::frmSearch(QWidget *parent)
     connect(m_model, &DossierSearchModel::counted, this, &frmSearch::showStatus);
 
     m_client->installEventFilter(this);
+    // Whoever gives the window the focus gives it to the first box.
+    setFocusProxy(txtText(1));
     resize(twips::toPixels(kFormWidth), twips::toPixels(kFormHeight));
 }
 
@@ -167,10 +169,18 @@ void frmSearch::setDossierType(const QString &prmType)
     const int left = stored(QStringLiteral("Left"), kDefaultLeft);
     const int height = stored(QStringLiteral("Height"), kDefaultHeight);
     const int width = stored(QStringLiteral("Width"), kDefaultWidth);
-    // The stored rectangle is the window's outer one.
-    const QSize decoration = frameGeometry().size() - size();
-    move(twips::toPixels(left), twips::toPixels(top));
-    resize(twips::toPixels(width) - decoration.width(), twips::toPixels(height) - decoration.height());
+    // The stored rectangle is the window's outer one; the window's own is
+    // inside the frame, as it was the last time the window was seen (a
+    // window that opens and closes must not creep or grow).
+    const QRect outer(twips::toPixels(left), twips::toPixels(top), twips::toPixels(width), twips::toPixels(height));
+    if (m_frameMargins.isNull()) {
+        // Never seen yet: the window system puts the frame where the window
+        // is moved to.
+        move(outer.topLeft());
+        resize(outer.size());
+    } else {
+        setGeometry(outer - m_frameMargins);
+    }
     modScreenFunc::fncKeepFormOnScreen(this);
 }
 
@@ -264,11 +274,11 @@ void frmSearch::PaintForm()
     m_sortColumn = 0;
     m_sortDescending = false;
 
-    if (m_searchFields > 0) {
-        const int width = m_grid->width() / m_searchFields;
-        for (int k = 1; k <= m_searchFields; ++k)
-            m_grid->setColumnWidth(k, width);
-    }
+    // The grid has its size only once the window shows: until then the
+    // widths wait.
+    m_fitPending = true;
+    if (isVisible())
+        fitColumns();
 
     m_lblStatusBar->clear();
     const bool showAll = setting(QStringLiteral("DefaultShowAll"), QStringLiteral("0")) == QLatin1String("1");
@@ -277,6 +287,16 @@ void frmSearch::PaintForm()
         fncRunSearch();
     m_mnuLeaveCabOpen->setChecked(setting(QStringLiteral("LeaveCabOpen"), QStringLiteral("0")) == QLatin1String("1"));
     m_painting = false;
+}
+
+void frmSearch::fitColumns()
+{
+    m_fitPending = false;
+    if (m_searchFields <= 0)
+        return;
+    const int width = m_grid->viewport()->width() / m_searchFields;
+    for (int k = 1; k <= m_searchFields; ++k)
+        m_grid->setColumnWidth(k, width);
 }
 
 void frmSearch::addSearchBox()
@@ -490,6 +510,9 @@ qint32 frmSearch::fncStartSearch()
         show();
         raise();
         activateWindow();
+        // The window shows because the key found no dossier: it says so.
+        if (m_model->isBound() && m_model->rowCount() == 0)
+            m_lblStatusBar->setText(text(QStringLiteral("$%$ dossiers gevonden"), {QStringLiteral("0")}));
     }
     return 0;
 }
@@ -557,8 +580,14 @@ void frmSearch::mnuLeaveCabOpen_Click()
 void frmSearch::Unload()
 {
     m_translated = false;
-    if (!m_dossierType.isEmpty()) {
+    if (isVisible()) {
         const QRect frame = frameGeometry();
+        const QRect inner = geometry();
+        m_frameMargins = QMargins(inner.left() - frame.left(), inner.top() - frame.top(),
+                                  frame.right() - inner.right(), frame.bottom() - inner.bottom());
+    }
+    if (!m_dossierType.isEmpty()) {
+        const QRect frame = geometry() + m_frameMargins;
         const QList<QPair<QString, int>> placement{{QStringLiteral("Top"), frame.y()},
                                                     {QStringLiteral("Left"), frame.x()},
                                                     {QStringLiteral("Height"), frame.height()},
@@ -591,9 +620,33 @@ void frmSearch::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     layoutForm();
+    // The layout has given the grid its size only now.
+    if (m_fitPending)
+        QTimer::singleShot(0, this, [this] {
+            if (m_fitPending)
+                fitColumns();
+        });
     // The quick-open bar shows the window with a pending search.
     if (!m_searchString.trimmed().isEmpty())
         QTimer::singleShot(0, this, [this] { fncStartSearch(); });
+}
+
+void frmSearch::showForSearch()
+{
+    const bool shown = isVisible();
+    show();
+    raise();
+    activateWindow();
+    if (txtText(1))
+        txtText(1)->setFocus();
+    // A window that shows already gets no show event: its pending search
+    // runs here, once the painting is done.
+    if (shown) {
+        if (m_fitPending)
+            fitColumns();
+        if (!m_searchString.trimmed().isEmpty())
+            QTimer::singleShot(0, this, [this] { fncStartSearch(); });
+    }
 }
 
 void frmSearch::keyPressEvent(QKeyEvent *event)

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QMargins>
 #include <QString>
 #include <QWidget>
 
@@ -82,6 +83,10 @@ public:
     qint32 fncStartSearch();
     // Searches with the boxes as they are; "".
     QString fncLoadData();
+    // Shows the window for a cabinet with the first search box ready for
+    // typing; a pending search string (the quick-open bar's key) runs now,
+    // also when the window was showing already.
+    void showForSearch();
 
     // Places search box k (making it when needed) and moves the grid
     // below it.
@@ -124,6 +129,8 @@ protected:
 private:
     void translateCaptions();
     void layoutForm();
+    // Every visible column gets an equal share of the grid as it is shown.
+    void fitColumns();
     void placeGrid();
     void addSearchBox();
     void removeSurplusBoxes(int keep);
@@ -158,6 +165,11 @@ private:
     bool m_translated = false;
     // PaintForm has built the base statement since the window was loaded.
     bool m_painted = false;
+    // The column widths wait for the window's size as shown.
+    bool m_fitPending = false;
+    // The window system's frame around the window, as last seen; the stored
+    // placement is the outer rectangle.
+    QMargins m_frameMargins;
     // The number of search fields of the current type.
     int m_searchFields = 0;
 

@@ -22,6 +22,9 @@ frmSearchFiles::frmSearchFiles(QWidget *parent)
         move(screen->availableGeometry().center() - rect().center());
     m_control->setObjectName(QStringLiteral("ctrlSearchDocs1"));
     m_control->move(0, 0);
+    // Never smaller than the control needs for its texts.
+    setMinimumSize(m_control->minimumSizeHint());
+    resize(size().expandedTo(minimumSize()));
     connect(m_control, &ctrlSearchDocs::OpenDossier, this, &frmSearchFiles::OpenDossier);
 }
 
@@ -36,6 +39,9 @@ void frmSearchFiles::setTranslate(clsTranslate *prmTranslate)
     m_control->setTranslate(prmTranslate);
     if (m_translate)
         translateCaption();
+    // Translated texts may need more room than the Dutch ones.
+    setMinimumSize(m_control->minimumSizeHint());
+    resize(size().expandedTo(minimumSize()));
 }
 
 void frmSearchFiles::setDbConnection(const DbConnection &prmDbConnection)

@@ -1,7 +1,9 @@
 #include "frmFileSettings.h"
 
+#include "ApplicationLinksPage.h"
 #include "DossierUiHelpers.h"
 #include "PromptService.h"
+#include "SettingsWidgets.h"
 #include "Twips.h"
 #include "clsTranslate.h"
 #include "frmNewDescToCheck.h"
@@ -100,17 +102,6 @@ void showLines(QListWidget *list, const QStringList &lines, int selected)
         list->clearSelection();
 }
 
-void showEntries(QComboBox *box, const QStringList &entries, int selected)
-{
-    QStringList shown;
-    for (int i = 0; i < box->count(); ++i)
-        shown << box->itemText(i);
-    if (shown != entries) {
-        box->clear();
-        box->addItems(entries);
-    }
-    box->setCurrentIndex(selected);
-}
 
 } // namespace
 
@@ -159,7 +150,8 @@ void frmFileSettings::build()
     outer->addWidget(m_SSTabMain);
     m_SSTabMain->addTab(buildTypesPage(), QString::fromUtf8(kMainPages[0]));
     m_SSTabMain->addTab(buildLaterPage("lblOptionsLater"), QString::fromUtf8(kMainPages[1]));
-    m_SSTabMain->addTab(buildLaterPage("lblLinksLater"), QString::fromUtf8(kMainPages[2]));
+    m_linksPage = new ApplicationLinksPage(m_logic);
+    m_SSTabMain->addTab(m_linksPage, QString::fromUtf8(kMainPages[2]));
     m_SSTabMain->addTab(buildLaterPage("lblBacklogLater"), QString::fromUtf8(kMainPages[3]));
     m_SSTabMain->addTab(buildLaterPage("lblMaintenanceLater"), QString::fromUtf8(kMainPages[4]));
 
@@ -469,6 +461,8 @@ void frmFileSettings::connectControls()
 void frmFileSettings::setDbConnection(const DbConnection &prmDbConnection)
 {
     m_logic.setDbConnection(prmDbConnection);
+    if (!prmDbConnection.isNull())
+        m_linksPage->fncSetupScreenGrid();
 }
 
 void frmFileSettings::setTranslate(clsTranslate *New_Translate)
@@ -477,6 +471,7 @@ void frmFileSettings::setTranslate(clsTranslate *New_Translate)
     m_logic.setTranslate(New_Translate);
     m_torSetting1->setTranslate(New_Translate);
     m_torSettingToCopy->setTranslate(New_Translate);
+    m_linksPage->fncSetupScreenGrid();
     if (New_Translate) {
         setWindowTitle(New_Translate->GetText(QStringLiteral("Instellingen Archivon")));
         // Each page is made current and then captioned; making it current
@@ -573,8 +568,8 @@ void frmFileSettings::renderTypes()
     const QSignalBlocker types(m_cmbType);
     const QSignalBlocker colors(m_cmbCabinetColor);
     const QSignalBlocker memo(m_chkUseMemo);
-    showEntries(m_cmbType, m_logic.typeEntryTexts(), m_logic.selectedTypeEntry());
-    showEntries(m_cmbCabinetColor, m_logic.colorCaptions(), m_logic.selectedColor() - 1);
+    settingsui::showEntries(m_cmbType, m_logic.typeEntryTexts(), m_logic.selectedTypeEntry());
+    settingsui::showEntries(m_cmbCabinetColor, m_logic.colorCaptions(), m_logic.selectedColor() - 1);
     m_chkUseMemo->setChecked(m_logic.useMemoShown());
 }
 
@@ -595,7 +590,7 @@ void frmFileSettings::renderTabs()
 {
     const QSignalBlocker tabs(m_cmbTabs);
     const QSignalBlocker autoCreate(m_chkAutoCreate);
-    showEntries(m_cmbTabs, m_logic.tabEntryTexts(), m_logic.selectedTabEntry());
+    settingsui::showEntries(m_cmbTabs, m_logic.tabEntryTexts(), m_logic.selectedTabEntry());
     m_chkAutoCreate->setChecked(m_logic.tabShown() && m_logic.autoCreateShown());
 }
 

@@ -16,6 +16,7 @@ class QMenu;
 class QPushButton;
 class QTabBar;
 class QTabWidget;
+class ApplicationLinksPage;
 class clsTranslate;
 class torSetting;
 
@@ -58,6 +59,8 @@ public:
     bool AllowUpdate() const { return m_logic.AllowUpdate(); }
 
     FileSettings &Logic() { return m_logic; }
+    // The page "Applicaties koppelen".
+    ApplicationLinksPage *linksPage() const { return m_linksPage; }
 
     // The context menus, as they open over their lists.
     QMenu *mnuFields() const { return m_mnuFields; }
@@ -140,4 +143,6 @@ private:
     QMenu *m_mnuIndex = nullptr;
     QMenu *m_mnuCheckListFields = nullptr;
     QMenu *m_mnuCheckListDescriptions = nullptr;
+
+    ApplicationLinksPage *m_linksPage = nullptr;
 };

@@ -1,10 +1,25 @@
 #include "FileSettingsAdapter.h"
 
+#include "ApplicationLinksPage.h"
+#include "OpenFromWindow.h"
+#include "WindowLinkAdapter.h"
 #include "frmFileSettings.h"
+#include "frmSplitWindowText.h"
 
-FileSettingsAdapter::FileSettingsAdapter() : m_form(std::make_unique<frmFileSettings>()) { }
+FileSettingsAdapter::FileSettingsAdapter() : FileSettingsAdapter(std::make_unique<frmFileSettings>()) { }
 
-FileSettingsAdapter::FileSettingsAdapter(std::unique_ptr<frmFileSettings> form) : m_form(std::move(form)) { }
+FileSettingsAdapter::FileSettingsAdapter(std::unique_ptr<frmFileSettings> form) : m_form(std::move(form))
+{
+    // The application-link page records screens with the window link's
+    // icon and asks for the words of an element with its word choice.
+    frmFileSettings *settings = m_form.get();
+    ApplicationLinks &links = settings->linksPage()->Logic();
+    links.setRecorderFactory([] { return std::make_unique<ScreenRecorderAdapter>(); });
+    links.setCanRecord([settings] {
+        return OpenFromWindow::fncCanWork(settings->Logic().prompts(), settings->Translate());
+    });
+    settings->linksPage()->setWordChoice(&frmSplitWindowText::fncAsk);
+}
 
 FileSettingsAdapter::~FileSettingsAdapter() = default;
 

@@ -72,10 +72,14 @@ public:
     void setSearchString(const QString &prmSearchString) override { m_form->setSearchString(prmSearchString); }
     void showWindow() override
     {
-        m_form->show();
-        m_form->raise();
-        m_form->activateWindow();
-        m_form->setFocus();
+        if constexpr (requires { m_form->showForSearch(); }) {
+            m_form->showForSearch();
+        } else {
+            m_form->show();
+            m_form->raise();
+            m_form->activateWindow();
+            m_form->setFocus();
+        }
     }
     void hideWindow() override { m_form->hide(); }
     qint32 fncStartSearch() override { return m_form->fncStartSearch(); }

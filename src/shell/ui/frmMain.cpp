@@ -8,6 +8,7 @@
 #include "General.h"
 #include "General_display.h"
 #include "ModUserAuth.h"
+#include "OpenFromWindow.h"
 #include "PromptService.h"
 #include "Twips.h"
 #include "clsTranslate.h"
@@ -30,6 +31,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QDrag>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QMenu>
@@ -549,14 +551,14 @@ void frmMain::fncStartOpenFromWindow()
     }
     const WindowLinkStart link =
         WindowLinkStart::fncRead(m_state.glbConnection, userSetting(QStringLiteral("OpenViaWindow"), QStringLiteral("0")));
-    if (!link.start)
+    if (!link.start || !m_options.windows.openFromWindow)
         return;
-    std::unique_ptr<WindowLinkWindow> window =
-        m_options.windows.openFromWindow ? m_options.windows.openFromWindow() : nullptr;
-    if (!window) {
-        fncNotBuiltYet(m_state.glbTranslate.get(), QStringLiteral("De koppeling met vensters"));
+    // Where other programs' windows cannot be seen the link stays off.
+    if (!OpenFromWindow::fncCanWork(PromptService::instance(), m_state.glbTranslate.get()))
         return;
-    }
+    std::unique_ptr<WindowLinkWindow> window = m_options.windows.openFromWindow();
+    if (!window)
+        return;
     window->setGlbRegAppl(kApplication);
     window->setGlbRegSection(kSection);
     window->setGlbDbConnection(m_state.glbConnection);
@@ -566,13 +568,13 @@ void frmMain::fncStartOpenFromWindow()
     window->setOpenDossier([this](const QString &prmType, const QString &prmSearchFor) {
         m_hub.glbOpenFromWindow_OpenDossier(prmType, prmSearchFor);
     });
-    window->ClearTypes();
-    window->RedimTypes(glbNumberOfTypes());
-    // Only the types the user may open: the link opens their search.
+    // Only the types the user may open: the link opens their search. The
+    // list is made as long as the types handed to it, which it keeps.
     const QList<DossierTypeEntry> types = m_cabinets.fncOpenableTypes();
+    window->ClearTypes();
+    window->RedimTypes(qint32(types.size()));
     for (const DossierTypeEntry &entry : types)
         window->AddTypes(entry.DossierType, entry.DossierDescription, entry.TypeId);
-    window->RedimTypes(qint32(types.size()));
     window->showWindow();
     m_windows.glbOpenFromWindow = std::move(window);
 }
@@ -709,6 +711,9 @@ qint32 frmMain::SetButtons()
     m_imgButton.last()->setVisible(showPostboxes);
     m_lblType.last()->setVisible(showPostboxes);
 
+    // Wide enough for its caption first, so that the default column of
+    // cabinets stands along the edge the window will have.
+    fncFitToCabinets(false);
     bool defaultUsed = false;
     const qint32 scaleWidth = twips::fromPixels(width());
     for (qint32 index = 0; index <= postboxes; ++index) {
@@ -726,10 +731,41 @@ qint32 frmMain::SetButtons()
     }
     if (defaultUsed)
         mnuSaveScreen_Click();
+    fncFitToCabinets(true);
     // The scroll area takes in the buttons as they are now, so that a
     // cabinet added since the last layout is not cut off until a resize.
     Form_Resize();
     return 0;
+}
+
+void frmMain::fncFitToCabinets(bool prmCaptionsToo)
+{
+    if (isMaximized() || isMinimized() || isFullScreen())
+        return;
+    // The window system's title bar: the caption in a bold face, its icon
+    // and its three buttons.
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    const QFontMetrics title(titleFont);
+    const int neededWidth = title.horizontalAdvance(windowTitle()) + 8 * title.height();
+    QSize needed(neededWidth, 0);
+    if (prmCaptionsToo) {
+        QList<QRect> captions;
+        for (const QLabel *caption : std::as_const(m_lblType)) {
+            if (caption && caption->isVisibleTo(m_frmScroll))
+                captions.append(toTwips(caption->geometry()));
+        }
+        const QSize area = CabinetLayout::fncNeededArea(captions);
+        // Around the cabinet area: the menu bar, the status bar and the
+        // window's own frame.
+        const int extraHeight = menuBar()->sizeHint().height() + statusBar()->sizeHint().height();
+        needed = needed.expandedTo(QSize(twips::toPixels(area.width()), twips::toPixels(area.height()) + extraHeight));
+    }
+    const QSize grown = size().expandedTo(needed);
+    if (grown == size())
+        return;
+    resize(grown);
+    modScreenFunc::fncKeepFormOnScreen(this);
 }
 
 void frmMain::fncPlaceLabel(CabinetButton *prmImage)
@@ -943,6 +979,13 @@ void frmMain::endCleanly()
     m_instance.release();
 }
 
+bool frmMain::fncEndSession()
+{
+    if (!m_hub.fncCloseAll())
+        return false;
+    return close();
+}
+
 void frmMain::closeEvent(QCloseEvent *event)
 {
     if (!Form_Unload()) {
@@ -992,6 +1035,14 @@ void frmMain::createSpeedOpen(qint32 top, qint32 left)
 
 void frmMain::glbSpeedOpen_Search(const QString &prmId, const QString &prmTypeId)
 {
+    // A type that is no cabinet (none chosen, or none the user may open)
+    // has no search window to open.
+    if (!m_cabinets.fncFindType(prmTypeId)) {
+        PromptService::instance().msgBox(tr(QStringLiteral("Kies het gewenste type")),
+                                         int(prompt::OkOnly) | int(prompt::Exclamation),
+                                         PromptService::applicationTitle());
+        return;
+    }
     fncOpenTypeSearch(prmTypeId, prmId, true);
 }
 

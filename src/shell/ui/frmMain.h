@@ -69,6 +69,10 @@ public:
     void Form_Terminate();
     // Ends a start-up that did not finish, releasing what it made.
     void endCleanly();
+    // The session ends (or the program is asked to stop): every dossier
+    // window closes through its own closing, then the window unloads as
+    // "Afsluiten" does. False when something stayed open.
+    bool fncEndSession();
 
     qint32 fncInitApp() { return m_startUp.fncInitApp(); }
     qint32 fncSetLanguage(qint32 prmLanguage) { return m_startUp.fncSetLanguage(prmLanguage); }
@@ -181,6 +185,10 @@ private:
     QString userSetting(const QString &key, const QString &defaultValue) const;
     bool saveUserSetting(const QString &key, const QString &value) const;
     void normalMode();
+    // Grows the window (never shrinks it) so that its caption and every
+    // visible cabinet with its caption show; prmCaptions only: the width
+    // the window's caption needs.
+    void fncFitToCabinets(bool prmCaptionsToo);
     QColor captionColor() const;
     void clearButtons();
     CabinetButton *loadButton(qint32 index, const QPixmap &picture, const QString &tooltip, const QString &caption);

@@ -93,11 +93,11 @@ qint32 frmSysTrayOpen::fncFillCombo()
 
 void frmSysTrayOpen::cmdOK_Click()
 {
-    // Without a chosen type there is nothing to search in.
+    // Without a chosen type the type key is empty: the main window says
+    // why nothing opens.
     const qint32 item = m_cmbTypes->currentData().toInt();
-    if (item < 1 || item > m_entries.size() || m_entries.at(item - 1).typeId.isEmpty())
-        return;
-    Q_EMIT Search(m_entDossier->text(), m_entries.at(item - 1).typeId);
+    const QString typeId = item >= 1 && item <= m_entries.size() ? m_entries.at(item - 1).typeId : QString();
+    Q_EMIT Search(m_entDossier->text(), typeId);
 }
 
 void frmSysTrayOpen::picIco_DblClick()

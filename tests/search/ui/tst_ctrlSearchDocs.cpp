@@ -6,6 +6,7 @@
 #include "PrintDlg.h"
 #include "ResultGridModel.h"
 #include "ScriptedPrompts.h"
+#include "clsTranslate.h"
 #include "SearchOffice.h"
 #include "ctlSplitPanel.h"
 #include "ctlViewer.h"
@@ -15,6 +16,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
@@ -34,6 +36,9 @@ private Q_SLOTS:
     void searchShowsOrSaysWhy();
     void openDossiersOncePerDossier();
     void showDocument();
+    void previewFollowsTheCurrentRow();
+    void laidOutForItsTexts_data();
+    void laidOutForItsTexts();
     void mailSelected();
     void printSelected();
     void datePopup_data();
@@ -78,6 +83,15 @@ void tst_ctrlSearchDocs::initTestCase()
         }
     };
     stored(topA, QStringLiteral("tif"), QStringLiteral("Brief"), true);
+    // A day later, out of the day the other tests search.
+    {
+        const qint32 docId = chain.addDocument(QStringLiteral("tif"), 20050306, QStringLiteral("Factuur"));
+        chain.file(topB, docId, QStringLiteral("Factuur"));
+        QVERIFY(DocumentFixtures::writeTiff(ArchivonDocs::fncBuildDocumentFileName(
+                                                docId, QStringLiteral("tif"), QStringLiteral("20050306"), connection,
+                                                m_office.store.path()),
+                                            2));
+    }
     stored(topB, QStringLiteral("pdf"), QStringLiteral("Offerte"), false);
     stored(topA, QStringLiteral("txt"), QStringLiteral("Contract"), true);
     stored(topB, QStringLiteral("txt"), QStringLiteral("Notitie"), true);
@@ -203,6 +217,97 @@ void tst_ctrlSearchDocs::showDocument()
     control.findChild<QPushButton *>(QStringLiteral("cmdSearch"))->click();
     QCOMPARE(control.Viewer()->pageCount(), 0);
     QCOMPARE(control.SplitPanel()->SecondPanel(), nullptr);
+}
+
+void tst_ctrlSearchDocs::previewFollowsTheCurrentRow()
+{
+    ScriptedPrompts prompts;
+    frmSearchFiles window;
+    ctrlSearchDocs &control = *window.ctrlSearchDocs1();
+    window.setDbConnection(m_office.db->connection());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    control.findChild<QLineEdit *>(QStringLiteral("meDate0"))->setText(QStringLiteral("05-03-2005"));
+    control.findChild<QLineEdit *>(QStringLiteral("meDate1"))->setText(QStringLiteral("06-03-2005"));
+    control.findChild<QPushButton *>(QStringLiteral("cmdSearch"))->click();
+    QTableView *grid = control.Grid();
+    const auto click = [&](int row) {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(grid->model()->index(row, ctrlSearchDocs::GridDescription)).center());
+    };
+    // Without a document shown, a click on a row shows none.
+    click(rowOf(control, QStringLiteral("Factuur")));
+    QCOMPARE(control.SplitPanel()->SecondPanel(), nullptr);
+
+    const int brief = rowOf(control, QStringLiteral("Brief"));
+    Q_EMIT grid->doubleClicked(grid->model()->index(brief, ctrlSearchDocs::GridDescription));
+    QCOMPARE(control.SplitPanel()->SecondPanel(), control.Viewer());
+    QCOMPARE(control.Viewer()->pageCount(), 3);
+    // A single click on another row shows that row's document, and so does
+    // a move with the keys.
+    click(rowOf(control, QStringLiteral("Factuur")));
+    QCOMPARE(control.Viewer()->pageCount(), 2);
+    grid->setCurrentIndex(grid->model()->index(brief, ctrlSearchDocs::GridDescription));
+    QCOMPARE(control.Viewer()->pageCount(), 3);
+}
+
+void tst_ctrlSearchDocs::laidOutForItsTexts_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::newRow("Dutch") << 1;
+    QTest::newRow("English") << 2;
+    QTest::newRow("German") << 3;
+    QTest::newRow("French") << 4;
+}
+
+void tst_ctrlSearchDocs::laidOutForItsTexts()
+{
+    QFETCH(int, language);
+    clsTranslate translate;
+    translate.setDbConnection(m_office.db->connection());
+    translate.setLanguage(language);
+    QCOMPARE(translate.Load(), 0);
+    frmSearchFiles window;
+    window.setTranslate(&translate);
+    window.setDbConnection(m_office.db->connection());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    ctrlSearchDocs &control = *window.ctrlSearchDocs1();
+    QWidget *frame = control.findChild<QWidget *>(QStringLiteral("frmMain"));
+    QVERIFY(frame);
+    // Every label and button shows its text whole...
+    for (const QLabel *label : frame->findChildren<QLabel *>()) {
+        if (label->isVisible())
+            QVERIFY2(label->width() >= label->fontMetrics().horizontalAdvance(label->text()), qPrintable(label->text()));
+    }
+    for (const QPushButton *button : frame->findChildren<QPushButton *>()) {
+        if (!button->text().isEmpty())
+            QVERIFY2(button->width() >= button->fontMetrics().horizontalAdvance(button->text()),
+                     qPrintable(button->text()));
+    }
+    // ...no control covers another...
+    QList<const QWidget *> controls;
+    for (const QWidget *child : frame->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (child->isVisible() && !qobject_cast<const QTableView *>(child))
+            controls << child;
+    }
+    for (int i = 0; i < controls.size(); ++i) {
+        for (int j = i + 1; j < controls.size(); ++j)
+            QVERIFY2(!controls.at(i)->geometry().intersects(controls.at(j)->geometry()),
+                     qPrintable(controls.at(i)->objectName() + QLatin1Char('/') + controls.at(j)->objectName()));
+    }
+    // ...the boxes on the right stand inside the window...
+    for (const QString &name : {"txtTab", "txtDossierData0", "txtDossierData1", "txtDossierData2"}) {
+        const QWidget *box = frame->findChild<QWidget *>(name);
+        QVERIFY(box);
+        QVERIFY2(window.rect().contains(QRect(box->mapTo(&window, QPoint(0, 0)), box->size())), qPrintable(name));
+    }
+    // ...and the picture buttons have their pictures, theme or no theme.
+    for (const QString &name : {"cmdPrint", "cmdOpenDossier", "cmdMail"}) {
+        const auto *button = frame->findChild<QPushButton *>(name);
+        QVERIFY(button);
+        QVERIFY2(!button->icon().pixmap(button->iconSize()).isNull(), qPrintable(name));
+    }
 }
 
 void tst_ctrlSearchDocs::mailSelected()

@@ -29,6 +29,9 @@ private Q_SLOTS:
     void statusTexts_data();
     void statusTexts();
     void placementPerType();
+    void shownWindowIsReadyForTyping();
+    void keyOfTheQuickOpenBar_data();
+    void keyOfTheQuickOpenBar();
     void boxesFollowTheType();
     void buttonsReport();
     void optionsAreSaved();
@@ -242,6 +245,65 @@ void tst_frmSearch::placementPerType()
     QCOMPARE(search->frameGeometry(), klant);
     search->setDossierType(QStringLiteral("Klant/Oud"));
     QCOMPARE(search->frameGeometry(), oud);
+}
+
+void tst_frmSearch::shownWindowIsReadyForTyping()
+{
+    auto search = window(QStringLiteral("Klant"));
+    search->resize(900, 500);
+    search->showForSearch();
+    QVERIFY(QTest::qWaitForWindowActive(search.get()));
+    // The columns share the grid as it is shown, not as it was before the
+    // window had its size.
+    QTableView *grid = search->DataGrid1();
+    const int share = grid->viewport()->width() / 2;
+    QVERIFY(share > 150);
+    QTRY_COMPARE(grid->columnWidth(1), share);
+    QCOMPARE(grid->columnWidth(2), share);
+    // The first box has the focus: typing finds at once.
+    QCOMPARE(QApplication::focusWidget(), search->txtText(1));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Jans"));
+    QCOMPARE(column(*search, 1), (QStringList{QStringLiteral("Jansen"), QStringLiteral("Janssen")}));
+    search->Unload();
+}
+
+void tst_frmSearch::keyOfTheQuickOpenBar_data()
+{
+    QTest::addColumn<bool>("showing"); // the window shows already, for a search of its own
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("window closed, one dossier") << false << "Bakker" << "4";
+    QTest::newRow("window showing, one dossier") << true << "Bakker" << "4";
+    QTest::newRow("window showing, no dossier: it says so") << true << "Visser" << "";
+}
+
+void tst_frmSearch::keyOfTheQuickOpenBar()
+{
+    QFETCH(bool, showing);
+    QFETCH(QString, key);
+    QFETCH(QString, chosen);
+
+    auto search = window(QStringLiteral("Klant"));
+    QSignalSpy selected(search.get(), &frmSearch::RecordSelected);
+    if (showing) {
+        search->showForSearch();
+        QVERIFY(QTest::qWaitForWindowExposed(search.get()));
+    }
+    // The main window prepares the cabinet again with the key as the
+    // search string and shows it.
+    prepare(*search, QStringLiteral("Klant"));
+    search->setSearchString(key);
+    search->showForSearch();
+    if (chosen.isEmpty()) {
+        QTRY_COMPARE(search->txtText(1)->text(), key);
+        QVERIFY(search->isVisible());
+        QCOMPARE(search->lblStatusBar()->text(), QStringLiteral("0 dossiers gevonden"));
+        QCOMPARE(selected.size(), 0);
+    } else {
+        QTRY_COMPARE(selected.size(), 1);
+        QCOMPARE(selected.first().first().toString(), chosen);
+    }
+    search->Unload();
 }
 
 void tst_frmSearch::boxesFollowTheType()

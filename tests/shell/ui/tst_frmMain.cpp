@@ -2,6 +2,7 @@
 #include "FakeSearchWindow.h"
 #include "CabinetButton.h"
 #include "FakeDossierControl.h"
+#include "LostWindowWatch.h"
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
 #include "DocumentListAdapter.h"
@@ -40,6 +41,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void opensOnItsDatabaseAndCloses();
+    void opensWhereItsCabinetsShow();
     void endsWhenNoTypeExistsAndTheUserEnds();
     void endsCleanlyWithoutADatabase();
     void menusFollowRights_data();
@@ -48,6 +50,8 @@ private Q_SLOTS:
     void cabinetsFollowTheLists();
     void searchFormAdapter();
     void dossiersOpenThroughTheHub();
+    void closeRoadsOfTheMainWindow_data();
+    void closeRoadsOfTheMainWindow();
     void scanButtonFollowsRights_data();
     void scanButtonFollowsRights();
     void selectDossierType_data();
@@ -59,6 +63,7 @@ private Q_SLOTS:
     void dropMovesAndScrolls();
     void savedPlacementIsTheNormalWindow();
     void quickOpenBar();
+    void quickOpenBarSaysWhyNot();
     void aboutWindow();
     void selectDatabase_data();
     void selectDatabase();
@@ -157,6 +162,37 @@ void tst_frmMain::opensOnItsDatabaseAndCloses()
     QVERIFY(window.close());
     QCOMPARE(unloaded.size(), 1);
     QVERIFY(!window.state().glbConnection.isOpen());
+}
+
+void tst_frmMain::opensWhereItsCabinetsShow()
+{
+    QString why;
+    QVERIFY2(fileOffice({{"Relatie", "Relaties", "", "", "", ""},
+                         {"Project", "Projecten en opdrachten van klanten", "", "", "", ""},
+                         {"Archief", "Archief", "", "", "", ""}},
+                        &why),
+             qPrintable(why));
+    ScriptedPrompts prompts;
+    frmMain::Options options;
+    options.dbSeams.iniPath = m_dir->filePath(QStringLiteral("archivondesk.ini"));
+    frmMain window(options);
+    QCOMPARE(int(window.Form_Load().kind), int(LoadOutcome::Running));
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // The first start has no placement of its own: the window is still
+    // large enough for its caption and every cabinet with its caption.
+    QFont bold = window.font();
+    bold.setBold(true);
+    QVERIFY(window.width() > QFontMetrics(bold).horizontalAdvance(window.windowTitle()));
+    const QRect area = window.frmVisible()->rect();
+    for (int index = 0; index <= window.lblTypeUBound(); ++index) {
+        const QLabel *caption = window.lblType(index);
+        if (!caption->isVisible())
+            continue;
+        const QRect shown(caption->mapTo(window.frmVisible(), QPoint(0, 0)), caption->size());
+        QVERIFY2(area.contains(shown), qPrintable(caption->text()));
+    }
+    QVERIFY(!window.HScroll()->isVisible() && !window.VScroll()->isVisible());
+    window.endCleanly();
 }
 
 void tst_frmMain::endsWhenNoTypeExistsAndTheUserEnds()
@@ -566,6 +602,64 @@ void tst_frmMain::dossiersOpenThroughTheHub()
     QCOMPARE(window->openDossierCount(), 0);
 }
 
+void tst_frmMain::closeRoadsOfTheMainWindow_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::newRow("close button") << "close";
+    QTest::newRow("Afsluiten") << "menu";
+    QTest::newRow("the window system took it away") << "lost";
+    QTest::newRow("the end of the session") << "session";
+}
+
+void tst_frmMain::closeRoadsOfTheMainWindow()
+{
+    QFETCH(QString, road);
+    QString why;
+    const std::unique_ptr<TestDatabase> db = office({{"A", "Alfa", "", "", "", ""}}, &why);
+    QVERIFY2(db, qPrintable(why));
+    QStringList log;
+    frmMain::Options options;
+    options.dossierControls = [&log](qint32 index) {
+        return std::make_unique<FakeDossierControl>(index, FakeDossierControl::Script(), &log);
+    };
+    auto window = windowOn(db->connection(), options);
+    QVERIFY(window);
+    window->show();
+    QSignalSpy unloaded(window.get(), &frmMain::unloaded);
+    const auto closeBy = [&] {
+        if (road == QLatin1String("close"))
+            window->close();
+        else if (road == QLatin1String("menu"))
+            window->menuEntry(QStringLiteral("mnuCloseProg"))->trigger();
+        else if (road == QLatin1String("lost"))
+            LostWindowWatch::fncWindowLost(window.get());
+        else
+            window->fncEndSession();
+    };
+
+    QCOMPARE(window->fncOpenDossier(12, QStringLiteral("A"), QString(), QString()), 0);
+    ScriptedPrompts prompts;
+    closeBy();
+    if (road == QLatin1String("session")) {
+        // The end of the session closes the dossier windows through their
+        // own closing first.
+        QVERIFY(log.contains(QStringLiteral("1:Hide")));
+    } else {
+        // Refused while a dossier is open, with the reason; the window
+        // stays where it can be seen.
+        QCOMPARE(prompts.shown().size(), 1);
+        QCOMPARE(prompts.shown().first().text, QStringLiteral("Er zijn nog dossiers geopend. Sluit eerst alle dossiers!"));
+        QVERIFY(window->isVisible());
+        QCOMPARE(unloaded.size(), 0);
+        window->hub().EvUnload(1, 12);
+        closeBy();
+    }
+    // Every road runs the one shut-down, which lets the program end.
+    QCOMPARE(unloaded.size(), 1);
+    QVERIFY(!window->isVisible());
+    QVERIFY(!window->state().glbConnection.isOpen());
+}
+
 void tst_frmMain::scanButtonFollowsRights_data()
 {
     QTest::addColumn<QStringList>("held");
@@ -779,12 +873,15 @@ void tst_frmMain::quickOpenBar()
 {
     frmSysTrayOpen bar;
     QSignalSpy search(&bar, &frmSysTrayOpen::Search);
-    // The user may open no type: one empty line, and OK searches nothing.
+    // The user may open no type: one empty line, and OK searches with an
+    // empty type key (the main window says why nothing opens).
     bar.fncFillArray();
     bar.fncFillCombo();
     QCOMPARE(bar.cmbTypes()->count(), 1);
+    bar.entDossier()->setText(QStringLiteral("12"));
     bar.cmdOK()->click();
-    QCOMPARE(search.size(), 0);
+    QCOMPARE(search.size(), 1);
+    QCOMPARE(search.takeFirst(), (QVariantList{QStringLiteral("12"), QString()}));
 
     bar.lclTypes = QStringLiteral("Relaties;Projecten");
     bar.lclTypeIds = QStringLiteral("Relatie;Project");
@@ -806,6 +903,27 @@ void tst_frmMain::quickOpenBar()
         QCOMPARE(bar.widthTwips(), width);
         QVERIFY(bar.skipNextMove());
     }
+}
+
+void tst_frmMain::quickOpenBarSaysWhyNot()
+{
+    QString why;
+    const std::unique_ptr<TestDatabase> db = office({{"A", "Alfa", "", "", "", ""}}, &why);
+    QVERIFY2(db, qPrintable(why));
+    auto window = windowOn(db->connection());
+    QVERIFY(window);
+    frmSysTrayOpen *bar = window->glbSpeedOpen();
+    QVERIFY(bar);
+    // No type to search in: a key and Enter say so instead of nothing.
+    bar->lclTypes.clear();
+    bar->lclTypeIds.clear();
+    bar->fncFillArray();
+    bar->fncFillCombo();
+    bar->entDossier()->setText(QStringLiteral("12"));
+    ScriptedPrompts prompts;
+    QTest::keyClick(bar->entDossier(), Qt::Key_Return);
+    QCOMPARE(prompts.shown().size(), 1);
+    QCOMPARE(prompts.shown().first().text, QStringLiteral("Kies het gewenste type"));
 }
 
 void tst_frmMain::aboutWindow()

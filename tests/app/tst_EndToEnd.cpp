@@ -1,0 +1,188 @@
+// The real program, end to end: started on a fresh sample office, handed a
+// dossier by a second start, the dossier window closed as a window
+// manager's close button closes it (and once taken away by the window
+// system) and opened again, then closed as a whole with exit code 0 and no
+// process left.
+//
+// It runs on an X server of its own rather than offscreen: only there can
+// another program ask a window to close, as a desktop's close button does.
+
+#include "PrivateXServer.h"
+#include "SchemaFixture.h"
+#include "SingleInstance.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const char *const kMainTitle = "Archivon elektronische dossiers voor";
+const char *const kDossierTitle = "Dossier van \"1003 Bakker\"";
+
+} // namespace
+
+class tst_EndToEnd : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void aWorkingDay();
+
+private:
+    // The shown top-level windows of that title.
+    QList<xcb_window_t> shownWindows(const QByteArray &title);
+    // What a window manager's close button sends.
+    void askToClose(xcb_window_t window);
+    QProcessEnvironment environment() const;
+    // A later start of the program with a command; its exit code.
+    int secondStart(const QString &command);
+    QString placementOf(qint32 refId) const;
+
+    PrivateXServer m_x;
+    QTemporaryDir m_dir;
+    QString m_program;
+};
+
+void tst_EndToEnd::initTestCase()
+{
+    const QString started = m_x.start(QSize(1280, 1024));
+    QVERIFY2(started.isEmpty(), qPrintable(started));
+    // The program of its own in a folder of its own: its INI file and the
+    // sample office lie next to it, away from the build's.
+    m_program = m_dir.filePath(QStringLiteral("bin/archivondesk"));
+    QVERIFY(QDir().mkpath(QFileInfo(m_program).absolutePath()));
+    QVERIFY(QFile::copy(QStringLiteral(ARCHIVONDESK_PATH), m_program));
+    QProcess seed;
+    seed.start(QStringLiteral(ARCHIVON_SEED_PATH), {m_program});
+    QVERIFY(seed.waitForFinished(120000));
+    QCOMPARE(seed.exitCode(), 0);
+    for (const char *folder : {"runtime", "config", "home"})
+        QVERIFY(QDir().mkpath(m_dir.filePath(QLatin1String(folder))));
+    QFile::setPermissions(m_dir.filePath(QStringLiteral("runtime")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+QProcessEnvironment tst_EndToEnd::environment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(m_x.display()));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.filePath(QStringLiteral("runtime")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("HOME"), m_dir.filePath(QStringLiteral("home")));
+    env.insert(QStringLiteral("ODBCINI"), m_dir.filePath(QStringLiteral("odbc.ini")));
+    return env;
+}
+
+QList<xcb_window_t> tst_EndToEnd::shownWindows(const QByteArray &title)
+{
+    xcb_connection_t *c = m_x.connection();
+    const xcb_atom_t netName = m_x.atom("_NET_WM_NAME");
+    const xcb_atom_t utf8 = m_x.atom("UTF8_STRING");
+    QList<xcb_window_t> found;
+    xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, m_x.screen()->root), nullptr);
+    if (!tree)
+        return found;
+    const xcb_window_t *children = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+        xcb_get_window_attributes_reply_t *attributes =
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr);
+        const bool shown = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(attributes);
+        if (!shown)
+            continue;
+        xcb_get_property_reply_t *name =
+            xcb_get_property_reply(c, xcb_get_property(c, 0, children[i], netName, utf8, 0, 256), nullptr);
+        if (name && QByteArray(static_cast<const char *>(xcb_get_property_value(name)),
+                               xcb_get_property_value_length(name))
+                        == title)
+            found << children[i];
+        std::free(name);
+    }
+    std::free(tree);
+    return found;
+}
+
+void tst_EndToEnd::askToClose(xcb_window_t window)
+{
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = m_x.atom("WM_PROTOCOLS");
+    event.data.data32[0] = m_x.atom("WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(m_x.connection(), 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&event));
+    m_x.sync();
+}
+
+int tst_EndToEnd::secondStart(const QString &command)
+{
+    QProcess second;
+    second.setProcessEnvironment(environment());
+    second.start(m_program, {command});
+    if (!second.waitForFinished(60000))
+        return -1;
+    return second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -1;
+}
+
+QString tst_EndToEnd::placementOf(qint32 refId) const
+{
+    QString why;
+    const DbConnection db = DbConnection::openSqlite(m_dir.filePath(QStringLiteral("bin/sample/ArchivonDb.db")), &why);
+    return db.isNull() ? QString()
+                       : scalar(db, QStringLiteral("select SaveSettings from tblDossierReference where RefId = %1")
+                                        .arg(refId))
+                             .toString();
+}
+
+void tst_EndToEnd::aWorkingDay()
+{
+    QProcess first;
+    first.setProcessEnvironment(environment());
+    first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    first.start(m_program, {});
+    QVERIFY(first.waitForStarted());
+    QTRY_COMPARE_WITH_TIMEOUT(shownWindows(kMainTitle).size(), 1, 60000);
+
+    // A second start hands its command to the running copy and ends.
+    QCOMPARE(secondStart(QStringLiteral("opendossier=Relatie;3")), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(shownWindows(kDossierTitle).size(), 1, 30000);
+
+    // Closed as a close button closes it, it opens again.
+    askToClose(shownWindows(kDossierTitle).first());
+    QTRY_COMPARE_WITH_TIMEOUT(shownWindows(kDossierTitle).size(), 0, 30000);
+    QVERIFY(!placementOf(3).isEmpty());
+    QCOMPARE(secondStart(QStringLiteral("opendossier=Relatie;3")), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(shownWindows(kDossierTitle).size(), 1, 30000);
+
+    // Taken away by the window system without a word, it closes all the
+    // same, and opens again.
+    xcb_destroy_window(m_x.connection(), shownWindows(kDossierTitle).first());
+    m_x.sync();
+    QTRY_COMPARE_WITH_TIMEOUT(shownWindows(kDossierTitle).size(), 0, 30000);
+    QCOMPARE(secondStart(QStringLiteral("opendossier=Relatie;3")), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(shownWindows(kDossierTitle).size(), 1, 30000);
+
+    // The program ends when it is closed, once its dossier is.
+    askToClose(shownWindows(kDossierTitle).first());
+    QTRY_COMPARE_WITH_TIMEOUT(shownWindows(kDossierTitle).size(), 0, 30000);
+    askToClose(shownWindows(kMainTitle).first());
+    QVERIFY(first.waitForFinished(60000));
+    QCOMPARE(first.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(first.exitCode(), 0);
+
+    // No process is left: the single running copy is free again.
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_dir.filePath(QStringLiteral("runtime"))));
+    SingleInstance next;
+    QCOMPARE(next.claim(), SingleInstance::Claim::First);
+}
+
+QTEST_GUILESS_MAIN(tst_EndToEnd)
+#include "tst_EndToEnd.moc"
