@@ -8,7 +8,11 @@
 #include "clsDossierType.h"
 #include "clsTranslate.h"
 
+#include <QLoggingCategory>
+
 #include <cmath>
+
+Q_LOGGING_CATEGORY(lcAppLinks, "archivon.settings.links")
 
 namespace {
 
@@ -58,7 +62,11 @@ QList<ApplicationLinks::FieldItem> ApplicationLinks::fncFieldItems(const DbConne
         return items;
     clsDossierType type;
     type.setDbConnection(prmDbConnection);
-    type.GetType(prmDossierType);
+    // A type that cannot be read offers only the empty choice, and the log
+    // says why.
+    if (const qint32 failed = type.GetType(prmDossierType))
+        qCWarning(lcAppLinks).noquote() << "The fields of" << prmDossierType << "could not be read:"
+                                        << type.lastError().text() << failed;
     items.append({QStringLiteral("- leeg -"), 0});
     for (const clsField &field : type.DossierFields()) {
         if (field.FieldIsIndex() > 0)

@@ -74,7 +74,10 @@ void tst_modCreatePdf::initTestCase()
 QStringList tst_modCreatePdf::tempFiles() const
 {
     QString temp;
-    QCOMPARE(FileHandling::fncGetTempPath(temp), 0);
+    // Without its temporary folder there is nothing to list; the rows that
+    // need files in it fail on that.
+    if (FileHandling::fncGetTempPath(temp) != 0)
+        return {};
     return QDir(temp).entryList(QDir::Files | QDir::Hidden);
 }
 
