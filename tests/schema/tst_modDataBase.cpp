@@ -126,7 +126,10 @@ Snapshot snapshot(const DbConnection &connection)
 {
     Snapshot shot;
     QStringList tables;
-    modDataBase::fncListTables(connection, tables);
+    // A list that cannot be read gives an empty snapshot, which differs
+    // from any other and fails the comparison that takes it.
+    if (modDataBase::fncListTables(connection, tables).isError())
+        return shot;
     for (const QString &table : tables) {
         const QString name = table.toLower();
         for (const ActualColumn &column : actualColumns(connection, table))
