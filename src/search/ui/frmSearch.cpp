@@ -512,7 +512,8 @@ qint32 frmSearch::fncStartSearch()
         activateWindow();
         // The window shows because the key found no dossier: it says so.
         if (m_model->isBound() && m_model->rowCount() == 0)
-            m_lblStatusBar->setText(text(QStringLiteral("$%$ dossiers gevonden"), {QStringLiteral("0")}));
+            m_lblStatusBar->setText(
+                translatedText(m_translate, QStringLiteral("$%$ dossiers gevonden"), {QStringLiteral("0")}));
     }
     return 0;
 }

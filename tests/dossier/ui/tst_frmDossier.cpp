@@ -532,7 +532,7 @@ void tst_frmDossier::stripFollowsAnotherProgramsTabs()
     QString why;
     const DbConnection other = m_db->openAnother(&why);
     QVERIFY2(other.isOpen(), qPrintable(why));
-    CoverSheet theirs;
+    CoverSheet theirs(*m_prompts);
     theirs.setDbConnection(other);
     theirs.setId(refId);
     QCOMPARE(theirs.OpenObject(), CoverSheet::kOpened);
