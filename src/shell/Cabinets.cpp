@@ -90,12 +90,11 @@ Cabinets::Loaded Cabinets::fncLoadTypes(const DbConnection &prmDbConnection, con
 {
     Q_UNUSED(prmWorkLocal)
     PromptService &prompts = PromptService::instance();
-    const auto tr = [prmTranslate](const QString &text) { return translatedText(prmTranslate, text); };
     for (;;) {
         TypesRead read = fncReadTypes(prmDbConnection);
         if (read.failed) {
             const int answer = prompts.msgBox(
-                tr(QStringLiteral("De dossiertypen kunnen niet worden gelezen.")) + kCrLf + read.error.description
+                translatedText(prmTranslate, QStringLiteral("De dossiertypen kunnen niet worden gelezen.")) + kCrLf + read.error.description
                     + QStringLiteral(" (") + QString::number(read.error.number) + QLatin1Char(')'),
                 int(prompt::RetryCancel) | int(prompt::Critical) | int(prompt::DefaultButton2),
                 QStringLiteral("Error in SetButtons"));
@@ -118,9 +117,9 @@ Cabinets::Loaded Cabinets::fncLoadTypes(const DbConnection &prmDbConnection, con
             // Who may make a type is sent to the settings window, and may
             // end the program instead.
             const int answer =
-                prompts.msgBox(tr(QStringLiteral("Er zijn nog geen dossierstypen aangemaakt. Voer dit eerst uit.")),
+                prompts.msgBox(translatedText(prmTranslate, QStringLiteral("Er zijn nog geen dossierstypen aangemaakt. Voer dit eerst uit.")),
                                int(prompt::OkCancel) | int(prompt::Information),
-                               tr(QStringLiteral("Aanmaken dossiertypen")));
+                               translatedText(prmTranslate, QStringLiteral("Aanmaken dossiertypen")));
             if (answer != prompt::Ok)
                 return Loaded::EndProgram;
             if (prmSeams.openSettings(allowCreate,
@@ -131,10 +130,10 @@ Cabinets::Loaded Cabinets::fncLoadTypes(const DbConnection &prmDbConnection, con
         // Nothing this user can do here makes a type: someone else may, or
         // the program ends. Said once per attempt, Cancel the way out.
         const int answer = prompts.msgBox(
-            tr(QStringLiteral("U kunt hier geen dossiertypen aanmaken. Laat de beheerder een dossiertype aanmaken "
+            translatedText(prmTranslate, QStringLiteral("U kunt hier geen dossiertypen aanmaken. Laat de beheerder een dossiertype aanmaken "
                               "en kies Opnieuw, of kies Annuleren om het programma af te sluiten.")),
             int(prompt::RetryCancel) | int(prompt::Exclamation) | int(prompt::DefaultButton2),
-            tr(QStringLiteral("Aanmaken dossiertypen")));
+            translatedText(prmTranslate, QStringLiteral("Aanmaken dossiertypen")));
         if (answer != prompt::Retry)
             return Loaded::EndProgram;
     }

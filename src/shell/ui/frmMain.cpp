@@ -1038,7 +1038,7 @@ void frmMain::glbSpeedOpen_Search(const QString &prmId, const QString &prmTypeId
     // A type that is no cabinet (none chosen, or none the user may open)
     // has no search window to open.
     if (!m_cabinets.fncFindType(prmTypeId)) {
-        PromptService::instance().msgBox(tr(QStringLiteral("Kies het gewenste type")),
+        PromptService::instance().msgBox(translatedText(m_state.glbTranslate.get(), QStringLiteral("Kies het gewenste type")),
                                          int(prompt::OkOnly) | int(prompt::Exclamation),
                                          PromptService::applicationTitle());
         return;
