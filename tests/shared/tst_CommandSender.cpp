@@ -69,6 +69,7 @@ private:
 
 void tst_CommandSender::init()
 {
+    m_dir.reset(); // the one before gives its folder back first
     m_dir = std::make_unique<PrivateRuntimeFolder>();
     QVERIFY(m_dir->isValid());
     QCOMPARE(FileHandling::fncGetTempPath(m_temp), 0);

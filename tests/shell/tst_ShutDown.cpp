@@ -32,6 +32,7 @@ private:
 
 void tst_ShutDown::init()
 {
+    m_dir.reset(); // the one before gives its folder back first
     m_dir = std::make_unique<PrivateRuntimeFolder>();
     QVERIFY(m_dir->isValid());
     QCOMPARE(FileHandling::fncGetTempPath(m_temp), 0);
