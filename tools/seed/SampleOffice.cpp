@@ -319,8 +319,7 @@ Outcome prepareServer(const ServerLayout &layout, const MySqlParams &server, QSt
             return fail(QStringLiteral("The schema of %1 was not made.").arg(server.database));
         clsUpdateDb update;
         update.setDbConnection(connection);
-        update.fncUpdateDb();
-        if (update.lastError().isError())
+        if (update.fncUpdateDb() != 0)
             return fail(update.lastError().text());
         if (QString failed = fill(connection, layout.documentPath); !failed.isEmpty())
             return fail(failed);

@@ -477,7 +477,7 @@ void tst_frmFileSettings::programSettingsNeedTheirRight()
     clsUserAuth auth;
     auth.setDbConnection(m_db->connection());
     auth.setUserName(QStringLiteral("piet"));
-    auth.LoadRights();
+    QCOMPARE(auth.LoadRights(), 0);
     auto window = open();
     window->setUserAuth(&auth);
     auto *main = child<QTabWidget>(*window, "SSTabMain");
