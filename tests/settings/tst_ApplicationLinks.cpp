@@ -110,8 +110,8 @@ void tst_ApplicationLinks::init()
     CabinetOffice::logOn(QStringLiteral("piet"), m_db->connection());
     m_translate.setDbConnection(m_db->connection());
     QCOMPARE(m_translate.Load(), 0);
-    QVERIFY2(CabinetOffice::addTypes(m_db->connection(), {{QStringLiteral("Klant"), QStringLiteral("Klanten")},
-                                                          {QStringLiteral("Zaak"), QStringLiteral("Zaken")}},
+    QVERIFY2(CabinetOffice::addTypes(m_db->connection(), {{QStringLiteral("Klant"), QStringLiteral("Klanten"), {}, {}, {}, {}},
+                                                          {QStringLiteral("Zaak"), QStringLiteral("Zaken"), {}, {}, {}, {}}},
                                      &why),
              qPrintable(why));
     clsDossierType klant;
