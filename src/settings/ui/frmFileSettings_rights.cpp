@@ -22,11 +22,11 @@ using namespace settingsui;
 
 namespace {
 
-// The strip's tabs: caption and the tag of the list they show.
-const char *const kStrip[][2] = {
-    {"Tonen kast", "Show"},
-    {"Openen dossier", "Open"},
-    {"Aanmaken dossier", "Create"},
+// The strip's tabs: caption, the tag of the list they show, and tooltip.
+const char *const kStrip[][3] = {
+    {"Tonen kast", "Show", "Groepen en gebruikers die de kast zien"},
+    {"Openen dossier", "Open", "Groepen en gebruikers die dossiers mogen openen"},
+    {"Aanmaken dossier", "Create", "Groepen en gebruikers die dossiers mogen aanmaken"},
 };
 
 } // namespace
@@ -71,6 +71,7 @@ QWidget *frmFileSettings::buildRightsPage()
     for (const auto &tab : kStrip) {
         const int index = m_TabStrip1->addTab(QString::fromUtf8(tab[0]));
         m_TabStrip1->setTabData(index, QString::fromLatin1(tab[1]));
+        m_TabStrip1->setTabToolTip(index, QString::fromUtf8(tab[2]));
     }
     // Sorted as the logic sorts it; several lines may be chosen.
     m_lstUsers = list(strip, "lstUsers");
