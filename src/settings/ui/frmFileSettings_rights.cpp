@@ -65,9 +65,10 @@ QWidget *frmFileSettings::buildRightsPage()
     stripLayout->setSpacing(0);
     m_TabStrip1 = new QTabBar(strip);
     m_TabStrip1->setObjectName(QStringLiteral("TabStrip1"));
+    // The captions stay whole; where they do not fit, arrows scroll them.
     m_TabStrip1->setExpanding(false);
-    m_TabStrip1->setElideMode(Qt::ElideRight);
-    m_TabStrip1->setUsesScrollButtons(false);
+    m_TabStrip1->setElideMode(Qt::ElideNone);
+    m_TabStrip1->setUsesScrollButtons(true);
     for (const auto &tab : kStrip) {
         const int index = m_TabStrip1->addTab(QString::fromUtf8(tab[0]));
         m_TabStrip1->setTabData(index, QString::fromLatin1(tab[1]));
@@ -83,8 +84,8 @@ QWidget *frmFileSettings::buildRightsPage()
     grid->addWidget(m_ctrlTree, 1, 0);
     grid->addLayout(buttons, 1, 1);
     grid->addWidget(strip, 0, 2, 2, 1);
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(2, 1);
+    grid->setColumnStretch(0, 2);
+    grid->setColumnStretch(2, 3);
     grid->setRowStretch(1, 1);
     return page;
 }
