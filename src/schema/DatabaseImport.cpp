@@ -243,6 +243,13 @@ DatabaseImport::TableResult DatabaseImport::fncCopyTable(const Table &prmTable, 
         }
         progress.total = count.value(0).toLongLong();
     }
+    // The source is read before anything of the target goes: a table that
+    // cannot be read leaves the target's rows as they were.
+    PreparedStatement rows(m_from, QStringLiteral("select * from ") + sourceTable);
+    if (!rows.exec()) {
+        result.failure = rows.lastError();
+        return result;
+    }
     if (prmMode == Mode::Replace) {
         DbTransaction unit(m_to);
         PreparedStatement empty(m_to, QStringLiteral("delete from ") + targetTable);
@@ -250,11 +257,6 @@ DatabaseImport::TableResult DatabaseImport::fncCopyTable(const Table &prmTable, 
             result.failure = unit.isActive() ? empty.lastError() : unit.error();
             return result;
         }
-    }
-    PreparedStatement rows(m_from, QStringLiteral("select * from ") + sourceTable);
-    if (!rows.exec()) {
-        result.failure = rows.lastError();
-        return result;
     }
 
     // Every column but the first, typed as the target takes it: a yes/no
