@@ -5,6 +5,7 @@
 #include "FileNames.h"
 #include "OfficeExtension.h"
 #include "PromptService.h"
+#include "ScriptedAnswers.h"
 #include "SimpelFunc.h"
 #include "UserSettingsStore.h"
 #include "clsArchivonComm.h"
@@ -523,5 +524,5 @@ int clsConnect::msgBox(const QString &text, int style, const QString &title)
     if (m_seams.prompts)
         return m_seams.prompts->msgBox(text, style, title);
     qCInfo(lcAddin).noquote() << title << text;
-    return prompt::buttonsOf(style) == prompt::YesNo ? prompt::No : prompt::defaultAnswer(style);
+    return ScriptedAnswers::fncUnanswered(style);
 }

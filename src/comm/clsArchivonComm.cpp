@@ -52,17 +52,6 @@ bool isBlank(const QString &text)
     return true;
 }
 
-QString trimBlanks(const QString &text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && text.at(start) == QLatin1Char(' '))
-        ++start;
-    while (end > start && text.at(end - 1) == QLatin1Char(' '))
-        --end;
-    return text.mid(start, end - start);
-}
-
 // The items of a TAB list, unchanged, blanks and empty items included; none
 // for a blank text. No when there are too many.
 bool listItems(const QString &text, QStringList &items)
@@ -621,7 +610,8 @@ qint32 clsArchivonComm::fncExecuteQuery(const QString &prmQuery, const QString &
         QString line;
         for (int i = 0; i < rs->fieldCount(); ++i) {
             const QVariant value = rs->Fields(i).Value();
-            line += value.isNull() ? QStringLiteral(" NULL") : QLatin1Char(' ') + trimBlanks(reportText(value));
+            line += value.isNull() ? QStringLiteral(" NULL")
+                                   : QLatin1Char(' ') + SimpelFunc::fncTrimSpaces(reportText(value));
         }
         report.write(line.toUtf8() + "\r\n");
     }

@@ -263,6 +263,17 @@ bool fncUserInList(const QString &prmUserName, const QString &prmUserGroups, con
     return false;
 }
 
+QString fncTrimSpaces(const QString &prmText)
+{
+    qsizetype start = 0;
+    qsizetype end = prmText.size();
+    while (start < end && prmText.at(start) == QLatin1Char(' '))
+        ++start;
+    while (end > start && prmText.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return prmText.mid(start, end - start);
+}
+
 double fncVal(const QString &prmText)
 {
     const QString trimmed = prmText.trimmed();

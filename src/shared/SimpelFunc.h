@@ -50,6 +50,10 @@ bool isWholeNumber(const QString &prmText, qint32 *prmValue = nullptr);
 // ignored, 0 when the text starts with no number.
 double fncVal(const QString &prmText);
 
+// The text without leading and trailing spaces; tabs, line breaks and other
+// blanks stay, as in texts whose items are split at spaces or tabs.
+QString fncTrimSpaces(const QString &prmText);
+
 // Whether a user may pass a ";"-list of users and groups: an item with a
 // capital letter names a group (matched against the user's ";"-separated
 // groups), an item without one names a user; both compare without case.

@@ -8,18 +8,6 @@ namespace ScreenMatch {
 
 namespace {
 
-// Only spaces count as blanks here, as the words are split at spaces.
-QString withoutSpaces(const QString &text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && text.at(start) == QLatin1Char(' '))
-        ++start;
-    while (end > start && text.at(end - 1) == QLatin1Char(' '))
-        --end;
-    return text.mid(start, end - start);
-}
-
 // A token as a whole number: read from its start, halves to even.
 qint64 tokenNumber(const QString &token)
 {
@@ -40,7 +28,8 @@ void setItem(QStringList &items, qint32 index, const QString &value)
 
 QStringList fncWords(const QString &prmText)
 {
-    return withoutSpaces(prmText).split(QLatin1Char(' '));
+    // Only spaces count as blanks here, as the words are split at spaces.
+    return SimpelFunc::fncTrimSpaces(prmText).split(QLatin1Char(' '));
 }
 
 QString fncSearchValue(const QString &prmText, const QString &prmSearchTokens)

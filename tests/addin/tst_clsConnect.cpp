@@ -1,4 +1,5 @@
 #include "CommandSender.h"
+#include "RefusingStore.h"
 #include "ScriptedHost.h"
 #include "ScriptedPrompts.h"
 #include "UserSettingsStore.h"
@@ -13,19 +14,6 @@
 using namespace ScriptedHost;
 
 namespace {
-
-// A settings store that takes nothing.
-class RefusingStore final : public UserSettingsStore {
-public:
-    QString value(const QString &, const QString &, const QString &, bool *found) const override
-    {
-        *found = false;
-        return {};
-    }
-    bool setValue(const QString &, const QString &, const QString &, const QString &) override { return false; }
-    bool remove(const QString &, const QString &, const QString &) override { return false; }
-    bool removeSection(const QString &, const QString &) override { return false; }
-};
 
 using Properties = QMap<QString, QString>;
 

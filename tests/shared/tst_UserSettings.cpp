@@ -1,4 +1,5 @@
 #include "General.h"
+#include "RefusingStore.h"
 #include "SchemaFixture.h"
 #include "TestDatabase.h"
 #include "UserIdentity.h"
@@ -8,19 +9,6 @@
 
 #include <QTemporaryDir>
 #include <QtTest>
-
-// A store that cannot be written, as a full disk or a read-only home would be.
-class RefusingStore final : public UserSettingsStore {
-public:
-    QString value(const QString &, const QString &, const QString &, bool *found) const override
-    {
-        *found = false;
-        return {};
-    }
-    bool setValue(const QString &, const QString &, const QString &, const QString &) override { return false; }
-    bool remove(const QString &, const QString &, const QString &) override { return false; }
-    bool removeSection(const QString &, const QString &) override { return false; }
-};
 
 class tst_UserSettings : public QObject {
     Q_OBJECT

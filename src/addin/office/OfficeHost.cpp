@@ -1,5 +1,7 @@
 #include "OfficeHost.h"
 
+#include "ScriptedAnswers.h"
+
 #include <com/sun/star/awt/MessageBoxButtons.hpp>
 #include <com/sun/star/awt/MessageBoxResults.hpp>
 #include <com/sun/star/awt/MessageBoxType.hpp>
@@ -400,24 +402,14 @@ Prompts::Prompts(Reference<uno::XComponentContext> context)
     : m_context(std::move(context))
 {
     m_scripted = qEnvironmentVariableIsSet("ARCHIVON_ADDIN_ANSWERS");
-    for (const QString &answer : qEnvironmentVariable("ARCHIVON_ADDIN_ANSWERS").split(QLatin1Char(','), Qt::SkipEmptyParts))
-        m_answers << answer.trimmed().toLower();
+    m_answers = ScriptedAnswers::fncParse(qEnvironmentVariable("ARCHIVON_ADDIN_ANSWERS"));
 }
 
 int Prompts::msgBox(const QString &text, int style, const QString &title)
 {
     if (m_scripted) {
         qCInfo(lcOffice).noquote() << title << text;
-        const QString answer = m_answers.isEmpty() ? QString() : m_answers.takeFirst();
-        if (answer == QLatin1String("yes"))
-            return prompt::Yes;
-        if (answer == QLatin1String("no"))
-            return prompt::No;
-        if (answer == QLatin1String("ok"))
-            return prompt::Ok;
-        if (answer == QLatin1String("cancel"))
-            return prompt::Cancel;
-        return prompt::defaultAnswer(style);
+        return ScriptedAnswers::fncNext(m_answers, style);
     }
     try {
         Reference<frame::XFrame> frame = m_frame;
@@ -426,7 +418,7 @@ int Prompts::msgBox(const QString &text, int style, const QString &title)
         const Reference<awt::XWindowPeer> parent(frame.is() ? frame->getContainerWindow() : Reference<awt::XWindow>(), UNO_QUERY);
         if (!parent.is()) {
             qCWarning(lcOffice).noquote() << title << text;
-            return prompt::defaultAnswer(style);
+            return ScriptedAnswers::fncUnanswered(style);
         }
         const Reference<awt::XMessageBoxFactory> factory(awt::Toolkit::create(m_context), UNO_QUERY_THROW);
         awt::MessageBoxType type = awt::MessageBoxType_MESSAGEBOX;
@@ -458,7 +450,7 @@ int Prompts::msgBox(const QString &text, int style, const QString &title)
         }
     } catch (const uno::Exception &error) {
         qCWarning(lcOffice).noquote() << toQt(error.Message) << title << text;
-        return prompt::buttonsOf(style) == prompt::YesNo ? prompt::No : prompt::defaultAnswer(style);
+        return ScriptedAnswers::fncUnanswered(style);
     }
 }
 

@@ -44,8 +44,9 @@ private:
 
 // Messages and questions in the suite's own message boxes over the frame's
 // window. A run without a person (a headless suite under a script) names
-// its answers in ARCHIVON_ADDIN_ANSWERS, in order: "Yes", "No", "Ok" or
-// "Cancel", separated by commas; the messages then go to the log.
+// its answers in ARCHIVON_ADDIN_ANSWERS (see ScriptedAnswers.h); the
+// messages then go to the log. A question with no window to show it in
+// takes its way out.
 class Prompts final : public PromptService {
 public:
     explicit Prompts(css::uno::Reference<css::uno::XComponentContext> context);

@@ -218,7 +218,17 @@ void ApplicationLinksPage::grdScreenEntries_ButtonClick(int prmRow, int prmColum
     if (!m_fieldForm) {
         m_fieldForm = new frmListFields(window());
         connect(m_fieldForm, &frmListFields::LostFocus, this, &ApplicationLinksPage::glbFieldForm_LostFocus);
+        // Connected once: a popup closed with Escape and opened again on
+        // another row links only the row it was opened for.
+        connect(m_fieldForm, &frmListFields::FieldSelected, this, [this](const QString &prmName, qint32 prmOrder) {
+            m_logic.glbFieldForm_FieldSelected(m_fieldRow, prmName, prmOrder);
+            if (m_fieldForm) {
+                m_fieldForm->hide();
+                m_fieldForm->deleteLater();
+            }
+        });
     }
+    m_fieldRow = prmRow;
     frmListFields *form = m_fieldForm;
     form->setDbConnection(m_frame.dbConnection());
     form->setDossierType(m_logic.chosenType());
@@ -227,13 +237,6 @@ void ApplicationLinksPage::grdScreenEntries_ButtonClick(int prmRow, int prmColum
     const QPoint below = m_grdScreenEntries->viewport()->mapToGlobal(cell.bottomLeft() + QPoint(0, 1));
     form->setFixedWidth(qMax(80, cell.width()));
     form->move(below);
-    connect(form, &frmListFields::FieldSelected, this, [this, prmRow](const QString &prmName, qint32 prmOrder) {
-        m_logic.glbFieldForm_FieldSelected(prmRow, prmName, prmOrder);
-        if (m_fieldForm) {
-            m_fieldForm->hide();
-            m_fieldForm->deleteLater();
-        }
-    });
     form->exec();
 }
 

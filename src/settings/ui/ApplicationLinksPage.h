@@ -57,5 +57,7 @@ private:
     QPushButton *m_cmdDelScreen = nullptr;
     QTableWidget *m_grdScreenEntries = nullptr;
     QPointer<frmListFields> m_fieldForm;
+    // The row whose field the popup chooses.
+    int m_fieldRow = -1;
     bool m_rendering = false;
 };

@@ -1,10 +1,13 @@
+#include "ApplicationLinksPage.h"
 #include "CabinetOffice.h"
+#include "ScreenDefinitions.h"
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
 #include "TestDatabase.h"
 #include "UserSettingsStore.h"
 #include "clsTranslate.h"
 #include "ctrlTree.h"
+#include "frmListFields.h"
 #include "frmAdvancedFields.h"
 #include "frmFileSettings.h"
 #include "torSetting.h"
@@ -50,6 +53,7 @@ private Q_SLOTS:
     void optionsAndBacklogAskBeforeClosing();
     void consoleThroughItsButtons();
     void hiddenPreviewOfTheFields();
+    void fieldPopupLinksOnlyItsRow();
 
 private:
     // The window as the main window opens it, on the test database.
@@ -562,6 +566,59 @@ void tst_frmFileSettings::hiddenPreviewOfTheFields()
     window->cmdAdvanced_Click();
     QVERIFY(window->glbAdvancedFields());
     QVERIFY(!window->glbAdvancedFields()->isVisible());
+}
+
+// A field popup closed with Escape and opened on another row links that
+// row alone, and asks its word choice once.
+void tst_frmFileSettings::fieldPopupLinksOnlyItsRow()
+{
+    QString why;
+    QVERIFY2(CabinetOffice::addTypes(m_db->connection(), {{"Klant", "Klanten", "", "", "", ""}}, &why),
+             qPrintable(why));
+    clsDossierType klant;
+    klant.setDbConnection(m_db->connection());
+    QCOMPARE(klant.GetType(QStringLiteral("Klant")), 0);
+    klant.CreateField(1, QStringLiteral("Naam"), 0, 1, 0);
+    klant.CreateField(2, QStringLiteral("Nummer"), 0, 1, 0);
+    QCOMPARE(klant.UpdateCurrentType(), 0);
+    QList<clsScreenSetting> recorded;
+    for (const char *text : {"Jansen", "4711"}) {
+        clsScreenSetting element;
+        element.setClass(QStringLiteral("Edit"));
+        element.setWindowText(QString::fromUtf8(text));
+        recorded << element;
+    }
+    qint32 screen = 0;
+    QVERIFY(!ScreenDefinitions::fncAddScreen(m_db->connection(), klant.DossierId(), QStringLiteral("Medicom"),
+                                             QStringLiteral("Kaart"), recorded, screen)
+                 .isError());
+
+    auto window = open();
+    ApplicationLinksPage *page = window->linksPage();
+    int asked = 0;
+    page->Logic().setWordChoice([&asked](const QString &) {
+        ++asked;
+        return std::optional<QString>(QString());
+    });
+    page->Logic().cmbTypeForAtt_Click(0);
+    page->Logic().cmbApplications_Click(0);
+    QCOMPARE(page->Logic().screenEntryRows().size(), 2);
+
+    QTimer::singleShot(0, page, [page] { QTest::keyClick(page->glbFieldForm(), Qt::Key_Escape); });
+    page->grdScreenEntries_ButtonClick(0, 3);
+    QTimer::singleShot(0, page, [page] {
+        auto *list = page->glbFieldForm()->findChild<QListWidget *>(QStringLiteral("lstFields"));
+        const QList<QListWidgetItem *> found = list->findItems(QStringLiteral("Nummer"), Qt::MatchExactly);
+        QCOMPARE(found.size(), 1);
+        Q_EMIT list->itemClicked(found.first());
+    });
+    page->grdScreenEntries_ButtonClick(1, 3);
+
+    const QList<clsScreenSetting> &rows = page->Logic().screenEntryRows();
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows.at(0).FieldDescription(), QString());
+    QCOMPARE(rows.at(1).FieldDescription(), QStringLiteral("Nummer"));
+    QCOMPARE(asked, 1);
 }
 
 QTEST_MAIN(tst_frmFileSettings)
