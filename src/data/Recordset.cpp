@@ -193,8 +193,7 @@ bool runQuery(QSqlQuery &query, const DbConnection &connection, const QString &s
             *refused = nulRefused();
         return false;
     }
-    if (const StatementHook hook = statementHook.load())
-        hook(sql);
+    callStatementHook(sql);
     DbError why;
     bool sent = false;
     if (runOnce(query, sql, values, &sent))
