@@ -1161,6 +1161,10 @@ bool PreparedStatement::exec(const QVariantList &values)
     if (!d.prepared)
         return false;
     d.error = {};
+    if (std::any_of(values.cbegin(), values.cend(), holdsNul)) {
+        d.error = nulRefused();
+        return false;
+    }
     callStatementHook(d.sql);
     for (int i = 0; i < values.size(); ++i)
         d.query.bindValue(i, values.at(i));
