@@ -24,22 +24,10 @@ public:
     ArchivonDocumentStore real;
 
     QString documentPath(const DbConnection &c) override { return real.documentPath(c); }
-    QString documentFolder(const QString &t, const QString &f, const DbConnection &c, const QString &r) override
-    {
-        return real.documentFolder(t, f, c, r);
-    }
     QString documentFileName(qint32 id, const QString &t, const QString &f, const DbConnection &c,
                              const QString &r) override
     {
         return real.documentFileName(id, t, f, c, r);
-    }
-    qint32 stageFile(const QString &s, const QString &f, QString &staged) override
-    {
-        return failAt == QLatin1String("stage") ? EIO : real.stageFile(s, f, staged);
-    }
-    qint32 placeFile(const QString &s, const QString &t) override
-    {
-        return failAt == QLatin1String("place") ? ENOSPC : real.placeFile(s, t);
     }
     qint32 stageDocument(const QString &s, const QString &r, const QString &g, const QString &t, QString &staged) override
     {
