@@ -385,6 +385,11 @@ QVector<DossierSearchModel::RowValues> DossierSearchModel::fetchByKeys(qint64 st
     const QString sql = m_query.rowsStatement(keys).sql;
     QVector<RowValues> found;
     for (int attempt = 0; attempt < 2; ++attempt) {
+        DbError lost;
+        if (!m_connection.reconnectIfLost(&lost)) {
+            keep(lost);
+            return {};
+        }
         QSqlQuery query(m_connection.database());
         query.setForwardOnly(true);
         ++m_statementsRun;
