@@ -143,9 +143,11 @@ void tst_DossierSearchModel::replacedBaseStatement()
 void tst_DossierSearchModel::aSearchGoesOnWhenTheServerDropsItsConnection_data()
 {
     // The pages read before the server drops the connection (as an idle
-    // time-out or a restart does; here a KILL of its thread): two, so
-    // that a page is read next by its keys.
+    // time-out or a restart does; here a KILL of its thread): the first
+    // only, so that the keys of the result are read next, or two, so that
+    // a page is read next by its keys.
     QTest::addColumn<int>("pagesBefore");
+    QTest::newRow("before the keys are read") << 1;
     QTest::newRow("before a page is read by its keys") << 2;
 }
 
