@@ -88,6 +88,20 @@ inline DbConnection openDatabase(const QString &database, QString *why)
     return TestDatabase::openByName(database, why);
 }
 
+// The test database a parent names, opened, and every statement from
+// then on watched; null, with the reason on standard error, when it does
+// not open.
+inline DbConnection openWatched(const QString &database)
+{
+    QString why;
+    const DbConnection connection = openDatabase(database, &why);
+    if (connection.isNull())
+        std::fprintf(stderr, "%s\n", qPrintable(why));
+    else
+        watchStatements();
+    return connection;
+}
+
 // The end of a run that was not killed.
 inline void report(qint32 result)
 {
