@@ -20,7 +20,9 @@
 // line per statement: its number and its text) are read and obeyed.
 namespace childside {
 
-class PrintedPrompts final : public PromptService {
+// Answers every question with its default; a child that must answer
+// otherwise overrides what it answers and keeps the printing.
+class PrintedPrompts : public PromptService {
 public:
     PrintedPrompts() { PromptService::setInstance(this); }
     ~PrintedPrompts() override { PromptService::setInstance(nullptr); }
