@@ -32,21 +32,21 @@ public:
     // hidden copy that this program holds until placeDocument or
     // removeFile, and that recoverStore can tie to its row. 0, or an error
     // number (nothing is left behind then).
-    virtual qint32 stageDocument(const QString &prmSource, const QString &prmRoot, const QString &prmGuid,
-                                 const QString &prmType, QString &prmStaged) = 0;
+    [[nodiscard]] virtual qint32 stageDocument(const QString &prmSource, const QString &prmRoot, const QString &prmGuid,
+                                               const QString &prmType, QString &prmStaged) = 0;
     // Gives a staged document its final name once its row is committed.
     // That name belongs to the row alone, so a file found under it (one
     // that no row owns, left by an older program) is kept aside under a
     // name of its own first, never overwritten and never in the way.
-    virtual qint32 placeDocument(const QString &prmStaged, const QString &prmTarget) = 0;
+    [[nodiscard]] virtual qint32 placeDocument(const QString &prmStaged, const QString &prmTarget) = 0;
     // Finishes what stopped programs left in the store rooted at prmRoot:
     // each staged document that no program holds any more is put in place
     // when its row was committed and removed when it was not. 0, or the
     // error number of the last copy that could not be dealt with (it stays
     // for the next time).
-    virtual qint32 recoverStore(const QString &prmRoot, const DbConnection &prmDbConnection) = 0;
+    [[nodiscard]] virtual qint32 recoverStore(const QString &prmRoot, const DbConnection &prmDbConnection) = 0;
     // Copies a file over prmTarget, whole or not at all: 0 or an error number.
-    virtual qint32 copyFile(const QString &prmSource, const QString &prmTarget) = 0;
+    [[nodiscard]] virtual qint32 copyFile(const QString &prmSource, const QString &prmTarget) = 0;
     // Removes a file; a missing one is no error.
     virtual void removeFile(const QString &prmFile) = 0;
 
@@ -60,5 +60,5 @@ public:
     // The name documents are stored under as their inserter.
     virtual QString userName() = 0;
     // Hands a file to the desktop's program for it: 0 or an error number.
-    virtual qint32 openFile(const QString &prmFile) = 0;
+    [[nodiscard]] virtual qint32 openFile(const QString &prmFile) = 0;
 };

@@ -109,9 +109,9 @@ void tst_ApplicationLinks::init()
     UserSettingsStore::setInstance(m_store.get());
     CabinetOffice::logOn(QStringLiteral("piet"), m_db->connection());
     m_translate.setDbConnection(m_db->connection());
-    m_translate.Load();
-    QVERIFY2(CabinetOffice::addTypes(m_db->connection(), {{QStringLiteral("Klant"), QStringLiteral("Klanten")},
-                                                          {QStringLiteral("Zaak"), QStringLiteral("Zaken")}},
+    QCOMPARE(m_translate.Load(), 0);
+    QVERIFY2(CabinetOffice::addTypes(m_db->connection(), {{QStringLiteral("Klant"), QStringLiteral("Klanten"), {}, {}, {}, {}},
+                                                          {QStringLiteral("Zaak"), QStringLiteral("Zaken"), {}, {}, {}, {}}},
                                      &why),
              qPrintable(why));
     clsDossierType klant;

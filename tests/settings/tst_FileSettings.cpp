@@ -81,7 +81,7 @@ void tst_FileSettings::init()
     UserSettingsStore::setInstance(m_store.get());
     CabinetOffice::logOn(QStringLiteral("piet"), m_db->connection());
     m_translate.setDbConnection(m_db->connection());
-    m_translate.Load();
+    QCOMPARE(m_translate.Load(), 0);
 }
 
 void tst_FileSettings::cleanup()
@@ -422,7 +422,8 @@ void tst_FileSettings::killedPartWayLeavesTheOldRows()
         } else {
             clsCheckListType checkList;
             checkList.setDbConnection(own);
-            checkList.GetType(QStringLiteral("Brieven"), QStringLiteral("Klant Type"));
+            if (checkList.GetType(QStringLiteral("Brieven"), QStringLiteral("Klant Type")) != 0)
+                ::_exit(4);
             checkList.CreateField(3, QStringLiteral("Extra"), 1, QString());
             g_killAt = "Insert into tblChecklistFields";
             setStatementHook(killAtSecond);

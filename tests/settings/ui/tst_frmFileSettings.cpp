@@ -86,7 +86,7 @@ void tst_frmFileSettings::init()
     m_prompts = std::make_unique<ScriptedPrompts>();
     m_translate.setDbConnection(m_db->connection());
     m_translate.setLanguage(clsTranslate::Dutch);
-    m_translate.Load();
+    QCOMPARE(m_translate.Load(), 0);
 }
 
 void tst_frmFileSettings::cleanup()
@@ -477,7 +477,7 @@ void tst_frmFileSettings::programSettingsNeedTheirRight()
     clsUserAuth auth;
     auth.setDbConnection(m_db->connection());
     auth.setUserName(QStringLiteral("piet"));
-    auth.LoadRights();
+    QCOMPARE(auth.LoadRights(), 0);
     auto window = open();
     window->setUserAuth(&auth);
     auto *main = child<QTabWidget>(*window, "SSTabMain");
