@@ -193,8 +193,7 @@ bool runQuery(QSqlQuery &query, const DbConnection &connection, const QString &s
             *refused = nulRefused();
         return false;
     }
-    if (const StatementHook hook = statementHook.load())
-        hook(sql);
+    callStatementHook(sql);
     DbError why;
     bool sent = false;
     if (runOnce(query, sql, values, &sent))
@@ -1162,6 +1161,10 @@ bool PreparedStatement::exec(const QVariantList &values)
     if (!d.prepared)
         return false;
     d.error = {};
+    if (std::any_of(values.cbegin(), values.cend(), holdsNul)) {
+        d.error = nulRefused();
+        return false;
+    }
     callStatementHook(d.sql);
     for (int i = 0; i < values.size(); ++i)
         d.query.bindValue(i, values.at(i));

@@ -67,38 +67,10 @@ QString ArchivonDocumentStore::documentPath(const DbConnection &prmDbConnection)
     return ArchivonDocs::fncGetDocumentPath(prmDbConnection);
 }
 
-QString ArchivonDocumentStore::documentFolder(const QString &prmType, const QString &prmFolder,
-                                              const DbConnection &prmDbConnection, const QString &prmDocumentPath)
-{
-    return ArchivonDocs::fncBuildDocumentFolder(prmType, prmFolder, prmDbConnection, prmDocumentPath);
-}
-
 QString ArchivonDocumentStore::documentFileName(qint32 prmDocId, const QString &prmType, const QString &prmFolder,
                                                 const DbConnection &prmDbConnection, const QString &prmDocumentPath)
 {
     return ArchivonDocs::fncBuildDocumentFileName(prmDocId, prmType, prmFolder, prmDbConnection, prmDocumentPath);
-}
-
-qint32 ArchivonDocumentStore::stageFile(const QString &prmSource, const QString &prmFolder, QString &prmStaged)
-{
-    prmStaged.clear();
-    // Hidden, and made exclusively: nobody else's file, and nothing a
-    // reader of the folder takes for a document.
-    QString staged;
-    if (const int why = FileHandling::copyBeside(prmSource, prmFolder + QStringLiteral("/staged"), staged))
-        return why;
-    if (::chmod(QFile::encodeName(staged).constData(), documentMode()) != 0) {
-        const int why = errno;
-        ::unlink(QFile::encodeName(staged).constData());
-        return why;
-    }
-    prmStaged = staged;
-    return 0;
-}
-
-qint32 ArchivonDocumentStore::placeFile(const QString &prmStaged, const QString &prmTarget)
-{
-    return FileHandling::placeFile(prmStaged, prmTarget, false);
 }
 
 qint32 ArchivonDocumentStore::stageDocument(const QString &prmSource, const QString &prmRoot, const QString &prmGuid,

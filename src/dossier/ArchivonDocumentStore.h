@@ -13,12 +13,8 @@
 class ArchivonDocumentStore : public DocumentStore {
 public:
     QString documentPath(const DbConnection &prmDbConnection) override;
-    QString documentFolder(const QString &prmType, const QString &prmFolder, const DbConnection &prmDbConnection,
-                           const QString &prmDocumentPath) override;
     QString documentFileName(qint32 prmDocId, const QString &prmType, const QString &prmFolder,
                              const DbConnection &prmDbConnection, const QString &prmDocumentPath) override;
-    [[nodiscard]] qint32 stageFile(const QString &prmSource, const QString &prmFolder, QString &prmStaged) override;
-    [[nodiscard]] qint32 placeFile(const QString &prmStaged, const QString &prmTarget) override;
     [[nodiscard]] qint32 stageDocument(const QString &prmSource, const QString &prmRoot, const QString &prmGuid,
                                        const QString &prmType, QString &prmStaged) override;
     [[nodiscard]] qint32 placeDocument(const QString &prmStaged, const QString &prmTarget) override;

@@ -21,52 +21,30 @@ public:
 
     // The root of the store, "/" at its end; empty when none is set.
     virtual QString documentPath(const DbConnection &prmDbConnection) = 0;
-    // The folder that holds the documents of type prmType stored on
+    // The full name of document prmDocId of type prmType stored on
     // prmFolder (yyyymmdd) under root prmDocumentPath (the setting's root
-    // when empty); made when missing. Empty when there is no such folder.
-    virtual QString documentFolder(const QString &prmType, const QString &prmFolder,
-                                   const DbConnection &prmDbConnection, const QString &prmDocumentPath) = 0;
-    // The full name of document prmDocId in that place; empty when none.
+    // when empty), its folder made when missing; empty when there is none.
     virtual QString documentFileName(qint32 prmDocId, const QString &prmType, const QString &prmFolder,
                                      const DbConnection &prmDbConnection, const QString &prmDocumentPath) = 0;
 
-    // Copies prmSource to a new hidden file in prmFolder and gives its name:
-    // 0, or an error number (nothing is left behind then).
-    [[nodiscard]] virtual qint32 stageFile(const QString &prmSource, const QString &prmFolder, QString &prmStaged) = 0;
-    // Gives the staged file its final name, never over an existing file,
-    // as a plain document (no execute bit): 0 or an error number.
-    [[nodiscard]] virtual qint32 placeFile(const QString &prmStaged, const QString &prmTarget) = 0;
     // Copies prmSource into the store rooted at prmRoot as the file of the
     // document row whose DocGuid will be prmGuid (of type prmType): a
     // hidden copy that this program holds until placeDocument or
     // removeFile, and that recoverStore can tie to its row. 0, or an error
     // number (nothing is left behind then).
     [[nodiscard]] virtual qint32 stageDocument(const QString &prmSource, const QString &prmRoot, const QString &prmGuid,
-                                               const QString &prmType, QString &prmStaged)
-    {
-        Q_UNUSED(prmGuid)
-        Q_UNUSED(prmType)
-        return stageFile(prmSource, prmRoot, prmStaged);
-    }
+                                               const QString &prmType, QString &prmStaged) = 0;
     // Gives a staged document its final name once its row is committed.
     // That name belongs to the row alone, so a file found under it (one
     // that no row owns, left by an older program) is kept aside under a
     // name of its own first, never overwritten and never in the way.
-    [[nodiscard]] virtual qint32 placeDocument(const QString &prmStaged, const QString &prmTarget)
-    {
-        return placeFile(prmStaged, prmTarget);
-    }
+    [[nodiscard]] virtual qint32 placeDocument(const QString &prmStaged, const QString &prmTarget) = 0;
     // Finishes what stopped programs left in the store rooted at prmRoot:
     // each staged document that no program holds any more is put in place
     // when its row was committed and removed when it was not. 0, or the
     // error number of the last copy that could not be dealt with (it stays
     // for the next time).
-    [[nodiscard]] virtual qint32 recoverStore(const QString &prmRoot, const DbConnection &prmDbConnection)
-    {
-        Q_UNUSED(prmRoot)
-        Q_UNUSED(prmDbConnection)
-        return 0;
-    }
+    [[nodiscard]] virtual qint32 recoverStore(const QString &prmRoot, const DbConnection &prmDbConnection) = 0;
     // Copies a file over prmTarget, whole or not at all: 0 or an error number.
     [[nodiscard]] virtual qint32 copyFile(const QString &prmSource, const QString &prmTarget) = 0;
     // Removes a file; a missing one is no error.

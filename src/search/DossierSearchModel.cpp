@@ -385,6 +385,11 @@ QVector<DossierSearchModel::RowValues> DossierSearchModel::fetchByKeys(qint64 st
     const QString sql = m_query.rowsStatement(keys).sql;
     QVector<RowValues> found;
     for (int attempt = 0; attempt < 2; ++attempt) {
+        DbError lost;
+        if (!m_connection.reconnectIfLost(&lost)) {
+            keep(lost);
+            return {};
+        }
         QSqlQuery query(m_connection.database());
         query.setForwardOnly(true);
         ++m_statementsRun;
@@ -457,7 +462,10 @@ QSqlQuery *DossierSearchModel::executed(const QString &sql, const QVariantList &
     // made again and the search runs once more, on statements prepared
     // anew.
     for (int attempt = 0; attempt < 2; ++attempt) {
-        QSqlQuery *query = prepared(sql);
+        bool dropped = false;
+        QSqlQuery *query = prepared(sql, attempt == 0 ? &dropped : nullptr);
+        if (dropped)
+            continue;
         if (!query)
             return nullptr;
         for (int i = 0; i < values.size(); ++i)
@@ -473,7 +481,7 @@ QSqlQuery *DossierSearchModel::executed(const QString &sql, const QVariantList &
     return nullptr;
 }
 
-QSqlQuery *DossierSearchModel::prepared(const QString &sql) const
+QSqlQuery *DossierSearchModel::prepared(const QString &sql, bool *dropped) const
 {
     DbError lost;
     if (!m_connection.reconnectIfLost(&lost)) {
@@ -495,8 +503,11 @@ QSqlQuery *DossierSearchModel::prepared(const QString &sql) const
     auto *query = new QSqlQuery(m_connection.database());
     query->setForwardOnly(true);
     if (!query->prepare(sql)) {
-        m_connection.noteFailure(query->lastError());
-        keep({ado::adErrEngine, query->lastError().text(), query->lastError().nativeErrorCode()});
+        // A statement not yet prepared meets a dropped connection here.
+        if (m_connection.noteFailure(query->lastError()) && dropped)
+            *dropped = true;
+        else
+            keep({ado::adErrEngine, query->lastError().text(), query->lastError().nativeErrorCode()});
         delete query;
         return nullptr;
     }

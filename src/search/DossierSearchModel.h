@@ -137,7 +137,11 @@ private:
     bool readKeys() const;
     QVector<RowValues> fetchByKeys(qint64 start, qint64 limit) const;
     QVector<RowValues> read(QSqlQuery &query, qint64 expected) const;
-    QSqlQuery *prepared(const QString &sql) const;
+    // The statement, prepared once per connection; null when it cannot
+    // be (the error kept), or, with dropped given, when the server
+    // dropped the connection (*dropped set and nothing kept: the caller
+    // runs it once more, on a new one).
+    QSqlQuery *prepared(const QString &sql, bool *dropped = nullptr) const;
     // The statement prepared, bound and run: the query to read, or null
     // (the error kept).
     QSqlQuery *executed(const QString &sql, const QVariantList &values) const;

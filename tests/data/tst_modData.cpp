@@ -1,4 +1,5 @@
 #include "General.h"
+#include "PreparedStatement.h"
 #include "TestDatabase.h"
 #include "modData.h"
 
@@ -334,6 +335,15 @@ void tst_modData::nulInAValueIsRefused()
     RecordsetPtr rs = fncOpenRecordset(QStringLiteral("select * from tblSample"), ado::adCmdText, db->connection());
     QVERIFY(rs->Fields(QStringLiteral("Name")).setValue(withNul));
     QVERIFY(!rs->Update());
+    QCOMPARE(names(), QStringList{QStringLiteral("abc")});
+    // And through a statement prepared once for many rows.
+    PreparedStatement insert(db->connection(), QStringLiteral("insert into tblSample (Name) values (?)"));
+    QVERIFY(insert.isPrepared());
+    QVERIFY(!insert.exec({withNul}));
+    QCOMPARE(insert.lastError().number, qint32(ado::adErrDataOverflow));
+    PreparedStatement look(db->connection(), QStringLiteral("select Name from tblSample where Name = ?"));
+    QVERIFY(!look.exec({withNul}));
+    QCOMPARE(look.lastError().number, qint32(ado::adErrDataOverflow));
     QCOMPARE(names(), QStringList{QStringLiteral("abc")});
 }
 

@@ -61,13 +61,9 @@ int main(int argc, char **argv)
     }
     childside::PrintedPrompts prompts;
 
-    QString why;
-    const DbConnection connection = childside::openDatabase(args.at(1), &why);
-    if (connection.isNull()) {
-        std::fprintf(stderr, "%s\n", qPrintable(why));
+    const DbConnection connection = childside::openWatched(args.at(1));
+    if (connection.isNull())
         return 3;
-    }
-    childside::watchStatements();
 
     qint32 result = -1;
     if (work == QLatin1String("move")) {

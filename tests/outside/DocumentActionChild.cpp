@@ -18,28 +18,23 @@
 // variables.
 
 #include "ArchivonDocumentStore.h"
+#include "ChildSide.h"
 #include "DocumentView.h"
-#include "PromptService.h"
-#include "Recordset.h"
-#include "TestDatabase.h"
 
 #include <QCoreApplication>
 
-#include <csignal>
-#include <cstdio>
-#include <unistd.h>
-
 namespace {
 
-class ChildPrompts final : public PromptService {
+// Yes to a question of yes or no (the delete's), "Hernoemd" for a new
+// name, and the chosen file in "Invoegen bestanden".
+class ChildPrompts final : public childside::PrintedPrompts {
 public:
     QString chosenFile;
 
     int msgBox(const QString &text, int style, const QString &title) override
     {
-        std::printf("PROMPT\t%s\t%s\n", qPrintable(title), qPrintable(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '))));
-        std::fflush(stdout);
-        return prompt::buttonsOf(style) == prompt::YesNo ? prompt::Yes : prompt::defaultAnswer(style);
+        const int answer = PrintedPrompts::msgBox(text, style, title);
+        return prompt::buttonsOf(style) == prompt::YesNo ? prompt::Yes : answer;
     }
     QString inputBox(const QString &, const QString &, const QString &, bool *accepted) override
     {
@@ -52,16 +47,6 @@ public:
         return prompt::FileDialogAnswer{chosenFile, request.flags, {chosenFile}};
     }
 };
-
-qint64 statements = 0;
-qint64 killBefore = 0;
-
-void beforeStatement(const QString &)
-{
-    ++statements;
-    if (statements == killBefore)
-        ::kill(::getpid(), SIGKILL);
-}
 
 QList<qint32> topLevel(const DocumentView &view)
 {
@@ -76,13 +61,13 @@ QList<qint32> topLevel(const DocumentView &view)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QStringList args = app.arguments();
-    const qsizetype kill = args.indexOf(QStringLiteral("--kill-before"));
-    if (kill > 0 && kill + 1 < args.size()) {
-        killBefore = args.at(kill + 1).toLongLong();
-        args.remove(kill, 2);
-    }
-    if (args.size() < 4) {
+    const QStringList all = app.arguments();
+    // The options follow the keys, whose number depends on the action.
+    qsizetype options = 1;
+    while (options < all.size() && !all.at(options).startsWith(QLatin1String("--")))
+        ++options;
+    const QStringList args = all.mid(0, options);
+    if (args.size() < 4 || !childside::readOptions(all, int(options))) {
         std::fprintf(stderr, "usage: %s <database> <action> <key> [<key or file>] [--kill-before N]\n", argv[0]);
         return 2;
     }
@@ -91,14 +76,13 @@ int main(int argc, char **argv)
     const QString second = args.value(4);
 
     QString why;
-    const DbConnection connection = TestDatabase::openByName(args.at(1), &why);
+    const DbConnection connection = childside::openDatabase(args.at(1), &why);
     if (connection.isNull()) {
         std::fprintf(stderr, "%s\n", qPrintable(why));
         return 3;
     }
     ChildPrompts prompts;
     prompts.chosenFile = second;
-    PromptService::setInstance(&prompts);
     ArchivonDocumentStore store;
     auto open = [&](DocumentView &view, const QString &treeKey) {
         view.setDocumentStore(&store);
@@ -111,7 +95,8 @@ int main(int argc, char **argv)
     if (!open(view, key) || (action == QLatin1String("cutpaste") && !open(target, second)))
         return 4;
 
-    setStatementHook(beforeStatement);
+    // Only the action's own statements count.
+    childside::watchStatements();
     qint32 result = -1;
     if (action == QLatin1String("insert")) {
         result = view.fncInsertFiles(0);
@@ -128,7 +113,6 @@ int main(int argc, char **argv)
         result = target.fncPaste(view.fncCut(topLevel(view)), 0);
     }
     setStatementHook(nullptr);
-    std::printf("RESULT\t%d\nSTATEMENTS\t%lld\n", result, statements);
-    PromptService::setInstance(nullptr);
+    childside::report(result);
     return result == 0 ? 0 : 5;
 }

@@ -1,5 +1,6 @@
 #include "ArchivonDocumentStore.h"
 #include "AtOnce.h"
+#include "ChildProgram.h"
 #include "DocumentRights.h"
 #include "DocumentView.h"
 #include "FakeProcessRunner.h"
@@ -11,7 +12,6 @@
 #include "clsTreeData.h"
 
 #include <QDirIterator>
-#include <QProcess>
 #include <QSet>
 #include <QtTest>
 
@@ -24,22 +24,10 @@ public:
     ArchivonDocumentStore real;
 
     QString documentPath(const DbConnection &c) override { return real.documentPath(c); }
-    QString documentFolder(const QString &t, const QString &f, const DbConnection &c, const QString &r) override
-    {
-        return real.documentFolder(t, f, c, r);
-    }
     QString documentFileName(qint32 id, const QString &t, const QString &f, const DbConnection &c,
                              const QString &r) override
     {
         return real.documentFileName(id, t, f, c, r);
-    }
-    qint32 stageFile(const QString &s, const QString &f, QString &staged) override
-    {
-        return failAt == QLatin1String("stage") ? EIO : real.stageFile(s, f, staged);
-    }
-    qint32 placeFile(const QString &s, const QString &t) override
-    {
-        return failAt == QLatin1String("place") ? ENOSPC : real.placeFile(s, t);
     }
     qint32 stageDocument(const QString &s, const QString &r, const QString &g, const QString &t, QString &staged) override
     {
@@ -969,30 +957,12 @@ void tst_DocumentView::killedActionLeavesNoHalfWork()
     };
     const QString chosen = m_folder.filePath(QStringLiteral("in/Gekozen.pdf"));
     QVERIFY(writeFile(chosen, "%PDF gekozen"));
-    struct Run {
-        bool killed = false;
-        qint64 statements = -1;
-        QString output;
-    };
     auto run = [&](const Tabs &tabs, qint64 killBefore) {
         QStringList arguments{connection().databaseName(), action, tabs.from,
                               action == QLatin1String("insert") ? chosen : tabs.into};
         if (killBefore > 0)
             arguments << QStringLiteral("--kill-before") << QString::number(killBefore);
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QStringLiteral(DOCUMENT_ACTION_CHILD), arguments);
-        Run result;
-        if (!child.waitForFinished(60000)) {
-            child.kill();
-            child.waitForFinished();
-        }
-        result.output = QString::fromUtf8(child.readAllStandardOutput());
-        result.killed = child.exitStatus() == QProcess::CrashExit;
-        const qsizetype at = result.output.indexOf(QStringLiteral("STATEMENTS\t"));
-        if (at >= 0)
-            result.statements = result.output.mid(at + 11).section(QLatin1Char('\n'), 0, 0).toLongLong();
-        return result;
+        return runChild(QStringLiteral(DOCUMENT_ACTION_CHILD), arguments);
     };
     auto state = [&](const Tabs &tabs) {
         auto from = openView(tabs.from);
@@ -1022,7 +992,7 @@ void tst_DocumentView::killedActionLeavesNoHalfWork()
     const Tabs whole = prepare();
     QVERIFY(!whole.from.isEmpty());
     const QString before = state(whole);
-    const Run done = run(whole, 0);
+    const ChildRun done = run(whole, 0);
     QVERIFY2(!done.killed && done.statements > 0, qPrintable(done.output));
     const QString after = state(whole);
     QVERIFY2(after != before, qPrintable(after));
@@ -1033,7 +1003,7 @@ void tst_DocumentView::killedActionLeavesNoHalfWork()
     for (qint64 point = 1; point <= done.statements; ++point) {
         const Tabs tabs = prepare();
         QVERIFY(!tabs.from.isEmpty());
-        const Run killed = run(tabs, point);
+        const ChildRun killed = run(tabs, point);
         const QString where = QStringLiteral("killed before statement %1 of %2").arg(point).arg(done.statements);
         QVERIFY2(killed.killed, qPrintable(where + QLatin1Char(' ') + killed.output));
         // The tabs as they were, or as the whole action leaves them, with

@@ -8,60 +8,28 @@
 // it runs statement N on either database, without any clean-up. Units of
 // work hold three rows, so that a stop falls between and inside them.
 
+#include "ChildSide.h"
 #include "DatabaseImport.h"
-#include "Recordset.h"
-#include "TestDatabase.h"
 
 #include <QCoreApplication>
-
-#include <csignal>
-#include <cstdio>
-#include <unistd.h>
-
-namespace {
-
-qint64 statements = 0;
-qint64 killBefore = 0;
-
-void beforeStatement(const QString &)
-{
-    ++statements;
-    if (statements == killBefore)
-        ::kill(::getpid(), SIGKILL);
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() < 3) {
+    QStringList args = app.arguments();
+    const bool check = args.removeAll(QStringLiteral("--check")) > 0;
+    if (args.size() < 3 || !childside::readOptions(args, 3)) {
         std::fprintf(stderr, "usage: %s <source> <target> [--check] [--kill-before N]\n", argv[0]);
         return 2;
     }
-    bool check = false;
-    for (int i = 3; i < args.size(); ++i) {
-        if (args.at(i) == QLatin1String("--check"))
-            check = true;
-        else if (args.at(i) == QLatin1String("--kill-before") && i + 1 < args.size())
-            killBefore = args.at(++i).toLongLong();
-    }
     QString why;
     const DbConnection source = DbConnection::openSqlite(args.at(1), &why);
-    DbConnection target;
-    if (TestDatabase::engineUnderTest() == DbEngine::Sqlite) {
-        target = DbConnection::openSqlite(args.at(2), &why);
-    } else {
-        MySqlParams params = TestDatabase::serverParams();
-        params.database = args.at(2);
-        target = DbConnection::openMySql(params, &why);
-    }
+    const DbConnection target = source.isNull() ? DbConnection() : childside::openDatabase(args.at(2), &why);
     if (source.isNull() || target.isNull()) {
         std::fprintf(stderr, "%s\n", qPrintable(why));
         return 3;
     }
-    setStatementHook(beforeStatement);
+    childside::watchStatements();
     DatabaseImport import(source, target);
     import.setUnitLimits(3, 60000);
     const QList<DatabaseImport::TableResult> results = import.fncImport(check);
@@ -70,6 +38,6 @@ int main(int argc, char **argv)
             std::printf("ERROR\t%s\t%s%s\n", qPrintable(result.table), qPrintable(result.failure.text()),
                         qPrintable(result.refusal.text()));
     }
-    std::printf("STATEMENTS\t%lld\n", statements);
+    std::printf("STATEMENTS\t%lld\n", childside::statements);
     return 0;
 }

@@ -17,6 +17,8 @@ private Q_SLOTS:
     void pagesListTheWholeResult_data();
     void pagesListTheWholeResult();
     void replacedBaseStatement();
+    void aSearchGoesOnWhenTheServerDropsItsConnection_data();
+    void aSearchGoesOnWhenTheServerDropsItsConnection();
 
 private:
     std::unique_ptr<TestDatabase> m_db;
@@ -136,6 +138,68 @@ void tst_DossierSearchModel::replacedBaseStatement()
                                                                          "where RefId > 1050 and Value1 is not null"))
                                     .toInt()));
     QCOMPARE(names.first().toLower(), QStringLiteral("zeta"));
+}
+
+void tst_DossierSearchModel::aSearchGoesOnWhenTheServerDropsItsConnection_data()
+{
+    // The pages read before the server drops the connection (as an idle
+    // time-out or a restart does; here a KILL of its thread): the first
+    // only, so that the keys of the result are read next, or two, so that
+    // a page is read next by its keys.
+    QTest::addColumn<int>("pagesBefore");
+    QTest::newRow("before the keys are read") << 1;
+    QTest::newRow("before a page is read by its keys") << 2;
+}
+
+void tst_DossierSearchModel::aSearchGoesOnWhenTheServerDropsItsConnection()
+{
+    QFETCH(int, pagesBefore);
+    if (TestDatabase::engineUnderTest() != DbEngine::MySql)
+        QSKIP("The file database has no server connection to drop.");
+    QString why;
+    const DbConnection program = m_db->openAnother(&why);
+    QVERIFY2(!program.isNull(), qPrintable(why));
+
+    DossierSearchModel model;
+    model.setDbConnection(program);
+    model.setSearchColumns(QStringLiteral("Lijst"), {1, 2});
+    model.setPageSize(5, 7);
+    model.setSortOrder(1, false);
+    // A box on another column than the sort's: pages beyond the first are
+    // read by the keys of the whole result.
+    const DossierSearchQuery::Condition condition =
+        model.query().condition({QString(), QStringLiteral("A")}, false, false);
+    const DossierSearchQuery::Statement whole = model.query().fullStatement(condition, 1, false);
+    QSqlQuery query(m_db->connection().database());
+    query.prepare(whole.sql);
+    for (int i = 0; i < whole.values.size(); ++i)
+        query.bindValue(i, whole.values.at(i));
+    QVERIFY(query.exec());
+    QList<qint64> expected;
+    while (query.next())
+        expected << query.value(0).toLongLong();
+    const int dropAt = pagesBefore == 1 ? model.firstPageSize() : model.firstPageSize() + model.pageSize();
+    QVERIFY(expected.size() > dropAt + model.pageSize());
+
+    model.search(condition);
+    model.fetchCountNow();
+    QCOMPARE(model.rowCount(), int(expected.size()));
+    const auto read = [&model](int row) { return model.value(row, QStringLiteral("RefId")).toLongLong(); };
+    for (int row = 0; row < dropAt; ++row)
+        QCOMPARE(read(row), expected.at(row));
+
+    const quint64 generation = program.generation();
+    const RecordsetPtr id = Recordset::open(program, QStringLiteral("select CONNECTION_ID()"));
+    QVERIFY(id->isOpen() && !id->Eof());
+    const DbError killed =
+        dbExecute(m_db->connection(), QStringLiteral("KILL %1").arg(id->Fields(0).Value().toLongLong()));
+    QVERIFY2(!killed.isError(), qPrintable(killed.text()));
+
+    // The rest of the result comes, on a connection made again.
+    for (int row = dropAt; row < expected.size(); ++row)
+        QCOMPARE(read(row), expected.at(row));
+    QVERIFY2(!model.lastError().isError(), qPrintable(model.lastError().text()));
+    QCOMPARE(program.generation(), generation + 1);
 }
 
 QTEST_GUILESS_MAIN(tst_DossierSearchModel)

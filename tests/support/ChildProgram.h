@@ -17,6 +17,8 @@ struct ChildRun {
     // What followed RESULT and STATEMENTS on its output.
     QString result;
     qint64 statements = 0;
+    // All it wrote to standard output, for a failure's message.
+    QString output;
 };
 
 inline ChildRun readChild(QProcess &child)
@@ -29,7 +31,8 @@ inline ChildRun readChild(QProcess &child)
     }
     run.killed = child.exitStatus() == QProcess::CrashExit;
     run.exitCode = child.exitCode();
-    for (const QString &line : QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+    run.output = QString::fromUtf8(child.readAllStandardOutput());
+    for (const QString &line : run.output.split(QLatin1Char('\n'))) {
         const QStringList parts = line.split(QLatin1Char('\t'));
         if (parts.first() == QLatin1String("PROMPT"))
             run.prompts << parts.mid(1).join(QLatin1Char('\t'));

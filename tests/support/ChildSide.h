@@ -20,7 +20,9 @@
 // line per statement: its number and its text) are read and obeyed.
 namespace childside {
 
-class PrintedPrompts final : public PromptService {
+// Answers every question with its default; a child that must answer
+// otherwise overrides what it answers and keeps the printing.
+class PrintedPrompts : public PromptService {
 public:
     PrintedPrompts() { PromptService::setInstance(this); }
     ~PrintedPrompts() override { PromptService::setInstance(nullptr); }
@@ -86,6 +88,20 @@ inline void watchStatements()
 inline DbConnection openDatabase(const QString &database, QString *why)
 {
     return TestDatabase::openByName(database, why);
+}
+
+// The test database a parent names, opened, and every statement from
+// then on watched; null, with the reason on standard error, when it does
+// not open.
+inline DbConnection openWatched(const QString &database)
+{
+    QString why;
+    const DbConnection connection = openDatabase(database, &why);
+    if (connection.isNull())
+        std::fprintf(stderr, "%s\n", qPrintable(why));
+    else
+        watchStatements();
+    return connection;
 }
 
 // The end of a run that was not killed.

@@ -109,6 +109,15 @@ ctrlSearchDocs::ctrlSearchDocs(QWidget *parent)
     setObjectName(QStringLiteral("ctrlSearchDocs"));
     resize(twipsRect(0, 0, 10470, 5550).size());
     m_hasPrinters = [] { return !QPrinterInfo::availablePrinterNames().isEmpty(); };
+    // One timer for the stages: a search that replaces another restarts
+    // it, so no stage of the one before is ever run.
+    m_stageTimer = new QTimer(this);
+    m_stageTimer->setSingleShot(true);
+    m_stageTimer->setInterval(0);
+    connect(m_stageTimer, &QTimer::timeout, this, [this] {
+        if (m_stages && nextStage(m_laterStage) == 0)
+            scheduleStage();
+    });
 
     m_frame->setObjectName(QStringLiteral("frmMain"));
     m_viewer->setObjectName(QStringLiteral("ctlViewer"));
@@ -389,7 +398,6 @@ qint32 ctrlSearchDocs::fncSearchDocuments()
 {
     const WaitCursor wait;
     // A search still in stages gives way to this one.
-    ++m_searchGeneration;
     m_stages.reset();
     m_viewer->CloseImage(true);
     if (m_connection.isNull())
@@ -446,7 +454,6 @@ qint32 ctrlSearchDocs::fncSearchDocuments()
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     // The dossiers of the first documents first: what the grid shows at
     // once. The others follow stage by stage while the grid can be used.
-    const quint64 generation = ++m_searchGeneration;
     m_stages = std::make_unique<DocSearch::DossierRowStages>(m_connection, documents, c);
     QList<DocSearch::DossierRow> found;
     while (found.isEmpty() && !m_stages->done()) {
@@ -462,8 +469,7 @@ qint32 ctrlSearchDocs::fncSearchDocuments()
         return nothing();
     }
     m_gridModel->setRows(gridRows(found));
-    if (generation == m_searchGeneration)
-        scheduleStage();
+    scheduleStage();
     return 0;
 }
 
@@ -481,12 +487,7 @@ void ctrlSearchDocs::scheduleStage()
         return;
     }
     m_prgBar->setValue(int(m_stages->documentsDone()));
-    QTimer::singleShot(0, this, [this, generation = m_searchGeneration] {
-        if (generation != m_searchGeneration || !m_stages)
-            return;
-        if (nextStage(m_laterStage) == 0)
-            scheduleStage();
-    });
+    m_stageTimer->start();
 }
 
 qint32 ctrlSearchDocs::nextStage(int prmDocuments)
@@ -517,7 +518,6 @@ void ctrlSearchDocs::finishRows()
 
 void ctrlSearchDocs::fncClearScreen()
 {
-    ++m_searchGeneration;
     m_stages.reset();
     m_prgBar->hide();
     m_resultModel->clearRows();

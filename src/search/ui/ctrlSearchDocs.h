@@ -19,6 +19,7 @@ class QPrinter;
 class QProgressBar;
 class QPushButton;
 class QTableView;
+class QTimer;
 class QToolButton;
 class ResultGridModel;
 class clsTranslate;
@@ -142,7 +143,7 @@ private:
     std::unique_ptr<DocSearch::DossierRowStages> m_stages;
     int m_firstStage = kFirstStageDocuments;
     int m_laterStage = kStageDocuments;
-    quint64 m_searchGeneration = 0;
+    QTimer *m_stageTimer = nullptr;
 
     ctlSplitPanel *m_split;
     QFrame *m_frame;
