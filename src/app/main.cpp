@@ -12,6 +12,7 @@
 #include "TerminationSignals.h"
 #include "ViewerAdapter.h"
 #include "WindowLinkAdapter.h"
+#include "WorkLoadAdapters.h"
 #include "frmBusy.h"
 #include "frmMain.h"
 #include "frmSearch.h"
@@ -54,6 +55,10 @@ int main(int argc, char *argv[])
     options.windows.fileSettings = [] { return std::make_unique<FileSettingsAdapter>(); };
     options.windows.openFromWindow = [] { return std::make_unique<WindowLinkAdapter>(); };
     options.windows.rights = [] { return std::make_unique<RightsAdapter>(); };
+    options.windows.workLoad = [] { return std::make_unique<WorkLoadAdapter>(PromptService::instance()); };
+    options.windows.distributionContainer = [] {
+        return std::make_unique<PostboxesAdapter>(PromptService::instance());
+    };
 
     int exitCode = 0;
     {
