@@ -45,6 +45,8 @@ frmWorkLoad::frmWorkLoad(PromptService &prmPrompts, QWidget *parent) : QWidget(p
     m_grdDossiers->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grdDossiers->verticalHeader()->hide();
     m_grdDossiers->horizontalHeader()->setSectionsClickable(true);
+    // A caption wider than its fifth of the grid keeps its start in view.
+    m_grdDossiers->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_lblNotFound = new QLabel(QStringLiteral("Geen openstaande dossiers gevonden."), m_frmForm);
     m_lblNotFound->setObjectName(QStringLiteral("lblNotFound"));
     m_lblNotFound->setGeometry(twipRect(240, 840, 9255, 1455));
