@@ -15,6 +15,8 @@ MARIADB_SERVER ?=
 MARIADB_USER ?=
 export MARIADB MARIADB_SERVER MARIADB_USER
 IMPORT_DOSSIERS ?= 100000
+# The workload benchmark at 1000000 dossiers: make bench WORKLOAD_DOSSIERS=1000000.
+WORKLOAD_DOSSIERS ?= 100000
 PREFIX ?=
 
 .PHONY: deps configure build test bench run install clean fuzz
@@ -52,11 +54,11 @@ install: configure
 bench: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARCHIVON_BENCH=ON >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target bench_newDossier bench_startup bench_search bench_docSearch \
-	  bench_windowLink bench_import bench_localCopy
+	  bench_windowLink bench_import bench_localCopy bench_workLoad
 	@$(BUILD)/bench/bench_startup
 	@$(BUILD)/bench/bench_windowLink
 	@ARCHIVON_BENCH_DOSSIERS=$(DOSSIERS) ARCHIVON_BENCH_DOCUMENTS=$(DOCUMENTS) ARCHIVON_BENCH_SAMPLES=$(SAMPLES) \
-	  ARCHIVON_BENCH_IMPORT_DOSSIERS=$(IMPORT_DOSSIERS) \
+	  ARCHIVON_BENCH_IMPORT_DOSSIERS=$(IMPORT_DOSSIERS) ARCHIVON_BENCH_WORKLOAD_DOSSIERS=$(WORKLOAD_DOSSIERS) \
 	  JOBS=$(JOBS) tools/run-tests.sh $(BUILD) -R '^bench_' --verbose
 
 # The command reader under libFuzzer with sanitizers, in its own build

@@ -13,6 +13,7 @@
 #include "TerminationSignals.h"
 #include "ViewerAdapter.h"
 #include "WindowLinkAdapter.h"
+#include "WorkLoadAdapters.h"
 #include "frmBusy.h"
 #include "frmMain.h"
 #include "frmSearch.h"
@@ -56,6 +57,8 @@ int main(int argc, char *argv[])
     options.windows.openFromWindow = [] { return std::make_unique<WindowLinkAdapter>(); };
     options.windows.rights = [] { return std::make_unique<RightsAdapter>(); };
     options.windows.copyToLocal = [&prompts] { return std::make_unique<CopyToLocalAdapter>(prompts); };
+    options.windows.workLoad = [&prompts] { return std::make_unique<WorkLoadAdapter>(prompts); };
+    options.windows.distributionContainer = [&prompts] { return std::make_unique<PostboxesAdapter>(prompts); };
 
     int exitCode = 0;
     {

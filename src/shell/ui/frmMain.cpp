@@ -12,6 +12,7 @@
 #include "PromptService.h"
 #include "RightsAdapter.h"
 #include "Twips.h"
+#include "WorkLoadAdapters.h"
 #include "clsTranslate.h"
 #include "ctrlScan.h"
 #include "frmAbout.h"
@@ -397,10 +398,9 @@ void frmMain::mnuSearchMissing_Click()
 void frmMain::mnuWorkLoad_Click()
 {
     WorkLoadWindow *workLoad = m_windows.glbWorkLoad.get();
-    if (!workLoad) {
-        fncNotBuiltYet(m_state.glbTranslate.get(), QStringLiteral("De werkvoorraad"));
+    // Made at start-up; only a factory that made nothing leaves it out.
+    if (!workLoad)
         return;
-    }
     QString groups;
     const QString user = modKarvelFunctions::fncGetUserAndGroups(groups, m_state.glbConnection);
     workLoad->setDbConnection(m_state.glbConnection);
@@ -920,10 +920,9 @@ void frmMain::fncButtonAction(qint32 prmIndex)
 void frmMain::openPostboxes()
 {
     PostboxesWindow *postboxes = m_windows.glbDistributionContainer.get();
-    if (!postboxes) {
-        fncNotBuiltYet(m_state.glbTranslate.get(), QStringLiteral("De postbakken"));
+    // Made at start-up; only a factory that made nothing leaves it out.
+    if (!postboxes)
         return;
-    }
     postboxes->setGlbRegAppl(kApplication);
     postboxes->setGlbRegSection(kSection);
     postboxes->setTranslate(m_state.glbTranslate.get());
@@ -1078,7 +1077,15 @@ void frmMain::makeSharedWindows()
     }
     if (make.wodFiles && (m_windows.glbWodFiles = make.wodFiles()))
         m_windows.glbWodFiles->setTranslate(translate);
-    if (make.workLoad && (m_windows.glbWorkLoad = make.workLoad())) {
+    // The workload and the postboxes are part of every program: without a
+    // factory of its own the main window makes the real ones.
+    const auto workLoad = make.workLoad ? make.workLoad : [] {
+        return std::unique_ptr<WorkLoadWindow>(std::make_unique<WorkLoadAdapter>(PromptService::instance()));
+    };
+    const auto postboxes = make.distributionContainer ? make.distributionContainer : [] {
+        return std::unique_ptr<PostboxesWindow>(std::make_unique<PostboxesAdapter>(PromptService::instance()));
+    };
+    if ((m_windows.glbWorkLoad = workLoad())) {
         m_windows.glbWorkLoad->setDbConnection(m_state.glbConnection);
         m_windows.glbWorkLoad->setTranslate(translate);
         m_windows.glbWorkLoad->setOpenDossier(
@@ -1093,7 +1100,7 @@ void frmMain::makeSharedWindows()
                 m_hub.glbSearchFiles_OpenDossier(prmKey, prmType, prmTabName);
             });
     }
-    if (make.distributionContainer && (m_windows.glbDistributionContainer = make.distributionContainer())) {
+    if ((m_windows.glbDistributionContainer = postboxes())) {
         m_windows.glbDistributionContainer->setDbConnection(m_state.glbConnection);
         m_windows.glbDistributionContainer->setTranslate(translate);
         m_windows.glbDistributionContainer->setOpenDossier(

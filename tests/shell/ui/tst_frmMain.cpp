@@ -26,6 +26,11 @@
 #include "frmSplash.h"
 #include "ManualClock.h"
 #include "frmSysTrayOpen.h"
+#include "Postboxes.h"
+#include "ctlUsersObject.h"
+#include "frmDistributionContainer.h"
+#include "frmWorkLoad.h"
+#include <QTreeWidget>
 
 #include <QAction>
 #include <QApplication>
@@ -63,6 +68,7 @@ private Q_SLOTS:
     void cabinetsFollowTheLists();
     void searchFormAdapter();
     void dossiersOpenThroughTheHub();
+    void workLoadAndPostboxesOpenTheirWindows();
     void closeRoadsOfTheMainWindow_data();
     void closeRoadsOfTheMainWindow();
     void scanButtonFollowsRights_data();
@@ -802,6 +808,93 @@ void tst_frmMain::dossiersOpenThroughTheHub()
     window->hub().EvUnload(3, 14);
     window->hub().EvUnload(4, 15);
     QCOMPARE(window->openDossierCount(), 0);
+}
+
+namespace {
+
+template <class Window>
+Window *shownWindow(const char *name)
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QLatin1String(name) && widget->isVisible())
+            return qobject_cast<Window *>(widget);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void tst_frmMain::workLoadAndPostboxesOpenTheirWindows()
+{
+    QString why;
+    const std::unique_ptr<TestDatabase> db = office({{"A", "Alfa", "", "", "", ""}}, &why);
+    QVERIFY2(db, qPrintable(why));
+    const DbConnection connection = db->connection();
+    const QVariant typeId = scalar(connection, QStringLiteral("select TypeId from tblDossierTypes where DossierType = 'A'"));
+    // Dossier 41 with a tab that misses a document, and in postbox Intake.
+    QVERIFY2(db->exec({QStringLiteral("insert into tblDossierReference (RefId, DossierId, DossierType, Field1, Value1) "
+                                     "values (41, 41, %1, 'Naam', 'Jansen')").arg(typeId.toInt()),
+                      QStringLiteral("insert into tblDossierRefTabs (RefTabId, DossierReferenceId, TabDescription, TabType) "
+                                     "values (410, 41, 'Brieven', 'Post')"),
+                      QStringLiteral("insert into tblCheckListRefFields (TabRefId, IsNeeded, IsPresent) values (410, 2, 1)")},
+                     &why),
+             qPrintable(why));
+    Postboxes store;
+    store.setDbConnection(connection);
+    QCOMPARE(store.fncPut(QStringLiteral("Intake"), 41, QStringLiteral("A"), QStringLiteral("Jansen"), QString()), 0);
+
+    ScriptedPrompts prompts;
+    QStringList log;
+    frmMain::Options options;
+    options.dossierControls = [&log](qint32 index) {
+        return std::make_unique<FakeDossierControl>(index, FakeDossierControl::Script(), &log);
+    };
+    auto window = windowOn(connection, options);
+    QVERIFY(window);
+
+    // The workload menu shows the real window, filled; a row opens its
+    // dossier on its tab through the one open routine.
+    window->menuEntry(QStringLiteral("mnuWorkLoad"))->trigger();
+    frmWorkLoad *workLoad = shownWindow<frmWorkLoad>("frmWorkLoad");
+    QVERIFY(workLoad);
+    QCOMPARE(workLoad->Logic().fncUnfinishedDossiersPresent(), 1);
+    workLoad->Logic().fncOpenDossier(0);
+    QVERIFY2(log.contains(QStringLiteral("1:longId=41")) && log.contains(QStringLiteral("1:OpenDossier(Brieven)")),
+             qPrintable(log.join(QLatin1Char('|'))));
+    workLoad->close();
+
+    // The postbox button, the command and the command file show the
+    // postboxes window.
+    window->fncButtonAction(window->lblTypeUBound());
+    frmDistributionContainer *postboxes = shownWindow<frmDistributionContainer>("frmDistributionContainer");
+    QVERIFY(postboxes);
+    postboxes->close();
+    QCOMPARE(window->intake().handler().fncHandleInputString(QStringLiteral("openpostboxes=")), 0);
+    QVERIFY(shownWindow<frmDistributionContainer>("frmDistributionContainer"));
+    postboxes->close();
+    const QString file = m_dir->filePath(QStringLiteral("postbakken.edf"));
+    QFile command(file);
+    QVERIFY(command.open(QIODevice::WriteOnly));
+    command.write("Command=OpenPostboxes\n");
+    command.close();
+    QCOMPARE(window->intake().handler().fncHandleInputString(QStringLiteral("open=") + file), 0);
+    QVERIFY(shownWindow<frmDistributionContainer>("frmDistributionContainer"));
+
+    // The dossier in the postbox opens through the same routine, on no
+    // particular tab.
+    ctlUsersObject *control = postboxes->usersObject();
+    QCOMPARE(control->currentPostbox(), QStringLiteral("Intake"));
+    QCOMPARE(control->lvwDossiers()->topLevelItemCount(), 1);
+    control->lvwDossiers()->topLevelItem(0)->setSelected(true);
+    window->hub().EvUnload(1, 41);
+    log.clear();
+    control->cmdOpen_Click();
+    QVERIFY2(log.contains(QStringLiteral("2:longId=41")) && log.contains(QStringLiteral("2:OpenDossier()")),
+             qPrintable(log.join(QLatin1Char('|'))));
+
+    for (const ScriptedPrompts::Shown &shown : prompts.shown())
+        QVERIFY2(!shown.text.contains(QStringLiteral("niet beschikbaar")), qPrintable(shown.text));
+    window->hub().EvUnload(2, 41);
 }
 
 void tst_frmMain::closeRoadsOfTheMainWindow_data()

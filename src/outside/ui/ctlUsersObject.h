@@ -1,0 +1,91 @@
+#pragma once
+
+#include "Postboxes.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class PromptService;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QTreeWidget;
+class clsTranslate;
+class clsUserAuth;
+
+// The postboxes as a person works with them: the postboxes on the left,
+// the dossiers in the chosen one on the right. A double-click (or Open)
+// asks the host to open the dossier; "Dossier toevoegen" puts a dossier in
+// by its number, "Doorsturen" forwards the chosen dossiers to another
+// postbox and "Uit postbak halen" takes them out. Storage: Postboxes.
+class ctlUsersObject final : public QWidget {
+    Q_OBJECT
+
+public:
+    // What the host knows of a dossier by its number: its type code and
+    // description, or false with why.
+    using DossierLookup = std::function<bool(qint32 prmDossierId, QString &prmType, QString &prmDescription,
+                                             QString &prmWhy)>;
+
+    explicit ctlUsersObject(PromptService &prmPrompts, QWidget *parent = nullptr);
+    ~ctlUsersObject() override;
+
+    void setTranslate(clsTranslate *prmTranslate);
+    void setUserAuth(clsUserAuth *prmUserAuth) { m_userAuth = prmUserAuth; }
+    clsUserAuth *UserAuth() const { return m_userAuth; }
+    void setDbConnection(const DbConnection &prmDbConnection);
+    void setUserName(const QString &prmUserName) { m_postboxes.setUserName(prmUserName); }
+    void setDossierLookup(DossierLookup prmLookup) { m_lookup = std::move(prmLookup); }
+
+    // Reads the postboxes and shows them: 0, or the error number after a
+    // message.
+    qint32 OpenObject();
+    qint32 CloseObject();
+
+    Postboxes &store() { return m_postboxes; }
+    QListWidget *lstPostboxes() const { return m_lstPostboxes; }
+    QTreeWidget *lvwDossiers() const { return m_lvwDossiers; }
+    QString currentPostbox() const;
+    // The dossiers chosen in the list.
+    QList<Postboxes::Item> selectedItems() const;
+
+    // The commands behind the buttons.
+    void cmdOpen_Click();
+    void cmdAdd_Click();
+    // Forwards the chosen dossiers to prmTarget.
+    void fncForwardTo(const QString &prmTarget);
+    void cmdTakeOut_Click();
+
+Q_SIGNALS:
+    // The host is asked to open the dossier whose id is prmKey, of type
+    // prmType.
+    void OpenDossier(const QString &prmKey, const QString &prmType);
+
+private:
+    void showPostboxes(const QString &prmSelect);
+    void showItems();
+    void enableControls();
+    void showForwardMenu();
+    // Tells the user why a change was not made; false.
+    bool refused(qint32 prmResult, const QString &prmProcedure);
+    QString text(const char *prmDutch, const QStringList &prmParameters = {}) const;
+
+    PromptService &m_prompts;
+    Postboxes m_postboxes;
+    clsTranslate *m_translate = nullptr;
+    clsUserAuth *m_userAuth = nullptr;
+    DossierLookup m_lookup;
+    QList<Postboxes::Item> m_items;
+    bool m_open = false;
+
+    QLabel *m_lblPostboxes = nullptr;
+    QListWidget *m_lstPostboxes = nullptr;
+    QLabel *m_lblDossiers = nullptr;
+    QTreeWidget *m_lvwDossiers = nullptr;
+    QPushButton *m_cmdOpen = nullptr;
+    QPushButton *m_cmdAdd = nullptr;
+    QPushButton *m_cmdForward = nullptr;
+    QPushButton *m_cmdTakeOut = nullptr;
+    QPushButton *m_cmdRefresh = nullptr;
+};

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "SharedWindows.h"
+
+#include <QMetaObject>
+
+#include <memory>
+
+class PromptService;
+class frmDistributionContainer;
+class frmWorkLoad;
+
+// The workload window as the main window drives it: made once, refilled
+// for each use, its request to open a dossier handed on.
+class WorkLoadAdapter final : public WorkLoadWindow {
+public:
+    explicit WorkLoadAdapter(PromptService &prmPrompts);
+    ~WorkLoadAdapter() override;
+
+    frmWorkLoad *form() const { return m_form.get(); }
+
+    void ClearTypes() override;
+    void RedimTypes(qint32 prmCount) override;
+    void AddTypes(const QString &prmType, const QString &prmDescription, qint32 prmTypeId) override;
+    void setDbConnection(const DbConnection &prmDbConnection) override;
+    void setGlbRegAppl(const QString &prmAppl) override;
+    void setGlbRegSection(const QString &prmSection) override;
+    void setTranslate(clsTranslate *New_Translate) override;
+    void FillForm() override;
+    void showWindow() override;
+    void setOpenDossier(OpenDossierRequest prmRequest) override;
+
+private:
+    std::unique_ptr<frmWorkLoad> m_form;
+    QMetaObject::Connection m_request;
+};
+
+// The postboxes window as the main window drives it.
+class PostboxesAdapter final : public PostboxesWindow {
+public:
+    explicit PostboxesAdapter(PromptService &prmPrompts);
+    ~PostboxesAdapter() override;
+
+    frmDistributionContainer *form() const { return m_form.get(); }
+
+    void setDbConnection(const DbConnection &prmDbConnection) override;
+    void setGlbRegAppl(const QString &prmAppl) override;
+    void setGlbRegSection(const QString &prmSection) override;
+    void setTranslate(clsTranslate *New_Translate) override;
+    void setUserAuth(clsUserAuth *prmUserAuth) override;
+    qint32 OpenObject() override;
+    void PaintForm() override;
+    void showWindow() override;
+    void CloseObject() override;
+    void setOpenDossier(OpenDossierRequest prmRequest) override;
+
+private:
+    std::unique_ptr<frmDistributionContainer> m_form;
+    QMetaObject::Connection m_request;
+};

@@ -1,0 +1,144 @@
+#pragma once
+
+#include "DbConnection.h"
+#include "DbError.h"
+#include "Recordset.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class clsTranslate;
+class WorkLoadModel;
+
+// The workload: for one dossier type, every dossier tab whose checklist
+// still misses documents, one row per tab. The logic of the workload
+// window without its widgets: the type list the main window hands over,
+// the type chooser's entries, the query, the seven grid columns with
+// their captions, the sort that the captions record, and the request to
+// open a listed dossier.
+class WorkLoad : public QObject {
+    Q_OBJECT
+
+public:
+    struct TypeEntry {
+        QString type;
+        QString description;
+        qint32 id = 0;
+    };
+
+    // The grid's columns, in their places.
+    enum Column : int { ColRefId = 0, ColValue1, ColValue2, ColValue3, ColValue4, ColTab, ColType, ColumnCount };
+
+    // What the last fill came to.
+    enum class Outcome { Rows, NotFound, Failed };
+
+    explicit WorkLoad(QObject *parent = nullptr);
+    ~WorkLoad() override;
+
+    void setDbConnection(const DbConnection &prmDbConnection) { m_connection = prmDbConnection; }
+    DbConnection dbConnection() const { return m_connection; }
+    void setTranslate(const clsTranslate *prmTranslate) { m_translate = prmTranslate; }
+    const clsTranslate *Translate() const { return m_translate; }
+    QString glbRegAppl;
+    QString glbRegSection;
+
+    // The type list, filled by the caller.
+    qint32 ClearTypes();
+    qint32 RedimTypes(qint32 prmNumberOfItems);
+    qint32 AddTypes(const QString &prmType, const QString &prmDescription, qint32 prmId);
+    const QVector<TypeEntry> &types() const { return m_types; }
+    qint32 typeCount() const { return m_count; }
+
+    // The entries of the type chooser (descriptions) and the one chosen
+    // (-1: none).
+    const QStringList &chooser() const { return m_chooser; }
+    int chosen() const { return m_chosen; }
+    QString currentType() const { return m_currentType; }
+    qint32 currentTypeId() const { return m_currentTypeId; }
+
+    // Fills the chooser when it is empty, then the grid for the current
+    // type.
+    void FillForm();
+    // The user picked entry prmIndex of the chooser.
+    void fncChooseType(int prmIndex);
+    // Runs the query for the current type and lays the columns out.
+    Outcome fncFillGrid();
+    qint32 fncRefresh();
+    // The number of listed tabs; 0 when nothing is listed.
+    qint32 fncUnfinishedDossiersPresent() const;
+
+    Outcome outcome() const { return m_outcome; }
+    // Why the last query failed.
+    const DbError &lastError() const { return m_error; }
+    // The statement the grid runs, its one value bound.
+    static QString workLoadSql();
+
+    WorkLoadModel *model() const { return m_model; }
+    QString columnCaption(int prmColumn) const { return m_captions.value(prmColumn); }
+    bool isColumnHidden(int prmColumn) const { return m_hidden.value(prmColumn, true); }
+    QString columnField(int prmColumn) const;
+    // The width of every shown column for a grid this wide (twips).
+    static qint32 fncColumnWidth(qint32 prmGridWidth);
+
+    // A header click: sorts by the column, its caption carrying the mark.
+    void fncSortColumn(int prmColumn);
+    // A double-click on row prmRow of the grid (-1: no current row).
+    void fncOpenDossier(int prmRow);
+
+    // The record set, as the grid shows it.
+    RecordsetPtr recordset() const { return m_recordset; }
+
+Q_SIGNALS:
+    void chooserChanged();
+    void gridChanged();
+    // The user asks for dossier prmKey (its RefId) of type prmType on the
+    // tab described prmTab.
+    void EvOpenDossier(const QString &prmKey, const QString &prmType, const QString &prmTab);
+
+private:
+    // Algorithm of the chooser; true when it chose a type.
+    void fillChooser();
+    void selectEntry(int prmIndex);
+    QString fncColumnCaption(int prmValue) const;
+    QString mark(const char *prmDutch) const;
+
+    DbConnection m_connection;
+    const clsTranslate *m_translate = nullptr;
+    QVector<TypeEntry> m_types;
+    qint32 m_count = 0;
+    QStringList m_chooser;
+    int m_chosen = -1;
+    QString m_currentType;
+    qint32 m_currentTypeId = 0;
+    RecordsetPtr m_recordset;
+    Outcome m_outcome = Outcome::NotFound;
+    DbError m_error;
+    QVector<QString> m_captions;
+    QVector<bool> m_hidden;
+    WorkLoadModel *m_model = nullptr;
+};
+
+// The rows of the workload in the grid, in the record set's sort order.
+class WorkLoadModel final : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    explicit WorkLoadModel(WorkLoad &prmWorkLoad);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    void reload();
+    void headersChanged();
+
+private:
+    WorkLoad &m_workLoad;
+    int m_rows = 0;
+};

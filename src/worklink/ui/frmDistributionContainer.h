@@ -1,0 +1,71 @@
+#pragma once
+
+#include "DbConnection.h"
+
+#include <QMainWindow>
+
+class PromptService;
+class QAction;
+class clsTranslate;
+class clsUserAuth;
+class ctlUsersObject;
+class torSetting;
+
+// The postboxes window: a thin host around the postboxes control and, for
+// those who may edit the settings, the settings of all postboxes
+// ("ALLPOSTBOXES"), shown over it from the menu "Instellingen". Its place
+// and size are kept per user while it shows the postboxes. A dossier the
+// control asks for goes out as EvOpenDossier.
+class frmDistributionContainer final : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit frmDistributionContainer(PromptService &prmPrompts, QWidget *parent = nullptr);
+    ~frmDistributionContainer() override;
+
+    void setTranslate(clsTranslate *prmTranslate);
+    clsTranslate *Translate() const { return m_translate; }
+    void setUserAuth(clsUserAuth *prmUserAuth);
+    clsUserAuth *UserAuth() const { return m_userAuth; }
+    void setDbConnection(const DbConnection &prmDbConnection) { m_connection = prmDbConnection; }
+
+    // Opens the postboxes control on the connection: 0, or its error
+    // number (the control said why).
+    qint32 OpenObject();
+    // Restores the place and size kept for the user.
+    void PaintForm();
+    qint32 CloseObject();
+
+    QString glbRegAppl;
+    QString glbRegSection;
+
+    ctlUsersObject *usersObject() const { return m_ctlUsersObject; }
+    torSetting *settings() const { return m_torSetting; }
+    QAction *mnuSettings() const { return m_mnuSettings; }
+    // The menu "Instellingen": the settings view, or back to the postboxes.
+    void mnuSettings_Click();
+
+Q_SIGNALS:
+    void EvOpenDossier(const QString &prmKey, const QString &prmType);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void savePlacement();
+    // The window's outer size, in twips, where it stands.
+    void resizeOuter(qint32 prmHeight, qint32 prmWidth);
+    QString setting(const char *prmKey, const char *prmDefault) const;
+
+    PromptService &m_prompts;
+    DbConnection m_connection;
+    clsTranslate *m_translate = nullptr;
+    clsUserAuth *m_userAuth = nullptr;
+    QString m_caption;
+    qint32 m_savedHeight = 0;
+    qint32 m_savedWidth = 0;
+    QWidget *m_client = nullptr;
+    ctlUsersObject *m_ctlUsersObject = nullptr;
+    torSetting *m_torSetting = nullptr;
+    QAction *m_mnuSettings = nullptr;
+};

@@ -1,0 +1,158 @@
+#include "frmWorkLoad.h"
+
+#include "PromptService.h"
+#include "Twips.h"
+#include "clsTranslate.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QResizeEvent>
+#include <QStyle>
+#include <QTableView>
+#include <QToolButton>
+
+namespace {
+
+QRect twipRect(int left, int top, int width, int height)
+{
+    return QRect(twips::toPixels(left), twips::toPixels(top), twips::toPixels(width), twips::toPixels(height));
+}
+
+} // namespace
+
+frmWorkLoad::frmWorkLoad(PromptService &prmPrompts, QWidget *parent) : QWidget(parent), m_prompts(prmPrompts)
+{
+    setObjectName(QStringLiteral("frmWorkLoad"));
+    setWindowTitle(QStringLiteral("Dossiers die nog niet volledig afgehandeld zijn"));
+    m_frmForm = new QGroupBox(QStringLiteral("Openstaande dossiers"), this);
+    m_frmForm->setObjectName(QStringLiteral("frmForm"));
+    m_frmForm->setGeometry(twipRect(0, 0, 10335, 5295));
+    m_lblTypes = new QLabel(QStringLiteral("Dosiertype:"), m_frmForm);
+    m_lblTypes->setObjectName(QStringLiteral("lblTypes"));
+    m_lblTypes->setGeometry(twipRect(360, 360, 1215, 255));
+    m_cmbTypes = new QComboBox(m_frmForm);
+    m_cmbTypes->setObjectName(QStringLiteral("cmbTypes"));
+    m_cmbTypes->setGeometry(twipRect(1440, 360, 1935, 315));
+    m_lblTypes->setBuddy(m_cmbTypes);
+    m_grdDossiers = new QTableView(m_frmForm);
+    m_grdDossiers->setObjectName(QStringLiteral("grdDossiers"));
+    m_grdDossiers->setGeometry(twipRect(120, 840, 10215, 4335));
+    m_grdDossiers->setModel(m_logic.model());
+    m_grdDossiers->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grdDossiers->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grdDossiers->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grdDossiers->verticalHeader()->hide();
+    m_grdDossiers->horizontalHeader()->setSectionsClickable(true);
+    // A caption wider than its fifth of the grid keeps its start in view.
+    m_grdDossiers->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_lblNotFound = new QLabel(QStringLiteral("Geen openstaande dossiers gevonden."), m_frmForm);
+    m_lblNotFound->setObjectName(QStringLiteral("lblNotFound"));
+    m_lblNotFound->setGeometry(twipRect(240, 840, 9255, 1455));
+    m_lblNotFound->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_lblNotFound->setWordWrap(true);
+    m_lblNotFound->hide();
+    m_cmdrefresh = new QToolButton(this);
+    m_cmdrefresh->setObjectName(QStringLiteral("cmdrefresh"));
+    m_cmdrefresh->setGeometry(twipRect(4800, 5400, 735, 615));
+    m_cmdrefresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    m_cmdrefresh->setIconSize(QSize(twips::toPixels(735) - 12, twips::toPixels(615) - 12));
+    setWindowFlag(Qt::Window);
+    resize(twips::toPixels(10425), twips::toPixels(6060));
+
+    connect(&m_logic, &WorkLoad::chooserChanged, this, &frmWorkLoad::fillChooser);
+    connect(&m_logic, &WorkLoad::gridChanged, this, &frmWorkLoad::showGrid);
+    connect(m_cmbTypes, &QComboBox::activated, this, [this](int index) {
+        m_logic.fncChooseType(index);
+    });
+    connect(m_grdDossiers->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+        m_logic.fncSortColumn(section);
+        m_logic.model()->headersChanged();
+    });
+    connect(m_grdDossiers, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
+        m_logic.fncOpenDossier(index.isValid() ? index.row() : -1);
+    });
+    connect(m_cmdrefresh, &QToolButton::clicked, this, &frmWorkLoad::fncRefresh);
+}
+
+frmWorkLoad::~frmWorkLoad() = default;
+
+void frmWorkLoad::setTranslate(clsTranslate *New_Translate)
+{
+    m_translate = New_Translate;
+    m_logic.setTranslate(New_Translate);
+    if (!New_Translate)
+        return;
+    setWindowTitle(New_Translate->GetText(QStringLiteral("Dossiers die nog niet volledig afgehandeld zijn")));
+    m_grdDossiers->setToolTip(New_Translate->GetText(QStringLiteral("Dubbelklik op een regel om het dossier te openen")));
+    m_cmdrefresh->setToolTip(New_Translate->GetText(QStringLiteral("Ververs de workload")));
+}
+
+void frmWorkLoad::FillForm()
+{
+    m_logic.FillForm();
+}
+
+qint32 frmWorkLoad::fncRefresh()
+{
+    return m_logic.fncRefresh();
+}
+
+void frmWorkLoad::fillChooser()
+{
+    // The chooser mirrors the logic's entries; picking one is the user's
+    // doing only when it comes from the box itself.
+    const QSignalBlocker blocker(m_cmbTypes);
+    if (m_cmbTypes->count() != m_logic.chooser().size()) {
+        m_cmbTypes->clear();
+        m_cmbTypes->addItems(m_logic.chooser());
+    }
+    m_cmbTypes->setCurrentIndex(m_logic.chosen());
+}
+
+void frmWorkLoad::showGrid()
+{
+    const WorkLoad::Outcome outcome = m_logic.outcome();
+    m_grdDossiers->setVisible(outcome == WorkLoad::Outcome::Rows);
+    m_lblNotFound->setVisible(outcome == WorkLoad::Outcome::NotFound);
+    if (outcome == WorkLoad::Outcome::Failed) {
+        const DbError &error = m_logic.lastError();
+        showError(m_prompts, QStringLiteral("fncFillGrid"), error.description, error.number);
+        return;
+    }
+    if (outcome == WorkLoad::Outcome::Rows)
+        layoutColumns();
+}
+
+void frmWorkLoad::layoutColumns()
+{
+    const int width = twips::toPixels(WorkLoad::fncColumnWidth(twips::fromPixels(m_grdDossiers->width())));
+    for (int column = 0; column < WorkLoad::ColumnCount; ++column) {
+        m_grdDossiers->setColumnHidden(column, m_logic.isColumnHidden(column));
+        if (width > 0 && !m_logic.isColumnHidden(column))
+            m_grdDossiers->setColumnWidth(column, width);
+    }
+}
+
+void frmWorkLoad::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const QRect inner = rect();
+    const int frameWidth = inner.width() - 2 * m_frmForm->x();
+    if (frameWidth > 0)
+        m_frmForm->resize(frameWidth, m_frmForm->height());
+    const int gridWidth = m_frmForm->width() - 2 * m_grdDossiers->x();
+    if (gridWidth > 0)
+        m_grdDossiers->resize(gridWidth, m_grdDossiers->height());
+    const int gap = twips::toPixels(25);
+    const int buttonTop = inner.height() - m_cmdrefresh->height() - gap;
+    if (buttonTop > 0)
+        m_cmdrefresh->move(m_cmdrefresh->x(), buttonTop);
+    const int frameHeight = inner.height() - m_cmdrefresh->height() - gap;
+    if (frameHeight > 0)
+        m_frmForm->resize(m_frmForm->width(), frameHeight);
+    const int gridHeight = m_frmForm->height() - m_grdDossiers->y() - m_grdDossiers->x();
+    if (gridHeight > 0)
+        m_grdDossiers->resize(m_grdDossiers->width(), gridHeight);
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "WorkLoad.h"
+
+#include <QWidget>
+
+class PromptService;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QTableView;
+class QToolButton;
+
+// The workload window: per dossier type, the dossier tabs whose checklist
+// misses documents. A thin face over WorkLoad, which it reports through
+// (EvOpenDossier); a query that fails is said through the prompt service.
+class frmWorkLoad final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit frmWorkLoad(PromptService &prmPrompts, QWidget *parent = nullptr);
+    ~frmWorkLoad() override;
+
+    WorkLoad &Logic() { return m_logic; }
+
+    void setDbConnection(const DbConnection &prmDbConnection) { m_logic.setDbConnection(prmDbConnection); }
+    void setTranslate(clsTranslate *New_Translate);
+    clsTranslate *Translate() const { return m_translate; }
+    void FillForm();
+    qint32 fncRefresh();
+
+    QComboBox *cmbTypes() const { return m_cmbTypes; }
+    QTableView *grdDossiers() const { return m_grdDossiers; }
+    QLabel *lblNotFound() const { return m_lblNotFound; }
+    QToolButton *cmdrefresh() const { return m_cmdrefresh; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void fillChooser();
+    void showGrid();
+    void layoutColumns();
+
+    PromptService &m_prompts;
+    WorkLoad m_logic;
+    clsTranslate *m_translate = nullptr;
+    bool m_filling = false;
+    QGroupBox *m_frmForm = nullptr;
+    QLabel *m_lblTypes = nullptr;
+    QComboBox *m_cmbTypes = nullptr;
+    QTableView *m_grdDossiers = nullptr;
+    QLabel *m_lblNotFound = nullptr;
+    QToolButton *m_cmdrefresh = nullptr;
+};

@@ -1,0 +1,307 @@
+#include "CabinetOffice.h"
+#include "General.h"
+#include "SchemaFixture.h"
+#include "ScriptedPrompts.h"
+#include "TestDatabase.h"
+#include "UserSettingsStore.h"
+#include "WorkLoad.h"
+#include "frmWorkLoad.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The workload on a small office: which dossier tabs it lists, its
+// columns, the sort its captions record, the type chooser, the request to
+// open a dossier, and what a failing query shows.
+class tst_WorkLoad : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void listsEachUnfinishedTabOnce();
+    void captionsHideEmptyLabels();
+    void sortCycle();
+    void typeChooser();
+    void noTypesListsNothing();
+    void doubleClickAsksForTheDossier();
+    void aFailingQueryIsAnError();
+
+private:
+    // A dossier of the type with its labels and values; its RefId.
+    void addDossier(qint32 refId, qint32 typeId, const QStringList &labels, const QStringList &values);
+    // A tab of the dossier with checklist rows (needed, present).
+    void addTab(qint32 refTabId, qint32 refId, const QString &description,
+                const QList<QPair<int, int>> &checklist);
+    std::unique_ptr<WorkLoad> workLoadFor(const QString &type);
+    // The listed RefIds in the grid's order.
+    QStringList listed(const WorkLoad &load) const;
+
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<IniUserSettingsStore> m_store;
+    qint32 m_klant = 0;
+    qint32 m_zaak = 0;
+};
+
+void tst_WorkLoad::init()
+{
+    ARCHIVON_TEST_DATABASE(db);
+    QString why;
+    QVERIFY2(bringToCurrentSchema(db->connection(), &why), qPrintable(why));
+    m_db = std::move(db);
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_store = std::make_unique<IniUserSettingsStore>(m_dir->filePath(QStringLiteral("config")));
+    UserSettingsStore::setInstance(m_store.get());
+    QVERIFY2(CabinetOffice::addTypes(m_db->connection(), {{"Klant", "Klanten", "", "", "", ""},
+                                                          {"Zaak", "Zaken", "", "", "", ""}},
+                                     &why),
+             qPrintable(why));
+    m_klant = scalar(m_db->connection(), QStringLiteral("select TypeId from tblDossierTypes where DossierType = 'Klant'")).toInt();
+    m_zaak = scalar(m_db->connection(), QStringLiteral("select TypeId from tblDossierTypes where DossierType = 'Zaak'")).toInt();
+    QVERIFY(m_klant > 0 && m_zaak > 0);
+
+    const QStringList labels{QStringLiteral("Naam"), QStringLiteral("Plaats"), QStringLiteral("Nummer"),
+                             QStringLiteral("Soort")};
+    // Jansen: one tab missing three documents, one complete.
+    addDossier(101, m_klant, labels, {"Jansen", "Utrecht", "3", "B"});
+    addTab(1001, 101, QStringLiteral("Aanvraag"), {{1, 0}, {2, 1}, {1, 0}});
+    addTab(1002, 101, QStringLiteral("Post"), {{1, 1}, {0, 2}});
+    // Bakker: two unfinished tabs.
+    addDossier(102, m_klant, labels, {"Bakker", "Zwolle", "1", "A"});
+    addTab(1003, 102, QStringLiteral("Aanvraag"), {{1, 0}});
+    addTab(1004, 102, QStringLiteral("Contract"), {{3, 2}});
+    // Claassen was deleted: its type is negated.
+    addDossier(103, -m_klant, labels, {"Claassen", "Amersfoort", "2", "C"});
+    addTab(1005, 103, QStringLiteral("Aanvraag"), {{1, 0}});
+    // A dossier of the other type.
+    addDossier(201, m_zaak, labels, {"Zaak 1", "", "", ""});
+    addTab(2001, 201, QStringLiteral("Stukken"), {{1, 0}});
+}
+
+void tst_WorkLoad::cleanup()
+{
+    UserSettingsStore::setInstance(nullptr);
+    m_db.reset();
+}
+
+void tst_WorkLoad::addDossier(qint32 refId, qint32 typeId, const QStringList &labels, const QStringList &values)
+{
+    const DbError error = dbExecute(
+        m_db->connection(),
+        QStringLiteral("insert into tblDossierReference (RefId, DossierId, DossierType, Field1, Field2, Field3, Field4, "
+                       "Value1, Value2, Value3, Value4) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {refId, refId, typeId, labels.value(0), labels.value(1), labels.value(2), labels.value(3), values.value(0),
+         values.value(1), values.value(2), values.value(3)});
+    QVERIFY2(!error.isError(), qPrintable(error.text()));
+}
+
+void tst_WorkLoad::addTab(qint32 refTabId, qint32 refId, const QString &description,
+                          const QList<QPair<int, int>> &checklist)
+{
+    DbError error = dbExecute(m_db->connection(),
+                              QStringLiteral("insert into tblDossierRefTabs (RefTabId, DossierReferenceId, "
+                                             "TabDescription, TabType) values (?, ?, ?, ?)"),
+                              {refTabId, refId, description, QStringLiteral("Algemeen")});
+    QVERIFY2(!error.isError(), qPrintable(error.text()));
+    int order = 0;
+    for (const auto &[needed, present] : checklist) {
+        error = dbExecute(m_db->connection(),
+                          QStringLiteral("insert into tblCheckListRefFields (TabRefId, intOrder, FieldDescription, "
+                                         "IsNeeded, IsPresent) values (?, ?, ?, ?, ?)"),
+                          {refTabId, ++order, QStringLiteral("Stuk %1").arg(order), needed, present});
+        QVERIFY2(!error.isError(), qPrintable(error.text()));
+    }
+}
+
+std::unique_ptr<WorkLoad> tst_WorkLoad::workLoadFor(const QString &type)
+{
+    auto load = std::make_unique<WorkLoad>();
+    load->setDbConnection(m_db->connection());
+    load->glbRegAppl = QStringLiteral("ArchivonDesk");
+    load->glbRegSection = QStringLiteral("Settings");
+    load->ClearTypes();
+    load->RedimTypes(2);
+    load->AddTypes(QStringLiteral("Klant"), QStringLiteral("Klanten"), m_klant);
+    load->AddTypes(QStringLiteral("Zaak"), QStringLiteral("Zaken"), m_zaak);
+    load->FillForm();
+    if (type == QLatin1String("Zaak"))
+        load->fncChooseType(1);
+    return load;
+}
+
+QStringList tst_WorkLoad::listed(const WorkLoad &load) const
+{
+    QStringList ids;
+    const QAbstractItemModel *model = load.model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        ids << model->index(row, WorkLoad::ColRefId).data().toString() + QLatin1Char('/')
+                   + model->index(row, WorkLoad::ColTab).data().toString();
+    return ids;
+}
+
+void tst_WorkLoad::listsEachUnfinishedTabOnce()
+{
+    const std::unique_ptr<WorkLoad> load = workLoadFor(QStringLiteral("Klant"));
+    QCOMPARE(load->outcome(), WorkLoad::Outcome::Rows);
+    // Jansen's tab with three missing rows once, his complete tab not,
+    // both of Bakker's, the deleted Claassen and the other type never.
+    QStringList ids = listed(*load);
+    ids.sort();
+    QCOMPARE(ids, (QStringList{"101/Aanvraag", "102/Aanvraag", "102/Contract"}));
+    QCOMPARE(load->fncUnfinishedDossiersPresent(), 3);
+
+    const std::unique_ptr<WorkLoad> zaak = workLoadFor(QStringLiteral("Zaak"));
+    QCOMPARE(listed(*zaak), QStringList{"201/Stukken"});
+}
+
+void tst_WorkLoad::captionsHideEmptyLabels()
+{
+    // Zaak's dossier has Naam and Plaats labels; Nummer's label missing
+    // (null) and Soort's the text "empty" hide theirs.
+    QVERIFY(!dbExecute(m_db->connection(),
+                       QStringLiteral("update tblDossierReference set Field3 = null, Field4 = 'empty' where RefId = 201"))
+                 .isError());
+    const std::unique_ptr<WorkLoad> load = workLoadFor(QStringLiteral("Zaak"));
+    QCOMPARE(load->outcome(), WorkLoad::Outcome::Rows);
+    QCOMPARE(load->columnCaption(WorkLoad::ColValue1), QStringLiteral("Naam (oplopend)"));
+    QCOMPARE(load->columnCaption(WorkLoad::ColValue2), QStringLiteral("Plaats"));
+    QVERIFY(load->isColumnHidden(WorkLoad::ColRefId));
+    QVERIFY(!load->isColumnHidden(WorkLoad::ColValue2));
+    QVERIFY(load->isColumnHidden(WorkLoad::ColValue3));
+    QVERIFY(load->isColumnHidden(WorkLoad::ColValue4));
+    QVERIFY(!load->isColumnHidden(WorkLoad::ColTab));
+    QVERIFY(load->isColumnHidden(WorkLoad::ColType));
+    // Each shown column a fifth of the grid less 130, hidden ones or not.
+    QCOMPARE(WorkLoad::fncColumnWidth(10215), (10215 - 130) / 5);
+}
+
+void tst_WorkLoad::sortCycle()
+{
+    const std::unique_ptr<WorkLoad> load = workLoadFor(QStringLiteral("Klant"));
+    // Column 1 starts ascending: Bakker before Jansen.
+    QCOMPARE(load->columnCaption(1), QStringLiteral("Naam (oplopend)"));
+    QCOMPARE(listed(*load).first().left(3), QStringLiteral("102"));
+
+    load->fncSortColumn(2);
+    QCOMPARE(load->columnCaption(1), QStringLiteral("Naam"));
+    QCOMPARE(load->columnCaption(2), QStringLiteral("Plaats (oplopend)"));
+    QCOMPARE(listed(*load).first().left(3), QStringLiteral("101")); // Utrecht before Zwolle
+
+    load->fncSortColumn(2);
+    QCOMPARE(load->columnCaption(2), QStringLiteral("Plaats (aflopend)"));
+    QCOMPARE(listed(*load).first().left(3), QStringLiteral("102"));
+    QCOMPARE(load->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Plaats (aflopend)"));
+
+    load->fncSortColumn(2);
+    QCOMPARE(load->columnCaption(2), QStringLiteral("Plaats (oplopend)"));
+
+    load->fncSortColumn(WorkLoad::ColTab);
+    QCOMPARE(load->columnCaption(WorkLoad::ColTab), QStringLiteral("Tab (oplopend)"));
+    QCOMPARE(load->columnCaption(2), QStringLiteral("Plaats"));
+    QCOMPARE(listed(*load).last(), QStringLiteral("102/Contract"));
+    int marked = 0;
+    for (int column = 0; column < WorkLoad::ColumnCount; ++column)
+        marked += load->columnCaption(column).contains(QLatin1String("pend)")) ? 1 : 0;
+    QCOMPARE(marked, 1);
+
+    // A refresh sorts by the first value column again.
+    QCOMPARE(load->fncRefresh(), 0);
+    QCOMPARE(load->columnCaption(1), QStringLiteral("Naam (oplopend)"));
+    QCOMPARE(load->columnCaption(WorkLoad::ColTab), QStringLiteral("Tab"));
+}
+
+void tst_WorkLoad::typeChooser()
+{
+    std::unique_ptr<WorkLoad> load = workLoadFor(QStringLiteral("Zaak"));
+    QCOMPARE(load->chooser(), (QStringList{"Klanten", "Zaken"}));
+    QCOMPARE(load->chosen(), 1);
+    QCOMPARE(load->currentTypeId(), m_zaak);
+
+    // The next workload command offers the type chosen last.
+    load->ClearTypes();
+    load->RedimTypes(2);
+    load->AddTypes(QStringLiteral("Klant"), QStringLiteral("Klanten"), m_klant);
+    load->AddTypes(QStringLiteral("Zaak"), QStringLiteral("Zaken"), m_zaak);
+    load->FillForm();
+    QCOMPARE(load->chosen(), 1);
+    QCOMPARE(listed(*load), QStringList{"201/Stukken"});
+
+    // A type chosen last that is no longer handed over gives way to the
+    // first.
+    load->ClearTypes();
+    load->RedimTypes(1);
+    load->AddTypes(QStringLiteral("Klant"), QStringLiteral("Klanten"), m_klant);
+    load->FillForm();
+    QCOMPARE(load->chosen(), 0);
+    QCOMPARE(load->currentType(), QStringLiteral("Klant"));
+    QCOMPARE(listed(*load).size(), 3);
+}
+
+void tst_WorkLoad::noTypesListsNothing()
+{
+    ScriptedPrompts prompts;
+    frmWorkLoad window(prompts);
+    window.setDbConnection(m_db->connection());
+    window.Logic().ClearTypes();
+    window.Logic().RedimTypes(0);
+    window.FillForm();
+    QCOMPARE(window.cmbTypes()->count(), 0);
+    QCOMPARE(window.Logic().outcome(), WorkLoad::Outcome::NotFound);
+    QVERIFY(!window.lblNotFound()->isHidden());
+    QVERIFY(window.grdDossiers()->isHidden());
+    QVERIFY(prompts.shown().isEmpty());
+}
+
+void tst_WorkLoad::doubleClickAsksForTheDossier()
+{
+    ScriptedPrompts prompts;
+    frmWorkLoad window(prompts);
+    window.setDbConnection(m_db->connection());
+    window.Logic().RedimTypes(1);
+    window.Logic().AddTypes(QStringLiteral("Klant"), QStringLiteral("Klanten"), m_klant);
+    window.FillForm();
+    QCOMPARE(window.cmbTypes()->count(), 1);
+    QVERIFY(window.lblNotFound()->isHidden());
+    QSignalSpy asked(&window.Logic(), &WorkLoad::EvOpenDossier);
+    // No current row: nothing.
+    window.Logic().fncOpenDossier(-1);
+    QCOMPARE(asked.count(), 0);
+    // The last row after sorting on the tab: Bakker's Contract. The type
+    // comes as its code, not its number.
+    window.grdDossiers()->horizontalHeader()->sectionClicked(WorkLoad::ColTab);
+    Q_EMIT window.grdDossiers()->doubleClicked(window.grdDossiers()->model()->index(2, 1));
+    QCOMPARE(asked.count(), 1);
+    QCOMPARE(asked.first(), (QVariantList{"102", "Klant", "Contract"}));
+}
+
+void tst_WorkLoad::aFailingQueryIsAnError()
+{
+    ScriptedPrompts prompts;
+    frmWorkLoad window(prompts);
+    window.setDbConnection(m_db->connection());
+    window.Logic().RedimTypes(1);
+    window.Logic().AddTypes(QStringLiteral("Klant"), QStringLiteral("Klanten"), m_klant);
+    window.FillForm();
+    QCOMPARE(window.Logic().fncUnfinishedDossiersPresent(), 3);
+    // The checklists cannot be read: that is said, and not that there is
+    // no work.
+    QVERIFY(!dbExecute(m_db->connection(), QStringLiteral("drop table tblCheckListRefFields")).isError());
+    QCOMPARE(window.fncRefresh(), 0);
+    QCOMPARE(window.Logic().outcome(), WorkLoad::Outcome::Failed);
+    QVERIFY(window.Logic().lastError().isError());
+    QVERIFY(window.lblNotFound()->isHidden());
+    QVERIFY(window.grdDossiers()->isHidden());
+    QCOMPARE(window.Logic().fncUnfinishedDossiersPresent(), 0);
+    QCOMPARE(prompts.shown().size(), 1);
+    QCOMPARE(prompts.shown().first().title, QStringLiteral("Error in fncFillGrid"));
+    QCOMPARE(prompts.shown().first().style & int(prompt::Critical), int(prompt::Critical));
+}
+
+QTEST_MAIN(tst_WorkLoad)
+#include "tst_WorkLoad.moc"
