@@ -59,6 +59,9 @@ private:
     // A settings window's logic on a connection, translated, loaded and
     // given every right.
     std::unique_ptr<FileSettings> openOn(const DbConnection &connection, PromptService &prompts);
+    // The same in another program: on a connection of its own to the test
+    // database; nullptr (and a failed test) when none opens.
+    std::unique_ptr<FileSettings> openOnAnother(PromptService &prompts);
     // A type "Klant Type" with the fields Naam (description, search) and
     // Nummer, the tab Brieven after Dossier; loaded in the logic.
     void makeKlant(FileSettings &settings, ScriptedPrompts &prompts);
@@ -104,6 +107,17 @@ std::unique_ptr<FileSettings> tst_FileSettings::openOn(const DbConnection &conne
     settings->setAllowDelete(true);
     settings->setAllowUpdate(true);
     return settings;
+}
+
+std::unique_ptr<FileSettings> tst_FileSettings::openOnAnother(PromptService &prompts)
+{
+    QString why;
+    const DbConnection other = m_db->openAnother(&why);
+    if (!other.isOpen()) {
+        QTest::qFail(qPrintable(why), __FILE__, __LINE__);
+        return nullptr;
+    }
+    return openOn(other, prompts);
 }
 
 int tst_FileSettings::entryOf(const FileSettings &settings, const QString &description) const
@@ -209,11 +223,9 @@ void tst_FileSettings::saveAndLoadAType()
     QCOMPARE(value(QStringLiteral("select UseMemo from tblDossierTypes where DossierType = 'Klant Type'")).toInt(), 1);
 
     // Another program reads the type as it was saved.
-    QString why;
-    const DbConnection other = m_db->openAnother(&why);
-    QVERIFY2(other.isOpen(), qPrintable(why));
     ScriptedPrompts otherPrompts;
-    auto reader = openOn(other, otherPrompts);
+    auto reader = openOnAnother(otherPrompts);
+    QVERIFY(reader);
     QCOMPARE(reader->typeEntryTexts(), QStringList{"Klant"});
     QCOMPARE(reader->fields().entries(List::Fields), (QStringList{"Naam", "Nummer"}));
     QCOMPARE(reader->fields().entries(List::Description), QStringList{"Naam"});
@@ -315,11 +327,9 @@ void tst_FileSettings::twoConnectionsSaveOneType()
     ScriptedPrompts prompts;
     auto first = openOn(connection(), prompts);
     makeKlant(*first, prompts);
-    QString why;
-    const DbConnection other = m_db->openAnother(&why);
-    QVERIFY2(other.isOpen(), qPrintable(why));
     ScriptedPrompts otherPrompts;
-    auto second = openOn(other, otherPrompts);
+    auto second = openOnAnother(otherPrompts);
+    QVERIFY(second);
     QCOMPARE(second->glbCurrentType().DossierType(), QStringLiteral("Klant Type"));
 
     first->fields().setSelected(List::Fields, 1);
@@ -347,11 +357,9 @@ void tst_FileSettings::twoConnectionsSaveOneChecklist()
     ScriptedPrompts prompts;
     auto first = openOn(connection(), prompts);
     makeKlant(*first, prompts);
-    QString why;
-    const DbConnection other = m_db->openAnother(&why);
-    QVERIFY2(other.isOpen(), qPrintable(why));
     ScriptedPrompts otherPrompts;
-    auto second = openOn(other, otherPrompts);
+    auto second = openOnAnother(otherPrompts);
+    QVERIFY(second);
     second->cmbTabs_Click(1);
 
     prompts.typeNext(QStringLiteral("Contract"));
