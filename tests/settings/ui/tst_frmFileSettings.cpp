@@ -62,6 +62,9 @@ private:
         return found;
     }
     QStringList lines(const QListWidget *list) const;
+    // The type "K" (Klanten) with these fields in this order, the first a
+    // search field in its description so that the type can be saved.
+    void addTypeK(const QStringList &fields);
     // A right click over a list's row, as the user gives it.
     void rightClick(QListWidget *list, int row) const;
     void choose(QMenu *menu, const char *action) const;
@@ -110,6 +113,18 @@ std::unique_ptr<frmFileSettings> tst_frmFileSettings::open(bool allowUpdate)
     window->setAllowUpdate(allowUpdate);
     window->show();
     return window;
+}
+
+void tst_frmFileSettings::addTypeK(const QStringList &fields)
+{
+    QString why;
+    QVERIFY2(CabinetOffice::addTypes(m_db->connection(), {{"K", "Klanten", "", "", "", ""}}, &why), qPrintable(why));
+    clsDossierType type;
+    type.setDbConnection(m_db->connection());
+    QCOMPARE(type.GetType(QStringLiteral("K")), 0);
+    for (int i = 0; i < fields.size(); ++i)
+        type.CreateField(i + 1, fields.at(i), 0, i == 0 ? 1 : 0, i == 0 ? 1 : 0);
+    QCOMPARE(type.UpdateCurrentType(), 0);
 }
 
 QStringList tst_frmFileSettings::lines(const QListWidget *list) const
@@ -272,14 +287,9 @@ void tst_frmFileSettings::anAdministratorSetsUpAType()
 
 void tst_frmFileSettings::rightClickNeedsTheRightAndKeepsTheSelection()
 {
-    QString why;
-    QVERIFY2(CabinetOffice::addTypes(m_db->connection(), {{"K", "Klanten", "", "", "", ""}}, &why), qPrintable(why));
-    clsDossierType type;
-    type.setDbConnection(m_db->connection());
-    QCOMPARE(type.GetType(QStringLiteral("K")), 0);
-    type.CreateField(1, QStringLiteral("Naam"), 0, 1, 1);
-    type.CreateField(2, QStringLiteral("Plaats"), 0, 0, 0);
-    QCOMPARE(type.UpdateCurrentType(), 0);
+    addTypeK({QStringLiteral("Naam"), QStringLiteral("Plaats")});
+    if (QTest::currentTestFailed())
+        return;
 
     for (const bool allowed : {false, true}) {
         auto window = open(allowed);
@@ -320,13 +330,9 @@ void tst_frmFileSettings::closingAsks()
     QFETCH(int, answer);
     QFETCH(bool, closed);
     QFETCH(int, memo);
-    QString why;
-    QVERIFY2(CabinetOffice::addTypes(m_db->connection(), {{"K", "Klanten", "", "", "", ""}}, &why), qPrintable(why));
-    clsDossierType type;
-    type.setDbConnection(m_db->connection());
-    QCOMPARE(type.GetType(QStringLiteral("K")), 0);
-    type.CreateField(1, QStringLiteral("Naam"), 0, 1, 1);
-    QCOMPARE(type.UpdateCurrentType(), 0);
+    addTypeK({QStringLiteral("Naam")});
+    if (QTest::currentTestFailed())
+        return;
 
     auto window = open();
     QTest::mouseClick(child<QCheckBox>(*window, "chkUseMemo"), Qt::LeftButton);
@@ -406,16 +412,9 @@ void tst_frmFileSettings::ctrlPOnTheTabPage()
 
 void tst_frmFileSettings::rightsOfATypeFromTheUsersTree()
 {
-    QString why;
-    QVERIFY2(CabinetOffice::addTypes(m_db->connection(), {{"K", "Klanten", "", "", "", ""}}, &why), qPrintable(why));
-    {
-        // A type that can be saved: a search field in its description.
-        clsDossierType type;
-        type.setDbConnection(m_db->connection());
-        QCOMPARE(type.GetType(QStringLiteral("K")), 0);
-        type.CreateField(1, QStringLiteral("Naam"), 0, 1, 1);
-        QCOMPARE(type.UpdateCurrentType(), 0);
-    }
+    addTypeK({QStringLiteral("Naam")});
+    if (QTest::currentTestFailed())
+        return;
     auto window = open();
     auto *tree = child<ctrlTree>(*window, "ctrlTree");
     auto *lstUsers = child<QListWidget>(*window, "lstUsers");
