@@ -4,12 +4,11 @@
 #include "FileSettings.h"
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
+#include "SettingsSession.h"
 #include "TestDatabase.h"
-#include "UserSettingsStore.h"
 #include "clsTranslate.h"
 #include "modData.h"
 
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
@@ -68,9 +67,8 @@ private:
     int entryOf(const FileSettings &settings, const QString &description) const;
 
     std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<IniUserSettingsStore> m_store;
     clsTranslate m_translate;
+    std::unique_ptr<SettingsSession> m_session;
 };
 
 void tst_FileSettings::init()
@@ -79,19 +77,12 @@ void tst_FileSettings::init()
     QString why;
     QVERIFY2(bringToCurrentSchema(db->connection(), &why), qPrintable(why));
     m_db = std::move(db);
-    m_dir = std::make_unique<QTemporaryDir>();
-    m_store = std::make_unique<IniUserSettingsStore>(m_dir->filePath(QStringLiteral("config")));
-    UserSettingsStore::setInstance(m_store.get());
-    CabinetOffice::logOn(QStringLiteral("piet"), m_db->connection());
-    m_translate.setDbConnection(m_db->connection());
-    m_translate.Load();
+    m_session = std::make_unique<SettingsSession>(m_db->connection(), m_translate);
 }
 
 void tst_FileSettings::cleanup()
 {
-    UserIdentity::instance().setDbConnection(DbConnection());
-    UserSettingsStore::setInstance(nullptr);
-    m_translate.setDbConnection(DbConnection());
+    m_session.reset();
     m_db.reset();
 }
 

@@ -1,8 +1,8 @@
 #include "CabinetOffice.h"
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
+#include "SettingsSession.h"
 #include "TestDatabase.h"
-#include "UserSettingsStore.h"
 #include "clsTranslate.h"
 #include "ctrlTree.h"
 #include "frmAdvancedFields.h"
@@ -23,7 +23,6 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -70,10 +69,9 @@ private:
     void choose(QMenu *menu, const char *action) const;
 
     std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<IniUserSettingsStore> m_store;
     std::unique_ptr<ScriptedPrompts> m_prompts;
     clsTranslate m_translate;
+    std::unique_ptr<SettingsSession> m_session;
 };
 
 void tst_frmFileSettings::init()
@@ -82,22 +80,15 @@ void tst_frmFileSettings::init()
     QString why;
     QVERIFY2(bringToCurrentSchema(db->connection(), &why), qPrintable(why));
     m_db = std::move(db);
-    m_dir = std::make_unique<QTemporaryDir>();
-    m_store = std::make_unique<IniUserSettingsStore>(m_dir->filePath(QStringLiteral("config")));
-    UserSettingsStore::setInstance(m_store.get());
-    CabinetOffice::logOn(QStringLiteral("piet"), m_db->connection());
     m_prompts = std::make_unique<ScriptedPrompts>();
-    m_translate.setDbConnection(m_db->connection());
     m_translate.setLanguage(clsTranslate::Dutch);
-    m_translate.Load();
+    m_session = std::make_unique<SettingsSession>(m_db->connection(), m_translate);
 }
 
 void tst_frmFileSettings::cleanup()
 {
     m_prompts.reset();
-    UserIdentity::instance().setDbConnection(DbConnection());
-    UserSettingsStore::setInstance(nullptr);
-    m_translate.setDbConnection(DbConnection());
+    m_session.reset();
     m_db.reset();
 }
 
@@ -522,7 +513,7 @@ void tst_frmFileSettings::optionsAndBacklogAskBeforeClosing()
     QCOMPARE(m_prompts->shown().size(), 2);
     QVERIFY(!window->isVisible());
     bool found = false;
-    QCOMPARE(m_store->value(QStringLiteral("ArchivonDesk"), QStringLiteral("Settings"), QStringLiteral("ShowSpeedOpen"),
+    QCOMPARE(m_session->store().value(QStringLiteral("ArchivonDesk"), QStringLiteral("Settings"), QStringLiteral("ShowSpeedOpen"),
                             &found),
              QStringLiteral("1"));
     clsSettings settings;
