@@ -232,7 +232,9 @@ Figures measure(const DbConnection &connection, const QString &day, const QStrin
     f.plainDay = median(
         [&] {
             QList<DocumentRow> rows;
-            fncFindDocuments(connection, oneDay, range, rows);
+            // A search that fails shows as no rows in the counts printed
+            // beside the times.
+            (void)fncFindDocuments(connection, oneDay, range, rows);
             return int(rows.size());
         },
         &f.dayRows);
@@ -246,7 +248,7 @@ Figures measure(const DbConnection &connection, const QString &day, const QStrin
     f.description = median(
         [&] {
             QList<DocumentRow> rows;
-            fncFindDocuments(connection, words, DateRange{}, rows);
+            (void)fncFindDocuments(connection, words, DateRange{}, rows);
             return int(rows.size());
         },
         &f.descriptionRows);
@@ -279,7 +281,8 @@ double perDocument(const DbConnection &connection, const QString &day, int sampl
 {
     using namespace DocSearch;
     QList<DocumentRow> documents;
-    fncFindDocuments(connection, Criteria{}, fncDateRange(day, QString()), documents);
+    if (fncFindDocuments(connection, Criteria{}, fncDateRange(day, QString()), documents) != 0)
+        return -1;
     documents = documents.mid(0, samples);
     const auto value = [&](const QString &sql, qint32 id) {
         const RecordsetPtr rs = modData::fncOpenRecordset(sql, ado::adCmdText, connection, {id});

@@ -506,7 +506,9 @@ qint32 clsArchivonComm::storeOne(const DbConnection &connection, const QString &
         clsDocument document;
         document.setDbConnection(connection);
         document.setDocId(storedId);
-        document.SelectDocument();
+        // A document that cannot be read has no stored file: it reads as
+        // at its end.
+        (void)document.SelectDocument();
         document.ReadRecord();
         const QString stored = document.Eof() ? QString()
                                               : ArchivonDocs::fncBuildDocumentFileName(document.DocId(), document.DocType(),

@@ -25,8 +25,9 @@ enum ErrorValue : qint32 {
 
 } // namespace ado
 
-// An error kept where the caller can read it; number 0 means none.
-struct DbError {
+// An error kept where the caller can read it; number 0 means none. A
+// function that hands one back must not have it dropped unread.
+struct [[nodiscard]] DbError {
     qint32 number = 0;
     QString description;
     // The engine's own code, where the engine gave one (for example 1060 for
@@ -46,4 +47,3 @@ struct DbError {
     // "description (number)", the form every message shows.
     QString text() const;
 };
-

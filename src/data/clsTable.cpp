@@ -289,8 +289,10 @@ bool clsTable::saveNewRow(const QString &prmIdField, const QString &prmUpdateFie
     // From here on a failure must not leave the half-made row behind.
     auto abandon = [&](const DbError &error) {
         report(error);
-        dbExecute(lclDbConnection, QStringLiteral("Delete from %1 where %2 = ?").arg(lclTableName, prmUpdateField),
-                  {marker});
+        // The first error is the one the caller hears of; a delete that
+        // fails as well is in the log and changes nothing about it.
+        (void)dbExecute(lclDbConnection,
+                        QStringLiteral("Delete from %1 where %2 = ?").arg(lclTableName, prmUpdateField), {marker});
         return keepError(error);
     };
     lclRecordSet = modData::fncOpenRecordset(

@@ -8,6 +8,6 @@ namespace modCreateGuid {
 // Writes a new GUID as "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" (38
 // characters, upper case) into prmGuid and returns 0; returns -1 and leaves
 // prmGuid as it was when no GUID could be made.
-qint32 fncCreateGuid(QString &prmGuid);
+[[nodiscard]] qint32 fncCreateGuid(QString &prmGuid);
 
 } // namespace modCreateGuid

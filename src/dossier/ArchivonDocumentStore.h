@@ -17,20 +17,20 @@ public:
                            const QString &prmDocumentPath) override;
     QString documentFileName(qint32 prmDocId, const QString &prmType, const QString &prmFolder,
                              const DbConnection &prmDbConnection, const QString &prmDocumentPath) override;
-    qint32 stageFile(const QString &prmSource, const QString &prmFolder, QString &prmStaged) override;
-    qint32 placeFile(const QString &prmStaged, const QString &prmTarget) override;
-    qint32 stageDocument(const QString &prmSource, const QString &prmRoot, const QString &prmGuid,
-                         const QString &prmType, QString &prmStaged) override;
-    qint32 placeDocument(const QString &prmStaged, const QString &prmTarget) override;
-    qint32 recoverStore(const QString &prmRoot, const DbConnection &prmDbConnection) override;
+    [[nodiscard]] qint32 stageFile(const QString &prmSource, const QString &prmFolder, QString &prmStaged) override;
+    [[nodiscard]] qint32 placeFile(const QString &prmStaged, const QString &prmTarget) override;
+    [[nodiscard]] qint32 stageDocument(const QString &prmSource, const QString &prmRoot, const QString &prmGuid,
+                                       const QString &prmType, QString &prmStaged) override;
+    [[nodiscard]] qint32 placeDocument(const QString &prmStaged, const QString &prmTarget) override;
+    [[nodiscard]] qint32 recoverStore(const QString &prmRoot, const DbConnection &prmDbConnection) override;
     // The folder of the store rooted at prmRoot where documents wait for
     // their rows: hidden, right under the root.
     static QString stagingFolder(const QString &prmRoot);
-    qint32 copyFile(const QString &prmSource, const QString &prmTarget) override;
+    [[nodiscard]] qint32 copyFile(const QString &prmSource, const QString &prmTarget) override;
     void removeFile(const QString &prmFile) override;
     QString safePathIn(const QString &prmFolder, const QString &prmName) override;
     bool isInsideFolder(const QString &prmPath, const QString &prmFolder) override;
     QString temporaryFolder() override;
     QString userName() override;
-    qint32 openFile(const QString &prmFile) override;
+    [[nodiscard]] qint32 openFile(const QString &prmFile) override;
 };

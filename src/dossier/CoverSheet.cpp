@@ -1,6 +1,7 @@
 #include "CoverSheet.h"
 
 #include "DocumentTree.h"
+#include "DossierRecords.h"
 #include "DossierWindowLogic.h"
 #include "PromptService.h"
 #include "SimpelFunc.h"
@@ -24,16 +25,13 @@ QString valueName(qint32 n)
     return QStringLiteral("Value%1").arg(n);
 }
 
-int ask(const QString &text, prompt::Buttons buttons, prompt::Icon icon, const QString &title)
-{
-    return PromptService::instance().msgBox(text, int(buttons) | int(icon), title);
-}
-
 } // namespace
 
 const QString CoverSheet::kFieldSeparator = QStringLiteral("$@$");
 
-CoverSheet::CoverSheet(QObject *parent) : QObject(parent)
+CoverSheet::CoverSheet(PromptService &prmPrompts, QObject *parent)
+    : QObject(parent)
+    , lclPrompts(prmPrompts)
 {
     lclDossier.setTableName(kDossierTable);
     lclTabs.setTableName(kTabTable);
@@ -41,9 +39,9 @@ CoverSheet::CoverSheet(QObject *parent) : QObject(parent)
 
 CoverSheet::~CoverSheet() = default;
 
-QString CoverSheet::translated(const QString &text) const
+int CoverSheet::ask(const QString &text, prompt::Buttons buttons, prompt::Icon icon, const QString &title) const
 {
-    return lclTranslate ? lclTranslate->GetText(text) : text;
+    return lclPrompts.msgBox(text, int(buttons) | int(icon), title);
 }
 
 // Plain box, the program's title: the description, a blank and the number.
@@ -57,8 +55,9 @@ void CoverSheet::report(const DbError &error) const
 // was typed.
 void CoverSheet::reportConflict() const
 {
-    ask(translated(QStringLiteral("Dit dossier is intussen door een andere gebruiker gewijzigd. "
-                                  "Uw wijzigingen zijn niet opgeslagen.")),
+    ask(translatedText(lclTranslate,
+                       QStringLiteral("Dit dossier is intussen door een andere gebruiker gewijzigd. "
+                                      "Uw wijzigingen zijn niet opgeslagen.")),
         prompt::OkOnly, prompt::Exclamation, PromptService::applicationTitle());
 }
 
@@ -83,7 +82,7 @@ void CoverSheet::loadType()
     if (lclDbConnection.isNull())
         return;
     if (lclType.GetType(lclDossierType) == clsDossierType::kDatabaseError)
-        showError(QStringLiteral("Set DbConnection of ctrlVoorblad"), lclType.lastError().description,
+        showError(lclPrompts, QStringLiteral("Set DbConnection of ctrlVoorblad"), lclType.lastError().description,
                   lclType.lastError().number);
 }
 
@@ -145,7 +144,7 @@ QString CoverSheet::Description()
             result += QLatin1Char(' ');
         result += field(valueName(row)).trimmed();
     }
-    return result.isEmpty() ? translated(QStringLiteral("Nog niet bekend")) : result;
+    return result.isEmpty() ? translatedText(lclTranslate, QStringLiteral("Nog niet bekend")) : result;
 }
 
 void CoverSheet::openTabTable(qint32 refId)
@@ -327,7 +326,8 @@ bool CoverSheet::fncWriteRecord(bool prmNew, qint32 &prmNewId)
 bool CoverSheet::fncSave()
 {
     if (lclNotFound) {
-        ask(translated(QStringLiteral("Het dossier is niet gevonden. De gegevens kunnen niet worden opgeslagen.")),
+        ask(translatedText(lclTranslate,
+                           QStringLiteral("Het dossier is niet gevonden. De gegevens kunnen niet worden opgeslagen.")),
             prompt::OkOnly, prompt::Exclamation, PromptService::applicationTitle());
         return false;
     }
@@ -363,7 +363,8 @@ bool CoverSheet::saveIfChanged(bool *saveFailed)
         *saveFailed = false;
     if (!lclChanged)
         return false;
-    const int answer = ask(translated(QStringLiteral("De gegevens zijn gewijzigd. Wilt u deze wijzigingen opslaan?")),
+    const int answer = ask(
+        translatedText(lclTranslate, QStringLiteral("De gegevens zijn gewijzigd. Wilt u deze wijzigingen opslaan?")),
         prompt::YesNo, prompt::Question, PromptService::applicationTitle());
     // A save that did not happen leaves the changes pending: nothing typed
     // is dropped without the user's no.
@@ -414,9 +415,10 @@ bool CoverSheet::CloseObject(qint32 prmLastUseTabIndex, const QString &Position)
     // dossier closes as it is.
     if (lclMadeHere && ExternalId().isEmpty()) {
         if (!Position.isEmpty()) {
-            const int answer =
-                ask(translated(QStringLiteral("Er is nog geen kenmerk gevuld, dit dossier wordt verwijderd")),
-                    prompt::OkCancel, prompt::Exclamation, translated(QStringLiteral("Verwijderen dossier")));
+            const int answer = ask(
+                translatedText(lclTranslate, QStringLiteral("Er is nog geen kenmerk gevuld, dit dossier wordt verwijderd")),
+                prompt::OkCancel, prompt::Exclamation,
+                translatedText(lclTranslate, QStringLiteral("Verwijderen dossier")));
             if (answer != prompt::Ok)
                 return false;
         }
@@ -471,7 +473,7 @@ bool CoverSheet::AddNew()
         if (fields.at(i - 1).FieldIsExternal() > 0)
             lclKeyField = i;
     }
-    lclDescriptionList = modDossierFunctions::descriptionList(fields);
+    lclDescriptionList = DossierRecords::descriptionList(fields);
     lclMemo.clear();
     lclMemoEditable = true;
     lclDossierFields.clear();
@@ -480,46 +482,25 @@ bool CoverSheet::AddNew()
     lclRecordOpened = true;
     lclNew = true;
 
-    // The dossier and its first tabs are made together or not at all.
-    DbTransaction transaction(lclDbConnection);
+    // The dossier and its first tabs are made together or not at all, by
+    // the service every road that makes a dossier takes. The row holds no
+    // labels or values until its first save stores them.
+    const DossierRecords records(lclDbConnection, lclTranslate);
+    const QList<clsDossierTab> tabs = records.firstTabs(lclType);
+    DossierRecords::NewDossier blank;
+    blank.fieldNames = false;
     qint32 refId = 0;
-    bool made = transaction.isActive() && fncWriteRecord(true, refId);
-    if (made) {
-        lclId = refId;
-        openTabTable(refId);
-        QList<clsDossierTab> &tabs = lclType.DossierTabs();
-        if (tabs.isEmpty()) {
-            clsDossierTab tab;
-            tab.setOrder(1);
-            tab.setTabDescription(translated(QStringLiteral("Dossier")));
-            tab.setTabId(0);
-            tab.setTabType(lclDossierType);
-            tab.setAutoCreate(true);
-            tab.setChanged(false);
-            tabs.append(tab);
-        }
-        qint32 counter = 0;
-        for (const clsDossierTab &tab : std::as_const(tabs)) {
-            if (!made)
-                break;
-            if (!tab.AutoCreate())
-                continue;
-            QString description = tab.TabDescription();
-            modKarvelFunctions::fncExpandDescription(description, -1);
-            made = fncAddRefTab(description, tab.TabType(), ++counter).TabId() != 0;
-        }
-        made = made && transaction.commit();
-    }
-    if (!made) {
-        transaction.rollback();
+    DbError error;
+    if (records.create(lclType, blank, &tabs, DossierRecords::TabOrder::Counted, refId, nullptr, &error) != 0) {
+        report(error);
         setId(0);
         lclDossier.OpenDbConnection();
-        openTabTable(0);
         lclNew = false;
         return false;
     }
     setId(refId);
-    lclTabs.ReQuery();
+    lclDossier.OpenDbConnection();
+    openTabTable(refId);
     fncShowRecord();
     lclMadeHere = true;
     return true;
@@ -528,8 +509,10 @@ bool CoverSheet::AddNew()
 qint32 CoverSheet::fncDeleteDossier(bool prmConfirm)
 {
     if (prmConfirm) {
-        const int answer = ask(translated(QStringLiteral("Weet u zeker dat u dit dossier wilt verwijderen?")),
-            prompt::YesNo, prompt::Question, translated(QStringLiteral("Bevestigen verwijderen dossier")));
+        const int answer =
+            ask(translatedText(lclTranslate, QStringLiteral("Weet u zeker dat u dit dossier wilt verwijderen?")),
+                prompt::YesNo, prompt::Question,
+                translatedText(lclTranslate, QStringLiteral("Bevestigen verwijderen dossier")));
         if (answer != prompt::Yes)
             return -1;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DbConnection.h"
+#include "PromptService.h"
 #include "clsDossierTab.h"
 #include "clsDossierType.h"
 #include "clsTable.h"
@@ -47,7 +48,8 @@ public:
         bool editable = true;
     };
 
-    explicit CoverSheet(QObject *parent = nullptr);
+    // Questions and messages go to prmPrompts, the window's.
+    explicit CoverSheet(PromptService &prmPrompts, QObject *parent = nullptr);
     ~CoverSheet() override;
 
     // Texts the user sees go through the translator; without one they stay
@@ -102,7 +104,7 @@ public:
     bool AddNew();
     // Marks the dossier deleted: 0; -1 when the user said no; else the
     // error number.
-    qint32 fncDeleteDossier(bool prmConfirm = false);
+    [[nodiscard]] qint32 fncDeleteDossier(bool prmConfirm = false);
 
     // The dossier's tabs in order: TabId is the RefTabId.
     QList<clsDossierTab> Tabs();
@@ -110,13 +112,13 @@ public:
     // new tab, or one with TabId 0 when it could not be made.
     clsDossierTab CreateTab(const QString &prmDescription, const QString &prmType, qint32 prmOrder);
     // Deletes the tab of RefTabId prmIndex and closes the gap: 0.
-    qint32 DeleteTab(qint32 prmIndex);
+    [[nodiscard]] qint32 DeleteTab(qint32 prmIndex);
     // Moves the tab at prmCurrentOrder to prmOrder (above the last: to the
     // end); the others keep their order: 0.
-    qint32 MoveTab(qint32 prmCurrentOrder, qint32 prmOrder);
-    qint32 RenameTab(const QString &prmDescription, qint32 prmOrder);
+    [[nodiscard]] qint32 MoveTab(qint32 prmCurrentOrder, qint32 prmOrder);
+    [[nodiscard]] qint32 RenameTab(const QString &prmDescription, qint32 prmOrder);
     // Sets or clears the changed mark of the tab of RefTabId prmOrder.
-    qint32 fncSetTabChanged(qint32 prmOrder, bool prmChanged);
+    [[nodiscard]] qint32 fncSetTabChanged(qint32 prmOrder, bool prmChanged);
     // The order to move a tab of prmCurrentOrder to, so that it lands
     // before the tab now at prmBefore (the number of tabs + 1: the end).
     static qint32 orderBefore(qint32 prmBefore, qint32 prmCurrentOrder);
@@ -150,7 +152,6 @@ Q_SIGNALS:
     void tabsChanged();
 
 private:
-    QString translated(const QString &text) const;
     void report(const DbError &error) const;
     void reportConflict() const;
     bool onRow() const;
@@ -189,6 +190,9 @@ private:
     // means what the user asked: refused as a conflict.
     bool lostRace();
 
+    int ask(const QString &text, prompt::Buttons buttons, prompt::Icon icon, const QString &title) const;
+
+    PromptService &lclPrompts;
     clsTranslate *lclTranslate = nullptr;
     DbConnection lclDbConnection;
     clsTable lclDossier;

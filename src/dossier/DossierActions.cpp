@@ -30,11 +30,6 @@ const QString kConvertedName = QStringLiteral("Dossier.pdf");
 // The shortcut's type, as the desktop knows ".edf" files.
 const QString kShortcutType = QStringLiteral("application/x-archivon-command");
 
-QString translated(clsTranslate *translate, const QString &text)
-{
-    return translate ? translate->GetText(text) : text;
-}
-
 int fail(QString *error, int number, const QString &text)
 {
     if (error)
@@ -65,10 +60,10 @@ QString labelOf(const QString &entry)
     return at < 0 ? entry : entry.left(at);
 }
 
-void showMailError(const QString &description, int number)
+void showMailError(PromptService &prompts, const QString &description, int number)
 {
-    PromptService::instance().msgBox(QStringLiteral("%1 %2").arg(description).arg(number), prompt::OkOnly,
-                                     QStringLiteral("Error sending mail"));
+    prompts.msgBox(QStringLiteral("%1 %2").arg(description).arg(number), prompt::OkOnly,
+                   QStringLiteral("Error sending mail"));
 }
 
 } // namespace
@@ -258,65 +253,54 @@ QString fncMailNote(const QString &prmIntro, const QStringList &prmDossierFields
 }
 
 qint32 fncMailDocuments(bool prmConvert, const QStringList &prmFiles, const QStringList &prmDossierFields,
-                        clsTranslate *prmTranslate, MailClient &prmClient)
+                        clsTranslate *prmTranslate, PromptService &prmPrompts, MailClient &prmClient)
 {
     if (General::fncMapiSignOn(prmClient) != 1) {
-        PromptService::instance().msgBox(translated(prmTranslate, QStringLiteral("Aanmelden voor email mislukt!")),
-                                         prompt::Information, PromptService::applicationTitle());
+        prmPrompts.msgBox(translatedText(prmTranslate, QStringLiteral("Aanmelden voor email mislukt!")),
+                          prompt::Information, PromptService::applicationTitle());
         return ENOENT;
     }
-    // The PDF files made here, gone when the mail has its copies.
-    ActionFolder converted;
+    // The same staging as the document search's mail: a scan is made into
+    // a PDF there, and one that cannot be stops the mail rather than go
+    // missing from it unnoticed.
+    modMail::MailStaging staging;
     QString error;
-    if (const int why = converted.open(&error)) {
-        showMailError(error, why);
+    if (const int why = staging.open(&error)) {
+        showMailError(prmPrompts, error, why);
         return why;
     }
-    QStringList attachments;
-    QStringList names;
     for (const QString &file : prmFiles) {
-        if (prmConvert && isTiff(file)) {
-            QString pdf;
-            qint32 why = modCreatePdf::fncTiffToPdf(file, pdf, &error);
-            if (why == 0 && (why = converted.adopt(pdf)) != 0) {
-                FileHandling::fncDeleteFileIfExists(pdf);
-                error = QStringLiteral("%1 could not be moved to %2").arg(pdf, converted.path());
-            }
-            if (why != 0) {
-                // A document left out of the mail would go unnoticed.
-                showMailError(error, why);
-                return why;
-            }
-            attachments << pdf;
-            names << kConvertedName;
-        } else {
-            attachments << file;
-            names << QFileInfo(file).fileName();
+        const bool scan = prmConvert && isTiff(file);
+        const QString name = scan ? kConvertedName : QFileInfo(file).fileName();
+        if (const int why = staging.add(
+                file, name, &error, scan ? modMail::MailStaging::Form::ScanAsPdf : modMail::MailStaging::Form::AsIs)) {
+            showMailError(prmPrompts, error, why);
+            return why;
         }
     }
     MailMessage message;
-    message.subject = translated(prmTranslate, QStringLiteral("Doorsturen dossier"));
-    message.body = fncMailNote(translated(prmTranslate, QStringLiteral("Doorsturen dossier:")), prmDossierFields);
-    if (const qint32 why = modMail::composeMail(prmClient, message, attachments, names, &error)) {
-        showMailError(error, why);
+    message.subject = translatedText(prmTranslate, QStringLiteral("Doorsturen dossier"));
+    message.body = fncMailNote(translatedText(prmTranslate, QStringLiteral("Doorsturen dossier:")), prmDossierFields);
+    if (const qint32 why = modMail::composeMail(prmClient, message, staging, &error)) {
+        showMailError(prmPrompts, error, why);
         return why;
     }
     return 0;
 }
 
-qint32 fncMailChosenDocuments(const QStringList &prmFiles, const QString &prmStamp,
-                              const QStringList &prmDossierFields, clsTranslate *prmTranslate, BusyIndicator *prmBusy,
+qint32 fncMailChosenDocuments(const QStringList &prmFiles, const QString &prmStamp, const QStringList &prmDossierFields,
+                              clsTranslate *prmTranslate, PromptService &prmPrompts, BusyIndicator *prmBusy,
                               MailClient &prmClient)
 {
     auto step = [&](const QString &text) {
         if (!prmBusy)
             return;
-        prmBusy->setText(translated(prmTranslate, text));
+        prmBusy->setText(translatedText(prmTranslate, text));
         prmBusy->refresh();
     };
     if (prmBusy) {
-        prmBusy->setCaption(translated(prmTranslate, QStringLiteral("Aanmaken email")));
-        prmBusy->setText(translated(prmTranslate, QStringLiteral("Bezig met het samenstellen van de documenten")));
+        prmBusy->setCaption(translatedText(prmTranslate, QStringLiteral("Aanmaken email")));
+        prmBusy->setText(translatedText(prmTranslate, QStringLiteral("Bezig met het samenstellen van de documenten")));
         prmBusy->showBusy();
         prmBusy->refresh();
     }
@@ -325,7 +309,7 @@ qint32 fncMailChosenDocuments(const QStringList &prmFiles, const QString &prmSta
     ActionFolder folder;
     QString error;
     if (const int why = folder.open(&error)) {
-        showError(QStringLiteral("fncMailChosenDocuments"), error, why);
+        showError(prmPrompts, QStringLiteral("fncMailChosenDocuments"), error, why);
         return why;
     }
     QString cover = folder.pathFor(kCoverName, kCoverName);
@@ -344,7 +328,7 @@ qint32 fncMailChosenDocuments(const QStringList &prmFiles, const QString &prmSta
     }
     files << cover;
     step(QStringLiteral("Bezig met het opstellen van de email"));
-    const qint32 result = fncMailDocuments(true, files, prmDossierFields, prmTranslate, prmClient);
+    const qint32 result = fncMailDocuments(true, files, prmDossierFields, prmTranslate, prmPrompts, prmClient);
     step(QStringLiteral("Bezig met het verwijderen van de tijdelijke bestanden"));
     folder.remove();
     return result;

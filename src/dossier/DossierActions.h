@@ -9,6 +9,7 @@
 #include <QStringList>
 
 class BusyIndicator;
+class PromptService;
 class clsTranslate;
 
 // The dossier window's actions on the whole dossier, without the window:
@@ -32,14 +33,14 @@ public:
 
     // Makes the folder, named after prmKind and a random part: 0, or an
     // error number with its description.
-    int open(QString *prmError = nullptr, const QString &prmKind = QStringLiteral("action"));
+    [[nodiscard]] int open(QString *prmError = nullptr, const QString &prmKind = QStringLiteral("action"));
     const QString &path() const { return m_path; }
     // The path of prmName, made safe, inside the folder; of prmFallback
     // when prmName cannot be a file name.
     QString pathFor(const QString &prmName, const QString &prmFallback) const;
     // Moves a file the action made elsewhere in the folder, keeping its
     // name; prmFile follows it. 0, or an error number.
-    int adopt(QString &prmFile);
+    [[nodiscard]] int adopt(QString &prmFile);
     // Removes the folder and what it holds now.
     void remove();
     // Leaves the folder for a program that reads it after the action has
@@ -60,19 +61,19 @@ QByteArray fncShortcutText(const QString &prmDossierType, qint32 prmRefId);
 // description with ".edf" ("Dossier.edf" when the description cannot be a
 // file name); prmPath receives its path. 0, or an error number with its
 // description (prmPath empty then).
-qint32 fncWriteShortcutFile(const ActionFolder &prmFolder, const QString &prmDossierType, qint32 prmRefId,
-                            const QString &prmDescription, QString &prmPath, QString *prmError = nullptr);
+[[nodiscard]] qint32 fncWriteShortcutFile(const ActionFolder &prmFolder, const QString &prmDossierType, qint32 prmRefId,
+                                          const QString &prmDescription, QString &prmPath, QString *prmError = nullptr);
 
 // Moves the shortcut into prmFolder under its own name, never over a file
 // that is there; prmPlaced receives the new path. 0, or an error number
 // with its description (EEXIST when the name is taken).
-qint32 fncPlaceShortcut(const QString &prmShortcut, const QString &prmFolder, QString &prmPlaced,
-                        QString *prmError = nullptr);
+[[nodiscard]] qint32 fncPlaceShortcut(const QString &prmShortcut, const QString &prmFolder, QString &prmPlaced,
+                                      QString *prmError = nullptr);
 
 // A new message in the user's mail program that carries the dossier's
 // shortcut (fncWriteShortcutFile), with the subject "Dossier van '", the
 // description and "'". 0, or an error number with its description.
-qint32 fncMailShortcut(const QString &prmDossierType, qint32 prmRefId, const QString &prmDescription,
+[[nodiscard]] qint32 fncMailShortcut(const QString &prmDossierType, qint32 prmRefId, const QString &prmDescription,
                        MailClient &prmClient, QString *prmError = nullptr);
 
 // The appointment or task that carries the dossier's shortcut, named after
@@ -87,13 +88,13 @@ CalendarItem fncShortcutCalendarItem(CalendarItem::Kind prmKind, const QString &
 // private temporary folder. The folder stays for the calendar program to
 // read and goes with the temporary folder; when the hand-over fails it
 // goes at once. 0, or an error number with its description.
-qint32 fncHandToCalendar(const CalendarItem &prmItem, const QString &prmName, CalendarClient &prmClient,
+[[nodiscard]] qint32 fncHandToCalendar(const CalendarItem &prmItem, const QString &prmName, CalendarClient &prmClient,
                          QString *prmError = nullptr);
 
 // Appends every page of the TIFF file prmSource to prmTarget. 0; on a
 // failure the error is shown ("Error in fncAddTiffToTiff") and its number
 // returned, and prmTarget is left as it was.
-qint32 fncAddTiffToTiff(const QString &prmTarget, const QString &prmSource);
+[[nodiscard]] qint32 fncAddTiffToTiff(const QString &prmTarget, const QString &prmSource);
 
 // The note of the dossier mail: prmIntro, then for each cover-sheet field
 // ("label$@$value") CR LF, the label, ": " and the value.
@@ -110,8 +111,9 @@ QString fncMailNote(const QString &prmIntro, const QStringList &prmDossierFields
 // except the copies the mail program reads; a stored document is only
 // ever copied (the mail's staging takes temporary files of the program's
 // own). 0, or the error number.
-qint32 fncMailDocuments(bool prmConvert, const QStringList &prmFiles, const QStringList &prmDossierFields,
-                        clsTranslate *prmTranslate, MailClient &prmClient = MailClient::instance());
+[[nodiscard]] qint32 fncMailDocuments(bool prmConvert, const QStringList &prmFiles, const QStringList &prmDossierFields,
+                                      clsTranslate *prmTranslate, PromptService &prmPrompts,
+                                      MailClient &prmClient = MailClient::instance());
 
 // The mail of documents chosen in a dossier tab: a blank page stamped with
 // prmStamp, with the pages of every chosen TIFF file appended, goes out
@@ -120,9 +122,10 @@ qint32 fncMailDocuments(bool prmConvert, const QStringList &prmFiles, const QStr
 // removed afterwards, whatever happened; no chosen file is ever deleted
 // here. prmBusy (when given) shows the steps. 0, or the error number of
 // the step that failed, after its message.
-qint32 fncMailChosenDocuments(const QStringList &prmFiles, const QString &prmStamp,
-                              const QStringList &prmDossierFields, clsTranslate *prmTranslate,
-                              BusyIndicator *prmBusy = nullptr, MailClient &prmClient = MailClient::instance());
+[[nodiscard]] qint32 fncMailChosenDocuments(const QStringList &prmFiles, const QString &prmStamp,
+                                            const QStringList &prmDossierFields, clsTranslate *prmTranslate,
+                                            PromptService &prmPrompts, BusyIndicator *prmBusy = nullptr,
+                                            MailClient &prmClient = MailClient::instance());
 
 // The folder a copy of the dossier goes to: in prmFolder, named after the
 // values of the first two cover-sheet fields joined by a blank (trimmed),

@@ -39,7 +39,7 @@ QByteArray fncValueFileText(const QStringList &prmDossierFields, QString &prmEma
 // Writes the value file: made in the private temporary folder, readable by
 // the user alone, when prmPath is empty; rewritten otherwise. 0 or an error
 // number.
-qint32 fncWriteValueFile(QString &prmPath, const QStringList &prmDossierFields, QString &prmEmailAddress);
+[[nodiscard]] qint32 fncWriteValueFile(QString &prmPath, const QStringList &prmDossierFields, QString &prmEmailAddress);
 
 // The placement stored with a dossier: "top;left;height;width;state;tab".
 struct Placement {

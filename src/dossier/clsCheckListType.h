@@ -49,14 +49,15 @@ public:
     // kDatabaseError when the rows could not all be read (the items read
     // so far stay, and the checklist cannot be saved until it is read
     // again).
-    qint32 GetType(const QString &prmCheckListTabType = QString(), const QString &prmDossierType = QString());
+    [[nodiscard]] qint32 GetType(const QString &prmCheckListTabType = QString(),
+                                 const QString &prmDossierType = QString());
     // Starts an empty checklist; writes nothing.
     qint32 NewType(qint32 prmCheckListTabId = 0);
     // Replaces the key's rows by the items, in list order: 0; 3 without a
     // connection; 6 or 7 as above; kDatabaseError (nothing changed).
-    qint32 UpdateCurrentType();
+    [[nodiscard]] qint32 UpdateCurrentType();
     // Removes the key's rows; the items stay in the object.
-    qint32 DeleteCurrentType();
+    [[nodiscard]] qint32 DeleteCurrentType();
     // Appends an item; nothing is written.
     clsField &CreateField(qint32 prmOrder, const QString &prmDescription, qint32 prmNumberToRecieve,
                           const QString &prmDescriptionsToCheck, const QString &prmType = QString());

@@ -73,28 +73,28 @@ public:
     // Loads the type of the key given (or of the key held): 0, also when
     // no such type exists, which leaves DossierId 0 and everything empty;
     // 2 without a key, 3 without a connection.
-    qint32 GetType(const QString &prmDossierType = QString());
+    [[nodiscard]] qint32 GetType(const QString &prmDossierType = QString());
     // Makes a new type with its first tab "Dossier" and loads it into the
     // object: 0; 2 for an empty key, 5 when a type of that key exists.
-    qint32 CreateType(const QString &prmDossierType, const QString &prmDossierDescription);
+    [[nodiscard]] qint32 CreateType(const QString &prmDossierType, const QString &prmDossierDescription);
     // Adds a tab after the type's last one and appends it to DossierTabs.
-    qint32 CreateTab(const QString &prmType, const QString &prmDescription, bool prmAutoCreate = true);
+    [[nodiscard]] qint32 CreateTab(const QString &prmType, const QString &prmDescription, bool prmAutoCreate = true);
     // Deletes one tab of the type and numbers the rest 1, 2, 3 …: 0; also 0
     // when the type has no such tab; the number of rows when more than one
     // matched (nothing is deleted then). DossierTabs is left as it was.
-    qint32 DeleteTab(qint32 prmTabId);
+    [[nodiscard]] qint32 DeleteTab(qint32 prmTabId);
     // 0, or 4 when the type has no such tab. An empty name is written as
     // null.
-    qint32 RenameTab(qint32 prmTabId, const QString &prmNewName);
-    qint32 UpdateTab(const clsDossierTab &prmTab);
+    [[nodiscard]] qint32 RenameTab(qint32 prmTabId, const QString &prmNewName);
+    [[nodiscard]] qint32 UpdateTab(const clsDossierTab &prmTab);
     // Writes the type row and replaces its field rows by DossierFields: 0;
     // 4 when the type row is gone, 5 when another type has its key, 6 when
     // another program saved the type after this object read or last saved
     // it (nothing is written then: the later of two saves is told).
-    qint32 UpdateCurrentType();
+    [[nodiscard]] qint32 UpdateCurrentType();
     // Deletes the type with its fields and tabs (not its dossiers: the
     // caller makes sure there are none): 0; 4 when no type is loaded.
-    qint32 DeleteCurrentType();
+    [[nodiscard]] qint32 DeleteCurrentType();
     // Appends a field to DossierFields (nothing is written) and gives it.
     clsField &CreateField(qint32 prmOrder, const QString &prmDescription, qint32 prmIsExternal, qint32 prmIsIndex,
                           qint32 prmInDescription, const QString &prmType = QStringLiteral("string"));

@@ -37,8 +37,8 @@ namespace modCopyToWindows {
 // holding the items of every document tree filed under the tab's key. 0,
 // or the error number of the first statement the database refused (the
 // tree then holds what was read).
-qint32 fncGetDossierTree(qint32 prmDossierReferenceId, clsFilesAndDirs &prmTree, const DbConnection &prmDbConnection,
-                         const QString &prmDossierType);
+[[nodiscard]] qint32 fncGetDossierTree(qint32 prmDossierReferenceId, clsFilesAndDirs &prmTree,
+                                       const DbConnection &prmDbConnection, const QString &prmDossierType);
 
 // Writes the items of prmTree into the folder prmPath (made when missing),
 // copying each document from the store rooted at prmSourcePath. Names are
@@ -47,6 +47,7 @@ qint32 fncGetDossierTree(qint32 prmDossierReferenceId, clsFilesAndDirs &prmTree,
 // already there is replaced. A document whose stored file is missing is
 // left out. 0, or the error number of the first item that could not be
 // written; the other items are still written.
-qint32 fncCopyTreeToFolder(const clsFilesAndDirs &prmTree, const QString &prmPath, const QString &prmSourcePath);
+[[nodiscard]] qint32 fncCopyTreeToFolder(const clsFilesAndDirs &prmTree, const QString &prmPath,
+                                         const QString &prmSourcePath);
 
 } // namespace modCopyToWindows

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DbConnection.h"
+#include "DossierRecords.h"
 #include "Recordset.h"
 #include "clsDossierTab.h"
 #include "clsField.h"
@@ -12,18 +13,18 @@
 class clsDossierType;
 
 // Makes a new dossier in the database without a window: its row in
-// tblDossierReference and its tabs in tblDossierRefTabs. Requests from
-// outside the dossier window (command files of the other programs) create
-// dossiers this way.
+// tblDossierReference and its tabs in tblDossierRefTabs, through the
+// dossier-record service (DossierRecords). The tabs a type without tabs
+// gets here carry the Dutch "Dossier": these functions have no translator.
 namespace modDossierFunctions {
 
 // Results other than 0.
-constexpr qint32 kDossierExists = -1;
-constexpr qint32 kUnknownType = 4;
+constexpr qint32 kDossierExists = DossierRecords::kDossierExists;
+constexpr qint32 kUnknownType = DossierRecords::kUnknownType;
 
 // The characters a dossier's text key (DossierIdText) may have, on every
 // engine: the server's column would take far more.
-constexpr qint32 kMostKeyCharacters = 100;
+constexpr qint32 kMostKeyCharacters = DossierRecords::kMostKeyCharacters;
 
 // The dossier's description list: item k names the field that comes k-th
 // in the dossier's description, by its place among fields (from 1). A
@@ -47,24 +48,26 @@ QString descriptionList(const QList<clsField> &fields);
 // already; kUnknownType; ado::adErrDataOverflow for a text key longer than
 // kMostKeyCharacters; or the error number of the statement that failed
 // (*prmError says why), in which case nothing was written.
-qint32 fncCreateDossierRecord(const DbConnection &prmDbConnection, const QString &prmDossierType,
-                              const QString &prmDossierId, const QString &prmValues, bool prmCreateTabs,
-                              const clsDossierType *prmDossierTypeObject, RecordsetPtr &prmRecordset,
-                              const QString &prmSaveSettings, DbError *prmError = nullptr);
+[[nodiscard]] qint32 fncCreateDossierRecord(const DbConnection &prmDbConnection, const QString &prmDossierType,
+                                            const QString &prmDossierId, const QString &prmValues, bool prmCreateTabs,
+                                            const clsDossierType *prmDossierTypeObject, RecordsetPtr &prmRecordset,
+                                            const QString &prmSaveSettings, DbError *prmError = nullptr);
 // The same with the values by position (item i is Value<i + 1>), for
 // values that may hold ";" themselves, such as those of command files.
-qint32 fncCreateDossierRecord(const DbConnection &prmDbConnection, const QString &prmDossierType,
-                              const QString &prmDossierId, const QStringList &prmValues, bool prmCreateTabs,
-                              const clsDossierType *prmDossierTypeObject, RecordsetPtr &prmRecordset,
-                              const QString &prmSaveSettings, DbError *prmError = nullptr);
+[[nodiscard]] qint32 fncCreateDossierRecord(const DbConnection &prmDbConnection, const QString &prmDossierType,
+                                            const QString &prmDossierId, const QStringList &prmValues,
+                                            bool prmCreateTabs, const clsDossierType *prmDossierTypeObject,
+                                            RecordsetPtr &prmRecordset, const QString &prmSaveSettings,
+                                            DbError *prmError = nullptr);
 
 // Inserts a dossier's tabs: every tab of prmTabs whose AutoCreate is yes,
 // in list order, each with its own Order and its description's date codes
 // filled in. An empty list first receives the one tab "Dossier" of tab
 // type prmTabType (the caller's list keeps it). All rows or none: 0, or the
 // error number of the statement that failed (*prmError says why).
-qint32 fncCreateDossierTabs(const DbConnection &prmDbConnection, QList<clsDossierTab> &prmTabs,
-                            qint32 prmDossierReferenceId, const QString &prmTabType, DbError *prmError = nullptr);
+[[nodiscard]] qint32 fncCreateDossierTabs(const DbConnection &prmDbConnection, QList<clsDossierTab> &prmTabs,
+                                          qint32 prmDossierReferenceId, const QString &prmTabType,
+                                          DbError *prmError = nullptr);
 
 // Every change of a dossier's tabs begins with this, inside its unit of
 // work and before it reads the tabs: it takes the dossier's tab lock (so

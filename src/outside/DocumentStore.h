@@ -32,17 +32,17 @@ public:
 
     // Copies prmSource to a new hidden file in prmFolder and gives its name:
     // 0, or an error number (nothing is left behind then).
-    virtual qint32 stageFile(const QString &prmSource, const QString &prmFolder, QString &prmStaged) = 0;
+    [[nodiscard]] virtual qint32 stageFile(const QString &prmSource, const QString &prmFolder, QString &prmStaged) = 0;
     // Gives the staged file its final name, never over an existing file,
     // as a plain document (no execute bit): 0 or an error number.
-    virtual qint32 placeFile(const QString &prmStaged, const QString &prmTarget) = 0;
+    [[nodiscard]] virtual qint32 placeFile(const QString &prmStaged, const QString &prmTarget) = 0;
     // Copies prmSource into the store rooted at prmRoot as the file of the
     // document row whose DocGuid will be prmGuid (of type prmType): a
     // hidden copy that this program holds until placeDocument or
     // removeFile, and that recoverStore can tie to its row. 0, or an error
     // number (nothing is left behind then).
-    virtual qint32 stageDocument(const QString &prmSource, const QString &prmRoot, const QString &prmGuid,
-                                 const QString &prmType, QString &prmStaged)
+    [[nodiscard]] virtual qint32 stageDocument(const QString &prmSource, const QString &prmRoot, const QString &prmGuid,
+                                               const QString &prmType, QString &prmStaged)
     {
         Q_UNUSED(prmGuid)
         Q_UNUSED(prmType)
@@ -52,7 +52,7 @@ public:
     // That name belongs to the row alone, so a file found under it (one
     // that no row owns, left by an older program) is kept aside under a
     // name of its own first, never overwritten and never in the way.
-    virtual qint32 placeDocument(const QString &prmStaged, const QString &prmTarget)
+    [[nodiscard]] virtual qint32 placeDocument(const QString &prmStaged, const QString &prmTarget)
     {
         return placeFile(prmStaged, prmTarget);
     }
@@ -61,14 +61,14 @@ public:
     // when its row was committed and removed when it was not. 0, or the
     // error number of the last copy that could not be dealt with (it stays
     // for the next time).
-    virtual qint32 recoverStore(const QString &prmRoot, const DbConnection &prmDbConnection)
+    [[nodiscard]] virtual qint32 recoverStore(const QString &prmRoot, const DbConnection &prmDbConnection)
     {
         Q_UNUSED(prmRoot)
         Q_UNUSED(prmDbConnection)
         return 0;
     }
     // Copies a file over prmTarget, whole or not at all: 0 or an error number.
-    virtual qint32 copyFile(const QString &prmSource, const QString &prmTarget) = 0;
+    [[nodiscard]] virtual qint32 copyFile(const QString &prmSource, const QString &prmTarget) = 0;
     // Removes a file; a missing one is no error.
     virtual void removeFile(const QString &prmFile) = 0;
 
@@ -82,5 +82,5 @@ public:
     // The name documents are stored under as their inserter.
     virtual QString userName() = 0;
     // Hands a file to the desktop's program for it: 0 or an error number.
-    virtual qint32 openFile(const QString &prmFile) = 0;
+    [[nodiscard]] virtual qint32 openFile(const QString &prmFile) = 0;
 };

@@ -86,8 +86,9 @@ qint32 fncAddDocument(const DbConnection &prmDbConnection, const QString &prmTyp
 
 // The committed document row whose DocGuid is prmGuid: 0 with its DocId,
 // type and insert date, 1 when there is none, else the error number.
-qint32 fncFindDocumentByGuid(const DbConnection &prmDbConnection, const QString &prmGuid, qint32 &prmDocId,
-                             QString &prmType, qint32 &prmInsertDate, DbError *prmError = nullptr);
+[[nodiscard]] qint32 fncFindDocumentByGuid(const DbConnection &prmDbConnection, const QString &prmGuid,
+                                           qint32 &prmDocId, QString &prmType, qint32 &prmInsertDate,
+                                           DbError *prmError = nullptr);
 
 // Takes back a document that was committed but whose file could not be
 // put in place: its tree item and its row, in one unit of work.
@@ -100,14 +101,14 @@ qint32 fncFindFolder(const DbConnection &prmDbConnection, qint32 prmParentId, co
 
 // One item with the facts of its document: 0, 1 when there is no such
 // item, or an error number.
-qint32 fncReadItem(const DbConnection &prmDbConnection, qint32 prmTreeItemId, DocumentTreeNode &prmItem,
-                   DbError *prmError = nullptr);
+[[nodiscard]] qint32 fncReadItem(const DbConnection &prmDbConnection, qint32 prmTreeItemId, DocumentTreeNode &prmItem,
+                                 DbError *prmError = nullptr);
 
 // The top item of the tree that holds prmTreeItemId (the item itself when
 // it has no parent): 0 with it, 1 when the item is gone or its way up is
 // broken, or an error number.
-qint32 fncTopOf(const DbConnection &prmDbConnection, qint32 prmTreeItemId, qint32 &prmTopItemId,
-                DbError *prmError = nullptr);
+[[nodiscard]] qint32 fncTopOf(const DbConnection &prmDbConnection, qint32 prmTreeItemId, qint32 &prmTopItemId,
+                              DbError *prmError = nullptr);
 
 // Takes an item out of its tree with everything below it. Only tree items
 // go: the document rows and their files stay, so a document taken out of
@@ -126,7 +127,8 @@ qint32 fncSetDescription(const DbConnection &prmDbConnection, qint32 prmTreeItem
 // Takes every document out of the tree filed under prmKey (its folders
 // stay): the documents of a tab that is deleted then belong to no dossier.
 // 0, also for a key without a tree, or an error number.
-qint32 fncRemoveDocuments(const DbConnection &prmDbConnection, const QString &prmKey, DbError *prmError = nullptr);
+[[nodiscard]] qint32 fncRemoveDocuments(const DbConnection &prmDbConnection, const QString &prmKey,
+                                        DbError *prmError = nullptr);
 
 // Inserts one row with a new GUID in prmGuidColumn (prmGuid when given),
 // reads its key back by that GUID and copies the key into prmStableColumn:

@@ -105,16 +105,11 @@ void DocumentView::fncSkipLogon(const QString &prmCode)
     Q_UNUSED(prmCode)
 }
 
-QString DocumentView::translated(const QString &text, const QStringList &parameters) const
-{
-    return lclTranslate ? lclTranslate->GetText(text, parameters) : clsTranslate::fillParameters(text, parameters);
-}
-
 QString DocumentView::insertName(int index, const QString &fallback) const
 {
     const QStringList names = lclNameForInsert.split(QLatin1Char(';'));
     const QString name = names.value(index).trimmed();
-    return name.isEmpty() ? translated(fallback) : name;
+    return name.isEmpty() ? translatedText(lclTranslate, fallback) : name;
 }
 
 QString DocumentView::insertType(int index, const QString &fallback) const
@@ -328,7 +323,9 @@ qint32 DocumentView::AddFiles(const QStringList &Data, const QString &IntoDescri
 {
     Q_UNUSED(prmOmitted)
     if (!isOpen())
-        return failWith({ado::adErrIllegalOperation, translated(QStringLiteral("Er is geen tabblad geopend.")), {}},
+        return failWith({ado::adErrIllegalOperation,
+                         translatedText(lclTranslate, QStringLiteral("Er is geen tabblad geopend.")),
+                         {}},
                         QStringLiteral("AddFiles"));
     qint32 parentId = 0;
     if (const qint32 why = fncTargetFolder(IntoDescription, parentId))
@@ -350,7 +347,7 @@ qint32 DocumentView::fncAddFilesInto(const QStringList &prmFiles, qint32 prmPare
     std::unique_ptr<BusyIndicator> busy;
     if (prmFiles.size() > 1) {
         busy = BusyIndicator::create();
-        busy->setCaption(translated(QStringLiteral("Documenten opbergen")));
+        busy->setCaption(translatedText(lclTranslate, QStringLiteral("Documenten opbergen")));
         busy->showBusy();
     }
     qint32 result = 0;
@@ -373,8 +370,8 @@ qint32 DocumentView::fncAddFilesInto(const QStringList &prmFiles, qint32 prmPare
         if (prmRename) {
             bool accepted = false;
             const QString typed = PromptService::instance().inputBox(
-                translated(QStringLiteral("Omschrijving van het document:")), translated(QStringLiteral("Document opbergen")),
-                description, &accepted);
+                translatedText(lclTranslate, QStringLiteral("Omschrijving van het document:")),
+                translatedText(lclTranslate, QStringLiteral("Document opbergen")), description, &accepted);
             // Cancelling the name keeps the file's own; nothing is left out.
             if (accepted && !typed.trimmed().isEmpty())
                 description = typed.trimmed();
@@ -403,7 +400,8 @@ qint32 DocumentView::fncAddFilesInto(const QStringList &prmFiles, qint32 prmPare
     }
     if (!failed.isEmpty()) {
         lclError = {result, failed.join(QLatin1Char('\n')), {}};
-        showError(QStringLiteral("AddFiles"), translated(QStringLiteral("Niet opgeborgen:")) + QLatin1Char('\n')
+        showError(QStringLiteral("AddFiles"),
+                  translatedText(lclTranslate, QStringLiteral("Niet opgeborgen:")) + QLatin1Char('\n')
                       + lclError.description,
                   result);
     }
@@ -434,7 +432,9 @@ QString DocumentView::askName(int prmIndex, const QString &prmFallback, const QS
 {
     const QString proposed = insertName(prmIndex, prmFallback);
     bool accepted = false;
-    const QString name = PromptService::instance().inputBox(translated(prmPrompt), proposed, proposed, &accepted).trimmed();
+    const QString name = PromptService::instance()
+                             .inputBox(translatedText(lclTranslate, prmPrompt), proposed, proposed, &accepted)
+                             .trimmed();
     return accepted ? name : QString();
 }
 
@@ -494,8 +494,11 @@ qint32 DocumentView::fncOpenItem(qint32 prmTreeItemId)
         return 1;
     const QString file = fncFileOf(*item);
     if (file.isEmpty() || !QFileInfo(file).isFile())
-        return failWith({ENOENT, translated(QStringLiteral("Het bestand van $%$ is niet gevonden."), {item->description}), {}},
-                        QStringLiteral("fncOpenItem"));
+        return failWith(
+            {ENOENT,
+             translatedText(lclTranslate, QStringLiteral("Het bestand van $%$ is niet gevonden."), {item->description}),
+             {}},
+            QStringLiteral("fncOpenItem"));
     if (item->docType.compare(kShortcutType, Qt::CaseInsensitive) == 0) {
         // A dossier shortcut stored in the tab: "Param=type;id".
         QFile shortcut(file);
@@ -521,7 +524,10 @@ qint32 DocumentView::fncOpenItem(qint32 prmTreeItemId)
         }
     }
     if (const qint32 why = lclStore->openFile(file))
-        return failWith({why, translated(QStringLiteral("Er is geen programma gevonden om $%$ te openen."), {item->description}), {}},
+        return failWith({why,
+                         translatedText(lclTranslate, QStringLiteral("Er is geen programma gevonden om $%$ te openen."),
+                                        {item->description}),
+                         {}},
                         QStringLiteral("fncOpenItem"));
     return 0;
 }
@@ -554,8 +560,9 @@ qint32 DocumentView::fncCopiesForMail(const QList<qint32> &prmTreeItemIds, QStri
             lclStore->removeFile(copy);
         prmCopies.clear();
         QDir().rmdir(folder);
-        return failWith({why, translated(QStringLiteral("Niet gemaild:")) + QLatin1Char('\n') + description, {}},
-                        QStringLiteral("fncCopiesForMail"));
+        return failWith(
+            {why, translatedText(lclTranslate, QStringLiteral("Niet gemaild:")) + QLatin1Char('\n') + description, {}},
+            QStringLiteral("fncCopiesForMail"));
     };
     for (const qint32 id : prmTreeItemIds) {
         const DocumentTreeNode *item = findItem(id);
@@ -572,7 +579,9 @@ qint32 DocumentView::fncCopiesForMail(const QList<qint32> &prmTreeItemIds, QStri
         if (target.isEmpty() || QFileInfo::exists(target))
             return stop(item->description, EEXIST);
         if (source.isEmpty() || !QFileInfo(source).isFile())
-            return stop(translated(QStringLiteral("Het bestand van $%$ is niet gevonden."), {item->description}), ENOENT);
+            return stop(translatedText(lclTranslate, QStringLiteral("Het bestand van $%$ is niet gevonden."),
+                                       {item->description}),
+                        ENOENT);
         if (const qint32 why = lclStore->copyFile(source, target))
             return stop(QStringLiteral("%1: %2").arg(item->description, QString::fromLocal8Bit(std::strerror(why))), why);
         prmCopies << target;
@@ -742,23 +751,26 @@ void DocumentView::refreshCheckList()
                            "and FieldDescription = ? order by Id"),
             ado::adCmdText, lclDbConnection, {tabId, line.description});
         qint32 needed = line.needed;
-        if (lock.isHeld() && row->isOpen() && row->Eof()) {
-            QString guid;
-            modCreateGuid::fncCreateGuid(guid);
-            dbExecute(lclDbConnection,
-                      QStringLiteral("insert into tblCheckListRefFields (TabRefId, intOrder, FieldDescription, FieldType, "
-                                     "IsNeeded, IsPresent, CheckDate, Checkuser, DescriptionsToCheck, CLGuid) "
-                                     "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                      {tabId, line.order, line.description, line.type, line.needed, count,
-                       now.toString(QStringLiteral("dd-MM-yyyy HH:mm")), user.left(50), line.toCheck.left(255), guid});
+        // The list shows the counts made here either way: a row the
+        // database refuses (which the log says) is made again the next time
+        // the tab is shown, and one without a GUID is not made at all.
+        QString guid;
+        if (lock.isHeld() && row->isOpen() && row->Eof() && modCreateGuid::fncCreateGuid(guid) == 0) {
+            (void)dbExecute(
+                lclDbConnection,
+                QStringLiteral("insert into tblCheckListRefFields (TabRefId, intOrder, FieldDescription, FieldType, "
+                               "IsNeeded, IsPresent, CheckDate, Checkuser, DescriptionsToCheck, CLGuid) "
+                               "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {tabId, line.order, line.description, line.type, line.needed, count,
+                 now.toString(QStringLiteral("dd-MM-yyyy HH:mm")), user.left(50), line.toCheck.left(255), guid});
         } else if (row->isOpen() && !row->Eof()) {
             needed = row->Fields(1).Value().toInt();
             if (row->Fields(2).Value().toInt() != count)
-                dbExecute(lclDbConnection,
-                          QStringLiteral("update tblCheckListRefFields set IsPresent = ?, CheckDate = ?, Checkuser = ? "
-                                         "where Id = ?"),
-                          {count, now.toString(QStringLiteral("dd-MM-yyyy HH:mm")), user.left(50),
-                           row->Fields(0).Value()});
+                (void)dbExecute(
+                    lclDbConnection,
+                    QStringLiteral("update tblCheckListRefFields set IsPresent = ?, CheckDate = ?, Checkuser = ? "
+                                   "where Id = ?"),
+                    {count, now.toString(QStringLiteral("dd-MM-yyyy HH:mm")), user.left(50), row->Fields(0).Value()});
         }
         lclCheckLines.append({line.description, needed, count});
     }

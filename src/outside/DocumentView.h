@@ -170,12 +170,12 @@ public:
     // a command file: each is read only as a plain file named by its full
     // path, never through a link in its place nor from a hidden place of
     // the home, and without waiting on a pipe or a device.
-    qint32 AddFiles(const QStringList &Data, const QString &IntoDescription = QString(),
-                    const QVariant &prmOmitted = QVariant(), bool prmRenameDocs = false);
+    [[nodiscard]] qint32 AddFiles(const QStringList &Data, const QString &IntoDescription = QString(),
+                                  const QVariant &prmOmitted = QVariant(), bool prmRenameDocs = false);
     // Copies the files of the tab's documents into the document store
     // rooted at prmFolder, in the store's own layout: 0, or the error number
     // of the last file that could not be copied.
-    qint32 ExportFiles(const QString &prmFolder);
+    [[nodiscard]] qint32 ExportFiles(const QString &prmFolder);
     // Not 0 when the shown tab holds documents.
     qint32 ContainsDocuments();
 
@@ -205,7 +205,7 @@ public:
     // with them, the stored files stay. 0, or the error number after a
     // message: a document that cannot be attached stops the mail, and no
     // copies are left then.
-    qint32 fncCopiesForMail(const QList<qint32> &prmTreeItemIds, QStringList &prmCopies);
+    [[nodiscard]] qint32 fncCopiesForMail(const QList<qint32> &prmTreeItemIds, QStringList &prmCopies);
     // Reads the tree and the checklist again.
     void fncRefresh();
 
@@ -279,7 +279,6 @@ Q_SIGNALS:
     void EvMailDocuments(const QList<DocumentFile> &prmDocuments, bool prmAsPdf);
 
 private:
-    QString translated(const QString &text, const QStringList &parameters = {}) const;
     QString insertName(int index, const QString &fallback) const;
     QString insertType(int index, const QString &fallback) const;
     // The name the user gives a new folder or note; empty when cancelled.
@@ -290,16 +289,17 @@ private:
     void showFailure(const QString &procedure, const QString &description, qint32 number) const;
     // prmReadFrom: where the content is read (prmSource when empty); the
     // type comes from prmSource's name.
-    qint32 storeOne(const QString &prmSource, qint32 prmParentId, const QString &prmDescription,
-                    const QString &prmRoot, const QString &prmItemType = DocumentTree::kDocumentType,
-                    qint32 *prmTreeItemId = nullptr, const QString &prmReadFrom = QString());
-    qint32 storeText(const QString &prmText, qint32 prmParentId, const QString &prmDescription,
-                     const QString &prmItemType, qint32 &prmTreeItemId);
-    qint32 takeInFolder(const QString &prmFolder, qint32 prmParentId, const QString &prmRoot, qint32 &prmTaken);
+    [[nodiscard]] qint32 storeOne(const QString &prmSource, qint32 prmParentId, const QString &prmDescription,
+                                  const QString &prmRoot, const QString &prmItemType = DocumentTree::kDocumentType,
+                                  qint32 *prmTreeItemId = nullptr, const QString &prmReadFrom = QString());
+    [[nodiscard]] qint32 storeText(const QString &prmText, qint32 prmParentId, const QString &prmDescription,
+                                   const QString &prmItemType, qint32 &prmTreeItemId);
+    [[nodiscard]] qint32 takeInFolder(const QString &prmFolder, qint32 prmParentId, const QString &prmRoot,
+                                      qint32 &prmTaken);
     qint32 fncTargetFolder(const QString &prmDescription, qint32 &prmParentId);
     void loadItems();
     void refreshCheckList();
-    qint32 storeRoot(QString &prmRoot);
+    [[nodiscard]] qint32 storeRoot(QString &prmRoot);
     PromptService &prompts() const;
     // The selected items without those that lie below another selected
     // one (a folder takes what it holds along), in the order given.

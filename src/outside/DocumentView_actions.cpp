@@ -137,7 +137,7 @@ qint32 DocumentView::fncInsertFiles(qint32 prmParentId)
         return refused(DocumentRights::kInsertDocuments);
     prompt::FileDialogRequest request;
     request.open = true;
-    request.title = translated(kInsertFiles);
+    request.title = translatedText(lclTranslate, kInsertFiles);
     request.initialFolder = QDir::homePath();
     request.flags = prompt::AllowMultiSelect | prompt::FileMustExist | prompt::PathMustExist | prompt::HideReadOnly;
     const std::optional<prompt::FileDialogAnswer> answer = prompts().fileDialog(request);
@@ -168,8 +168,10 @@ qint32 DocumentView::fncDeleteItems(const QList<qint32> &prmTreeItemIds)
     if (!fncHasRight(DocumentRights::kDeleteDocuments))
         return refused(DocumentRights::kDeleteDocuments);
     const int answer = prompts().msgBox(
-        translated(QStringLiteral("Weet u zeker dat u alle geselecteerde documenten wilt verwijderen?")),
-        int(prompt::YesNo) | prompt::Question | prompt::DefaultButton2, translated(QStringLiteral("Bevestigen verwijderen")));
+        translatedText(lclTranslate,
+                       QStringLiteral("Weet u zeker dat u alle geselecteerde documenten wilt verwijderen?")),
+        int(prompt::YesNo) | prompt::Question | prompt::DefaultButton2,
+        translatedText(lclTranslate, QStringLiteral("Bevestigen verwijderen")));
     if (answer != prompt::Yes)
         return kCancelled;
 
@@ -206,9 +208,12 @@ qint32 DocumentView::fncRenameItem(qint32 prmTreeItemId)
     if (!fncHasRight(DocumentRights::kEditDossiers))
         return refused(DocumentRights::kEditDossiers);
     bool accepted = false;
-    const QString typed = prompts().inputBox(
-        translated(item->isDocument() ? QStringLiteral("Nieuwe omschrijving") : QStringLiteral("Omschrijving voor map:")),
-        translated(QStringLiteral("Wijzigen van documentomschrijving")), item->description, &accepted);
+    const QString typed =
+        prompts().inputBox(translatedText(lclTranslate,
+                                          item->isDocument() ? QStringLiteral("Nieuwe omschrijving")
+                                                             : QStringLiteral("Omschrijving voor map:")),
+                           translatedText(lclTranslate, QStringLiteral("Wijzigen van documentomschrijving")),
+                           item->description, &accepted);
     if (!accepted || typed.trimmed().isEmpty() || typed.trimmed() == item->description)
         return kCancelled;
     return fncSetDescription(prmTreeItemId, typed);
@@ -312,11 +317,13 @@ qint32 DocumentView::fncPaste(const DocumentClip &prmClip, qint32 prmParentId)
     if (!fncHasRight(DocumentRights::kInsertDocuments))
         return refused(DocumentRights::kInsertDocuments);
     if (prmClip.database != fncDatabaseIdentity())
-        return failWith({EXDEV,
-                         translated(QStringLiteral("De documenten komen uit een andere database en kunnen hier niet "
-                                                   "worden geplakt.")),
-                         {}},
-                        QStringLiteral("fncPaste"));
+        return failWith(
+            {EXDEV,
+             translatedText(lclTranslate,
+                            QStringLiteral("De documenten komen uit een andere database en kunnen hier niet "
+                                           "worden geplakt.")),
+             {}},
+            QStringLiteral("fncPaste"));
     const qint32 parentId = prmParentId != 0 ? prmParentId : lclTopItemId;
     if (prmClip.mode == DocumentClip::Mode::Copy)
         return pasteCopies(prmClip.treeItemIds, parentId);
@@ -438,7 +445,9 @@ qint32 DocumentView::pasteCopies(const QList<qint32> &prmTreeItemIds, qint32 prm
     if (!failed.isEmpty()) {
         lclError = {result, failed.join(QLatin1Char('\n')), {}};
         showFailure(QStringLiteral("fncPaste"),
-                    translated(QStringLiteral("Niet opgeborgen:")) + QLatin1Char('\n') + lclError.description, result);
+                    translatedText(lclTranslate, QStringLiteral("Niet opgeborgen:")) + QLatin1Char('\n')
+                        + lclError.description,
+                    result);
         return result;
     }
     return stored > 0 ? 0 : kCancelled;
@@ -467,7 +476,7 @@ void DocumentView::reportMissing(const QStringList &prmMissing)
         return;
     QStringList lines;
     for (const QString &description : prmMissing)
-        lines << translated(QStringLiteral("Het bestand van $%$ is niet gevonden."), {description});
+        lines << translatedText(lclTranslate, QStringLiteral("Het bestand van $%$ is niet gevonden."), {description});
     prompts().msgBox(lines.join(QLatin1Char('\n')), int(prompt::OkOnly) | prompt::Exclamation,
                      PromptService::applicationTitle());
 }

@@ -37,7 +37,7 @@ QString itemOf(const QString &list, int index, const QString &otherwise)
 
 QString UsersTree::text(const QString &dutch, const QStringList &parameters) const
 {
-    return m_translate ? m_translate->GetText(dutch, parameters) : clsTranslate::fillParameters(dutch, parameters);
+    return translatedText(m_translate, dutch, parameters);
 }
 
 bool UsersTree::fail(const QString &procedure, const DbError &error)

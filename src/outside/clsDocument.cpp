@@ -63,8 +63,10 @@ qint32 clsDocument::SelectDocument()
 
 void clsDocument::ReadRecord()
 {
+    // A selection that failed finds nothing: the record reads as at its
+    // end, which is how a caller sees it.
     if (!m_selected)
-        SelectDocument();
+        (void)SelectDocument();
     m_eof = !m_found;
     if (m_eof) {
         m_id = m_docId = m_insertDate = 0;

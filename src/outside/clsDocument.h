@@ -20,7 +20,7 @@ public:
     void setDocId(qint32 docId);
     // 0 when the row was found, 1 when there is none, an error number when
     // the database refused.
-    qint32 SelectDocument();
+    [[nodiscard]] qint32 SelectDocument();
     void ReadRecord();
     bool Eof() const { return m_eof; }
 

@@ -113,3 +113,8 @@ QString clsTranslate::fillParameters(const QString &text, const QStringList &par
     result += QStringView(text).mid(from);
     return result;
 }
+
+QString translatedText(const clsTranslate *translator, const QString &dutch, const QStringList &parameters)
+{
+    return translator ? translator->GetText(dutch, parameters) : clsTranslate::fillParameters(dutch, parameters);
+}

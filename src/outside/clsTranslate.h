@@ -20,7 +20,7 @@ public:
     qint32 Language() const { return m_language; }
     bool Loaded() const { return m_loaded; }
     // Loads the texts of the current language; 0 when they were read.
-    qint32 Load();
+    [[nodiscard]] qint32 Load();
 
     // Parameters joined by "$%$", the form every caller has always passed.
     QString GetText(const QString &prmText, const QString &prmParameters = QString()) const;
@@ -40,3 +40,8 @@ private:
     // Key → text in the current language (falls back to Dutch where empty).
     QHash<QString, QString> m_texts;
 };
+
+// The text in the user's language when a translator is set; without one the
+// Dutch text itself, its "$%$" filled all the same, so that a window without
+// a translator shows what a translator without a row would.
+QString translatedText(const clsTranslate *translator, const QString &dutch, const QStringList &parameters = {});

@@ -55,7 +55,7 @@ public:
     // 0 when the tree was found and read; otherwise the tree is empty (its
     // top item has no children) and the result says why: 1 no such tree,
     // or the database's error number.
-    qint32 Load();
+    [[nodiscard]] qint32 Load();
     const clsTreeRecord *Tree() const { return &m_tree; }
 
 private:

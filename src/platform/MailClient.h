@@ -27,7 +27,7 @@ public:
     virtual bool isAvailable() = 0;
     // Opens a new message in the mail program. 0 when it was handed over;
     // else an error number, with its description in *errorText.
-    virtual int compose(const MailMessage &message, QString *errorText) = 0;
+    [[nodiscard]] virtual int compose(const MailMessage &message, QString *errorText) = 0;
 
     // The client in force: the desktop's, unless a test installed another.
     static MailClient &instance();
@@ -43,7 +43,7 @@ public:
 
     QString programName() override;
     bool isAvailable() override;
-    int compose(const MailMessage &message, QString *errorText) override;
+    [[nodiscard]] int compose(const MailMessage &message, QString *errorText) override;
 
     // Whether a text can stand as a recipient on xdg-email's command line:
     // one plain address that cannot add parts of a mailto: address (such

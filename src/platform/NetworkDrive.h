@@ -36,10 +36,10 @@ public:
     virtual bool driveExists(const QString &drive) = 0;
     // Connects remoteName (\\server\share or a folder below it) and makes
     // the connection remembered for the user; a netresult code.
-    virtual int addConnection(const QString &remoteName, const QString &localName,
-                              const QString &userName, const QString &password) = 0;
+    [[nodiscard]] virtual int addConnection(const QString &remoteName, const QString &localName,
+                                            const QString &userName, const QString &password) = 0;
     // Ends a connection, open files notwithstanding; a netresult code.
-    virtual int cancelConnection(const QString &name) = 0;
+    [[nodiscard]] virtual int cancelConnection(const QString &name) = 0;
 
     // The implementation in force: gio's, unless a test installed another.
     static NetworkDrive &instance();
@@ -57,9 +57,9 @@ public:
     explicit GioNetworkDrive(ProcessRunner *runner = nullptr);
 
     bool driveExists(const QString &drive) override;
-    int addConnection(const QString &remoteName, const QString &localName,
-                      const QString &userName, const QString &password) override;
-    int cancelConnection(const QString &name) override;
+    [[nodiscard]] int addConnection(const QString &remoteName, const QString &localName, const QString &userName,
+                                    const QString &password) override;
+    [[nodiscard]] int cancelConnection(const QString &name) override;
 
     // A share's address as gio takes it, every part encoded, and the user,
     // domain and password that an address written out carried.

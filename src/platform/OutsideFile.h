@@ -35,7 +35,7 @@ public:
     // folder), a document not named by its full path, or a name holding a
     // NUL character. EACCES: hidden in the home, or a file of the system.
     // EFBIG: larger than prmMostBytes (when that is 0 or more).
-    int open(const QString &prmPath, Kind prmKind, qint64 prmMostBytes = -1);
+    [[nodiscard]] int open(const QString &prmPath, Kind prmKind, qint64 prmMostBytes = -1);
     void close();
 
     bool isOpen() const { return m_fd >= 0; }
@@ -48,7 +48,7 @@ public:
     QString descriptorPath() const;
     // Reads the whole file (never more than the limit given to open): 0 or
     // the error number.
-    int readAll(QByteArray &prmContent);
+    [[nodiscard]] int readAll(QByteArray &prmContent);
     QString errorText() const { return m_error; }
 
     // Whether prmPath lies below the user's home with a hidden name on the

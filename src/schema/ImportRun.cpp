@@ -5,7 +5,7 @@
 
 QString ImportRun::text(const QString &dutch, const QStringList &parameters) const
 {
-    return m_translate ? m_translate->GetText(dutch, parameters) : clsTranslate::fillParameters(dutch, parameters);
+    return translatedText(m_translate, dutch, parameters);
 }
 
 void ImportRun::changed()

@@ -12,11 +12,6 @@ namespace ImportSource {
 
 namespace {
 
-QString translated(const clsTranslate *translate, const QString &dutch, const QStringList &parameters = {})
-{
-    return translate ? translate->GetText(dutch, parameters) : clsTranslate::fillParameters(dutch, parameters);
-}
-
 // A file that opens as a database is not yet one of this program.
 DbConnection openFile(const QString &file, QString &why)
 {
@@ -68,7 +63,7 @@ ServerName fncParseServerName(const QString &prmTyped)
 Opened fncAskAndOpen(PromptService &prmPrompts, const clsTranslate *prmTranslate, quintptr prmOwner)
 {
     const auto tr = [prmTranslate](const QString &dutch, const QStringList &parameters = {}) {
-        return translated(prmTranslate, dutch, parameters);
+        return translatedText(prmTranslate, dutch, parameters);
     };
     const QString title = tr(QStringLiteral("Type database voor import selecteren"));
     Opened opened;

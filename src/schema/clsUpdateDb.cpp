@@ -863,7 +863,12 @@ bool clsUpdateDb::fillGuids(const QString &table, const QString &column, const Q
     DbTransaction unit(lclDbConnection);
     for (; !rs->Eof(); rs->MoveNext()) {
         QString guid;
-        modCreateGuid::fncCreateGuid(guid);
+        // A row without a new GUID is passed over, as one that cannot be
+        // saved is.
+        if (modCreateGuid::fncCreateGuid(guid) != 0) {
+            qCWarning(lcUpgrade).noquote() << "No GUID could be made for a row of" << table;
+            continue;
+        }
         const DbError error = dbExecute(lclDbConnection, QStringLiteral("update %1 set %2 = ? where %3 = ?").arg(table, column, keyColumn),
                                         {guid, rs->Fields(0).Value()});
         if (error.isError())

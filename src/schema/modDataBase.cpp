@@ -224,8 +224,10 @@ SchemaLock::SchemaLock(const DbConnection &prmDbConnection)
 
 SchemaLock::~SchemaLock()
 {
+    // A lock that cannot be released now goes with the connection; the
+    // refusal is in the log.
     if (m_held)
-        dbExecute(m_connection, QStringLiteral("DO RELEASE_LOCK(%1)").arg(kLockName));
+        (void)dbExecute(m_connection, QStringLiteral("DO RELEASE_LOCK(%1)").arg(kLockName));
 }
 
 DbError SchemaLock::acquire(BusyIndicator *prmBusy, int prmWaitSeconds)

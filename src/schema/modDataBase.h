@@ -19,7 +19,7 @@ namespace modDataBase {
 // creation did not finish: the creation runs again, makes only what is
 // missing, and the result is 1. prmIsMySql not 0 chooses the MySQL
 // dialect, 0 the SQL Server one.
-qint32 fncCheckDatabase(const DbConnection &prmDbConnection, clsSettings &prmSettings, qint32 prmIsMySql);
+[[nodiscard]] qint32 fncCheckDatabase(const DbConnection &prmDbConnection, clsSettings &prmSettings, qint32 prmIsMySql);
 
 // The server creation itself, for a caller that holds the SchemaLock:
 // makes the tables and indexes of version 1.0.8 that are missing (each

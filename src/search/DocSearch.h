@@ -101,8 +101,9 @@ struct DocumentRow {
 
 // Runs the document query: 0, or an error number with the engine's error
 // in *prmError; prmRows is then empty.
-qint32 fncFindDocuments(const DbConnection &prmDbConnection, const Criteria &prmCriteria, const DateRange &prmDates,
-                        QList<DocumentRow> &prmRows, DbError *prmError = nullptr);
+[[nodiscard]] qint32 fncFindDocuments(const DbConnection &prmDbConnection, const Criteria &prmCriteria,
+                                      const DateRange &prmDates, QList<DocumentRow> &prmRows,
+                                      DbError *prmError = nullptr);
 
 // The top items reached from each id by climbing ParentId: an item whose
 // ParentId is 0 is a top, and so is a ParentId that names no tree item.

@@ -25,12 +25,6 @@ const QString kUnlinked = QStringLiteral("NOT EXISTS (SELECT 1 FROM tblTreeItem 
 
 } // namespace
 
-QString WodFilesList::tr(const QString &prmText, const QStringList &prmParameters) const
-{
-    return m_translate ? m_translate->GetText(prmText, prmParameters)
-                       : clsTranslate::fillParameters(prmText, prmParameters);
-}
-
 QString WodFilesList::shownDate(const QString &prmDate)
 {
     return prmDate.mid(6, 2) + QLatin1Char('-') + prmDate.mid(4, 2) + QLatin1Char('-') + prmDate.left(4);
@@ -53,7 +47,7 @@ qint32 WodFilesList::result(Walk prmWalk) const
 qint32 WodFilesList::LoadData()
 {
     m_error = {};
-    m_panels[0] = tr(QStringLiteral("Bezig met ophalen van datum uit documenten"));
+    m_panels[0] = translatedText(m_translate, QStringLiteral("Bezig met ophalen van datum uit documenten"));
     const RecordsetPtr rs = modData::fncOpenRecordset(
         QStringLiteral("SELECT DISTINCT InsertDate FROM tblDocument ORDER BY InsertDate DESC"), ado::adCmdText,
         m_connection);
@@ -70,7 +64,7 @@ qint32 WodFilesList::LoadData()
         m_documents.clear();
         m_chosenDate.clear();
         m_chosenType.clear();
-        m_panels[0] = tr(QStringLiteral("Geen documenten gevonden"));
+        m_panels[0] = translatedText(m_translate, QStringLiteral("Geen documenten gevonden"));
         return 0;
     }
     m_panels[0].clear();
@@ -89,11 +83,12 @@ qint32 WodFilesList::fncFillDates()
             m_chosenType.clear();
             m_panels[1].clear();
             m_panels[2].clear();
-            m_panels[0] = tr(QStringLiteral("Geen documenten meer aanwezig"));
+            m_panels[0] = translatedText(m_translate, QStringLiteral("Geen documenten meer aanwezig"));
             return 0;
         }
         m_chosenDate = m_dates.contains(m_rememberedDate) ? m_rememberedDate : m_dates.first();
-        m_panels[1] = tr(QStringLiteral("Gekozen datum")) + QStringLiteral(" \"%1\"").arg(shownDate(m_chosenDate));
+        m_panels[1] = translatedText(m_translate, QStringLiteral("Gekozen datum"))
+            + QStringLiteral(" \"%1\"").arg(shownDate(m_chosenDate));
         const Walk walk = loadTypes();
         if (walk != Walk::DateEmpty)
             return result(walk);
@@ -105,7 +100,8 @@ qint32 WodFilesList::chooseDate(const QString &prmDate)
     if (!m_dates.contains(prmDate))
         return 0;
     m_chosenDate = prmDate;
-    m_panels[1] = tr(QStringLiteral("Gekozen datum")) + QStringLiteral(" \"%1\"").arg(shownDate(m_chosenDate));
+    m_panels[1] = translatedText(m_translate, QStringLiteral("Gekozen datum"))
+        + QStringLiteral(" \"%1\"").arg(shownDate(m_chosenDate));
     const Walk walk = loadTypes();
     return walk == Walk::DateEmpty ? fncFillDates() : result(walk);
 }
@@ -132,7 +128,7 @@ void WodFilesList::dropChosenDate(bool prmRememberNext)
 
 WodFilesList::Walk WodFilesList::loadTypes()
 {
-    m_panels[0] = tr(QStringLiteral("Bezig met ophalen van type omschrijvingen"));
+    m_panels[0] = translatedText(m_translate, QStringLiteral("Bezig met ophalen van type omschrijvingen"));
     const RecordsetPtr rs = modData::fncOpenRecordset(
         QStringLiteral("SELECT DISTINCT d.Type FROM tblDocument d WHERE d.InsertDate = ? AND %1 ORDER BY d.Type")
             .arg(kUnlinked),
@@ -175,7 +171,7 @@ WodFilesList::Walk WodFilesList::fillTypes()
 
 WodFilesList::Walk WodFilesList::listDocuments()
 {
-    m_panels[0] = tr(QStringLiteral("Bezig met ophalen van document omschrijvingen"));
+    m_panels[0] = translatedText(m_translate, QStringLiteral("Bezig met ophalen van document omschrijvingen"));
     const RecordsetPtr rs = modData::fncOpenRecordset(
         QStringLiteral("SELECT d.Id, d.DocId, d.Description, d.Type FROM tblDocument d WHERE d.InsertDate = ? AND "
                        "d.Type = ? AND %1 ORDER BY d.Id")
@@ -266,7 +262,8 @@ qint32 WodFilesList::fncDeleteSelected(const QList<int> &prmSelected)
     if (rows.isEmpty())
         return 0;
     const int answer = PromptService::instance().msgBox(
-        tr(QStringLiteral("Weet u zeker dat u alle geselecteerde documenten wilt verwijderen?")),
+        translatedText(m_translate,
+                       QStringLiteral("Weet u zeker dat u alle geselecteerde documenten wilt verwijderen?")),
         int(prompt::YesNo) | prompt::Question | prompt::DefaultButton2, PromptService::applicationTitle());
     if (answer != prompt::Yes)
         return 0;

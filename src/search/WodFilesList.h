@@ -36,7 +36,7 @@ public:
     // Reads the dates anew and chooses one: 0, or the error number of a
     // query that failed (lastError() holds it; the lists stay as they were
     // up to that query).
-    qint32 LoadData();
+    [[nodiscard]] qint32 LoadData();
     // Chooses the remembered date, or the newest, and walks on from there.
     qint32 fncFillDates();
     // The user chose a date (yyyymmdd) or a type.
@@ -62,14 +62,13 @@ public:
     qint32 fncRemoveMissingRecords(const QList<int> &prmSelected);
     // Asks first; then deletes the files of the entries at prmSelected and
     // removes their rows. The number removed; 0 when the user said no.
-    qint32 fncDeleteSelected(const QList<int> &prmSelected);
+    [[nodiscard]] qint32 fncDeleteSelected(const QList<int> &prmSelected);
 
     // yyyymmdd as dd-mm-yyyy.
     static QString shownDate(const QString &prmDate);
 
 private:
     enum class Walk { Listed, DateEmpty, Failed };
-    QString tr(const QString &prmText, const QStringList &prmParameters = {}) const;
     // 0, or the error number of a walk that failed.
     qint32 result(Walk prmWalk) const;
     Walk loadTypes();

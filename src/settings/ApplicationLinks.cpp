@@ -8,7 +8,11 @@
 #include "clsDossierType.h"
 #include "clsTranslate.h"
 
+#include <QLoggingCategory>
+
 #include <cmath>
+
+Q_LOGGING_CATEGORY(lcAppLinks, "archivon.settings.links")
 
 namespace {
 
@@ -32,11 +36,6 @@ ApplicationLinks::ApplicationLinks(FileSettings &prmFrame, PromptService &prmPro
 
 ApplicationLinks::~ApplicationLinks() = default;
 
-QString ApplicationLinks::text(const QString &dutch, const QStringList &parameters) const
-{
-    const clsTranslate *translate = m_frame.Translate();
-    return translate ? translate->GetText(dutch, parameters) : clsTranslate::fillParameters(dutch, parameters);
-}
 
 void ApplicationLinks::report(const QString &procedure, const QString &description, qint32 number) const
 {
@@ -63,7 +62,11 @@ QList<ApplicationLinks::FieldItem> ApplicationLinks::fncFieldItems(const DbConne
         return items;
     clsDossierType type;
     type.setDbConnection(prmDbConnection);
-    type.GetType(prmDossierType);
+    // A type that cannot be read offers only the empty choice, and the log
+    // says why.
+    if (const qint32 failed = type.GetType(prmDossierType))
+        qCWarning(lcAppLinks).noquote() << "The fields of" << prmDossierType << "could not be read:"
+                                        << type.lastError().text() << failed;
     items.append({QStringLiteral("- leeg -"), 0});
     for (const clsField &field : type.DossierFields()) {
         if (field.FieldIsIndex() > 0)
@@ -114,7 +117,7 @@ void ApplicationLinks::saveUser(const QString &key, const QString &value)
     const qint32 result =
         General::fncSaveSetting(m_frame.glbRegAppl, m_frame.glbRegSection, key, value, m_frame.dbConnection());
     if (result != 0)
-        report(key, text(QStringLiteral("De instelling kon niet worden opgeslagen.")), result);
+        report(key, translatedText(m_frame.Translate(), QStringLiteral("De instelling kon niet worden opgeslagen.")), result);
 }
 
 void ApplicationLinks::chkUseApplAttatch_Click(bool prmChecked)
@@ -243,7 +246,7 @@ void ApplicationLinks::cmdAddScreen_Click()
         return;
     const auto ask = [this](const QString &prompt, const QString &title) {
         bool accepted = false;
-        const QString answer = m_prompts.inputBox(text(prompt), text(title), QString(), &accepted);
+        const QString answer = m_prompts.inputBox(translatedText(m_frame.Translate(), prompt), translatedText(m_frame.Translate(), title), QString(), &accepted);
         return accepted ? answer : QString();
     };
     glbNewApplicationName =
@@ -263,10 +266,10 @@ void ApplicationLinks::cmdAddScreen_Click()
     }
     if (exists)
         return;
-    m_prompts.msgBox(text(QStringLiteral("Nadat u dit venster met OK wegklikt kunt u het scherm selecteren. Als u "
+    m_prompts.msgBox(translatedText(m_frame.Translate(), QStringLiteral("Nadat u dit venster met OK wegklikt kunt u het scherm selecteren. Als u "
                                          "vervolgens twee seconden de muis op dit scherm blijft, zonder de muis te "
                                          "verplaatsen, zal dit scherm opgeslagen worden")),
-                     int(prompt::OkOnly), text(QStringLiteral("Uitleg toevoegen scherm")));
+                     int(prompt::OkOnly), translatedText(m_frame.Translate(), QStringLiteral("Uitleg toevoegen scherm")));
     if (!m_recorder) {
         if (!m_recorderFactory)
             return;
@@ -287,8 +290,8 @@ void ApplicationLinks::glbOpenFromWindow_FormSelected(qint32 prmTypeId, const QL
 {
     const QString first = prmCol.isEmpty() ? QString() : prmCol.first().WindowText();
     const int answer = m_prompts.msgBox(
-        text(QStringLiteral("Scherm met als tekst '$%$' is gekozen. Wilt u dit scherm opslaan?"), {first}),
-        int(prompt::YesNoCancel), text(QStringLiteral("Bevestiging geselecteerd scherm")));
+        translatedText(m_frame.Translate(), QStringLiteral("Scherm met als tekst '$%$' is gekozen. Wilt u dit scherm opslaan?"), {first}),
+        int(prompt::YesNoCancel), translatedText(m_frame.Translate(), QStringLiteral("Bevestiging geselecteerd scherm")));
     if (answer == prompt::Yes) {
         qint32 screenId = 0;
         if (const DbError error = ScreenDefinitions::fncAddScreen(m_frame.dbConnection(), prmTypeId,
@@ -298,10 +301,10 @@ void ApplicationLinks::glbOpenFromWindow_FormSelected(qint32 prmTypeId, const QL
             report(QStringLiteral("glbOpenFromWindow_FormSelected"), error.description, error.number);
         cmbTypeForAtt_Click(m_selectedType);
     } else if (answer == prompt::No) {
-        m_prompts.msgBox(text(QStringLiteral("Nadat u dit venster met OK wegklikt kunt u het scherm selecteren. Als u "
+        m_prompts.msgBox(translatedText(m_frame.Translate(), QStringLiteral("Nadat u dit venster met OK wegklikt kunt u het scherm selecteren. Als u "
                                              "vervolgens twee seconden de muis op dit scherm blijft, zonder de muis "
                                              "te verplaatsen, zal dit scherm opgeslagen worden.")),
-                         int(prompt::OkOnly), text(QStringLiteral("Uitleg toevoegen scherm")));
+                         int(prompt::OkOnly), translatedText(m_frame.Translate(), QStringLiteral("Uitleg toevoegen scherm")));
         if (m_recorder)
             m_recorder->waitAgain();
     }
@@ -314,9 +317,9 @@ void ApplicationLinks::cmdDelScreen_Click()
     // A recorded screen is the administrator's work: it goes only when
     // asked for.
     const int answer = m_prompts.msgBox(
-        text(QStringLiteral("Wilt u het scherm '$%$' verwijderen?"), {m_screenTexts.at(m_selectedScreen)}),
+        translatedText(m_frame.Translate(), QStringLiteral("Wilt u het scherm '$%$' verwijderen?"), {m_screenTexts.at(m_selectedScreen)}),
         int(prompt::YesNo) | int(prompt::Question) | int(prompt::DefaultButton2),
-        text(QStringLiteral("Bevestigen verwijderen scherm")));
+        translatedText(m_frame.Translate(), QStringLiteral("Bevestigen verwijderen scherm")));
     if (answer != prompt::Yes)
         return;
     if (const DbError error =

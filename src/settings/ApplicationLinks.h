@@ -109,7 +109,6 @@ Q_SIGNALS:
     void changed();
 
 private:
-    QString text(const QString &dutch, const QStringList &parameters = {}) const;
     void report(const QString &procedure, const QString &description, qint32 number) const;
     void saveShared(const QString &procedure, const QString &key, const QString &value);
     void saveUser(const QString &key, const QString &value);

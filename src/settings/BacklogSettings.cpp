@@ -92,7 +92,7 @@ void BacklogSettings::setName(int prmRow, const QString &prmText)
 
 bool BacklogSettings::cmdSaveBacklog_Click()
 {
-    const auto text = [this](const QString &dutch) { return m_translate ? m_translate->GetText(dutch) : dutch; };
+    const auto text = [this](const QString &dutch) { return translatedText(m_translate, dutch); };
     if (!m_allowEdit) {
         m_prompts.msgBox(text(QStringLiteral("U heeft geen recht om de instellingen te wijzigen.")),
                          int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
@@ -127,7 +127,7 @@ void BacklogSettings::cmdBrowseBackLogPath_Click(quintptr prmOwner)
     if (!m_allowEdit)
         return;
     const QString title = QStringLiteral("Selecteer de map met backlog bestanden");
-    const QString folder = m_prompts.folderDialog(m_translate ? m_translate->GetText(title) : title, prmOwner);
+    const QString folder = m_prompts.folderDialog(translatedText(m_translate, title), prmOwner);
     if (!folder.isEmpty())
         setPath(folder);
 }

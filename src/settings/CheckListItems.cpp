@@ -13,15 +13,11 @@ const QChar kTab = QLatin1Char('\t');
 
 CheckListItems::CheckListItems(PromptService &prompts) : m_prompts(prompts) { }
 
-QString CheckListItems::text(const QString &dutch) const
-{
-    return m_translate ? m_translate->GetText(dutch) : dutch;
-}
-
 QString CheckListItems::ask(const QString &prompt, const QString &title, const QString &defaultText) const
 {
     bool accepted = false;
-    const QString answer = m_prompts.inputBox(text(prompt), text(title), defaultText, &accepted);
+    const QString answer = m_prompts.inputBox(translatedText(m_translate, prompt), translatedText(m_translate, title),
+                                              defaultText, &accepted);
     // An answer of blanks only is no name; any other keeps its blanks.
     return accepted && !answer.trimmed().isEmpty() ? answer : QString();
 }
@@ -342,14 +338,18 @@ bool CheckListItems::btnSaveChecklist_Click()
             m_changed(false);
         return true;
     case clsCheckListType::kNotLoaded:
-        m_prompts.msgBox(text(QStringLiteral("De checklist kon niet volledig worden gelezen en wordt daarom niet "
-                                             "opgeslagen. Kies de tab opnieuw om de checklist opnieuw te lezen.")),
-                         int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
+        m_prompts.msgBox(
+            translatedText(m_translate,
+                           QStringLiteral("De checklist kon niet volledig worden gelezen en wordt daarom niet "
+                                          "opgeslagen. Kies de tab opnieuw om de checklist opnieuw te lezen.")),
+            int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
         return false;
     case clsCheckListType::kChangedByOther:
-        m_prompts.msgBox(text(QStringLiteral("Deze checklist is intussen door een andere gebruiker gewijzigd. "
-                                             "Uw wijzigingen zijn niet opgeslagen.")),
-                         int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
+        m_prompts.msgBox(
+            translatedText(m_translate,
+                           QStringLiteral("Deze checklist is intussen door een andere gebruiker gewijzigd. "
+                                          "Uw wijzigingen zijn niet opgeslagen.")),
+            int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
         return false;
     case clsCheckListType::kDatabaseError:
         showError(m_prompts, QStringLiteral("btnSaveChecklist_Click"), m_checkList->lastError().description,

@@ -100,7 +100,6 @@ private:
     bool editable() const;
     // The chosen item; 0 for none.
     int selectedTag() const;
-    QString text(const QString &dutch) const;
     QString ask(const QString &prompt, const QString &title, const QString &defaultText) const;
     int indexOfTag(int tag) const;
     void showItem();

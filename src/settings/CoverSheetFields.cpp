@@ -16,15 +16,11 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 CoverSheetFields::CoverSheetFields(PromptService &prompts) : m_prompts(prompts) { }
 
-QString CoverSheetFields::text(const QString &dutch, const QStringList &parameters) const
-{
-    return m_translate ? m_translate->GetText(dutch, parameters) : clsTranslate::fillParameters(dutch, parameters);
-}
-
 QString CoverSheetFields::ask(const QString &prompt, const QString &title, const QString &defaultText) const
 {
     bool accepted = false;
-    const QString answer = m_prompts.inputBox(text(prompt), text(title), defaultText, &accepted);
+    const QString answer = m_prompts.inputBox(translatedText(m_translate, prompt), translatedText(m_translate, title),
+                                              defaultText, &accepted);
     // Cancel, and an answer of blanks only, are no name.
     return accepted ? answer.trimmed() : QString();
 }
@@ -83,7 +79,7 @@ void CoverSheetFields::clear()
     m_descriptionList.clear();
     m_indexList.clear();
     m_selectedField = m_selectedDescription = m_selectedIndex = -1;
-    m_externalId = text(QStringLiteral("(automatisch)"));
+    m_externalId = translatedText(m_translate, QStringLiteral("(automatisch)"));
 }
 
 void CoverSheetFields::load()
@@ -128,7 +124,7 @@ void CoverSheetFields::load()
 
 void CoverSheetFields::showExternal()
 {
-    m_externalId = text(QStringLiteral("(automatisch)"));
+    m_externalId = translatedText(m_translate, QStringLiteral("(automatisch)"));
     for (const int tag : std::as_const(m_fieldList)) {
         if (const clsField *f = field(tag); f && f->FieldIsExternal() > 0)
             m_externalId = f->FieldDescription();
@@ -346,10 +342,15 @@ void CoverSheetFields::fncSetExternalId(int prmValue)
 {
     if (!editable())
         return;
-    const QString question = text(QStringLiteral("Hiermee veranderd u de relatie tussen uw ingevoerde gegevens en uw dossiers."))
-        + kCrLf + text(QStringLiteral("Als er al dossiers van dit type gemaakt zijn wordt dit NIET aangeraden.")) + kCrLf
-        + text(QStringLiteral("Weet u zeker dat u door wilt gaan?"));
-    if (m_prompts.msgBox(question, int(prompt::YesNo) | int(prompt::Question), text(QStringLiteral("Veranderd external id")))
+    const QString question =
+        translatedText(m_translate,
+                       QStringLiteral("Hiermee veranderd u de relatie tussen uw ingevoerde gegevens en uw dossiers."))
+        + kCrLf
+        + translatedText(m_translate,
+                         QStringLiteral("Als er al dossiers van dit type gemaakt zijn wordt dit NIET aangeraden."))
+        + kCrLf + translatedText(m_translate, QStringLiteral("Weet u zeker dat u door wilt gaan?"));
+    if (m_prompts.msgBox(question, int(prompt::YesNo) | int(prompt::Question),
+                         translatedText(m_translate, QStringLiteral("Veranderd external id")))
         != prompt::Yes)
         return;
     for (clsField &f : m_type->DossierFields())
@@ -367,8 +368,9 @@ void CoverSheetFields::mnuNewField_Click()
     if (!editable())
         return;
     if (m_type->DossierFields().size() >= kMostFields) {
-        m_prompts.msgBox(text(QStringLiteral("U kunt maar maximaal 30 velden opnemen")),
-                         int(prompt::OkOnly) | int(prompt::Exclamation), text(QStringLiteral("Beperking aantal velden")));
+        m_prompts.msgBox(translatedText(m_translate, QStringLiteral("U kunt maar maximaal 30 velden opnemen")),
+                         int(prompt::OkOnly) | int(prompt::Exclamation),
+                         translatedText(m_translate, QStringLiteral("Beperking aantal velden")));
         return;
     }
     const clsField *selectedField = field(selectedTag(List::Fields));

@@ -123,7 +123,6 @@ private:
     bool editable() const;
     // The field of the selected entry of a list; 0 for none.
     int selectedTag(List list) const;
-    QString text(const QString &dutch, const QStringList &parameters = {}) const;
     QString ask(const QString &prompt, const QString &title, const QString &defaultText) const;
     int indexOfTag(int tag) const;
     static int position(const clsField &field);

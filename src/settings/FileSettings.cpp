@@ -66,11 +66,6 @@ FileSettings::FileSettings(PromptService &prompts, QObject *parent)
 
 FileSettings::~FileSettings() = default;
 
-QString FileSettings::text(const QString &dutch, const QStringList &parameters) const
-{
-    return m_translate ? m_translate->GetText(dutch, parameters) : clsTranslate::fillParameters(dutch, parameters);
-}
-
 QString FileSettings::ask(const QString &prompt, const QString &title, const QString &defaultText) const
 {
     bool accepted = false;
@@ -83,7 +78,8 @@ QString FileSettings::ask(const QString &prompt, const QString &title, const QSt
 
 void FileSettings::message(const QString &dutch, int icon, const QStringList &parameters) const
 {
-    m_prompts.msgBox(text(dutch, parameters), int(prompt::OkOnly) | icon, PromptService::applicationTitle());
+    m_prompts.msgBox(translatedText(m_translate, dutch, parameters), int(prompt::OkOnly) | icon,
+                     PromptService::applicationTitle());
 }
 
 void FileSettings::reportError(const QString &procedure, const DbError &error) const
@@ -174,7 +170,7 @@ QStringList FileSettings::colorCaptions() const
 {
     QStringList captions;
     for (const Color &color : m_colors)
-        captions << text(color.caption);
+        captions << translatedText(m_translate, color.caption);
     return captions;
 }
 

@@ -211,7 +211,6 @@ Q_SIGNALS:
     void typeListsLoaded();
 
 private:
-    QString text(const QString &dutch, const QStringList &parameters = {}) const;
     QString ask(const QString &prompt, const QString &title, const QString &defaultText) const;
     void message(const QString &dutch, int icon, const QStringList &parameters = {}) const;
     void reportError(const QString &procedure, const DbError &error) const;

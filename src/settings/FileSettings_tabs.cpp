@@ -5,6 +5,7 @@
 
 #include "PromptService.h"
 #include "SimpelFunc.h"
+#include "clsTranslate.h"
 
 namespace {
 
@@ -104,7 +105,8 @@ void FileSettings::cmdNewTab_Click()
     if (!canNewTab())
         return;
     const QString tabType =
-        ask(text(QStringLiteral("Geef de naam van het dossier dat behoort in deze nieuwe tab")), QString(), QString());
+        ask(translatedText(m_translate, QStringLiteral("Geef de naam van het dossier dat behoort in deze nieuwe tab")),
+            QString(), QString());
     if (tabType.isEmpty() || refusedKey(tabType))
         return;
     // The tab type names the tab's folders and checklist within the type:
@@ -117,7 +119,8 @@ void FileSettings::cmdNewTab_Click()
         }
     }
     const QString description =
-        ask(text(QStringLiteral("Geef de omschrijving die u wilt tonen voor deze nieuwe tab")), QString(), QString());
+        ask(translatedText(m_translate, QStringLiteral("Geef de omschrijving die u wilt tonen voor deze nieuwe tab")),
+            QString(), QString());
     if (description.isEmpty())
         return;
     if (m_currentType.CreateTab(tabType, description, true) != 0) {
@@ -133,8 +136,9 @@ void FileSettings::cmdRenameTab_Click()
     if (!canEditTab())
         return;
     const clsDossierTab tab = m_tabs.at(m_selectedTab);
-    const QString answer = ask(text(QStringLiteral("Geef de nieuwe naam van deze tab")),
-                               text(QStringLiteral("Hernomen tab $%$"), {tab.TabDescription()}), tab.TabDescription());
+    const QString answer = ask(translatedText(m_translate, QStringLiteral("Geef de nieuwe naam van deze tab")),
+                               translatedText(m_translate, QStringLiteral("Hernomen tab $%$"), {tab.TabDescription()}),
+                               tab.TabDescription());
     if (answer.isEmpty() || answer == tab.TabDescription())
         return;
     const qint32 result = m_currentType.RenameTab(tab.TabId(), answer);
@@ -160,9 +164,10 @@ void FileSettings::cmdDelTab_Click()
     if (!canEditTab())
         return;
     const clsDossierTab tab = m_tabs.at(m_selectedTab);
-    if (m_prompts.msgBox(text(QStringLiteral("Wilt u de tab $%$ verwijderen?"), {tab.TabDescription()}),
-                         int(prompt::YesNo) | int(prompt::Question) | int(prompt::DefaultButton2),
-                         text(QStringLiteral("Bevestigen verwijderen")))
+    if (m_prompts.msgBox(
+            translatedText(m_translate, QStringLiteral("Wilt u de tab $%$ verwijderen?"), {tab.TabDescription()}),
+            int(prompt::YesNo) | int(prompt::Question) | int(prompt::DefaultButton2),
+            translatedText(m_translate, QStringLiteral("Bevestigen verwijderen")))
         != prompt::Yes)
         return;
     const qint32 result = m_currentType.DeleteTab(tab.TabId());

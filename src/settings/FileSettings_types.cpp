@@ -6,6 +6,7 @@
 
 #include "DefaultFolderSettings.h"
 #include "PromptService.h"
+#include "clsTranslate.h"
 #include "modData.h"
 
 void FileSettings::selectLoadedTypeEntry()
@@ -159,7 +160,9 @@ void FileSettings::cmdNewType_Click()
 {
     if (!canNewType())
         return;
-    const QString answer = ask(text(QStringLiteral("Geef de omschrijving van het nieuwe dossier")), QString(), QString());
+    const QString answer =
+        ask(translatedText(m_translate, QStringLiteral("Geef de omschrijving van het nieuwe dossier")), QString(),
+            QString());
     if (answer.isEmpty() || refusedKey(answer))
         return;
     const QString key = answer + QStringLiteral(" Type");
@@ -225,7 +228,9 @@ void FileSettings::cmdCopyType_Click()
 {
     if (!canCopyType())
         return;
-    const QString answer = ask(text(QStringLiteral("Geef de omschrijving van het nieuwe dossier")), QString(), QString());
+    const QString answer =
+        ask(translatedText(m_translate, QStringLiteral("Geef de omschrijving van het nieuwe dossier")), QString(),
+            QString());
     if (answer.isEmpty() || refusedKey(answer))
         return;
     const QString key = answer + QStringLiteral("type");
@@ -265,8 +270,9 @@ void FileSettings::cmdRenameType_Click()
 {
     if (!canRenameType())
         return;
-    const QString answer = ask(text(QStringLiteral("Verander de naam van dit type")),
-                               text(QStringLiteral("Hernoem dossiertype")), m_currentType.DossierDescription());
+    const QString answer =
+        ask(translatedText(m_translate, QStringLiteral("Verander de naam van dit type")),
+            translatedText(m_translate, QStringLiteral("Hernoem dossiertype")), m_currentType.DossierDescription());
     if (answer.isEmpty())
         return;
     m_currentType.setDossierDescription(answer);
@@ -298,10 +304,10 @@ void FileSettings::cmdDelType_Click()
 {
     if (!canDeleteType())
         return;
-    if (m_prompts.msgBox(text(QStringLiteral("Wilt u het dossiertype $%$ verwijderen?"),
-                              {m_currentType.DossierDescription()}),
+    if (m_prompts.msgBox(translatedText(m_translate, QStringLiteral("Wilt u het dossiertype $%$ verwijderen?"),
+                                        {m_currentType.DossierDescription()}),
                          int(prompt::YesNo) | int(prompt::Question) | int(prompt::DefaultButton2),
-                         text(QStringLiteral("Bevestigen verwijderen")))
+                         translatedText(m_translate, QStringLiteral("Bevestigen verwijderen")))
         != prompt::Yes)
         return;
     {
@@ -314,7 +320,9 @@ void FileSettings::cmdDelType_Click()
         } else if (rowsOfType(m_currentType.DossierId(), hasDossiers)) {
             if (hasDossiers) {
                 m_prompts.msgBox(
-                    text(QStringLiteral("Er zijn nog dossiers van dit type aanwezig. Verwijderen is niet mogelijk")),
+                    translatedText(
+                        m_translate,
+                        QStringLiteral("Er zijn nog dossiers van dit type aanwezig. Verwijderen is niet mogelijk")),
                     int(prompt::OkOnly), PromptService::applicationTitle());
             } else if (const qint32 deleted = m_currentType.DeleteCurrentType(); deleted != 0 || !unit.commit()) {
                 unit.rollback();

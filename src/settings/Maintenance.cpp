@@ -42,7 +42,7 @@ QString asText(const QVariant &value)
 
 QString Maintenance::text(const QString &dutch, const QStringList &parameters) const
 {
-    return m_translate ? m_translate->GetText(dutch, parameters) : clsTranslate::fillParameters(dutch, parameters);
+    return translatedText(m_translate, dutch, parameters);
 }
 
 bool Maintenance::refused() const

@@ -20,7 +20,7 @@ const char *const kCountries[] = {"NL", "UK", "GE", "FR"};
 
 QString ProgramOptions::text(const QString &dutch, const QStringList &parameters) const
 {
-    return m_translate ? m_translate->GetText(dutch, parameters) : clsTranslate::fillParameters(dutch, parameters);
+    return translatedText(m_translate, dutch, parameters);
 }
 
 void ProgramOptions::setDbConnection(const DbConnection &prmDbConnection)

@@ -63,7 +63,7 @@ QString RightsTable::rightText(const QString &prmRight)
 
 QString RightsTable::text(const QString &dutch, const QStringList &parameters) const
 {
-    return m_translate ? m_translate->GetText(dutch, parameters) : clsTranslate::fillParameters(dutch, parameters);
+    return translatedText(m_translate, dutch, parameters);
 }
 
 bool RightsTable::canEdit() const

@@ -24,13 +24,13 @@ bool SaveButtons::anyEnabled() const
 void SaveButtons::fncAskSaveChanges(bool &prmCancel)
 {
     prmCancel = false;
-    const auto text = [this](const QString &dutch) { return m_translate ? m_translate->GetText(dutch) : dutch; };
     for (int button = 0; button < Count && !prmCancel; ++button) {
         if (!m_enabled.at(button))
             continue;
-        const int answer = m_prompts.msgBox(text(QStringLiteral("Wilt u de wijzigingen opslaan?")),
-                                            int(prompt::YesNoCancel) | int(prompt::Question),
-                                            text(QStringLiteral("Wijzigingen opslaan")));
+        const int answer =
+            m_prompts.msgBox(translatedText(m_translate, QStringLiteral("Wilt u de wijzigingen opslaan?")),
+                             int(prompt::YesNoCancel) | int(prompt::Question),
+                             translatedText(m_translate, QStringLiteral("Wijzigingen opslaan")));
         if (answer == prompt::Cancel) {
             prmCancel = true;
         } else if (answer == prompt::Yes) {

@@ -17,7 +17,7 @@ bool knownTag(const QString &tag)
 
 QString TypeRights::text(const QString &dutch) const
 {
-    return m_translate ? m_translate->GetText(dutch) : dutch;
+    return translatedText(m_translate, dutch);
 }
 
 QString TypeRights::listOf(const QString &prmTag) const

@@ -77,7 +77,10 @@ QString fncBuildDocumentFolder(const QString &prmType, const QString &prmFolder,
     if (!isRoot(root))
         return {};
     const QString folder = withSlash(root) + prmFolder;
-    fncCheckFolder(folder, prmType);
+    // A folder that could not be made is no folder to store in or read
+    // from (the check said why).
+    if (fncCheckFolder(folder, prmType) != 0)
+        return {};
     return folder + QLatin1Char('/') + prmType;
 }
 
@@ -103,7 +106,9 @@ QString fncGetDocumentFileName(qint32 prmDocumentId, const DbConnection &prmDbCo
     else
         prmDocumentPath = prmDocument->DocumentPath();
     prmDocument->setId(prmDocumentId);
-    prmDocument->SelectDocument();
+    // A document that cannot be read has no file name, as one that is not
+    // there: the record then reads as at its end.
+    (void)prmDocument->SelectDocument();
     prmDocument->ReadRecord();
     if (prmDocument->Eof())
         return {};

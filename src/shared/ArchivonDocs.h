@@ -27,7 +27,7 @@ QString fncGetDocumentPath(const DbConnection &prmDbConnection);
 // Makes sure prmFolderPath/prmSubFolder exists: 0, 52 (silently) for a
 // sub-folder that is no plain name, or -1 after a message when it could
 // not be made.
-qint32 fncCheckFolder(const QString &prmFolderPath, const QString &prmSubFolder);
+[[nodiscard]] qint32 fncCheckFolder(const QString &prmFolderPath, const QString &prmSubFolder);
 
 // The folder of the documents of type prmType stored on prmFolder (their
 // insert date), made when missing; prmDocumentPath is the root, read from

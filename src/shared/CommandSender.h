@@ -54,7 +54,7 @@ public:
 
     // Writes the lines as a command file and hands it over; 0 or a Result.
     // *prmError says why not.
-    qint32 send(const QStringList &prmLines, QString *prmError = nullptr) const;
+    [[nodiscard]] qint32 send(const QStringList &prmLines, QString *prmError = nullptr) const;
 
     // Hands one command string to the main program, starting it when no
     // copy runs.

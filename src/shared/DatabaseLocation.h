@@ -28,8 +28,8 @@ QString iniPathBeside(const QString &prmProgramPath);
 // prmChoose picks it, and without a chooser the first is taken. An
 // unreadable count of databases in the INI file is an error: the result is
 // then 0, prmPath is left as it was and *prmError says why.
-qint32 fncGetDbPath(const QString &prmIniPath, const QString &prmName, QString &prmPath,
-                    const Chooser &prmChoose = {}, DbError *prmError = nullptr);
+[[nodiscard]] qint32 fncGetDbPath(const QString &prmIniPath, const QString &prmName, QString &prmPath,
+                                  const Chooser &prmChoose = {}, DbError *prmError = nullptr);
 
 // Opens a located database file. A missing file is never made (that is the
 // restore's work, and only on purpose), and a file that is no database

@@ -6,7 +6,6 @@
 #include "PromptService.h"
 #include "clsDocument.h"
 #include "clsTranslate.h"
-#include "modCreatePdf.h"
 #include "modMail.h"
 #include "modRegistry.h"
 
@@ -14,9 +13,11 @@ namespace DocActions {
 
 namespace {
 
-QString tr(const clsTranslate *translate, const QString &text, const QStringList &parameters = {})
-{
-    return translate ? translate->GetText(text, parameters) : clsTranslate::fillParameters(text, parameters);
+    // The mail's own failures: the description, a blank and the number.
+    void showMailError(PromptService &prompts, const QString &description, int number)
+    {
+        prompts.msgBox(QStringLiteral("%1 %2").arg(description).arg(number), prompt::OkOnly,
+                       QStringLiteral("Error sending mail"));
 }
 
 } // namespace
@@ -40,25 +41,27 @@ QList<Located> fncLocate(const DbConnection &prmDbConnection, const QList<Select
     return located;
 }
 
-void fncReportMissing(const QStringList &prmMissing, const clsTranslate *prmTranslate)
+void fncReportMissing(const QStringList &prmMissing, const clsTranslate *prmTranslate, PromptService &prmPrompts)
 {
     if (prmMissing.isEmpty())
         return;
     QStringList lines;
     for (const QString &description : prmMissing)
-        lines << tr(prmTranslate, QStringLiteral("Het bestand van document \"$%$\" is niet gevonden."), {description});
-    PromptService::instance().msgBox(lines.join(QLatin1Char('\n')), int(prompt::OkOnly) | prompt::Exclamation,
-                                     PromptService::applicationTitle());
+        lines << translatedText(prmTranslate, QStringLiteral("Het bestand van document \"$%$\" is niet gevonden."),
+                                {description});
+    prmPrompts.msgBox(lines.join(QLatin1Char('\n')), int(prompt::OkOnly) | prompt::Exclamation,
+                      PromptService::applicationTitle());
 }
 
 qint32 fncMailDocuments(const DbConnection &prmDbConnection, const QList<Located> &prmDocuments,
-                        const clsTranslate *prmTranslate, MailClient &prmClient, MailForm prmForm)
+                        const clsTranslate *prmTranslate, PromptService &prmPrompts, MailClient &prmClient,
+                        MailForm prmForm)
 {
     QString subject = General::fncGetSetting(QStringLiteral("Karvel"), QStringLiteral("Mail"), QStringLiteral("Subject"),
                                              QString(), prmDbConnection)
                           .toString();
     if (subject.isEmpty()) {
-        subject = tr(prmTranslate, QStringLiteral("Emailing:"));
+        subject = translatedText(prmTranslate, QStringLiteral("Emailing:"));
         if (!prmDocuments.isEmpty())
             subject += QLatin1Char(' ') + prmDocuments.first().document.description;
     }
@@ -66,58 +69,55 @@ qint32 fncMailDocuments(const DbConnection &prmDbConnection, const QList<Located
                                                 QString(), prmDbConnection)
                              .toString();
 
-    QStringList files;
-    QStringList names;
-    QStringList temporaryPdfs;
+    // One staging, the one the dossier window's mail uses too: a document
+    // that cannot go in the form asked for stops the mail, and the message
+    // says which document it was.
+    modMail::MailStaging staging;
+    QString error;
+    if (const int why = staging.open(&error)) {
+        showMailError(prmPrompts, error, why);
+        return why;
+    }
     for (const Located &entry : prmDocuments) {
         const QString extension = entry.file.right(3).toLower();
-        const bool scanAsPdf = extension == QLatin1String("tif") && prmForm != MailForm::AsStored;
-        const bool textAsPdf = extension == QLatin1String("txt") && prmForm == MailForm::AsPdf;
-        if (scanAsPdf || textAsPdf) {
-            QString pdf;
-            if (scanAsPdf) {
-                modCreatePdf::fncTiffToPdf(entry.file, pdf);
-            } else if (FileHandling::fncGetTempFile(pdf, QStringLiteral("pdf")) == 0
-                       && modMail::fncTextFileToPdf(entry.file, pdf) != 0) {
-                FileHandling::fncDeleteFileIfExists(pdf);
-                pdf.clear();
-            }
-            if (pdf.isEmpty())
-                continue;
-            temporaryPdfs << pdf;
-            files << pdf;
-            names << entry.document.description + QStringLiteral(".pdf");
-        } else {
-            files << entry.file;
-            names << entry.document.description + QLatin1Char('.') + entry.file.section(QLatin1Char('.'), -1);
+        using Form = modMail::MailStaging::Form;
+        Form form = Form::AsIs;
+        if (extension == QLatin1String("tif") && prmForm != MailForm::AsStored)
+            form = Form::ScanAsPdf;
+        else if (extension == QLatin1String("txt") && prmForm == MailForm::AsPdf)
+            form = Form::TextAsPdf;
+        const QString name = form == Form::AsIs
+            ? entry.document.description + QLatin1Char('.') + entry.file.section(QLatin1Char('.'), -1)
+            : entry.document.description + QStringLiteral(".pdf");
+        if (const int why = staging.add(entry.file, name, &error, form)) {
+            showMailError(prmPrompts,
+                          translatedText(prmTranslate, QStringLiteral("Niet gemaild:")) + QLatin1Char(' ')
+                              + entry.document.description + QLatin1Char('\n') + error,
+                          why);
+            return why;
         }
     }
 
-    qint32 result = 0;
     if (modRegistry::fncGetMailClient(prmClient) == modRegistry::MailOutlook) {
         QString saved;
-        result = modMail::fncMailViaOutlook(saved, QString(), subject, body, qint32(files.size()), files, names,
-                                            prmClient) == modMail::MailFailed
+        return modMail::fncMailViaOutlook(saved, QString(), subject, body, staging, prmClient) == modMail::MailFailed
             ? -1
             : 0;
-    } else if (General::fncMapiSignOn(prmClient) == 0) {
-        PromptService::instance().msgBox(tr(prmTranslate, QStringLiteral("Aanmelden voor email mislukt!")),
-                                         int(prompt::OkOnly) | prompt::Information, PromptService::applicationTitle());
-        result = -1;
-    } else {
-        MailMessage message;
-        message.subject = subject;
-        message.body = body;
-        QString error;
-        // Notes go as PDF files of their text; the staging takes care of it.
-        result = modMail::composeMail(prmClient, message, files, names, &error);
-        if (result != 0)
-            PromptService::instance().msgBox(QStringLiteral("%1 %2").arg(error).arg(result), prompt::OkOnly,
-                                             QStringLiteral("Error sending mail"));
     }
-    for (const QString &pdf : std::as_const(temporaryPdfs))
-        FileHandling::fncDeleteFileIfExists(pdf);
-    return result;
+    if (General::fncMapiSignOn(prmClient) == 0) {
+        prmPrompts.msgBox(translatedText(prmTranslate, QStringLiteral("Aanmelden voor email mislukt!")),
+                          int(prompt::OkOnly) | prompt::Information, PromptService::applicationTitle());
+        return -1;
+    }
+    MailMessage message;
+    message.subject = subject;
+    message.body = body;
+    // Notes go as PDF files of their text; the staging took care of it.
+    if (const qint32 why = modMail::composeMail(prmClient, message, staging, &error)) {
+        showMailError(prmPrompts, error, why);
+        return why;
+    }
+    return 0;
 }
 
 } // namespace DocActions

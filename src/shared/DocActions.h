@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class PromptService;
 class clsDocument;
 class clsTranslate;
 
@@ -36,8 +37,9 @@ struct Located {
 QList<Located> fncLocate(const DbConnection &prmDbConnection, const QList<Selected> &prmSelected,
                          const QString &prmDocumentPath, QStringList &prmMissing);
 
-// Says which documents were left out because their files are gone.
-void fncReportMissing(const QStringList &prmMissing, const clsTranslate *prmTranslate);
+// Says through prmPrompts which documents were left out because their
+// files are gone.
+void fncReportMissing(const QStringList &prmMissing, const clsTranslate *prmTranslate, PromptService &prmPrompts);
 
 // How the documents go into the mail.
 enum class MailForm {
@@ -56,9 +58,11 @@ enum class MailForm {
 // description when none is set); each document is named after its
 // description, with ".pdf" when it went as a PDF made here and its own
 // extension otherwise; a document that cannot be made into the PDF asked
-// for is left out. 0, or an error number after a message.
-qint32 fncMailDocuments(const DbConnection &prmDbConnection, const QList<Located> &prmDocuments,
-                        const clsTranslate *prmTranslate, MailClient &prmClient = MailClient::instance(),
-                        MailForm prmForm = MailForm::ScansAsPdf);
+// for stops the mail, with a message that names it. 0, or an error number
+// after a message through prmPrompts.
+[[nodiscard]] qint32 fncMailDocuments(const DbConnection &prmDbConnection, const QList<Located> &prmDocuments,
+                                      const clsTranslate *prmTranslate, PromptService &prmPrompts,
+                                      MailClient &prmClient = MailClient::instance(),
+                                      MailForm prmForm = MailForm::ScansAsPdf);
 
 } // namespace DocActions

@@ -22,12 +22,12 @@ constexpr qint32 FOF_SIMPLEPROGRESS = 0x100;
 // target and renamed into place, so that a failed copy never leaves a
 // half-written target; without prmOverwrite an existing target stays as it
 // was and the result is 0. The copy never carries an execute bit.
-qint32 fncCopyFile(const QString &prmSource, const QString &prmTarget, bool prmOverwrite);
+[[nodiscard]] qint32 fncCopyFile(const QString &prmSource, const QString &prmTarget, bool prmOverwrite);
 
 // Window handle 0: moves the file, also onto another file system, and
 // refuses an existing target (system result). Any other handle: the shell
 // operation FO_MOVE, which asks before it replaces an existing target.
-qint32 fncMoveFile(const QString &prmSource, const QString &prmTarget, quintptr prmHwnd = 0);
+[[nodiscard]] qint32 fncMoveFile(const QString &prmSource, const QString &prmTarget, quintptr prmHwnd = 0);
 
 // The shell operation FO_RENAME without a question: an existing target is
 // replaced.
@@ -38,9 +38,9 @@ qint32 fncDeleteFile(const QString &prmFile);
 qint32 fncDeleteFileIfExists(const QString &prmFile);
 // Creates every missing folder of the path: 0, or -1 when a folder could
 // not be made (those made before stay).
-qint32 fncCreatePath(const QString &prmPath);
+[[nodiscard]] qint32 fncCreatePath(const QString &prmPath);
 // Removes an empty folder (system result).
-qint32 fncRemoveDirectory(const QString &prmPath);
+[[nodiscard]] qint32 fncRemoveDirectory(const QString &prmPath);
 
 // Yes when a file (not a folder) of that name exists; no for an empty text
 // and on any error.
@@ -51,7 +51,7 @@ bool fncFolderExists(const QString &prmPath);
 // with the extension asked for ("tmp" when it is empty), and gives its full
 // path: 0. A failure is reported and answered with its error number, and
 // prmFileName is emptied, so that no caller writes to a stale name.
-qint32 fncGetTempFile(QString &prmFileName, const QString &prmExtension);
+[[nodiscard]] qint32 fncGetTempFile(QString &prmFileName, const QString &prmExtension);
 
 // The program's temporary folder, made when missing, with a trailing "/":
 // 0. A failure is reported and answered with its error number; prmPath is
@@ -66,13 +66,13 @@ qint32 fncGetTempFile(QString &prmFileName, const QString &prmExtension);
 // of the user goes on finding the same one. The main program, the
 // automation library and the add-in all find it here. Hidden working files
 // that a stopped program left in it are swept each time.
-qint32 fncGetTempPath(QString &prmPath);
+[[nodiscard]] qint32 fncGetTempPath(QString &prmPath);
 
 // Moves (FO_MOVE) or renames (FO_RENAME) a file, replacing an existing
 // target; without FOF_NOCONFIRMATION the person is asked first. 0 when it
 // ran, 1 when the person declined, else the error number.
-qint32 fncShFileOperation(quintptr prmHwnd, qint32 prmFunction, const QString &prmSource,
-                          const QString &prmTarget, qint32 prmFlags);
+[[nodiscard]] qint32 fncShFileOperation(quintptr prmHwnd, qint32 prmFunction, const QString &prmSource,
+                                        const QString &prmTarget, qint32 prmFlags);
 
 // The path without its last "/"-separated item and that "/" ("/" for an
 // item right under the root). A path without any "/" has no parent folder:
@@ -96,18 +96,18 @@ QString hiddenPrefix();
 // under a hidden name nobody else uses, and gives that name: 0, or the
 // error number (nothing is left behind then). The new file has the
 // source's read and write bits and no others, and is held (see above).
-int copyBeside(const QString &prmSource, const QString &prmTarget, QString &prmTemporary);
+[[nodiscard]] int copyBeside(const QString &prmSource, const QString &prmTarget, QString &prmTemporary);
 // The same into prmFolder under the hidden name hiddenPrefix() + prmName
 // (a new random name when prmName is empty); EEXIST when that name is
 // taken.
 int copyToHiddenFile(const QString &prmSource, const QString &prmFolder, const QString &prmName, QString &prmPath);
 // A new, empty hidden file in prmFolder, named as above, held: 0, or the
 // error number.
-int createHiddenFile(const QString &prmFolder, const QString &prmName, QString &prmPath);
+[[nodiscard]] int createHiddenFile(const QString &prmFolder, const QString &prmName, QString &prmPath);
 // Takes hold of a hidden file that another program left: 0 when this
 // program holds it now, EWOULDBLOCK while a program (this one too) holds
 // it, or the error number (ENOENT when it is gone).
-int holdHiddenFile(const QString &prmPath);
+[[nodiscard]] int holdHiddenFile(const QString &prmPath);
 // Lets go of a held file without removing it.
 void releaseHiddenFile(const QString &prmPath);
 // Removes the hidden working files in prmFolder that no program holds:
@@ -132,6 +132,6 @@ bool isInsideFolder(const QString &prmPath, const QString &prmFolder);
 // step: renamed over it when prmReplace, else only when prmTarget does not
 // exist. 0, or the error number (EEXIST for a target that exists). A held
 // file is let go once it is in place.
-int placeFile(const QString &prmTemporary, const QString &prmTarget, bool prmReplace);
+[[nodiscard]] int placeFile(const QString &prmTemporary, const QString &prmTarget, bool prmReplace);
 
 } // namespace FileHandling

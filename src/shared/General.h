@@ -22,8 +22,8 @@ QVariant fncGetSetting(const QString &prmApplication, const QString &prmSection,
 // Stores a per-user setting; when the user's store cannot take it, the
 // database does, where a connection is given. 0 when it was stored
 // somewhere, else an error number.
-qint32 fncSaveSetting(const QString &prmApplication, const QString &prmSection, const QString &prmKey,
-                      const QVariant &prmValue, const DbConnection &prmDbConnection = DbConnection());
+[[nodiscard]] qint32 fncSaveSetting(const QString &prmApplication, const QString &prmSection, const QString &prmKey,
+                                    const QVariant &prmValue, const DbConnection &prmDbConnection = DbConnection());
 
 // The name the user works under this session (the arguments are not used).
 QString fncGetUserName(const QVariant &prmUnused1 = QVariant(), const QVariant &prmUnused2 = QVariant());
@@ -41,10 +41,10 @@ WindowSystem::WindowId fncFindWindowByTitle(const QString &prmTitlePart, QString
 // prmTarget receives a new one-page TIFF file in the temporary folder
 // instead. 0; on a failure the error is shown and its number returned, and
 // prmTarget is left as it was.
-qint32 fncAddPageToTiff(QString &prmTarget, const QString &prmStampText);
+[[nodiscard]] qint32 fncAddPageToTiff(QString &prmTarget, const QString &prmStampText);
 
 // Whether a message can be handed to the user's mail program: 1, else 0.
 // Nothing is shown; the caller reports a failure.
-qint32 fncMapiSignOn(MailClient &prmMapiSession = MailClient::instance());
+[[nodiscard]] qint32 fncMapiSignOn(MailClient &prmMapiSession = MailClient::instance());
 
 } // namespace General

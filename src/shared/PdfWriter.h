@@ -33,13 +33,13 @@ public:
     PdfWriter &operator=(const PdfWriter &) = delete;
 
     // 0, or an error number with its description in *prmError.
-    int open(const QString &prmPath, QString *prmError = nullptr);
+    [[nodiscard]] int open(const QString &prmPath, QString *prmError = nullptr);
     void addPage() override;
     void writeText(int prmTop, int prmLeft, int prmHeight, int prmWidth, const QString &prmText) override;
     void drawImage(int prmTop, int prmLeft, int prmHeight, int prmWidth, const QImage &prmImage) override;
     // Completes the file; a document without pages gets one blank page.
     // 0, or an error number with its description in *prmError.
-    int close(QString *prmError = nullptr);
+    [[nodiscard]] int close(QString *prmError = nullptr);
 
 private:
     struct State;

@@ -46,7 +46,7 @@ int printOfficeFile(const QString &prmFile, const QString &prmPrinter, int prmCo
 // prmPages (all when it names none), under the job name prmTitle. 0 when
 // the print system took the job; else an error number with its
 // description in *prmError.
-int printFile(const QString &prmFile, const QString &prmPrinter, int prmCopies, const QString &prmPages,
-              const QString &prmTitle, ProcessRunner &prmRunner, QString *prmError = nullptr);
+[[nodiscard]] int printFile(const QString &prmFile, const QString &prmPrinter, int prmCopies, const QString &prmPages,
+                            const QString &prmTitle, ProcessRunner &prmRunner, QString *prmError = nullptr);
 
 } // namespace PrintSpooler

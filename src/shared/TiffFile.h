@@ -23,11 +23,11 @@ public:
     Reader &operator=(const Reader &) = delete;
 
     // EINVAL when the file is no TIFF file.
-    int open(const QString &prmPath, QString *prmError = nullptr);
-    int pageCount() const { return m_pageCount; }
+    [[nodiscard]] int open(const QString &prmPath, QString *prmError = nullptr);
+    [[nodiscard]] int pageCount() const { return m_pageCount; }
     // A black-and-white page comes back as a one-bit image, any other as
     // colour; the page's resolution comes with it.
-    int readPage(int prmPage, QImage &prmImage, QString *prmError = nullptr);
+    [[nodiscard]] int readPage(int prmPage, QImage &prmImage, QString *prmError = nullptr);
 
 private:
     struct State;
@@ -35,18 +35,18 @@ private:
     int m_pageCount = 0;
 };
 
-int pageCount(const QString &prmPath, int &prmCount, QString *prmError = nullptr);
+[[nodiscard]] int pageCount(const QString &prmPath, int &prmCount, QString *prmError = nullptr);
 
 // Appends the images as new pages at the end of prmTarget, which is made
 // when it does not exist. The pages are written into a copy beside the
 // target that then takes its place, so a failure leaves the target as it
 // was. A one-bit image is stored black and white (CCITT group 4), any
 // other losslessly.
-int appendImages(const QString &prmTarget, const QList<QImage> &prmPages, QString *prmError = nullptr);
+[[nodiscard]] int appendImages(const QString &prmTarget, const QList<QImage> &prmPages, QString *prmError = nullptr);
 
 // Appends prmCount pages of prmSource, from prmFirstPage on, to prmTarget,
 // as appendImages does.
-int appendPages(const QString &prmTarget, const QString &prmSource, int prmFirstPage, int prmCount,
-                QString *prmError = nullptr);
+[[nodiscard]] int appendPages(const QString &prmTarget, const QString &prmSource, int prmFirstPage, int prmCount,
+                              QString *prmError = nullptr);
 
 } // namespace TiffFile

@@ -77,7 +77,8 @@ bool UserIdentity::inUsersTree(const QString &name) const
     tree.setDbConnection(m_connection);
     tree.setTreeName(clsTreeData::kUsersTree);
     tree.setFilter(QString());
-    tree.Load();
+    // A tree that cannot be read holds no one: the name is refused.
+    (void)tree.Load();
     return !modKarvelFunctions::fncCollectUserGroups(name, tree.Tree()->TopItem()).isEmpty();
 }
 

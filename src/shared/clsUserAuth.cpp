@@ -21,7 +21,9 @@ qint32 clsUserAuth::LoadRights()
     m_groups.clear();
     if (m_connection.isNull())
         return -1;
-    modKarvelFunctions::fncGetUserGroups(m_userName, m_groups, m_connection);
+    // Without its groups the user keeps the rights given by name: fewer,
+    // never more. The read said why in the log.
+    (void)modKarvelFunctions::fncGetUserGroups(m_userName, m_groups, m_connection);
     QMap<QString, QString> holders;
     const DbError error = ReadHolders(m_connection, holders);
     for (auto it = holders.cbegin(); it != holders.cend(); ++it)

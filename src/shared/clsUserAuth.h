@@ -24,7 +24,7 @@ public:
     // "true" or "false".
     QString HasRight(const QString &prmRight) const;
     // (Re)loads the rights of UserName: 0 when they were read.
-    qint32 LoadRights();
+    [[nodiscard]] qint32 LoadRights();
 
     // Gives a right to a ";"-list of users and groups.
     bool SaveRight(const QString &prmRight, const QString &prmHolders);

@@ -21,15 +21,15 @@ constexpr int LineLength = 80;
 // A new PDF file in the temporary folder with one page per TIFF page,
 // each scaled to the whole page; prmPdfFile receives its path, and is left
 // empty when the file could not be converted.
-qint32 fncTiffToPdf(const QString &prmTiffFile, QString &prmPdfFile, QString *prmError = nullptr);
+[[nodiscard]] qint32 fncTiffToPdf(const QString &prmTiffFile, QString &prmPdfFile, QString *prmError = nullptr);
 
 // Writes prmText (lines separated by CR LF) as the pages of a new PDF file
 // at prmPdfFile, replacing an existing one.
-qint32 fncTextToPdf(const QString &prmPdfFile, const QString &prmText, QString *prmError = nullptr);
+[[nodiscard]] qint32 fncTextToPdf(const QString &prmPdfFile, const QString &prmText, QString *prmError = nullptr);
 
 // A new PDF file of one blank page in the temporary folder; prmPdfFile
 // receives its path.
-qint32 fncCreateEmptyPdf(QString &prmPdfFile, QString *prmError = nullptr);
+[[nodiscard]] qint32 fncCreateEmptyPdf(QString &prmPdfFile, QString *prmError = nullptr);
 
 // Lays prmText out in rows on the pages of prmPages, from a first page it
 // adds itself. The first line is followed by an empty row. A longer line

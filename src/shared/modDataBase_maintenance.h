@@ -44,7 +44,7 @@ constexpr int kBackupsKept = 7;
 // aside (ArchivonDb20240130Corrupt.db). Work folders that an earlier run
 // left behind are removed. 0 when done or nothing to do (no such file),
 // kNothingDone, kFileError.
-qint32 fncFixDatabase(const QString &prmDbPath, const QDate &prmToday = QDate::currentDate());
+[[nodiscard]] qint32 fncFixDatabase(const QString &prmDbPath, const QDate &prmToday = QDate::currentDate());
 
 // For a file database that exists but does not open: repairs it (waiting,
 // with the person's consent, until nobody holds it), proves that it opens
@@ -52,12 +52,12 @@ qint32 fncFixDatabase(const QString &prmDbPath, const QDate &prmToday = QDate::c
 // missing file is restored from a backup instead. 0 when repaired or
 // restored; kCancelled; else the number of the error that stopped it,
 // which was reported.
-qint32 fncUnlockAndRepair(const QString &prmDbPath, const QDate &prmToday = QDate::currentDate());
+[[nodiscard]] qint32 fncUnlockAndRepair(const QString &prmDbPath, const QDate &prmToday = QDate::currentDate());
 
 // Copies prmFromField into prmToField where the latter holds 0 or null.
 // 0, or the error number (*prmError says why).
-qint32 fncFillIdField(const QString &prmTable, const QString &prmFromField, const QString &prmToField,
-                      const DbConnection &prmDbConnection, DbError *prmError = nullptr);
+[[nodiscard]] qint32 fncFillIdField(const QString &prmTable, const QString &prmFromField, const QString &prmToField,
+                                    const DbConnection &prmDbConnection, DbError *prmError = nullptr);
 
 // What a data source is, by the driver its entry names.
 enum class DataSourceKind {
@@ -103,6 +103,6 @@ bool fncOpenExServer(DbConnection &prmDbConnection, const QString &prmDatabasePa
 // Puts a damaged or missing file aside and restores the newest backup of
 // today and the 20 days before that passes the integrity check. 0 when a
 // backup was restored; kCancelled; kNoBackup (reported).
-qint32 fncCreateNewFromOldDb(const QString &prmDbPath, const QDate &prmToday = QDate::currentDate());
+[[nodiscard]] qint32 fncCreateNewFromOldDb(const QString &prmDbPath, const QDate &prmToday = QDate::currentDate());
 
 } // namespace modDataBase

@@ -11,6 +11,7 @@
 #include <limits>
 
 Q_LOGGING_CATEGORY(lcDescriptions, "archivon.descriptions")
+Q_LOGGING_CATEGORY(lcUserGroups, "archivon.rights.groups")
 
 namespace modKarvelFunctions {
 
@@ -66,7 +67,9 @@ QString fncGetUserAndGroups(QString &prmGroups, const DbConnection &prmDbConnect
     const QString user = identity.userName(true);
     if (prmGroups == kNotPresent || prmDbConnection.isNull())
         return user;
-    fncGetUserGroups(user, prmGroups, prmDbConnection);
+    // A failed read was logged there and leaves no groups: the user then
+    // has fewer rights, never more.
+    (void)fncGetUserGroups(user, prmGroups, prmDbConnection);
     return user;
 }
 
@@ -78,7 +81,17 @@ qint32 fncGetUserGroups(const QString &prmUserName, QString &prmGroups, const Db
     tree.setDbConnection(prmDbConnection);
     tree.setTreeName(clsTreeData::kUsersTree);
     tree.setFilter(QString());
-    tree.Load();
+    // An office without a users tree has no groups; a tree that cannot be
+    // read gives none either, so that the user has fewer rights rather
+    // than more, and the log says why.
+    constexpr qint32 kNoSuchTree = 1;
+    const qint32 loaded = tree.Load();
+    if (loaded != 0 && loaded != kNoSuchTree) {
+        prmGroups.clear();
+        qCWarning(lcUserGroups).noquote() << "The groups of" << prmUserName
+                                          << "could not be read; the user has only the rights given by name:" << loaded;
+        return loaded;
+    }
     QString groups = fncCollectUserGroups(prmUserName, tree.Tree()->TopItem());
     if (groups.startsWith(QLatin1Char(';')))
         groups.remove(0, 1);

@@ -13,8 +13,11 @@ namespace modKarvelFunctions {
 // The session's user name; the groups that hold the user are written into
 // prmGroups unless it holds "notpresent" or no connection is given.
 QString fncGetUserAndGroups(QString &prmGroups, const DbConnection &prmDbConnection);
-// The ";"-list of groups that hold the user directly, from the users tree.
-qint32 fncGetUserGroups(const QString &prmUserName, QString &prmGroups, const DbConnection &prmDbConnection);
+// The ";"-list of groups that hold the user directly, from the users tree:
+// 0, or the database's error number after a warning in the log, and then
+// no groups.
+[[nodiscard]] qint32 fncGetUserGroups(const QString &prmUserName, QString &prmGroups,
+                                      const DbConnection &prmDbConnection);
 // ";" and the group's name for every user entry named like the user, in
 // tree order.
 QString fncCollectUserGroups(const QString &prmUserName, const clsTreeItem *prmItem);

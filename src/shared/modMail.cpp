@@ -112,7 +112,7 @@ QString MailStaging::targetFor(const QString &name, const QString &file, bool *n
     return FileHandling::safePathIn(m_folder, candidate);
 }
 
-int MailStaging::add(const QString &prmFile, const QString &prmName, QString *prmError)
+int MailStaging::add(const QString &prmFile, const QString &prmName, QString *prmError, Form prmForm)
 {
     if (m_folder.isEmpty())
         return fail(prmError, EBADF, QStringLiteral("The mail has no folder for its attachments"));
@@ -120,12 +120,24 @@ int MailStaging::add(const QString &prmFile, const QString &prmName, QString *pr
         return fail(prmError, ENOENT, systemError(prmFile, ENOENT));
     bool note = false;
     const QString target = targetFor(prmName, prmFile, &note);
-    if (note) {
+    if (prmForm == Form::ScanAsPdf) {
+        // Made in the temporary folder, then moved under its name here.
+        QString pdf;
+        QString why;
+        if (const qint32 failed = modCreatePdf::fncTiffToPdf(prmFile, pdf, &why))
+            return fail(prmError, failed, QStringLiteral("%1 could not be made into a PDF: %2").arg(prmFile, why));
+        if (FileHandling::fncMoveFile(pdf, target) != 1) {
+            FileHandling::fncDeleteFileIfExists(pdf);
+            return fail(prmError, EIO, QStringLiteral("%1 could not be placed as %2").arg(pdf, target));
+        }
+    } else if (note || prmForm == Form::TextAsPdf) {
         if (const qint32 why = fncTextFileToPdf(prmFile, target, prmError, m_devices))
             return why;
     } else {
         QString temp;
-        FileHandling::fncGetTempPath(temp);
+        // Without the temporary folder nothing counts as the program's
+        // own, and the file is copied: the safe side.
+        (void)FileHandling::fncGetTempPath(temp);
         // Only a temporary file of the program itself is moved; a stored
         // document, wherever it lies, is copied and left alone.
         const bool temporary = !temp.isEmpty() && FileHandling::isInsideFolder(prmFile, temp);
@@ -145,25 +157,43 @@ void MailStaging::discard()
         FileHandling::fncDeleteFileIfExists(file);
     m_files.clear();
     m_takenNames.clear();
+    // A folder that stays goes with the temporary folder when the
+    // program ends.
     if (!m_folder.isEmpty())
-        FileHandling::fncRemoveDirectory(m_folder);
+        (void)FileHandling::fncRemoveDirectory(m_folder);
     m_folder.clear();
 }
+
+namespace {
+
+    int stage(MailStaging &staging, const QStringList &files, const QStringList &names, QString *error)
+    {
+        if (const int why = staging.open(error))
+            return why;
+        for (qsizetype i = 0; i < files.size(); ++i) {
+            if (const int why = staging.add(files.at(i), names.value(i), error))
+                return why;
+        }
+        return 0;
+    }
+
+} // namespace
 
 qint32 composeMail(MailClient &prmClient, MailMessage prmMessage, const QStringList &prmFiles,
                    const QStringList &prmNames, QString *prmError, FileDevices &prmDevices)
 {
     MailStaging staging(prmDevices);
-    if (const int why = staging.open(prmError))
+    if (const int why = stage(staging, prmFiles, prmNames, prmError))
         return why;
-    for (qsizetype i = 0; i < prmFiles.size(); ++i) {
-        if (const int why = staging.add(prmFiles.at(i), prmNames.value(i), prmError))
-            return why;
-    }
-    prmMessage.attachments = staging.files();
+    return composeMail(prmClient, std::move(prmMessage), staging, prmError);
+}
+
+qint32 composeMail(MailClient &prmClient, MailMessage prmMessage, MailStaging &prmStaging, QString *prmError)
+{
+    prmMessage.attachments = prmStaging.files();
     if (const int why = prmClient.compose(prmMessage, prmError))
         return why;
-    staging.keep();
+    prmStaging.keep();
     return 0;
 }
 
@@ -171,20 +201,35 @@ qint32 fncMailViaOutlook(QString &prmSavedMessage, const QString &prmRecipient, 
                          const QString &prmBody, qint32 prmCount, const QStringList &prmFiles,
                          const QStringList &prmNames, MailClient &prmClient)
 {
+    if (modRegistry::fncGetMailClient(prmClient) != modRegistry::MailOutlook)
+        return MailNotOutlook;
+    const qsizetype count = qBound(qsizetype(0), qsizetype(prmCount), prmFiles.size());
+    MailStaging staging;
+    QString error;
+    if (const int why = stage(staging, prmFiles.mid(0, count), prmNames.mid(0, count), &error)) {
+        showError(QStringLiteral("fncMailViaOutlook"), error, why);
+        return MailFailed;
+    }
+    return fncMailViaOutlook(prmSavedMessage, prmRecipient, prmSubject, prmBody, staging, prmClient);
+}
+
+qint32 fncMailViaOutlook(QString &prmSavedMessage, const QString &prmRecipient, const QString &prmSubject,
+                         const QString &prmBody, MailStaging &prmStaging, MailClient &prmClient)
+{
     Q_UNUSED(prmSavedMessage)
     if (modRegistry::fncGetMailClient(prmClient) != modRegistry::MailOutlook)
         return MailNotOutlook;
-    fncSuspendResumeClickYes(true);
+    // Only whether the utility is there matters, and nothing here needs it.
+    (void)fncSuspendResumeClickYes(true);
 
     MailMessage message;
     if (!prmRecipient.isEmpty())
         message.recipients.append(prmRecipient);
     message.subject = prmSubject;
     message.body = prmBody;
-    const qsizetype count = qBound(qsizetype(0), qsizetype(prmCount), prmFiles.size());
     QString error;
-    const qint32 why = composeMail(prmClient, message, prmFiles.mid(0, count), prmNames.mid(0, count), &error);
-    fncSuspendResumeClickYes(false);
+    const qint32 why = composeMail(prmClient, message, prmStaging, &error);
+    (void)fncSuspendResumeClickYes(false);
     if (why != 0) {
         showError(QStringLiteral("fncMailViaOutlook"), error, why);
         return MailFailed;

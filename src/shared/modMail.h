@@ -24,6 +24,16 @@ constexpr qint32 MailFailed = -2;
 // so that a mail that fails half-way leaves nothing behind.
 class MailStaging {
 public:
+    // How a document goes in.
+    enum class Form {
+        // As it is stored (a note, named "…nnt", as a PDF of its text).
+        AsIs,
+        // A scan (a TIFF file) as a PDF of its pages.
+        ScanAsPdf,
+        // A text file as a PDF of its lines.
+        TextAsPdf,
+    };
+
     // Notes are read through prmDevices.
     explicit MailStaging(FileDevices &prmDevices = FileDevices::system()) : m_devices(prmDevices) {}
     ~MailStaging();
@@ -31,7 +41,7 @@ public:
     MailStaging &operator=(const MailStaging &) = delete;
 
     // Makes the folder. 0, or an error number with its description.
-    int open(QString *prmError = nullptr);
+    [[nodiscard]] int open(QString *prmError = nullptr);
     const QString &folder() const { return m_folder; }
 
     // Places prmFile under prmName, made safe for a file name ("-" and ":"
@@ -39,9 +49,12 @@ public:
     // name, and a name already taken in this mail (in any case, as the
     // recipient's system may not tell them apart) gets " (2)", " (3)" ...
     // before its extension. A note (a name ending in "nnt") goes in as a
-    // PDF of its text under the name ending in "pdf". 0, or an error number
-    // with its description.
-    int add(const QString &prmFile, const QString &prmName, QString *prmError = nullptr);
+    // PDF of its text under the name ending in "pdf". With a form other than
+    // AsIs the file goes in as the PDF that form makes of it. 0, or an error
+    // number with its description; a document that cannot be made into the
+    // PDF asked for is such an error, never left out in silence.
+    [[nodiscard]] int add(const QString &prmFile, const QString &prmName, QString *prmError = nullptr,
+                          Form prmForm = Form::AsIs);
 
     // The placed files, in the order added.
     const QStringList &files() const { return m_files; }
@@ -66,24 +79,32 @@ private:
 // pairwise) and hands prmMessage with them to the mail program. 0, or an
 // error number with its description; on an error nothing staged is left.
 // Notes are read through prmDevices.
-qint32 composeMail(MailClient &prmClient, MailMessage prmMessage, const QStringList &prmFiles,
-                   const QStringList &prmNames, QString *prmError = nullptr,
-                   FileDevices &prmDevices = FileDevices::system());
+[[nodiscard]] qint32 composeMail(MailClient &prmClient, MailMessage prmMessage, const QStringList &prmFiles,
+                                 const QStringList &prmNames, QString *prmError = nullptr,
+                                 FileDevices &prmDevices = FileDevices::system());
+// The same with the attachments placed already: on success they are left
+// for the mail program.
+[[nodiscard]] qint32 composeMail(MailClient &prmClient, MailMessage prmMessage, MailStaging &prmStaging,
+                                 QString *prmError = nullptr);
 
 // Mails prmCount documents when the desktop's mail program is the one the
 // program knows as Outlook: MailNotOutlook for any other program (nothing
 // is done), 0 when the message was shown, MailFailed after a failure was
 // shown. The desktop's mail program hands no sent copy back, so the result
 // is never 1 and prmSavedMessage stays as it was.
-qint32 fncMailViaOutlook(QString &prmSavedMessage, const QString &prmRecipient, const QString &prmSubject,
-                         const QString &prmBody, qint32 prmCount, const QStringList &prmFiles,
-                         const QStringList &prmNames, MailClient &prmClient = MailClient::instance());
+[[nodiscard]] qint32 fncMailViaOutlook(QString &prmSavedMessage, const QString &prmRecipient, const QString &prmSubject,
+                                       const QString &prmBody, qint32 prmCount, const QStringList &prmFiles,
+                                       const QStringList &prmNames, MailClient &prmClient = MailClient::instance());
+// The same with the attachments placed already.
+[[nodiscard]] qint32 fncMailViaOutlook(QString &prmSavedMessage, const QString &prmRecipient, const QString &prmSubject,
+                                       const QString &prmBody, MailStaging &prmStaging,
+                                       MailClient &prmClient = MailClient::instance());
 
 // Writes the lines of the note prmTextFile (read through prmDevices) as the
 // PDF file prmPdfFile, replacing an existing one. 0, or an error number
 // with its description; a note that cannot be read whole makes no PDF.
-qint32 fncTextFileToPdf(const QString &prmTextFile, const QString &prmPdfFile, QString *prmError = nullptr,
-                        FileDevices &prmDevices = FileDevices::system());
+[[nodiscard]] qint32 fncTextFileToPdf(const QString &prmTextFile, const QString &prmPdfFile,
+                                      QString *prmError = nullptr, FileDevices &prmDevices = FileDevices::system());
 
 // Looks for the window of the utility that confirms the mail program's
 // security questions: 0 when it is there, -99 when not. Lets pending

@@ -19,9 +19,9 @@ inline const QString NotSet = QStringLiteral("$NotSet$");
 // without a letter. Unless prmNoLocalName, prmDrive receives the drive
 // used (empty when the search failed). With prmRetryWithShare a path that
 // is not found is tried once more as \\server\share. 0 or an error code.
-qint32 fncConnectNetwork(const QString &prmRemotePath, QString &prmDrive, const QString &prmUserName,
-                         const QString &prmPassword, bool prmNoLocalName, bool prmRetryWithShare,
-                         NetworkDrive &prmNetwork = NetworkDrive::instance());
+[[nodiscard]] qint32 fncConnectNetwork(const QString &prmRemotePath, QString &prmDrive, const QString &prmUserName,
+                                       const QString &prmPassword, bool prmNoLocalName, bool prmRetryWithShare,
+                                       NetworkDrive &prmNetwork = NetworkDrive::instance());
 
 // The free-letter search of fncConnectNetwork: letters from Z down to D
 // that do not exist as drives are tried until one is not already in use.
@@ -37,6 +37,6 @@ qint32 fncConnectDrive(const QString &prmRemotePath, const QString &prmDrive, co
 
 // Ends the connection to prmPath, open files notwithstanding; when that
 // fails, the connection to its server and share. 0 or the error code.
-qint32 fncDisconnectNetwork(const QString &prmPath, NetworkDrive &prmNetwork = NetworkDrive::instance());
+[[nodiscard]] qint32 fncDisconnectNetwork(const QString &prmPath, NetworkDrive &prmNetwork = NetworkDrive::instance());
 
 } // namespace modNetWork

@@ -16,13 +16,14 @@ namespace modShellFunctions {
 //   prmParameters (the default printer when empty).
 // The program is always started with an argument vector, never through a
 // shell. 1 when the request was handed on, 0 when not.
-qint32 fncShellExecute(const QString &prmVerb, const QString &prmFile, const QString &prmParameters = QString(),
-                       ProcessRunner &prmRunner = ProcessRunner::instance());
+[[nodiscard]] qint32 fncShellExecute(const QString &prmVerb, const QString &prmFile,
+                                     const QString &prmParameters = QString(),
+                                     ProcessRunner &prmRunner = ProcessRunner::instance());
 
 // Starts a program file (the companion programs next to the main
 // program) with prmParameters as its arguments, in the program's folder.
 // 1 when it started, 0 when it is no program or did not start.
-qint32 fncStartProgram(const QString &prmProgram, const QString &prmParameters = QString(),
-                       ProcessRunner &prmRunner = ProcessRunner::instance());
+[[nodiscard]] qint32 fncStartProgram(const QString &prmProgram, const QString &prmParameters = QString(),
+                                     ProcessRunner &prmRunner = ProcessRunner::instance());
 
 } // namespace modShellFunctions

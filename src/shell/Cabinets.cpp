@@ -19,11 +19,6 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kUsersTree = QStringLiteral("InternalUserRightsTree");
 
-QString translated(const clsTranslate *translate, const QString &text, const QStringList &parameters = {})
-{
-    return translate ? translate->GetText(text, parameters) : clsTranslate::fillParameters(text, parameters);
-}
-
 } // namespace
 
 qint32 Cabinets::fncColorIndex(const QString &prmColor)
@@ -95,12 +90,11 @@ Cabinets::Loaded Cabinets::fncLoadTypes(const DbConnection &prmDbConnection, con
 {
     Q_UNUSED(prmWorkLocal)
     PromptService &prompts = PromptService::instance();
-    const auto tr = [prmTranslate](const QString &text) { return translated(prmTranslate, text); };
     for (;;) {
         TypesRead read = fncReadTypes(prmDbConnection);
         if (read.failed) {
             const int answer = prompts.msgBox(
-                tr(QStringLiteral("De dossiertypen kunnen niet worden gelezen.")) + kCrLf + read.error.description
+                translatedText(prmTranslate, QStringLiteral("De dossiertypen kunnen niet worden gelezen.")) + kCrLf + read.error.description
                     + QStringLiteral(" (") + QString::number(read.error.number) + QLatin1Char(')'),
                 int(prompt::RetryCancel) | int(prompt::Critical) | int(prompt::DefaultButton2),
                 QStringLiteral("Error in SetButtons"));
@@ -123,9 +117,9 @@ Cabinets::Loaded Cabinets::fncLoadTypes(const DbConnection &prmDbConnection, con
             // Who may make a type is sent to the settings window, and may
             // end the program instead.
             const int answer =
-                prompts.msgBox(tr(QStringLiteral("Er zijn nog geen dossierstypen aangemaakt. Voer dit eerst uit.")),
+                prompts.msgBox(translatedText(prmTranslate, QStringLiteral("Er zijn nog geen dossierstypen aangemaakt. Voer dit eerst uit.")),
                                int(prompt::OkCancel) | int(prompt::Information),
-                               tr(QStringLiteral("Aanmaken dossiertypen")));
+                               translatedText(prmTranslate, QStringLiteral("Aanmaken dossiertypen")));
             if (answer != prompt::Ok)
                 return Loaded::EndProgram;
             if (prmSeams.openSettings(allowCreate,
@@ -136,10 +130,10 @@ Cabinets::Loaded Cabinets::fncLoadTypes(const DbConnection &prmDbConnection, con
         // Nothing this user can do here makes a type: someone else may, or
         // the program ends. Said once per attempt, Cancel the way out.
         const int answer = prompts.msgBox(
-            tr(QStringLiteral("U kunt hier geen dossiertypen aanmaken. Laat de beheerder een dossiertype aanmaken "
+            translatedText(prmTranslate, QStringLiteral("U kunt hier geen dossiertypen aanmaken. Laat de beheerder een dossiertype aanmaken "
                               "en kies Opnieuw, of kies Annuleren om het programma af te sluiten.")),
             int(prompt::RetryCancel) | int(prompt::Exclamation) | int(prompt::DefaultButton2),
-            tr(QStringLiteral("Aanmaken dossiertypen")));
+            translatedText(prmTranslate, QStringLiteral("Aanmaken dossiertypen")));
         if (answer != prompt::Retry)
             return Loaded::EndProgram;
     }
@@ -203,7 +197,8 @@ QList<DossierTypeEntry> Cabinets::fncOpenableTypes() const
 
 qint32 Cabinets::fncOpenTypeSearch(SearchWindow *prmSearchForm, const QString &prmDossierType,
                                    const QString &prmSearchString, bool prmShow, bool prmAllowNew, qint32 prmDbMode,
-                                   const DbConnection &prmDbConnection, const clsTranslate *prmTranslate) const
+                                   const DbConnection &prmDbConnection, const clsTranslate *prmTranslate,
+                                   PromptService &prmPrompts) const
 {
     const DossierTypeEntry *entry = fncFindType(prmDossierType);
     if (!entry) {
@@ -213,10 +208,10 @@ qint32 Cabinets::fncOpenTypeSearch(SearchWindow *prmSearchForm, const QString &p
         return UnknownType;
     }
     if (!fncMayOpen(*entry)) {
-        PromptService::instance().msgBox(
-            translated(prmTranslate, QStringLiteral("U heeft geen rechten om dossiers van het type $%$ te openen."),
-                       {entry->DossierDescription}),
-            int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
+        prmPrompts.msgBox(translatedText(prmTranslate,
+                                         QStringLiteral("U heeft geen rechten om dossiers van het type $%$ te openen."),
+                                         {entry->DossierDescription}),
+                          int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
         return NotAllowed;
     }
     if (!prmSearchForm) {
@@ -225,7 +220,16 @@ qint32 Cabinets::fncOpenTypeSearch(SearchWindow *prmSearchForm, const QString &p
     }
     clsDossierType type;
     type.setDbConnection(prmDbConnection);
-    type.GetType(prmDossierType);
+    // A search without the type's fields would search nothing the user
+    // could see: a type that cannot be read is said, not searched.
+    if (const qint32 failed = type.GetType(prmDossierType)) {
+        const DbError &error = type.lastError();
+        showError(prmPrompts, QStringLiteral("fncOpenTypeSearch"),
+                  error.isError() ? error.description
+                                  : QStringLiteral("The dossier type %1 could not be read.").arg(prmDossierType),
+                  error.isError() ? error.number : failed);
+        return TypeNotRead;
+    }
     prmSearchForm->setGlbRegAppl(QStringLiteral("ArchivonDesk"));
     prmSearchForm->setGlbRegSection(QStringLiteral("Settings"));
     prmSearchForm->setAllowCopyToLocal(prmDbMode == 2);
@@ -250,7 +254,7 @@ qint32 Cabinets::fncOpenTypeSearch(SearchWindow *prmSearchForm, const QString &p
 void fncNotBuiltYet(const clsTranslate *prmTranslate, const QString &prmFunction)
 {
     PromptService::instance().msgBox(
-        translated(prmTranslate, QStringLiteral("$%$ is in deze versie van het programma nog niet beschikbaar."),
-                   {translated(prmTranslate, prmFunction)}),
+        translatedText(prmTranslate, QStringLiteral("$%$ is in deze versie van het programma nog niet beschikbaar."),
+                       {translatedText(prmTranslate, prmFunction)}),
         int(prompt::OkOnly) | int(prompt::Information), PromptService::applicationTitle());
 }

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class PromptService;
 class SearchWindow;
 class clsTranslate;
 class clsUserAuth;
@@ -99,11 +100,12 @@ public:
     // Prepares the search window for a type and shows it, or runs its
     // search hidden. Nothing happens for a type the list does not hold or
     // one the user may not open (which is said). prmAllowNew is the state
-    // of the menu entry "Nieuw". 0, or why not.
-    enum OpenResult : qint32 { Opened = 0, UnknownType = 1, NotAllowed = 2, NoWindow = 3 };
-    qint32 fncOpenTypeSearch(SearchWindow *prmSearchForm, const QString &prmDossierType,
-                             const QString &prmSearchString, bool prmShow, bool prmAllowNew, qint32 prmDbMode,
-                             const DbConnection &prmDbConnection, const clsTranslate *prmTranslate) const;
+    // of the menu entry "Nieuw"; prmPrompts says what is refused or cannot
+    // be read. 0, or why not.
+    enum OpenResult : qint32 { Opened = 0, UnknownType = 1, NotAllowed = 2, NoWindow = 3, TypeNotRead = 4 };
+    qint32 fncOpenTypeSearch(SearchWindow *prmSearchForm, const QString &prmDossierType, const QString &prmSearchString,
+                             bool prmShow, bool prmAllowNew, qint32 prmDbMode, const DbConnection &prmDbConnection,
+                             const clsTranslate *prmTranslate, PromptService &prmPrompts) const;
 
 private:
     QString m_user;

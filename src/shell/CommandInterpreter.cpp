@@ -1,6 +1,7 @@
 #include "CommandInterpreter.h"
 
 #include "ArchivonDocs.h"
+#include "DossierRecords.h"
 #include "FileHandling.h"
 #include "ModUserAuth.h"
 #include "OutsideFile.h"
@@ -9,8 +10,6 @@
 #include "clsDocument.h"
 #include "clsDossierType.h"
 #include "clsTranslate.h"
-#include "modData.h"
-#include "modDossierFunctions.h"
 #include "modKarvelFunctions.h"
 
 #include <QLoggingCategory>
@@ -201,8 +200,10 @@ CommandInterpreter::Outcome CommandInterpreter::carryOut(const Reading &reading)
         if (outcome && outcome->lockConflict)
             outcome = dossierCommand(reading);
         if (outcome && outcome->lockConflict)
-            outcome->description = tr(QStringLiteral("Dit dossier is intussen door een andere gebruiker gewijzigd. "
-                                                     "Uw wijzigingen zijn niet opgeslagen."));
+            outcome->description =
+                translatedText(m_state.glbTranslate.get(),
+                               QStringLiteral("Dit dossier is intussen door een andere gebruiker gewijzigd. "
+                                              "Uw wijzigingen zijn niet opgeslagen."));
         return outcome;
     }
     default:
@@ -253,95 +254,60 @@ CommandInterpreter::Outcome CommandInterpreter::dossierCommand(const Reading &re
     if (!unit.isActive())
         return failureOf(unit.error());
 
+    const DossierRecords records(connection, m_state.glbTranslate.get());
     qint32 refId = 0;
-    bool found = false;
+    DbError error;
     if (byInternalId || !reading.key.isEmpty()) {
-        RecordsetPtr rs;
-        const QString select = QStringLiteral("Select RefId from tblDossierReference where DossierType = ? and ");
-        if (byInternalId)
-            rs = modData::fncOpenRecordset(select + QStringLiteral("RefId = ?"), ado::adCmdText, connection,
-                                           {type.DossierId(), internalId});
-        else if (keyIsNumber)
-            rs = modData::fncOpenRecordset(select + QStringLiteral("DossierId = ?"), ado::adCmdText, connection,
-                                           {type.DossierId(), numericKey});
-        else
-            rs = modData::fncOpenRecordset(select + QStringLiteral("DossierIdText = ?"), ado::adCmdText, connection,
-                                           {type.DossierId(), reading.key});
-        if (!rs->isOpen())
-            return failureOf(rs->lastError());
-        found = !rs->Eof();
-        if (found)
-            refId = rs->Fields(0).Value().toInt();
+        const qint32 looked = byInternalId ? records.findById(type.DossierId(), internalId, refId, &error)
+                                           : records.findByKey(type.DossierId(), reading.key, refId, nullptr, &error);
+        if (looked != 0)
+            return failureOf(error, looked);
     }
+    bool found = refId != 0;
 
     const bool creates = reading.state == CommandFile::OpenOrCreateDossier || reading.state == CommandFile::CreateDossier;
     if (!found && creates) {
         if (Outcome refused = mayCreate(type))
             return refused;
-        RecordsetPtr made;
-        DbError error;
-        const qint32 result = modDossierFunctions::fncCreateDossierRecord(
-            connection, type.DossierType(), reading.key, reading.values, false, &type, made, reading.displaySettings,
-            &error);
-        if (result == modDossierFunctions::kDossierExists) {
+        // The tabs of the file's tab lines, each in its line's place, or
+        // else those the type gives a new dossier.
+        QList<clsDossierTab> tabs;
+        for (qsizetype i = 0; i < reading.tabs.size(); ++i) {
+            clsDossierTab tab;
+            tab.setOrder(qint32(i + 1));
+            tab.setTabDescription(reading.tabs.at(i).TabDescription);
+            tab.setTabType(reading.tabs.at(i).TabType);
+            tabs.append(tab);
+        }
+        if (tabs.isEmpty())
+            tabs = records.firstTabs(type);
+        const qint32 result = records.create(type, {reading.key, reading.values, reading.displaySettings, true}, &tabs,
+                                             DossierRecords::TabOrder::OwnOrder, refId, nullptr, &error);
+        if (result == DossierRecords::kDossierExists)
             // Another program made it a moment ago: it is changed instead.
             found = true;
-            refId = made->Fields(QStringLiteral("RefId")).Value().toInt();
-        } else if (result != 0) {
+        else if (result != 0)
             return failureOf(error, result);
-        } else {
-            refId = made->Fields(QStringLiteral("RefId")).Value().toInt();
-            QList<clsDossierTab> tabs;
-            if (reading.tabs.isEmpty()) {
-                tabs = type.DossierTabs();
-                if (tabs.isEmpty()) {
-                    clsDossierTab tab;
-                    tab.setOrder(1);
-                    tab.setTabDescription(tr(QStringLiteral("Dossier")));
-                    tab.setTabId(0);
-                    tab.setTabType(type.DossierType());
-                    tab.setChanged(false);
-                    tabs.append(tab);
-                }
-            } else {
-                for (qsizetype i = 0; i < reading.tabs.size(); ++i) {
-                    clsDossierTab tab;
-                    tab.setOrder(qint32(i + 1));
-                    tab.setTabDescription(reading.tabs.at(i).TabDescription);
-                    tab.setTabId(0);
-                    tab.setTabType(reading.tabs.at(i).TabType);
-                    tab.setChanged(false);
-                    tabs.append(tab);
-                }
-            }
-            if (modDossierFunctions::fncCreateDossierTabs(connection, tabs, refId, type.DossierType(), &error) != 0)
-                return failureOf(error);
-        }
     }
     if (found && (!columns.isEmpty() || !reading.tabs.isEmpty())) {
         if (Outcome refused = mayUpdate(type, !columns.isEmpty(), !reading.tabs.isEmpty()))
             return refused;
     }
 
-    if (found && !columns.isEmpty()) {
-        QStringList assignments;
-        QVariantList values;
-        for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
-            assignments << QStringLiteral("Value%1 = ?").arg(it.key());
-            values << (it.value().isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(it.value()));
-        }
-        values << type.DossierId() << refId;
-        const DbError error =
-            dbExecute(connection,
-                      QStringLiteral("Update tblDossierReference set %1 where DossierType = ? and RefId = ?")
-                          .arg(assignments.join(QLatin1Char(','))),
-                      values);
-        if (error.isError())
-            return failureOf(error);
+    if (found) {
+        if (const qint32 failed = records.setValues(type.DossierId(), refId, columns, &error))
+            return failureOf(error, failed);
     }
     if (found && !reading.tabs.isEmpty()) {
-        if (Outcome failed = addMissingTabs(refId, type.DossierType(), reading.tabs))
-            return failed;
+        QList<clsDossierTab> given;
+        for (const CommandFile::Tab &line : reading.tabs) {
+            clsDossierTab tab;
+            tab.setTabDescription(line.TabDescription);
+            tab.setTabType(line.TabType);
+            given.append(tab);
+        }
+        if (const qint32 failed = records.addMissingTabs(refId, type.DossierType(), given, &error))
+            return failureOf(error, failed);
     }
     if (!unit.commit())
         return Failure{QStringLiteral("The dossier could not be written."), ado::adErrEngine};
@@ -373,47 +339,6 @@ CommandInterpreter::Outcome CommandInterpreter::dossierCommand(const Reading &re
     default:
         break;
     }
-    return {};
-}
-
-CommandInterpreter::Outcome CommandInterpreter::addMissingTabs(qint32 refId, const QString &tabType,
-                                                               const QList<CommandFile::Tab> &tabs) const
-{
-    const DbConnection &connection = m_state.glbConnection;
-    // The tabs present are read under the dossier's tab lock, which the
-    // unit holds until it ends: a second command adding the same tab waits
-    // here and then finds it.
-    qint32 count = 0;
-    DbError locked;
-    if (!modDossierFunctions::fncLockDossierTabs(connection, refId, count, &locked))
-        return failureOf(locked);
-    RecordsetPtr rs = modData::fncOpenRecordset(
-        QStringLiteral("Select TabType, TabDescription from tblDossierRefTabs where DossierReferenceId = ?"),
-        ado::adCmdText, connection, {refId});
-    if (!rs->isOpen())
-        return failureOf(rs->lastError());
-    // Tabs are compared as they are stored: with their date codes filled.
-    QSet<QPair<QString, QString>> present;
-    for (; !rs->Eof(); rs->MoveNext())
-        present.insert({rs->Fields(0).Value().toString(), rs->Fields(1).Value().toString()});
-    QList<clsDossierTab> missing;
-    for (const CommandFile::Tab &given : tabs) {
-        QString stored = given.TabDescription;
-        modKarvelFunctions::fncExpandDescription(stored, -1);
-        if (present.contains({given.TabType, stored}))
-            continue;
-        present.insert({given.TabType, stored});
-        clsDossierTab tab;
-        tab.setOrder(count + qint32(missing.size()) + 1);
-        tab.setTabDescription(given.TabDescription);
-        tab.setTabType(given.TabType);
-        missing.append(tab);
-    }
-    if (missing.isEmpty())
-        return {};
-    DbError error;
-    if (modDossierFunctions::fncCreateDossierTabs(connection, missing, refId, tabType, &error) != 0)
-        return failureOf(error);
     return {};
 }
 
@@ -538,9 +463,4 @@ CommandInterpreter::Outcome CommandInterpreter::mayUpdate(const clsDossierType &
         return {};
     return Failure{QStringLiteral("You may not change dossiers of the type %1.").arg(type.DossierType()),
                    kErrPermissionDenied};
-}
-
-QString CommandInterpreter::tr(const QString &text) const
-{
-    return m_state.glbTranslate ? m_state.glbTranslate->GetText(text) : text;
 }

@@ -80,8 +80,6 @@ private:
     Outcome mayCreate(const clsDossierType &type) const;
     Outcome mayOpen(const clsDossierType &type) const;
     Outcome mayUpdate(const clsDossierType &type, bool columns, bool tabs) const;
-    Outcome addMissingTabs(qint32 refId, const QString &tabType, const QList<CommandFile::Tab> &tabs) const;
-    QString tr(const QString &text) const;
 
     MainState &m_state;
     CommandTarget &m_target;

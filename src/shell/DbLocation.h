@@ -58,7 +58,7 @@ public:
     // prmPath (which may be empty), -1 for a SQL Server source, -2 for a
     // MySQL source (the path then empty). An unreadable INI value is
     // reported; the result is then 0 with the path unchanged.
-    qint32 fncGetDbPath(const QString &prmName, QString &prmPath);
+    [[nodiscard]] qint32 fncGetDbPath(const QString &prmName, QString &prmPath);
 
     // Opens the file database at prmPath into prmConnection behind the
     // busy box; true when it opened. A file that is missing is never made:

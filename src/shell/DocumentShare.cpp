@@ -2,7 +2,12 @@
 
 #include "BusyIndicator.h"
 #include "PromptService.h"
+#include "clsTranslate.h"
 #include "modNetWork.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcShare, "archivon.share")
 
 DocumentShare::DocumentShare(MainState &state, NetworkDrive &network)
     : m_state(state)
@@ -15,23 +20,20 @@ bool DocumentShare::isSharePath(const QString &path)
     return path.startsWith(QLatin1String("\\\\")) || path.startsWith(QLatin1String("//"));
 }
 
-QString DocumentShare::tr(const QString &text) const
-{
-    return m_state.glbTranslate ? m_state.glbTranslate->GetText(text) : text;
-}
-
 qint32 DocumentShare::fncConnectNetworkShare(const QString &prmPath, const QString &prmUser,
                                              const QString &prmPassword, bool *prmEnd)
 {
     if (prmEnd)
         *prmEnd = false;
-    fncDisconnectNetworkShare();
+    // An earlier share that will not let go is replaced all the same.
+    (void)fncDisconnectNetworkShare();
     if (!isSharePath(prmPath))
         return 0;
 
     std::unique_ptr<BusyIndicator> busy = BusyIndicator::create();
-    busy->setCaption(tr(QStringLiteral("Configureren netwerk")));
-    busy->setText(tr(QStringLiteral("Bezig met het leggen van de verbinding met de server")));
+    busy->setCaption(translatedText(m_state.glbTranslate.get(), QStringLiteral("Configureren netwerk")));
+    busy->setText(translatedText(m_state.glbTranslate.get(),
+                                 QStringLiteral("Bezig met het leggen van de verbinding met de server")));
     busy->showBusy();
 
     PromptService &prompts = PromptService::instance();
@@ -85,11 +87,14 @@ qint32 DocumentShare::fncDisconnectNetworkShare()
     if (m_state.glbNetworkPath.isEmpty())
         return 0;
     std::unique_ptr<BusyIndicator> busy = BusyIndicator::create();
-    busy->setCaption(tr(QStringLiteral("Configureren netwerk")));
-    busy->setText(tr(QStringLiteral("Bezig met het afsluiten van de verbinding met de server")));
+    busy->setCaption(translatedText(m_state.glbTranslate.get(), QStringLiteral("Configureren netwerk")));
+    busy->setText(translatedText(m_state.glbTranslate.get(),
+                                 QStringLiteral("Bezig met het afsluiten van de verbinding met de server")));
     busy->showBusy();
     busy->refresh();
     const qint32 result = modNetWork::fncDisconnectNetwork(m_state.glbNetworkPath, m_network);
+    if (result != 0)
+        qCWarning(lcShare).noquote() << "The share" << m_state.glbNetworkPath << "could not be disconnected:" << result;
     m_state.glbNetworkPath.clear();
     busy->closeBusy();
     return result;

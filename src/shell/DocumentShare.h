@@ -20,15 +20,13 @@ public:
     qint32 fncConnectNetworkShare(const QString &prmPath, const QString &prmUser, const QString &prmPassword,
                                   bool *prmEnd = nullptr);
     // Cancels the connection in glbNetworkPath: 0 when there was none,
-    // else the share layer's result.
-    qint32 fncDisconnectNetworkShare();
+    // else the share layer's result (logged when not 0).
+    [[nodiscard]] qint32 fncDisconnectNetworkShare();
 
     // Whether a document path names a share.
     static bool isSharePath(const QString &path);
 
 private:
-    QString tr(const QString &text) const;
-
     MainState &m_state;
     NetworkDrive &m_network;
 };

@@ -59,9 +59,10 @@ private:
 
 } // namespace
 
-DossierHub::DossierHub(MainState &prmState, const Cabinets &prmCabinets, Seams prmSeams)
+DossierHub::DossierHub(MainState &prmState, const Cabinets &prmCabinets, PromptService &prmPrompts, Seams prmSeams)
     : m_state(prmState)
     , m_cabinets(prmCabinets)
+    , m_prompts(&prmPrompts)
     , m_seams(std::move(prmSeams))
 {
 }
@@ -71,12 +72,6 @@ DossierHub::~DossierHub()
     // A control let go of here must not report to a hub that is going.
     for (auto &[index, control] : m_controls)
         control->setEvents(nullptr, index);
-}
-
-QString DossierHub::tr(const QString &prmText, const QStringList &prmParameters) const
-{
-    return m_state.glbTranslate ? m_state.glbTranslate->GetText(prmText, prmParameters)
-                                : clsTranslate::fillParameters(prmText, prmParameters);
 }
 
 qint32 DossierHub::fncKeyToId(const QString &prmKey)
@@ -154,16 +149,19 @@ bool DossierHub::fncMayOpenDossier(qint32 prmId, const QString &prmType) const
         if (own == OwnType::Other) {
             qCInfo(lcHub).noquote() << "Refused to open dossier" << prmId << "as one of type" << prmType
                                     << "which it is not";
-            PromptService::instance().msgBox(
-                tr(QStringLiteral("Dossier $%$ is geen dossier van het type $%$."), {QString::number(prmId), description}),
-                int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
+            m_prompts->msgBox(translatedText(m_state.glbTranslate.get(),
+                                             QStringLiteral("Dossier $%$ is geen dossier van het type $%$."),
+                                             {QString::number(prmId), description}),
+                              int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
             return false;
         }
         // While rights are in use, a dossier whose type cannot be read is
         // not opened.
         if (own == OwnType::Unknown && rightsInUse) {
-            PromptService::instance().msgBox(
-                tr(QStringLiteral("U heeft geen rechten om dossiers van het type $%$ te openen."), {description}),
+            m_prompts->msgBox(
+                translatedText(m_state.glbTranslate.get(),
+                               QStringLiteral("U heeft geen rechten om dossiers van het type $%$ te openen."),
+                               {description}),
                 int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
             return false;
         }
@@ -180,9 +178,13 @@ bool DossierHub::fncMayOpenDossier(qint32 prmId, const QString &prmType) const
         return true;
     // A type without a cabinet has no lists to grant anything.
     qCInfo(lcHub).noquote() << "Refused to" << (creating ? "create" : "open") << "a dossier of type" << prmType;
-    PromptService::instance().msgBox(
-        creating ? tr(QStringLiteral("U heeft geen rechten om dossiers van het type $%$ aan te maken."), {description})
-                 : tr(QStringLiteral("U heeft geen rechten om dossiers van het type $%$ te openen."), {description}),
+    m_prompts->msgBox(
+        creating ? translatedText(m_state.glbTranslate.get(),
+                                  QStringLiteral("U heeft geen rechten om dossiers van het type $%$ aan te maken."),
+                                  {description})
+                 : translatedText(m_state.glbTranslate.get(),
+                                  QStringLiteral("U heeft geen rechten om dossiers van het type $%$ te openen."),
+                                  {description}),
         int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
     return false;
 }
@@ -202,9 +204,9 @@ qint32 DossierHub::fncOpenDossier(qint32 prmId, const QString &prmType, const QS
     bool openAgain = true;
     qint32 remembered = 0;
     if (policy != AlwaysAgain) {
-        PromptService &prompts = PromptService::instance();
+        PromptService &prompts = *m_prompts;
         const int style = int(prompt::YesNo) | int(prompt::Question);
-        const QString title = tr(QStringLiteral("Bevestigen openen dossier"));
+        const QString title = translatedText(m_state.glbTranslate.get(), QStringLiteral("Bevestigen openen dossier"));
         // The questions may let events through; walk a copy.
         for (const qint32 index : glbOpenDossiers()) {
             const DossierControl *control = ctrlDossierForm(index);
@@ -212,22 +214,31 @@ qint32 DossierHub::fncOpenDossier(qint32 prmId, const QString &prmType, const QS
                 continue;
             remembered = index;
             if (policy == Ask) {
-                if (prompts.msgBox(tr(QStringLiteral("Dit dossier is al geopend. Wilt u dit dossier toch nogmaals openen?")),
-                                   style, title)
+                if (prompts.msgBox(
+                        translatedText(
+                            m_state.glbTranslate.get(),
+                            QStringLiteral("Dit dossier is al geopend. Wilt u dit dossier toch nogmaals openen?")),
+                        style, title)
                     == prompt::Yes) {
                     openAgain = true;
-                    if (prompts.msgBox(tr(QStringLiteral("Wilt u altijd alle dossiers toch nogmaals openen?")), style,
-                                       title)
+                    if (prompts.msgBox(
+                            translatedText(m_state.glbTranslate.get(),
+                                           QStringLiteral("Wilt u altijd alle dossiers toch nogmaals openen?")),
+                            style, title)
                         == prompt::Yes)
                         policy = AlwaysAgain;
                 } else {
                     openAgain = false;
-                    if (prompts.msgBox(tr(QStringLiteral("Wilt u nooit een dossiers nogmaals openen?")), style, title)
+                    if (prompts.msgBox(translatedText(m_state.glbTranslate.get(),
+                                                      QStringLiteral("Wilt u nooit een dossiers nogmaals openen?")),
+                                       style, title)
                         == prompt::Yes)
                         policy = NeverAgain;
                 }
-                General::fncSaveSetting(kApplication, kSettings, QStringLiteral("OpenDoubles"),
-                                        QString::number(policy), m_state.glbConnection);
+                // An answer that cannot be kept (fncSaveSetting logs it)
+                // is asked for again next time.
+                (void)General::fncSaveSetting(kApplication, kSettings, QStringLiteral("OpenDoubles"),
+                                              QString::number(policy), m_state.glbConnection);
             } else if (policy == NeverAgain) {
                 openAgain = false;
             }
@@ -372,15 +383,17 @@ void DossierHub::EvfncGotFocus(qint32 prmIndex, qint32 Id, qint32 DossierId, con
     Q_UNUSED(DossierType)
     if (!m_state.glbDocumentsWaiting)
         return;
-    PromptService &prompts = PromptService::instance();
+    PromptService &prompts = *m_prompts;
     const int style = int(prompt::YesNo) | int(prompt::Question);
-    const QString title = tr(QStringLiteral("Bevestigen opslaan documenten"));
+    const QString title = translatedText(m_state.glbTranslate.get(), QStringLiteral("Bevestigen opslaan documenten"));
     // The files came from a command file anyone could have written: the
     // user sees each one, by its full path, before it is stored.
-    const int answer = prompts.msgBox(
-        tr(QStringLiteral("Wilt u de op te bergen documenten in dossier $%$ opslaan?"), {DossierDescription})
-            + QStringLiteral("\n\n") + m_state.glbWaitingFiles.join(QLatin1Char('\n')),
-        style, title);
+    const int answer =
+        prompts.msgBox(translatedText(m_state.glbTranslate.get(),
+                                      QStringLiteral("Wilt u de op te bergen documenten in dossier $%$ opslaan?"),
+                                      {DossierDescription})
+                           + QStringLiteral("\n\n") + m_state.glbWaitingFiles.join(QLatin1Char('\n')),
+                       style, title);
     if (answer == prompt::Yes) {
         DossierControl *control = ctrlDossierForm(prmIndex);
         m_state.glbWaitingRename = true;
@@ -402,8 +415,10 @@ void DossierHub::EvfncGotFocus(qint32 prmIndex, qint32 Id, qint32 DossierId, con
         qCWarning(lcHub) << "The question about the waiting documents got no answer; they keep waiting.";
         return;
     }
-    if (prompts.msgBox(tr(QStringLiteral("Wilt u de op te bergen documenten in een ander dossier opslaan?")), style,
-                       title)
+    if (prompts.msgBox(
+            translatedText(m_state.glbTranslate.get(),
+                           QStringLiteral("Wilt u de op te bergen documenten in een ander dossier opslaan?")),
+            style, title)
         == prompt::No)
         WaitingDocuments::fncDiscard(m_state);
 }
@@ -575,12 +590,19 @@ void DossierHub::fncSaveCopyList()
         if (General::fncSaveSetting(kApplication, kCopyList, QStringLiteral("DTC%1").arg(written + 1), entry,
                                     m_state.glbConnection)
             != 0)
-            return;
+            break;
         ++written;
     }
-    if (written > 0)
-        General::fncSaveSetting(kApplication, kCopyList, QStringLiteral("Counter"), QString::number(written),
-                                m_state.glbConnection);
+    // Only the entries the counter covers are read back: it is written
+    // last, so that a list cut short is read as far as it was kept.
+    if (written > 0
+        && General::fncSaveSetting(kApplication, kCopyList, QStringLiteral("Counter"), QString::number(written),
+                                   m_state.glbConnection)
+            != 0)
+        written = 0;
+    if (written < m_glbDossiersToCopy.size())
+        qCWarning(lcHub).noquote() << "Of the" << m_glbDossiersToCopy.size() << "dossiers to copy" << written
+                                   << "were kept for the next start.";
 }
 
 void DossierHub::fncCopyDossiersToLocal()

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 
+class PromptService;
 class Cabinets;
 class clsTranslate;
 class clsUserAuth;
@@ -90,11 +91,13 @@ public:
 
     static constexpr qint32 kMruEntries = 10;
 
-    // The state and the cabinets are the main window's and outlive the hub.
-    DossierHub(MainState &prmState, const Cabinets &prmCabinets, Seams prmSeams = Seams());
+    // The state and the cabinets are the main window's and outlive the hub;
+    // its questions and messages go to prmPrompts, the main window's.
+    DossierHub(MainState &prmState, const Cabinets &prmCabinets, PromptService &prmPrompts, Seams prmSeams = Seams());
     ~DossierHub() override;
 
     void setSeams(Seams prmSeams) { m_seams = std::move(prmSeams); }
+    void setPromptService(PromptService &prmPrompts) { m_prompts = &prmPrompts; }
 
     // Opens a dossier window (prmId 0: a new dossier of the type) on the
     // tab asked for, or brings an open one forward as the user's policy
@@ -165,12 +168,12 @@ private:
     void fncMarkForCopy(const clsDossierToCopy &prmDossier);
     // Lets go of a control; its window is gone or never came.
     void unloadControl(qint32 prmIndex);
-    QString tr(const QString &prmText, const QStringList &prmParameters = {}) const;
     QString mruValue(const QString &prmKey) const;
     bool saveMruValue(const QString &prmKey, const QString &prmValue) const;
 
     MainState &m_state;
     const Cabinets &m_cabinets;
+    PromptService *m_prompts;
     Seams m_seams;
     std::map<qint32, std::unique_ptr<DossierControl>> m_controls;
     QList<clsDossierToCopy> m_glbDossiersToCopy;

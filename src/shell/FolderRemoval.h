@@ -11,12 +11,12 @@ namespace FolderRemoval {
 // Deletes the files of a folder (everything in it that is not a folder).
 // The result of the last deletion: 1 when it succeeded, 0 when it failed;
 // 0 when there was nothing to delete.
-qint32 fncDeleteFilesInFolder(const QString &prmPath);
+[[nodiscard]] qint32 fncDeleteFilesInFolder(const QString &prmPath);
 
 // Deletes a folder with everything in it: 1 when the folder itself was
 // removed at the end, 0 when not (a link in the folder's own place is not
 // followed and not removed).
-qint32 fncDeleteFolderTree(const QString &prmPath);
+[[nodiscard]] qint32 fncDeleteFolderTree(const QString &prmPath);
 
 // Why the local document folder may not be deleted at start-up, or an
 // empty text when it may: the root, the home folder, a link, and a folder

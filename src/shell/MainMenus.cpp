@@ -26,20 +26,20 @@ MenuRights MenuRights::fncRead(const clsUserAuth *prmUserAuth)
 PanelNotices::Notice PanelNotices::fncTick(bool prmDocumentsWaiting, bool prmDossiersToCopy,
                                            const clsTranslate *prmTranslate)
 {
-    const auto tr = [prmTranslate](const QString &text) { return prmTranslate ? prmTranslate->GetText(text) : text; };
     glbPanelToggle = (glbPanelToggle + 1) % 2;
     Notice notice;
     if (glbPanelToggle == 1 && prmDocumentsWaiting) {
         notice.picture = Picture::Page;
-        notice.text = tr(QStringLiteral("Er zijn nog documenten om op te bergen"));
+        notice.text = translatedText(prmTranslate, QStringLiteral("Er zijn nog documenten om op te bergen"));
         notice.newTooltip = true;
-        notice.tooltip = tr(QStringLiteral("Open een dossier om de documenten op te bergen"));
+        notice.tooltip = translatedText(prmTranslate, QStringLiteral("Open een dossier om de documenten op te bergen"));
     }
     if (glbPanelToggle == 0 && prmDossiersToCopy) {
         notice.picture = Picture::Computer;
-        notice.text = tr(QStringLiteral("Er staan dossiers gereed om te kopieren naar de lokale omgeving"));
+        notice.text = translatedText(prmTranslate,
+                                     QStringLiteral("Er staan dossiers gereed om te kopieren naar de lokale omgeving"));
         notice.newTooltip = true;
-        notice.tooltip = tr(QStringLiteral("Klik om de dossiers te kopieren"));
+        notice.tooltip = translatedText(prmTranslate, QStringLiteral("Klik om de dossiers te kopieren"));
     }
     return notice;
 }

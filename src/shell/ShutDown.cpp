@@ -6,6 +6,7 @@
 #include "PromptService.h"
 #include "UserIdentity.h"
 #include "WaitingDocuments.h"
+#include "clsTranslate.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -26,24 +27,22 @@ ShutDown::ShutDown(MainState &state, MainWindowHost &host, DocumentShare &share,
 {
 }
 
-QString ShutDown::tr(const QString &text) const
-{
-    return m_state.glbTranslate ? m_state.glbTranslate->GetText(text) : text;
-}
-
 bool ShutDown::Form_Unload()
 {
     PromptService &prompts = PromptService::instance();
     if (m_host.openDossierCount() > 0) {
-        prompts.msgBox(tr(QStringLiteral("Er zijn nog dossiers geopend. Sluit eerst alle dossiers!")), prompt::OkOnly,
-                       PromptService::applicationTitle());
+        prompts.msgBox(translatedText(m_state.glbTranslate.get(),
+                                      QStringLiteral("Er zijn nog dossiers geopend. Sluit eerst alle dossiers!")),
+                       prompt::OkOnly, PromptService::applicationTitle());
         return false;
     }
     if (m_state.glbDocumentsWaiting) {
-        const int answer = prompts.msgBox(tr(QStringLiteral("Er zijn nog documenten die moeten worden opgeslagen!"))
-                                              + kCrLf + tr(QStringLiteral("Wilt u deze nog opslaan?")),
-                                          int(prompt::YesNo) | int(prompt::Question),
-                                          tr(QStringLiteral("Bevestigen documenten opslaan")));
+        const int answer = prompts.msgBox(
+            translatedText(m_state.glbTranslate.get(),
+                           QStringLiteral("Er zijn nog documenten die moeten worden opgeslagen!"))
+                + kCrLf + translatedText(m_state.glbTranslate.get(), QStringLiteral("Wilt u deze nog opslaan?")),
+            int(prompt::YesNo) | int(prompt::Question),
+            translatedText(m_state.glbTranslate.get(), QStringLiteral("Bevestigen documenten opslaan")));
         if (answer != prompt::No)
             return false;
         WaitingDocuments::fncDiscard(m_state);
@@ -51,19 +50,24 @@ bool ShutDown::Form_Unload()
     bool copy = false;
     if (m_host.hasDossiersToCopy()) {
         const int answer = prompts.msgBox(
-            tr(QStringLiteral("Er zijn nog dossiers die gekopieerd moeten worden naar de lokale omgeving!")) + kCrLf
-                + tr(QStringLiteral("Wilt u dit nu uitvoeren?")),
-            int(prompt::YesNoCancel) | int(prompt::Question), tr(QStringLiteral("Bevestigen kopieren dossiers")));
+            translatedText(m_state.glbTranslate.get(),
+                           QStringLiteral("Er zijn nog dossiers die gekopieerd moeten worden naar de lokale omgeving!"))
+                + kCrLf + translatedText(m_state.glbTranslate.get(), QStringLiteral("Wilt u dit nu uitvoeren?")),
+            int(prompt::YesNoCancel) | int(prompt::Question),
+            translatedText(m_state.glbTranslate.get(), QStringLiteral("Bevestigen kopieren dossiers")));
         if (answer == prompt::Cancel)
             return false;
         if (answer == prompt::Yes) {
             copy = true;
         } else {
             const int keep = prompts.msgBox(
-                tr(QStringLiteral("Wilt u de lijst met geselecteerde dossiers opslaan om deze de volgende keer te "
-                                  "kunnen kopieren?")),
+                translatedText(
+                    m_state.glbTranslate.get(),
+                    QStringLiteral("Wilt u de lijst met geselecteerde dossiers opslaan om deze de volgende keer te "
+                                   "kunnen kopieren?")),
                 int(prompt::YesNoCancel) | int(prompt::Question),
-                tr(QStringLiteral("Bevestigen opslaan lijst te kopieren dossiers")));
+                translatedText(m_state.glbTranslate.get(),
+                               QStringLiteral("Bevestigen opslaan lijst te kopieren dossiers")));
             if (keep == prompt::Cancel)
                 return false;
             if (keep == prompt::Yes)
@@ -79,8 +83,10 @@ bool ShutDown::Form_Unload()
 
 void ShutDown::releaseAll()
 {
+    // The program ends either way; a share that stays connected is the
+    // system's to drop, and the disconnect logs why it failed.
     if (m_state.glbUseConnection)
-        m_share.fncDisconnectNetworkShare();
+        (void)m_share.fncDisconnectNetworkShare();
     if (m_state.glbConnection.isOpen())
         m_state.glbConnection.close();
     m_state.glbConnection = DbConnection();

@@ -25,7 +25,6 @@ public:
     void endCleanly();
 
 private:
-    QString tr(const QString &text) const;
     void releaseAll();
 
     MainState &m_state;

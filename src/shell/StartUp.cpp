@@ -15,6 +15,7 @@
 #include "UserIdentity.h"
 #include "clsForwardDossier.h"
 #include "clsSettings.h"
+#include "clsTranslate.h"
 #include "clsUpdateDb.h"
 #include "modCreateGuid.h"
 #include "modData.h"
@@ -134,11 +135,6 @@ qint32 MainStartUp::languageOf(const QString &country)
     return 0;
 }
 
-QString MainStartUp::tr(const QString &text) const
-{
-    return m_state.glbTranslate ? m_state.glbTranslate->GetText(text) : text;
-}
-
 QString MainStartUp::userSetting(const QString &key, const QString &defaultValue, bool withDatabase) const
 {
     return General::fncGetSetting(kApplication, QStringLiteral("Settings"), key, defaultValue,
@@ -178,7 +174,10 @@ StepResult MainStartUp::run(StartStep step)
         if (General::fncGetSetting(kApplication, QStringLiteral("SETTINGS"), QStringLiteral("UPW"), QStringLiteral("0"))
                 .toString()
             != QLatin1String("1"))
-            General::fncSaveSetting(kApplication, QStringLiteral("SETTINGS"), QStringLiteral("UPW"), QStringLiteral("1"));
+            // A mark that cannot be kept (the setting logs it) only lets
+            // this empty step run again.
+            (void)General::fncSaveSetting(kApplication, QStringLiteral("SETTINGS"), QStringLiteral("UPW"),
+                                          QStringLiteral("1"));
         return StepResult::go();
     case StartStep::SchemaUpgrade: {
         clsUpdateDb update;
@@ -240,9 +239,10 @@ StepResult MainStartUp::run(StartStep step)
         m_host.showUserName(m_userName);
         return StepResult::go();
     case StartStep::Caption: {
-        QString caption = tr(QStringLiteral("Archivon elektronische dossiers voor"));
+        QString caption =
+            translatedText(m_state.glbTranslate.get(), QStringLiteral("Archivon elektronische dossiers voor"));
         if (s.glbDbMode == 1)
-            caption += QLatin1Char(' ') + tr(QStringLiteral("(Lokaal)"));
+            caption += QLatin1Char(' ') + translatedText(m_state.glbTranslate.get(), QStringLiteral("(Lokaal)"));
         m_host.setMainCaption(caption);
         return StepResult::go();
     }
@@ -476,10 +476,13 @@ StepResult MainStartUp::localDossiers()
         return StepResult::go();
     }
     const int answer = PromptService::instance().msgBox(
-        tr(QStringLiteral("Er staan nog dossiers lokaal. Wilt u deze verwijderen?")) + kCrLf + local,
-        int(prompt::YesNo) | int(prompt::Question), tr(QStringLiteral("Bevestigen verwijderen lokale dossiers")));
-    if (answer == prompt::Yes)
-        FolderRemoval::fncDeleteFolderTree(local + QLatin1Char('/'));
+        translatedText(m_state.glbTranslate.get(),
+                       QStringLiteral("Er staan nog dossiers lokaal. Wilt u deze verwijderen?"))
+            + kCrLf + local,
+        int(prompt::YesNo) | int(prompt::Question),
+        translatedText(m_state.glbTranslate.get(), QStringLiteral("Bevestigen verwijderen lokale dossiers")));
+    if (answer == prompt::Yes && FolderRemoval::fncDeleteFolderTree(local + QLatin1Char('/')) != 1)
+        qCWarning(lcStartUp).noquote() << "The local dossiers in" << local << "could not all be deleted.";
     return StepResult::go();
 }
 
@@ -528,8 +531,10 @@ qint32 MainStartUp::fncEnsureDbIdentifier()
                                                << settings.lastError().text();
         }
     }
+    // A lock that cannot be released now goes with the connection; the
+    // refusal is in the log.
     if (mySql)
-        dbExecute(connection, QStringLiteral("SELECT RELEASE_LOCK(%1)").arg(lockName));
+        (void)dbExecute(connection, QStringLiteral("SELECT RELEASE_LOCK(%1)").arg(lockName));
     return 0;
 }
 
@@ -539,7 +544,10 @@ qint32 MainStartUp::fncSetLanguage(qint32 prmLanguage)
     const bool unchanged = translate && translate->Loaded() && prmLanguage == m_lastLanguage;
     if (translate && !m_state.glbConnection.isNull() && !unchanged) {
         translate->setLanguage(prmLanguage);
-        translate->Load();
+        // Texts that cannot be read come back in Dutch, their keys; the
+        // program stays usable and the log says why.
+        if (const qint32 failed = translate->Load())
+            qCWarning(lcStartUp).noquote() << "The texts of language" << prmLanguage << "could not be read:" << failed;
     }
     m_lastLanguage = prmLanguage;
     return 0;

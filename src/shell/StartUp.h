@@ -162,7 +162,6 @@ private:
     StepResult rights();
     StepResult localDossiers();
     StepResult placement();
-    QString tr(const QString &text) const;
     QString userSetting(const QString &key, const QString &defaultValue, bool withDatabase) const;
 
     MainState &m_state;

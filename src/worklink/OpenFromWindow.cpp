@@ -69,16 +69,12 @@ bool OpenFromWindow::fncCanWork(PromptService &prmPrompts, const clsTranslate *p
         const QString dutch = QStringLiteral(
             "De koppeling met vensters van andere programma's werkt niet in een Wayland-sessie zonder X11. "
             "De koppeling blijft uit.");
-        prmPrompts.msgBox(prmTranslate ? prmTranslate->GetText(dutch) : dutch,
+        prmPrompts.msgBox(translatedText(prmTranslate, dutch),
                           int(prompt::OkOnly) | int(prompt::Information), PromptService::applicationTitle());
     }
     return false;
 }
 
-QString OpenFromWindow::text(const QString &dutch, const QStringList &parameters) const
-{
-    return m_translate ? m_translate->GetText(dutch, parameters) : clsTranslate::fillParameters(dutch, parameters);
-}
 
 QString OpenFromWindow::setting(const QString &key, const QString &defaultValue) const
 {
@@ -350,6 +346,6 @@ void OpenFromWindow::mnuType_Click(int prmIndex)
     setCurrent(prmIndex);
     fncLoadScreens();
     if (m_trayMode)
-        m_trayTip = text(QStringLiteral("Open dossier '$%$'"), {m_caption});
+        m_trayTip = translatedText(m_translate, QStringLiteral("Open dossier '$%$'"), {m_caption});
     Q_EMIT shownChanged();
 }

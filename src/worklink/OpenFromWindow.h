@@ -147,7 +147,6 @@ Q_SIGNALS:
     void shownChanged();
 
 private:
-    QString text(const QString &dutch, const QStringList &parameters = {}) const;
     QString setting(const QString &key, const QString &defaultValue) const;
     void setCurrent(int index);
     void startWaiting();

@@ -71,7 +71,7 @@ int main(int argc, char **argv)
 
     qint32 result = -1;
     if (work == QLatin1String("move")) {
-        CoverSheet sheet;
+        CoverSheet sheet(PromptService::instance());
         sheet.setDbConnection(connection);
         sheet.setId(args.at(3).toInt());
         if (sheet.OpenObject() == CoverSheet::kOpened)

@@ -1,6 +1,7 @@
 #include "AtOnce.h"
 #include "ChildProgram.h"
 #include "CoverSheet.h"
+#include "DossierTypeFixture.h"
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
 #include "TestDatabase.h"
@@ -124,23 +125,22 @@ void tst_CoverSheet::initTestCase()
     // Nummer is the key and the first part of the description, Naam the
     // second; Plaats is in neither. Factuur is not made for new dossiers.
     clsDossierType klant;
-    klant.setDbConnection(connection());
-    QCOMPARE(klant.CreateType(QStringLiteral("Klant"), QStringLiteral("Klanten")), 0);
-    klant.CreateField(1, QStringLiteral("Naam"), 0, 1, 2);
-    klant.CreateField(2, QStringLiteral("Nummer"), 1, 1, 1);
-    klant.CreateField(3, QStringLiteral("Plaats"), 0, 0, 0);
-    klant.setUseMemo(true);
-    QCOMPARE(klant.UpdateCurrentType(), 0);
-    QCOMPARE(klant.CreateTab(QStringLiteral("Brief"), QStringLiteral("Brieven %YYYY")), 0);
-    QCOMPARE(klant.CreateTab(QStringLiteral("Factuur"), QStringLiteral("Facturen"), false), 0);
+    QVERIFY2(makeDossierType(connection(),
+                             {QStringLiteral("Klant"),
+                              QStringLiteral("Klanten"),
+                              {{"Naam", 0, 1, 2}, {"Nummer", 1, 1, 1}, {"Plaats", 0, 0, 0}},
+                              {{"Brief", "Brieven %YYYY"}, {"Factuur", "Facturen", false}},
+                              true},
+                             klant, &why),
+             qPrintable(why));
     m_klantId = klant.DossierId();
     QVERIFY(m_klantId > 65535);
 
     // A type without fields (its key is the RefId) and without tabs.
     clsDossierType bare;
-    bare.setDbConnection(connection());
-    QCOMPARE(bare.CreateType(QStringLiteral("Kaal"), QStringLiteral("Kaal")), 0);
-    exec(QStringLiteral("delete from tblDossierTabs where DossierTypeId = ?"), {bare.DossierId()});
+    QVERIFY2(
+        makeDossierType(connection(), TypeSpec::withoutTabs(QStringLiteral("Kaal")), bare, &why),
+        qPrintable(why));
 }
 
 void tst_CoverSheet::init()
@@ -155,12 +155,13 @@ void tst_CoverSheet::init()
 void tst_CoverSheet::cleanup()
 {
     for (const char *table : {"tblDossierReference", "tblDossierRefTabs"})
-        dbExecute(connection(), QStringLiteral("DROP TRIGGER IF EXISTS trgRefuse%1").arg(QLatin1String(table)));
+        QVERIFY(!dbExecute(connection(), QStringLiteral("DROP TRIGGER IF EXISTS trgRefuse%1").arg(QLatin1String(table)))
+                     .isError());
 }
 
 std::unique_ptr<CoverSheet> tst_CoverSheet::sheetOf(const QString &type, const DbConnection &connection)
 {
-    auto sheet = std::make_unique<CoverSheet>();
+    auto sheet = std::make_unique<CoverSheet>(*m_prompts);
     sheet->setDbConnection(connection);
     sheet->setDossierType(type);
     return sheet;
@@ -680,7 +681,7 @@ void tst_CoverSheet::twoProgramsOnOneDossiersTabs()
     runAtOnce(*m_db, 2, [&](const DbConnection &on, int program) {
         if (on.isNull())
             return;
-        CoverSheet sheet;
+        CoverSheet sheet(prompts);
         sheet.setDbConnection(on);
         sheet.setDossierType(QStringLiteral("Klant"));
         sheet.setId(refId);

@@ -4,6 +4,7 @@
 #include "FakeMailClient.h"
 #include "FakeProcessRunner.h"
 #include "FileHandling.h"
+#include "PrivateRuntimeFolder.h"
 #include "ScriptedPrompts.h"
 
 #include <QDir>
@@ -63,7 +64,7 @@ private:
     // What is left in the temporary folder besides the copies kept for the
     // mail and calendar programs.
     QStringList leftovers() const;
-    QTemporaryDir m_runtime;
+    PrivateRuntimeFolder m_runtime;
     QTemporaryDir m_store;
     QString m_temp;
 };
@@ -72,7 +73,6 @@ void tst_DossierActions::initTestCase()
 {
     QVERIFY(m_runtime.isValid());
     QVERIFY(m_store.isValid());
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
     QCOMPARE(FileHandling::fncGetTempPath(m_temp), 0);
 }
 
@@ -259,7 +259,8 @@ void tst_DossierActions::mailChosenDocuments()
     for (const QString &name : QDir(m_store.path()).entryList(QDir::Files))
         before.insert(name, contentsOf(store(name)));
 
-    const qint32 result = fncMailChosenDocuments(files, QStringLiteral("Dossier van: Jansen"), kFields, nullptr, nullptr, mail);
+    const qint32 result =
+        fncMailChosenDocuments(files, QStringLiteral("Dossier van: Jansen"), kFields, nullptr, prompts, nullptr, mail);
 
     QCOMPARE(result == 0, message.isEmpty());
     if (message.isEmpty()) {
@@ -302,7 +303,7 @@ void tst_DossierActions::mailArguments()
     const QStringList fields{QStringLiteral("Naam$@$--subject x")};
 
     QCOMPARE(fncMailChosenDocuments({odd, store(QStringLiteral("a.tif"))}, QStringLiteral("Dossier van: x"), fields,
-                                    nullptr, nullptr, mail),
+                                    nullptr, prompts, nullptr, mail),
              0);
     QCOMPARE(runner.started().size(), 1);
     const FakeProcessRunner::Started &started = runner.started().first();

@@ -116,7 +116,8 @@ void tst_clsCheckListType::savingNothingClearsTheKey()
 {
     clsCheckListType checkList;
     checkList.setDbConnection(connection());
-    checkList.GetType(QStringLiteral("Brieven"), QStringLiteral("K"));
+    // A checklist not stored yet answers "not found" and starts empty.
+    (void)checkList.GetType(QStringLiteral("Brieven"), QStringLiteral("K"));
     checkList.CreateField(1, QStringLiteral("A"), 1, QString());
     QCOMPARE(checkList.UpdateCurrentType(), 0);
     checkList.CheckListFields().clear();
@@ -134,10 +135,12 @@ void tst_clsCheckListType::theLaterOfTwoSavesIsTold()
     QVERIFY2(other.isOpen(), qPrintable(why));
     clsCheckListType first;
     first.setDbConnection(connection());
-    first.GetType(QStringLiteral("Brieven"), QStringLiteral("K"));
+    // A checklist not stored yet answers "not found" and starts empty.
+    (void)first.GetType(QStringLiteral("Brieven"), QStringLiteral("K"));
     clsCheckListType second;
     second.setDbConnection(other);
-    second.GetType(QStringLiteral("Brieven"), QStringLiteral("K"));
+    // A checklist not stored yet answers "not found" and starts empty.
+    (void)second.GetType(QStringLiteral("Brieven"), QStringLiteral("K"));
     first.CreateField(1, QStringLiteral("Eerste"), 1, QString());
     QCOMPARE(first.UpdateCurrentType(), 0);
     second.CreateField(1, QStringLiteral("Tweede"), 1, QString());
@@ -152,7 +155,8 @@ void tst_clsCheckListType::aFailurePartWayLeavesTheOldRows()
 {
     clsCheckListType checkList;
     checkList.setDbConnection(connection());
-    checkList.GetType(QStringLiteral("Brieven"), QStringLiteral("K"));
+    // A checklist not stored yet answers "not found" and starts empty.
+    (void)checkList.GetType(QStringLiteral("Brieven"), QStringLiteral("K"));
     checkList.CreateField(1, QStringLiteral("Oud"), 1, QString());
     QCOMPARE(checkList.UpdateCurrentType(), 0);
     QString why;
@@ -172,7 +176,8 @@ void tst_clsCheckListType::anIncompleteLoadIsNotSaved()
 {
     clsCheckListType checkList;
     checkList.setDbConnection(connection());
-    checkList.GetType(QStringLiteral("Brieven"), QStringLiteral("K"));
+    // A checklist not stored yet answers "not found" and starts empty.
+    (void)checkList.GetType(QStringLiteral("Brieven"), QStringLiteral("K"));
     checkList.CreateField(1, QStringLiteral("Oud"), 1, QString());
     QCOMPARE(checkList.UpdateCurrentType(), 0);
     QVERIFY(!dbExecute(connection(), QStringLiteral("alter table tblCheckListFields rename to tblCheckListGone")).isError());

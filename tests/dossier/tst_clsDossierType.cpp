@@ -81,7 +81,8 @@ void tst_clsDossierType::init()
 void tst_clsDossierType::cleanup()
 {
     for (const char *table : {"tblDossierTypes", "tblDossierFields", "tblDossierTabs"})
-        dbExecute(connection(), QStringLiteral("DROP TRIGGER IF EXISTS trgRefuse%1").arg(QLatin1String(table)));
+        QVERIFY(!dbExecute(connection(), QStringLiteral("DROP TRIGGER IF EXISTS trgRefuse%1").arg(QLatin1String(table)))
+                     .isError());
 }
 
 void tst_clsDossierType::exec(const QString &sql, const QVariantList &values)

@@ -1,7 +1,9 @@
 #include "ArchivonDocumentStore.h"
 #include "DocumentTree.h"
 #include "DocumentView.h"
+#include "DossierTypeFixture.h"
 #include "DossierWindowLogic.h"
+#include "PrivateRuntimeFolder.h"
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
 #include "TestDatabase.h"
@@ -60,6 +62,7 @@ private Q_SLOTS:
 private:
     std::unique_ptr<TestDatabase> m_db;
     QTemporaryDir m_folder;
+    PrivateRuntimeFolder m_runtime;
     QString m_root;
     qint32 m_refId = 0;
 };
@@ -71,24 +74,22 @@ void tst_modCopyToWindows::initTestCase()
     QVERIFY2(bringToCurrentSchema(db->connection(), &why), qPrintable(why));
     m_db = std::move(db);
     const DbConnection connection = m_db->connection();
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_folder.filePath(QStringLiteral("runtime"))));
-    QVERIFY(QDir().mkpath(m_folder.filePath(QStringLiteral("runtime"))));
+    QVERIFY(m_runtime.isValid());
     m_root = m_folder.filePath(QStringLiteral("store/"));
     QVERIFY(QDir().mkpath(m_root));
     clsSettings settings;
     settings.setDbConnection(connection);
     QVERIFY(settings.SaveSetting(QStringLiteral("Storage"), QStringLiteral("DocumentPath"), m_root));
 
-    clsDossierType type;
-    type.setDbConnection(connection);
-    QCOMPARE(type.CreateType(QStringLiteral("Klant"), QStringLiteral("Klanten")), 0);
-    type.CreateField(1, QStringLiteral("Klantnummer"), 1, 1, 1);
-    QCOMPARE(type.UpdateCurrentType(), 0);
     // After the tab every type starts with ("Dossier").
-    QCOMPARE(type.CreateTab(QStringLiteral("Corr"), QStringLiteral("Correspondentie")), 0);
-    QCOMPARE(type.CreateTab(QStringLiteral("Contr"), QStringLiteral("Contracten")), 0);
-    QCOMPARE(type.CreateTab(QStringLiteral("Fact"), QStringLiteral("Facturen")), 0);
-    QCOMPARE(type.GetType(QStringLiteral("Klant")), 0);
+    clsDossierType type;
+    QVERIFY2(makeDossierType(connection,
+                             {QStringLiteral("Klant"),
+                              QStringLiteral("Klanten"),
+                              {{"Klantnummer", 1, 1, 1}},
+                              {{"Corr", "Correspondentie"}, {"Contr", "Contracten"}, {"Fact", "Facturen"}}},
+                             type, &why),
+             qPrintable(why));
     RecordsetPtr row;
     QCOMPARE(modDossierFunctions::fncCreateDossierRecord(connection, QStringLiteral("Klant"), QStringLiteral("12345"),
                                                          QStringLiteral("12345"), true, &type, row, QString()),

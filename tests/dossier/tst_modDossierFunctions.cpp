@@ -1,4 +1,5 @@
 #include "AtOnce.h"
+#include "DossierTypeFixture.h"
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
 #include "TestDatabase.h"
@@ -69,31 +70,23 @@ void tst_modDossierFunctions::initTestCase()
 
     // Naam is the second part of the description, Nummer the first and the
     // key; Plaats is in neither.
-    m_type.setDbConnection(connection());
-    QCOMPARE(m_type.CreateType(QStringLiteral("Klant"), QStringLiteral("Klanten")), 0);
-    m_type.CreateField(1, QStringLiteral("Naam"), 0, 1, 2);
-    m_type.CreateField(2, QStringLiteral("Nummer"), 1, 1, 1);
-    m_type.CreateField(3, QStringLiteral("Plaats"), 0, 0, 0);
-    m_type.setUseMemo(true);
-    QCOMPARE(m_type.UpdateCurrentType(), 0);
-    QCOMPARE(m_type.CreateTab(QStringLiteral("Brief"), QStringLiteral("Brieven %YYYY")), 0);
-    QCOMPARE(m_type.CreateTab(QStringLiteral("Factuur"), QStringLiteral("Facturen"), false), 0);
-    QCOMPARE(m_type.CreateTab(QStringLiteral("Memo"), QStringLiteral("Notities")), 0);
     // Its first tab "Dossier" is left out of new dossiers too, so that the
     // tabs made show that each keeps its own order, not its place.
-    QVERIFY(!dbExecute(connection(), QStringLiteral("update tblDossierTabs set AutoCreate = 'no' "
-                                                    "where DossierTypeId = ? and TabType = 'Dossier'"),
-                       {m_type.DossierId()})
-                 .isError());
-    QCOMPARE(m_type.GetType(), 0);
+    QVERIFY2(makeDossierType(connection(),
+                             {QStringLiteral("Klant"),
+                              QStringLiteral("Klanten"),
+                              {{"Naam", 0, 1, 2}, {"Nummer", 1, 1, 1}, {"Plaats", 0, 0, 0}},
+                              {{"Brief", "Brieven %YYYY"}, {"Factuur", "Facturen", false}, {"Memo", "Notities"}},
+                              true,
+                              TypeSpec::OwnTab::NotForNewDossiers},
+                             m_type, &why),
+             qPrintable(why));
 
     // A type without tabs.
     clsDossierType bare;
-    bare.setDbConnection(connection());
-    QCOMPARE(bare.CreateType(QStringLiteral("Kaal"), QStringLiteral("Kaal")), 0);
-    QVERIFY(!dbExecute(connection(), QStringLiteral("delete from tblDossierTabs where DossierTypeId = ?"),
-                       {bare.DossierId()})
-                 .isError());
+    QVERIFY2(
+        makeDossierType(connection(), TypeSpec::withoutTabs(QStringLiteral("Kaal")), bare, &why),
+        qPrintable(why));
 }
 
 void tst_modDossierFunctions::init()
@@ -105,7 +98,7 @@ void tst_modDossierFunctions::init()
 
 void tst_modDossierFunctions::cleanup()
 {
-    dbExecute(connection(), QStringLiteral("DROP TRIGGER IF EXISTS trgRefusetblDossierRefTabs"));
+    QVERIFY(!dbExecute(connection(), QStringLiteral("DROP TRIGGER IF EXISTS trgRefusetblDossierRefTabs")).isError());
 }
 
 QStringList tst_modDossierFunctions::tabsOf(qint32 refId)

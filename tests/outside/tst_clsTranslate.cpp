@@ -14,6 +14,7 @@ private Q_SLOTS:
     void lookUp();
     void parameterHoldingTheMarker();
     void withoutDatabase();
+    void withOrWithoutTranslator();
 
 private:
     std::unique_ptr<TestDatabase> m_db;
@@ -80,7 +81,7 @@ void tst_clsTranslate::parameterHoldingTheMarker()
     clsTranslate translate;
     translate.setDbConnection(m_db->connection());
     translate.setLanguage(clsTranslate::English);
-    translate.Load();
+    QCOMPARE(translate.Load(), 0);
     QCOMPARE(translate.GetText(QStringLiteral("Pagina $%$ van $%$ pagina's"), QStringList{QStringLiteral("a$%$b"), QStringLiteral("9")}),
              QStringLiteral("Page a$%$b of 9 pages"));
 }
@@ -92,6 +93,22 @@ void tst_clsTranslate::withoutDatabase()
     QVERIFY(translate.Load() != 0);
     QVERIFY(!translate.Loaded());
     QCOMPARE(translate.GetText(QStringLiteral("Pagina $%$"), QStringLiteral("3")), QStringLiteral("Pagina 3"));
+}
+
+void tst_clsTranslate::withOrWithoutTranslator()
+{
+    // A window without a translator shows the Dutch text as a translator
+    // without a row would: its markers filled, never left in the text.
+    const QString key = QStringLiteral("Pagina $%$ van $%$ pagina's");
+    QCOMPARE(translatedText(nullptr, key), QStringLiteral("Pagina  van  pagina's"));
+    QCOMPARE(translatedText(nullptr, key, {QStringLiteral("2"), QStringLiteral("9")}),
+             QStringLiteral("Pagina 2 van 9 pagina's"));
+    clsTranslate translate;
+    translate.setDbConnection(m_db->connection());
+    translate.setLanguage(clsTranslate::English);
+    QCOMPARE(translate.Load(), 0);
+    QCOMPARE(translatedText(&translate, key, {QStringLiteral("2"), QStringLiteral("9")}),
+             QStringLiteral("Page 2 of 9 pages"));
 }
 
 QTEST_APPLESS_MAIN(tst_clsTranslate)

@@ -182,7 +182,7 @@ void tst_clsUpdateDb::dispatch()
     QVERIFY(m_prompts->shown().isEmpty());
     if (!ownDatabase) {
         QStringList tables;
-        modDataBase::fncListTables(c, tables);
+        QVERIFY(!modDataBase::fncListTables(c, tables).isError());
         QVERIFY(!modDataBase::fncHasTable(tables, QStringLiteral("tblDossierTabs")));
         QCOMPARE(scalar(c, QStringLiteral("select count(*) from pragma_table_info('tblDocument') where name = 'DocGuid'")).toInt(), 1);
         QCOMPARE(scalar(c, QStringLiteral("select count(*) from pragma_table_info('tblDossierReference') where name = 'RefGuid'")).toInt(), 0);

@@ -105,7 +105,9 @@ void startHere(const DbConnection &connection)
     } else {
         clsSettings settings;
         settings.setDbConnection(connection);
-        modDataBase::fncCheckDatabase(connection, settings, 1);
+        // Some rows leave the first start unfinished on purpose; what it
+        // left is what the row checks.
+        (void)modDataBase::fncCheckDatabase(connection, settings, 1);
     }
     clsUpdateDb update;
     update.setDbConnection(connection);
@@ -126,7 +128,10 @@ Snapshot snapshot(const DbConnection &connection)
 {
     Snapshot shot;
     QStringList tables;
-    modDataBase::fncListTables(connection, tables);
+    // A list that cannot be read gives an empty snapshot, which differs
+    // from any other and fails the comparison that takes it.
+    if (modDataBase::fncListTables(connection, tables).isError())
+        return shot;
     for (const QString &table : tables) {
         const QString name = table.toLower();
         for (const ActualColumn &column : actualColumns(connection, table))

@@ -9,7 +9,8 @@
 // What the settings windows' tests start each test function from, on a
 // database already at the current schema: per-user settings in a folder
 // of their own, "piet" logged on, and the translator on that database
-// with its texts loaded. Going away undoes all three.
+// (the test loads its texts, and checks that they load). Going away
+// undoes all three.
 class SettingsSession {
 public:
     SettingsSession(const DbConnection &connection, clsTranslate &translate)
@@ -18,7 +19,6 @@ public:
         UserSettingsStore::setInstance(&m_store);
         CabinetOffice::logOn(QStringLiteral("piet"), connection);
         m_translate.setDbConnection(connection);
-        m_translate.Load();
     }
     ~SettingsSession()
     {

@@ -103,8 +103,9 @@ void tst_ApplicationLinks::init()
     QVERIFY2(bringToCurrentSchema(db->connection(), &why), qPrintable(why));
     m_db = std::move(db);
     m_session = std::make_unique<SettingsSession>(m_db->connection(), m_translate);
-    QVERIFY2(CabinetOffice::addTypes(m_db->connection(), {{QStringLiteral("Klant"), QStringLiteral("Klanten")},
-                                                          {QStringLiteral("Zaak"), QStringLiteral("Zaken")}},
+    QCOMPARE(m_translate.Load(), 0);
+    QVERIFY2(CabinetOffice::addTypes(m_db->connection(), {{QStringLiteral("Klant"), QStringLiteral("Klanten"), {}, {}, {}, {}},
+                                                          {QStringLiteral("Zaak"), QStringLiteral("Zaken"), {}, {}, {}, {}}},
                                      &why),
              qPrintable(why));
     clsDossierType klant;

@@ -78,6 +78,7 @@ void tst_FileSettings::init()
     QVERIFY2(bringToCurrentSchema(db->connection(), &why), qPrintable(why));
     m_db = std::move(db);
     m_session = std::make_unique<SettingsSession>(m_db->connection(), m_translate);
+    QCOMPARE(m_translate.Load(), 0);
 }
 
 void tst_FileSettings::cleanup()
@@ -421,7 +422,8 @@ void tst_FileSettings::killedPartWayLeavesTheOldRows()
         } else {
             clsCheckListType checkList;
             checkList.setDbConnection(own);
-            checkList.GetType(QStringLiteral("Brieven"), QStringLiteral("Klant Type"));
+            if (checkList.GetType(QStringLiteral("Brieven"), QStringLiteral("Klant Type")) != 0)
+                ::_exit(4);
             checkList.CreateField(3, QStringLiteral("Extra"), 1, QString());
             g_killAt = "Insert into tblChecklistFields";
             setStatementHook(killAtSecond);

@@ -125,7 +125,7 @@ void tst_RightsTable::tickingStoresWhereTheRightsAreRead()
     clsUserAuth kees;
     kees.setDbConnection(m_db->connection());
     kees.setUserName(QStringLiteral("kees"));
-    kees.LoadRights();
+    QCOMPARE(kees.LoadRights(), 0);
     QCOMPARE(kees.HasRight(QStringLiteral("ReadDossiers")), QStringLiteral("true"));
 
     // Withdrawn again.
@@ -133,7 +133,7 @@ void tst_RightsTable::tickingStoresWhereTheRightsAreRead()
     QVERIFY(again->holds(4, QStringLiteral("ReadDossiers")));
     again->setHolds(4, QStringLiteral("ReadDossiers"), false);
     QVERIFY(again->fncSave());
-    kees.LoadRights();
+    QCOMPARE(kees.LoadRights(), 0);
     QCOMPARE(kees.HasRight(QStringLiteral("ReadDossiers")), QStringLiteral("false"));
 }
 
@@ -188,7 +188,7 @@ void tst_RightsTable::needsTheRightToEditRights()
     clsUserAuth kees;
     kees.setDbConnection(m_db->connection());
     kees.setUserName(QStringLiteral("kees"));
-    kees.LoadRights();
+    QCOMPARE(kees.LoadRights(), 0);
     const auto rights = table(&kees);
     QVERIFY(!rights->canEdit());
     rights->setHolds(4, QStringLiteral("ReadEditRights"), true);

@@ -24,6 +24,7 @@ private Q_SLOTS:
     void keptObjectAndPath();
     void rootHandedIn_data();
     void rootHandedIn();
+    void folderThatCannotBeMade();
 
 private:
     void setRoot(const QVariant &value);
@@ -212,6 +213,20 @@ void tst_ArchivonDocs::rootHandedIn()
     const QStringList made = name.isEmpty() ? QStringList{QStringLiteral("/store")}
                                             : QStringList{"/store", "/store/20240131", "/store/20240131/pdf"};
     QCOMPARE(everything(), made);
+}
+
+void tst_ArchivonDocs::folderThatCannotBeMade()
+{
+    // A file where the date folder should be: the folder cannot be made,
+    // and a name inside it would be a name no document can have.
+    QFile blocker(m_store + QStringLiteral("/20240131"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QCOMPARE(ArchivonDocs::fncBuildDocumentFileName(3, QStringLiteral("pdf"), QStringLiteral("20240131"),
+                                                    m_db->connection(), m_store),
+             QString());
+    QCOMPARE(m_prompts->shown().size(), 1);
+    QVERIFY(m_prompts->shown().first().text.contains(QStringLiteral("20240131")));
 }
 
 QTEST_APPLESS_MAIN(tst_ArchivonDocs)

@@ -1,6 +1,7 @@
 #include "CommandSender.h"
 #include "FakeRunningCopy.h"
 #include "FileHandling.h"
+#include "PrivateRuntimeFolder.h"
 #include "ProcessRunner.h"
 
 #include <QCoreApplication>
@@ -62,14 +63,15 @@ private Q_SLOTS:
     void twoSendersStartOneCopy();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<PrivateRuntimeFolder> m_dir;
     QString m_temp;
 };
 
 void tst_CommandSender::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_dir->path()));
+    m_dir.reset(); // the one before gives its folder back first
+    m_dir = std::make_unique<PrivateRuntimeFolder>();
+    QVERIFY(m_dir->isValid());
     QCOMPARE(FileHandling::fncGetTempPath(m_temp), 0);
 }
 

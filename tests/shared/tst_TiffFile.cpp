@@ -1,6 +1,7 @@
 #include "DocumentFixtures.h"
 #include "FileHandling.h"
 #include "General.h"
+#include "PrivateRuntimeFolder.h"
 #include "ScriptedPrompts.h"
 #include "TiffFile.h"
 
@@ -33,15 +34,13 @@ private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
     QList<int> bands(const QString &file);
     QTemporaryDir m_dir;
-    QTemporaryDir m_runtime;
+    PrivateRuntimeFolder m_runtime;
 };
 
 void tst_TiffFile::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     QVERIFY(m_runtime.isValid());
-    // The program's temporary folder goes under a folder of the test's own.
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
     QVERIFY(writeTiff(path(QStringLiteral("one.tif")), 1));
     QVERIFY(writeTiff(path(QStringLiteral("three.tif")), 3));
     QVERIFY(writeTiff(path(QStringLiteral("colour.tif")), 2, true));

@@ -39,6 +39,7 @@ private Q_SLOTS:
     void init();
     void groupsFromTheTree_data();
     void groupsFromTheTree();
+    void groupsThatCannotBeRead();
     void circularTreeEnds();
     void rights_data();
     void rights();
@@ -90,7 +91,9 @@ void tst_UserAndRights::setShared(const QString &section, const QString &key, co
     clsSettings settings;
     settings.setDbConnection(m_db->connection());
     if (value.isNull())
-        dbExecute(m_db->connection(), QStringLiteral("delete from tblSettings where Section = ? and SKey = ?"), {section, key});
+        QVERIFY(!dbExecute(m_db->connection(), QStringLiteral("delete from tblSettings where Section = ? and SKey = ?"),
+                           {section, key})
+                     .isError());
     else
         QVERIFY(settings.SaveSetting(section, key, value));
 }
@@ -113,8 +116,30 @@ void tst_UserAndRights::groupsFromTheTree()
     QCOMPARE(modKarvelFunctions::fncGetUserGroups(user, found, m_db->connection()), 0);
     QCOMPARE(found, groups);
     QString untouched = QStringLiteral("notpresent");
-    modKarvelFunctions::fncGetUserGroups(user, untouched, m_db->connection());
+    QCOMPARE(modKarvelFunctions::fncGetUserGroups(user, untouched, m_db->connection()), 0);
     QCOMPARE(untouched, QStringLiteral("notpresent"));
+}
+
+void tst_UserAndRights::groupsThatCannotBeRead()
+{
+    // A read that fails leaves the user without groups (fewer rights,
+    // never more) and says so in the log, where it used to pass as 0.
+    DbConnection lost = m_db->openAnother();
+    QVERIFY(!lost.isNull());
+    lost.close();
+    QString groups = QStringLiteral("BEHEER");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("groups of jan could not be read")));
+    QVERIFY(modKarvelFunctions::fncGetUserGroups(QStringLiteral("jan"), groups, lost) != 0);
+    QCOMPARE(groups, QString());
+    // A users tree that is not there is no failure: no groups.
+    QVERIFY(m_db->exec({QStringLiteral("update tblDossierDbRelation set dbKey = 'Weg' where dbKey = '%1'")
+                            .arg(clsTreeData::kUsersTree)}));
+    groups = QStringLiteral("BEHEER");
+    const qint32 absent = modKarvelFunctions::fncGetUserGroups(QStringLiteral("jan"), groups, m_db->connection());
+    QVERIFY(m_db->exec({QStringLiteral("update tblDossierDbRelation set dbKey = '%1' where dbKey = 'Weg'")
+                            .arg(clsTreeData::kUsersTree)}));
+    QCOMPARE(absent, 0);
+    QCOMPARE(groups, QString());
 }
 
 void tst_UserAndRights::circularTreeEnds()
@@ -170,7 +195,8 @@ void tst_UserAndRights::rights()
     QFETCH(bool, granted);
     QFETCH(bool, inUse);
     setShared(QStringLiteral("Rights"), QStringLiteral("Use"), use);
-    dbExecute(m_db->connection(), QStringLiteral("delete from tblSettings where Section = 'UserRights'"));
+    QVERIFY(!dbExecute(m_db->connection(), QStringLiteral("delete from tblSettings where Section = 'UserRights'"))
+                 .isError());
     clsUserAuth auth;
     auth.setUserName(user);
     auth.setDbConnection(m_db->connection());

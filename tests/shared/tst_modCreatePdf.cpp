@@ -1,5 +1,6 @@
 #include "DocumentFixtures.h"
 #include "FileHandling.h"
+#include "PrivateRuntimeFolder.h"
 #include "modCreatePdf.h"
 
 #include <QDir>
@@ -55,14 +56,13 @@ private Q_SLOTS:
 private:
     QStringList tempFiles() const;
     QTemporaryDir m_dir;
-    QTemporaryDir m_runtime;
+    PrivateRuntimeFolder m_runtime;
 };
 
 void tst_modCreatePdf::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     QVERIFY(m_runtime.isValid());
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
     QVERIFY(DocumentFixtures::writeTiff(m_dir.filePath(QStringLiteral("one.tif")), 1));
     QVERIFY(DocumentFixtures::writeTiff(m_dir.filePath(QStringLiteral("three.tif")), 3));
     QVERIFY(DocumentFixtures::writeTiff(m_dir.filePath(QStringLiteral("colour.tif")), 2, true));
@@ -74,7 +74,10 @@ void tst_modCreatePdf::initTestCase()
 QStringList tst_modCreatePdf::tempFiles() const
 {
     QString temp;
-    FileHandling::fncGetTempPath(temp);
+    // Without its temporary folder there is nothing to list; the rows that
+    // need files in it fail on that.
+    if (FileHandling::fncGetTempPath(temp) != 0)
+        return {};
     return QDir(temp).entryList(QDir::Files | QDir::Hidden);
 }
 
@@ -203,7 +206,7 @@ void tst_modCreatePdf::emptyPdf()
     QString pdf;
     QCOMPARE(modCreatePdf::fncCreateEmptyPdf(pdf), 0);
     QString temp;
-    FileHandling::fncGetTempPath(temp);
+    QCOMPARE(FileHandling::fncGetTempPath(temp), 0);
     QVERIFY(pdf.startsWith(temp));
     QCOMPARE(pdfPageCount(pdf), 1);
 }

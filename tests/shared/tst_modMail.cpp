@@ -4,6 +4,7 @@
 #include "FakeWindowSystem.h"
 #include "FileHandling.h"
 #include "General.h"
+#include "PrivateRuntimeFolder.h"
 #include "ScriptedPrompts.h"
 #include "modMail.h"
 #include "modRegistry.h"
@@ -52,7 +53,7 @@ private Q_SLOTS:
 private:
     QString expand(QString path) const;
     QStringList stagingFolders() const;
-    QTemporaryDir m_runtime;
+    PrivateRuntimeFolder m_runtime;
     QTemporaryDir m_store;
     QString m_temp;
 };
@@ -61,7 +62,6 @@ void tst_modMail::initTestCase()
 {
     QVERIFY(m_runtime.isValid());
     QVERIFY(m_store.isValid());
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
     QCOMPARE(FileHandling::fncGetTempPath(m_temp), 0);
 }
 

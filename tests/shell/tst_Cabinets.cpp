@@ -25,6 +25,7 @@ private Q_SLOTS:
     void noTypes();
     void openTypeSearch_data();
     void openTypeSearch();
+    void typeThatCannotBeRead();
 
 private:
     qint64 usersTreeRelations() const;
@@ -313,7 +314,7 @@ void tst_Cabinets::openTypeSearch()
     ScriptedPrompts prompts;
     FakeSearchWindow window;
     QCOMPARE(cabinets.fncOpenTypeSearch(&window, type, QStringLiteral("123"), show, menuNew, 2, m_db->connection(),
-                                        nullptr),
+                                        nullptr, prompts),
              result);
     QCOMPARE(prompts.shown().size(), messages);
     if (result != Cabinets::Opened) {
@@ -330,6 +331,29 @@ void tst_Cabinets::openTypeSearch()
     QCOMPARE(window.calls.last(), show ? QStringLiteral("show") : QStringLiteral("fncStartSearch"));
     if (type == QLatin1String("A"))
         QCOMPARE(window.fields.size(), 1);
+}
+
+void tst_Cabinets::typeThatCannotBeRead()
+{
+    // A search without the type's fields would look like a search that
+    // found nothing: the type that cannot be read is said instead.
+    QString why;
+    QVERIFY2(CabinetOffice::addTypes(m_db->connection(), {{"A", "Alfa", "", "", "", ""}}, &why), qPrintable(why));
+    Cabinets cabinets;
+    cabinets.glbTypes = {{"A", "Alfa", 1, "", "", "", true}};
+    cabinets.setUser(QStringLiteral("piet"), QString(), false);
+    cabinets.fncApplyAccess();
+    cabinets.glbReadDossiers = true;
+    DbConnection lost = m_db->openAnother();
+    QVERIFY(!lost.isNull());
+    lost.close();
+    ScriptedPrompts prompts;
+    FakeSearchWindow window;
+    QCOMPARE(cabinets.fncOpenTypeSearch(&window, QStringLiteral("A"), QString(), true, true, 2, lost, nullptr, prompts),
+             int(Cabinets::TypeNotRead));
+    QVERIFY(window.calls.isEmpty());
+    QCOMPARE(prompts.shown().size(), 1);
+    QCOMPARE(prompts.shown().first().title, QStringLiteral("Error in fncOpenTypeSearch"));
 }
 
 QTEST_MAIN(tst_Cabinets)

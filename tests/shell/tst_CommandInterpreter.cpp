@@ -1,6 +1,7 @@
 #include "AtOnce.h"
 #include "CommandIntake.h"
 #include "CommandInterpreter.h"
+#include "DossierTypeFixture.h"
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
 #include "SingleInstance.h"
@@ -160,17 +161,15 @@ void tst_CommandInterpreter::initTestCase()
 
     // Relatie: its own tab "Dossier" and a tab for letters; Kaal: no tabs.
     clsDossierType relatie;
-    relatie.setDbConnection(connection());
-    QCOMPARE(relatie.CreateType(QStringLiteral("Relatie"), QStringLiteral("Relaties")), 0);
-    relatie.CreateField(1, QStringLiteral("Naam"), 0, 1, 1);
-    QCOMPARE(relatie.UpdateCurrentType(), 0);
-    QCOMPARE(relatie.CreateTab(QStringLiteral("Brief"), QStringLiteral("Brieven")), 0);
+    QVERIFY2(makeDossierType(
+                 connection(),
+                 {QStringLiteral("Relatie"), QStringLiteral("Relaties"), {{"Naam", 0, 1, 1}}, {{"Brief", "Brieven"}}},
+                 relatie, &why),
+             qPrintable(why));
     clsDossierType bare;
-    bare.setDbConnection(connection());
-    QCOMPARE(bare.CreateType(QStringLiteral("Kaal"), QStringLiteral("Kaal")), 0);
-    QVERIFY(!dbExecute(connection(), QStringLiteral("delete from tblDossierTabs where DossierTypeId = ?"),
-                       {bare.DossierId()})
-                 .isError());
+    QVERIFY2(
+        makeDossierType(connection(), TypeSpec::withoutTabs(QStringLiteral("Kaal")), bare, &why),
+        qPrintable(why));
 
     m_store = m_files.filePath(QStringLiteral("store"));
     QVERIFY(QDir().mkpath(m_store));

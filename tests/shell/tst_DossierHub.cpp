@@ -106,7 +106,8 @@ private Q_SLOTS:
     void dossierControlEventsReachTheHub();
 
 private:
-    std::unique_ptr<DossierHub> makeHub();
+    // The hub asks prmPrompts, by default the one installed now.
+    std::unique_ptr<DossierHub> makeHub(PromptService &prmPrompts = PromptService::instance());
     QString setting(const QString &section, const QString &key) const;
     void setSetting(const QString &section, const QString &key, const QString &value);
     // Controls made, with their indices; the next ones get this script.
@@ -157,13 +158,13 @@ void tst_DossierHub::cleanup()
     UserSettingsStore::setInstance(nullptr);
 }
 
-std::unique_ptr<DossierHub> tst_DossierHub::makeHub()
+std::unique_ptr<DossierHub> tst_DossierHub::makeHub(PromptService &prmPrompts)
 {
     DossierHub::Seams seams;
     seams.makeControl = [this](qint32 index) {
         return std::make_unique<FakeDossierControl>(index, m_script, &m_log);
     };
-    return std::make_unique<DossierHub>(m_state, m_cabinets, seams);
+    return std::make_unique<DossierHub>(m_state, m_cabinets, prmPrompts, seams);
 }
 
 QString tst_DossierHub::setting(const QString &section, const QString &key) const
@@ -628,6 +629,7 @@ void tst_DossierHub::waitingDocuments()
     hub->fncOpenDossier(12, QStringLiteral("Relatie"), QString(), QString());
     m_log.clear();
     ScriptedPrompts prompts;
+    hub->setPromptService(prompts);
     for (const int answer : answers)
         prompts.answerNext(answer);
     hub->EvfncGotFocus(1, 12, 4711, QStringLiteral("Relatie"), QStringLiteral("Jansen"));
@@ -659,7 +661,7 @@ void tst_DossierHub::dossierControlEventsReachTheHub()
         windows << new FakeWindow;
         return windows.last();
     });
-    DossierHub hub(m_state, m_cabinets, seams);
+    DossierHub hub(m_state, m_cabinets, PromptService::instance(), seams);
     m_state.glbDbMode = 2;
     hub.fncOpenDossier(12, QStringLiteral("Relatie"), QString(), QString());
     hub.fncOpenDossier(13, QStringLiteral("Relatie"), QString(), QString());

@@ -216,7 +216,7 @@ void tst_OutsideInput::initTestCase()
 
     DossierHub::Seams seams;
     seams.makeControl = [this](qint32) { return std::make_unique<StoringControl>(m_opened, m_view.get()); };
-    m_hub = std::make_unique<DossierHub>(m_state, m_cabinets, seams);
+    m_hub = std::make_unique<DossierHub>(m_state, m_cabinets, PromptService::instance(), seams);
     m_target.hub = m_hub.get();
 }
 
@@ -236,6 +236,7 @@ void tst_OutsideInput::cleanupTestCase()
 void tst_OutsideInput::init()
 {
     m_prompts = std::make_unique<ScriptedPrompts>();
+    m_hub->setPromptService(*m_prompts);
     m_interpreter = std::make_unique<CommandInterpreter>(m_state, m_target, m_factories, m_windows, *m_prompts);
     m_opened.clear();
 }

@@ -3,6 +3,7 @@
 #include "FakeNetworkDrive.h"
 #include "FakeWindowSystem.h"
 #include "FileHandling.h"
+#include "PrivateRuntimeFolder.h"
 #include "RecordingHost.h"
 #include "ScriptedPrompts.h"
 #include "ShutDown.h"
@@ -25,14 +26,15 @@ private Q_SLOTS:
     void companionsStartedHereAreStoppedHere();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<PrivateRuntimeFolder> m_dir;
     QString m_temp;
 };
 
 void tst_ShutDown::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_dir->path()));
+    m_dir.reset(); // the one before gives its folder back first
+    m_dir = std::make_unique<PrivateRuntimeFolder>();
+    QVERIFY(m_dir->isValid());
     QCOMPARE(FileHandling::fncGetTempPath(m_temp), 0);
 }
 

@@ -145,7 +145,8 @@ bool serverTemplate(const QString &folder, QString *name, QVector<ServerTable> *
         *why = QStringLiteral("The template lock was not granted.");
         return false;
     }
-    const auto release = qScopeGuard([&] { dbExecute(server, QStringLiteral("DO RELEASE_LOCK(?)"), {lock}); });
+    // A lock that is not released goes with the connection.
+    const auto release = qScopeGuard([&] { (void)dbExecute(server, QStringLiteral("DO RELEASE_LOCK(?)"), {lock}); });
     MySqlParams params = TestDatabase::serverParams();
     params.database = *name;
     bool whole = false;

@@ -80,8 +80,9 @@ TestDatabase::~TestDatabase()
     m_connection = DbConnection();
     if (!m_mysqlDatabase.isEmpty()) {
         DbConnection server = DbConnection::openMySql(serverParams());
+        // A database left behind goes with the test server's data folder.
         if (!server.isNull())
-            dbExecute(server, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_mysqlDatabase));
+            (void)dbExecute(server, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_mysqlDatabase));
     }
 }
 

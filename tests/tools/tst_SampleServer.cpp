@@ -45,7 +45,8 @@ void tst_SampleServer::cleanup()
     QString why;
     const DbConnection server = DbConnection::openMySql(m_server, &why);
     for (const QString &name : std::as_const(m_made))
-        dbExecute(server, QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(name));
+        // A database left behind goes with the test server's data folder.
+        (void)dbExecute(server, QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(name));
     m_made.clear();
 }
 

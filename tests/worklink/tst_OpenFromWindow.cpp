@@ -72,8 +72,8 @@ void tst_OpenFromWindow::init()
     m_store = std::make_unique<IniUserSettingsStore>(m_dir->filePath(QStringLiteral("config")));
     UserSettingsStore::setInstance(m_store.get());
     CabinetOffice::logOn(QStringLiteral("piet"), m_db->connection());
-    QVERIFY2(CabinetOffice::addTypes(m_db->connection(), {{QStringLiteral("Klant"), QStringLiteral("Klanten")},
-                                                          {QStringLiteral("Zaak"), QStringLiteral("Zaken")}},
+    QVERIFY2(CabinetOffice::addTypes(m_db->connection(), {{QStringLiteral("Klant"), QStringLiteral("Klanten"), {}, {}, {}, {}},
+                                                          {QStringLiteral("Zaak"), QStringLiteral("Zaken"), {}, {}, {}, {}}},
                                      &why),
              qPrintable(why));
     clsDossierType klant;

@@ -1,13 +1,13 @@
 #include "SampleOffice.h"
 
 #include "DatabaseFileLock.h"
+#include "DossierRecords.h"
 #include "FileHandling.h"
 #include "PrivateProfile.h"
 #include "clsDossierType.h"
 #include "clsSettings.h"
 #include "clsUpdateDb.h"
 #include "modDataBase.h"
-#include "modDossierFunctions.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -64,10 +64,12 @@ QString seedType(const DbConnection &connection, const SampleType &sample, clsDo
 QString seedDossier(const DbConnection &connection, const clsDossierType &type, const QString &key,
                     const QStringList &values)
 {
-    RecordsetPtr row;
+    const DossierRecords records(connection);
+    const QList<clsDossierTab> tabs = records.firstTabs(type);
+    qint32 refId = 0;
     DbError error;
-    if (modDossierFunctions::fncCreateDossierRecord(connection, type.DossierType(), key, values.join(QLatin1Char(';')),
-                                                    true, &type, row, QString(), &error)
+    if (records.create(type, {key, values, QString(), true}, &tabs, DossierRecords::TabOrder::OwnOrder, refId, nullptr,
+                       &error)
         != 0)
         return QStringLiteral("The dossier %1 was not made: %2").arg(key, error.text());
     return {};
@@ -317,8 +319,7 @@ Outcome prepareServer(const ServerLayout &layout, const MySqlParams &server, QSt
             return fail(QStringLiteral("The schema of %1 was not made.").arg(server.database));
         clsUpdateDb update;
         update.setDbConnection(connection);
-        update.fncUpdateDb();
-        if (update.lastError().isError())
+        if (update.fncUpdateDb() != 0)
             return fail(update.lastError().text());
         if (QString failed = fill(connection, layout.documentPath); !failed.isEmpty())
             return fail(failed);

@@ -39,7 +39,7 @@ int rowTop(qint32 n)
 
 ctrlVoorblad::ctrlVoorblad(QWidget *parent)
     : QWidget(parent)
-    , m_sheet(new CoverSheet(this))
+    , m_sheet(new CoverSheet(PromptService::instance(), this))
     , m_frmLine(new QFrame(this))
     , m_frmVisible(new QFrame(m_frmLine))
     , m_frmPage(new QFrame(m_frmVisible))

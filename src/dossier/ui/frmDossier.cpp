@@ -186,11 +186,6 @@ frmDossier::~frmDossier()
     m_corMove->View().setUserAuth(nullptr);
 }
 
-QString frmDossier::text(const QString &prmDutch, const QStringList &prmParameters) const
-{
-    return m_translate ? m_translate->GetText(prmDutch, prmParameters) : clsTranslate::fillParameters(prmDutch, prmParameters);
-}
-
 void frmDossier::runDialog(QDialog &prmDialog)
 {
     if (m_dialogRunner)
@@ -218,13 +213,14 @@ void frmDossier::setTranslate(clsTranslate *New_Translate)
     m_voorblad->setTranslate(New_Translate);
     if (!m_translate)
         return;
-    m_tabStrip->setTabText(0, text(kCoverCaption));
+    m_tabStrip->setTabText(0, translatedText(m_translate, kCoverCaption));
     for (QMenu *menu : {m_mnuTabs, m_mnuOptions}) {
-        menu->setTitle(text(menu == m_mnuTabs ? QStringLiteral("Tabs") : QStringLiteral("Opties")));
+        menu->setTitle(
+            translatedText(m_translate, menu == m_mnuTabs ? QStringLiteral("Tabs") : QStringLiteral("Opties")));
         for (QAction *action : menu->actions()) {
             const QString dutch = action->property(kDutch).toString();
             if (!dutch.isEmpty())
-                action->setText(text(dutch));
+                action->setText(translatedText(m_translate, dutch));
         }
     }
 }
@@ -311,7 +307,7 @@ QString frmDossier::Description()
 
 void frmDossier::fncSetCaption(bool prmWithStatus)
 {
-    QString caption = text(QStringLiteral("Dossier van \"$%$\""), {Description()});
+    QString caption = translatedText(m_translate, QStringLiteral("Dossier van \"$%$\""), {Description()});
     if (prmWithStatus && !m_dossierStatus.isEmpty())
         caption += QStringLiteral(" (") + m_dossierStatus + QLatin1Char(')');
     setWindowTitle(caption);
@@ -360,7 +356,8 @@ void frmDossier::fncSyncStripTabs()
         while (m_tabStrip->count() > 1)
             m_tabStrip->removeTab(m_tabStrip->count() - 1);
         for (qsizetype k = 0; k < tabs.size(); ++k)
-            fncAddStripTab(int(k) + 2, tabs.at(k), text(kToolTip, {tabs.at(k).TabDescription()}));
+            fncAddStripTab(int(k) + 2, tabs.at(k),
+                           translatedText(m_translate, kToolTip, {tabs.at(k).TabDescription()}));
     }
     if (m_lastShownPosition > 1)
         m_lastShownPosition = positionOfKey(shownKey);
@@ -406,7 +403,7 @@ int frmDossier::fncTabAtX(int prmX) const
 bool frmDossier::isCoverTab(int prmPosition) const
 {
     return prmPosition >= 1 && prmPosition <= m_tabStrip->count()
-        && m_tabStrip->tabText(prmPosition - 1).toLower() == text(kCoverCaption).toLower();
+        && m_tabStrip->tabText(prmPosition - 1).toLower() == translatedText(m_translate, kCoverCaption).toLower();
 }
 
 qint32 frmDossier::OpenDossier(const QString &prmTabToShow)
@@ -427,7 +424,7 @@ qint32 frmDossier::OpenDossier(const QString &prmTabToShow)
     const QList<clsDossierTab> tabs = sheet.Tabs();
     for (qsizetype k = 0; k < tabs.size(); ++k) {
         const clsDossierTab &tab = tabs.at(k);
-        fncAddStripTab(int(k) + 2, tab, text(kToolTip, {tab.TabDescription()}));
+        fncAddStripTab(int(k) + 2, tab, translatedText(m_translate, kToolTip, {tab.TabDescription()}));
         if (!prmTabToShow.isEmpty() && tab.TabDescription().toLower() == prmTabToShow.toLower())
             toShow = int(k) + 2;
     }
@@ -462,7 +459,8 @@ bool frmDossier::TabStrip_BeforeClick(int prmSelected)
         return false;
     if (sheet.Description().isEmpty()) {
         PromptService::instance().msgBox(
-            text(QStringLiteral("De basisgegevens van het dossier moeten in ieder geval gevuld zijn!")),
+            translatedText(m_translate,
+                           QStringLiteral("De basisgegevens van het dossier moeten in ieder geval gevuld zijn!")),
             int(prompt::OkOnly) | prompt::Exclamation, PromptService::applicationTitle());
         m_currentTab = 1;
         m_tabDragArmed = false;
@@ -537,8 +535,8 @@ qint32 frmDossier::fncShowTabDocuments(const clsDossierTab *prmTab, DocumentView
     std::unique_ptr<frmBusy> busy;
     if (isVisible()) {
         busy = std::make_unique<frmBusy>(this);
-        busy->setCaption(text(QStringLiteral("Open subdossier")));
-        busy->setText(text(QStringLiteral("Bezig met het openen van subdossier")));
+        busy->setCaption(translatedText(m_translate, QStringLiteral("Open subdossier")));
+        busy->setText(translatedText(m_translate, QStringLiteral("Bezig met het openen van subdossier")));
         busy->showBusy();
         busy->refresh();
     }
@@ -547,7 +545,8 @@ qint32 frmDossier::fncShowTabDocuments(const clsDossierTab *prmTab, DocumentView
     QCoreApplication::processEvents();
     prmTarget.setAllowSettings(false);
     prmTarget.setShowExternalViewer(true);
-    prmTarget.setNameForInsert(text(QStringLiteral("Nieuwe map")) + QLatin1Char(';') + text(QStringLiteral("Nieuwe notitie")));
+    prmTarget.setNameForInsert(translatedText(m_translate, QStringLiteral("Nieuwe map")) + QLatin1Char(';')
+                               + translatedText(m_translate, QStringLiteral("Nieuwe notitie")));
     prmTarget.setTypeForInsert(QStringLiteral("Tab;nnt"));
     CoverSheet &sheet = m_voorblad->Sheet();
     if (const qint32 why = dossierwindow::fncWriteValueFile(m_valueFile, sheet.DossierFields(), m_emailAddress))
@@ -587,7 +586,7 @@ qint32 frmDossier::fncShowTabDocuments(const clsDossierTab *prmTab, DocumentView
     const QString description = sheet.Description();
     const QString coverKey = sheet.ExternalId();
     prmTarget.OpenOrCreate(dossierwindow::fncTreeKey(m_dossierType, tabId),
-                           text(QStringLiteral("Documenten van $%$"), {description}),
+                           translatedText(m_translate, QStringLiteral("Documenten van $%$"), {description}),
                            QStringLiteral("dossiertype=") + m_dossierType + QLatin1Char('^') + tab.TabType(),
                            m_dossierType + QLatin1Char(';') + tab.TabType() + QLatin1Char(';') + coverKey, coverKey);
     prmTarget.setDossierType(m_dossierType + QLatin1Char('^') + tab.TabType());
@@ -607,7 +606,9 @@ void frmDossier::fncDocumentsChanged(bool prmEnableUpload)
 {
     if (m_currentTab < 1)
         return;
-    m_voorblad->Sheet().fncSetTabChanged(dossierwindow::fncTabIdOfKey(keyAt(m_currentTab)), true);
+    // A mark that could not be set was said by the sheet; the documents
+    // themselves are stored.
+    (void)m_voorblad->Sheet().fncSetTabChanged(dossierwindow::fncTabIdOfKey(keyAt(m_currentTab)), true);
     if (prmEnableUpload && m_exServerActive)
         menuItem(QStringLiteral("mnuUpload"))->setEnabled(true);
 }
@@ -649,8 +650,9 @@ qint32 frmDossier::fncAddFiles(const QStringList &Data, const QString &IntoDescr
     m_pendingIntoDescription = IntoDescription;
     m_pendingRenameDocs = prmRenameDocs;
     if (!(m_frmFile->isVisibleTo(this) && m_torMail->isVisibleTo(this) && selectedPosition() > 1)) {
-        PromptService::instance().msgBox(text(QStringLiteral("Selecteer een tabblad om de document op te bergen")),
-                                         prompt::OkOnly, PromptService::applicationTitle());
+        PromptService::instance().msgBox(
+            translatedText(m_translate, QStringLiteral("Selecteer een tabblad om de document op te bergen")),
+            prompt::OkOnly, PromptService::applicationTitle());
         QCoreApplication::processEvents();
         m_filesPending = true;
         return 0;
@@ -994,7 +996,8 @@ void frmDossier::mnuAddTab_Click()
     if (position < 2)
         return;
     m_currentTab = position;
-    m_voorblad->Sheet().fncSetTabChanged(made.TabId(), true);
+    // A mark that could not be set was said by the sheet; the tab is made.
+    (void)m_voorblad->Sheet().fncSetTabChanged(made.TabId(), true);
     fncSelectTab(m_currentTab);
     mnuRenameTab_Click();
 }
@@ -1010,8 +1013,11 @@ void frmDossier::mnuDelTab_Click()
     const qint32 documents = DocumentTree::fncCountDocuments(m_connection, dossierwindow::fncTreeKey(m_dossierType, tabId));
     if (documents != 0) {
         const int answer = PromptService::instance().msgBox(
-            text(QStringLiteral("Dit dossier bevat nog documenten. Weet u zeker dat u dit dossier wilt verwijderen?")),
-            int(prompt::YesNo) | prompt::Question, text(QStringLiteral("Bevestigen verwijderen")));
+            translatedText(
+                m_translate,
+                QStringLiteral("Dit dossier bevat nog documenten. Weet u zeker dat u dit dossier wilt verwijderen?")),
+            int(prompt::YesNo) | prompt::Question,
+            translatedText(m_translate, QStringLiteral("Bevestigen verwijderen")));
         if (answer != prompt::Yes)
             return;
     }

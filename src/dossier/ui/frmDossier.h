@@ -207,7 +207,6 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
 
 private:
-    QString text(const QString &prmDutch, const QStringList &prmParameters = {}) const;
     void runDialog(QDialog &prmDialog);
     // The check before the selection leaves the cover: true cancels.
     bool TabStrip_BeforeClick(int prmSelected);

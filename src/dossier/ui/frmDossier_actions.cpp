@@ -82,7 +82,9 @@ qint32 frmDossier::fncCreateShortcut()
     if (shortcut.isEmpty())
         return 0;
     const QString chosen = ModBrowseFolder::fncBrowseForFolder(
-        ownerHandle(), text(QStringLiteral("Selecteer de plaats waar de snelkoppeling moet worden geplaatst")), 0);
+        ownerHandle(),
+        translatedText(m_translate, QStringLiteral("Selecteer de plaats waar de snelkoppeling moet worden geplaatst")),
+        0);
     // No folder: the shortcut goes with the action's folder.
     if (chosen.isEmpty())
         return 0;
@@ -92,8 +94,9 @@ qint32 frmDossier::fncCreateShortcut()
         showPlainError(QStringLiteral("Error in writing shortcut"), error, why);
         return why;
     }
-    PromptService::instance().msgBox(text(QStringLiteral("De snelkoppeling is aangemaakt.")), prompt::Information,
-                                     text(QStringLiteral("Bevestigen aanmaken snelkoppeling")));
+    PromptService::instance().msgBox(translatedText(m_translate, QStringLiteral("De snelkoppeling is aangemaakt.")),
+                                     prompt::Information,
+                                     translatedText(m_translate, QStringLiteral("Bevestigen aanmaken snelkoppeling")));
     return 0;
 }
 
@@ -133,7 +136,9 @@ void frmDossier::mnuCopyToWindows_Click()
     QString target;
     for (;;) {
         const QString chosen = ModBrowseFolder::fncBrowseForFolder(
-            ownerHandle(), text(QStringLiteral("Selecteer de plaats waar het dossier moet worden geplaatst")), 0);
+            ownerHandle(),
+            translatedText(m_translate, QStringLiteral("Selecteer de plaats waar het dossier moet worden geplaatst")),
+            0);
         if (chosen.isEmpty())
             return;
         target = dossierwindow::fncCopyTarget(chosen, sheet.DossierFields());
@@ -166,9 +171,11 @@ void frmDossier::mnuExport_Click()
         m_events->glbDossierForm_MarkDossierForCopy(glbDossierId, m_dossierType, Description());
     QCoreApplication::processEvents();
     PromptService::instance().msgBox(
-        text(QStringLiteral("Dossier is gemarkeerd om te kopieren naar de lokale omgeving.")) + QStringLiteral("\r\n")
+        translatedText(m_translate, QStringLiteral("Dossier is gemarkeerd om te kopieren naar de lokale omgeving."))
+            + QStringLiteral("\r\n")
             + QStringLiteral("Bij het afsluiten van Archivon zal dit dossier gekopieerd worden."),
-        prompt::Information, text(QStringLiteral("Bevestigen markeren voor kopieren naar lokale omgeving")));
+        prompt::Information,
+        translatedText(m_translate, QStringLiteral("Bevestigen markeren voor kopieren naar lokale omgeving")));
 }
 
 void frmDossier::mnuDeleteDossier_Click()
@@ -182,9 +189,10 @@ void frmDossier::mnuDeleteDossier_Click()
     if (result == 0)
         Unload();
     else if (result != -1)
-        PromptService::instance().msgBox(text(QStringLiteral("Verwijderen van dossier is mislukt. Error "))
-                                             + QString::number(result),
-                                         prompt::OkOnly, PromptService::applicationTitle());
+        PromptService::instance().msgBox(
+            translatedText(m_translate, QStringLiteral("Verwijderen van dossier is mislukt. Error "))
+                + QString::number(result),
+            prompt::OkOnly, PromptService::applicationTitle());
 }
 
 void frmDossier::mnuUpload_Click()
@@ -195,7 +203,9 @@ void frmDossier::mnuUpload_Click()
     if (forward.Forward(QString::number(m_voorblad->Sheet().Id())) != 0)
         return;
     if (position > 1)
-        m_voorblad->Sheet().fncSetTabChanged(dossierwindow::fncTabIdOfKey(keyAt(position)), false);
+        // A mark that could not be cleared was said by the sheet; the
+        // dossier went.
+        (void)m_voorblad->Sheet().fncSetTabChanged(dossierwindow::fncTabIdOfKey(keyAt(position)), false);
     QAction *upload = menuItem(QStringLiteral("mnuUpload"));
     upload->setEnabled(!upload->isEnabled());
 }
@@ -211,8 +221,10 @@ void frmDossier::ctrlTorMail_EvPickedFiles(const QStringList &prmFiles)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     frmBusy busy(this);
     m_torMail->setBrowseMode(true);
-    dossierwindow::fncMailChosenDocuments(prmFiles, text(QStringLiteral("Dossier van: ")) + Description(),
-                                          m_voorblad->Sheet().DossierFields(), m_translate, &busy);
+    // The mail said why when it failed.
+    (void)dossierwindow::fncMailChosenDocuments(
+        prmFiles, translatedText(m_translate, QStringLiteral("Dossier van: ")) + Description(),
+        m_voorblad->Sheet().DossierFields(), m_translate, PromptService::instance(), &busy);
     fncSetViewsConnection();
     if (selectedPosition() > 1)
         fncShowTabDocuments(nullptr, *m_torMail->DocumentObject());
@@ -225,8 +237,9 @@ void frmDossier::fncPrintDocuments(const QList<DocumentFile> &prmDocuments)
     if (prmDocuments.isEmpty())
         return;
     if (!m_hasPrinters || !m_hasPrinters()) {
-        PromptService::instance().msgBox(text(QStringLiteral("Er zijn geen printers geïnstalleerd op deze machine.")),
-                                         int(prompt::OkOnly) | prompt::Exclamation, PromptService::applicationTitle());
+        PromptService::instance().msgBox(
+            translatedText(m_translate, QStringLiteral("Er zijn geen printers geïnstalleerd op deze machine.")),
+            int(prompt::OkOnly) | prompt::Exclamation, PromptService::applicationTitle());
         return;
     }
     qint16 copies = 1;
@@ -251,9 +264,10 @@ void frmDossier::fncMailDocumentFiles(const QList<DocumentFile> &prmDocuments, b
     if (located.isEmpty())
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    DocActions::fncMailDocuments(m_connection, located, m_translate,
-                                 m_mailClient ? *m_mailClient : MailClient::instance(),
-                                 prmAsPdf ? DocActions::MailForm::AsPdf : DocActions::MailForm::AsStored);
+    // The mail said why when it failed.
+    (void)DocActions::fncMailDocuments(m_connection, located, m_translate, PromptService::instance(),
+                                       m_mailClient ? *m_mailClient : MailClient::instance(),
+                                       prmAsPdf ? DocActions::MailForm::AsPdf : DocActions::MailForm::AsStored);
     QApplication::restoreOverrideCursor();
 }
 
@@ -264,7 +278,8 @@ qint32 frmDossier::fncAddTiffToTiff(const QString &prmTarget, const QString &prm
 
 qint32 frmDossier::fncMailDocuments(bool prmConvert, const QStringList &prmFiles)
 {
-    return dossierwindow::fncMailDocuments(prmConvert, prmFiles, m_voorblad->Sheet().DossierFields(), m_translate);
+    return dossierwindow::fncMailDocuments(prmConvert, prmFiles, m_voorblad->Sheet().DossierFields(), m_translate,
+                                           PromptService::instance());
 }
 
 void frmDossier::fncStartCoverDrag()

@@ -31,7 +31,7 @@ void frmGetType::setTranslate(const clsTranslate *New_Translate)
     const QString user = modKarvelFunctions::fncGetUserAndGroups(groups, m_connection);
     const QString caption = m_useOpen ? QStringLiteral("Kies het type dossier om te openen.")
                                       : QStringLiteral("Kies het type dossier om aan te maken.");
-    setWindowTitle(m_translate ? m_translate->GetText(caption) : caption);
+    setWindowTitle(translatedText(m_translate, caption));
     if (m_translate)
         m_lblType->setText(m_translate->GetText(QStringLiteral("Dossiertype: ")));
 

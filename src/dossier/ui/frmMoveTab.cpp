@@ -46,7 +46,7 @@ qint32 frmMoveTab::fncInitialize()
     for (const clsDossierTab &tab : std::as_const(m_tabs))
         m_lstTabs->addItem(tab.TabDescription());
     const QString end = QStringLiteral("(naar einde gaan)");
-    m_lstTabs->addItem(m_translate ? m_translate->GetText(end) : end);
+    m_lstTabs->addItem(translatedText(m_translate, end));
     if (m_lstTabs->currentRow() < 0)
         m_lstTabs->setCurrentRow(0);
     m_tabs.clear();

@@ -33,7 +33,7 @@ void frmScanModule::setTranslate(const clsTranslate *New_Translate)
 {
     m_translate = New_Translate;
     m_scanModule->setTranslate(New_Translate);
-    setWindowTitle(m_translate ? m_translate->GetText(kCaption) : kCaption);
+    setWindowTitle(translatedText(m_translate, kCaption));
 }
 
 QString frmScanModule::setting(const QString &key, qint32 defaultValue) const
@@ -62,8 +62,11 @@ void frmScanModule::resizeEvent(QResizeEvent *event)
     if (isMinimized() || isMaximized() || glbRegAppl.isEmpty())
         return;
     const modScreenFunc::FormPlacement placement = modScreenFunc::fncGetFormPlacement(this);
+    // fncSaveSetting logs a value it could not keep; a lost placement costs
+    // only the next opening its place.
     const auto save = [this](const char *key, qint32 value) {
-        General::fncSaveSetting(glbRegAppl, glbRegSection, QLatin1String(key), QString::number(value), lclDbConnection);
+        (void)General::fncSaveSetting(glbRegAppl, glbRegSection, QLatin1String(key), QString::number(value),
+                                      lclDbConnection);
     };
     save("ScanModuleTop", placement.Top);
     save("ScanModuleLeft", placement.Left);

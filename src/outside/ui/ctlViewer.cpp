@@ -220,12 +220,6 @@ ctlViewer::ctlViewer(QWidget *parent)
 
 ctlViewer::~ctlViewer() = default;
 
-QString ctlViewer::tr(const QString &prmText, const QStringList &prmParameters) const
-{
-    return m_translate ? m_translate->GetText(prmText, prmParameters)
-                       : clsTranslate::fillParameters(prmText, prmParameters);
-}
-
 void ctlViewer::setTranslate(const clsTranslate *prmTranslate)
 {
     m_translate = prmTranslate;
@@ -234,13 +228,14 @@ void ctlViewer::setTranslate(const clsTranslate *prmTranslate)
 
 void ctlViewer::translateTexts()
 {
-    m_previous->setToolTip(tr(QStringLiteral("Toon vorige pagina")));
-    m_next->setToolTip(tr(QStringLiteral("Toon volgende pagina")));
+    m_previous->setToolTip(translatedText(m_translate, QStringLiteral("Toon vorige pagina")));
+    m_next->setToolTip(translatedText(m_translate, QStringLiteral("Toon volgende pagina")));
     for (int row = 0; row < m_pages->count(); ++row)
-        m_pages->item(row)->setText(tr(QStringLiteral("Pagina $%$"), {QString::number(m_pageMap.value(row) + 1)}));
+        m_pages->item(row)->setText(
+            translatedText(m_translate, QStringLiteral("Pagina $%$"), {QString::number(m_pageMap.value(row) + 1)}));
     if (m_current >= 0)
-        m_pageText->setText(
-            tr(QStringLiteral("Pagina $%$ van $%$ pagina's"), {QString::number(m_current + 1), QString::number(pageCount())}));
+        m_pageText->setText(translatedText(m_translate, QStringLiteral("Pagina $%$ van $%$ pagina's"),
+                                           {QString::number(m_current + 1), QString::number(pageCount())}));
 }
 
 int ctlViewer::pageCount() const
@@ -263,7 +258,8 @@ bool ctlViewer::ShowItem(const QString &prmImage, const QString &prmType, const 
     // is tried with it.
     if (prmImage.isEmpty() || !QFileInfo(prmImage).isFile()) {
         PromptService::instance().msgBox(
-            tr(QStringLiteral("Het bestand van document \"$%$\" is niet gevonden."), {prmDescripition}),
+            translatedText(m_translate, QStringLiteral("Het bestand van document \"$%$\" is niet gevonden."),
+                           {prmDescripition}),
             int(prompt::OkOnly) | prompt::Exclamation, PromptService::applicationTitle());
         clear();
         return false;
@@ -300,7 +296,8 @@ bool ctlViewer::openExternally()
         return true;
     }
     PromptService::instance().msgBox(
-        tr(QStringLiteral("Er is geen programma gevonden om \"$%$\" te openen."), {QFileInfo(file).fileName()}),
+        translatedText(m_translate, QStringLiteral("Er is geen programma gevonden om \"$%$\" te openen."),
+                       {QFileInfo(file).fileName()}),
         int(prompt::OkOnly) | prompt::Exclamation, PromptService::applicationTitle());
     return false;
 }
@@ -310,7 +307,7 @@ void ctlViewer::fillPageList()
     const QSignalBlocker blocker(m_pages);
     m_pages->clear();
     for (const int page : std::as_const(m_pageMap))
-        m_pages->addItem(tr(QStringLiteral("Pagina $%$"), {QString::number(page + 1)}));
+        m_pages->addItem(translatedText(m_translate, QStringLiteral("Pagina $%$"), {QString::number(page + 1)}));
 }
 
 void ctlViewer::showPage(int prmIndex)
@@ -324,8 +321,8 @@ void ctlViewer::showPage(int prmIndex)
         const QSignalBlocker blocker(m_pages);
         m_pages->setCurrentRow(prmIndex, QItemSelectionModel::NoUpdate);
     }
-    m_pageText->setText(
-        tr(QStringLiteral("Pagina $%$ van $%$ pagina's"), {QString::number(prmIndex + 1), QString::number(pageCount())}));
+    m_pageText->setText(translatedText(m_translate, QStringLiteral("Pagina $%$ van $%$ pagina's"),
+                                       {QString::number(prmIndex + 1), QString::number(pageCount())}));
     m_previous->setEnabled(prmIndex > 0 || m_allowMultipleDocScroll);
     m_next->setEnabled(prmIndex + 1 < pageCount() || m_allowMultipleDocScroll);
     drawCurrentPage();
@@ -356,8 +353,8 @@ void ctlViewer::drawCurrentPage()
         m_image = result.image;
         if (!result.tooLarge.isEmpty())
             PromptService::instance().msgBox(
-                tr(QStringLiteral("Pagina $%$ van \"$%$\" is te groot om te tonen."),
-                   {QString::number(m_pageMap.value(page) + 1), m_description})
+                translatedText(m_translate, QStringLiteral("Pagina $%$ van \"$%$\" is te groot om te tonen."),
+                               {QString::number(m_pageMap.value(page) + 1), m_description})
                     + QStringLiteral(" (") + result.tooLarge + QLatin1Char(')'),
                 int(prompt::OkOnly) | prompt::Exclamation, PromptService::applicationTitle());
         scaleImage();
@@ -485,8 +482,9 @@ qint32 ctlViewer::DeleteSelectedThumbs(bool prmConfirm, bool *prmCancelled)
         return 0;
     if (prmConfirm) {
         const int answer = PromptService::instance().msgBox(
-            tr(QStringLiteral("Weet u zeker dat u door wilt gaan?")),
-            int(prompt::YesNo) | prompt::Question | prompt::DefaultButton2, tr(QStringLiteral("Verwijderen van geselecteerde pagina's")));
+            translatedText(m_translate, QStringLiteral("Weet u zeker dat u door wilt gaan?")),
+            int(prompt::YesNo) | prompt::Question | prompt::DefaultButton2,
+            translatedText(m_translate, QStringLiteral("Verwijderen van geselecteerde pagina's")));
         if (answer != prompt::Yes) {
             if (prmCancelled)
                 *prmCancelled = true;

@@ -113,7 +113,6 @@ protected:
 
 private:
     struct Document;
-    QString tr(const QString &prmText, const QStringList &prmParameters = {}) const;
     void translateTexts();
     bool openExternally();
     void showPage(int prmIndex);

@@ -271,30 +271,28 @@ ctrlCorrespondence::ctrlCorrespondence(QWidget *parent)
 
 ctrlCorrespondence::~ctrlCorrespondence() = default;
 
-QString ctrlCorrespondence::text(const QString &dutch) const
-{
-    const clsTranslate *translate = m_view->Translate();
-    return translate ? translate->GetText(dutch) : dutch;
-}
-
 void ctrlCorrespondence::showCaptions()
 {
     const QStringList names = m_view->NameForInsert().split(QLatin1Char(';'));
     const QString folder = names.value(0).trimmed();
     const QString note = names.value(1).trimmed();
-    m_cmdInsertFiles->setText(text(QStringLiteral("Invoegen bestanden")));
-    m_cmdNewFolder->setText(folder.isEmpty() ? text(QStringLiteral("Nieuwe map")) : folder);
-    m_cmdNewNote->setText(note.isEmpty() ? text(QStringLiteral("Nieuwe notitie")) : note);
+    m_cmdInsertFiles->setText(translatedText(m_view->Translate(), QStringLiteral("Invoegen bestanden")));
+    m_cmdNewFolder->setText(folder.isEmpty() ? translatedText(m_view->Translate(), QStringLiteral("Nieuwe map"))
+                                             : folder);
+    m_cmdNewNote->setText(note.isEmpty() ? translatedText(m_view->Translate(), QStringLiteral("Nieuwe notitie"))
+                                         : note);
     for (QAction *item : std::as_const(m_actions))
-        item->setText(text(item->property(kDutch).toString()));
+        item->setText(translatedText(m_view->Translate(), item->property(kDutch).toString()));
     action(QStringLiteral("mnuNewFolder"))->setText(m_cmdNewFolder->text());
     action(QStringLiteral("mnuNewNote"))->setText(m_cmdNewNote->text());
     updateActions();
-    m_tvwItems->setHeaderLabels({text(QStringLiteral("Omschrijving")), text(QStringLiteral("Type")),
-                                 text(QStringLiteral("Datum")), text(QStringLiteral("Door"))});
-    m_lblPick->setText(text(QStringLiteral("Kies de documenten om te mailen")));
-    m_cmdPickOk->setText(text(QStringLiteral("Mailen")));
-    m_cmdPickCancel->setText(text(QStringLiteral("Annuleren")));
+    m_tvwItems->setHeaderLabels({translatedText(m_view->Translate(), QStringLiteral("Omschrijving")),
+                                 translatedText(m_view->Translate(), QStringLiteral("Type")),
+                                 translatedText(m_view->Translate(), QStringLiteral("Datum")),
+                                 translatedText(m_view->Translate(), QStringLiteral("Door"))});
+    m_lblPick->setText(translatedText(m_view->Translate(), QStringLiteral("Kies de documenten om te mailen")));
+    m_cmdPickOk->setText(translatedText(m_view->Translate(), QStringLiteral("Mailen")));
+    m_cmdPickCancel->setText(translatedText(m_view->Translate(), QStringLiteral("Annuleren")));
 }
 
 void ctrlCorrespondence::showTree()
@@ -540,21 +538,20 @@ void ctrlCorrespondence::fncProperties()
         return;
     QDialog dialog(this);
     dialog.setObjectName(QStringLiteral("frmProperties"));
-    dialog.setWindowTitle(m_view->Translate() ? m_view->Translate()->GetText(QStringLiteral("$%$ Eigenschappen"), {facts.description})
-                                              : clsTranslate::fillParameters(QStringLiteral("$%$ Eigenschappen"),
-                                                                             {facts.description}));
+    dialog.setWindowTitle(
+        translatedText(m_view->Translate(), QStringLiteral("$%$ Eigenschappen"), {facts.description}));
     auto *form = new QFormLayout;
     auto *description = new QLineEdit(facts.description, &dialog);
     description->setObjectName(QStringLiteral("txtDescription"));
     description->setMaxLength(255);
     description->setReadOnly(!facts.mayRename);
-    form->addRow(text(QStringLiteral("Omschrijving:")), description);
+    form->addRow(translatedText(m_view->Translate(), QStringLiteral("Omschrijving:")), description);
     auto addFact = [&](const QString &label, const QString &value, const QString &name) {
         auto *shown = new QLabel(value, &dialog);
         shown->setObjectName(name);
         shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
         shown->setWordWrap(true);
-        form->addRow(text(label), shown);
+        form->addRow(translatedText(m_view->Translate(), label), shown);
     };
     if (facts.docType.isEmpty()) {
         addFact(QStringLiteral("Documenten (alle)"), QString::number(facts.documents), QStringLiteral("lblDocuments"));
@@ -572,9 +569,10 @@ void ctrlCorrespondence::fncProperties()
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Apply,
                                          &dialog);
     buttons->setObjectName(QStringLiteral("buttons"));
-    buttons->button(QDialogButtonBox::Apply)->setText(text(QStringLiteral("Toepassen")));
+    buttons->button(QDialogButtonBox::Apply)->setText(translatedText(m_view->Translate(), QStringLiteral("Toepassen")));
     buttons->button(QDialogButtonBox::Apply)->setEnabled(facts.mayRename);
-    buttons->button(QDialogButtonBox::Cancel)->setText(text(QStringLiteral("Annuleren")));
+    buttons->button(QDialogButtonBox::Cancel)
+        ->setText(translatedText(m_view->Translate(), QStringLiteral("Annuleren")));
     QString applied = facts.description;
     // "Toepassen" and OK write a changed description, as "Naam wijzigen"
     // does; a description the database refused stays in the box.

@@ -109,7 +109,6 @@ private:
     qint32 folderAt(QTreeWidgetItem *row) const;
     qint32 selectedFolder() const;
     void startDocumentDrag();
-    QString text(const QString &dutch) const;
 
     friend class DocumentTreeWidget;
 

@@ -101,11 +101,6 @@ ctrlScan::ctrlScan(QWidget *parent)
 
 ctrlScan::~ctrlScan() = default;
 
-QString ctrlScan::tr(const QString &text, const QStringList &parameters) const
-{
-    return m_translate ? m_translate->GetText(text, parameters) : clsTranslate::fillParameters(text, parameters);
-}
-
 void ctrlScan::setTranslate(const clsTranslate *New_Translate)
 {
     m_translate = New_Translate;
@@ -114,9 +109,9 @@ void ctrlScan::setTranslate(const clsTranslate *New_Translate)
 
 void ctrlScan::translateCaptions()
 {
-    m_lblBatch->setText(tr(QStringLiteral("Batch:")));
-    m_cmdScan->setText(tr(QStringLiteral("Scannen")));
-    m_cmdSettings->setText(tr(QStringLiteral("Instellingen")));
+    m_lblBatch->setText(translatedText(m_translate, QStringLiteral("Batch:")));
+    m_cmdScan->setText(translatedText(m_translate, QStringLiteral("Scannen")));
+    m_cmdSettings->setText(translatedText(m_translate, QStringLiteral("Instellingen")));
     if (m_opened)
         showBatch();
 }
@@ -169,8 +164,9 @@ void ctrlScan::setAllowTransportBatches(bool prmAllow)
 void ctrlScan::showBatch()
 {
     const QString device = setting(QStringLiteral("Device"), QString());
-    m_lblDevice->setText(device.isEmpty() ? tr(QStringLiteral("Er is nog geen scanner gekozen."))
-                                          : tr(QStringLiteral("Scanner: $%$"), {device}));
+    m_lblDevice->setText(device.isEmpty()
+                             ? translatedText(m_translate, QStringLiteral("Er is nog geen scanner gekozen."))
+                             : translatedText(m_translate, QStringLiteral("Scanner: $%$"), {device}));
     m_txtBatch->setText(setting(QStringLiteral("Batch"), kDefaultBatch));
 }
 
@@ -279,8 +275,8 @@ qint32 ctrlScan::fncScan()
     const QString queue = setting(QStringLiteral("QueueFolder"), QString());
     if (device.isEmpty() || queue.isEmpty()) {
         PromptService::instance().msgBox(
-            tr(QStringLiteral("Kies eerst een scanner en de map van de documentenwachtrij.")),
-            int(prompt::OkOnly) | int(prompt::Information), tr(QStringLiteral("Scanmodule")));
+            translatedText(m_translate, QStringLiteral("Kies eerst een scanner en de map van de documentenwachtrij.")),
+            int(prompt::OkOnly) | int(prompt::Information), translatedText(m_translate, QStringLiteral("Scanmodule")));
         ShowSettings();
         return kErrNoFolder;
     }
@@ -296,7 +292,7 @@ qint32 ctrlScan::fncScan()
     m_cmdScan->setEnabled(false);
     qint32 result = 0;
     QString why;
-    showStatus(tr(QStringLiteral("Pagina $%$ wordt gescand..."), {QStringLiteral("1")}));
+    showStatus(translatedText(m_translate, QStringLiteral("Pagina $%$ wordt gescand..."), {QStringLiteral("1")}));
     const auto takePage = [&](const Scanner::Page &page) {
         const QImage image = toImage(page);
         QString file;
@@ -310,7 +306,8 @@ qint32 ctrlScan::fncScan()
             m_imgPreview->setPixmap(QPixmap::fromImage(
                 image.scaled(m_imgPreview->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
         Q_EMIT PageScanned(file);
-        showStatus(tr(QStringLiteral("Pagina $%$ wordt gescand..."), {QString::number(m_scanned.size() + 1)}));
+        showStatus(translatedText(m_translate, QStringLiteral("Pagina $%$ wordt gescand..."),
+                                  {QString::number(m_scanned.size() + 1)}));
         return true;
     };
     // The scan runs on the one thread: the window stays alive between the
@@ -322,12 +319,13 @@ qint32 ctrlScan::fncScan()
     if (result != 0)
         fail(result, why);
     else if (status == Scanner::Status::NoDocument)
-        result = fail(kErrNoPaper, tr(QStringLiteral("Er ligt geen papier in de scanner.")));
+        result = fail(kErrNoPaper, translatedText(m_translate, QStringLiteral("Er ligt geen papier in de scanner.")));
     else if (status != Scanner::Status::Done)
         result = fail(kErrScan, why);
     m_cmdScan->setEnabled(true);
     if (result == 0)
-        showStatus(tr(QStringLiteral("$%$ pagina('s) in de wachtrij gezet."), {QString::number(m_scanned.size())}));
+        showStatus(translatedText(m_translate, QStringLiteral("$%$ pagina('s) in de wachtrij gezet."),
+                                  {QString::number(m_scanned.size())}));
     return result;
 }
 
@@ -335,7 +333,7 @@ void ctrlScan::ShowSettings()
 {
     QDialog dialog(this);
     dialog.setObjectName(QStringLiteral("frmScanSettings"));
-    dialog.setWindowTitle(tr(QStringLiteral("Instellingen scanmodule")));
+    dialog.setWindowTitle(translatedText(m_translate, QStringLiteral("Instellingen scanmodule")));
     auto *cmbDevice = new QComboBox(&dialog);
     cmbDevice->setObjectName(QStringLiteral("cmbDevice"));
     auto *spnResolution = new QSpinBox(&dialog);
@@ -361,17 +359,18 @@ void ctrlScan::ShowSettings()
     }
     cmbDevice->setCurrentIndex(qMax(index, 0));
     spnResolution->setValue(setting(QStringLiteral("Resolution"), kDefaultResolution).toInt());
-    const QList<QPair<QString, QString>> modes = {{QStringLiteral("Color"), tr(QStringLiteral("Kleur"))},
-                                                  {QStringLiteral("Gray"), tr(QStringLiteral("Grijstinten"))},
-                                                  {QStringLiteral("Lineart"), tr(QStringLiteral("Zwart-wit"))}};
+    const QList<QPair<QString, QString>> modes = {
+        {QStringLiteral("Color"), translatedText(m_translate, QStringLiteral("Kleur"))},
+        {QStringLiteral("Gray"), translatedText(m_translate, QStringLiteral("Grijstinten"))},
+        {QStringLiteral("Lineart"), translatedText(m_translate, QStringLiteral("Zwart-wit"))}};
     for (const auto &mode : modes)
         cmbMode->addItem(mode.second, mode.first);
     cmbMode->setCurrentIndex(qMax(cmbMode->findData(setting(QStringLiteral("Mode"), kDefaultMode)), 0));
     txtQueue->setText(setting(QStringLiteral("QueueFolder"), QString()));
     connect(cmdBrowse, &QPushButton::clicked, &dialog, [&] {
-        const QString folder =
-            PromptService::instance().folderDialog(tr(QStringLiteral("Kies de map van de documentenwachtrij")),
-                                                   quintptr(dialog.winId()));
+        const QString folder = PromptService::instance().folderDialog(
+            translatedText(m_translate, QStringLiteral("Kies de map van de documentenwachtrij")),
+            quintptr(dialog.winId()));
         if (!folder.isEmpty())
             txtQueue->setText(folder);
     });
@@ -380,12 +379,14 @@ void ctrlScan::ShowSettings()
     queueRow->addWidget(txtQueue, 1);
     queueRow->addWidget(cmdBrowse);
     auto *form = new QFormLayout;
-    form->addRow(tr(QStringLiteral("Scanner:")), cmbDevice);
-    form->addRow(tr(QStringLiteral("Resolutie (dpi):")), spnResolution);
-    form->addRow(tr(QStringLiteral("Kleuren:")), cmbMode);
-    form->addRow(tr(QStringLiteral("Documentenwachtrij:")), queueRow);
+    form->addRow(translatedText(m_translate, QStringLiteral("Scanner:")), cmbDevice);
+    form->addRow(translatedText(m_translate, QStringLiteral("Resolutie (dpi):")), spnResolution);
+    form->addRow(translatedText(m_translate, QStringLiteral("Kleuren:")), cmbMode);
+    form->addRow(translatedText(m_translate, QStringLiteral("Documentenwachtrij:")), queueRow);
     if (devices.isEmpty())
-        form->addRow(new QLabel(tr(QStringLiteral("Er is geen scanner gevonden.")) + QLatin1Char(' ') + why, &dialog));
+        form->addRow(new QLabel(translatedText(m_translate, QStringLiteral("Er is geen scanner gevonden."))
+                                    + QLatin1Char(' ') + why,
+                                &dialog));
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     buttons->setObjectName(QStringLiteral("buttons"));
     connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
@@ -401,9 +402,10 @@ void ctrlScan::ShowSettings()
         return;
     const QString folder = txtQueue->text().trimmed();
     if (!folder.isEmpty() && !QFileInfo(folder).isAbsolute()) {
-        PromptService::instance().msgBox(tr(QStringLiteral("Geef de volledige map van de documentenwachtrij op.")),
-                                         int(prompt::OkOnly) | int(prompt::Exclamation),
-                                         tr(QStringLiteral("Instellingen scanmodule")));
+        PromptService::instance().msgBox(
+            translatedText(m_translate, QStringLiteral("Geef de volledige map van de documentenwachtrij op.")),
+            int(prompt::OkOnly) | int(prompt::Exclamation),
+            translatedText(m_translate, QStringLiteral("Instellingen scanmodule")));
         return;
     }
     saveSetting(QStringLiteral("Device"), cmbDevice->currentData().toString());

@@ -88,7 +88,6 @@ Q_SIGNALS:
     void PageScanned(const QString &prmFile);
 
 private:
-    QString tr(const QString &text, const QStringList &parameters = {}) const;
     void translateCaptions();
     void showBatch();
     void showStatus(const QString &text);

@@ -79,7 +79,7 @@ void ctrlTree::build()
 
 QString ctrlTree::text(const QString &dutch) const
 {
-    return m_translate ? m_translate->GetText(dutch) : dutch;
+    return translatedText(m_translate, dutch);
 }
 
 void ctrlTree::setTranslate(clsTranslate *prmTranslate)

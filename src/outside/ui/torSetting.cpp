@@ -93,19 +93,14 @@ void torSetting::build()
     });
 }
 
-QString torSetting::text(const QString &dutch, const QStringList &parameters) const
-{
-    return m_translate ? m_translate->GetText(dutch, parameters) : clsTranslate::fillParameters(dutch, parameters);
-}
-
 void torSetting::setTranslate(clsTranslate *prmTranslate)
 {
     m_translate = prmTranslate;
-    m_lblFolders->setText(text(QStringLiteral("Standaard mappen:")));
-    m_lblDescriptions->setText(text(QStringLiteral("Omschrijvingen:")));
+    m_lblFolders->setText(translatedText(m_translate, QStringLiteral("Standaard mappen:")));
+    m_lblDescriptions->setText(translatedText(m_translate, QStringLiteral("Omschrijvingen:")));
     const auto caption = [this](QPushButton *button, const char *shown, const char *tip) {
-        button->setText(text(QString::fromUtf8(shown)));
-        button->setToolTip(text(QString::fromUtf8(tip)));
+        button->setText(translatedText(m_translate, QString::fromUtf8(shown)));
+        button->setToolTip(translatedText(m_translate, QString::fromUtf8(tip)));
     };
     caption(m_cmdNewFolder, "Nieuw", "Nieuwe map");
     caption(m_cmdRenameFolder, "Hernoem", "Hernoem map");
@@ -215,12 +210,13 @@ bool torSetting::refused(qint32 result, const QString &procedure)
     case DefaultFolderSettings::Done:
         return true;
     case DefaultFolderSettings::InvalidName:
-        m_prompts.msgBox(text(QStringLiteral("Een mapnaam mag niet leeg zijn en geen \\ bevatten; "
-                                             "\"Empty\" is bovenaan niet toegestaan.")),
+        m_prompts.msgBox(translatedText(m_translate,
+                                        QStringLiteral("Een mapnaam mag niet leeg zijn en geen \\ bevatten; "
+                                                       "\"Empty\" is bovenaan niet toegestaan.")),
                          int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
         return false;
     case DefaultFolderSettings::Exists:
-        m_prompts.msgBox(text(QStringLiteral("Er bestaat al een map met deze naam.")),
+        m_prompts.msgBox(translatedText(m_translate, QStringLiteral("Er bestaat al een map met deze naam.")),
                          int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
         return false;
     case DefaultFolderSettings::Failed:
@@ -238,8 +234,8 @@ void torSetting::cmdNewFolder_Click()
     if (!m_cmdNewFolder->isEnabled())
         return;
     const QString parent = selectedFolder();
-    const QString name = ask(text(QStringLiteral("Geef de naam van de nieuwe map")), text(QStringLiteral("Nieuwe map")),
-                             QString());
+    const QString name = ask(translatedText(m_translate, QStringLiteral("Geef de naam van de nieuwe map")),
+                             translatedText(m_translate, QStringLiteral("Nieuwe map")), QString());
     if (name.isEmpty())
         return;
     if (refused(m_settings.addFolder(parent, name), QStringLiteral("cmdNewFolder_Click"))) {
@@ -254,8 +250,8 @@ void torSetting::cmdRenameFolder_Click()
     if (!m_cmdRenameFolder->isEnabled() || folder.isEmpty())
         return;
     const QString current = folder.section(QLatin1Char('\\'), -1);
-    const QString name =
-        ask(text(QStringLiteral("Geef de nieuwe naam van de map")), text(QStringLiteral("Hernoem map")), current);
+    const QString name = ask(translatedText(m_translate, QStringLiteral("Geef de nieuwe naam van de map")),
+                             translatedText(m_translate, QStringLiteral("Hernoem map")), current);
     if (name.isEmpty() || name == current)
         return;
     if (refused(m_settings.renameFolder(folder, name), QStringLiteral("cmdRenameFolder_Click"))) {
@@ -271,9 +267,11 @@ void torSetting::cmdDelFolder_Click()
     if (!m_cmdDelFolder->isEnabled() || folder.isEmpty())
         return;
     const int answer = m_prompts.msgBox(
-        text(QStringLiteral("Wilt u de map $%$ met de mappen en omschrijvingen daarin verwijderen?"), {folder}),
+        translatedText(m_translate,
+                       QStringLiteral("Wilt u de map $%$ met de mappen en omschrijvingen daarin verwijderen?"),
+                       {folder}),
         int(prompt::YesNo) | int(prompt::Question) | int(prompt::DefaultButton2),
-        text(QStringLiteral("Bevestigen verwijderen")));
+        translatedText(m_translate, QStringLiteral("Bevestigen verwijderen")));
     if (answer != prompt::Yes)
         return;
     const qsizetype cut = folder.lastIndexOf(QLatin1Char('\\'));
@@ -287,8 +285,8 @@ void torSetting::cmdNewDescription_Click()
 {
     if (!m_cmdNewDescription->isEnabled())
         return;
-    const QString description = ask(text(QStringLiteral("Geef de nieuwe omschrijving")),
-                                    text(QStringLiteral("Nieuwe omschrijving")), QString());
+    const QString description = ask(translatedText(m_translate, QStringLiteral("Geef de nieuwe omschrijving")),
+                                    translatedText(m_translate, QStringLiteral("Nieuwe omschrijving")), QString());
     if (description.isEmpty())
         return;
     const QString folder = selectedFolder();
@@ -312,8 +310,8 @@ void torSetting::cmdEditDescription_Click()
     QStringList list = m_settings.descriptions(folder);
     if (row >= list.size())
         return;
-    const QString description = ask(text(QStringLiteral("Geef de gewijzigde omschrijving")),
-                                    text(QStringLiteral("Wijzig omschrijving")), list.at(row));
+    const QString description = ask(translatedText(m_translate, QStringLiteral("Geef de gewijzigde omschrijving")),
+                                    translatedText(m_translate, QStringLiteral("Wijzig omschrijving")), list.at(row));
     if (description.isEmpty() || description == list.at(row))
         return;
     list[row] = description;
@@ -365,10 +363,12 @@ void torSetting::CtrlPCommand()
     if (!m_allowUpdate || m_key.isEmpty() || m_noted.isEmpty() || m_noted.compare(m_key, Qt::CaseInsensitive) == 0)
         return;
     const int answer = m_prompts.msgBox(
-        text(QStringLiteral("Wilt u de standaard mappen en omschrijvingen van $%$ vervangen door die van $%$?"),
-             {m_key, m_noted}),
+        translatedText(
+            m_translate,
+            QStringLiteral("Wilt u de standaard mappen en omschrijvingen van $%$ vervangen door die van $%$?"),
+            {m_key, m_noted}),
         int(prompt::YesNo) | int(prompt::Question) | int(prompt::DefaultButton2),
-        text(QStringLiteral("Standaard mappen en omschrijvingen")));
+        translatedText(m_translate, QStringLiteral("Standaard mappen en omschrijvingen")));
     if (answer == prompt::Yes && CopySettings(m_key, m_noted) == 0)
         Q_EMIT SettingsChanged();
 }

@@ -87,7 +87,6 @@ private:
     void showFolders(const QString &folderToSelect);
     void showDescriptions();
     void enableControls();
-    QString text(const QString &dutch, const QStringList &parameters = {}) const;
     QString ask(const QString &prompt, const QString &title, const QString &defaultText) const;
     // Tells the user why a change was not made: false.
     bool refused(qint32 result, const QString &procedure);

@@ -266,12 +266,6 @@ ctrlSearchDocs::~ctrlSearchDocs()
     closeDateScreen();
 }
 
-QString ctrlSearchDocs::tr(const QString &prmText, const QStringList &prmParameters) const
-{
-    return m_translate ? m_translate->GetText(prmText, prmParameters)
-                       : clsTranslate::fillParameters(prmText, prmParameters);
-}
-
 void ctrlSearchDocs::setTranslate(clsTranslate *prmTranslate)
 {
     m_translate = prmTranslate;
@@ -287,19 +281,20 @@ void ctrlSearchDocs::setTranslate(clsTranslate *prmTranslate)
     m_cmbType->clear();
     const QList<DocSearch::DocType> &types = DocSearch::fncDocTypes();
     for (int row = 0; row < types.size(); ++row)
-        m_cmbType->addItem(tr(types.at(row).text), row);
+        m_cmbType->addItem(translatedText(m_translate, types.at(row).text), row);
     m_cmbType->setCurrentIndex(-1);
     m_cmbType->setEditText(QString());
-    m_resultModel->setMarkers(tr(kAscending), tr(kDescending));
-    m_gridModel->setMarkers(tr(kAscending), tr(kDescending));
+    m_resultModel->setMarkers(translatedText(m_translate, kAscending), translatedText(m_translate, kDescending));
+    m_gridModel->setMarkers(translatedText(m_translate, kAscending), translatedText(m_translate, kDescending));
     fncSetSearchMode(m_searchDossiers);
 }
 
 void ctrlSearchDocs::translateToolTips()
 {
-    m_cmdPrint->setToolTip(tr(QStringLiteral("Afdrukken van geselecteerde documenten")));
-    m_cmdOpenDossier->setToolTip(tr(QStringLiteral("Openen van de dossiers waartoe de geselecteerde documenten horen")));
-    m_cmdMail->setToolTip(tr(QStringLiteral("Mailen geselecteerde documenten")));
+    m_cmdPrint->setToolTip(translatedText(m_translate, QStringLiteral("Afdrukken van geselecteerde documenten")));
+    m_cmdOpenDossier->setToolTip(translatedText(
+        m_translate, QStringLiteral("Openen van de dossiers waartoe de geselecteerde documenten horen")));
+    m_cmdMail->setToolTip(translatedText(m_translate, QStringLiteral("Mailen geselecteerde documenten")));
 }
 
 void ctrlSearchDocs::setDbConnection(const DbConnection &prmDbConnection)
@@ -315,7 +310,7 @@ void ctrlSearchDocs::fncInitGrids()
 {
     QStringList result;
     for (const char *header : kResultHeaders)
-        result << tr(QString::fromUtf8(header));
+        result << translatedText(m_translate, QString::fromUtf8(header));
     m_resultModel->setHeaders(result);
     m_resultModel->clearRows();
     for (const int hidden : {int(ResultId), int(ResultTreeItemId), int(ResultDate)})
@@ -323,9 +318,9 @@ void ctrlSearchDocs::fncInitGrids()
 
     QStringList grid;
     for (const char *header : kGridHeaders)
-        grid << (*header ? tr(QString::fromUtf8(header)) : QString());
+        grid << (*header ? translatedText(m_translate, QString::fromUtf8(header)) : QString());
     for (int n = 1; n <= DocSearch::kValueColumns; ++n)
-        grid << tr(QStringLiteral("Dossierdata")) + QString::number(n);
+        grid << translatedText(m_translate, QStringLiteral("Dossierdata")) + QString::number(n);
     m_gridModel->setHeaders(grid);
     m_gridModel->clearRows();
     for (int column = 0; column < GridColumns; ++column) {
@@ -340,7 +335,7 @@ void ctrlSearchDocs::fncInitGrids()
     for (QComboBox *combo : m_cmbDossierData) {
         combo->clear();
         for (int n = 1; n <= DocSearch::kValueColumns; ++n)
-            combo->addItem(tr(QStringLiteral("Dossierdata")) + QString::number(n), n);
+            combo->addItem(translatedText(m_translate, QStringLiteral("Dossierdata")) + QString::number(n), n);
     }
     layoutGrids();
 }
@@ -349,8 +344,8 @@ qint32 ctrlSearchDocs::fncSetSearchMode(bool prmMode)
 {
     m_searchDossiers = prmMode;
     m_cmdExpand->setArrowType(prmMode ? Qt::LeftArrow : Qt::RightArrow);
-    m_cmdExpand->setToolTip(prmMode ? tr(QStringLiteral("Gebruik geen dossiers om te zoeken"))
-                                    : tr(QStringLiteral("Ook zoeken op dossiers")));
+    m_cmdExpand->setToolTip(prmMode ? translatedText(m_translate, QStringLiteral("Gebruik geen dossiers om te zoeken"))
+                                    : translatedText(m_translate, QStringLiteral("Ook zoeken op dossiers")));
     m_grid->setVisible(prmMode);
     m_grdResult->setVisible(!prmMode);
     for (QWidget *control : {static_cast<QWidget *>(m_cmdOpenDossier), static_cast<QWidget *>(m_txtTab),
@@ -410,7 +405,7 @@ qint32 ctrlSearchDocs::fncSearchDocuments()
     // screen as if it were this one's, and says so.
     const auto nothing = [this] {
         (m_searchDossiers ? m_gridModel : m_resultModel)->clearRows();
-        PromptService::instance().msgBox(tr(QStringLiteral("Geen documenten gevonden")),
+        PromptService::instance().msgBox(translatedText(m_translate, QStringLiteral("Geen documenten gevonden")),
                                          int(prompt::OkOnly) | prompt::Information, PromptService::applicationTitle());
         return 0;
     };
@@ -438,7 +433,7 @@ qint32 ctrlSearchDocs::fncSearchDocuments()
             rows << row;
         }
         m_resultModel->setRows(rows);
-        m_resultModel->setHeader(ResultId, tr(QStringLiteral("Id")));
+        m_resultModel->setHeader(ResultId, translatedText(m_translate, QStringLiteral("Id")));
         fncSortResultColumn(ResultId);
         return 0;
     }
@@ -632,14 +627,15 @@ qint32 ctrlSearchDocs::fncShowDocument(int prmRow)
 qint32 ctrlSearchDocs::fncPrintSelected()
 {
     if (!m_hasPrinters()) {
-        PromptService::instance().msgBox(tr(QStringLiteral("Er zijn geen printers geïnstalleerd op deze machine.")),
-                                         int(prompt::OkOnly) | prompt::Exclamation, PromptService::applicationTitle());
+        PromptService::instance().msgBox(
+            translatedText(m_translate, QStringLiteral("Er zijn geen printers geïnstalleerd op deze machine.")),
+            int(prompt::OkOnly) | prompt::Exclamation, PromptService::applicationTitle());
         return 0;
     }
     const QList<DocActions::Selected> documents = selectedDocuments();
     if (documents.isEmpty()) {
         PromptService::instance().msgBox(
-            tr(QStringLiteral("Er zijn geen documenten geselecteerd om te worden afgedrukt.")),
+            translatedText(m_translate, QStringLiteral("Er zijn geen documenten geselecteerd om te worden afgedrukt.")),
             int(prompt::OkOnly) | prompt::Exclamation, PromptService::applicationTitle());
         return 0;
     }
@@ -652,7 +648,7 @@ qint32 ctrlSearchDocs::fncPrintSelected()
     for (const DocActions::Selected &document : documents)
         fncPrintDocument(document.id, document.type, document.description, copies, hdc);
     setEnabled(true);
-    DocActions::fncReportMissing(m_missing, m_translate);
+    DocActions::fncReportMissing(m_missing, m_translate, PromptService::instance());
     m_missing.clear();
     return 0;
 }
@@ -679,10 +675,10 @@ qint32 ctrlSearchDocs::fncMailSelected()
     QStringList missing;
     const QList<DocActions::Located> located =
         DocActions::fncLocate(m_connection, selectedDocuments(), m_documentPath, missing);
-    DocActions::fncReportMissing(missing, m_translate);
+    DocActions::fncReportMissing(missing, m_translate, PromptService::instance());
     if (located.isEmpty())
         return 0;
-    return DocActions::fncMailDocuments(m_connection, located, m_translate);
+    return DocActions::fncMailDocuments(m_connection, located, m_translate, PromptService::instance());
 }
 
 qint32 ctrlSearchDocs::fncOpenSelectedDossiers()

@@ -114,7 +114,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QString tr(const QString &prmText, const QStringList &prmParameters = {}) const;
     void translateToolTips();
     void layoutGrids();
     void cmdDate_Click(int prmIndex);

@@ -120,12 +120,6 @@ ctrlWodFiles::ctrlWodFiles(QWidget *parent)
     connect(m_lstFiles, &QListWidget::itemDoubleClicked, this, [this] { fncShowDocument(); });
 }
 
-QString ctrlWodFiles::tr(const QString &prmText, const QStringList &prmParameters) const
-{
-    return m_translate ? m_translate->GetText(prmText, prmParameters)
-                       : clsTranslate::fillParameters(prmText, prmParameters);
-}
-
 void ctrlWodFiles::setTranslate(clsTranslate *New_Translate)
 {
     m_translate = New_Translate;
@@ -195,7 +189,7 @@ qint32 ctrlWodFiles::refresh(qint32 prmResult, const QString &prmProcedure)
 qint32 ctrlWodFiles::LoadData()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_panels[0]->setText(tr(QStringLiteral("Bezig met ophalen van datum uit documenten")));
+    m_panels[0]->setText(translatedText(m_translate, QStringLiteral("Bezig met ophalen van datum uit documenten")));
     m_viewer->CloseImage(true);
     const qint32 result = m_list.LoadData();
     QApplication::restoreOverrideCursor();
@@ -232,7 +226,8 @@ qint32 ctrlWodFiles::fncShowDocument()
         return 0;
     const WodFilesList::Document &document = m_list.documents().at(row);
     m_viewer->ShowItem(document.file, m_list.chosenType(), document.description);
-    m_panels[0]->setText(tr(QStringLiteral("Document \"$%$\" getoond"), {document.description}));
+    m_panels[0]->setText(
+        translatedText(m_translate, QStringLiteral("Document \"$%$\" getoond"), {document.description}));
     return 0;
 }
 

@@ -55,7 +55,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QString tr(const QString &prmText, const QStringList &prmParameters = {}) const;
     QList<int> selectedRows() const;
     // Shows the list's state; the error of a failed step as the message of
     // procedure prmProcedure.

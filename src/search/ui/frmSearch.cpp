@@ -146,11 +146,6 @@ QLineEdit *frmSearch::txtText(int prmIndex) const
     return prmIndex >= 1 && prmIndex <= m_txtText.size() ? m_txtText.at(prmIndex - 1) : nullptr;
 }
 
-QString frmSearch::text(const QString &dutch, const QStringList &parameters) const
-{
-    return m_translate ? m_translate->GetText(dutch, parameters) : clsTranslate::fillParameters(dutch, parameters);
-}
-
 QString frmSearch::setting(const QString &key, const QString &otherwise) const
 {
     return General::fncGetSetting(glbRegAppl, kSection, key, otherwise, m_connection).toString();
@@ -273,7 +268,8 @@ void frmSearch::PaintForm()
 
     for (int column = 0; column < m_model->columnCount(); ++column)
         m_grid->setColumnHidden(column, column == 0);
-    setWindowTitle(text(QStringLiteral("Zoeken dossiers type:")) + QLatin1Char(' ') + m_dossierDescription);
+    setWindowTitle(translatedText(m_translate, QStringLiteral("Zoeken dossiers type:")) + QLatin1Char(' ')
+                   + m_dossierDescription);
 
     m_sortColumn = 0;
     m_sortDescending = false;
@@ -423,14 +419,15 @@ void frmSearch::showStatus()
         return;
     }
     const qint64 rows = m_model->resultCount();
-    m_lblStatusBar->setText(text(rows == 1 ? QStringLiteral("$%$ dossier gevonden") : QStringLiteral("$%$ dossiers gevonden"),
-                                 {QString::number(rows)}));
+    m_lblStatusBar->setText(translatedText(
+        m_translate, rows == 1 ? QStringLiteral("$%$ dossier gevonden") : QStringLiteral("$%$ dossiers gevonden"),
+        {QString::number(rows)}));
 }
 
 void frmSearch::setSortMarker(int column)
 {
-    const QString ascending = text(QStringLiteral("(oplopend)"));
-    const QString descending = text(QStringLiteral("(aflopend)"));
+    const QString ascending = translatedText(m_translate, QStringLiteral("(oplopend)"));
+    const QString descending = translatedText(m_translate, QStringLiteral("(aflopend)"));
     QString caption = m_model->headerData(column, Qt::Horizontal).toString();
     if (caption.contains(ascending)) {
         m_sortDescending = true;
@@ -515,7 +512,8 @@ qint32 frmSearch::fncStartSearch()
         activateWindow();
         // The window shows because the key found no dossier: it says so.
         if (m_model->isBound() && m_model->rowCount() == 0)
-            m_lblStatusBar->setText(text(QStringLiteral("$%$ dossiers gevonden"), {QStringLiteral("0")}));
+            m_lblStatusBar->setText(
+                translatedText(m_translate, QStringLiteral("$%$ dossiers gevonden"), {QStringLiteral("0")}));
     }
     return 0;
 }
@@ -564,17 +562,20 @@ void frmSearch::mnuMarkForCopy_Click()
         Q_EMIT MarkForCopy(m_model->value(row, m_idField).toString(), m_dossierType);
 }
 
+// A choice that cannot be kept (fncSaveSetting logs it) holds for this
+// session.
 void frmSearch::mnuShowAll_Click()
 {
-    General::fncSaveSetting(glbRegAppl, kSection, QStringLiteral("DefaultShowAll"),
-                            m_mnuShowAll->isChecked() ? QStringLiteral("1") : QStringLiteral("0"), m_connection);
+    (void)General::fncSaveSetting(glbRegAppl, kSection, QStringLiteral("DefaultShowAll"),
+                                  m_mnuShowAll->isChecked() ? QStringLiteral("1") : QStringLiteral("0"), m_connection);
     fncRunSearch();
 }
 
 void frmSearch::mnuLeaveCabOpen_Click()
 {
-    General::fncSaveSetting(glbRegAppl, kSection, QStringLiteral("LeaveCabOpen"),
-                            m_mnuLeaveCabOpen->isChecked() ? QStringLiteral("1") : QStringLiteral("0"), m_connection);
+    (void)General::fncSaveSetting(glbRegAppl, kSection, QStringLiteral("LeaveCabOpen"),
+                                  m_mnuLeaveCabOpen->isChecked() ? QStringLiteral("1") : QStringLiteral("0"),
+                                  m_connection);
 }
 
 void frmSearch::Unload()

@@ -127,7 +127,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QString text(const QString &dutch, const QStringList &parameters = {}) const;
     void translateCaptions();
     void layoutForm();
     // Every visible column gets an equal share of the grid as it is shown.

@@ -30,7 +30,7 @@ frmSearchFiles::frmSearchFiles(QWidget *parent)
 
 void frmSearchFiles::translateCaption()
 {
-    setWindowTitle(m_translate ? m_translate->GetText(kCaption) : kCaption);
+    setWindowTitle(translatedText(m_translate, kCaption));
 }
 
 void frmSearchFiles::setTranslate(clsTranslate *prmTranslate)

@@ -153,22 +153,25 @@ bool frmViewer::alwaysExternal() const
 void frmViewer::mnuSaveScreen_Click()
 {
     const QRect placed = geometry();
-    General::fncSaveSetting(kApplication, kSection, QStringLiteral("Top"), QString::number(twips::fromPixels(placed.top())),
-                            m_connection);
-    General::fncSaveSetting(kApplication, kSection, QStringLiteral("Left"),
-                            QString::number(twips::fromPixels(placed.left())), m_connection);
-    General::fncSaveSetting(kApplication, kSection, QStringLiteral("Height"),
-                            QString::number(twips::fromPixels(placed.height())), m_connection);
-    General::fncSaveSetting(kApplication, kSection, QStringLiteral("Width"),
-                            QString::number(twips::fromPixels(placed.width())), m_connection);
+    // fncSaveSetting logs a value it could not keep; a lost placement costs
+    // only the next opening its place.
+    (void)General::fncSaveSetting(kApplication, kSection, QStringLiteral("Top"),
+                                  QString::number(twips::fromPixels(placed.top())), m_connection);
+    (void)General::fncSaveSetting(kApplication, kSection, QStringLiteral("Left"),
+                                  QString::number(twips::fromPixels(placed.left())), m_connection);
+    (void)General::fncSaveSetting(kApplication, kSection, QStringLiteral("Height"),
+                                  QString::number(twips::fromPixels(placed.height())), m_connection);
+    (void)General::fncSaveSetting(kApplication, kSection, QStringLiteral("Width"),
+                                  QString::number(twips::fromPixels(placed.width())), m_connection);
 }
 
 void frmViewer::mnuAllwaysExternal_Click()
 {
-    // The entry ticks itself when chosen; the setting follows the tick.
-    General::fncSaveSetting(kApplication, kSection, QStringLiteral("AlwaysExternal"),
-                            m_mnuAllwaysExternal->isChecked() ? QStringLiteral("True") : QStringLiteral("False"),
-                            m_connection);
+    // The entry ticks itself when chosen; the setting follows the tick (and
+    // logs a value it could not keep: the tick holds for this session).
+    (void)General::fncSaveSetting(kApplication, kSection, QStringLiteral("AlwaysExternal"),
+                                  m_mnuAllwaysExternal->isChecked() ? QStringLiteral("True") : QStringLiteral("False"),
+                                  m_connection);
 }
 
 void frmViewer::externalViewerOpened()

@@ -150,8 +150,8 @@ void ApplicationLinksPage::fncSortScreenEntries(int prmColumn)
     // The rows come in Id order, which is the order they were recorded;
     // the hidden column's caption says so.
     const clsTranslate *translate = m_frame.Translate();
-    const QString caption = translate ? translate->GetText(QString::fromUtf8(kColumns[prmColumn])) : QString::fromUtf8(kColumns[prmColumn]);
-    const QString ascending = translate ? translate->GetText(QStringLiteral(" (oplopend)")) : QStringLiteral(" (oplopend)");
+    const QString caption = translatedText(translate, QString::fromUtf8(kColumns[prmColumn]));
+    const QString ascending = translatedText(translate, QStringLiteral(" (oplopend)"));
     m_grdScreenEntries->setHorizontalHeaderItem(prmColumn, new QTableWidgetItem(caption + ascending));
 }
 

@@ -57,7 +57,7 @@ void ctrlRights::build()
 
 QString ctrlRights::text(const QString &dutch) const
 {
-    return m_translate ? m_translate->GetText(dutch) : dutch;
+    return translatedText(m_translate, dutch);
 }
 
 void ctrlRights::setTranslate(clsTranslate *prmTranslate)

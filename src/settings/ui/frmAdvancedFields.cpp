@@ -61,7 +61,9 @@ frmAdvancedFields::~frmAdvancedFields() = default;
 qint32 frmAdvancedFields::fncFillType(const QString &prmDossierType)
 {
     m_type.setDbConnection(m_connection);
-    m_type.GetType(prmDossierType);
+    // A type that cannot be read shows no fields rather than another type's.
+    if (const qint32 why = m_type.GetType(prmDossierType))
+        return why;
     m_txtMemo->setVisible(m_type.UseMemo());
     const int count = int(m_type.DossierFields().size());
     for (int i = 1; i <= count; ++i) {

@@ -94,11 +94,6 @@ frmFileSettings::frmFileSettings(PromptService &prompts, QWidget *parent)
 
 frmFileSettings::~frmFileSettings() = default;
 
-QString frmFileSettings::text(const QString &dutch) const
-{
-    return m_logic.Translate() ? m_logic.Translate()->GetText(dutch) : dutch;
-}
-
 void frmFileSettings::build()
 {
     auto *outer = new QVBoxLayout(this);
@@ -449,11 +444,11 @@ void frmFileSettings::translateMenus()
 {
     for (QMenu *each : {m_mnuFields, m_mnuDesc, m_mnuIndex, m_mnuCheckListFields, m_mnuCheckListDescriptions,
                         m_mnuPopupCopy}) {
-        each->setTitle(text(each->property(kDutch).toString()));
+        each->setTitle(translatedText(m_logic.Translate(), each->property(kDutch).toString()));
         for (QAction *entry : each->actions()) {
             const QString dutch = entry->property(kDutch).toString();
             if (!dutch.isEmpty())
-                entry->setText(text(dutch));
+                entry->setText(translatedText(m_logic.Translate(), dutch));
         }
     }
 }

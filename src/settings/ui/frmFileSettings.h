@@ -143,7 +143,6 @@ private:
     void renderEnabled();
     void editOptions(const std::function<void(ProgramOptions::Values &)> &prmEdit);
     void prepareMenus();
-    QString text(const QString &dutch) const;
 
     FileSettings m_logic;
     bool m_rendering = false;

@@ -117,7 +117,7 @@ void frmFileSettings::renderBacklog()
     m_txtBackLogPath->setEnabled(edit);
     m_cmdBrowseBackLogPath->setEnabled(edit);
     m_cmbNumberOfTabs->setEnabled(logic.numberEnabled());
-    m_cmdBrowseBackLogPath->setToolTip(text(QStringLiteral("Bladeren")));
+    m_cmdBrowseBackLogPath->setToolTip(translatedText(m_logic.Translate(), QStringLiteral("Bladeren")));
     m_cmdSaveBacklog->setEnabled(m_logic.saveButtons().isEnabled(SaveButtons::cmdSaveBacklog));
 }
 

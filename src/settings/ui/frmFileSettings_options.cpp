@@ -256,7 +256,7 @@ void frmFileSettings::renderOptions()
     m_btnSelectPath->setEnabled(logic.canEditTemplatePath());
     m_txtDir->setEnabled(logic.txtDirEnabled());
     m_cmdSaveFileLocations->setEnabled(m_logic.saveButtons().isEnabled(SaveButtons::cmdSaveFileLocations));
-    const QString browse = text(QStringLiteral("Bladeren"));
+    const QString browse = translatedText(m_logic.Translate(), QStringLiteral("Bladeren"));
     for (QPushButton *each : {m_btnSelectImagePath, m_btnSelectQueuePath, m_btnImportPath})
         each->setToolTip(browse);
 }

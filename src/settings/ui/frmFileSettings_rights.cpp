@@ -104,7 +104,7 @@ void frmFileSettings::SSTab1_Click()
     loader.setFilter(QString());
     (void)loader.Load(); // a missing tree shows as an empty one
     m_ctrlTree->setAllowedTypes(QStringLiteral("Users;User"));
-    m_ctrlTree->setNameForInsert(text(QStringLiteral("Nieuwe groep;Nieuwe gebruiker")));
+    m_ctrlTree->setNameForInsert(translatedText(m_logic.Translate(), QStringLiteral("Nieuwe groep;Nieuwe gebruiker")));
     m_ctrlTree->setTypeForInsert(QStringLiteral("UserGroup;User"));
     m_ctrlTree->setShowParentsOnlyTypes(QStringLiteral("userpost;usergroup"));
     m_ctrlTree->setTreeId(loader.Tree()->TreeId());
@@ -137,8 +137,8 @@ void frmFileSettings::renderRights()
 {
     const QSignalBlocker blocker(m_lstUsers);
     replaceLines(m_lstUsers, m_logic.rights().lineTexts());
-    m_cmdAdd->setToolTip(text(QStringLiteral("Toevoegen")));
-    m_cmdDelete->setToolTip(text(QStringLiteral("Verwijderen")));
+    m_cmdAdd->setToolTip(translatedText(m_logic.Translate(), QStringLiteral("Toevoegen")));
+    m_cmdDelete->setToolTip(translatedText(m_logic.Translate(), QStringLiteral("Verwijderen")));
     const bool edit = m_logic.AllowUpdate() && m_logic.typeLoaded();
     m_cmdAdd->setEnabled(edit);
     m_cmdDelete->setEnabled(edit);

@@ -70,24 +70,25 @@ frmAbout::frmAbout(QWidget *parent)
 void frmAbout::setTranslate(const clsTranslate *New_Translate)
 {
     m_translate = New_Translate;
-    const auto tr = [this](const QString &text, const QStringList &parameters = {}) {
-        return m_translate ? m_translate->GetText(text, parameters) : clsTranslate::fillParameters(text, parameters);
-    };
     const QString title = PromptService::applicationTitle();
-    setWindowTitle(tr(QStringLiteral("Informatie over $%$"), {title}));
+    setWindowTitle(translatedText(m_translate, QStringLiteral("Informatie over $%$"), {title}));
     const QVersionNumber version = QVersionNumber::fromString(QCoreApplication::applicationVersion());
     m_lblVersion->setText(QStringLiteral("Version %1.%2.%3")
                               .arg(version.majorVersion())
                               .arg(version.minorVersion())
                               .arg(version.microVersion()));
     m_lblTitle->setText(title);
-    m_lblDescription->setText(tr(QStringLiteral("Archivon is het computerprogramma waarmee elektronische dossiers "
-                                                "kunnen worden vervaardigd en opgevraagd.")));
-    m_lblDisclaimer->setText(tr(QStringLiteral("Waarschuwing: dit computerprogramma is auteursrechtelijk "))
-                             + tr(QStringLiteral("beschermd door nationale en internationale wetgeving."))
-                             + QLatin1Char(' ')
-                             + tr(QStringLiteral("Niets uit dit programma mag zonder toestemming worden "
-                                                 "verveelvoudigd of verspreid.")));
+    m_lblDescription->setText(
+        translatedText(m_translate,
+                       QStringLiteral("Archivon is het computerprogramma waarmee elektronische dossiers "
+                                      "kunnen worden vervaardigd en opgevraagd.")));
+    m_lblDisclaimer->setText(
+        translatedText(m_translate, QStringLiteral("Waarschuwing: dit computerprogramma is auteursrechtelijk "))
+        + translatedText(m_translate, QStringLiteral("beschermd door nationale en internationale wetgeving."))
+        + QLatin1Char(' ')
+        + translatedText(m_translate,
+                         QStringLiteral("Niets uit dit programma mag zonder toestemming worden "
+                                        "verveelvoudigd of verspreid.")));
 }
 
 bool frmAbout::GetKeyValue(qint64 KeyRoot, const QString &KeyName, const QString &SubKeyRef, QString &KeyVal)

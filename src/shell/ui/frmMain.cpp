@@ -11,6 +11,7 @@
 #include "OpenFromWindow.h"
 #include "PromptService.h"
 #include "Twips.h"
+#include "clsTranslate.h"
 #include "ctrlScan.h"
 #include "frmAbout.h"
 #include "frmDossier.h"
@@ -118,7 +119,7 @@ frmMain::frmMain(Options options, QWidget *parent)
     , m_instance(m_options.instanceFolder, this)
     , m_startUp(m_state, *this, servicesOf(m_options, m_instance, m_intake, m_companions))
     , m_shutDown(m_state, *this, m_startUp.share(), &m_intake, &m_companions)
-    , m_hub(m_state, m_cabinets)
+    , m_hub(m_state, m_cabinets, PromptService::instance())
     , m_frmVisible(new QWidget(this))
     , m_frmScroll(new CabinetScroll(m_frmVisible))
     , m_HScroll(new QScrollBar(Qt::Horizontal, m_frmVisible))
@@ -194,12 +195,6 @@ void frmMain::Form_Initialize()
 {
     paint(m_frmVisible, systemColor(kWorkspaceColor, palette().color(QPalette::Dark)));
     paint(m_frmScroll, systemColor(kDesktopColor, palette().color(QPalette::Mid)));
-}
-
-QString frmMain::tr(const QString &text, const QStringList &parameters) const
-{
-    return m_state.glbTranslate ? m_state.glbTranslate->GetText(text, parameters)
-                                : clsTranslate::fillParameters(text, parameters);
 }
 
 QString frmMain::userSetting(const QString &key, const QString &defaultValue) const
@@ -500,8 +495,10 @@ void frmMain::tmrRights_Timer()
     rights->setTranslate(m_state.glbTranslate.get());
     rights->setDbConnection(m_state.glbConnection);
     rights->showModal();
+    // A list that could not be read in full grants only what was read:
+    // fewer rights, never more.
     if (m_state.glbUserAuth)
-        m_state.glbUserAuth->LoadRights();
+        (void)m_state.glbUserAuth->LoadRights();
     fncSetMenuRights();
     rights->setDbConnection(DbConnection());
     rights->setUserAuth(nullptr);
@@ -682,14 +679,15 @@ qint32 frmMain::SetButtons()
     QPalette captionPalette = m_lblType.first()->palette();
     captionPalette.setColor(QPalette::WindowText, color);
     m_lblType.first()->setPalette(captionPalette);
-    m_imgButton.first()->setToolTip(tr(QStringLiteral("Klik om de scanmodule te openen")));
+    m_imgButton.first()->setToolTip(
+        translatedText(m_state.glbTranslate.get(), QStringLiteral("Klik om de scanmodule te openen")));
     if (m_glbSpeedOpen) {
         m_glbSpeedOpen->lclTypes.clear();
         m_glbSpeedOpen->lclTypeIds.clear();
     }
 
     const QList<Cabinets::Access> access = m_cabinets.fncApplyAccess();
-    const QString cabinetTip = tr(QStringLiteral("Klik om de kast te openen"));
+    const QString cabinetTip = translatedText(m_state.glbTranslate.get(), QStringLiteral("Klik om de kast te openen"));
     for (qint32 k = 1; k <= glbNumberOfTypes(); ++k) {
         const DossierTypeEntry &entry = m_cabinets.glbTypes.at(k - 1);
         const qint32 picture =
@@ -717,9 +715,10 @@ qint32 frmMain::SetButtons()
     }
 
     const qint32 postboxes = glbNumberOfTypes() + 1;
-    m_imgButton.append(loadButton(postboxes, CabinetPictures::postboxes(),
-                                  tr(QStringLiteral("Klik om de postbakken te openen")),
-                                  tr(QStringLiteral("Postbakken"))));
+    m_imgButton.append(
+        loadButton(postboxes, CabinetPictures::postboxes(),
+                   translatedText(m_state.glbTranslate.get(), QStringLiteral("Klik om de postbakken te openen")),
+                   translatedText(m_state.glbTranslate.get(), QStringLiteral("Postbakken"))));
     const bool showPostboxes = userSetting(QStringLiteral("ShowDistCont"), QString()) == QLatin1String("1");
     m_imgButton.last()->setVisible(showPostboxes);
     m_lblType.last()->setVisible(showPostboxes);
@@ -938,7 +937,7 @@ void frmMain::fncOpenTypeSearch(const QString &prmDossierType, const QString &pr
 {
     m_cabinets.fncOpenTypeSearch(m_windows.glbSearchForm.get(), prmDossierType, prmSearchString, prmShow,
                                  menuEntry(QStringLiteral("mnuNew"))->isEnabled(), m_state.glbDbMode,
-                                 m_state.glbConnection, m_state.glbTranslate.get());
+                                 m_state.glbConnection, m_state.glbTranslate.get(), PromptService::instance());
 }
 
 void frmMain::mnuSaveScreen_Click()
@@ -1061,7 +1060,7 @@ void frmMain::glbSpeedOpen_Search(const QString &prmId, const QString &prmTypeId
     // A type that is no cabinet (none chosen, or none the user may open)
     // has no search window to open.
     if (!m_cabinets.fncFindType(prmTypeId)) {
-        PromptService::instance().msgBox(tr(QStringLiteral("Kies het gewenste type")),
+        PromptService::instance().msgBox(translatedText(m_state.glbTranslate.get(), QStringLiteral("Kies het gewenste type")),
                                          int(prompt::OkOnly) | int(prompt::Exclamation),
                                          PromptService::applicationTitle());
         return;
@@ -1145,10 +1144,12 @@ void frmMain::releaseSharedWindows()
         viewer->unload();
     m_windows.glbEarlierViewers.clear();
     if (m_glbSpeedOpen) {
-        General::fncSaveSetting(kApplication, kSection, QStringLiteral("ShortTop"),
-                                QString::number(twips::fromPixels(m_glbSpeedOpen->y())));
-        General::fncSaveSetting(kApplication, kSection, QStringLiteral("ShortLeft"),
-                                QString::number(twips::fromPixels(m_glbSpeedOpen->x())));
+        // fncSaveSetting logs a value it could not keep; a lost placement
+        // costs only the next opening its place.
+        (void)General::fncSaveSetting(kApplication, kSection, QStringLiteral("ShortTop"),
+                                      QString::number(twips::fromPixels(m_glbSpeedOpen->y())));
+        (void)General::fncSaveSetting(kApplication, kSection, QStringLiteral("ShortLeft"),
+                                      QString::number(twips::fromPixels(m_glbSpeedOpen->x())));
         delete m_glbSpeedOpen.data();
     }
 }
@@ -1193,7 +1194,7 @@ void frmMain::showMode(bool tray)
     menuEntry(QStringLiteral("mnuHelp"))->setVisible(false);
     m_trayMode = true;
     m_glbSysTrayIcon = std::make_unique<clsSystrayIcon>(nullptr, m_options.trayAvailable);
-    m_glbSysTrayIcon->glbPopUpMessage = tr(QStringLiteral("Archivon Dossiers"));
+    m_glbSysTrayIcon->glbPopUpMessage = translatedText(m_state.glbTranslate.get(), QStringLiteral("Archivon Dossiers"));
     m_glbSysTrayIcon->Initialize(this, windowIcon(), m_glbSysTrayIcon->glbPopUpMessage, 512);
     connect(m_glbSysTrayIcon.get(), &clsSystrayIcon::MouseEvent, this, [this](Qt::MouseButton button) {
         if (button == Qt::RightButton)

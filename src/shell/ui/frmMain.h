@@ -185,7 +185,6 @@ private:
     void Form_Initialize();
     void buildMenus();
     QAction *addEntry(QMenu *menu, const char *name, const QString &caption, void (frmMain::*handler)() = nullptr);
-    QString tr(const QString &text, const QStringList &parameters = {}) const;
     QString userSetting(const QString &key, const QString &defaultValue) const;
     bool saveUserSetting(const QString &key, const QString &value) const;
     void normalMode();

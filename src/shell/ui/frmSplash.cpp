@@ -106,7 +106,7 @@ void frmSplash::Form_Load()
     m_lblProductName->setText(QStringLiteral("Archivon"));
     m_lblCompany->setText(QStringLiteral("Brevindor"));
     const QString warning = QStringLiteral(" Waarschuwing: dit computerprogramma is auteursrechtelijk beschermd.");
-    m_lblWarning->setText(m_translate ? m_translate->GetText(warning) : warning);
+    m_lblWarning->setText(translatedText(m_translate, warning));
     m_lblCopyright->setText(QStringLiteral("Alle rechten voorbehouden, ") + QString::number(m_clock.now().date().year()));
     modwindowOnTop::fncSetWindowOnTop(this);
     m_clock.after(tmrUnloadInterval, this, [this] { close(); });

@@ -170,7 +170,7 @@ void frmOpenFromWindow::render()
 {
     m_PicOpen->setVisible(m_logic.picOpenVisible());
     m_PicClose->setVisible(!m_logic.picOpenVisible());
-    const QString tip = m_logic.Translate() ? m_logic.Translate()->GetText(m_logic.toolTip()) : m_logic.toolTip();
+    const QString tip = translatedText(m_logic.Translate(), m_logic.toolTip());
     m_PicOpen->setToolTip(tip);
     m_PicClose->setToolTip(tip);
     m_lblType->setText(m_logic.lblTypeCaption());

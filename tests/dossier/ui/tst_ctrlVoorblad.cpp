@@ -1,3 +1,4 @@
+#include "DossierTypeFixture.h"
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
 #include "TestDatabase.h"
@@ -38,12 +39,12 @@ void tst_ctrlVoorblad::initTestCase()
     QVERIFY2(bringToCurrentSchema(db->connection(), &why), qPrintable(why));
     m_db = std::move(db);
     clsDossierType type;
-    type.setDbConnection(connection());
-    QCOMPARE(type.CreateType(QStringLiteral("Klant"), QStringLiteral("Klanten")), 0);
-    type.CreateField(1, QStringLiteral("Naam"), 0, 1, 1);
-    type.CreateField(2, QStringLiteral("Nummer"), 1, 1, 0);
-    type.setUseMemo(true);
-    QCOMPARE(type.UpdateCurrentType(), 0);
+    QVERIFY2(
+        makeDossierType(
+            connection(),
+            {QStringLiteral("Klant"), QStringLiteral("Klanten"), {{"Naam", 0, 1, 1}, {"Nummer", 1, 1, 0}}, {}, true},
+            type, &why),
+        qPrintable(why));
 }
 
 void tst_ctrlVoorblad::init()

@@ -1,23 +1,25 @@
+#include "CoverSheet.h"
 #include "DocumentFixtures.h"
 #include "DocumentRights.h"
+#include "DossierTypeFixture.h"
+#include "DossierWindowLogic.h"
 #include "FakeCalendarClient.h"
 #include "FakeMailClient.h"
 #include "FakeProcessRunner.h"
+#include "FileHandling.h"
+#include "PrintDlg.h"
+#include "PrivateRuntimeFolder.h"
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
-#include "CoverSheet.h"
-#include "DossierWindowLogic.h"
 #include "TestDatabase.h"
 #include "Twips.h"
 #include "clsDossierType.h"
-#include "clsUserAuth.h"
 #include "clsSettings.h"
+#include "clsUserAuth.h"
 #include "ctrlCorrespondence.h"
 #include "ctrlTorMail.h"
 #include "ctrlVoorblad.h"
 #include "frmDossier.h"
-#include "FileHandling.h"
-#include "PrintDlg.h"
 #include "frmGetTabType.h"
 #include "modDossierFunctions.h"
 
@@ -136,7 +138,7 @@ private:
     std::unique_ptr<TestDatabase> m_db;
     clsDossierType m_type;
     QTemporaryDir m_folder;
-    QTemporaryDir m_runtime;
+    PrivateRuntimeFolder m_runtime;
     std::unique_ptr<ScriptedPrompts> m_prompts;
     FakeProcessRunner m_runner;
     RecordedEvents m_events;
@@ -151,16 +153,13 @@ void tst_frmDossier::initTestCase()
     QString why;
     QVERIFY2(bringToCurrentSchema(db->connection(), &why), qPrintable(why));
     m_db = std::move(db);
-    m_type.setDbConnection(connection());
-    QCOMPARE(m_type.CreateType(QStringLiteral("Klant"), QStringLiteral("Klanten")), 0);
-    m_type.CreateField(1, QStringLiteral("Klantnummer"), 1, 1, 1);
-    m_type.CreateField(2, QStringLiteral("Naam"), 0, 1, 2);
-    m_type.CreateField(3, QStringLiteral("E-mail"), 0, 0, 0);
-    QCOMPARE(m_type.UpdateCurrentType(), 0);
-    QCOMPARE(m_type.CreateTab(QStringLiteral("Corr"), QStringLiteral("Correspondentie")), 0);
-    QCOMPARE(m_type.CreateTab(QStringLiteral("Contr"), QStringLiteral("Contracten")), 0);
-    QCOMPARE(m_type.CreateTab(QStringLiteral("Fact"), QStringLiteral("Facturen")), 0);
-    QCOMPARE(m_type.GetType(QStringLiteral("Klant")), 0);
+    QVERIFY2(makeDossierType(connection(),
+                             {QStringLiteral("Klant"),
+                              QStringLiteral("Klanten"),
+                              {{"Klantnummer", 1, 1, 1}, {"Naam", 0, 1, 2}, {"E-mail", 0, 0, 0}},
+                              {{"Corr", "Correspondentie"}, {"Contr", "Contracten"}, {"Fact", "Facturen"}}},
+                             m_type, &why),
+             qPrintable(why));
     const QString store = m_folder.filePath(QStringLiteral("store"));
     QVERIFY(QDir().mkpath(store));
     clsSettings settings;
@@ -171,7 +170,6 @@ void tst_frmDossier::initTestCase()
     // A temporary folder of the test's own: what the actions leave there
     // is theirs.
     QVERIFY(m_runtime.isValid());
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
 }
 
 void tst_frmDossier::init()
@@ -536,7 +534,7 @@ void tst_frmDossier::stripFollowsAnotherProgramsTabs()
     QString why;
     const DbConnection other = m_db->openAnother(&why);
     QVERIFY2(other.isOpen(), qPrintable(why));
-    CoverSheet theirs;
+    CoverSheet theirs(*m_prompts);
     theirs.setDbConnection(other);
     theirs.setId(refId);
     QCOMPARE(theirs.OpenObject(), CoverSheet::kOpened);

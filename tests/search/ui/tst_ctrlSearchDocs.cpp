@@ -326,13 +326,13 @@ void tst_ctrlSearchDocs::laidOutForItsTexts()
                      qPrintable(controls.at(i)->objectName() + QLatin1Char('/') + controls.at(j)->objectName()));
     }
     // ...the boxes on the right stand inside the window...
-    for (const QString &name : {"txtTab", "txtDossierData0", "txtDossierData1", "txtDossierData2"}) {
+    for (const char *name : {"txtTab", "txtDossierData0", "txtDossierData1", "txtDossierData2"}) {
         const QWidget *box = frame->findChild<QWidget *>(name);
         QVERIFY(box);
         QVERIFY2(window.rect().contains(QRect(box->mapTo(&window, QPoint(0, 0)), box->size())), qPrintable(name));
     }
     // ...and the picture buttons have their pictures, theme or no theme.
-    for (const QString &name : {"cmdPrint", "cmdOpenDossier", "cmdMail"}) {
+    for (const char *name : {"cmdPrint", "cmdOpenDossier", "cmdMail"}) {
         const auto *button = frame->findChild<QPushButton *>(name);
         QVERIFY(button);
         QVERIFY2(!button->icon().pixmap(button->iconSize()).isNull(), qPrintable(name));

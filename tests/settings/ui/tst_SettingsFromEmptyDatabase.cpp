@@ -159,7 +159,7 @@ void tst_SettingsFromEmptyDatabase::aTypeMadeInTheSettingsWindowBecomesACabinet(
 
     // Its dossiers can be made and found on the search field.
     const DbConnection connection = main.state().glbConnection;
-    CoverSheet sheet;
+    CoverSheet sheet(prompts);
     sheet.setDbConnection(connection);
     sheet.setDossierType(QStringLiteral("Klant Type"));
     QVERIFY(sheet.AddNew());

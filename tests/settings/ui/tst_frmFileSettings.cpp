@@ -83,6 +83,7 @@ void tst_frmFileSettings::init()
     m_prompts = std::make_unique<ScriptedPrompts>();
     m_translate.setLanguage(clsTranslate::Dutch);
     m_session = std::make_unique<SettingsSession>(m_db->connection(), m_translate);
+    QCOMPARE(m_translate.Load(), 0);
 }
 
 void tst_frmFileSettings::cleanup()
@@ -467,7 +468,7 @@ void tst_frmFileSettings::programSettingsNeedTheirRight()
     clsUserAuth auth;
     auth.setDbConnection(m_db->connection());
     auth.setUserName(QStringLiteral("piet"));
-    auth.LoadRights();
+    QCOMPARE(auth.LoadRights(), 0);
     auto window = open();
     window->setUserAuth(&auth);
     auto *main = child<QTabWidget>(*window, "SSTabMain");

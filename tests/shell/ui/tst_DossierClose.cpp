@@ -92,7 +92,7 @@ void tst_DossierClose::init()
     UserSettingsStore::setInstance(m_store.get());
     m_prompts = std::make_unique<ScriptedPrompts>();
     m_state.glbConnection = m_db->connection();
-    m_hub = std::make_unique<DossierHub>(m_state, m_cabinets);
+    m_hub = std::make_unique<DossierHub>(m_state, m_cabinets, *m_prompts);
     DossierHub::Seams seams;
     seams.makeControl = DossierFormControl::factory([]() -> DossierWindow * { return new frmDossier; });
     m_hub->setSeams(seams);

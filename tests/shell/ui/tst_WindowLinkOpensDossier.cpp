@@ -103,7 +103,7 @@ void tst_WindowLinkOpensDossier::init()
     m_typeId = type.DossierId();
     for (const auto &[number, name, id] : {std::tuple{"4711", "Jansen", &m_jansen},
                                            std::tuple{"4712", "de Vries", &m_deVries}}) {
-        CoverSheet sheet;
+        CoverSheet sheet(*m_prompts);
         sheet.setDbConnection(m_connection);
         sheet.setDossierType(QStringLiteral("Klant"));
         QVERIFY(sheet.AddNew());

@@ -409,7 +409,9 @@ std::unique_ptr<frmMain> tst_frmMain::windowOn(const DbConnection &connection, f
     auto auth = std::make_unique<clsUserAuth>();
     auth->setDbConnection(connection);
     auth->setUserName(QStringLiteral("piet"));
-    auth->LoadRights();
+    // The rights are the test's to check: one that could not load them
+    // finds fewer rights and fails there.
+    (void)auth->LoadRights();
     window->state().glbUserAuth = std::move(auth);
     window->createSpeedOpen(0, 0);
     window->makeSharedWindows();

@@ -1,0 +1,383 @@
+#include "DossierRecords.h"
+
+#include "DbInsert.h"
+#include "SimpelFunc.h"
+#include "clsDossierType.h"
+#include "clsTranslate.h"
+#include "modCreateGuid.h"
+#include "modData.h"
+#include "modDossierFunctions.h"
+#include "modKarvelFunctions.h"
+
+#include <QPair>
+#include <QSet>
+
+namespace {
+
+const QString kSeparator = QStringLiteral(";");
+
+QVariant nullText()
+{
+    return QVariant(QMetaType(QMetaType::QString));
+}
+
+QVariant textOrNull(const QString &value)
+{
+    return value.isEmpty() ? nullText() : QVariant(value);
+}
+
+qint32 failWith(const DbError &error, DbError *prmError)
+{
+    if (prmError)
+        *prmError = error;
+    return error.number != 0 ? error.number : DossierRecords::kUnknownType;
+}
+
+DbError errorOf(const RecordsetPtr &rs, const QString &otherwise)
+{
+    if (rs->lastError().isError())
+        return rs->lastError();
+    return {ado::adErrNoCurrentRecord, otherwise, {}};
+}
+
+// The window placement as stored: the four numbers given, then window
+// state 0 and tab 0. Anything but four whole numbers, or more than the
+// column holds, is no placement, and the window takes its own default.
+QVariant saveSettingsValue(const QString &given)
+{
+    constexpr qsizetype kColumnWidth = 50;
+    if (given.isEmpty() || SimpelFunc::fncCountItems(given, kSeparator) != 4)
+        return nullText();
+    QStringList numbers;
+    for (qint32 i = 1; i <= 4; ++i) {
+        qint32 value = 0;
+        if (!SimpelFunc::isWholeNumber(SimpelFunc::fncGetItem(given, i, kSeparator), &value))
+            return nullText();
+        numbers << QString::number(value);
+    }
+    const QString stored = numbers.join(kSeparator) + QStringLiteral(";0;0");
+    return stored.size() <= kColumnWidth ? QVariant(stored) : nullText();
+}
+
+} // namespace
+
+DossierRecords::DossierRecords(const DbConnection &connection, const clsTranslate *translator)
+    : m_connection(connection)
+    , m_translator(translator)
+{
+}
+
+QString DossierRecords::descriptionList(const QList<clsField> &fields)
+{
+    // A description of more items than the column can hold is no
+    // description; it must not grow a list of millions of separators.
+    constexpr qint32 kMostItems = 255;
+    QString list;
+    for (qint32 k = 1; k <= fields.size(); ++k) {
+        qint32 place = 0;
+        if (SimpelFunc::isWholeNumber(fields.at(k - 1).Description().trimmed(), &place) && place > 0
+            && place <= kMostItems)
+            SimpelFunc::fncReplaceItem(list, QString::number(k), place, kSeparator);
+    }
+    return list;
+}
+
+clsDossierTab DossierRecords::defaultTab(const QString &tabType) const
+{
+    clsDossierTab tab;
+    tab.setOrder(1);
+    tab.setTabDescription(translatedText(m_translator, QStringLiteral("Dossier")));
+    tab.setTabId(0);
+    tab.setTabType(tabType);
+    tab.setAutoCreate(true);
+    tab.setChanged(false);
+    return tab;
+}
+
+QList<clsDossierTab> DossierRecords::firstTabs(const clsDossierType &type) const
+{
+    QList<clsDossierTab> tabs = type.DossierTabs();
+    if (tabs.isEmpty())
+        tabs.append(defaultTab(type.DossierType()));
+    return tabs;
+}
+
+qint32 DossierRecords::findByKey(qint32 prmTypeId, const QString &prmKey, qint32 &prmRefId, RecordsetPtr *prmRows,
+                                 DbError *prmError) const
+{
+    prmRefId = 0;
+    qint32 numericKey = 0;
+    const bool keyIsNumber = SimpelFunc::isWholeNumber(prmKey, &numericKey);
+    RecordsetPtr rows = keyIsNumber
+        ? modData::fncOpenRecordset(
+            QStringLiteral("Select RefId from tblDossierReference where DossierType = ? and DossierId = ?"),
+            ado::adCmdText, m_connection, {prmTypeId, numericKey})
+        : modData::fncOpenRecordset(
+            QStringLiteral("Select RefId from tblDossierReference where DossierType = ? and DossierIdText = ?"),
+            ado::adCmdText, m_connection, {prmTypeId, prmKey});
+    if (!rows->isOpen())
+        return failWith(errorOf(rows, QStringLiteral("The dossier could not be looked up.")), prmError);
+    if (!rows->Eof())
+        prmRefId = rows->Fields(0).Value().toInt();
+    if (prmRows)
+        *prmRows = rows;
+    return 0;
+}
+
+qint32 DossierRecords::findById(qint32 prmTypeId, qint32 prmId, qint32 &prmRefId, DbError *prmError) const
+{
+    prmRefId = 0;
+    const RecordsetPtr rows = modData::fncOpenRecordset(
+        QStringLiteral("Select RefId from tblDossierReference where DossierType = ? and RefId = ?"), ado::adCmdText,
+        m_connection, {prmTypeId, prmId});
+    if (!rows->isOpen())
+        return failWith(errorOf(rows, QStringLiteral("The dossier could not be looked up.")), prmError);
+    if (!rows->Eof())
+        prmRefId = rows->Fields(0).Value().toInt();
+    return 0;
+}
+
+qint32 DossierRecords::create(const clsDossierType &prmType, const NewDossier &prmDossier,
+                              const QList<clsDossierTab> *prmTabs, TabOrder prmOrder, qint32 &prmRefId,
+                              RecordsetPtr *prmRow, DbError *prmError) const
+{
+    prmRefId = 0;
+    if (prmRow)
+        *prmRow = Recordset::closedWithError({});
+    if (prmError)
+        *prmError = {};
+    // A dossier of a type that does not exist could never be opened.
+    const qint32 typeId = prmType.DossierId();
+    if (typeId == 0)
+        return failWith(
+            {kUnknownType, QStringLiteral("The dossier type %1 does not exist.").arg(prmType.DossierType()), {}},
+            prmError);
+
+    const QString &key = prmDossier.key;
+    qint32 numericKey = 0;
+    const bool keyIsNumber = SimpelFunc::isWholeNumber(key, &numericKey);
+    // The file database refuses a longer key and the server would keep
+    // it: both keep the key's size.
+    if (!keyIsNumber && key.toUcs4().size() > kMostKeyCharacters)
+        return failWith({ado::adErrDataOverflow,
+                         QStringLiteral("The key of a dossier has at most %1 characters.").arg(kMostKeyCharacters),
+                         {}},
+                        prmError);
+
+    // The look-up and the insert are one unit, and so are the row and its
+    // tabs: a failure part-way leaves nothing behind.
+    DbTransaction transaction(m_connection);
+    if (!transaction.isActive())
+        return failWith(transaction.error(), prmError);
+
+    if (!key.trimmed().isEmpty()) {
+        // Two programs making the same key at once: the second waits here
+        // until the first one's unit has ended, and then finds its row.
+        DbError locked;
+        if (!m_connection.lockForUnit(QStringLiteral("dossier-key-%1").arg(typeId), &locked))
+            return failWith(locked, prmError);
+        qint32 existing = 0;
+        RecordsetPtr rows;
+        if (const qint32 failed = findByKey(typeId, key, existing, &rows, prmError))
+            return failed;
+        if (existing != 0) {
+            prmRefId = existing;
+            if (prmRow)
+                *prmRow = rows;
+            return kDossierExists;
+        }
+    }
+
+    QString guid;
+    if (modCreateGuid::fncCreateGuid(guid) != 0)
+        return failWith({ado::adErrIllegalOperation, QStringLiteral("No new GUID could be made."), {}}, prmError);
+
+    QStringList columns{keyIsNumber ? QStringLiteral("DossierId") : QStringLiteral("DossierIdText"),
+                        QStringLiteral("DossierType")};
+    QVariantList values{keyIsNumber ? QVariant(numericKey) : textOrNull(key), typeId};
+    for (qsizetype i = 0; i < prmDossier.values.size(); ++i) {
+        columns << QStringLiteral("Value%1").arg(i + 1);
+        values << textOrNull(prmDossier.values.at(i));
+    }
+    const QList<clsField> &fields = prmType.DossierFields();
+    for (qint32 k = 1; prmDossier.fieldNames && k <= fields.size(); ++k) {
+        columns << QStringLiteral("Field%1").arg(k);
+        values << textOrNull(fields.at(k - 1).FieldDescription());
+    }
+    columns << QStringLiteral("Description") << QStringLiteral("Usememo") << QStringLiteral("ExternalField")
+            << QStringLiteral("SaveSettings") << QStringLiteral("RefGuid");
+    values << textOrNull(descriptionList(fields)) << (prmType.UseMemo() ? 1 : 0) << prmType.ExternalId()
+           << saveSettingsValue(prmDossier.saveSettings) << guid;
+    QStringList marks;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        marks << QStringLiteral("?");
+
+    // The engine tells the new row's key; only where it does not is the
+    // row found by its GUID.
+    qint64 newKey = 0;
+    const DbError inserted = dbInsert(m_connection,
+                                      QStringLiteral("Insert into tblDossierReference (%1)  Values(%2)")
+                                          .arg(columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                                      values, &newKey);
+    if (inserted.isError())
+        return failWith(inserted, prmError);
+    qint32 id = qint32(newKey);
+    if (id <= 0) {
+        const RecordsetPtr found = modData::fncOpenRecordset(
+            QStringLiteral("Select Id from tblDossierReference where RefGuid = ?"), ado::adCmdText, m_connection, {guid});
+        if (!found->isOpen() || found->Eof())
+            return failWith(errorOf(found, QStringLiteral("The new dossier could not be read back.")), prmError);
+        id = found->Fields(0).Value().toInt();
+    }
+    // The stable id of a new dossier is its key. The key is the engine's
+    // own number and is written into the statement as such: unbound, it
+    // goes to a server in one round trip instead of three.
+    if (const DbError stable =
+            dbExecute(m_connection, QStringLiteral("Update tblDossierReference set RefId = %1 where Id = %1").arg(id));
+        stable.isError())
+        return failWith(stable, prmError);
+
+    if (prmTabs) {
+        // A copy: the default tab a list without tabs receives belongs to
+        // this dossier, not to the caller's list.
+        QList<clsDossierTab> tabs = *prmTabs;
+        if (const qint32 made = createTabs(tabs, id, prmType.DossierType(), prmOrder, prmError))
+            return made;
+    }
+    // The row as it stands, for the caller.
+    RecordsetPtr row;
+    if (prmRow) {
+        row = modData::fncOpenRecordset(QStringLiteral("Select * from tblDossierReference where Id = %1").arg(id),
+                                        ado::adCmdText, m_connection);
+        if (!row->isOpen() || row->Eof())
+            return failWith(errorOf(row, QStringLiteral("The new dossier could not be read back.")), prmError);
+    }
+    if (!transaction.commit())
+        return failWith({ado::adErrEngine, QStringLiteral("The new dossier could not be committed."), {}}, prmError);
+    prmRefId = id;
+    if (prmRow)
+        *prmRow = row;
+    return 0;
+}
+
+qint32 DossierRecords::setValues(qint32 prmTypeId, qint32 prmRefId, const QMap<qint32, QString> &prmValues,
+                                 DbError *prmError) const
+{
+    if (prmError)
+        *prmError = {};
+    if (prmValues.isEmpty())
+        return 0;
+    QStringList assignments;
+    QVariantList values;
+    for (auto it = prmValues.cbegin(); it != prmValues.cend(); ++it) {
+        assignments << QStringLiteral("Value%1 = ?").arg(it.key());
+        values << textOrNull(it.value());
+    }
+    values << prmTypeId << prmRefId;
+    const DbError error =
+        dbExecute(m_connection,
+                  QStringLiteral("Update tblDossierReference set %1 where DossierType = ? and RefId = ?")
+                      .arg(assignments.join(QLatin1Char(','))),
+                  values);
+    return error.isError() ? failWith(error, prmError) : 0;
+}
+
+qint32 DossierRecords::createTabs(QList<clsDossierTab> &prmTabs, qint32 prmRefId, const QString &prmTabType,
+                                  TabOrder prmOrder, DbError *prmError) const
+{
+    if (prmError)
+        *prmError = {};
+    if (prmTabs.isEmpty())
+        prmTabs.append(defaultTab(prmTabType));
+
+    DbTransaction transaction(m_connection);
+    if (!transaction.isActive())
+        return failWith(transaction.error(), prmError);
+    // One insert per tab with all its values, and one update that gives
+    // the new tabs their stable id, the key the engine gave them.
+    QStringList made;
+    qint32 counter = 0;
+    for (const clsDossierTab &tab : std::as_const(prmTabs)) {
+        if (!tab.AutoCreate())
+            continue;
+        QString guid;
+        if (modCreateGuid::fncCreateGuid(guid) != 0)
+            return failWith({ado::adErrIllegalOperation, QStringLiteral("No new GUID could be made."), {}}, prmError);
+        QString description = tab.TabDescription();
+        modKarvelFunctions::fncExpandDescription(description, -1);
+        const qint32 order = prmOrder == TabOrder::Counted ? ++counter : tab.Order();
+        qint64 newKey = 0;
+        const DbError inserted = dbInsert(
+            m_connection,
+            QStringLiteral("insert into tblDossierRefTabs (RefTabGuid, DossierReferenceId, TabDescription, TabType, "
+                           "intOrder) values (?, ?, ?, ?, ?)"),
+            {guid, prmRefId, textOrNull(description), textOrNull(tab.TabType()), order}, &newKey);
+        if (inserted.isError())
+            return failWith(inserted, prmError);
+        if (newKey <= 0) {
+            const RecordsetPtr found =
+                modData::fncOpenRecordset(QStringLiteral("select Id from tblDossierRefTabs where RefTabGuid = ?"),
+                                          ado::adCmdText, m_connection, {guid});
+            if (!found->isOpen() || found->Eof())
+                return failWith(errorOf(found, QStringLiteral("The new tab could not be read back.")), prmError);
+            newKey = found->Fields(0).Value().toLongLong();
+        }
+        made << QString::number(newKey);
+    }
+    // The keys are the engine's own numbers, not text from outside.
+    if (!made.isEmpty()) {
+        const DbError stable = dbExecute(m_connection, QStringLiteral("update tblDossierRefTabs set RefTabId = Id "
+                                                                      "where Id in (%1)")
+                                                           .arg(made.join(QLatin1Char(','))));
+        if (stable.isError())
+            return failWith(stable, prmError);
+    }
+    if (!transaction.commit())
+        return failWith({ado::adErrEngine, QStringLiteral("The dossier's tabs could not be committed."), {}}, prmError);
+    return 0;
+}
+
+qint32 DossierRecords::addMissingTabs(qint32 prmRefId, const QString &prmTabType, const QList<clsDossierTab> &prmTabs,
+                                      DbError *prmError) const
+{
+    if (prmError)
+        *prmError = {};
+    DbTransaction transaction(m_connection);
+    if (!transaction.isActive())
+        return failWith(transaction.error(), prmError);
+    // The tabs present are read under the dossier's tab lock, which the
+    // unit holds until it ends: a second program adding the same tab waits
+    // here and then finds it.
+    qint32 count = 0;
+    DbError locked;
+    if (!modDossierFunctions::fncLockDossierTabs(m_connection, prmRefId, count, &locked))
+        return failWith(locked, prmError);
+    const RecordsetPtr rs = modData::fncOpenRecordset(
+        QStringLiteral("Select TabType, TabDescription from tblDossierRefTabs where DossierReferenceId = ?"),
+        ado::adCmdText, m_connection, {prmRefId});
+    if (!rs->isOpen())
+        return failWith(errorOf(rs, QStringLiteral("The tabs could not be read.")), prmError);
+    // Tabs are compared as they are stored: with their date codes filled.
+    QSet<QPair<QString, QString>> present;
+    for (; !rs->Eof(); rs->MoveNext())
+        present.insert({rs->Fields(0).Value().toString(), rs->Fields(1).Value().toString()});
+    QList<clsDossierTab> missing;
+    for (const clsDossierTab &given : prmTabs) {
+        QString stored = given.TabDescription();
+        modKarvelFunctions::fncExpandDescription(stored, -1);
+        if (present.contains({given.TabType(), stored}))
+            continue;
+        present.insert({given.TabType(), stored});
+        clsDossierTab tab = given;
+        tab.setAutoCreate(true);
+        tab.setOrder(count + qint32(missing.size()) + 1);
+        missing.append(tab);
+    }
+    if (!missing.isEmpty()) {
+        if (const qint32 failed = createTabs(missing, prmRefId, prmTabType, TabOrder::OwnOrder, prmError))
+            return failed;
+    }
+    if (!transaction.commit())
+        return failWith({ado::adErrEngine, QStringLiteral("The dossier's tabs could not be committed."), {}}, prmError);
+    return 0;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+// A runtime folder of the test's own for as long as the object lives: the
+// program's private temporary folder (and whatever else it keeps in the
+// runtime folder) then lies inside it, away from the user's and from other
+// tests running at the same time. The folder the environment named before
+// comes back when the object goes.
+class PrivateRuntimeFolder {
+public:
+    PrivateRuntimeFolder()
+        : m_hadOne(qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"))
+        , m_saved(qgetenv("XDG_RUNTIME_DIR"))
+    {
+        if (m_dir.isValid())
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_dir.path()));
+    }
+    ~PrivateRuntimeFolder()
+    {
+        if (m_hadOne)
+            qputenv("XDG_RUNTIME_DIR", m_saved);
+        else
+            qunsetenv("XDG_RUNTIME_DIR");
+    }
+    PrivateRuntimeFolder(const PrivateRuntimeFolder &) = delete;
+    PrivateRuntimeFolder &operator=(const PrivateRuntimeFolder &) = delete;
+
+    bool isValid() const { return m_dir.isValid(); }
+    QString path() const { return m_dir.path(); }
+    QString filePath(const QString &name) const { return m_dir.filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_hadOne = false;
+    QByteArray m_saved;
+};
