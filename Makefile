@@ -2,7 +2,8 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 # make bench DOSSIERS=100000 DOCUMENTS=400000 SAMPLES=50 for a smaller run;
-# IMPORT_DOSSIERS sets the size of the import benchmark (100000).
+# IMPORT_DOSSIERS sets the size of the import benchmark (100000); the local
+# copy benchmark copies 100 marked dossiers of 30 documents.
 DOSSIERS ?= 1000000
 DOCUMENTS ?= 3200000
 SAMPLES ?= 100
@@ -51,7 +52,7 @@ install: configure
 bench: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARCHIVON_BENCH=ON >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target bench_newDossier bench_startup bench_search bench_docSearch \
-	  bench_windowLink bench_import
+	  bench_windowLink bench_import bench_localCopy
 	@$(BUILD)/bench/bench_startup
 	@$(BUILD)/bench/bench_windowLink
 	@ARCHIVON_BENCH_DOSSIERS=$(DOSSIERS) ARCHIVON_BENCH_DOCUMENTS=$(DOCUMENTS) ARCHIVON_BENCH_SAMPLES=$(SAMPLES) \

@@ -2,6 +2,7 @@
 // language on the databases it finds next to it or among the data sources.
 
 #include "BusyIndicator.h"
+#include "CopyToLocalAdapter.h"
 #include "DocumentListAdapter.h"
 #include "FileSettingsAdapter.h"
 #include "LostWindowWatch.h"
@@ -54,6 +55,7 @@ int main(int argc, char *argv[])
     options.windows.fileSettings = [] { return std::make_unique<FileSettingsAdapter>(); };
     options.windows.openFromWindow = [] { return std::make_unique<WindowLinkAdapter>(); };
     options.windows.rights = [] { return std::make_unique<RightsAdapter>(); };
+    options.windows.copyToLocal = [&prompts] { return std::make_unique<CopyToLocalAdapter>(prompts); };
 
     int exitCode = 0;
     {

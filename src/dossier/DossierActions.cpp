@@ -342,4 +342,18 @@ QString fncCopyTarget(const QString &prmFolder, const QStringList &prmDossierFie
     return FileHandling::safePathIn(prmFolder, name);
 }
 
+QString fncExportFailuresText(const clsTranslate *prmTranslate, const QString &prmTarget,
+                              const QStringList &prmFailures)
+{
+    constexpr qsizetype kMostLines = 20;
+    QString text = translatedText(prmTranslate, QStringLiteral("Niet alles is gekopieerd naar $%$:"), {prmTarget});
+    for (qsizetype i = 0; i < prmFailures.size() && i < kMostLines; ++i)
+        text += QStringLiteral("\n") + prmFailures.at(i);
+    if (prmFailures.size() > kMostLines)
+        text += QStringLiteral("\n")
+            + translatedText(prmTranslate, QStringLiteral("en nog $%$ andere."),
+                             {QString::number(prmFailures.size() - kMostLines)});
+    return text;
+}
+
 } // namespace dossierwindow

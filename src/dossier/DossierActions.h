@@ -132,4 +132,10 @@ QString fncMailNote(const QString &prmIntro, const QStringList &prmDossierFields
 // made safe for a folder name. Empty when that cannot be a name.
 QString fncCopyTarget(const QString &prmFolder, const QStringList &prmDossierFields);
 
+// The one message that ends a copy to a folder that did not write
+// everything: the folder, then one line per item left out (at most 20,
+// then how many more).
+QString fncExportFailuresText(const clsTranslate *prmTranslate, const QString &prmTarget,
+                              const QStringList &prmFailures);
+
 } // namespace dossierwindow

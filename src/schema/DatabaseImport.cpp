@@ -11,6 +11,7 @@
 #include <QSqlDriver>
 #include <QVersionNumber>
 
+#include <limits>
 #include <map>
 #include <memory>
 
@@ -54,6 +55,39 @@ QString looseKey(const QVariantList &values)
         key += QChar(0x1F);
     }
     return key;
+}
+
+// A key of whole numbers (or nulls) as one byte string; false when a value
+// is anything else, whose comparison only the target can make.
+bool wholeNumberKey(const QVariantList &values, QByteArray &key)
+{
+    key.clear();
+    for (const QVariant &value : values) {
+        if (value.isNull()) {
+            key += 'N';
+            continue;
+        }
+        qint64 number = 0;
+        switch (value.metaType().id()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::UInt:
+            number = value.toLongLong();
+            break;
+        case QMetaType::ULongLong:
+            if (value.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
+                return false;
+            number = value.toLongLong();
+            break;
+        default:
+            return false;
+        }
+        key += 'I';
+        key.append(reinterpret_cast<const char *>(&number), sizeof number);
+    }
+    return true;
 }
 
 // Where two connections reach the same database.
@@ -209,6 +243,13 @@ DatabaseImport::TableResult DatabaseImport::fncCopyTable(const Table &prmTable, 
         }
         progress.total = count.value(0).toLongLong();
     }
+    // The source is read before anything of the target goes: a table that
+    // cannot be read leaves the target's rows as they were.
+    PreparedStatement rows(m_from, QStringLiteral("select * from ") + sourceTable);
+    if (!rows.exec()) {
+        result.failure = rows.lastError();
+        return result;
+    }
     if (prmMode == Mode::Replace) {
         DbTransaction unit(m_to);
         PreparedStatement empty(m_to, QStringLiteral("delete from ") + targetTable);
@@ -216,11 +257,6 @@ DatabaseImport::TableResult DatabaseImport::fncCopyTable(const Table &prmTable, 
             result.failure = unit.isActive() ? empty.lastError() : unit.error();
             return result;
         }
-    }
-    PreparedStatement rows(m_from, QStringLiteral("select * from ") + sourceTable);
-    if (!rows.exec()) {
-        result.failure = rows.lastError();
-        return result;
     }
 
     // Every column but the first, typed as the target takes it: a yes/no
@@ -315,6 +351,56 @@ DatabaseImport::TableResult DatabaseImport::fncCopyTable(const Table &prmTable, 
         return found;
     };
 
+    // The keys the target holds, read once, and those of the rows copied
+    // since: a row whose key of whole numbers is not among them is not
+    // there, and needs no probe. Whole numbers compare alike everywhere;
+    // any other key, a target too large to hold in memory, or a value
+    // that is not a whole number leaves it to the probe, row by row.
+    QSet<QByteArray> known;
+    bool knownInUse = false;
+    if (probing && m_mostKnownKeys > 0 && !keyNames.isEmpty() && !keyColumns.contains(-1)) {
+        bool wholeNumbers = true;
+        const QVector<DbConnection::ColumnInfo> targetColumns = m_to.columnsOf(prmTable.name);
+        for (const QString &key : std::as_const(keyNames)) {
+            bool found = false;
+            for (const DbConnection::ColumnInfo &column : targetColumns) {
+                if (column.name.compare(key, Qt::CaseInsensitive) == 0) {
+                    found = true;
+                    const QString declared = column.declaredType.toUpper();
+                    wholeNumbers = wholeNumbers && declared.contains(QLatin1String("INT"))
+                        && !declared.startsWith(QLatin1String("TINYINT(1)"));
+                }
+            }
+            wholeNumbers = wholeNumbers && found;
+        }
+        if (wholeNumbers) {
+            QStringList quotedKeys;
+            for (const QString &key : std::as_const(keyNames))
+                quotedKeys << quoted(m_to, key, QSqlDriver::FieldName);
+            PreparedStatement count(m_to, QStringLiteral("select count(*) from ") + targetTable);
+            const qint64 held = count.exec() && count.next() ? count.value(0).toLongLong() : -1;
+            count.finish();
+            if (held >= 0 && held <= m_mostKnownKeys) {
+                PreparedStatement keys(m_to, QStringLiteral("select ") + quotedKeys.join(QLatin1Char(','))
+                                                  + QStringLiteral(" from ") + targetTable);
+                knownInUse = keys.exec();
+                QVariantList keyValues(keyNames.size());
+                QByteArray key;
+                known.reserve(held);
+                while (knownInUse && keys.next()) {
+                    for (int k = 0; k < keyNames.size(); ++k)
+                        keyValues[k] = keys.value(k);
+                    knownInUse = wholeNumberKey(keyValues, key);
+                    known.insert(key);
+                }
+                knownInUse = knownInUse && !keys.lastError().isError();
+                keys.finish();
+                if (!knownInUse)
+                    known.clear();
+            }
+        }
+    }
+
     // Rows wait here until a statement's worth is together.
     QList<QVariantList> pending;
     QSet<QString> pendingKeys;
@@ -381,6 +467,7 @@ DatabaseImport::TableResult DatabaseImport::fncCopyTable(const Table &prmTable, 
     const int keyColumn = int(columns.indexOf(QRegularExpression(QStringLiteral("^skey$"),
                                                                  QRegularExpression::CaseInsensitiveOption)));
     QVariantList values(columnCount);
+    QByteArray knownKey;
     while (rows.next()) {
         if (!unit) {
             unit = std::make_unique<DbTransaction>(m_to);
@@ -405,30 +492,54 @@ DatabaseImport::TableResult DatabaseImport::fncCopyTable(const Table &prmTable, 
         } else {
             bool insert = true;
             QString loose;
+            bool unknown = false;
             if (probing) {
                 QVariantList keyValues;
                 for (const int column : std::as_const(keyColumns))
                     keyValues << (column >= 0 ? values.at(column) : QVariant());
-                loose = looseKey(keyValues);
-                // A row that waits to go in is found by the probe only once
-                // it is in.
-                if (pendingKeys.contains(loose))
-                    flush();
-                DbError error;
-                if (probe(keyValues, error)) {
-                    insert = false;
-                    ++result.present;
-                } else if (error.isError()) {
-                    // A row that cannot be probed is not copied: it might be
-                    // there already.
-                    insert = false;
-                    refuse(error);
+                if (knownInUse) {
+                    if (wholeNumberKey(keyValues, knownKey)) {
+                        unknown = !known.contains(knownKey);
+                    } else {
+                        // Only the target can compare this key with the
+                        // rows copied so far: the probe decides from here on.
+                        flush();
+                        known.clear();
+                        knownInUse = false;
+                    }
+                }
+                if (!unknown) {
+                    loose = looseKey(keyValues);
+                    // A row that waits to go in is found by the probe only
+                    // once it is in.
+                    if (knownInUse ? !pending.isEmpty() : pendingKeys.contains(loose))
+                        flush();
+                    DbError error;
+                    if (probe(keyValues, error)) {
+                        insert = false;
+                        ++result.present;
+                    } else if (error.isError()) {
+                        // A row that cannot be probed is not copied: it might
+                        // be there already.
+                        insert = false;
+                        refuse(error);
+                    }
                 }
             }
             if (insert) {
                 pending << values;
-                if (probing)
+                if (knownInUse) {
+                    known.insert(knownKey);
+                    if (known.size() > m_mostKnownKeys) {
+                        // Too many to keep: the probe decides from here on,
+                        // once every row copied so far is in.
+                        flush();
+                        known.clear();
+                        knownInUse = false;
+                    }
+                } else if (probing) {
                     pendingKeys.insert(loose);
+                }
                 if (pending.size() >= rowsPerStatement)
                     flush();
             }

@@ -107,6 +107,11 @@ public:
         m_unitMilliseconds = prmMilliseconds;
     }
 
+    // How many keys of whole numbers one table's copy keeps in memory to
+    // tell, without a probe, that a row is not there yet (0: every row is
+    // probed). The rows copied are the same either way.
+    void setKnownKeysLimit(qint64 prmKeys) { m_mostKnownKeys = prmKeys; }
+
 private:
     DbError raiseAutonumber(const Table &table);
 
@@ -115,4 +120,5 @@ private:
     std::function<void(const Progress &)> m_progress;
     qint64 m_unitRows = 20000;
     int m_unitMilliseconds = 100;
+    qint64 m_mostKnownKeys = 2000000;
 };

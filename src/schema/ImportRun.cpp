@@ -20,8 +20,9 @@ void ImportRun::tmrStartImport_Timer(const DbConnection &prmFrom, const DbConnec
     if (m_started)
         return;
     m_started = true;
-    DatabaseImport import(prmFrom, prmTo);
-    if (const DatabaseImport::Refusal refusal = import.fncCheckSource(); refusal.isRefused()) {
+    m_import = std::make_unique<DatabaseImport>(prmFrom, prmTo);
+    if (const DatabaseImport::Refusal refusal = m_import->fncCheckSource(); refusal.isRefused()) {
+        m_import.reset();
         m_label = text(refusal.text, refusal.parameters);
         m_canClose = true;
         changed();
@@ -32,14 +33,22 @@ void ImportRun::tmrStartImport_Timer(const DbConnection &prmFrom, const DbConnec
         text(QStringLiteral("Wilt u controleren op het al aanwezig zijn van records en deze dan overslaan?")),
         int(prompt::YesNoCancel) | int(prompt::Question), text(QStringLiteral("Bevestigen starten import")));
     if (answer != prompt::Yes && answer != prompt::No) {
+        m_import.reset();
         m_canClose = true;
         changed();
         return;
     }
-    const bool check = answer == prompt::Yes;
+    fncStartImport(answer == prompt::Yes);
+    m_import.reset();
+}
+
+void ImportRun::fncStartImport(bool prmCheck)
+{
+    if (!m_import || m_running)
+        return;
     m_running = true;
     m_lines.clear();
-    import.setProgress([this](const DatabaseImport::Progress &progress) {
+    m_import->setProgress([this](const DatabaseImport::Progress &progress) {
         m_maximum = progress.total;
         m_value = progress.done;
         m_label = progress.done == 0
@@ -49,28 +58,41 @@ void ImportRun::tmrStartImport_Timer(const DbConnection &prmFrom, const DbConnec
         changed();
     });
     if (m_prepare)
-        m_prepare(import);
-    if (check) {
-        if (const DbError indexes = import.fncEnsureProbeIndexes(); indexes.isError())
+        m_prepare(*m_import);
+    if (prmCheck) {
+        if (const DbError indexes = m_import->fncEnsureProbeIndexes(); indexes.isError())
             m_lines << text(QStringLiteral("Het zoeken naar aanwezige records verloopt traag: $%$"), {indexes.text()});
     }
-    for (const DatabaseImport::Table &table : DatabaseImport::tables()) {
-        const DatabaseImport::TableResult result =
-            import.fncCopyTable(table, check ? DatabaseImport::Mode::Merge : DatabaseImport::Mode::Insert);
-        m_results << result;
-        m_lines << text(QStringLiteral("$%$, $%$ gekopieerd, $%$ al aanwezig."),
-                        {table.name, QString::number(result.inserted), QString::number(result.present)});
-        // What the target refused is said once per table, in its own words.
-        if (result.refused > 0)
-            m_lines << text(QStringLiteral("$%$: $%$ rijen geweigerd: $%$"),
-                            {table.name, QString::number(result.refused), result.refusal.description});
-        if (result.failure.isError())
-            m_lines << text(QStringLiteral("$%$ is niet (geheel) gekopieerd: $%$"),
-                            {table.name, result.failure.description});
-        changed();
-    }
+    for (const DatabaseImport::Table &table : DatabaseImport::tables())
+        m_results << fncCopyTable(table.name, table.keys, prmCheck);
     m_label = text(QStringLiteral("Importeren gereed."));
     m_running = false;
     m_canClose = true;
     changed();
+}
+
+DatabaseImport::TableResult ImportRun::fncCopyTable(const QString &prmTable, const QString &prmKeys, bool prmCheck)
+{
+    DatabaseImport::TableResult result;
+    result.table = prmTable;
+    if (!m_import)
+        return result;
+    // A table of the system keeps its stable id: the target's counter is
+    // raised past the imported ones.
+    DatabaseImport::Table table{prmTable, prmKeys, QString()};
+    for (const DatabaseImport::Table &known : DatabaseImport::tables()) {
+        if (known.name.compare(prmTable, Qt::CaseInsensitive) == 0)
+            table.stableId = known.stableId;
+    }
+    result = m_import->fncCopyTable(table, prmCheck ? DatabaseImport::Mode::Merge : DatabaseImport::Mode::Insert);
+    m_lines << text(QStringLiteral("$%$, $%$ gekopieerd, $%$ al aanwezig."),
+                    {prmTable, QString::number(result.inserted), QString::number(result.present)});
+    // What the target refused is said once per table, in its own words.
+    if (result.refused > 0)
+        m_lines << text(QStringLiteral("$%$: $%$ rijen geweigerd: $%$"),
+                        {prmTable, QString::number(result.refused), result.refusal.description});
+    if (result.failure.isError())
+        m_lines << text(QStringLiteral("$%$ is niet (geheel) gekopieerd: $%$"), {prmTable, result.failure.description});
+    changed();
+    return result;
 }

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class PromptService;
 class clsTranslate;
@@ -34,6 +35,14 @@ public:
     // comes while it runs, or after it, does nothing.
     void tmrStartImport_Timer(const DbConnection &prmFrom, const DbConnection &prmTo);
 
+    // The copy itself, once the question is answered: every table in
+    // order, a line per table, then "Importeren gereed." and the close
+    // button. Runs only on a source the timer's tick accepted.
+    void fncStartImport(bool prmCheck);
+    // One table (its key columns separated by ","), probing for rows
+    // already there when prmCheck is set; adds its lines to lstOutput.
+    DatabaseImport::TableResult fncCopyTable(const QString &prmTable, const QString &prmKeys, bool prmCheck);
+
     bool isRunning() const { return m_running; }
     bool hasStarted() const { return m_started; }
     // cmdClose: after the import, after Cancel, after a refused source.
@@ -53,6 +62,8 @@ private:
     const clsTranslate *m_translate = nullptr;
     std::function<void()> m_changed;
     std::function<void(DatabaseImport &)> m_prepare;
+    // The engine of the import under way.
+    std::unique_ptr<DatabaseImport> m_import;
     bool m_started = false;
     bool m_running = false;
     bool m_canClose = false;

@@ -12,6 +12,7 @@
 
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -448,6 +449,9 @@ void DossierHub::fncMarkForCopy(const clsDossierToCopy &prmDossier)
             return;
     }
     m_glbDossiersToCopy.append(prmDossier);
+    // Kept at once: a mark must outlast a session that ends without its
+    // shut-down.
+    fncSaveCopyList();
 }
 
 void DossierHub::glbSearchForm_RecordSelected(const QString &prmId, const QString &prmType)
@@ -575,14 +579,25 @@ void DossierHub::fncLoadCopyList()
         }
         dossier.DossierType = entry.section(kTab, 2, 2);
         dossier.DossierDescription = entry.section(kTab, 3);
+        if (std::any_of(m_glbDossiersToCopy.cbegin(), m_glbDossiersToCopy.cend(),
+                        [&dossier](const clsDossierToCopy &listed) { return listed.Id == dossier.Id; }))
+            continue;
         m_glbDossiersToCopy.append(dossier);
     }
-    if (counter > 0 && !UserSettingsStore::instance().removeSection(kApplication, kCopyList))
-        qCWarning(lcHub) << "The stored copy list could not be removed.";
+    // The stored list stays until the dossiers are copied or the person
+    // lets it go at shut-down: a session that ends without its shut-down
+    // (killed, the power gone) must not take the marked dossiers with it.
 }
 
 void DossierHub::fncSaveCopyList()
 {
+    // The stored list becomes the list in memory; an empty list leaves no
+    // section behind.
+    if (m_glbDossiersToCopy.isEmpty()) {
+        if (!UserSettingsStore::instance().removeSection(kApplication, kCopyList))
+            qCWarning(lcHub) << "The stored copy list could not be removed.";
+        return;
+    }
     qint32 written = 0;
     for (const clsDossierToCopy &dossier : std::as_const(m_glbDossiersToCopy)) {
         const QString entry = QString::number(dossier.Id) + kTab + QString::number(dossier.DossierId) + kTab
@@ -594,7 +609,8 @@ void DossierHub::fncSaveCopyList()
         ++written;
     }
     // Only the entries the counter covers are read back: it is written
-    // last, so that a list cut short is read as far as it was kept.
+    // last, so that a list cut short is read as far as it was kept, and
+    // entries of a longer list stored before are passed over.
     if (written > 0
         && General::fncSaveSetting(kApplication, kCopyList, QStringLiteral("Counter"), QString::number(written),
                                    m_state.glbConnection)
@@ -607,9 +623,12 @@ void DossierHub::fncSaveCopyList()
 
 void DossierHub::fncCopyDossiersToLocal()
 {
+    // Kept before the copy starts: a copy that is refused, cancelled,
+    // fails part-way or is killed leaves the list for the next start.
+    fncSaveCopyList();
     std::unique_ptr<CopyToLocalWindow> window = m_seams.copyToLocal ? m_seams.copyToLocal() : nullptr;
     if (!window) {
-        fncNotBuiltYet(m_state.glbTranslate.get(), QStringLiteral("Het kopieren van dossiers naar de lokale omgeving"));
+        qCWarning(lcHub) << "No window copies dossiers to the local database; the list is kept.";
         return;
     }
     window->setTranslate(m_state.glbTranslate.get());
@@ -619,4 +638,8 @@ void DossierHub::fncCopyDossiersToLocal()
     window->setDbName(QStringLiteral("ArchivonLocalDb"));
     window->fncCopyDossiers();
     window->showModal();
+    if (!window->copiedAll())
+        return;
+    m_glbDossiersToCopy.clear();
+    fncSaveCopyList();
 }

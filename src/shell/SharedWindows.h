@@ -190,6 +190,9 @@ public:
     virtual void setDbName(const QString &prmDbName) = 0;
     virtual qint32 fncCopyDossiers() = 0;
     virtual void showModal() = 0;
+    // After showModal: every listed dossier and the database were copied.
+    // Anything less (refused, cancelled, failed part-way) keeps the list.
+    virtual bool copiedAll() const = 0;
 };
 
 // How the main program makes each of them; an empty one is a window this

@@ -73,6 +73,10 @@ bool ShutDown::Form_Unload()
             if (keep == prompt::Yes)
                 m_host.fncSaveCopyList();
             m_host.releaseCopyList();
+            // Let go of: the stored list goes as well (the list is kept
+            // stored while the program runs, so that no mark is lost).
+            if (keep == prompt::No)
+                m_host.fncSaveCopyList();
         }
     }
     if (copy)

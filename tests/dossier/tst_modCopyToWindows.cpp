@@ -58,6 +58,9 @@ private Q_SLOTS:
     void initTestCase();
     void copy_data();
     void copy();
+    void hostileNames_data();
+    void hostileNames();
+    void listsAndPaths();
 
 private:
     std::unique_ptr<TestDatabase> m_db;
@@ -181,6 +184,79 @@ void tst_modCopyToWindows::copy()
     QCOMPARE(letters, (QStringList{QStringLiteral("first letter"), QStringLiteral("second letter")}));
     for (const QString &entry : std::as_const(present))
         QCOMPARE(contentsOf(dossier + QLatin1Char('/') + entry), QByteArray("theirs"));
+}
+
+void tst_modCopyToWindows::hostileNames_data()
+{
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("folder");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("parent folder as a folder") << ".." << QString() << true << ".. (1)/";
+    QTest::newRow("this folder as a folder") << "." << QString() << true << ". (1)/";
+    QTest::newRow("path in a folder's name") << "../../escaped" << QString() << true << ".._1_.._1_escaped/";
+    QTest::newRow("path in a document's name") << "../../escaped" << "pdf" << false << ".._1_.._1_escaped.pdf";
+    // The type names the stored file too: one that could lead out of the
+    // store names none, and the document is reported, not written.
+    QTest::newRow("path as the type") << "Brief" << "/../../x" << false << QString();
+    QTest::newRow("empty name") << "" << "pdf" << false << ".pdf";
+}
+
+void tst_modCopyToWindows::hostileNames()
+{
+    QFETCH(QString, description);
+    QFETCH(QString, type);
+    QFETCH(bool, folder);
+    QFETCH(QString, written);
+    // One stored document, found under whatever type the row gives.
+    QTemporaryDir store;
+    const QString stored = store.filePath(QStringLiteral("20240101/pdf/7.pdf"));
+    QVERIFY(writeFile(stored, "stored"));
+    clsFilesAndDirs tree;
+    if (folder) {
+        clsFilesAndDirs inside;
+        inside.Add(QStringLiteral("Brief"), QStringLiteral("20240101/pdf/7.pdf"), QStringLiteral("pdf"), false, {});
+        tree.Add(description, QString(), QString(), true, inside);
+    } else {
+        clsFileOrDir &item = tree.Add(description, QString(), type, false, {});
+        item.DocId = 7;
+        item.InsertDate = 20240101;
+    }
+    QTemporaryDir target;
+    QVERIFY(QDir().mkpath(target.filePath(QStringLiteral("inner"))));
+    const QString dossier = target.filePath(QStringLiteral("inner/dossier"));
+    QStringList failures;
+    (void)modCopyToWindows::fncCopyTreeToFolder(tree, dossier, store.path() + QLatin1Char('/'), &failures);
+    // Nothing lands outside the dossier's folder.
+    QCOMPARE(listing(target.path()).filter(QRegularExpression(QStringLiteral("^inner/dossier/"))).size(),
+             listing(target.path()).size() - 1);
+    if (written.isEmpty()) {
+        QCOMPARE(listing(dossier), QStringList());
+        QCOMPARE(failures.size(), 1);
+    } else {
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+        QStringList expected{written};
+        if (folder)
+            expected << written + QStringLiteral("Brief.pdf");
+        QCOMPARE(listing(dossier), expected);
+    }
+}
+
+void tst_modCopyToWindows::listsAndPaths()
+{
+    clsFilesAndDirs list;
+    list.Add(QStringLiteral("Map"), QString(), QString(), true, {}, QStringLiteral("k1"));
+    clsFileOrDir &letter = list.Add(QStringLiteral("Brief"), QStringLiteral("20240102\\pdf\\12.pdf"), QStringLiteral("pdf"), false, {});
+    QCOMPARE(letter.DocId, 12);
+    QCOMPARE(letter.FullPath(), QStringLiteral("20240102/pdf/12.pdf"));
+    QCOMPARE(list.Count(), 2);
+    QVERIFY(list.Item(QStringLiteral("k1")) == list.Item(1));
+    QVERIFY(!list.Item(3));
+    QVERIFY(list.Remove(QStringLiteral("k1")));
+    QCOMPARE(list.Item(1)->Description, QStringLiteral("Brief"));
+    clsFileOrDir odd;
+    QVERIFY(!odd.setFullPath(QStringLiteral("20240102/pdf/12.tif")));
+    QVERIFY(odd.FullPath().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_modCopyToWindows)

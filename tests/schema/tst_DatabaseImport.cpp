@@ -25,6 +25,8 @@ private Q_SLOTS:
     void importsEveryRow();
     void secondImportFindsRowsPresent();
     void hostileValues();
+    void keysInMemoryFindTheSameRows_data();
+    void keysInMemoryFindTheSameRows();
     void refusesTheSource_data();
     void refusesTheSource();
     void killedPartWayThenRunAgain_data();
@@ -220,6 +222,85 @@ void tst_DatabaseImport::hostileValues()
     QCOMPARE(relations->inserted, 0);
     QCOMPARE(relations->present, 2);
     QCOMPARE(scalar(to, QStringLiteral("select count(*) from tblDossierDbRelation")).toInt(), 1);
+}
+
+void tst_DatabaseImport::keysInMemoryFindTheSameRows_data()
+{
+    // The keys of the source rows and of the rows the target holds before
+    // (null: an empty key), and how many keys the copy may keep.
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QList<QVariantList>>("offered");
+    QTest::addColumn<QList<QVariantList>>("held");
+    QTest::addColumn<qint64>("limit");
+    using Keys = QList<QVariantList>;
+    const QVariant none;
+    QTest::newRow("a key twice") << "tblDocument" << Keys{{901}, {901}, {902}} << Keys{} << qint64(1000);
+    QTest::newRow("an empty key twice") << "tblDocument" << Keys{{none}, {901}, {none}} << Keys{} << qint64(1000);
+    QTest::newRow("keys the target holds") << "tblDocument" << Keys{{901}, {902}, {903}, {none}}
+                                           << Keys{{902}, {none}} << qint64(1000);
+    QTest::newRow("more keys than kept") << "tblDocument" << Keys{{901}, {902}, {903}, {901}, {902}} << Keys{{903}}
+                                         << qint64(2);
+    QTest::newRow("a key that is no whole number")
+        << "tblDocument" << Keys{{901}, {903.5}, {901}, {903.5}, {904}, {904}} << Keys{} << qint64(1000);
+    QTest::newRow("two key columns") << "tblDossierLinks"
+                                     << Keys{{1, 2}, {1, 2}, {1, none}, {1, none}, {2, 1}, {none, none}}
+                                     << Keys{{2, 1}} << qint64(1000);
+}
+
+void tst_DatabaseImport::keysInMemoryFindTheSameRows()
+{
+    QFETCH(QString, table);
+    QFETCH(QList<QVariantList>, offered);
+    QFETCH(QList<QVariantList>, held);
+    QFETCH(qint64, limit);
+    const bool links = table == QLatin1String("tblDossierLinks");
+    const QStringList keys = links ? QStringList{QStringLiteral("DossierFrom"), QStringLiteral("DossierTo")}
+                                   : QStringList{QStringLiteral("DocId")};
+    const QString path = m_dir->filePath(QStringLiteral("keys.db"));
+    QString why;
+    const DbConnection from = DbConnection::openSqlite(path, &why, {.createIfMissing = true});
+    QVERIFY2(!from.isNull() && bringToCurrentSchema(from, &why), qPrintable(why));
+    const auto fill = [&](const DbConnection &connection, const QList<QVariantList> &rows) {
+        for (const QVariantList &row : rows) {
+            if (!importoffice::insert(connection, {links ? "tblDossierLinks" : "tblDocument", keys, row}, &why))
+                return false;
+        }
+        return true;
+    };
+    QVERIFY2(fill(from, offered), qPrintable(why));
+    const DbConnection to = m_db->connection();
+    const QString order = keys.join(QLatin1Char(','));
+    const auto rowsOf = [&] {
+        QStringList seen;
+        const RecordsetPtr rs = modData::fncOpenRecordset(
+            QStringLiteral("select %1 from %2 order by %1").arg(order, table), ado::adCmdText, to);
+        for (; rs->isOpen() && !rs->Eof(); rs->MoveNext()) {
+            QStringList values;
+            for (int i = 0; i < rs->fieldCount(); ++i)
+                values << (rs->Fields(i).Value().isNull() ? QStringLiteral("null") : rs->Fields(i).Value().toString());
+            seen << values.join(QLatin1Char('/'));
+        }
+        return seen;
+    };
+    const DatabaseImport::Table copied{table, order, links ? QString() : QStringLiteral("DocId")};
+
+    // The same copy twice on the same target rows: with the keys kept in
+    // memory, and with a probe for every row.
+    QList<DatabaseImport::TableResult> results;
+    QList<QStringList> after;
+    for (const qint64 kept : {limit, qint64(0)}) {
+        QVERIFY(!dbExecute(to, QStringLiteral("delete from ") + table).isError());
+        QVERIFY2(fill(to, held), qPrintable(why));
+        DatabaseImport import(from, to);
+        import.setKnownKeysLimit(kept);
+        results << import.fncCopyTable(copied, DatabaseImport::Mode::Merge);
+        after << rowsOf();
+    }
+    QCOMPARE(after.at(0), after.at(1));
+    QCOMPARE(results.at(0).inserted, results.at(1).inserted);
+    QCOMPARE(results.at(0).present, results.at(1).present);
+    QCOMPARE(results.at(0).refused, results.at(1).refused);
+    QVERIFY(results.at(0).present > 0);
 }
 
 void tst_DatabaseImport::refusesTheSource_data()

@@ -73,6 +73,9 @@ public:
         return 0;
     }
     void showModal() override { *m_log << QStringLiteral("showModal"); }
+    bool copiedAll() const override { return m_copiedAll; }
+
+    bool m_copiedAll = false;
 
 private:
     QStringList *m_log;
@@ -100,6 +103,7 @@ private Q_SLOTS:
     void externalDossierId();
     void recentDossiers();
     void copyListRoundTrip();
+    void copyToLocal_data();
     void copyToLocal();
     void waitingDocuments_data();
     void waitingDocuments();
@@ -558,9 +562,13 @@ void tst_DossierHub::copyListRoundTrip()
     QCOMPARE(hub->glbDossiersToCopy(),
              (QList<clsDossierToCopy>{{12, 4711, QStringLiteral("Relatie"), QStringLiteral("Jansen\tB.V.")},
                                       {13, 13, QStringLiteral("Project"), QString()}}));
-    // From now on the list lives in memory only.
-    QCOMPARE(setting(section, QStringLiteral("Counter")), QString());
-    QCOMPARE(setting(section, QStringLiteral("DTC1")), QString());
+    // The stored list stays while the program runs: a session killed now
+    // still finds it at the next start.
+    QCOMPARE(setting(section, QStringLiteral("DTC1")), QStringLiteral("12\t4711\tRelatie\tJansen\tB.V."));
+    // A mark is kept at once, behind the others.
+    hub->glbSearchForm_MarkForCopy(QStringLiteral("14"), QStringLiteral("Project"));
+    QCOMPARE(setting(section, QStringLiteral("Counter")), QStringLiteral("3"));
+    QCOMPARE(setting(section, QStringLiteral("DTC3")), QStringLiteral("14\t14\tProject\t"));
 
     // An empty list at shut-down leaves no section behind.
     hub->releaseCopyList();
@@ -569,21 +577,48 @@ void tst_DossierHub::copyListRoundTrip()
     QCOMPARE(setting(section, QStringLiteral("DTC1")), QString());
 }
 
+void tst_DossierHub::copyToLocal_data()
+{
+    QTest::addColumn<bool>("window");
+    QTest::addColumn<bool>("copiedAll");
+    QTest::addColumn<bool>("kept");
+    // Refused, cancelled, failed part-way: the window says not all was
+    // copied, and the list waits for the next start.
+    QTest::newRow("no window: the list is kept, nothing said") << false << false << true;
+    QTest::newRow("not everything copied: the list is kept") << true << false << true;
+    QTest::newRow("everything copied: the list goes") << true << true << false;
+}
+
 void tst_DossierHub::copyToLocal()
 {
+    QFETCH(bool, window);
+    QFETCH(bool, copiedAll);
+    QFETCH(bool, kept);
+    const QString section = QStringLiteral("DTCList");
     ScriptedPrompts prompts;
     const auto hub = makeHub();
     hub->glbSearchForm_MarkForCopy(QStringLiteral("13"), QStringLiteral("Project"));
-    hub->fncCopyDossiersToLocal();
-    QCOMPARE(prompts.shown().size(), 1); // not in this version
+    // Marked, then written over by another program's list: the copy keeps
+    // the list it copies.
+    setSetting(section, QStringLiteral("Counter"), QString());
 
     QStringList calls;
-    DossierHub::Seams seams;
-    seams.copyToLocal = [&calls] { return std::make_unique<FakeCopyWindow>(&calls); };
-    hub->setSeams(seams);
+    if (window) {
+        DossierHub::Seams seams;
+        seams.copyToLocal = [&calls, copiedAll] {
+            auto made = std::make_unique<FakeCopyWindow>(&calls);
+            made->m_copiedAll = copiedAll;
+            return made;
+        };
+        hub->setSeams(seams);
+    }
     hub->fncCopyDossiersToLocal();
-    QCOMPARE(calls, (QStringList{"Translate", "DbConnection", "UserAuth", "DossiersToCopy=1", "DbName=ArchivonLocalDb",
-                                 "fncCopyDossiers", "showModal"}));
+    QCOMPARE(prompts.shown().size(), 0);
+    if (window)
+        QCOMPARE(calls, (QStringList{"Translate", "DbConnection", "UserAuth", "DossiersToCopy=1",
+                                     "DbName=ArchivonLocalDb", "fncCopyDossiers", "showModal"}));
+    QCOMPARE(setting(section, QStringLiteral("Counter")), kept ? QStringLiteral("1") : QString());
+    QCOMPARE(hub->glbDossiersToCopy().size(), kept ? 1 : 0);
 }
 
 void tst_DossierHub::waitingDocuments_data()

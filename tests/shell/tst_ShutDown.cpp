@@ -65,7 +65,8 @@ void tst_ShutDown::unload_data()
         << QStringList{"fncSaveCopyList", "releaseCopyList", "releaseSharedWindows"};
     QTest::newRow("copy list: not now, drop the list") << 0 << false << true << QList<int>{prompt::No, prompt::No}
                                                        << true << 2
-                                                       << QStringList{"releaseCopyList", "releaseSharedWindows"};
+                                                       << QStringList{"releaseCopyList", "fncSaveCopyList",
+                                                                      "releaseSharedWindows"};
     QTest::newRow("copy list: not now, then cancel: the list stays")
         << 0 << false << true << QList<int>{prompt::No, prompt::Cancel} << false << 2 << QStringList();
 }

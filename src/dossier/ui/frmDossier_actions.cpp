@@ -158,11 +158,14 @@ void frmDossier::mnuCopyToWindows_Click()
     if (root.isEmpty())
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const qint32 why = modCopyToWindows::fncCopyTreeToFolder(tree, target, root);
+    QStringList failures;
+    (void)modCopyToWindows::fncCopyTreeToFolder(tree, target, root, &failures); // each failure is in the list
     QApplication::restoreOverrideCursor();
-    if (why != 0)
-        showError(QStringLiteral("mnuCopyToWindows"),
-                  QStringLiteral("Not every document of the dossier could be copied to %1").arg(target), why);
+    // Everything that was not written, told once at the end: the rest of
+    // the dossier was written meanwhile.
+    if (!failures.isEmpty())
+        PromptService::instance().msgBox(dossierwindow::fncExportFailuresText(m_translate, target, failures),
+                                         prompt::Exclamation, PromptService::applicationTitle());
 }
 
 void frmDossier::mnuExport_Click()

@@ -4,7 +4,7 @@
 #include "clsTranslate.h"
 
 #include <QDebug>
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -60,10 +60,13 @@ void ctrlTree::build()
     m_cmdNewUser = button("cmdNewUser", &ctrlTree::cmdNewUser_Click);
     m_cmdRename = button("cmdRename", &ctrlTree::cmdRename_Click);
     m_cmdDelete = button("cmdDelete", &ctrlTree::cmdDelete_Click);
-    auto *buttons = new QHBoxLayout;
+    // Two by two: the tree stays narrow enough to leave its host room.
+    auto *buttons = new QGridLayout;
     buttons->setSpacing(2);
-    for (QPushButton *each : {m_cmdNewGroup, m_cmdNewUser, m_cmdRename, m_cmdDelete})
-        buttons->addWidget(each);
+    buttons->addWidget(m_cmdNewGroup, 0, 0);
+    buttons->addWidget(m_cmdNewUser, 0, 1);
+    buttons->addWidget(m_cmdRename, 1, 0);
+    buttons->addWidget(m_cmdDelete, 1, 1);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_tvwUsers, 1);

@@ -40,7 +40,7 @@ frmImport::frmImport(PromptService &prompts, QWidget *parent)
     m_lstOutput = placed<QListWidget>(this, "lstOutput", 120, 720, 4455, 1620);
     m_prgBar = placed<QProgressBar>(this, "prgBar", 120, 2520, 4455, 375);
     m_prgBar->setTextVisible(false);
-    m_prgBar->setRange(0, 0);
+    m_prgBar->setRange(0, 1);
     m_prgBar->setValue(0);
     m_cmdClose = placed<QPushButton>(this, "cmdClose", 1560, 3000, 1335, 375);
     m_cmdClose->setText(QStringLiteral("Sluiten"));
@@ -90,7 +90,9 @@ void frmImport::render()
     // The bar counts rows; a table larger than the bar's range is scaled.
     const qint64 maximum = m_run.prgMaximum();
     const qint64 scale = maximum > 1000000 ? maximum / 1000000 + 1 : 1;
-    m_prgBar->setRange(0, int(maximum / scale));
+    // A range of at least one: an empty range would show the bar busy
+    // when nothing runs (an empty table, a refused source, Cancel).
+    m_prgBar->setRange(0, int(qMax<qint64>(1, maximum / scale)));
     m_prgBar->setValue(int(m_run.prgValue() / scale));
     m_cmdClose->setEnabled(m_run.canClose());
 }

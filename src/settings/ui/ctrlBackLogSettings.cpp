@@ -106,6 +106,13 @@ void ctrlBackLogSettings::fncLoadSettings()
     render();
 }
 
+qint32 ctrlBackLogSettings::fncEnableRows(int prmCount, bool prmDisable)
+{
+    const qint32 result = m_logic.fncEnableBacklogRows(prmCount, prmDisable);
+    render();
+    return result;
+}
+
 void ctrlBackLogSettings::render()
 {
     if (m_rendering)

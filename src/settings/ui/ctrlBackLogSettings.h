@@ -32,6 +32,9 @@ public:
 
     BacklogSettings &Logic() { return m_logic; }
     void fncLoadSettings();
+    // Rows 0 to prmCount editable (unless prmDisable), the rest the other
+    // way, as the page's rows. 0.
+    qint32 fncEnableRows(int prmCount, bool prmDisable);
     void cmdSave_Click();
     void cmdCancel_Click();
     void cmdSelectNew_Click();

@@ -2,20 +2,22 @@
 
 #include "ApplicationLinksPage.h"
 #include "DossierUiHelpers.h"
-#include "SettingsUiHelpers.h"
 #include "PromptService.h"
+#include "SettingsUiHelpers.h"
 #include "Twips.h"
 #include "clsTranslate.h"
 #include "ctrlTree.h"
 #include "frmAdvancedFields.h"
 #include "frmImport.h"
 #include "frmNewDescToCheck.h"
+#include "modAutocomplete.h"
 #include "torSetting.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -66,6 +68,7 @@ frmFileSettings::frmFileSettings(PromptService &prompts, QWidget *parent)
     buildMenus();
     connectControls();
     connectPages();
+    setUpPathCompletion();
 
     // The description dialog of the checklist page.
     m_logic.checkList().setAskDescription([this](const QString &prmKey) {
@@ -391,6 +394,21 @@ void frmFileSettings::connectControls()
         m_logic.checkList().btnSaveChecklist_Click();
         render();
     });
+}
+
+void frmFileSettings::setUpPathCompletion()
+{
+    // The path boxes offer the folders and files of what is typed; Tab
+    // moves through the suggestions. A box without completion still takes
+    // a typed path.
+    for (QLineEdit *box : {m_txtTemplatePath, m_txtBackLogPath, m_txtDir, m_txtImportPath, m_txtQueuePath}) {
+        if (modAutocomplete::fncSetAutoComplete(box, modAutocomplete::FileSystemOnly | modAutocomplete::UseTab) != 0
+            || !box->completer())
+            continue;
+        // A chosen suggestion is a change of the person's, as typing is.
+        connect(box->completer(), qOverload<const QString &>(&QCompleter::activated), box,
+                [box] { Q_EMIT box->textEdited(box->text()); });
+    }
 }
 
 void frmFileSettings::setDbConnection(const DbConnection &prmDbConnection)

@@ -123,6 +123,7 @@ private:
     QWidget *buildBacklogPage();
     QWidget *buildMaintenancePage();
     void connectPages();
+    void setUpPathCompletion();
     void connectRights();
     void connectBacklog();
     void connectMaintenance();

@@ -89,7 +89,8 @@ void frmFileSettings::renderMaintenance()
     // The console's button is the default one while its page is shown, so
     // that Enter runs the statement.
     m_cmdExecute->setDefault(m_SSTabMain->currentIndex() == FileSettings::PageMaintenance);
-    m_cmdOpenDb->setToolTip(translatedText(m_logic.Translate(), QStringLiteral("Open een Windows Verkenner op de plek van de database")));
+    m_cmdOpenDb->setToolTip(
+        translatedText(m_logic.Translate(), QStringLiteral("Open een Windows Verkenner op de plek van de database")));
 }
 
 void frmFileSettings::cmdExecute_Click()

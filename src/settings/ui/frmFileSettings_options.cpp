@@ -47,6 +47,13 @@ QRadioButton *option(QWidget *parent, const QString &name, const char *caption)
     return made;
 }
 
+// A frame of options, close together: the page holds many of them.
+void compact(QBoxLayout *layout)
+{
+    layout->setSpacing(0);
+    layout->setContentsMargins(9, 2, 9, 2);
+}
+
 // The flags of the four countries, drawn: the options carry no caption.
 QIcon flag(int country)
 {
@@ -128,21 +135,23 @@ QWidget *frmFileSettings::buildOptionsPage()
 
     QGroupBox *startUp = frame(page, "frmStartUp", "Opstart optie");
     auto *startUpLayout = new QVBoxLayout(startUp);
+    compact(startUpLayout);
     m_optNormal = option(startUp, QStringLiteral("optNormal"), "Programma starten met standaard Archivon scherm");
     m_optSysTray = option(startUp, QStringLiteral("optSysTray"), "Programma opstarten in systray");
     startUpLayout->addWidget(m_optNormal);
     startUpLayout->addWidget(m_optSysTray);
-    layout->addWidget(startUp, 1, 0);
+    layout->addWidget(startUp, 1, 0, 1, 2);
 
     QGroupBox *display = frame(page, "frmDisplay", "Weergave opties");
     auto *displayLayout = new QVBoxLayout(display);
+    compact(displayLayout);
     m_chkUsers = new QCheckBox(QStringLiteral("Gebruikerspostbakken tonen"), display);
     m_chkUsers->setObjectName(QStringLiteral("chkUsers"));
     m_chkSpeedOpen = new QCheckBox(QStringLiteral("Snel openen formulier weergeven"), display);
     m_chkSpeedOpen->setObjectName(QStringLiteral("chkSpeedOpen"));
     displayLayout->addWidget(m_chkUsers);
     displayLayout->addWidget(m_chkSpeedOpen);
-    layout->addWidget(display, 2, 0);
+    layout->addWidget(display, 3, 0);
 
     QGroupBox *country = frame(page, "frmCountry", "Landinstellingen");
     auto *countryLayout = new QHBoxLayout(country);
@@ -157,10 +166,11 @@ QWidget *frmFileSettings::buildOptionsPage()
         countryLayout->addWidget(each);
     }
     countryLayout->addStretch(1);
-    layout->addWidget(country, 2, 1);
+    layout->addWidget(country, 3, 1);
 
     QGroupBox *doubles = frame(page, "frmOpenDossier", "Opties voor openen dossiers");
     auto *doublesLayout = new QVBoxLayout(doubles);
+    compact(doublesLayout);
     static const char *const captions[] = {"Vraag om bevestiging voor het openen van al geopende dossiers",
                                            "Altijd alle dossiers openen", "Al geopende dossiers niet openen"};
     for (int index = 0; index <= 2; ++index) {
@@ -168,7 +178,7 @@ QWidget *frmFileSettings::buildOptionsPage()
         m_optOpenDossier << each;
         doublesLayout->addWidget(each);
     }
-    layout->addWidget(doubles, 1, 1);
+    layout->addWidget(doubles, 2, 0, 1, 2);
 
     QGroupBox *mail = frame(page, "frmMail", "Instellingen voor email");
     auto *mailLayout = new QGridLayout(mail);
@@ -192,11 +202,11 @@ QWidget *frmFileSettings::buildOptionsPage()
     mailLayout->addWidget(lblMailFolder, 2, 0);
     mailLayout->addWidget(m_txtMailFolder, 2, 1);
     mailLayout->setColumnStretch(1, 1);
-    layout->addWidget(mail, 3, 0, 1, 2);
+    layout->addWidget(mail, 4, 0, 1, 2);
 
     m_cmdSaveFileLocations = button(page, "cmdSaveFileLocations", "Opslaan");
-    layout->addWidget(m_cmdSaveFileLocations, 4, 1, Qt::AlignRight);
-    layout->setRowStretch(5, 1);
+    layout->addWidget(m_cmdSaveFileLocations, 5, 1, Qt::AlignRight);
+    layout->setRowStretch(6, 1);
     layout->setColumnStretch(0, 1);
     layout->setColumnStretch(1, 1);
     return page;

@@ -22,11 +22,11 @@ using namespace settingsui;
 
 namespace {
 
-// The strip's tabs: caption and the tag of the list they show.
-const char *const kStrip[][2] = {
-    {"Tonen kast", "Show"},
-    {"Openen dossier", "Open"},
-    {"Aanmaken dossier", "Create"},
+// The strip's tabs: caption, the tag of the list they show, and tooltip.
+const char *const kStrip[][3] = {
+    {"Tonen kast", "Show", "Groepen en gebruikers die de kast zien"},
+    {"Openen dossier", "Open", "Groepen en gebruikers die dossiers mogen openen"},
+    {"Aanmaken dossier", "Create", "Groepen en gebruikers die dossiers mogen aanmaken"},
 };
 
 } // namespace
@@ -65,12 +65,14 @@ QWidget *frmFileSettings::buildRightsPage()
     stripLayout->setSpacing(0);
     m_TabStrip1 = new QTabBar(strip);
     m_TabStrip1->setObjectName(QStringLiteral("TabStrip1"));
+    // The captions stay whole; where they do not fit, arrows scroll them.
     m_TabStrip1->setExpanding(false);
-    m_TabStrip1->setElideMode(Qt::ElideRight);
-    m_TabStrip1->setUsesScrollButtons(false);
+    m_TabStrip1->setElideMode(Qt::ElideNone);
+    m_TabStrip1->setUsesScrollButtons(true);
     for (const auto &tab : kStrip) {
         const int index = m_TabStrip1->addTab(QString::fromUtf8(tab[0]));
         m_TabStrip1->setTabData(index, QString::fromLatin1(tab[1]));
+        m_TabStrip1->setTabToolTip(index, QString::fromUtf8(tab[2]));
     }
     // Sorted as the logic sorts it; several lines may be chosen.
     m_lstUsers = list(strip, "lstUsers");
@@ -82,8 +84,8 @@ QWidget *frmFileSettings::buildRightsPage()
     grid->addWidget(m_ctrlTree, 1, 0);
     grid->addLayout(buttons, 1, 1);
     grid->addWidget(strip, 0, 2, 2, 1);
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(2, 1);
+    grid->setColumnStretch(0, 2);
+    grid->setColumnStretch(2, 3);
     grid->setRowStretch(1, 1);
     return page;
 }
@@ -104,7 +106,8 @@ void frmFileSettings::SSTab1_Click()
     loader.setFilter(QString());
     (void)loader.Load(); // a missing tree shows as an empty one
     m_ctrlTree->setAllowedTypes(QStringLiteral("Users;User"));
-    m_ctrlTree->setNameForInsert(translatedText(m_logic.Translate(), QStringLiteral("Nieuwe groep;Nieuwe gebruiker")));
+    m_ctrlTree->setNameForInsert(
+        translatedText(m_logic.Translate(), QStringLiteral("Nieuwe groep;Nieuwe gebruiker")));
     m_ctrlTree->setTypeForInsert(QStringLiteral("UserGroup;User"));
     m_ctrlTree->setShowParentsOnlyTypes(QStringLiteral("userpost;usergroup"));
     m_ctrlTree->setTreeId(loader.Tree()->TreeId());

@@ -10,6 +10,7 @@
 #include "ModUserAuth.h"
 #include "OpenFromWindow.h"
 #include "PromptService.h"
+#include "RightsAdapter.h"
 #include "Twips.h"
 #include "clsTranslate.h"
 #include "ctrlScan.h"
@@ -131,6 +132,10 @@ frmMain::frmMain(Options options, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Archivon"));
+    // The rights window is this program's own: a caller that names none
+    // gets it, so that the menu never leads nowhere.
+    if (!m_options.windows.rights)
+        m_options.windows.rights = [] { return std::make_unique<RightsAdapter>(); };
     setWindowIcon(QIcon(CabinetPictures::cabinet(7)));
     m_frmVisible->setObjectName(QStringLiteral("frmVisible"));
     m_frmVisible->installEventFilter(this);
@@ -482,15 +487,9 @@ void frmMain::mnuRights_Click()
 void frmMain::tmrRights_Timer()
 {
     m_tmrRights.stop();
-    if (!m_options.windows.rights) {
-        fncNotBuiltYet(m_state.glbTranslate.get(), QStringLiteral("Het rechtenvenster"));
-        return;
-    }
     std::unique_ptr<RightsWindow> rights = m_options.windows.rights();
-    if (!rights) {
-        fncNotBuiltYet(m_state.glbTranslate.get(), QStringLiteral("Het rechtenvenster"));
+    if (!rights)
         return;
-    }
     rights->setUserAuth(m_state.glbUserAuth.get());
     rights->setTranslate(m_state.glbTranslate.get());
     rights->setDbConnection(m_state.glbConnection);

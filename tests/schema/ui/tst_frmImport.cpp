@@ -19,6 +19,7 @@ class tst_frmImport : public QObject {
 
 private Q_SLOTS:
     void runsByItselfAndClosesWhenDone();
+    void cancelCopiesNothingAndLeavesTheBarStill();
 };
 
 void tst_frmImport::runsByItselfAndClosesWhenDone()
@@ -71,6 +72,30 @@ void tst_frmImport::runsByItselfAndClosesWhenDone()
              translate.GetText(QStringLiteral("Importeren gereed.")));
     QTest::mouseClick(close, Qt::LeftButton);
     QVERIFY(!window.isVisible());
+}
+
+void tst_frmImport::cancelCopiesNothingAndLeavesTheBarStill()
+{
+    ARCHIVON_TEST_DATABASE(db);
+    QString why;
+    QVERIFY2(bringToCurrentSchema(db->connection(), &why), qPrintable(why));
+    QTemporaryDir dir;
+    const DbConnection from = importoffice::make(dir.filePath(QStringLiteral("source.db")), &why);
+    QVERIFY2(!from.isNull(), qPrintable(why));
+    ScriptedPrompts prompts;
+    frmImport window(prompts);
+    window.FromConnection = from;
+    window.ToConnection = db->connection();
+    auto *bar = window.findChild<QProgressBar *>(QStringLiteral("prgBar"));
+    // An empty range would show the bar busy while nothing runs.
+    QVERIFY(bar->maximum() > 0);
+    prompts.answerNext(prompt::Cancel);
+    window.show();
+    auto *close = window.findChild<QPushButton *>(QStringLiteral("cmdClose"));
+    QTRY_VERIFY(close->isEnabled());
+    QCOMPARE(window.findChild<QListWidget *>(QStringLiteral("lstOutput"))->count(), 0);
+    QVERIFY(bar->maximum() > 0);
+    QCOMPARE(bar->value(), 0);
 }
 
 QTEST_MAIN(tst_frmImport)

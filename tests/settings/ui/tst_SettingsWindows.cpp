@@ -134,6 +134,13 @@ void tst_SettingsWindows::backlogControlReadsOnce()
     QString value;
     QVERIFY(settings.GetSetting(QStringLiteral("BackLogSettings"), QStringLiteral("2 Doc00"), value, true));
     QCOMPARE(value, QStringLiteral("x"));
+    // Rows 0 to n editable, the rest not; with prmDisable the other way.
+    QCOMPARE(control.fncEnableRows(3, false), 0);
+    QVERIFY(control.findChild<QLineEdit *>(QStringLiteral("txtName(3)"))->isEnabled());
+    QVERIFY(!control.findChild<QLineEdit *>(QStringLiteral("txtName(4)"))->isEnabled());
+    control.fncEnableRows(3, true);
+    QVERIFY(!control.findChild<QLineEdit *>(QStringLiteral("txtFolder(3)"))->isEnabled());
+    QVERIFY(control.findChild<QLineEdit *>(QStringLiteral("txtFolder(4)"))->isEnabled());
 }
 
 void tst_SettingsWindows::rightsWindow()

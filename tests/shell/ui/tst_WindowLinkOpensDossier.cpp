@@ -92,7 +92,7 @@ void tst_WindowLinkOpensDossier::init()
     m_connection = DbConnection::openSqlite(m_database, &why, {.createIfMissing = true});
     QVERIFY2(bringToCurrentSchema(m_connection, &why), qPrintable(why));
     CabinetOffice::logOn(QStringLiteral("piet"), m_connection);
-    QVERIFY2(CabinetOffice::addTypes(m_connection, {{QStringLiteral("Klant"), QStringLiteral("Klanten")}}, &why),
+    QVERIFY2(CabinetOffice::addTypes(m_connection, {{QStringLiteral("Klant"), QStringLiteral("Klanten"), {}, {}, {}, {}}}, &why),
              qPrintable(why));
     clsDossierType type;
     type.setDbConnection(m_connection);

@@ -30,6 +30,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -58,6 +59,7 @@ private Q_SLOTS:
     void settingsKeepTheirRightsState();
     void optionsTakeEffectAfterTheSettingsWindow();
     void rightsWindowFromItsMenus();
+    void rightsWindowIsTheProgramsOwn();
     void cabinetsFollowTheLists();
     void searchFormAdapter();
     void dossiersOpenThroughTheHub();
@@ -582,6 +584,30 @@ void tst_frmMain::rightsWindowFromItsMenus()
     QTRY_COMPARE(opened, 1);
     // Reloaded and applied at once: the menu of the right given opens.
     QTRY_VERIFY(entryEnabled(*window, "mnuOpen"));
+    QVERIFY(prompts.shown().isEmpty());
+}
+
+void tst_frmMain::rightsWindowIsTheProgramsOwn()
+{
+    // A caller that names no rights window still gets the real one, never
+    // a message that there is none.
+    QString why;
+    const std::unique_ptr<TestDatabase> db = office({{"A", "Alfa", "", "", "", ""}}, &why);
+    QVERIFY2(db, qPrintable(why));
+    ScriptedPrompts prompts;
+    auto window = windowOn(db->connection());
+    QVERIFY(window);
+    QString shown;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&shown] {
+        if (auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            shown = modal->objectName();
+            modal->reject();
+        }
+    });
+    watch.start(10);
+    window->menuEntry(QStringLiteral("mnuRights"))->trigger();
+    QTRY_COMPARE(shown, QStringLiteral("frmRights"));
     QVERIFY(prompts.shown().isEmpty());
 }
 

@@ -1,0 +1,50 @@
+#include "CopyToLocalAdapter.h"
+
+#include "frmProcessCopyToLocal.h"
+
+CopyToLocalAdapter::CopyToLocalAdapter(PromptService &prmPrompts)
+    : m_form(std::make_unique<frmProcessCopyToLocal>(prmPrompts))
+{
+}
+
+CopyToLocalAdapter::~CopyToLocalAdapter() = default;
+
+void CopyToLocalAdapter::setTranslate(clsTranslate *New_Translate)
+{
+    m_form->setTranslate(New_Translate);
+}
+
+void CopyToLocalAdapter::setDbConnection(const DbConnection &prmDbConnection)
+{
+    m_form->setDbConnection(prmDbConnection);
+}
+
+void CopyToLocalAdapter::setUserAuth(clsUserAuth *prmUserAuth)
+{
+    m_form->setUserAuth(prmUserAuth);
+}
+
+void CopyToLocalAdapter::setDossiersToCopy(const QList<clsDossierToCopy> &prmDossiers)
+{
+    m_form->setDossiersToCopy(prmDossiers);
+}
+
+void CopyToLocalAdapter::setDbName(const QString &prmDbName)
+{
+    m_form->setDbName(prmDbName);
+}
+
+qint32 CopyToLocalAdapter::fncCopyDossiers()
+{
+    return m_form->fncCopyDossiers();
+}
+
+void CopyToLocalAdapter::showModal()
+{
+    m_form->showModal();
+}
+
+bool CopyToLocalAdapter::copiedAll() const
+{
+    return m_form->run().end() == LocalCopyRun::End::Done;
+}

@@ -1,0 +1,411 @@
+#include "LocalCopyRun.h"
+
+#include "DatabaseLocation.h"
+#include "General.h"
+#include "PreparedStatement.h"
+#include "clsSettings.h"
+#include "clsTranslate.h"
+#include "modDataBase_maintenance.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QSqlDriver>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+Q_LOGGING_CATEGORY(lcLocalCopy, "archivon.localcopy")
+
+namespace {
+
+using Mode = DatabaseImport::Mode;
+
+// The engine's own handle of a file database's connection.
+sqlite3 *sqliteHandle(const DbConnection &connection)
+{
+    const QSqlDriver *driver = connection.database().driver();
+    if (!driver)
+        return nullptr;
+    const QVariant handle = driver->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+// The data source as the main program finds it: the INI file beside the
+// program, then the unixODBC data sources.
+DbConnection openDataSource(const QString &name, QString *error)
+{
+    QString path;
+    DbError located;
+    const qint32 kind = DatabaseLocation::fncGetDbPath(
+        DatabaseLocation::iniPathBeside(QCoreApplication::applicationFilePath()), name, path, {}, &located);
+    if (located.isError()) {
+        *error = located.description;
+        return {};
+    }
+    if (kind == 0) {
+        if (path.isEmpty()) {
+            *error = QStringLiteral("No database is named for %1.").arg(name);
+            return {};
+        }
+        return DatabaseLocation::openFile(path, error);
+    }
+    return modDataBase::fncOpenDataSource(modDataBase::fncReadDataSource(name), QString(), error);
+}
+
+} // namespace
+
+const QList<LocalCopyRun::Table> &LocalCopyRun::tables()
+{
+    // The import's tables, in its order, with their keys; the local copy
+    // merges the type and screen definitions and the settings (the local
+    // ones win) and replaces the dossiers and their documents.
+    static const QList<Table> all = [] {
+        static const QStringList merged{QStringLiteral("tblSettings"),     QStringLiteral("tblChecklistFields"),
+                                        QStringLiteral("tblDossierTabs"),  QStringLiteral("tblDossierTypes"),
+                                        QStringLiteral("tblScreens"),      QStringLiteral("tblScreenSettings")};
+        QList<Table> list;
+        for (const DatabaseImport::Table &table : DatabaseImport::tables())
+            list << Table{table, merged.contains(table.name, Qt::CaseInsensitive) ? Mode::Merge : Mode::Replace};
+        return list;
+    }();
+    return all;
+}
+
+LocalCopyRun::LocalCopyRun(ctrlDossierForm::WindowFactory prmWindows)
+    : m_control(std::make_unique<ctrlDossierForm>(std::move(prmWindows)))
+{
+}
+
+LocalCopyRun::~LocalCopyRun()
+{
+    // A dossier window still open (the run was dropped half-way) goes with
+    // the run.
+    if (m_control)
+        (void)m_control->Hide(); // a window that refuses keeps itself; nothing more to do here
+}
+
+void LocalCopyRun::setTranslate(clsTranslate *prmTranslate)
+{
+    m_translate = prmTranslate;
+    m_control->setTranslate(prmTranslate);
+}
+
+// The hidden control has the connection and the rights before it opens
+// its first dossier, whatever order they were set in.
+void LocalCopyRun::setDbConnection(const DbConnection &prmDbConnection)
+{
+    m_shared = prmDbConnection;
+    m_control->setDbConnection(prmDbConnection);
+}
+
+void LocalCopyRun::setUserAuth(clsUserAuth *prmUserAuth)
+{
+    m_userAuth = prmUserAuth;
+    m_control->setUserAuth(prmUserAuth);
+}
+
+QString LocalCopyRun::text(const QString &dutch, const QStringList &parameters) const
+{
+    return translatedText(m_translate, dutch, parameters);
+}
+
+void LocalCopyRun::changed()
+{
+    if (m_changed)
+        m_changed();
+}
+
+void LocalCopyRun::fail(const QString &line)
+{
+    qCWarning(lcLocalCopy).noquote() << line;
+    m_failures << line;
+}
+
+DbConnection LocalCopyRun::openLocal(QString *error) const
+{
+    return m_opener ? m_opener(m_dbName, error) : openDataSource(m_dbName, error);
+}
+
+qint32 LocalCopyRun::fncCopyDossiers()
+{
+    QString why;
+    {
+        const DbConnection local = openLocal(&why);
+        if (local.isNull()) {
+            fail(text(QStringLiteral("De lokale database kan niet worden geopend: $%$"), {why}));
+            m_end = End::Refused;
+            return -1;
+        }
+        if (local == m_shared || (local.engine() == m_shared.engine()
+                                  && local.databaseName() == m_shared.databaseName())) {
+            fail(text(QStringLiteral("De lokale database is de database waarmee u werkt.")));
+            m_end = End::Refused;
+            return -1;
+        }
+        const QFileInfo file(local.databaseName());
+        m_localDir = local.engine() == DbEngine::Sqlite ? file.absolutePath() + QLatin1Char('/') + file.completeBaseName()
+                                                         : local.databaseName();
+        clsSettings settings;
+        settings.setDbConnection(local);
+        settings.GetSetting(QStringLiteral("Storage"), QStringLiteral("DocumentPath"), m_docPath, true);
+    }
+    // Without a document store of its own there is no place for the
+    // documents: nothing is copied rather than the wrong thing.
+    if (m_docPath.trimmed().isEmpty()) {
+        fail(text(QStringLiteral("De lokale database heeft geen documentpad.")));
+        m_end = End::Refused;
+        return -1;
+    }
+    const QFileInfo shared(m_shared.databaseName());
+    m_serverDir = m_shared.engine() == DbEngine::Sqlite ? shared.absolutePath() + QLatin1Char('/') + shared.completeBaseName()
+                                                        : m_shared.databaseName();
+    m_value = 0;
+    m_maximum = m_dossiers.size();
+    m_prepared = true;
+    changed();
+    return 0;
+}
+
+void LocalCopyRun::fncCancel()
+{
+    if (m_copyingDatabase || m_end != End::Running)
+        return;
+    m_cancelled = true;
+}
+
+bool LocalCopyRun::tmrProcess_Timer()
+{
+    if (!m_prepared || m_end != End::Running)
+        return false;
+    if (m_cancelled) {
+        (void)m_control->Hide(); // nothing is open between dossiers
+        m_end = End::Cancelled;
+        return false;
+    }
+    if (m_value < m_dossiers.size()) {
+        copyDossier(m_dossiers.at(int(m_value)));
+        ++m_value;
+        changed();
+        if (m_value < m_dossiers.size())
+            return true;
+    }
+    // Cancelled while the last dossier was copied: the database stays.
+    if (m_cancelled) {
+        m_end = End::Cancelled;
+        return false;
+    }
+    copyDatabase();
+    m_end = m_failures.isEmpty() ? End::Done : End::Failed;
+    return false;
+}
+
+void LocalCopyRun::copyDossier(const clsDossierToCopy &dossier)
+{
+    ctrlDossierForm &control = *m_control;
+    control.setLongId(dossier.DossierId);
+    control.setDossierType(dossier.DossierType);
+    control.setDbConnection(m_shared);
+    control.setUserAuth(m_userAuth);
+    control.setTranslate(m_translate);
+    const qint32 opened = control.OpenDossier();
+    const QString description = opened == 0 ? control.Description() : QString();
+    const QString named = description.isEmpty()
+        ? (dossier.DossierDescription.isEmpty() ? QStringLiteral("%1 %2").arg(dossier.DossierType).arg(dossier.DossierId)
+                                                : dossier.DossierDescription)
+        : description;
+    m_label = text(QStringLiteral("Bezig met verwerken van dossier \"$%$\""), {named});
+    changed();
+    if (opened != 0) {
+        fail(text(QStringLiteral("Dossier $%$ kon niet worden geopend."), {named}));
+        return;
+    }
+    if (const qint32 why = control.CopyTolocal(m_docPath))
+        fail(text(QStringLiteral("Niet alle documenten van dossier $%$ zijn gekopieerd ($%$)."),
+                  {named, QString::number(why)}));
+    if (control.Hide() != 0)
+        fail(text(QStringLiteral("Dossier $%$ kon niet worden gesloten."), {named}));
+}
+
+void LocalCopyRun::copyDatabase()
+{
+    m_copyingDatabase = true;
+    m_label = text(QStringLiteral("Bezig met kopieren van de database"));
+    changed();
+    QString why;
+    const DbConnection local = openLocal(&why);
+    if (local.isNull()) {
+        fail(text(QStringLiteral("De lokale database kan niet worden geopend: $%$"), {why}));
+    } else if (General::fncIsMsAccess(m_shared)) {
+        if (!copyFile(local))
+            fail(text(QStringLiteral(
+                "Fout bij het kopieren van de database. Kopieren naar lokale omgeving is mislukt!")));
+    } else {
+        (void)copyTables(local); // each failure is in the list
+    }
+    m_copyingDatabase = false;
+}
+
+namespace {
+
+struct SqliteFile {
+    sqlite3 *db = nullptr;
+    ~SqliteFile() { sqlite3_close(db); }
+};
+
+// The whole of one database into another, by the engine, page by page: the
+// source is read as it stood at one moment, and the target written in one
+// unit of work (a copy stopped half-way leaves it whole). A target another
+// program is writing is waited for a while.
+bool backup(sqlite3 *from, sqlite3 *to, QString *why)
+{
+    sqlite3_backup *copy = sqlite3_backup_init(to, "main", from, "main");
+    if (!copy) {
+        *why = QString::fromUtf8(sqlite3_errmsg(to));
+        return false;
+    }
+    int step = SQLITE_OK;
+    for (int tries = 0; tries < 100; ++tries) {
+        step = sqlite3_backup_step(copy, -1);
+        if (step != SQLITE_BUSY && step != SQLITE_LOCKED)
+            break;
+        sqlite3_sleep(100);
+    }
+    const int finished = sqlite3_backup_finish(copy);
+    if (step != SQLITE_DONE || finished != SQLITE_OK) {
+        *why = QStringLiteral("%1 %2").arg(QString::fromUtf8(sqlite3_errstr(step)), QString::fromUtf8(sqlite3_errmsg(to)));
+        return false;
+    }
+    return true;
+}
+
+// Storage/DocumentPath of a database file, written directly.
+bool setDocumentPath(sqlite3 *db, const QString &path, QString *why)
+{
+    const auto run = [db, why](const char *sql, const QByteArray &value) -> int {
+        sqlite3_stmt *statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
+            *why = QString::fromUtf8(sqlite3_errmsg(db));
+            return -1;
+        }
+        sqlite3_bind_text(statement, 1, value.constData(), int(value.size()), SQLITE_TRANSIENT);
+        const int step = sqlite3_step(statement);
+        sqlite3_finalize(statement);
+        if (step != SQLITE_DONE) {
+            *why = QString::fromUtf8(sqlite3_errmsg(db));
+            return -1;
+        }
+        return sqlite3_changes(db);
+    };
+    const QByteArray value = path.toUtf8();
+    const int updated = run("update tblSettings set Value = ?1 where Section = 'Storage' collate nocase "
+                            "and SKey = 'DocumentPath' collate nocase",
+                            value);
+    if (updated < 0)
+        return false;
+    return updated > 0
+        || run("insert into tblSettings (Section, SKey, Value) values ('Storage', 'DocumentPath', ?1)", value) > 0;
+}
+
+} // namespace
+
+bool LocalCopyRun::copyFile(const DbConnection &local)
+{
+    // The shared file is in use: the engine copies it, never byte by
+    // byte. It goes into a work file first, which takes the local document
+    // path, and from there into the local file in one step: whenever the
+    // copy stops, the local file is as it was or the shared file with its
+    // own document path, never a file that points at the shared documents.
+    sqlite3 *from = sqliteHandle(m_shared);
+    sqlite3 *to = sqliteHandle(local);
+    if (!from || !to || local.inTransaction()) {
+        qCWarning(lcLocalCopy) << "The database files cannot be reached for the copy.";
+        return false;
+    }
+    const QFileInfo localFile(local.databaseName());
+    QTemporaryDir work(localFile.absolutePath() + QStringLiteral("/.") + localFile.fileName()
+                       + QStringLiteral("-copy-XXXXXX"));
+    QString why;
+    SqliteFile copy;
+    const QByteArray workPath = QFile::encodeName(work.filePath(QStringLiteral("copy")));
+    bool copied = work.isValid()
+        && sqlite3_open_v2(workPath.constData(), &copy.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
+    if (!copied)
+        why = work.isValid() ? QString::fromUtf8(sqlite3_errmsg(copy.db)) : work.errorString();
+    copied = copied && backup(from, copy.db, &why) && setDocumentPath(copy.db, m_docPath, &why)
+        && backup(copy.db, to, &why);
+    if (!copied) {
+        qCWarning(lcLocalCopy).noquote() << "The copy of the database failed:" << why;
+        return false;
+    }
+    // The local connection's idea of the tables is of before the copy.
+    local.forgetSchema();
+    return true;
+}
+
+bool LocalCopyRun::copyTables(const DbConnection &local)
+{
+    DatabaseImport copier(m_shared, local);
+    copier.setProgress([this](const DatabaseImport::Progress &) { changed(); });
+    if (m_prepare)
+        m_prepare(copier);
+    m_value = 0;
+    m_maximum = tables().size();
+    changed();
+    // The probes of the merged tables need their indexes; a missing one
+    // only makes them slow.
+    if (const DbError error = copier.fncEnsureProbeIndexes(); error.isError())
+        qCWarning(lcLocalCopy).noquote() << "A probe index is missing:" << error.description;
+
+    // The local file database takes the whole copy in one unit: a copy
+    // stopped half-way leaves it as it was, never some tables new and the
+    // others old. (A server database ends a unit at every schema
+    // statement, so there each table stands on its own.)
+    std::unique_ptr<DbTransaction> unit;
+    if (local.engine() == DbEngine::Sqlite) {
+        unit = std::make_unique<DbTransaction>(local);
+        if (!unit->isActive()) {
+            fail(text(QStringLiteral("De lokale database kan niet worden bijgewerkt: $%$"), {unit->error().description}));
+            return false;
+        }
+    }
+    m_results.clear();
+    for (const Table &table : tables()) {
+        const DatabaseImport::TableResult result = copier.fncCopyTable(table.table, table.mode);
+        m_results << result;
+        // One line per table, however many of its rows went wrong.
+        if (result.failure.isError())
+            fail(text(QStringLiteral("Tabel $%$ is niet gekopieerd: $%$"), {table.table.name, result.failure.description}));
+        else if (result.refused > 0)
+            fail(text(QStringLiteral("Tabel $%$: $%$ rijen zijn geweigerd ($%$)."),
+                      {table.table.name, QString::number(result.refused), result.refusal.description}));
+        ++m_value;
+        changed();
+    }
+    // The copied settings may hold the shared document path; the local one
+    // is written back in the same unit.
+    clsSettings settings;
+    settings.setDbConnection(local);
+    const bool pathKept = settings.SaveSetting(QStringLiteral("Storage"), QStringLiteral("DocumentPath"), m_docPath);
+    if (!pathKept)
+        fail(text(QStringLiteral("Het documentpad van de lokale database kon niet worden teruggezet.")));
+    if (unit && (!pathKept || !unit->commit())) {
+        if (pathKept)
+            fail(text(QStringLiteral("De lokale database is niet bijgewerkt; zij is gebleven zoals zij was.")));
+        return false;
+    }
+    return true;
+}
+
+QString LocalCopyRun::fncSummary() const
+{
+    if (m_failures.isEmpty() || m_end == End::Cancelled)
+        return {};
+    QString summary = text(QStringLiteral("Niet alles is naar de lokale omgeving gekopieerd:"));
+    for (const QString &line : m_failures)
+        summary += QLatin1Char('\n') + line;
+    summary += QLatin1Char('\n') + text(QStringLiteral("De dossiers blijven gemarkeerd om te kopieren."));
+    return summary;
+}

@@ -1,0 +1,245 @@
+#include "ChildProgram.h"
+#include "CopyOffice.h"
+#include "LocalCopyRun.h"
+#include "PrivateRuntimeFolder.h"
+#include "UserSettingsStore.h"
+#include "clsUserAuth.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The copy of marked dossiers to the local database: the shared database
+// is the engine under test, the local one always a file. A shared file is
+// copied whole by the engine; a shared server row by row, each table merged
+// or replaced.
+class tst_LocalCopyRun : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void copy();
+    void failedReadKeepsLocalRows();
+    void cancelBetweenDossiers();
+    void refusedWithoutLocalDatabase();
+    void killedPartWay_data();
+    void killedPartWay();
+
+private:
+    std::unique_ptr<LocalCopyRun> makeRun(const QList<clsDossierToCopy> &dossiers);
+    // Runs every tick; the number of ticks.
+    int runToEnd(LocalCopyRun &run);
+    DbConnection local();
+
+    std::unique_ptr<TestDatabase> m_shared;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_localPath;
+    QString m_docPath;
+    QStringList m_log;
+    clsUserAuth m_rights;
+};
+
+void tst_LocalCopyRun::init()
+{
+    ARCHIVON_TEST_DATABASE(db);
+    QString why;
+    QVERIFY2(copyoffice::fillShared(db->connection(), &why), qPrintable(why));
+    m_shared = std::move(db);
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_localPath = m_dir->filePath(QStringLiteral("ArchivonLocalDb.db"));
+    m_docPath = m_dir->filePath(QStringLiteral("local docs"));
+    {
+        const DbConnection made = DbConnection::openSqlite(m_localPath, &why, {.createIfMissing = true});
+        QVERIFY2(!made.isNull(), qPrintable(why));
+        QVERIFY2(copyoffice::fillLocal(made, m_docPath, &why), qPrintable(why));
+    }
+    m_log.clear();
+}
+
+void tst_LocalCopyRun::cleanup()
+{
+    m_shared.reset();
+    m_dir.reset();
+}
+
+DbConnection tst_LocalCopyRun::local()
+{
+    return DbConnection::openSqlite(m_localPath);
+}
+
+std::unique_ptr<LocalCopyRun> tst_LocalCopyRun::makeRun(const QList<clsDossierToCopy> &dossiers)
+{
+    auto run = std::make_unique<LocalCopyRun>([this]() -> DossierWindow * { return new copyoffice::ExportWindow(&m_log); });
+    // In the main program's order: the translator first, the rights last.
+    run->setTranslate(nullptr);
+    run->setDbConnection(m_shared->connection());
+    run->setUserAuth(&m_rights);
+    run->setDossiersToCopy(dossiers);
+    run->setDbName(QStringLiteral("ArchivonLocalDb"));
+    const QString path = m_localPath;
+    run->setLocalOpener([path](const QString &name, QString *error) {
+        return name == QLatin1String("ArchivonLocalDb") ? DbConnection::openSqlite(path, error) : DbConnection();
+    });
+    return run;
+}
+
+int tst_LocalCopyRun::runToEnd(LocalCopyRun &run)
+{
+    int ticks = 1;
+    while (run.tmrProcess_Timer())
+        ++ticks;
+    return ticks;
+}
+
+void tst_LocalCopyRun::copy()
+{
+    const QList<clsDossierToCopy> dossiers{{750, 750, QStringLiteral("KLANT"), QString()},
+                                           {751, 751, QStringLiteral("KLANT"), QStringLiteral("13 De Vries")}};
+    const auto run = makeRun(dossiers);
+    QStringList labels;
+    run->setChanged([&] { labels << run->lblText(); });
+    QCOMPARE(run->fncCopyDossiers(), 0);
+    QCOMPARE(run->DocPath(), m_docPath);
+    QCOMPARE(run->prgMaximum(), 2);
+    // One dossier per tick; the database with the last.
+    QCOMPARE(runToEnd(*run), 2);
+    QVERIFY2(run->end() == LocalCopyRun::End::Done, qPrintable(run->failures().join(QLatin1Char('\n'))));
+    QVERIFY(run->fncSummary().isEmpty());
+    // The hidden control had the connection and the rights before its
+    // first dossier opened.
+    QCOMPARE(m_log, (QStringList{"open KLANT 750 connection=1 rights=1", "open KLANT 751 connection=1 rights=1"}));
+    QVERIFY(QFile::exists(m_docPath + QStringLiteral("/750.txt")));
+    QVERIFY(QFile::exists(m_docPath + QStringLiteral("/751.txt")));
+    // The line shows what the opened dossier calls itself.
+    QVERIFY(labels.contains(QStringLiteral("Bezig met verwerken van dossier \"Dossier 750\"")));
+    QVERIFY(labels.contains(QStringLiteral("Bezig met kopieren van de database")));
+
+    const DbConnection copied = local();
+    const QMap<QString, QStringList> shared = importoffice::snapshot(m_shared->connection());
+    const QMap<QString, QStringList> now = importoffice::snapshot(copied);
+    // The local document path stays the local one, whatever was copied.
+    QCOMPARE(scalar(copied, QStringLiteral("select Value from tblSettings where Section = 'Storage' and SKey = 'DocumentPath'")).toString(),
+             m_docPath);
+    if (m_shared->engine() == DbEngine::Sqlite) {
+        // A shared file is copied whole: the local rows of every table go.
+        QCOMPARE(now.value(QStringLiteral("tblDossierTypes")), shared.value(QStringLiteral("tblDossierTypes")));
+        QCOMPARE(scalar(copied, QStringLiteral("select count(*) from tblSettings where Section = 'Lokaal'")).toInt(), 0);
+        // The shared file stays open: the engine copies a file in use.
+        QVERIFY(m_shared->connection().isOpen());
+    } else {
+        for (const LocalCopyRun::Table &table : LocalCopyRun::tables()) {
+            if (table.mode == DatabaseImport::Mode::Replace)
+                QCOMPARE(now.value(table.table.name), shared.value(table.table.name));
+        }
+        // Merged: a local row whose key the shared one has stays as it is.
+        QCOMPARE(scalar(copied, QStringLiteral("select DossierDescription from tblDossierTypes where TypeId = 700")).toString(),
+                 QStringLiteral("Klanten (lokaal)"));
+        QCOMPARE(scalar(copied, QStringLiteral("select count(*) from tblDossierTypes")).toInt(), 1);
+        QCOMPARE(scalar(copied, QStringLiteral("select Value from tblSettings where Section = 'Lokaal'")).toString(),
+                 QStringLiteral("ja"));
+        QCOMPARE(scalar(copied, QStringLiteral("select Value from tblSettings where Section = 'Cabinet KLANT'")).toString(),
+                 QStringLiteral("Red"));
+        QCOMPARE(now.value(QStringLiteral("tblScreens")), shared.value(QStringLiteral("tblScreens")));
+    }
+}
+
+void tst_LocalCopyRun::failedReadKeepsLocalRows()
+{
+    if (m_shared->engine() == DbEngine::Sqlite)
+        QSKIP("A shared file is copied whole, not table by table.");
+    const DbConnection before = local();
+    const QStringList localTrees = importoffice::rowsOf(before, QStringLiteral("tblTree"));
+    QVERIFY(!localTrees.isEmpty());
+    // A shared table that cannot be read.
+    QVERIFY(!dbExecute(m_shared->connection(), QStringLiteral("drop table tblTree")).isError());
+
+    const auto run = makeRun({{750, 750, QStringLiteral("KLANT"), QString()}});
+    QCOMPARE(run->fncCopyDossiers(), 0);
+    runToEnd(*run);
+    QVERIFY(run->end() == LocalCopyRun::End::Failed);
+    // Told once, for its table; the others are copied.
+    QCOMPARE(run->failures().size(), 1);
+    QVERIFY2(run->failures().first().contains(QLatin1String("tblTree")), qPrintable(run->failures().first()));
+    QVERIFY(run->fncSummary().contains(QLatin1String("tblTree")));
+    const DbConnection after = local();
+    QCOMPARE(importoffice::rowsOf(after, QStringLiteral("tblTree")), localTrees);
+    QCOMPARE(importoffice::rowsOf(after, QStringLiteral("tblDocument")),
+             importoffice::rowsOf(m_shared->connection(), QStringLiteral("tblDocument")));
+}
+
+void tst_LocalCopyRun::cancelBetweenDossiers()
+{
+    const QMap<QString, QStringList> before = importoffice::snapshot(local());
+    const auto run = makeRun({{750, 750, QStringLiteral("KLANT"), QString()},
+                              {751, 751, QStringLiteral("KLANT"), QString()},
+                              {752, 752, QStringLiteral("KLANT"), QString()}});
+    QCOMPARE(run->fncCopyDossiers(), 0);
+    QVERIFY(run->tmrProcess_Timer());
+    run->fncCancel();
+    QVERIFY(!run->tmrProcess_Timer());
+    QVERIFY(run->end() == LocalCopyRun::End::Cancelled);
+    QCOMPARE(m_log.size(), 1);
+    QVERIFY(QFile::exists(m_docPath + QStringLiteral("/750.txt")));
+    QVERIFY(!QFile::exists(m_docPath + QStringLiteral("/751.txt")));
+    // The database step did not run.
+    IMPORTOFFICE_COMPARE(importoffice::snapshot(local()), before);
+    QVERIFY(run->fncSummary().isEmpty());
+}
+
+void tst_LocalCopyRun::refusedWithoutLocalDatabase()
+{
+    const auto run = makeRun({{750, 750, QStringLiteral("KLANT"), QString()}});
+    run->setDbName(QStringLiteral("NoSuchSource"));
+    QCOMPARE(run->fncCopyDossiers(), -1);
+    QVERIFY(run->end() == LocalCopyRun::End::Refused);
+    QVERIFY(!run->tmrProcess_Timer());
+    QVERIFY(m_log.isEmpty());
+    QCOMPARE(run->failures().size(), 1);
+    QVERIFY(!run->fncSummary().isEmpty());
+}
+
+void tst_LocalCopyRun::killedPartWay_data()
+{
+    // Where in the run, by the share of its statements done.
+    QTest::addColumn<int>("percent");
+    QTest::newRow("early") << 10;
+    QTest::newRow("half-way") << 50;
+    QTest::newRow("late") << 90;
+}
+
+void tst_LocalCopyRun::killedPartWay()
+{
+    QFETCH(int, percent);
+    const QMap<QString, QStringList> before = importoffice::snapshot(local());
+    const QString config = m_dir->filePath(QStringLiteral("config"));
+    const QStringList args{m_shared->connection().databaseName(), m_localPath, config};
+
+    // A whole run first, on a copy, to count its statements.
+    const QString spare = m_dir->filePath(QStringLiteral("spare.db"));
+    QVERIFY(QFile::copy(m_localPath, spare));
+    const ChildRun whole = runChild(QStringLiteral(LOCAL_COPY_CHILD),
+                                    {args.at(0), spare, m_dir->filePath(QStringLiteral("spare config"))});
+    QVERIFY(whole.finished && !whole.killed);
+    QCOMPARE(whole.result, QStringLiteral("done"));
+    QVERIFY(whole.statements > 0);
+    const QMap<QString, QStringList> after = importoffice::snapshot(DbConnection::openSqlite(spare));
+
+    const qint64 killBefore = qMax<qint64>(1, whole.statements * percent / 100);
+    const ChildRun killed = runChild(QStringLiteral(LOCAL_COPY_CHILD),
+                                     args + QStringList{QStringLiteral("--kill-before"), QString::number(killBefore)});
+    QVERIFY(killed.killed);
+
+    // The local database is as it was, or as a whole copy leaves it.
+    const QMap<QString, QStringList> now = importoffice::snapshot(local());
+    QVERIFY2(now == before || now == after, "the local database holds part of a copy");
+    // The marked dossiers wait for the next start.
+    IniUserSettingsStore store(config);
+    bool found = false;
+    QCOMPARE(store.value(QStringLiteral("ArchivonDesk"), QStringLiteral("DTCList"), QStringLiteral("Counter"), &found),
+             QStringLiteral("2"));
+    QCOMPARE(store.value(QStringLiteral("ArchivonDesk"), QStringLiteral("DTCList"), QStringLiteral("DTC2"), &found),
+             QStringLiteral("751\t751\tKLANT\t"));
+}
+
+QTEST_GUILESS_MAIN(tst_LocalCopyRun)
+#include "tst_LocalCopyRun.moc"
