@@ -141,23 +141,25 @@ QStringList CoverSheetFields::entries(List prmList) const
     return names;
 }
 
+int &CoverSheetFields::selectionOf(List list)
+{
+    return list == List::Fields ? m_selectedField : list == List::Description ? m_selectedDescription : m_selectedIndex;
+}
+
+int CoverSheetFields::selectionOf(List list) const
+{
+    return list == List::Fields ? m_selectedField : list == List::Description ? m_selectedDescription : m_selectedIndex;
+}
+
 int CoverSheetFields::selected(List prmList) const
 {
-    const int index = prmList == List::Fields        ? m_selectedField
-                      : prmList == List::Description ? m_selectedDescription
-                                                     : m_selectedIndex;
+    const int index = selectionOf(prmList);
     return index >= 0 && index < listOf(prmList).size() ? index : -1;
 }
 
 void CoverSheetFields::setSelected(List prmList, int prmIndex)
 {
-    const int index = prmIndex >= 0 && prmIndex < listOf(prmList).size() ? prmIndex : -1;
-    if (prmList == List::Fields)
-        m_selectedField = index;
-    else if (prmList == List::Description)
-        m_selectedDescription = index;
-    else
-        m_selectedIndex = index;
+    selectionOf(prmList) = prmIndex >= 0 && prmIndex < listOf(prmList).size() ? prmIndex : -1;
 }
 
 int CoverSheetFields::selectedTag(List list) const
@@ -289,33 +291,41 @@ void CoverSheetFields::fncRemoveFromIndex(int prmTag)
     changed();
 }
 
-void CoverSheetFields::fncMoveField(bool prmUp)
+int CoverSheetFields::movableSelection(List list, bool up, int &index) const
 {
     if (!editable())
-        return;
+        return 0;
     bool first = false, last = false;
+    const int tag = fncGetSelectedField(list, first, last, index);
+    return (up && first) || (!up && last) ? 0 : tag;
+}
+
+void CoverSheetFields::moveEntry(List list, int index, bool up)
+{
+    listOf(list).move(index, index + (up ? -1 : 1));
+    selectionOf(list) = -1;
+    changed();
+}
+
+void CoverSheetFields::fncMoveField(bool prmUp)
+{
     int index = -1;
-    const int tag = fncGetSelectedField(List::Fields, first, last, index);
+    const int tag = movableSelection(List::Fields, prmUp, index);
     clsField *f = field(tag);
-    if (!f || (prmUp && first) || (!prmUp && last))
+    if (!f)
         return;
     const int order = f->Order() + (prmUp ? -1 : 1);
     f->setOrder(order);
-    m_fieldList.move(index, index + (prmUp ? -1 : 1));
     fncShiftFieldOrders(order, tag, !prmUp, false);
-    m_selectedField = -1;
-    changed();
+    moveEntry(List::Fields, index, prmUp);
 }
 
 void CoverSheetFields::fncMoveInDescription(bool prmUp)
 {
-    if (!editable())
-        return;
-    bool first = false, last = false;
     int index = -1;
-    const int tag = fncGetSelectedField(List::Description, first, last, index);
+    const int tag = movableSelection(List::Description, prmUp, index);
     clsField *f = field(tag);
-    if (!f || (prmUp && first) || (!prmUp && last))
+    if (!f)
         return;
     const int p = position(*f);
     const int moved = p + (prmUp ? -1 : 1);
@@ -325,9 +335,7 @@ void CoverSheetFields::fncMoveInDescription(bool prmUp)
             o->setDescription(QString::number(p));
     }
     f->setDescription(QString::number(moved));
-    m_descriptionList.move(index, index + (prmUp ? -1 : 1));
-    m_selectedDescription = -1;
-    changed();
+    moveEntry(List::Description, index, prmUp);
 }
 
 void CoverSheetFields::fncSetExternalId(int prmValue)

@@ -128,6 +128,14 @@ private:
     static int position(const clsField &field);
     QList<int> &listOf(List list);
     const QList<int> &listOf(List list) const;
+    int &selectionOf(List list);
+    int selectionOf(List list) const;
+    // The selected entry's field when it can move one place up (or down)
+    // in its list, with its index there; 0 otherwise.
+    int movableSelection(List list, bool up, int &index) const;
+    // Moves a list's entry at index one place up (or down), clears the
+    // list's selection and marks the change.
+    void moveEntry(List list, int index, bool up);
     void showExternal();
     void changed();
 

@@ -19,6 +19,7 @@ private Q_SLOTS:
     void storedWhereTheLookupReads();
     void copyReplacesTheNewKey();
     void aFailedWriteChangesNothing();
+    void theLaterOfTwoProgramsLeavesNoRowsOfTheOther();
 
 private:
     DbConnection connection() const { return m_db->connection(); }
@@ -194,6 +195,39 @@ void tst_DefaultFolderSettings::aFailedWriteChangesNothing()
     read.setDbConnection(connection());
     read.load(QStringLiteral("K^T"));
     QCOMPARE(read.folders(), QStringList{"Post"});
+}
+
+void tst_DefaultFolderSettings::theLaterOfTwoProgramsLeavesNoRowsOfTheOther()
+{
+    // Both programs read the key before either writes.
+    DefaultFolderSettings first;
+    first.setDbConnection(connection());
+    QCOMPARE(first.load(QStringLiteral("K^T")), qint32(DefaultFolderSettings::Done));
+    QString why;
+    const DbConnection other = m_db->openAnother(&why);
+    QVERIFY2(other.isOpen(), qPrintable(why));
+    DefaultFolderSettings second;
+    second.setDbConnection(other);
+    QCOMPARE(second.load(QStringLiteral("K^T")), qint32(DefaultFolderSettings::Done));
+
+    QCOMPARE(first.addFolder(QString(), QStringLiteral("Post")), qint32(DefaultFolderSettings::Done));
+    QCOMPARE(first.setDescriptions(QStringLiteral("Post"), {QStringLiteral("Brief")}),
+             qint32(DefaultFolderSettings::Done));
+    // The second writes what it holds: the first's folder goes, and so do
+    // its descriptions, which the second never read.
+    QCOMPARE(second.addFolder(QString(), QStringLiteral("Archief")), qint32(DefaultFolderSettings::Done));
+    DefaultFolderSettings read;
+    read.setDbConnection(connection());
+    QCOMPARE(read.load(QStringLiteral("K^T")), qint32(DefaultFolderSettings::Done));
+    QCOMPARE(read.folders(), QStringList{"Archief"});
+    QCOMPARE(scalar(connection(), QStringLiteral("select count(*) from tblSettings where Section = ?"),
+                    {QStringLiteral("K^T\\Post Description")})
+                 .toInt(),
+             0);
+    QCOMPARE(scalar(connection(), QStringLiteral("select count(*) from tblSettings where Section = ?"),
+                    {QStringLiteral("K^T\\Folders")})
+                 .toInt(),
+             2);
 }
 
 QTEST_APPLESS_MAIN(tst_DefaultFolderSettings)

@@ -5,12 +5,11 @@
 #include "SchemaFixture.h"
 #include "ScreenMatch.h"
 #include "ScriptedPrompts.h"
+#include "SettingsSession.h"
 #include "TestDatabase.h"
-#include "UserSettingsStore.h"
 #include "clsAllScreens.h"
 #include "clsTranslate.h"
 
-#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -85,9 +84,8 @@ private:
     void recordCard();
 
     std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<IniUserSettingsStore> m_store;
     clsTranslate m_translate;
+    std::unique_ptr<SettingsSession> m_session;
     std::unique_ptr<ScriptedPrompts> m_prompts;
     std::unique_ptr<FileSettings> m_frame;
     std::unique_ptr<ApplicationLinks> m_links;
@@ -104,11 +102,7 @@ void tst_ApplicationLinks::init()
     QString why;
     QVERIFY2(bringToCurrentSchema(db->connection(), &why), qPrintable(why));
     m_db = std::move(db);
-    m_dir = std::make_unique<QTemporaryDir>();
-    m_store = std::make_unique<IniUserSettingsStore>(m_dir->filePath(QStringLiteral("config")));
-    UserSettingsStore::setInstance(m_store.get());
-    CabinetOffice::logOn(QStringLiteral("piet"), m_db->connection());
-    m_translate.setDbConnection(m_db->connection());
+    m_session = std::make_unique<SettingsSession>(m_db->connection(), m_translate);
     QCOMPARE(m_translate.Load(), 0);
     QVERIFY2(CabinetOffice::addTypes(m_db->connection(), {{QStringLiteral("Klant"), QStringLiteral("Klanten"), {}, {}, {}, {}},
                                                           {QStringLiteral("Zaak"), QStringLiteral("Zaken"), {}, {}, {}, {}}},
@@ -134,9 +128,7 @@ void tst_ApplicationLinks::cleanup()
     m_links.reset();
     m_frame.reset();
     m_prompts.reset();
-    UserIdentity::instance().setDbConnection(DbConnection());
-    UserSettingsStore::setInstance(nullptr);
-    m_translate.setDbConnection(DbConnection());
+    m_session.reset();
     m_db.reset();
 }
 

@@ -4,12 +4,11 @@
 #include "FileSettings.h"
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
+#include "SettingsSession.h"
 #include "TestDatabase.h"
-#include "UserSettingsStore.h"
 #include "clsTranslate.h"
 #include "modData.h"
 
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
@@ -59,15 +58,17 @@ private:
     // A settings window's logic on a connection, translated, loaded and
     // given every right.
     std::unique_ptr<FileSettings> openOn(const DbConnection &connection, PromptService &prompts);
+    // The same in another program: on a connection of its own to the test
+    // database; nullptr (and a failed test) when none opens.
+    std::unique_ptr<FileSettings> openOnAnother(PromptService &prompts);
     // A type "Klant Type" with the fields Naam (description, search) and
     // Nummer, the tab Brieven after Dossier; loaded in the logic.
     void makeKlant(FileSettings &settings, ScriptedPrompts &prompts);
     int entryOf(const FileSettings &settings, const QString &description) const;
 
     std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<IniUserSettingsStore> m_store;
     clsTranslate m_translate;
+    std::unique_ptr<SettingsSession> m_session;
 };
 
 void tst_FileSettings::init()
@@ -76,19 +77,13 @@ void tst_FileSettings::init()
     QString why;
     QVERIFY2(bringToCurrentSchema(db->connection(), &why), qPrintable(why));
     m_db = std::move(db);
-    m_dir = std::make_unique<QTemporaryDir>();
-    m_store = std::make_unique<IniUserSettingsStore>(m_dir->filePath(QStringLiteral("config")));
-    UserSettingsStore::setInstance(m_store.get());
-    CabinetOffice::logOn(QStringLiteral("piet"), m_db->connection());
-    m_translate.setDbConnection(m_db->connection());
+    m_session = std::make_unique<SettingsSession>(m_db->connection(), m_translate);
     QCOMPARE(m_translate.Load(), 0);
 }
 
 void tst_FileSettings::cleanup()
 {
-    UserIdentity::instance().setDbConnection(DbConnection());
-    UserSettingsStore::setInstance(nullptr);
-    m_translate.setDbConnection(DbConnection());
+    m_session.reset();
     m_db.reset();
 }
 
@@ -104,6 +99,17 @@ std::unique_ptr<FileSettings> tst_FileSettings::openOn(const DbConnection &conne
     settings->setAllowDelete(true);
     settings->setAllowUpdate(true);
     return settings;
+}
+
+std::unique_ptr<FileSettings> tst_FileSettings::openOnAnother(PromptService &prompts)
+{
+    QString why;
+    const DbConnection other = m_db->openAnother(&why);
+    if (!other.isOpen()) {
+        QTest::qFail(qPrintable(why), __FILE__, __LINE__);
+        return nullptr;
+    }
+    return openOn(other, prompts);
 }
 
 int tst_FileSettings::entryOf(const FileSettings &settings, const QString &description) const
@@ -209,11 +215,9 @@ void tst_FileSettings::saveAndLoadAType()
     QCOMPARE(value(QStringLiteral("select UseMemo from tblDossierTypes where DossierType = 'Klant Type'")).toInt(), 1);
 
     // Another program reads the type as it was saved.
-    QString why;
-    const DbConnection other = m_db->openAnother(&why);
-    QVERIFY2(other.isOpen(), qPrintable(why));
     ScriptedPrompts otherPrompts;
-    auto reader = openOn(other, otherPrompts);
+    auto reader = openOnAnother(otherPrompts);
+    QVERIFY(reader);
     QCOMPARE(reader->typeEntryTexts(), QStringList{"Klant"});
     QCOMPARE(reader->fields().entries(List::Fields), (QStringList{"Naam", "Nummer"}));
     QCOMPARE(reader->fields().entries(List::Description), QStringList{"Naam"});
@@ -315,11 +319,9 @@ void tst_FileSettings::twoConnectionsSaveOneType()
     ScriptedPrompts prompts;
     auto first = openOn(connection(), prompts);
     makeKlant(*first, prompts);
-    QString why;
-    const DbConnection other = m_db->openAnother(&why);
-    QVERIFY2(other.isOpen(), qPrintable(why));
     ScriptedPrompts otherPrompts;
-    auto second = openOn(other, otherPrompts);
+    auto second = openOnAnother(otherPrompts);
+    QVERIFY(second);
     QCOMPARE(second->glbCurrentType().DossierType(), QStringLiteral("Klant Type"));
 
     first->fields().setSelected(List::Fields, 1);
@@ -347,11 +349,9 @@ void tst_FileSettings::twoConnectionsSaveOneChecklist()
     ScriptedPrompts prompts;
     auto first = openOn(connection(), prompts);
     makeKlant(*first, prompts);
-    QString why;
-    const DbConnection other = m_db->openAnother(&why);
-    QVERIFY2(other.isOpen(), qPrintable(why));
     ScriptedPrompts otherPrompts;
-    auto second = openOn(other, otherPrompts);
+    auto second = openOnAnother(otherPrompts);
+    QVERIFY(second);
     second->cmbTabs_Click(1);
 
     prompts.typeNext(QStringLiteral("Contract"));

@@ -54,9 +54,9 @@ inline QMenu *menu(QWidget *parent, const char *name, const char *caption)
     return made;
 }
 
-// Replaces a list's lines when they differ, keeping the selection as
-// given; its signals are blocked by the caller.
-inline void showLines(QListWidget *list, const QStringList &lines, int selected)
+// Replaces a list's lines when they differ; lines that stay as they are
+// keep their selection. Its signals are blocked by the caller.
+inline void replaceLines(QListWidget *list, const QStringList &lines)
 {
     QStringList shown;
     for (int i = 0; i < list->count(); ++i)
@@ -65,9 +65,26 @@ inline void showLines(QListWidget *list, const QStringList &lines, int selected)
         list->clear();
         list->addItems(lines);
     }
+}
+
+// The same, then the selection as given.
+inline void showLines(QListWidget *list, const QStringList &lines, int selected)
+{
+    replaceLines(list, lines);
     list->setCurrentRow(selected);
     if (selected < 0)
         list->clearSelection();
+}
+
+// The rows of a list that are selected, top to bottom.
+inline QList<int> selectedRows(const QListWidget *list)
+{
+    QList<int> rows;
+    for (int row = 0; row < list->count(); ++row) {
+        if (list->item(row)->isSelected())
+            rows << row;
+    }
+    return rows;
 }
 
 inline void showEntries(QComboBox *box, const QStringList &entries, int selected)

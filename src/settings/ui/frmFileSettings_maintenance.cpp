@@ -79,13 +79,7 @@ void frmFileSettings::renderMaintenance()
 {
     const Maintenance &logic = m_logic.maintenance();
     const QSignalBlocker blocker(m_lstResult);
-    QStringList shown;
-    for (int i = 0; i < m_lstResult->count(); ++i)
-        shown << m_lstResult->item(i)->text();
-    if (shown != logic.lstResult()) {
-        m_lstResult->clear();
-        m_lstResult->addItems(logic.lstResult());
-    }
+    replaceLines(m_lstResult, logic.lstResult());
     if (!m_logic.lblDb().isEmpty())
         m_lblDb->setText(m_logic.lblDb());
     const bool edit = logic.AllowEdit();
@@ -109,14 +103,9 @@ void frmFileSettings::cmdExecute_Click()
 
 void frmFileSettings::mnuCopy_Click()
 {
-    QList<int> selected;
-    for (int row = 0; row < m_lstResult->count(); ++row) {
-        if (m_lstResult->item(row)->isSelected())
-            selected << row;
-    }
     QClipboard *clipboard = QApplication::clipboard();
     clipboard->clear();
-    const QString copied = m_logic.maintenance().mnuCopy_Click(selected);
+    const QString copied = m_logic.maintenance().mnuCopy_Click(selectedRows(m_lstResult));
     if (!copied.isEmpty())
         clipboard->setText(copied);
 }

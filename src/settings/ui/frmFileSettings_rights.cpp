@@ -132,26 +132,14 @@ void frmFileSettings::cmdAdd_Click()
 
 void frmFileSettings::cmdDelete_Click()
 {
-    QList<int> selected;
-    for (int row = 0; row < m_lstUsers->count(); ++row) {
-        if (m_lstUsers->item(row)->isSelected())
-            selected << row;
-    }
-    m_logic.rights().cmdDelete_Click(selected);
+    m_logic.rights().cmdDelete_Click(selectedRows(m_lstUsers));
     render();
 }
 
 void frmFileSettings::renderRights()
 {
     const QSignalBlocker blocker(m_lstUsers);
-    const QStringList lines = m_logic.rights().lineTexts();
-    QStringList shown;
-    for (int i = 0; i < m_lstUsers->count(); ++i)
-        shown << m_lstUsers->item(i)->text();
-    if (shown != lines) {
-        m_lstUsers->clear();
-        m_lstUsers->addItems(lines);
-    }
+    replaceLines(m_lstUsers, m_logic.rights().lineTexts());
     m_cmdAdd->setToolTip(translatedText(m_logic.Translate(), QStringLiteral("Toevoegen")));
     m_cmdDelete->setToolTip(translatedText(m_logic.Translate(), QStringLiteral("Verwijderen")));
     const bool edit = m_logic.AllowUpdate() && m_logic.typeLoaded();

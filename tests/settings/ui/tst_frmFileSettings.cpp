@@ -3,8 +3,8 @@
 #include "ScreenDefinitions.h"
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
+#include "SettingsSession.h"
 #include "TestDatabase.h"
-#include "UserSettingsStore.h"
 #include "clsTranslate.h"
 #include "ctrlTree.h"
 #include "frmListFields.h"
@@ -26,7 +26,6 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -66,15 +65,17 @@ private:
         return found;
     }
     QStringList lines(const QListWidget *list) const;
+    // The type "K" (Klanten) with these fields in this order, the first a
+    // search field in its description so that the type can be saved.
+    void addTypeK(const QStringList &fields);
     // A right click over a list's row, as the user gives it.
     void rightClick(QListWidget *list, int row) const;
     void choose(QMenu *menu, const char *action) const;
 
     std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<IniUserSettingsStore> m_store;
     std::unique_ptr<ScriptedPrompts> m_prompts;
     clsTranslate m_translate;
+    std::unique_ptr<SettingsSession> m_session;
 };
 
 void tst_frmFileSettings::init()
@@ -83,22 +84,16 @@ void tst_frmFileSettings::init()
     QString why;
     QVERIFY2(bringToCurrentSchema(db->connection(), &why), qPrintable(why));
     m_db = std::move(db);
-    m_dir = std::make_unique<QTemporaryDir>();
-    m_store = std::make_unique<IniUserSettingsStore>(m_dir->filePath(QStringLiteral("config")));
-    UserSettingsStore::setInstance(m_store.get());
-    CabinetOffice::logOn(QStringLiteral("piet"), m_db->connection());
     m_prompts = std::make_unique<ScriptedPrompts>();
-    m_translate.setDbConnection(m_db->connection());
     m_translate.setLanguage(clsTranslate::Dutch);
+    m_session = std::make_unique<SettingsSession>(m_db->connection(), m_translate);
     QCOMPARE(m_translate.Load(), 0);
 }
 
 void tst_frmFileSettings::cleanup()
 {
     m_prompts.reset();
-    UserIdentity::instance().setDbConnection(DbConnection());
-    UserSettingsStore::setInstance(nullptr);
-    m_translate.setDbConnection(DbConnection());
+    m_session.reset();
     m_db.reset();
 }
 
@@ -114,6 +109,18 @@ std::unique_ptr<frmFileSettings> tst_frmFileSettings::open(bool allowUpdate)
     window->setAllowUpdate(allowUpdate);
     window->show();
     return window;
+}
+
+void tst_frmFileSettings::addTypeK(const QStringList &fields)
+{
+    QString why;
+    QVERIFY2(CabinetOffice::addTypes(m_db->connection(), {{"K", "Klanten", "", "", "", ""}}, &why), qPrintable(why));
+    clsDossierType type;
+    type.setDbConnection(m_db->connection());
+    QCOMPARE(type.GetType(QStringLiteral("K")), 0);
+    for (int i = 0; i < fields.size(); ++i)
+        type.CreateField(i + 1, fields.at(i), 0, i == 0 ? 1 : 0, i == 0 ? 1 : 0);
+    QCOMPARE(type.UpdateCurrentType(), 0);
 }
 
 QStringList tst_frmFileSettings::lines(const QListWidget *list) const
@@ -276,14 +283,9 @@ void tst_frmFileSettings::anAdministratorSetsUpAType()
 
 void tst_frmFileSettings::rightClickNeedsTheRightAndKeepsTheSelection()
 {
-    QString why;
-    QVERIFY2(CabinetOffice::addTypes(m_db->connection(), {{"K", "Klanten", "", "", "", ""}}, &why), qPrintable(why));
-    clsDossierType type;
-    type.setDbConnection(m_db->connection());
-    QCOMPARE(type.GetType(QStringLiteral("K")), 0);
-    type.CreateField(1, QStringLiteral("Naam"), 0, 1, 1);
-    type.CreateField(2, QStringLiteral("Plaats"), 0, 0, 0);
-    QCOMPARE(type.UpdateCurrentType(), 0);
+    addTypeK({QStringLiteral("Naam"), QStringLiteral("Plaats")});
+    if (QTest::currentTestFailed())
+        return;
 
     for (const bool allowed : {false, true}) {
         auto window = open(allowed);
@@ -324,13 +326,9 @@ void tst_frmFileSettings::closingAsks()
     QFETCH(int, answer);
     QFETCH(bool, closed);
     QFETCH(int, memo);
-    QString why;
-    QVERIFY2(CabinetOffice::addTypes(m_db->connection(), {{"K", "Klanten", "", "", "", ""}}, &why), qPrintable(why));
-    clsDossierType type;
-    type.setDbConnection(m_db->connection());
-    QCOMPARE(type.GetType(QStringLiteral("K")), 0);
-    type.CreateField(1, QStringLiteral("Naam"), 0, 1, 1);
-    QCOMPARE(type.UpdateCurrentType(), 0);
+    addTypeK({QStringLiteral("Naam")});
+    if (QTest::currentTestFailed())
+        return;
 
     auto window = open();
     QTest::mouseClick(child<QCheckBox>(*window, "chkUseMemo"), Qt::LeftButton);
@@ -410,16 +408,9 @@ void tst_frmFileSettings::ctrlPOnTheTabPage()
 
 void tst_frmFileSettings::rightsOfATypeFromTheUsersTree()
 {
-    QString why;
-    QVERIFY2(CabinetOffice::addTypes(m_db->connection(), {{"K", "Klanten", "", "", "", ""}}, &why), qPrintable(why));
-    {
-        // A type that can be saved: a search field in its description.
-        clsDossierType type;
-        type.setDbConnection(m_db->connection());
-        QCOMPARE(type.GetType(QStringLiteral("K")), 0);
-        type.CreateField(1, QStringLiteral("Naam"), 0, 1, 1);
-        QCOMPARE(type.UpdateCurrentType(), 0);
-    }
+    addTypeK({QStringLiteral("Naam")});
+    if (QTest::currentTestFailed())
+        return;
     auto window = open();
     auto *tree = child<ctrlTree>(*window, "ctrlTree");
     auto *lstUsers = child<QListWidget>(*window, "lstUsers");
@@ -527,7 +518,7 @@ void tst_frmFileSettings::optionsAndBacklogAskBeforeClosing()
     QCOMPARE(m_prompts->shown().size(), 2);
     QVERIFY(!window->isVisible());
     bool found = false;
-    QCOMPARE(m_store->value(QStringLiteral("ArchivonDesk"), QStringLiteral("Settings"), QStringLiteral("ShowSpeedOpen"),
+    QCOMPARE(m_session->store().value(QStringLiteral("ArchivonDesk"), QStringLiteral("Settings"), QStringLiteral("ShowSpeedOpen"),
                             &found),
              QStringLiteral("1"));
     clsSettings settings;
