@@ -139,7 +139,7 @@ void tst_CoverSheet::initTestCase()
     // A type without fields (its key is the RefId) and without tabs.
     clsDossierType bare;
     QVERIFY2(
-        makeDossierType(connection(), TypeSpec::withoutTabs(QStringLiteral("Kaal")), bare, &why),
+        makeDossierType(connection(), TypeLayout::withoutTabs(QStringLiteral("Kaal")), bare, &why),
         qPrintable(why));
 }
 

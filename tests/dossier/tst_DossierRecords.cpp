@@ -55,10 +55,10 @@ void tst_DossierRecords::initTestCase()
                               {{"Naam", 0, 1, 1}, {"Nummer", 1, 1, 0}},
                               {{"Brief", "Brieven"}},
                               false,
-                              TypeSpec::OwnTab::NotForNewDossiers},
+                              TypeLayout::OwnTab::NotForNewDossiers},
                              m_type, &why),
              qPrintable(why));
-    QVERIFY2(makeDossierType(connection(), TypeSpec::withoutTabs(QStringLiteral("Kaal")), m_bare,
+    QVERIFY2(makeDossierType(connection(), TypeLayout::withoutTabs(QStringLiteral("Kaal")), m_bare,
                              &why),
              qPrintable(why));
 }

@@ -78,14 +78,14 @@ void tst_modDossierFunctions::initTestCase()
                               {{"Naam", 0, 1, 2}, {"Nummer", 1, 1, 1}, {"Plaats", 0, 0, 0}},
                               {{"Brief", "Brieven %YYYY"}, {"Factuur", "Facturen", false}, {"Memo", "Notities"}},
                               true,
-                              TypeSpec::OwnTab::NotForNewDossiers},
+                              TypeLayout::OwnTab::NotForNewDossiers},
                              m_type, &why),
              qPrintable(why));
 
     // A type without tabs.
     clsDossierType bare;
     QVERIFY2(
-        makeDossierType(connection(), TypeSpec::withoutTabs(QStringLiteral("Kaal")), bare, &why),
+        makeDossierType(connection(), TypeLayout::withoutTabs(QStringLiteral("Kaal")), bare, &why),
         qPrintable(why));
 }
 

@@ -168,7 +168,7 @@ void tst_CommandInterpreter::initTestCase()
              qPrintable(why));
     clsDossierType bare;
     QVERIFY2(
-        makeDossierType(connection(), TypeSpec::withoutTabs(QStringLiteral("Kaal")), bare, &why),
+        makeDossierType(connection(), TypeLayout::withoutTabs(QStringLiteral("Kaal")), bare, &why),
         qPrintable(why));
 
     m_store = m_files.filePath(QStringLiteral("store"));

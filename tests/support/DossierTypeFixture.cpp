@@ -13,26 +13,26 @@ bool failed(QString *why, const QString &what, const clsDossierType &type)
 
 } // namespace
 
-bool makeDossierType(const DbConnection &prmDbConnection, const TypeSpec &prmSpec, clsDossierType &prmType,
+bool makeDossierType(const DbConnection &prmDbConnection, const TypeLayout &prmLayout, clsDossierType &prmType,
                      QString *prmWhy)
 {
     prmType.setDbConnection(prmDbConnection);
-    if (prmType.CreateType(prmSpec.key, prmSpec.description.isEmpty() ? prmSpec.key : prmSpec.description) != 0)
-        return failed(prmWhy, QStringLiteral("The type %1 was not made").arg(prmSpec.key), prmType);
+    if (prmType.CreateType(prmLayout.key, prmLayout.description.isEmpty() ? prmLayout.key : prmLayout.description) != 0)
+        return failed(prmWhy, QStringLiteral("The type %1 was not made").arg(prmLayout.key), prmType);
     qint32 order = 0;
-    for (const TypeSpec::Field &field : prmSpec.fields)
+    for (const TypeLayout::Field &field : prmLayout.fields)
         prmType.CreateField(++order, field.name, field.isKey, field.isSearch, field.inDescription);
-    prmType.setUseMemo(prmSpec.useMemo);
-    if (!prmSpec.fields.isEmpty() || prmSpec.useMemo) {
+    prmType.setUseMemo(prmLayout.useMemo);
+    if (!prmLayout.fields.isEmpty() || prmLayout.useMemo) {
         if (prmType.UpdateCurrentType() != 0)
-            return failed(prmWhy, QStringLiteral("The fields of %1 were not written").arg(prmSpec.key), prmType);
+            return failed(prmWhy, QStringLiteral("The fields of %1 were not written").arg(prmLayout.key), prmType);
     }
-    for (const TypeSpec::Tab &tab : prmSpec.tabs) {
+    for (const TypeLayout::Tab &tab : prmLayout.tabs) {
         if (prmType.CreateTab(tab.type, tab.description, tab.autoCreate) != 0)
             return failed(prmWhy, QStringLiteral("The tab %1 was not made").arg(tab.description), prmType);
     }
-    if (prmSpec.ownTab != TypeSpec::OwnTab::Kept) {
-        const QString sql = prmSpec.ownTab == TypeSpec::OwnTab::Removed
+    if (prmLayout.ownTab != TypeLayout::OwnTab::Kept) {
+        const QString sql = prmLayout.ownTab == TypeLayout::OwnTab::Removed
             ? QStringLiteral("delete from tblDossierTabs where DossierTypeId = ? and TabType = 'Dossier'")
             : QStringLiteral(
                 "update tblDossierTabs set AutoCreate = 'no' where DossierTypeId = ? and TabType = 'Dossier'");
@@ -43,7 +43,7 @@ bool makeDossierType(const DbConnection &prmDbConnection, const TypeSpec &prmSpe
             return false;
         }
     }
-    if (prmType.GetType(prmSpec.key) != 0)
-        return failed(prmWhy, QStringLiteral("The type %1 could not be read back").arg(prmSpec.key), prmType);
+    if (prmType.GetType(prmLayout.key) != 0)
+        return failed(prmWhy, QStringLiteral("The type %1 could not be read back").arg(prmLayout.key), prmType);
     return true;
 }

@@ -10,7 +10,7 @@ class clsDossierType;
 // A dossier type as a test needs it, made the way the settings window
 // makes one: its fields in order, its tabs after the tab "Dossier" every
 // new type starts with.
-struct TypeSpec {
+struct TypeLayout {
     struct Field {
         QString name;
         qint32 isKey = 0;
@@ -27,12 +27,12 @@ struct TypeSpec {
     enum class OwnTab { Kept, NotForNewDossiers, Removed };
 
     // A type of that key without fields and without any tab.
-    static TypeSpec withoutTabs(const QString &key)
+    static TypeLayout withoutTabs(const QString &key)
     {
-        TypeSpec spec;
-        spec.key = key;
-        spec.ownTab = OwnTab::Removed;
-        return spec;
+        TypeLayout layout;
+        layout.key = key;
+        layout.ownTab = OwnTab::Removed;
+        return layout;
     }
 
     QString key;
@@ -45,5 +45,5 @@ struct TypeSpec {
 
 // Makes the type and loads it, as it now stands in the database, into
 // prmType (which then holds the connection): true, or false with *prmWhy.
-bool makeDossierType(const DbConnection &prmDbConnection, const TypeSpec &prmSpec, clsDossierType &prmType,
+bool makeDossierType(const DbConnection &prmDbConnection, const TypeLayout &prmLayout, clsDossierType &prmType,
                      QString *prmWhy);
