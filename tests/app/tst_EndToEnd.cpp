@@ -1,8 +1,7 @@
 // The real program, end to end: started on a fresh sample office, handed a
 // dossier by a second start, the dossier window closed as a window
-// manager's close button closes it (and once taken away by the window
-// system) and opened again, then closed as a whole with exit code 0 and no
-// process left.
+// manager's close button closes it and opened again, then closed as a
+// whole with exit code 0 and no process left.
 //
 // It runs on an X server of its own rather than offscreen: only there can
 // another program ask a window to close, as a desktop's close button does.
