@@ -10,6 +10,7 @@
 // counted.
 
 #include "BenchFill.h"
+#include "PromptService.h"
 #include "WorkLoad.h"
 #include "clsDossierType.h"
 #include "frmWorkLoad.h"
