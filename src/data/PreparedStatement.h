@@ -14,7 +14,9 @@
 // read forward one at a time as the engine hands them over: the form for
 // work over many rows (copying a database) that a record set, which holds
 // every row at once, would make slow and large. Values are bound, never
-// pasted in; yes/no columns read as 1 or 0 as in a record set.
+// pasted in; yes/no columns read as 1 or 0 as in a record set. Outside a
+// unit of work a session the server dropped is made again, and a read that
+// met it runs once more, as for a record set.
 class PreparedStatement {
 public:
     PreparedStatement(const DbConnection &connection, const QString &sql);

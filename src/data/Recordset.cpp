@@ -1119,26 +1119,61 @@ struct PreparedStatement::Impl {
     QVector<ado::DataType> types;
     DbError error;
     qint64 rowsAffected = -1;
+    // The session the statement was prepared on (DbConnection::generation).
+    quint64 generation = 0;
     bool prepared = false;
 
     Impl(const DbConnection &c, const QString &s) : connection(c), sql(s), query(c.database()) { }
+
+    // Prepares the statement on the connection's session as it is now.
+    bool prepare()
+    {
+        generation = connection.generation();
+        query = QSqlQuery(connection.database());
+        query.setForwardOnly(true);
+        prepared = query.prepare(forEngine(connection, sql));
+        if (!prepared)
+            error = engineError(query.lastError());
+        return prepared;
+    }
+
+    bool run(const QVariantList &values)
+    {
+        for (int i = 0; i < values.size(); ++i)
+            query.bindValue(i, values.at(i));
+        return query.exec();
+    }
+
+    // A session the server dropped is made again, as for every statement,
+    // when no unit of work is open; false with the error otherwise.
+    bool reconnect(const QSqlError &failure)
+    {
+        DbError lost;
+        if (!connection.noteFailure(failure) || connection.inTransaction())
+            return false;
+        if (!connection.reconnectIfLost(&lost)) {
+            error = lost;
+            return false;
+        }
+        return true;
+    }
 };
 
 PreparedStatement::PreparedStatement(const DbConnection &connection, const QString &sql)
+    : m_impl(std::make_unique<Impl>(connection, sql))
 {
+    Impl &d = *m_impl;
+    if (!connection.reconnectIfLost(&d.error))
+        return;
     if (!connection.database().isOpen()) {
-        m_impl = std::make_unique<Impl>(connection, sql);
-        m_impl->error = {ado::adErrObjectClosed, QStringLiteral("There is no open connection to run the statement on."),
-                         {}};
+        d.error = {ado::adErrObjectClosed, QStringLiteral("There is no open connection to run the statement on."), {}};
         return;
     }
-    m_impl = std::make_unique<Impl>(connection, sql);
-    m_impl->query.setForwardOnly(true);
-    m_impl->prepared = m_impl->query.prepare(forEngine(connection, sql));
-    if (!m_impl->prepared) {
-        m_impl->error = engineError(m_impl->query.lastError());
-        qCWarning(lcDb).noquote() << "Statement refused:" << m_impl->error.text() << "in" << sql.left(500);
-    }
+    // Preparing reaches the server: a connection it dropped shows here.
+    if (!d.prepare() && d.reconnect(d.query.lastError()))
+        d.prepare();
+    if (!d.prepared)
+        qCWarning(lcDb).noquote() << "Statement refused:" << d.error.text() << "in" << sql.left(500);
 }
 
 PreparedStatement::~PreparedStatement() = default;
@@ -1165,11 +1200,22 @@ bool PreparedStatement::exec(const QVariantList &values)
         d.error = nulRefused();
         return false;
     }
+    // A statement prepared on a session that has been made again since is
+    // prepared anew: the old one went with its session.
+    if (!d.connection.reconnectIfLost(&d.error))
+        return false;
+    if (d.generation != d.connection.generation() && !d.prepare())
+        return false;
     callStatementHook(d.sql);
-    for (int i = 0; i < values.size(); ++i)
-        d.query.bindValue(i, values.at(i));
-    if (!d.query.exec()) {
-        d.error = engineError(d.query.lastError());
+    // A statement that finds the session dropped outside a unit of work has
+    // it made again; a read then runs once more on the new one, a write may
+    // have been carried out, so it only fails.
+    bool ran = d.run(values);
+    if (!ran && d.reconnect(d.query.lastError()) && isRead(d.sql) && d.prepare())
+        ran = d.run(values);
+    if (!ran) {
+        if (!d.error.isError())
+            d.error = engineError(d.query.lastError());
         return false;
     }
     if (!d.query.isSelect()) {

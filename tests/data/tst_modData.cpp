@@ -30,6 +30,7 @@ private Q_SLOTS:
     void writeBackRows();
     void updateConflictBetweenTwoSets();
     void movesAndSort();
+    void preparedReadOutlivesADroppedSession();
 
 private:
     bool createSample(const TestDatabase &db);
@@ -437,6 +438,54 @@ void tst_modData::movesAndSort()
     QCOMPARE(rs->Fields(QStringLiteral("Name")).Value().toString(), QStringLiteral("A"));
     QVERIFY(!rs->Fields(QStringLiteral("NoSuchField")).isValid());
     QCOMPARE(rs->lastError().number, int(ado::adErrItemNotFound));
+}
+
+// A statement prepared once for many runs reads on after the server
+// dropped the program's session (an idle time-out; here a KILL of its
+// thread), whether it meets the drop itself, is prepared after it, or
+// another statement made the session again first.
+void tst_modData::preparedReadOutlivesADroppedSession()
+{
+    if (TestDatabase::engineUnderTest() != DbEngine::MySql)
+        QSKIP("The file database has no server connection to drop.");
+    ARCHIVON_TEST_DATABASE(db);
+    QVERIFY(createSample(*db));
+    QVERIFY(db->exec({QStringLiteral("insert into tblSample (Name, Amount) values ('a', 1), ('b', 2)")}));
+    QString why;
+    const DbConnection program = db->openAnother(&why);
+    QVERIFY2(!program.isNull(), qPrintable(why));
+    const auto dropProgram = [&] {
+        const RecordsetPtr id = fncOpenRecordset(QStringLiteral("select CONNECTION_ID()"), ado::adCmdText, program);
+        QVERIFY(id->isOpen() && !id->Eof());
+        const DbError killed =
+            dbExecute(db->connection(), QStringLiteral("KILL %1").arg(id->Fields(0).Value().toLongLong()));
+        QVERIFY2(!killed.isError(), qPrintable(killed.text()));
+    };
+    const auto namesOf = [](PreparedStatement &statement, const QVariantList &values) {
+        QStringList names;
+        if (!statement.exec(values))
+            return QStringList{statement.lastError().text()};
+        while (statement.next())
+            names << statement.value(0).toString();
+        return names;
+    };
+    PreparedStatement prepared(program, QStringLiteral("select Name from tblSample where Amount >= ? order by Id"));
+    QCOMPARE(namesOf(prepared, {1}), (QStringList{"a", "b"}));
+    const quint64 generation = program.generation();
+
+    dropProgram();
+    QCOMPARE(namesOf(prepared, {2}), QStringList{"b"});
+    QCOMPARE(program.generation(), generation + 1);
+    dropProgram();
+    PreparedStatement later(program, QStringLiteral("select Name from tblSample where Amount < ? order by Id"));
+    QCOMPARE(namesOf(later, {2}), QStringList{"a"});
+    QCOMPARE(program.generation(), generation + 2);
+
+    // Another statement made the session again: the prepared one follows.
+    dropProgram();
+    QVERIFY(!fncOpenRecordset(QStringLiteral("select 1"), ado::adCmdText, program)->lastError().isError());
+    QCOMPARE(program.generation(), generation + 3);
+    QCOMPARE(namesOf(prepared, {1}), (QStringList{"a", "b"}));
 }
 
 QTEST_APPLESS_MAIN(tst_modData)
