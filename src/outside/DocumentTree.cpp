@@ -1,5 +1,6 @@
 #include "DocumentTree.h"
 
+#include "PreparedStatement.h"
 #include "modCreateGuid.h"
 #include "modData.h"
 
@@ -38,31 +39,44 @@ qint32 firstValue(const DbConnection &connection, const QString &sql, const QVar
 }
 
 // The relation row of the key and the tree it leads to; each 0 when missing.
+// One statement walks the chain: the key's first row (by its key), that
+// row's first relation to a tree and that tree's first row. A part that is
+// missing reads as null, so the first row tells which one it is; a key row
+// without its DbRelId leads where the number 0 does.
 qint32 lookUp(const DbConnection &connection, const QString &key, qint32 &dbRelId, qint32 &treeId,
               qint32 &topItemId, DbError *prmError, qint32 *prmMissing = nullptr)
 {
     dbRelId = treeId = topItemId = 0;
-    auto missing = [prmMissing](qint32 result, qint32 step) {
-        if (result == 1 && prmMissing)
-            *prmMissing = step;
-        return result;
-    };
-    qint32 result = firstValue(connection,
-                               QStringLiteral("select DbRelId from tblDossierDbRelation where dbKey = ? order by DossierId"),
-                               {key}, dbRelId, prmError);
-    if (result != 0)
-        return missing(result, 1);
-    result = firstValue(connection,
-                        QStringLiteral("select TreeId from tblDossierRelations where DossierId = ? and TreeId is not null "
-                                       "and TreeId <> 0 order by Id"),
-                        {dbRelId}, treeId, prmError);
-    if (result != 0)
-        return missing(result, 2);
-    result = firstValue(connection, QStringLiteral("select TopItemId from tblTree where TreeId = ? order by Id"),
-                        {treeId}, topItemId, prmError);
-    if (result != 0)
-        treeId = 0;
-    return missing(result, 3);
+    PreparedStatement chain(
+        connection,
+        QStringLiteral("select k.DbRelId, r.Id, r.TreeId, t.Id, t.TopItemId from (tblDossierDbRelation k "
+                       "left join tblDossierRelations r on r.DossierId = coalesce(k.DbRelId, 0) "
+                       "and r.TreeId is not null and r.TreeId <> 0) "
+                       "left join tblTree t on t.TreeId = r.TreeId "
+                       "where k.dbKey = ? order by k.DossierId, r.Id, t.Id"));
+    if (!chain.exec({key}))
+        return fail(chain.lastError(), prmError);
+    qint32 missing = 1;
+    if (chain.next()) {
+        dbRelId = chain.value(0).toInt();
+        missing = 2;
+        if (!chain.value(1).isNull()) {
+            treeId = chain.value(2).toInt();
+            missing = 3;
+            if (chain.value(3).isNull())
+                treeId = 0;
+            else {
+                topItemId = chain.value(4).toInt();
+                missing = 0;
+            }
+        }
+    }
+    if (chain.lastError().isError())
+        return fail(chain.lastError(), prmError);
+    chain.finish();
+    if (missing != 0 && prmMissing)
+        *prmMissing = missing;
+    return missing == 0 ? 0 : 1;
 }
 
 qint32 countBelow(const DbConnection &connection, qint32 parentId, QList<qint32> &path)
@@ -99,38 +113,49 @@ const QString kItemsWithDocuments =
                    "and i.ItemId <> 0 where ");
 
 // The item of the current row of a kItemsWithDocuments query.
-DocumentTreeNode nodeOf(Recordset &rs)
+DocumentTreeNode nodeOf(const PreparedStatement &statement)
 {
     DocumentTreeNode node;
-    node.treeItemId = rs.Fields(0).Value().toInt();
-    node.itemType = rs.Fields(1).Value().toString().trimmed();
-    node.itemId = rs.Fields(2).Value().toInt();
-    node.description = rs.Fields(3).Value().toString().trimmed();
-    node.docId = rs.Fields(4).Value().toInt();
-    node.docType = rs.Fields(5).Value().toString().trimmed();
-    node.insertDate = rs.Fields(6).Value().toInt();
-    node.insertedBy = rs.Fields(7).Value().toString().trimmed();
-    node.parentId = rs.Fields(8).Value().toInt();
+    node.treeItemId = statement.value(0).toInt();
+    node.itemType = statement.value(1).toString().trimmed();
+    node.itemId = statement.value(2).toInt();
+    node.description = statement.value(3).toString().trimmed();
+    node.docId = statement.value(4).toInt();
+    node.docType = statement.value(5).toString().trimmed();
+    node.insertDate = statement.value(6).toInt();
+    node.insertedBy = statement.value(7).toString().trimmed();
+    node.parentId = statement.value(8).toInt();
     return node;
 }
 
-qint32 loadBelow(const DbConnection &connection, qint32 parentId, QList<DocumentTreeNode> &items,
-                 QList<qint32> &path, DbError *prmError)
+// The rows of items, read once as they come: a tab of thousands of
+// documents opens without a copy of its rows in between.
+qint32 readItems(PreparedStatement &statement, const QVariantList &values, QList<DocumentTreeNode> &items,
+                 DbError *prmError)
 {
-    const RecordsetPtr rs =
-        query(connection, kItemsWithDocuments + QStringLiteral("i.ParentId = ? order by i.Id"), {parentId});
-    if (!rs->isOpen())
-        return fail(errorOf(rs, QStringLiteral("The tree could not be read.")), prmError);
-    for (; !rs->Eof(); rs->MoveNext()) {
-        DocumentTreeNode node = nodeOf(*rs);
-        if (!node.isDocument() && node.treeItemId != 0 && !path.contains(node.treeItemId)) {
-            path.append(node.treeItemId);
-            const qint32 result = loadBelow(connection, node.treeItemId, node.children, path, prmError);
-            path.removeLast();
-            if (result != 0)
-                return result;
-        }
-        items.append(node);
+    if (!statement.exec(values))
+        return fail(statement.lastError(), prmError);
+    while (statement.next())
+        items.append(nodeOf(statement));
+    return statement.lastError().isError() ? fail(statement.lastError(), prmError) : 0;
+}
+
+// One level at a time, then the folders of that level: the one statement
+// serves every level.
+qint32 loadBelow(PreparedStatement &statement, qint32 parentId, QList<DocumentTreeNode> &items, QList<qint32> &path,
+                 DbError *prmError)
+{
+    if (const qint32 result = readItems(statement, {parentId}, items, prmError))
+        return result;
+    for (DocumentTreeNode &node : items) {
+        // A folder that names one of its own ancestors would never end.
+        if (node.isDocument() || node.treeItemId == 0 || path.contains(node.treeItemId))
+            continue;
+        path.append(node.treeItemId);
+        const qint32 result = loadBelow(statement, node.treeItemId, node.children, path, prmError);
+        path.removeLast();
+        if (result != 0)
+            return result;
     }
     return 0;
 }
@@ -307,7 +332,8 @@ qint32 fncLoad(const DbConnection &prmDbConnection, qint32 prmParentId, QList<Do
 {
     prmItems.clear();
     QList<qint32> path{prmParentId};
-    return loadBelow(prmDbConnection, prmParentId, prmItems, path, prmError);
+    PreparedStatement statement(prmDbConnection, kItemsWithDocuments + QStringLiteral("i.ParentId = ? order by i.Id"));
+    return loadBelow(statement, prmParentId, prmItems, path, prmError);
 }
 
 qint32 fncCountDocuments(const DbConnection &prmDbConnection, const QString &prmKey)
@@ -401,13 +427,14 @@ qint32 fncReadItem(const DbConnection &prmDbConnection, qint32 prmTreeItemId, Do
                    DbError *prmError)
 {
     prmItem = DocumentTreeNode();
-    const RecordsetPtr rs = query(prmDbConnection, kItemsWithDocuments + QStringLiteral("i.TreeItemId = ? order by i.Id"),
-                                  {prmTreeItemId});
-    if (!rs->isOpen())
-        return fail(errorOf(rs, QStringLiteral("The tree could not be read.")), prmError);
-    if (rs->Eof())
+    PreparedStatement statement(prmDbConnection,
+                                kItemsWithDocuments + QStringLiteral("i.TreeItemId = ? order by i.Id"));
+    QList<DocumentTreeNode> items;
+    if (const qint32 result = readItems(statement, {prmTreeItemId}, items, prmError))
+        return result;
+    if (items.isEmpty())
         return 1;
-    prmItem = nodeOf(*rs);
+    prmItem = items.first();
     return 0;
 }
 

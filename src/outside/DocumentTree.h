@@ -26,6 +26,9 @@ struct DocumentTreeNode {
 
     bool isDocument() const { return itemId != 0; }
 };
+// Its members move as bytes, so a list of thousands grows without copying
+// them one by one.
+Q_DECLARE_TYPEINFO(DocumentTreeNode, Q_RELOCATABLE_TYPE);
 
 // The rows behind the documents of one dossier tab, filed under a key:
 //     tblDossierDbRelation.dbKey → DbRelId
