@@ -160,10 +160,10 @@ public:
     // month to be found; the stages count documents (tblDocument rows)
     // then. Without dates, or where the tree items cannot be looked up by
     // their document (the program's index of them is missing), the
-    // documents are found at once, as fncFindDocuments finds them. Either way the stages together give the
-    // rows fncDossierRows gives for what fncFindDocuments finds. 0 with
-    // prmStages set, or an error number with the engine's error in
-    // *prmError.
+    // documents are found at once, as fncFindDocuments finds them. Either
+    // way the stages together give the rows fncDossierRows gives for what
+    // fncFindDocuments finds. 0 with prmStages set, or an error number with
+    // the engine's error in *prmError.
     static qint32 fncFind(const DbConnection &prmDbConnection, const Criteria &prmCriteria, const DateRange &prmDates,
                           std::unique_ptr<DossierRowStages> &prmStages, DbError *prmError = nullptr);
     // The rows of the next prmDocuments documents (at least one): 0, or an
