@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -194,6 +195,8 @@ struct Figures {
     double dossierMonth = 0;
     double dossierDayWhole = 0;
     double dossierMonthWhole = 0;
+    double dossierDayFoundFirst = 0;
+    double dossierMonthFoundFirst = 0;
     double description = 0;
     double descriptionRaw = 0;
     double tab = 0;
@@ -205,20 +208,30 @@ struct Figures {
     int tabRows = 0;
 };
 
-// Dossier mode as the grid shows it first: the documents found, then the
-// dossiers of the first stage of them (the rows on screen); with whole,
-// the dossiers of every document.
-int dossierMode(const DbConnection &connection, const QString &from, const QString &until, bool whole)
+// Dossier mode as the grid shows it first: the stages as the window finds
+// them (the keys of the documents in the dates), then the rows of the
+// first stage (the rows on screen); with whole, the rows of every stage.
+// With foundFirst every document of the dates is found before the first
+// stage, as the window did before its stages found their own documents.
+int dossierMode(const DbConnection &connection, const QString &from, const QString &until, bool whole,
+                bool foundFirst = false)
 {
     using namespace DocSearch;
     Criteria criteria;
     criteria.fromDate = from;
     criteria.untilDate = until;
-    QList<DocumentRow> documents;
-    fncFindDocuments(connection, criteria, fncDateRange(from, until), documents);
-    DossierRowStages stages(connection, documents, criteria);
+    const DateRange dates = fncDateRange(from, until);
+    std::unique_ptr<DossierRowStages> stages;
+    if (foundFirst) {
+        QList<DocumentRow> documents;
+        if (fncFindDocuments(connection, criteria, dates, documents) != 0)
+            return 0;
+        stages = std::make_unique<DossierRowStages>(connection, documents, criteria);
+    } else if (DossierRowStages::fncFind(connection, criteria, dates, stages) != 0) {
+        return 0;
+    }
     QList<DossierRow> rows;
-    stages.next(whole ? int(documents.size()) : kFirstStage, rows);
+    stages->next(whole ? int(stages->documentCount()) : kFirstStage, rows);
     return int(rows.size());
 }
 
@@ -241,6 +254,9 @@ Figures measure(const DbConnection &connection, const QString &day, const QStrin
     f.dossierDay = median([&] { return dossierMode(connection, day, QString(), false); }, &f.dossierRows);
     f.dossierMonth = median([&] { return dossierMode(connection, day, monthEnd, false); }, &f.monthRows);
     int wholeRows = 0;
+    f.dossierDayFoundFirst = median([&] { return dossierMode(connection, day, QString(), false, true); }, &wholeRows);
+    f.dossierMonthFoundFirst =
+        median([&] { return dossierMode(connection, day, monthEnd, false, true); }, &wholeRows);
     f.dossierDayWhole = median([&] { return dossierMode(connection, day, QString(), true); }, &wholeRows);
     f.dossierMonthWhole = median([&] { return dossierMode(connection, day, monthEnd, true); }, &wholeRows);
     Criteria words;
@@ -358,6 +374,10 @@ int main()
     std::printf("  %-36s %9.1f ms for a day and %.1f ms for a month with the indexes, as the grid fills in stages "
                 "after showing its first rows\n",
                 "  dossier mode, every row", with.dossierDayWhole, with.dossierMonthWhole);
+    std::printf("  %-36s %9.1f ms for a day and %.1f ms for a month with the indexes, every document found before "
+                "the first rows: the stages finding their documents take %.2f and %.2f times that\n",
+                "  rows on screen, documents first", with.dossierDayFoundFirst, with.dossierMonthFoundFirst,
+                with.dossierDay / with.dossierDayFoundFirst, with.dossierMonth / with.dossierMonthFoundFirst);
     print("a description in every document", without.description, with.description, kGoalMs, with.descriptionRows);
     std::printf("  %-36s %9.1f ms without, %7.1f ms with the indexes: the search %.2f and %.2f times it; %d rows\n",
                 "  the same statement, engine alone", without.descriptionRaw, with.descriptionRaw,

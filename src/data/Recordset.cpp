@@ -1,6 +1,7 @@
 #include "Recordset.h"
 
 #include "DbInsert.h"
+#include "DbRows.h"
 #include "PreparedStatement.h"
 
 #include <QLoggingCategory>
@@ -1097,6 +1098,35 @@ DbError dbInsert(const DbConnection &connection, const QString &sql, const QVari
 {
     *newKey = 0;
     return execute(connection, sql, values, nullptr, newKey);
+}
+
+DbError dbReadRows(const DbConnection &connection, const QString &sql, const QVariantList &values,
+                   const std::function<void(const QSqlQuery &row)> &rowFn)
+{
+    DbError error;
+    QSqlDatabase db = openedFor(connection, &error);
+    if (error.isError())
+        return error;
+    if (!db.isOpen())
+        return {ado::adErrObjectClosed, QStringLiteral("There is no open connection to run the statement on."), {}};
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!runQuery(query, connection, forEngine(connection, sql), values, &error)) {
+        if (!error.isError())
+            error = engineError(query.lastError());
+        qCWarning(lcDb).noquote() << "Statement refused:" << error.text() << "in" << sql.left(500);
+        return error;
+    }
+    while (query.next())
+        rowFn(query);
+    if (query.lastError().isValid()) {
+        error = engineError(query.lastError());
+        qCWarning(lcDb).noquote() << "Rows not fetched:" << error.text() << "in" << sql.left(500);
+    }
+    // Nothing of the read stays open: on the file database an unfinished
+    // read would keep other programs from writing.
+    query.finish();
+    return error;
 }
 
 void setStatementHook(StatementHook hook)

@@ -13,11 +13,13 @@ struct SearchIndex {
     QString columns;
 };
 
+const QString kItemIndex = QStringLiteral("axTreeItemItemId");
+
 const QVector<SearchIndex> &searchIndexes()
 {
     static const QVector<SearchIndex> all{
         {QStringLiteral("axDocDateType"), QStringLiteral("tblDocument"), QStringLiteral("InsertDate, Type")},
-        {QStringLiteral("axTreeItemItemId"), QStringLiteral("tblTreeItem"), QStringLiteral("ItemId")},
+        {kItemIndex, QStringLiteral("tblTreeItem"), QStringLiteral("ItemId")},
         {QStringLiteral("axTreeTopItem"), QStringLiteral("tblTree"), QStringLiteral("TopItemId, TreeId")},
         // The way from a found document up to its dossier tab reads these
         // columns only, so that each step is one look-up in an index and
@@ -79,6 +81,13 @@ QStringList fncDocSearchIndexNames()
 QString fncTextIndexName()
 {
     return kTextIndex;
+}
+
+bool fncHasItemIndex(const DbConnection &prmDbConnection)
+{
+    DbError error;
+    const QSet<QString> existing = modProgramIndexes::fncExistingIndexes(prmDbConnection, QStringLiteral("tblTreeItem"), error);
+    return !error.isError() && existing.contains(kItemIndex.toLower());
 }
 
 bool fncHasTextIndex(const DbConnection &prmDbConnection)

@@ -33,6 +33,11 @@ namespace modDocSearchIndexes {
 // DossierReferenceId, TabDescription) and tblDossierDbRelation (dbKey).
 QStringList fncDocSearchIndexNames();
 
+// Whether the index of tree items by the document they stand for is there:
+// without it, the items of a few documents are found only by reading every
+// tree item.
+bool fncHasItemIndex(const DbConnection &prmDbConnection);
+
 // The name of the text index over the tree items' descriptions.
 QString fncTextIndexName();
 

@@ -1,13 +1,14 @@
 #include "DocSearch.h"
 
+#include "DbRows.h"
 #include "DossierSearchQuery.h"
 #include "SimpelFunc.h"
-#include "modData.h"
 #include "modDocSearchIndexes.h"
 
 #include <QDate>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSqlQuery>
 
 #include <algorithm>
 #include <functional>
@@ -29,13 +30,6 @@ qint32 fail(const DbError &error, DbError *prmError)
     return error.number ? error.number : ado::adErrEngine;
 }
 
-DbError errorOf(const RecordsetPtr &rs)
-{
-    return rs->lastError().isError()
-        ? rs->lastError()
-        : DbError{ado::adErrEngine, QStringLiteral("The statement gave no rows: %1").arg(rs->Source()), {}};
-}
-
 QString marks(qsizetype count)
 {
     QStringList all;
@@ -51,32 +45,70 @@ QString likeAnywhere(const QString &text, DbEngine engine)
     return QLatin1Char('%') + DossierSearchQuery::likePattern(text, engine);
 }
 
-QString text(Field field)
+QString text(const QSqlQuery &row, int column)
 {
-    return field.Value().toString().trimmed();
+    return row.value(column).toString().trimmed();
 }
 
 // Runs sql, whose "%1" takes one slice of ids, for every slice of ids;
-// extra values are bound to the statement's marks. rowFn sees each row.
+// extra values are bound to the statement's marks. rowFn sees each row as
+// the engine hands it over: the rows are looked at once, so no record set
+// copies them first.
 // The ids are written into the statement as numbers: they are whole
 // numbers this program read, never text anyone typed, and hundreds of
 // bound values cost the drivers far more than the look-ups themselves.
 qint32 forEachSlice(const DbConnection &connection, const QString &sql, const QList<qint32> &ids,
-                    const QVariantList &extra, const std::function<void(Recordset &)> &rowFn, DbError *prmError)
+                    const QVariantList &extra, const std::function<void(const QSqlQuery &)> &rowFn, DbError *prmError)
 {
     for (qsizetype first = 0; first < ids.size(); first += kIdsPerStatement) {
         const QList<qint32> slice = ids.mid(first, kIdsPerStatement);
         QStringList numbers;
         for (const qint32 id : slice)
             numbers << QString::number(id);
-        const RecordsetPtr rs =
-            modData::fncOpenRecordset(sql.arg(numbers.join(QLatin1Char(','))), ado::adCmdText, connection, extra);
-        if (!rs->isOpen())
-            return fail(errorOf(rs), prmError);
-        for (; !rs->Eof(); rs->MoveNext())
-            rowFn(*rs);
+        const DbError error = dbReadRows(connection, sql.arg(numbers.join(QLatin1Char(','))), extra, rowFn);
+        if (error.isError())
+            return fail(error, prmError);
     }
     return 0;
+}
+
+// A row of the document query.
+DocumentRow documentRow(const QSqlQuery &row)
+{
+    DocumentRow document;
+    document.id = row.value(0).toInt();
+    document.docId = row.value(1).toInt();
+    document.treeItemId = row.value(2).toInt();
+    document.description = text(row, 3);
+    document.type = text(row, 4);
+    document.insertDate = row.value(5).toInt();
+    document.insertedBy = text(row, 6);
+    document.parentId = row.value(7).toInt();
+    return document;
+}
+
+// The order of the found documents: by document, and a document filed
+// twice by its tree items.
+void sortDocuments(QList<DocumentRow> &rows)
+{
+    std::sort(rows.begin(), rows.end(), [](const DocumentRow &a, const DocumentRow &b) {
+        return a.id != b.id ? a.id < b.id : a.treeItemId < b.treeItemId;
+    });
+}
+
+// The type criterion on the document d.
+void typeCondition(const Criteria &criteria, QStringList &where, QVariantList &values)
+{
+    const QList<DocType> &types = fncDocTypes();
+    if (criteria.typeRow >= 0 && criteria.typeRow < types.size()) {
+        const QStringList &extensions = types.at(criteria.typeRow).extensions;
+        where << QStringLiteral("d.Type IN (%1)").arg(marks(extensions.size()));
+        for (const QString &extension : extensions)
+            values << extension;
+    } else if (!criteria.typeText.isEmpty()) {
+        where << QStringLiteral("d.Type = ?");
+        values << criteria.typeText;
+    }
 }
 
 QList<qint32> distinctNonZero(const QList<qint32> &ids)
@@ -177,16 +209,7 @@ Statement fncDocumentQuery(const Criteria &prmCriteria, const DateRange &prmDate
         where << QStringLiteral("i.Description LIKE ?");
         statement.values << likeAnywhere(prmCriteria.description, prmEngine);
     }
-    const QList<DocType> &types = fncDocTypes();
-    if (prmCriteria.typeRow >= 0 && prmCriteria.typeRow < types.size()) {
-        const QStringList &extensions = types.at(prmCriteria.typeRow).extensions;
-        where << QStringLiteral("d.Type IN (%1)").arg(marks(extensions.size()));
-        for (const QString &extension : extensions)
-            statement.values << extension;
-    } else if (!prmCriteria.typeText.isEmpty()) {
-        where << QStringLiteral("d.Type = ?");
-        statement.values << prmCriteria.typeText;
-    }
+    typeCondition(prmCriteria, where, statement.values);
     // The join that keeps its order: STRAIGHT_JOIN on the server, CROSS
     // JOIN on the file database.
     const QString keptOrder =
@@ -219,25 +242,15 @@ qint32 fncFindDocuments(const DbConnection &prmDbConnection, const Criteria &prm
     const bool textIndex = !prmCriteria.description.isEmpty() && !prmDates.given()
         && modDocSearchIndexes::fncHasTextIndex(prmDbConnection);
     const Statement statement = fncDocumentQuery(prmCriteria, prmDates, prmDbConnection.engine(), textIndex);
-    const RecordsetPtr rs =
-        modData::fncOpenRecordset(statement.sql, ado::adCmdText, prmDbConnection, statement.values);
-    if (!rs->isOpen())
-        return fail(errorOf(rs), prmError);
-    for (; !rs->Eof(); rs->MoveNext()) {
-        DocumentRow row;
-        row.id = rs->Fields(0).Value().toInt();
-        row.docId = rs->Fields(1).Value().toInt();
-        row.treeItemId = rs->Fields(2).Value().toInt();
-        row.description = text(rs->Fields(3));
-        row.type = text(rs->Fields(4));
-        row.insertDate = rs->Fields(5).Value().toInt();
-        row.insertedBy = text(rs->Fields(6));
-        row.parentId = rs->Fields(7).Value().toInt();
-        prmRows << row;
+    // The rows go straight from the engine into the list: a month holds
+    // thousands, and they are read once.
+    const DbError error = dbReadRows(prmDbConnection, statement.sql, statement.values,
+                                     [&prmRows](const QSqlQuery &row) { prmRows << documentRow(row); });
+    if (error.isError()) {
+        prmRows.clear();
+        return fail(error, prmError);
     }
-    std::sort(prmRows.begin(), prmRows.end(), [](const DocumentRow &a, const DocumentRow &b) {
-        return a.id != b.id ? a.id < b.id : a.treeItemId < b.treeItemId;
-    });
+    sortDocuments(prmRows);
     return 0;
 }
 
@@ -255,9 +268,7 @@ qint32 fncGetTopItemIds(const DbConnection &prmDbConnection, const QList<qint32>
             asked.insert(id);
         const qint32 result = forEachSlice(
             prmDbConnection, QStringLiteral("SELECT TreeItemId, ParentId FROM tblTreeItem WHERE TreeItemId IN (%1)"),
-            level, {}, [&parents](Recordset &rs) {
-                parents[rs.Fields(0).Value().toInt()] << rs.Fields(1).Value().toInt();
-            },
+            level, {}, [&parents](const QSqlQuery &row) { parents[row.value(0).toInt()] << row.value(1).toInt(); },
             prmError);
         if (result != 0)
             return result;
@@ -366,10 +377,10 @@ qint32 fncDossierRows(const DbConnection &prmDbConnection, const QList<DocumentR
         QStringLiteral("SELECT t.TopItemId, k.dbKey FROM (tblTree t INNER JOIN tblDossierRelations r ON r.TreeId = "
                        "t.TreeId) INNER JOIN tblDossierDbRelation k ON k.DbRelId = r.DossierId WHERE t.TopItemId IN "
                        "(%1) ORDER BY t.Id, r.Id, k.DossierId"),
-        allTops, {}, [&keyOfTop](Recordset &rs) {
-            const qint32 top = rs.Fields(0).Value().toInt();
+        allTops, {}, [&keyOfTop](const QSqlQuery &row) {
+            const qint32 top = row.value(0).toInt();
             if (!keyOfTop.contains(top))
-                keyOfTop.insert(top, rs.Fields(1).Value().toString().trimmed());
+                keyOfTop.insert(top, text(row, 1));
         },
         prmError);
     if (result != 0)
@@ -413,16 +424,16 @@ qint32 fncDossierRows(const DbConnection &prmDbConnection, const QList<DocumentR
                        "tblDossierTypes y ON y.TypeId = f.DossierType WHERE t.RefTabId IN (%2)%3 ORDER BY t.Id, f.Id")
             .arg(columns, QStringLiteral("%1"), filter),
         refTabIds, filterValues,
-        [&dossierOfTab](Recordset &rs) {
-            const qint32 refTabId = rs.Fields(0).Value().toInt();
+        [&dossierOfTab](const QSqlQuery &row) {
+            const qint32 refTabId = row.value(0).toInt();
             if (dossierOfTab.contains(refTabId))
                 return;
             Dossier dossier;
-            dossier.tab = text(rs.Fields(1));
-            dossier.refId = rs.Fields(2).Value().toInt();
-            dossier.typeName = text(rs.Fields(3));
+            dossier.tab = text(row, 1);
+            dossier.refId = row.value(2).toInt();
+            dossier.typeName = text(row, 3);
             for (int n = 0; n < kValueColumns; ++n)
-                dossier.values << text(rs.Fields(4 + n));
+                dossier.values << text(row, 4 + n);
             dossierOfTab.insert(refTabId, dossier);
         },
         prmError);
@@ -457,13 +468,73 @@ DossierRowStages::DossierRowStages(const DbConnection &prmDbConnection, QList<Do
 {
 }
 
+DossierRowStages::DossierRowStages(const DbConnection &prmDbConnection, QList<qint32> prmDocumentIds,
+                                   Criteria prmCriteria, const DateRange &prmDates)
+    : m_connection(prmDbConnection)
+    , m_findDocuments(true)
+    , m_documentIds(std::move(prmDocumentIds))
+    , m_dates(prmDates)
+    , m_criteria(std::move(prmCriteria))
+{
+}
+
+qint32 DossierRowStages::fncFind(const DbConnection &prmDbConnection, const Criteria &prmCriteria,
+                                 const DateRange &prmDates, std::unique_ptr<DossierRowStages> &prmStages,
+                                 DbError *prmError)
+{
+    prmStages.reset();
+    // Each stage looks up the tree items of its documents; where they
+    // cannot be looked up by document, every stage would read them all,
+    // and one read for the whole search is the shorter way.
+    if (!prmDates.given() || !modDocSearchIndexes::fncHasItemIndex(prmDbConnection)) {
+        QList<DocumentRow> documents;
+        if (const qint32 result = fncFindDocuments(prmDbConnection, prmCriteria, prmDates, documents, prmError))
+            return result;
+        prmStages = std::make_unique<DossierRowStages>(prmDbConnection, std::move(documents), prmCriteria);
+        return 0;
+    }
+    // The keys of the documents in the dates and of the type, from the
+    // index of both alone: without the tree items, a month's keys cost
+    // less than the first stage's rows.
+    QStringList where{QStringLiteral("d.InsertDate BETWEEN ? AND ?")};
+    QVariantList values{prmDates.from, prmDates.until};
+    typeCondition(prmCriteria, where, values);
+    QList<qint32> ids;
+    const DbError error =
+        dbReadRows(prmDbConnection,
+                   QStringLiteral("SELECT d.Id FROM tblDocument d WHERE ") + where.join(QStringLiteral(" AND ")), values,
+                   [&ids](const QSqlQuery &row) { ids << row.value(0).toInt(); });
+    if (error.isError())
+        return fail(error, prmError);
+    // In the order the documents are shown in, which the stages follow.
+    std::sort(ids.begin(), ids.end());
+    prmStages.reset(new DossierRowStages(prmDbConnection, std::move(ids), prmCriteria, prmDates));
+    return 0;
+}
+
 qint32 DossierRowStages::next(int prmDocuments, QList<DossierRow> &prmRows, DbError *prmError)
 {
     prmRows.clear();
-    const QList<DocumentRow> stage = m_documents.mid(m_next, qMax(1, prmDocuments));
+    const qsizetype count = qMax(1, prmDocuments);
+    QList<DocumentRow> stage;
+    if (m_findDocuments) {
+        // The documents of the stage's keys, found as the whole search
+        // finds them: its statement narrowed to the keys. The keys are
+        // ascending, so the stages follow one another in the order of the
+        // whole result.
+        const Statement statement = fncDocumentQuery(m_criteria, m_dates, m_connection.engine());
+        const qint32 result = forEachSlice(
+            m_connection, statement.sql + QStringLiteral(" AND d.Id IN (%1)"), m_documentIds.mid(m_next, count),
+            statement.values, [&stage](const QSqlQuery &row) { stage << documentRow(row); }, prmError);
+        if (result != 0)
+            return result;
+        sortDocuments(stage);
+    } else {
+        stage = m_documents.mid(m_next, count);
+    }
     if (const qint32 result = fncDossierRows(m_connection, stage, m_criteria, prmRows, prmError))
         return result;
-    m_next += stage.size();
+    m_next = qMin(m_next + count, documentCount());
     return 0;
 }
 

@@ -9,6 +9,7 @@
 #include <QVariantList>
 
 #include <array>
+#include <memory>
 
 // The document search over all dossiers, without its window: the criteria
 // typed, the document query, and in dossier mode the way from each found
@@ -150,18 +151,40 @@ qint32 fncDossierRows(const DbConnection &prmDbConnection, const QList<DocumentR
 // all documents.
 class DossierRowStages {
 public:
+    // The stages of documents found before.
     DossierRowStages(const DbConnection &prmDbConnection, QList<DocumentRow> prmDocuments, Criteria prmCriteria);
+    // The stages of a search that is still to find its documents. With
+    // dates, only the keys of the documents in the dates (and of the type)
+    // are read first, from the index of the dates, and each stage finds the
+    // documents of its keys, so that the first rows do not wait for a whole
+    // month to be found; the stages count documents (tblDocument rows)
+    // then. Without dates, or where the tree items cannot be looked up by
+    // their document (the program's index of them is missing), the
+    // documents are found at once, as fncFindDocuments finds them. Either
+    // way the stages together give the rows fncDossierRows gives for what
+    // fncFindDocuments finds. 0 with prmStages set, or an error number with
+    // the engine's error in *prmError.
+    static qint32 fncFind(const DbConnection &prmDbConnection, const Criteria &prmCriteria, const DateRange &prmDates,
+                          std::unique_ptr<DossierRowStages> &prmStages, DbError *prmError = nullptr);
     // The rows of the next prmDocuments documents (at least one): 0, or an
     // error number with the engine's error in *prmError; the stage is then
     // to be tried again or given up.
     qint32 next(int prmDocuments, QList<DossierRow> &prmRows, DbError *prmError = nullptr);
-    bool done() const { return m_next >= m_documents.size(); }
+    bool done() const { return m_next >= documentCount(); }
     qsizetype documentsDone() const { return m_next; }
-    qsizetype documentCount() const { return m_documents.size(); }
+    qsizetype documentCount() const { return m_findDocuments ? m_documentIds.size() : m_documents.size(); }
 
 private:
+    DossierRowStages(const DbConnection &prmDbConnection, QList<qint32> prmDocumentIds, Criteria prmCriteria,
+                     const DateRange &prmDates);
+
     DbConnection m_connection;
     QList<DocumentRow> m_documents;
+    // When the stages find their documents: the keys of the documents in
+    // the dates, ascending, and the dates.
+    bool m_findDocuments = false;
+    QList<qint32> m_documentIds;
+    DateRange m_dates;
     Criteria m_criteria;
     qsizetype m_next = 0;
 };

@@ -1,8 +1,10 @@
 #include "DatabaseFileLock.h"
+#include "DbRows.h"
 #include "ScriptedPrompts.h"
 #include "TestDatabase.h"
 #include "clsTable.h"
 
+#include <QSqlQuery>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -181,6 +183,7 @@ void tst_DbConnection::connectionDroppedByServer_data()
     QTest::addColumn<QString>("next");
     QTest::newRow("a unit of work") << "unit";
     QTest::newRow("a read outside a unit") << "read";
+    QTest::newRow("rows read one by one outside a unit") << "rows";
     QTest::newRow("a write of bound values outside a unit") << "write";
     QTest::newRow("the rest of a unit that was open") << "inside";
 }
@@ -222,8 +225,15 @@ void tst_DbConnection::connectionDroppedByServer()
     }
 
     // What comes next works, on a connection made again, and nobody is told.
+    const bool reads = next == QLatin1String("read") || next == QLatin1String("rows");
     if (next == QLatin1String("read")) {
         QCOMPARE(count(program), 0);
+    } else if (next == QLatin1String("rows")) {
+        int rows = 0;
+        const DbError read =
+            dbReadRows(program, QStringLiteral("select Id from tblItems"), {}, [&rows](const QSqlQuery &) { ++rows; });
+        QVERIFY2(!read.isError(), qPrintable(read.text()));
+        QCOMPARE(rows, 0);
     } else if (next == QLatin1String("write")) {
         QVERIFY(insert(program, QStringLiteral("written")));
     } else {
@@ -233,7 +243,7 @@ void tst_DbConnection::connectionDroppedByServer()
         QVERIFY(unit.commit());
     }
     QCOMPARE(program.generation(), generation + 1);
-    QCOMPARE(count(server, QStringLiteral("Name = 'written'")), next == QLatin1String("read") ? 0 : 1);
+    QCOMPARE(count(server, QStringLiteral("Name = 'written'")), reads ? 0 : 1);
     QCOMPARE(count(program), count(server));
     QVERIFY(prompts.shown().isEmpty());
     // Units take the server's named locks again.

@@ -1,8 +1,10 @@
+#include "DbRows.h"
 #include "General.h"
 #include "PreparedStatement.h"
 #include "TestDatabase.h"
 #include "modData.h"
 
+#include <QSqlQuery>
 #include <QtTest>
 
 using namespace modData;
@@ -16,6 +18,8 @@ private Q_SLOTS:
     void engineOfConnection();
     void openStatement_data();
     void openStatement();
+    void readRowsOneByOne_data();
+    void readRowsOneByOne();
     void fieldToSql_data();
     void fieldToSql();
     void backslashAndQuoteSurvive_data();
@@ -34,6 +38,8 @@ private Q_SLOTS:
 
 private:
     bool createSample(const TestDatabase &db);
+    // A read whose second row overflows while the rows are fetched.
+    static QString overflowingRead(const TestDatabase &db);
 };
 
 void tst_modData::sqlString_data()
@@ -113,13 +119,8 @@ void tst_modData::openStatement()
     QVERIFY(createSample(*db));
     QVERIFY(db->exec({QStringLiteral("insert into tblSample (Name, Amount) values ('a', 1)"),
                       QStringLiteral("insert into tblSample (Name, Amount) values ('b', 2)")}));
-    if (sql == QLatin1String("overflow")) {
-        // The file database fails on the second row only; the server fails
-        // the statement before it hands over a row.
-        sql = db->engine() == DbEngine::MySql
-            ? QStringLiteral("select Id, 9223372036854775806 + Id from tblSample order by Id")
-            : QStringLiteral("select Id, abs(Id - 9223372036854775807 - 3) from tblSample order by Id");
-    }
+    if (sql == QLatin1String("overflow"))
+        sql = overflowingRead(*db);
 
     RecordsetPtr rs = fncOpenRecordset(sql, ado::adCmdText, db->connection());
     QVERIFY(rs);
@@ -137,6 +138,68 @@ void tst_modData::openStatement()
                                               ado::adCmdText, db->connection());
         QCOMPARE(check->Fields(QStringLiteral("amount")).Value().toInt(), 7);
     }
+}
+
+QString tst_modData::overflowingRead(const TestDatabase &db)
+{
+    // The file database fails on the second row only; the server fails the
+    // statement before it hands over a row.
+    return db.engine() == DbEngine::MySql
+        ? QStringLiteral("select Id, 9223372036854775806 + Id from tblSample order by Id")
+        : QStringLiteral("select Id, abs(Id - 9223372036854775807 - 3) from tblSample order by Id");
+}
+
+void tst_modData::readRowsOneByOne_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QVariantList>("values");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<bool>("failed");
+    QTest::newRow("rows in order, a value bound")
+        << QStringLiteral("select Name, Amount from tblSample where Amount >= ? order by Id") << QVariantList{1}
+        << QStringList{"a\\1", "b'\\2"} << false;
+    QTest::newRow("a backslash in the statement")
+        << QStringLiteral("select Name, Amount from tblSample where Name = 'a\\' order by Id") << QVariantList{}
+        << QStringList{"a\\1"} << false;
+    QTest::newRow("no match") << QStringLiteral("select Name, Amount from tblSample where Amount > ?")
+                              << QVariantList{9} << QStringList{} << false;
+    QTest::newRow("a refused statement keeps the engine's error") << QStringLiteral("selec * frm tblSample")
+                                                                 << QVariantList{} << QStringList{} << true;
+    QTest::newRow("a row that cannot be fetched keeps the engine's error")
+        << QStringLiteral("overflow") << QVariantList{} << QStringList{} << true;
+}
+
+// Rows handed over one at a time are those of a record set of the same
+// statement; a failure, also part-way through the rows, comes back.
+void tst_modData::readRowsOneByOne()
+{
+    QFETCH(QString, sql);
+    QFETCH(QVariantList, values);
+    QFETCH(QStringList, expected);
+    QFETCH(bool, failed);
+    ARCHIVON_TEST_DATABASE(db);
+    QVERIFY(createSample(*db));
+    QVERIFY(!dbExecute(db->connection(), QStringLiteral("insert into tblSample (Name, Amount) values (?, ?)"),
+                       {QStringLiteral("a\\"), 1})
+                 .isError());
+    QVERIFY(!dbExecute(db->connection(), QStringLiteral("insert into tblSample (Name, Amount) values (?, ?)"),
+                       {QStringLiteral("b'\\"), 2})
+                 .isError());
+    if (sql == QLatin1String("overflow"))
+        sql = overflowingRead(*db);
+
+    QStringList read;
+    const DbError error = dbReadRows(db->connection(), sql, values, [&read](const QSqlQuery &row) {
+        read << row.value(0).toString() + row.value(1).toString();
+    });
+    QCOMPARE(error.isError(), failed);
+    if (failed) {
+        QVERIFY(!error.description.isEmpty());
+        return;
+    }
+    QCOMPARE(read, expected);
+    const RecordsetPtr rs = fncOpenRecordset(sql, ado::adCmdText, db->connection(), values);
+    QCOMPARE(rs->RecordCount(), read.size());
 }
 
 void tst_modData::fieldToSql_data()

@@ -89,8 +89,10 @@ void tst_modDocSearchIndexes::madeOnceBesideTheSchemasOwn()
     QString why;
     QVERIFY2(bringToCurrentSchema(db->connection(), &why), qPrintable(why));
     const QMap<QString, QString> schemas = actualIndexes(db->connection());
+    QVERIFY(!modDocSearchIndexes::fncHasItemIndex(db->connection()));
     QVERIFY2(!modDocSearchIndexes::fncEnsureDocSearchIndexes(db->connection()).isError(), "first call");
     QVERIFY2(!modDocSearchIndexes::fncEnsureDocSearchIndexes(db->connection()).isError(), "second call");
+    QVERIFY(modDocSearchIndexes::fncHasItemIndex(db->connection()));
 
     // Index names come back in lower case.
     QMap<QString, QString> expected = schemas;

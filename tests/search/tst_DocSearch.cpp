@@ -33,6 +33,8 @@ private Q_SLOTS:
     void backslashIsTheCharacter();
     void stagesGiveTheWholeResult_data();
     void stagesGiveTheWholeResult();
+    void stagesFindTheirDocuments_data();
+    void stagesFindTheirDocuments();
     void descriptionFoundAsWithoutIndexes_data();
     void descriptionFoundAsWithoutIndexes();
 
@@ -431,6 +433,66 @@ void tst_DocSearch::stagesGiveTheWholeResult()
         expected << row.key();
     QCOMPARE(staged, expected);
     QCOMPARE(stages.documentsDone(), documents.size());
+}
+
+void tst_DocSearch::stagesFindTheirDocuments_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("until");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<int>("typeRow");
+    QTest::addColumn<QString>("tab");
+    QTest::addColumn<int>("stage");
+    QTest::newRow("a document a stage") << "01-01-2005" << "31-12-2006" << "" << -1 << "" << 1;
+    QTest::newRow("stages of three, one document filed twice") << "05-03-2005" << "01-01-2006" << "" << -1 << "" << 3;
+    QTest::newRow("one stage for all") << "01-01-2005" << "31-12-2006" << "" << -1 << "" << 1000;
+    QTest::newRow("narrowed by description and type") << "01-01-2005" << "31-12-2006" << "e" << 4 << "" << 2;
+    QTest::newRow("narrowed by the tab") << "01-01-2005" << "31-12-2006" << "" << -1 << "Corr" << 2;
+    QTest::newRow("dates without documents") << "01-01-1990" << "31-12-1990" << "" << -1 << "" << 2;
+    QTest::newRow("without dates, found at once") << "" << "" << "e" << -1 << "" << 2;
+}
+
+// Stages that find their own documents give the rows of the documents the
+// whole search finds, in its order.
+void tst_DocSearch::stagesFindTheirDocuments()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, until);
+    QFETCH(QString, description);
+    QFETCH(int, typeRow);
+    QFETCH(QString, tab);
+    QFETCH(int, stage);
+    Criteria c;
+    c.fromDate = from;
+    c.untilDate = until;
+    c.description = description;
+    c.typeRow = typeRow;
+    c.tab = tab;
+    const DateRange dates = fncDateRange(from, until);
+    QList<DocumentRow> documents;
+    QCOMPARE(fncFindDocuments(m_db->connection(), c, dates, documents), 0);
+    QList<DossierRow> whole;
+    QCOMPARE(fncDossierRows(m_db->connection(), documents, c, whole), 0);
+    QStringList expected;
+    for (const DossierRow &row : std::as_const(whole))
+        expected << row.key();
+    QCOMPARE(expected.isEmpty(), documents.isEmpty());
+
+    std::unique_ptr<DossierRowStages> stages;
+    QCOMPARE(DossierRowStages::fncFind(m_db->connection(), c, dates, stages), 0);
+    QVERIFY(stages);
+    QCOMPARE(stages->documentCount() == 0, documents.isEmpty());
+    QStringList staged;
+    int rounds = 0;
+    while (!stages->done()) {
+        QList<DossierRow> rows;
+        QCOMPARE(stages->next(stage, rows), 0);
+        for (const DossierRow &row : std::as_const(rows))
+            staged << row.key();
+        QVERIFY(++rounds <= stages->documentCount());
+    }
+    QCOMPARE(staged, expected);
+    QCOMPARE(stages->documentsDone(), stages->documentCount());
 }
 
 void tst_DocSearch::descriptionFoundAsWithoutIndexes_data()

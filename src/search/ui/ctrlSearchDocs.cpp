@@ -424,14 +424,13 @@ qint32 ctrlSearchDocs::fncSearchDocuments()
         return error.number ? error.number : -1;
     };
 
-    QList<DocSearch::DocumentRow> documents;
     DbError error;
-    if (DocSearch::fncFindDocuments(m_connection, c, dates, documents, &error) != 0)
-        return failed(error);
-    if (documents.isEmpty())
-        return nothing();
-
     if (!m_searchDossiers) {
+        QList<DocSearch::DocumentRow> documents;
+        if (DocSearch::fncFindDocuments(m_connection, c, dates, documents, &error) != 0)
+            return failed(error);
+        if (documents.isEmpty())
+            return nothing();
         QList<ResultGridModel::Row> rows;
         for (const DocSearch::DocumentRow &document : std::as_const(documents)) {
             ResultGridModel::Row row;
@@ -446,15 +445,23 @@ qint32 ctrlSearchDocs::fncSearchDocuments()
         return 0;
     }
 
+    // The dossiers of the first documents first: what the grid shows at
+    // once. The others follow stage by stage while the grid can be used;
+    // a search on dates finds the documents themselves stage by stage too.
+    std::unique_ptr<DocSearch::DossierRowStages> stages;
+    if (DocSearch::DossierRowStages::fncFind(m_connection, c, dates, stages, &error) != 0)
+        return failed(error);
+    if (stages->documentCount() == 0)
+        return nothing();
     m_prgBar->setGeometry(0, height() - m_prgBar->sizeHint().height(), width(), m_prgBar->sizeHint().height());
-    m_prgBar->setRange(0, int(documents.size()));
+    m_prgBar->setRange(0, int(stages->documentCount()));
     m_prgBar->setValue(0);
     m_prgBar->show();
     m_prgBar->raise();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    // The dossiers of the first documents first: what the grid shows at
-    // once. The others follow stage by stage while the grid can be used.
-    m_stages = std::make_unique<DocSearch::DossierRowStages>(m_connection, documents, c);
+    // Taken on only now: a stage of the search before that was still due
+    // has found none to run while the events were handled.
+    m_stages = std::move(stages);
     QList<DocSearch::DossierRow> found;
     while (found.isEmpty() && !m_stages->done()) {
         const int stage = m_stages->documentsDone() == 0 ? m_firstStage : m_laterStage;
