@@ -5,7 +5,7 @@
 
 #include <QStorageInfo>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -3,7 +3,8 @@
 #include "TestDatabase.h"
 #include "modData.h"
 
-#include <QtTest>
+#include <QLocale>
+#include <QTest>
 
 using namespace modData;
 
