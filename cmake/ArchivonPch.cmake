@@ -4,9 +4,9 @@
 # headers. So the targets that reach the same Qt modules share one
 # precompiled header: it is compiled once, in a small target of its own, and
 # every such target reuses it. The libraries under src share one set of
-# headers, the test programs another (QtTest and the same set); the two are
-# compiled apart because their compiler flags differ (a library is
-# relocatable code, a test is a program with lighter debug information).
+# headers, the test programs another (QTest, QSignalSpy and the same set);
+# the two are compiled apart because their compiler flags differ (a library
+# is relocatable code, a test is a program with lighter debug information).
 #
 # A target takes part through archivon_warnings, which every target of the
 # project calls: a new library under src, or a new test registered with
@@ -33,7 +33,10 @@ set(ARCHIVON_PCH_HEADERS_Widgets
   <QtWidgets/QHeaderView> <QtWidgets/QLabel> <QtWidgets/QLineEdit> <QtWidgets/QMainWindow>
   <QtWidgets/QMenu> <QtWidgets/QPushButton> <QtWidgets/QTabBar> <QtWidgets/QTreeWidget>
   <QtWidgets/QVBoxLayout> <QtWidgets/QWidget>)
-set(ARCHIVON_PCH_HEADERS_Test <QtTest/QtTest>)
+# QtTest's module header would bring all of QtCore with it: a header a
+# third larger, and every test pays for loading it. The tests include what
+# they use, as a build with -DARCHIVON_PCH=OFF shows.
+set(ARCHIVON_PCH_HEADERS_Test <QtTest/QTest> <QtTest/QSignalSpy>)
 
 # The modules that tell the shared headers apart: those with headers above,
 # and for the tests QtTest's own switches (it adds its helpers for the Gui,

@@ -3,7 +3,7 @@
 #include "SchemaFixture.h"
 #include "TestDatabase.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace AddinTree;
 

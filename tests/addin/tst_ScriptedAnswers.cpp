@@ -1,7 +1,7 @@
 #include "PromptService.h"
 #include "ScriptedAnswers.h"
 
-#include <QtTest>
+#include <QTest>
 
 // The answers a script gives the add-in's questions in an office suite
 // without a person: a named answer counts only where the question offers

@@ -7,9 +7,11 @@
 #include "modRegister.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using namespace ScriptedHost;
 

@@ -1,10 +1,11 @@
 #include "clsFileInfo.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 // The facts of a file and the display texts of sizes.
 class tst_clsFileInfo : public QObject {

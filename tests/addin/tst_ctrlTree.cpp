@@ -1,8 +1,10 @@
 #include "ScriptedPrompts.h"
 #include "AddinTreeControl.h"
 
+#include <QPoint>
+#include <QTest>
 #include <QTreeWidget>
-#include <QtTest>
+#include <QTreeWidgetItemIterator>
 
 using namespace AddinTree;
 using addin::ctrlTree;

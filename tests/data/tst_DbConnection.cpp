@@ -7,7 +7,7 @@
 #include <QSqlQuery>
 #include <QStorageInfo>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

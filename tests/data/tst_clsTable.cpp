@@ -3,7 +3,9 @@
 #include "clsTable.h"
 #include "modData.h"
 
-#include <QtTest>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTest>
 
 // The tables the new-row technique is used on, in the shape the program
 // gives them: an autonumber key, a GUID text and a stable id.

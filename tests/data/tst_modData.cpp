@@ -4,8 +4,9 @@
 #include "TestDatabase.h"
 #include "modData.h"
 
+#include <QLocale>
 #include <QSqlQuery>
-#include <QtTest>
+#include <QTest>
 
 using namespace modData;
 

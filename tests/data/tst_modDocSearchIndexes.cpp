@@ -3,7 +3,8 @@
 #include "Recordset.h"
 #include "modDocSearchIndexes.h"
 
-#include <QtTest>
+#include <QMap>
+#include <QTest>
 
 class tst_modDocSearchIndexes : public QObject {
     Q_OBJECT

@@ -3,7 +3,8 @@
 #include "TestDatabase.h"
 #include "modKeyIndexes.h"
 
-#include <QtTest>
+#include <QSet>
+#include <QTest>
 
 class tst_modKeyIndexes : public QObject {
     Q_OBJECT

@@ -8,9 +8,14 @@
 #include "clsSettings.h"
 #include "modData.h"
 
+#include <QDate>
+#include <QDir>
 #include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 // The program's document store when programs stop part-way: a store
 // killed at any step leaves no file without its row, blocks no later

@@ -10,7 +10,10 @@
 
 #include <QDate>
 #include <QMutex>
-#include <QtTest>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 

@@ -7,10 +7,13 @@
 #include "PrivateRuntimeFolder.h"
 #include "ScriptedPrompts.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include <cerrno>
 

@@ -8,7 +8,7 @@
 #include "modData.h"
 
 #include <QDate>
-#include <QtTest>
+#include <QTest>
 
 class tst_DossierRecords : public QObject {
     Q_OBJECT

@@ -2,7 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QtTest>
+#include <QTest>
 
 using namespace dossierwindow;
 

@@ -3,7 +3,7 @@
 #include "TestDatabase.h"
 #include "clsDossierType.h"
 
-#include <QtTest>
+#include <QTest>
 
 // The recorded screens on a real database: what a recording writes and a
 // load reads back, in which order, for which type, and that a recording

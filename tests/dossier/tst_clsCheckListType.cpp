@@ -3,7 +3,7 @@
 #include "clsCheckListType.h"
 #include "modData.h"
 
-#include <QtTest>
+#include <QTest>
 
 // The checklist of a tab type: its key, what a load reads, what a save
 // writes, and what it refuses to write.

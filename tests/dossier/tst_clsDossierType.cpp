@@ -5,7 +5,7 @@
 #include "clsDossierType.h"
 #include "modData.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <latch>
 

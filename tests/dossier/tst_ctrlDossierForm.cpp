@@ -1,7 +1,8 @@
 #include "clsUserAuth.h"
 #include "ctrlDossierForm.h"
 
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <memory>
 

@@ -9,7 +9,7 @@
 
 #include <QDate>
 #include <QMutex>
-#include <QtTest>
+#include <QTest>
 
 using namespace modDossierFunctions;
 

@@ -4,7 +4,7 @@
 #include "TestDatabase.h"
 #include "clsSettings.h"
 
-#include <QtTest>
+#include <QTest>
 
 // The default folders and descriptions of a settings key: how edits are
 // stored, what they refuse, and a copy from one key to another.

@@ -11,9 +11,15 @@
 #include "clsSettings.h"
 #include "clsTreeData.h"
 
+#include <QDate>
+#include <QDir>
 #include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QSet>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 

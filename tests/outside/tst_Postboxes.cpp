@@ -6,7 +6,7 @@
 #include "TestDatabase.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 // The postboxes' store: which postboxes there are, putting a dossier in,
 // forwarding and taking out, by two programs at once and by one killed

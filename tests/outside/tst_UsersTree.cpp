@@ -4,7 +4,7 @@
 #include "UsersTree.h"
 #include "clsTreeData.h"
 
-#include <QtTest>
+#include <QTest>
 
 // The tree of users and groups as the rights pages edit it: made with its
 // first group, groups and users added, renamed and deleted, read by the

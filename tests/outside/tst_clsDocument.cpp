@@ -5,7 +5,7 @@
 #include "clsForwardDossier.h"
 #include "clsSettings.h"
 
-#include <QtTest>
+#include <QTest>
 
 class tst_clsDocument : public QObject {
     Q_OBJECT

@@ -3,7 +3,7 @@
 #include "clsSettings.h"
 #include "modDataBase.h"
 
-#include <QtTest>
+#include <QTest>
 
 class tst_clsSettings : public QObject {
     Q_OBJECT

@@ -2,7 +2,7 @@
 #include "TestDatabase.h"
 #include "clsTranslate.h"
 
-#include <QtTest>
+#include <QTest>
 
 class tst_clsTranslate : public QObject {
     Q_OBJECT

@@ -3,7 +3,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 // The desktop's calendar program, reached through its own tools.
 class tst_CalendarClient : public QObject {

@@ -1,7 +1,8 @@
 #include "FakeProcessRunner.h"
 #include "NetworkDrive.h"
 
-#include <QtTest>
+#include <QMessageLogContext>
+#include <QTest>
 
 namespace {
 

@@ -6,9 +6,11 @@
 #include "XcbWindowSystem.h"
 
 #include <QDeadlineTimer>
+#include <QPoint>
 #include <QProcess>
+#include <QSize>
+#include <QTest>
 #include <QThread>
-#include <QtTest>
 
 #include <csignal>
 

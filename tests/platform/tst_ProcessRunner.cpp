@@ -1,7 +1,8 @@
 #include "ProcessRunner.h"
 
+#include <QFile>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 class tst_ProcessRunner : public QObject {
     Q_OBJECT

@@ -1,7 +1,10 @@
 #include "PrivateXServer.h"
 #include "RandrDisplay.h"
 
-#include <QtTest>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QTest>
 
 #include <xcb/xtest.h>
 

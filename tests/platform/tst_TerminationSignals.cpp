@@ -1,7 +1,7 @@
 #include "TerminationSignals.h"
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include <csignal>
 

@@ -2,7 +2,10 @@
 #include "PrivateXServer.h"
 #include "XcbWindowSystem.h"
 
-#include <QtTest>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QTest>
 
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>

@@ -9,7 +9,7 @@
 
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 // The import of another database of the system: from a file database into
 // the engine under test (file or server), with and without the probe for

@@ -3,7 +3,7 @@
 #include "clsUpdateDb.h"
 
 #include <QSet>
-#include <QtTest>
+#include <QTest>
 
 // What cannot run here is checked as text: the SQL Server statements, and
 // the translation data the steps write.

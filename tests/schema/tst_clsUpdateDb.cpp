@@ -7,7 +7,9 @@
 #include "modData.h"
 #include "modDataBase.h"
 
-#include <QtTest>
+#include <QMap>
+#include <QRegularExpression>
+#include <QTest>
 
 class tst_clsUpdateDb : public QObject {
     Q_OBJECT

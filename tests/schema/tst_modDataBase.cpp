@@ -8,9 +8,12 @@
 #include "modData.h"
 #include "modDataBase.h"
 
+#include <QFile>
+#include <QMap>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include <vector>
 

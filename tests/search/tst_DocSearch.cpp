@@ -5,7 +5,9 @@
 #include "modData.h"
 #include "modDocSearchIndexes.h"
 
-#include <QtTest>
+#include <QHash>
+#include <QSet>
+#include <QTest>
 
 using namespace DocSearch;
 

@@ -4,7 +4,7 @@
 #include "TestDatabase.h"
 
 #include <QSqlQuery>
-#include <QtTest>
+#include <QTest>
 
 // The grid's result, a few rows at a time: read forwards, backwards or by
 // jumps, it lists exactly the rows of the whole sorted statement, in its

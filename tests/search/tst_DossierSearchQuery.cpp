@@ -4,7 +4,7 @@
 #include "SearchFixture.h"
 #include "TestDatabase.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <algorithm>
 

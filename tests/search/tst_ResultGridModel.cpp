@@ -1,6 +1,6 @@
 #include "ResultGridModel.h"
 
-#include <QtTest>
+#include <QTest>
 
 // Sorting a result grid by its headers: the marker follows the clicks, the
 // date sorts on its hidden column, and every row keeps its key.

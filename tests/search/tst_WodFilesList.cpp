@@ -7,8 +7,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 // The list of stored documents that belong to no dossier: the walk over
 // dates and types, the test on the stable id DocId, and the removal of

@@ -10,7 +10,7 @@
 #include "clsAllScreens.h"
 #include "clsTranslate.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "TestDatabase.h"
 #include "clsSettings.h"
 
-#include <QtTest>
+#include <QTest>
 
 // The backlog settings: their keys, which rows may be edited for a number
 // of tabs, what a save writes, and the control's locked choice.

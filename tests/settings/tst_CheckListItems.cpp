@@ -2,7 +2,7 @@
 #include "ScriptedPrompts.h"
 #include "clsCheckListType.h"
 
-#include <QtTest>
+#include <QTest>
 
 // Each row starts from a checklist's items and runs the commands of the
 // item and description menus; then the item list, the items and the

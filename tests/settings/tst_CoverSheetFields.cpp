@@ -2,7 +2,7 @@
 #include "ScriptedPrompts.h"
 #include "clsDossierType.h"
 
-#include <QtTest>
+#include <QTest>
 
 using List = CoverSheetFields::List;
 

@@ -9,7 +9,7 @@
 #include "clsTranslate.h"
 #include "modData.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <csignal>
 #include <sys/wait.h>

@@ -6,10 +6,12 @@
 #include "UserIdentity.h"
 #include "modData.h"
 
+#include <QDate>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 // The maintenance page: the console's output, the copy of its lines, the
 // export files to the byte, the database's folder, the import's road to

@@ -7,7 +7,7 @@
 #include "clsSettings.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 // The page "Overigen": what it shows of the stores, what a save writes
 // where, the folder buttons and their questions, and who may change it.

@@ -6,7 +6,8 @@
 #include "clsSettings.h"
 #include "clsUserAuth.h"
 
-#include <QtTest>
+#include <QMap>
+#include <QTest>
 
 // The rights window's table: who is listed, what a tick stores where the
 // rights object reads it, exact entries, two administrators at once, and

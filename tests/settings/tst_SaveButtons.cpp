@@ -1,7 +1,7 @@
 #include "SaveButtons.h"
 #include "ScriptedPrompts.h"
 
-#include <QtTest>
+#include <QTest>
 
 // The questions about unsaved changes: one per enabled save button, in
 // button order, and what each answer does.

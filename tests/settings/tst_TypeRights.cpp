@@ -3,7 +3,7 @@
 #include "TypeRights.h"
 #include "clsDossierType.h"
 
-#include <QtTest>
+#include <QTest>
 
 // The three lists of users and groups of a dossier type as the rights
 // sub-page edits them: what is stored and what lstUsers shows after adding

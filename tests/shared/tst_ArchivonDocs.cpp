@@ -7,8 +7,10 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 class tst_ArchivonDocs : public QObject {
     Q_OBJECT

@@ -1,8 +1,9 @@
 #include "CalendarItem.h"
 
+#include <QDateTime>
 #include <QStringDecoder>
+#include <QTest>
 #include <QTimeZone>
-#include <QtTest>
 
 namespace {
 

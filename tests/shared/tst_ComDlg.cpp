@@ -3,8 +3,9 @@
 #include "ScriptedPrompts.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using prompt::FileFilter;
 

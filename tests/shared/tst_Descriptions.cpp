@@ -3,7 +3,8 @@
 #include "clsSettings.h"
 #include "modKarvelFunctions.h"
 
-#include <QtTest>
+#include <QDateTime>
+#include <QTest>
 
 using modKarvelFunctions::fncExpandDescription;
 

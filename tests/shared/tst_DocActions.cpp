@@ -9,7 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 // Mail from the document search: a document that cannot go in the form
 // asked for stops the mail with a message that names it, as the dossier

@@ -6,7 +6,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include <csignal>
 #include <sys/stat.h>

@@ -1,7 +1,7 @@
 #include "FakeWindowSystem.h"
 #include "General.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -10,8 +10,9 @@
 #include "modKarvelFunctions.h"
 #include "General.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 // The users tree: the top item "Gebruikers" holds kees and two groups;
 // BEHEER holds jan and the group Intern, which holds an; Secretariaat holds

@@ -7,8 +7,9 @@
 #include "basRegistry.h"
 #include "clsSettings.h"
 
+#include <QFile>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 class tst_UserSettings : public QObject {
     Q_OBJECT

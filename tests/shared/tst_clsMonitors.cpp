@@ -3,8 +3,10 @@
 #include "clsMonitors.h"
 #include "modMultiMon.h"
 
+#include <QPoint>
+#include <QRect>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 using Mode = Screens::Mode;
 

@@ -2,7 +2,8 @@
 #include "FakeWindowSystem.h"
 #include "clsRect.h"
 
-#include <QtTest>
+#include <QRect>
+#include <QTest>
 
 namespace {
 

@@ -5,8 +5,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using DocumentFixtures::pdfPageCount;
 

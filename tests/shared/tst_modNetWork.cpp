@@ -1,7 +1,8 @@
 #include "FakeNetworkDrive.h"
 #include "modNetWork.h"
 
-#include <QtTest>
+#include <QSet>
+#include <QTest>
 
 namespace {
 

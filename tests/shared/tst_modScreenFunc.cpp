@@ -4,8 +4,11 @@
 #include "modScreenFunc.h"
 #include "modScreenFunc_window.h"
 
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QTest>
 #include <QWidget>
-#include <QtTest>
 
 using modScreenFunc::FormPlacement;
 

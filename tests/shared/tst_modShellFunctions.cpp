@@ -4,7 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using modShellFunctions::fncShellExecute;
 using modShellFunctions::fncStartProgram;

@@ -1,6 +1,9 @@
 #include "CabinetLayout.h"
 
-#include <QtTest>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QTest>
 
 class tst_CabinetLayout : public QObject {
     Q_OBJECT

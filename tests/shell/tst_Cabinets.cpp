@@ -5,7 +5,7 @@
 #include "ScriptedPrompts.h"
 #include "TestDatabase.h"
 
-#include <QtTest>
+#include <QTest>
 
 using CabinetOffice::Type;
 

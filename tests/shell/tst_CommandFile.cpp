@@ -1,6 +1,6 @@
 #include "CommandFile.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace CommandFile;
 

@@ -2,7 +2,7 @@
 #include "FakeNetworkDrive.h"
 #include "ScriptedPrompts.h"
 
-#include <QtTest>
+#include <QTest>
 
 class tst_DocumentShare : public QObject {
     Q_OBJECT

@@ -10,8 +10,9 @@
 #include "UserSettingsStore.h"
 
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

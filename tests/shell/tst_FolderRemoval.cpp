@@ -3,8 +3,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 class tst_FolderRemoval : public QObject {
     Q_OBJECT

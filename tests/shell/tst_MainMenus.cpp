@@ -3,7 +3,7 @@
 #include "SchemaFixture.h"
 #include "TestDatabase.h"
 
-#include <QtTest>
+#include <QTest>
 
 class tst_MainMenus : public QObject {
     Q_OBJECT

@@ -11,9 +11,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 // The start-up on a real database: a SQLite file named in the INI file,
 // or the MariaDB server reached through a data source in odbc.ini.

@@ -16,8 +16,9 @@
 #include "modDossierFunctions.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include <sys/stat.h>
 

@@ -1,7 +1,8 @@
 #include "QtTranslations.h"
 
 #include <QCoreApplication>
-#include <QtTest>
+#include <QLocale>
+#include <QTest>
 
 class tst_QtTranslations : public QObject {
     Q_OBJECT

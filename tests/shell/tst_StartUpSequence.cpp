@@ -5,8 +5,9 @@
 #include "StartUp.h"
 
 #include <QLocalSocket>
+#include <QMap>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

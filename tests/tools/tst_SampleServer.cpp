@@ -6,10 +6,12 @@
 #include "SchemaFixture.h"
 #include "modDataBase_maintenance.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 class tst_SampleServer : public QObject {
     Q_OBJECT

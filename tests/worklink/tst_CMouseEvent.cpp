@@ -3,7 +3,9 @@
 #include "FakeMouseInput.h"
 #include "FakeWindowSystem.h"
 
-#include <QtTest>
+#include <QRect>
+#include <QSize>
+#include <QTest>
 
 // The mouse as the program drives it: each action is one input with the
 // flags and amounts the mouse takes.

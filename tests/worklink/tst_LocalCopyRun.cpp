@@ -5,8 +5,10 @@
 #include "UserSettingsStore.h"
 #include "clsUserAuth.h"
 
+#include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 // The copy of marked dossiers to the local database: the shared database
 // is the engine under test, the local one always a file. A shared file is

@@ -8,9 +8,11 @@
 #include "TestDatabase.h"
 #include "UserSettingsStore.h"
 
+#include <QPoint>
 #include <QSignalSpy>
+#include <QSize>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 // The window link driven step by step with a fake pointer, window tree
 // and control reader: when it captures, what it hands on, the title and

@@ -1,6 +1,6 @@
 #include "ScreenMatch.h"
 
-#include <QtTest>
+#include <QTest>
 
 // The words of an element, the word choice of a recorded row, and the
 // match of a capture against the recorded screens of a type.

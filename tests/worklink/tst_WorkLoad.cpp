@@ -7,13 +7,14 @@
 #include "WorkLoad.h"
 #include "frmWorkLoad.h"
 
+#include <QAbstractItemModel>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 // The workload on a small office: which dossier tabs it lists, its
 // columns, the sort its captions record, the type chooser, the request to

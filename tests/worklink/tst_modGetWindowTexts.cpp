@@ -2,7 +2,8 @@
 #include "FakeWindowSystem.h"
 #include "modGetWindowTexts.h"
 
-#include <QtTest>
+#include <QPoint>
+#include <QTest>
 
 // The capture over a window tree a test sets: which windows are listed,
 // in which order and with which indentation, and what is cut.

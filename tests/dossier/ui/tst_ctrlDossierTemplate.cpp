@@ -3,7 +3,7 @@
 #include "ctrlDossierTemplate.h"
 
 #include <QTableWidget>
-#include <QtTest>
+#include <QTest>
 
 class tst_ctrlDossierTemplate : public QObject {
     Q_OBJECT

@@ -23,18 +23,30 @@
 #include "frmGetTabType.h"
 #include "modDossierFunctions.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QDir>
 #include <QDirIterator>
 #include <QDrag>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPoint>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSize>
 #include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
-#include <QtTest>
+#include <QUrl>
 
 namespace {
 

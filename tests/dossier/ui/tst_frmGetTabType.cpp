@@ -6,8 +6,9 @@
 
 #include <QComboBox>
 #include <QDate>
+#include <QDialog>
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 
 class tst_frmGetTabType : public QObject {
     Q_OBJECT

@@ -6,9 +6,10 @@
 #include "frmGetType.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 
 class tst_frmGetType : public QObject {
     Q_OBJECT

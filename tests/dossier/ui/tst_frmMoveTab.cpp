@@ -2,7 +2,7 @@
 
 #include <QListWidget>
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 
 class tst_frmMoveTab : public QObject {
     Q_OBJECT

@@ -5,8 +5,9 @@
 #include "frmScanModule.h"
 #include "modScreenFunc_window.h"
 
+#include <QRect>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 class tst_frmScanModule : public QObject {
     Q_OBJECT

@@ -4,13 +4,17 @@
 #include "ctlViewer.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QListWidget>
+#include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPointF>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 // The viewer pages through a scan of three pages and a PDF file of two,
 // asks its host for the next or previous document past the ends, hands

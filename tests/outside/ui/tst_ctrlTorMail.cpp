@@ -7,15 +7,27 @@
 #include "ctrlTorMail.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPoint>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
-#include <QtTest>
+#include <QTreeWidgetItemIterator>
+#include <QUrl>
+#include <QWidget>
 
 class tst_ctrlTorMail : public QObject {
     Q_OBJECT

@@ -4,10 +4,12 @@
 #include "modKarvelFunctions.h"
 #include "torSetting.h"
 
+#include <QDateTime>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
-#include <QtTest>
+#include <QTreeWidgetItemIterator>
 
 // The settings control as an administrator uses it: what its buttons and
 // keys store, read back the way the rest of the program reads it.

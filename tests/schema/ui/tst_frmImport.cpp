@@ -10,7 +10,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
+#include <QTimer>
 
 // The import window, offscreen: it starts by itself, answers while it
 // copies, and cannot be closed before it is done.

@@ -14,16 +14,24 @@
 #include "frmDate.h"
 #include "frmSearchFiles.h"
 
+#include <QCoreApplication>
+#include <QDate>
 #include <QFile>
 #include <QFileInfo>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPoint>
+#include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRect>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTest>
 #include <QToolButton>
-#include <QtTest>
+#include <QWidget>
 
 // The document search window on a database of two dossiers: what a search
 // shows or says, and what is done with the documents selected.

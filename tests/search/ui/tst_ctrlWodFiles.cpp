@@ -11,7 +11,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QListWidget>
-#include <QtTest>
+#include <QTest>
 
 // The window of documents that belong to no dossier shows the list's
 // choices, shows a document, and removes rows after a move or a delete.

@@ -8,13 +8,18 @@
 #include "frmSearch.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPoint>
 #include <QPushButton>
+#include <QRect>
 #include <QSignalSpy>
 #include <QTableView>
-#include <QtTest>
+#include <QTemporaryDir>
+#include <QTest>
 
 class tst_frmSearch : public QObject {
     Q_OBJECT

@@ -2,7 +2,9 @@
 #include "frmViewer.h"
 
 #include <QAction>
-#include <QtTest>
+#include <QPoint>
+#include <QSize>
+#include <QTest>
 
 // The viewer window: its placement and its choice of an external viewer,
 // kept per user. The windows of the "opendocument" command are tested with

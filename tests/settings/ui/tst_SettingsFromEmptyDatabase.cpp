@@ -16,11 +16,12 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPoint>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
-#include <QtTest>
 
 // The whole road of a new office: the program starts on an empty
 // database, sends the administrator to the settings window, where a type

@@ -12,9 +12,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMap>
 #include <QPushButton>
+#include <QSize>
+#include <QTest>
 #include <QTextEdit>
-#include <QtTest>
 
 // The smaller windows of the settings: the field preview, the backlog
 // control and the rights window, offscreen.

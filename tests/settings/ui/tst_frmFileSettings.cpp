@@ -13,6 +13,7 @@
 #include "torSetting.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -22,12 +23,14 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPoint>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
-#include <QtTest>
 
 // The settings window itself, offscreen, used as an administrator uses
 // it: through its buttons, lists and context menus.

@@ -1,10 +1,15 @@
 #include "General_display.h"
 
+#include <QColor>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QListWidget>
+#include <QPalette>
+#include <QPoint>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QtTest>
+#include <QTest>
+#include <QWidget>
 
 class tst_General_display : public QObject {
     Q_OBJECT

@@ -4,7 +4,9 @@
 #include "modScreenFunc.h"
 
 #include <QGuiApplication>
-#include <QtTest>
+#include <QRect>
+#include <QSize>
+#include <QTest>
 
 #include <cstdlib>
 

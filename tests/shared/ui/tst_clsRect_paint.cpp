@@ -2,7 +2,8 @@
 
 #include <QImage>
 #include <QPainter>
-#include <QtTest>
+#include <QRect>
+#include <QTest>
 
 namespace {
 

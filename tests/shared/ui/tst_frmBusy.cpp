@@ -1,12 +1,15 @@
 #include "frmBusy.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QRect>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
-#include <QtTest>
+#include <QWidget>
 
 class tst_frmBusy : public QObject {
     Q_OBJECT

@@ -1,10 +1,13 @@
 #include "frmDate.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
+#include <QDate>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTableView>
-#include <QtTest>
+#include <QTest>
+#include <QWidget>
 
 namespace {
 

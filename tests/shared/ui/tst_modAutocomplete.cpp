@@ -4,10 +4,13 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
+#include <QWidget>
 
 class tst_modAutocomplete : public QObject {
     Q_OBJECT

@@ -1,6 +1,8 @@
 #include "modwindowOnTop.h"
 
-#include <QtTest>
+#include <QRect>
+#include <QTest>
+#include <QWidget>
 
 class tst_modwindowOnTop : public QObject {
     Q_OBJECT

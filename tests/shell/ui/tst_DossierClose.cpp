@@ -19,10 +19,15 @@
 #include "modDossierFunctions.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
+#include <QWidget>
 
 class tst_DossierClose : public QObject {
     Q_OBJECT

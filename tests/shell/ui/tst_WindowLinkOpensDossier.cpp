@@ -20,9 +20,11 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QPoint>
 #include <QProcess>
+#include <QSize>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 // The whole road of the window link: the program starts with the link
 // switched on, a window of another program shows a dossier's key in its

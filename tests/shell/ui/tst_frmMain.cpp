@@ -35,19 +35,32 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDialog>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
-#include <QMenu>
-#include <QScrollBar>
+#include <QFont>
+#include <QFontMetrics>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMap>
+#include <QMenu>
+#include <QPoint>
+#include <QPointer>
 #include <QPushButton>
-#include <QTimer>
+#include <QRect>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QSysInfo>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTemporaryFile>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
 
 class tst_frmMain : public QObject {
     Q_OBJECT

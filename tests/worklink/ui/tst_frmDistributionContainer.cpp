@@ -11,11 +11,12 @@
 #include "torSetting.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
-#include <QtTest>
 
 // The postboxes window: its settings menu by right, its kept place and
 // size, the settings view and back, and the dossiers its control asks

@@ -8,8 +8,9 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QPoint>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 // The window link's face: what a double-click and the right mouse button
 // do, tray mode, and the place it keeps.

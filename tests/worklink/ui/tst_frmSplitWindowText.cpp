@@ -1,9 +1,11 @@
 #include "frmSplitWindowText.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
-#include <QtTest>
 
 // The word choice: the words of the text one a line, and the numbers of
 // the lines marked.
