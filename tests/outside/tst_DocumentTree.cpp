@@ -3,7 +3,7 @@
 #include "TestDatabase.h"
 #include "modData.h"
 
-#include <QtTest>
+#include <QTest>
 
 // The rows behind a tab as stored, read back: the chain from a key to its
 // tree, with the row that breaks it named, and the items of a tree in the
