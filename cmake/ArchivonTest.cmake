@@ -28,10 +28,13 @@ endfunction()
 # - Line tables instead of full debug information: a failure still names
 #   its file and line, and the test programs compile, link and weigh far
 #   less. (The libraries they link keep theirs.)
+# - No optimisation: a test's own code runs for moments, while the
+#   optimiser costs about a quarter of its compile time. The libraries the
+#   tests link stay optimised.
 # - No test finds its data through QtTest's build and source folders, which
 #   differ per folder; without them every test reads QtTest's headers alike
 #   and can share one precompiled header.
 function(archivon_test_flags target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:Debug,RelWithDebInfo>:-g1>
-    -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
+    $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-O0> -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
 endfunction()
