@@ -40,9 +40,13 @@ struct DbConnection::Impl {
     MySqlParams server;
     bool lost = false;
     quint64 generation = 0;
+    // Statements kept prepared, by their text (keptStatement).
+    QHash<QString, std::shared_ptr<QSqlQuery>> kept;
 
     ~Impl()
     {
+        // Before the connection goes: a statement may not outlive it.
+        kept.clear();
         {
             QSqlDatabase db = QSqlDatabase::database(name, false);
             if (db.isOpen())
@@ -318,8 +322,10 @@ QSqlDatabase DbConnection::database() const
 
 void DbConnection::close()
 {
-    if (m_impl)
-        database().close();
+    if (!m_impl)
+        return;
+    m_impl->kept.clear();
+    database().close();
 }
 
 bool DbConnection::noteFailure(const QSqlError &error) const
@@ -343,6 +349,8 @@ bool DbConnection::reconnectIfLost(DbError *error) const
                          QStringLiteral("The connection to the database server was lost; the work was not saved."), {}});
         return false;
     }
+    // Statements prepared on the old connection are gone with it.
+    m_impl->kept.clear();
     QSqlDatabase db = database();
     db.close();
     QString why;
@@ -591,8 +599,29 @@ QVector<DbConnection::ColumnInfo> DbConnection::columnsOf(const QString &table) 
 
 void DbConnection::forgetSchema() const
 {
-    if (m_impl)
-        m_impl->columns.clear();
+    if (!m_impl)
+        return;
+    m_impl->columns.clear();
+    // A kept statement would go on with the columns it was prepared on.
+    m_impl->kept.clear();
+}
+
+std::shared_ptr<QSqlQuery> DbConnection::keptStatement(const QString &sql) const
+{
+    return m_impl ? m_impl->kept.value(sql) : nullptr;
+}
+
+void DbConnection::keepStatement(const QString &sql, std::shared_ptr<QSqlQuery> statement) const
+{
+    // The statements of a few kinds of work, with few texts each: past
+    // that many, texts are not coming back, and the oldest are not worth
+    // sorting out.
+    constexpr qsizetype kMostKept = 64;
+    if (!m_impl)
+        return;
+    if (m_impl->kept.size() >= kMostKept)
+        m_impl->kept.clear();
+    m_impl->kept.insert(sql, std::move(statement));
 }
 
 DbTransaction::DbTransaction(const DbConnection &connection)
