@@ -3,12 +3,16 @@
 // spread over ten types, half with a number key and half with a text key;
 // then ARCHIVON_BENCH_SAMPLES new dossiers (with their tabs) are made
 // without the key indexes and as many with them, side by side, each by a
-// caller that has its type loaded, as the cover sheet and the command
-// interpreter have. Beside them, in the same run, the bare insert of one
-// row and its commit. Every figure is the median of the samples, after a
-// few not counted.
+// caller that has its type loaded: as the cover sheet and the command
+// interpreter make one (the row is not read back), and as the record
+// function does, which hands the new row back. Beside them, in the same
+// run, the bare insert of one row and its commit, taking turns with them.
+// Every figure is the median of the samples, after a few not counted. On the server the
+// benchmark also counts the round trips each takes (the server's own
+// count of the commands it answered).
 
 #include "BenchFill.h"
+#include "DossierRecords.h"
 #include "SchemaFixture.h"
 #include "TestDatabase.h"
 #include "clsDossierType.h"
@@ -48,36 +52,75 @@ bool fill(const DbConnection &connection, const QList<qint32> &typeIds, int doss
     return filled || fail(why);
 }
 
-// The median of samples runs of work(i), in milliseconds, after kWarmUp
-// runs not counted; work numbers its runs from 0 on.
-double median(int samples, const std::function<bool(int)> &work, bool *ok)
+// The medians of samples runs of each work, in milliseconds, after kWarmUp
+// runs of each not counted. The works take turns, so that all of them see
+// the same load of the machine; each numbers its runs from 0 on.
+QList<double> medians(int samples, const QList<std::function<bool(int)>> &works, bool *ok)
 {
-    int run = 0;
-    for (int i = 0; i < kWarmUp; ++i)
-        *ok = work(run++) && *ok;
-    QList<double> times;
-    for (int i = 0; i < samples; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        *ok = work(run++) && *ok;
-        times << double(timer.nsecsElapsed()) / 1e6;
+    for (int i = 0; i < kWarmUp; ++i) {
+        for (const auto &work : works)
+            *ok = work(i) && *ok;
     }
-    std::sort(times.begin(), times.end());
-    return times.at(times.size() / 2);
+    QList<QList<double>> times(works.size());
+    for (int i = 0; i < samples; ++i) {
+        for (qsizetype w = 0; w < works.size(); ++w) {
+            QElapsedTimer timer;
+            timer.start();
+            *ok = works.at(w)(kWarmUp + i) && *ok;
+            times[w] << double(timer.nsecsElapsed()) / 1e6;
+        }
+    }
+    QList<double> result;
+    for (QList<double> &each : times) {
+        std::sort(each.begin(), each.end());
+        result << each.at(each.size() / 2);
+    }
+    return result;
 }
 
 // A new dossier with its tabs, key k (alternately a number and a text, in
-// a type of the filling).
-bool newDossier(const DbConnection &connection, const QList<clsDossierType> &types, int k)
+// a type of the filling); its row read back when withRow.
+bool newDossier(const DbConnection &connection, const QList<clsDossierType> &types, int k, bool withRow)
 {
     const QString key = k % 2 == 0 ? QString::number(k) : QStringLiteral("T%1").arg(k);
     const clsDossierType &type = types.at(k % kTypes);
-    RecordsetPtr rs;
     DbError error;
-    const qint32 made = modDossierFunctions::fncCreateDossierRecord(connection, type.DossierType(), key,
-                                                                    QStringLiteral("a;b"), true, &type, rs, QString(),
-                                                                    &error);
+    qint32 made = 0;
+    if (withRow) {
+        RecordsetPtr rs;
+        made = modDossierFunctions::fncCreateDossierRecord(connection, type.DossierType(), key, QStringLiteral("a;b"),
+                                                           true, &type, rs, QString(), &error);
+    } else {
+        const QList<clsDossierTab> tabs = type.DossierTabs();
+        qint32 refId = 0;
+        made = DossierRecords(connection).create(type, {key, {QStringLiteral("a"), QStringLiteral("b")}, QString(), true},
+                                                 &tabs, DossierRecords::TabOrder::OwnOrder, refId, nullptr, &error);
+    }
     return made == 0 || fail(QStringLiteral("Dossier %1 was not made: %2 %3").arg(key).arg(made).arg(error.text()));
+}
+
+// The commands the server has answered so far (each one round trip),
+// read on a connection of its own: statements, prepares and resets of
+// prepared statements. -1 on the file database.
+qint64 serverCommands(const DbConnection &watcher)
+{
+    if (watcher.isNull())
+        return -1;
+    const RecordsetPtr rs = Recordset::open(
+        watcher, QStringLiteral("select sum(VARIABLE_VALUE) from information_schema.GLOBAL_STATUS "
+                                "where VARIABLE_NAME in ('QUESTIONS', 'COM_STMT_PREPARE', 'COM_STMT_RESET')"));
+    return rs->isOpen() && !rs->Eof() ? rs->Fields(0).Value().toLongLong() : -1;
+}
+
+// The round trips of one run of work, over runs runs: the watcher's own
+// question is taken off.
+double roundTrips(const DbConnection &watcher, int runs, const std::function<bool(int)> &work, bool *ok)
+{
+    const qint64 before = serverCommands(watcher);
+    for (int i = 0; i < runs; ++i)
+        *ok = work(i) && *ok;
+    const qint64 after = serverCommands(watcher);
+    return before < 0 || after < 0 ? -1 : double(after - before - 1) / runs;
 }
 
 // The yardstick: one row inserted and committed, nothing else.
@@ -133,27 +176,47 @@ int main()
         return 1;
     const double filled = timer.elapsed() / 1000.0;
 
+    // The round trips are counted on a server only, on a connection the
+    // work does not use.
+    DbConnection watcher;
+    if (connection.engine() == DbEngine::MySql) {
+        QString why;
+        watcher = db->openAnother(&why);
+        if (watcher.isNull())
+            return fail(why), 1;
+    }
+
     bool ok = true;
     int next = dossiers;
-    const auto dossier = [&](int) { return newDossier(connection, types, next++); };
-    const auto bare = [&](int k) { return bareInsert(connection, k); };
-    const double bareWithout = median(samples, bare, &ok);
-    const double without = median(samples, dossier, &ok);
+    int bareKey = 0;
+    const auto dossier = [&](int) { return newDossier(connection, types, next++, false); };
+    const auto dossierWithRow = [&](int) { return newDossier(connection, types, next++, true); };
+    const auto bare = [&](int) { return bareInsert(connection, bareKey++); };
+    const QList<double> without = medians(samples, {bare, dossier, dossierWithRow}, &ok);
     timer.restart();
     const DbError indexed = modKeyIndexes::fncEnsureKeyIndexes(connection);
     if (indexed.isError())
         return fail(indexed.text()), 1;
     const double indexing = timer.elapsed() / 1000.0;
-    const double bareWith = median(samples, [&](int k) { return bareInsert(connection, samples + kWarmUp + k); }, &ok);
-    const double with = median(samples, dossier, &ok);
+    const QList<double> with = medians(samples, {bare, dossier, dossierWithRow}, &ok);
+    constexpr int kCounted = 20;
+    const double tripsBare = roundTrips(watcher, kCounted, bare, &ok);
+    const double tripsDossier = roundTrips(watcher, kCounted, dossier, &ok);
+    const double tripsWithRow = roundTrips(watcher, kCounted, dossierWithRow, &ok);
     if (!ok)
         return 1;
 
     std::printf("%s, %d dossiers (filled in %.1f s); medians of %d after %d not counted:\n",
                 qPrintable(TestDatabase::engineName()), dossiers, filled, samples, kWarmUp);
-    std::printf("  a new dossier with two tabs: %.2f ms without the key indexes, %.2f ms with them\n", without, with);
-    std::printf("  a bare one-row insert and commit: %.2f ms without, %.2f ms with them\n", bareWithout, bareWith);
-    std::printf("  ratio with the indexes: %.2f (goal: at most %.1f); making the indexes took %.1f s\n",
-                with / bareWith, kGoalRatio, indexing);
+    std::printf("  a new dossier with two tabs: %.2f ms without the key indexes, %.2f ms with them\n", without.at(1),
+                with.at(1));
+    std::printf("  the same, its row handed back: %.2f ms without, %.2f ms with them\n", without.at(2), with.at(2));
+    std::printf("  a bare one-row insert and commit: %.2f ms without, %.2f ms with them\n", without.at(0), with.at(0));
+    std::printf("  ratio with the indexes: %.2f (goal: at most %.1f); with the row handed back %.2f; making the "
+                "indexes took %.1f s\n",
+                with.at(1) / with.at(0), kGoalRatio, with.at(2) / with.at(0), indexing);
+    if (tripsBare >= 0)
+        std::printf("  round trips: %.1f for a new dossier, %.1f with its row, %.1f for the bare insert\n", tripsDossier,
+                    tripsWithRow, tripsBare);
     return 0;
 }

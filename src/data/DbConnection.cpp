@@ -40,9 +40,13 @@ struct DbConnection::Impl {
     MySqlParams server;
     bool lost = false;
     quint64 generation = 0;
+    // Statements kept prepared, by their text (keptStatement).
+    QHash<QString, std::shared_ptr<QSqlQuery>> kept;
 
     ~Impl()
     {
+        // Before the connection goes: a statement may not outlive it.
+        kept.clear();
         {
             QSqlDatabase db = QSqlDatabase::database(name, false);
             if (db.isOpen())
@@ -98,6 +102,28 @@ bool isOnLocalDisk(const QString &path)
 // How long a program waits for another that holds a named lock: as long
 // as a commit of the other may reasonably take, not for ever.
 constexpr int kUnitLockSeconds = 30;
+
+// The program's lock names are its own words and numbers ("dossier-key-7"):
+// such a name goes into the statement as it is, which spares the server a
+// prepare (a round trip) on every unit that locks; any other name is bound.
+bool isPlainLockName(const QString &name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_.-]{1,100}$"));
+    return plain.match(name).hasMatch();
+}
+
+// The server's lock of a name, the name given as SQL: "?" or a plain name
+// quoted (plainLock). Names are server-wide, so the database's name goes
+// in, and a hash keeps the whole within the server's limit.
+QString serverLock(const QString &nameSql)
+{
+    return QStringLiteral("CONCAT('archivon-', LEFT(SHA1(CONCAT(DATABASE(), '/', %1)), 40))").arg(nameSql);
+}
+
+QString plainLock(const QString &name)
+{
+    return serverLock(QLatin1Char('\'') + name + QLatin1Char('\''));
+}
 
 } // namespace
 
@@ -296,8 +322,10 @@ QSqlDatabase DbConnection::database() const
 
 void DbConnection::close()
 {
-    if (m_impl)
-        database().close();
+    if (!m_impl)
+        return;
+    m_impl->kept.clear();
+    database().close();
 }
 
 bool DbConnection::noteFailure(const QSqlError &error) const
@@ -321,6 +349,8 @@ bool DbConnection::reconnectIfLost(DbError *error) const
                          QStringLiteral("The connection to the database server was lost; the work was not saved."), {}});
         return false;
     }
+    // Statements prepared on the old connection are gone with it.
+    m_impl->kept.clear();
     QSqlDatabase db = database();
     db.close();
     QString why;
@@ -461,20 +491,23 @@ bool DbConnection::lockForUnit(const QString &name, DbError *error) const
     if (m_impl->engine == DbEngine::Sqlite || m_impl->unitLocks.contains(name))
         return true;
     QSqlQuery lock(database());
-    if (m_impl->engine == DbEngine::MySql) {
-        // Server-wide names: the database's name goes in, and a hash keeps
-        // the whole within the server's limit.
-        lock.prepare(QStringLiteral("SELECT GET_LOCK(CONCAT('archivon-', LEFT(SHA1(CONCAT(DATABASE(), '/', ?)), 40)), ?)"));
+    bool ran = false;
+    if (m_impl->engine == DbEngine::MySql && isPlainLockName(name)) {
+        ran = lock.exec(QStringLiteral("SELECT GET_LOCK(%1, %2)").arg(plainLock(name), QString::number(kUnitLockSeconds)));
+    } else if (m_impl->engine == DbEngine::MySql) {
+        lock.prepare(QStringLiteral("SELECT GET_LOCK(%1, ?)").arg(serverLock(QStringLiteral("?"))));
         lock.addBindValue(name);
         lock.addBindValue(kUnitLockSeconds);
+        ran = lock.exec();
     } else {
         // Owned by the transaction, so the server releases it at the end.
         lock.prepare(QStringLiteral("DECLARE @r int; EXEC @r = sp_getapplock @Resource = ?, @LockMode = 'Exclusive', "
                                     "@LockOwner = 'Transaction', @LockTimeout = ?; SELECT CASE WHEN @r >= 0 THEN 1 ELSE 0 END"));
         lock.addBindValue(name);
         lock.addBindValue(kUnitLockSeconds * 1000);
+        ran = lock.exec();
     }
-    if (!lock.exec() || !lock.next()) {
+    if (!ran || !lock.next()) {
         noteFailure(lock.lastError());
         setError(error, errorOf(lock.lastError(), QStringLiteral("The lock %1 could not be taken.").arg(name)));
         return false;
@@ -498,12 +531,21 @@ void DbConnection::releaseUnitLocks()
         return;
     }
     QSqlQuery release(database());
-    release.prepare(QStringLiteral("SELECT RELEASE_LOCK(CONCAT('archivon-', LEFT(SHA1(CONCAT(DATABASE(), '/', ?)), 40)))"));
+    QStringList plain;
     for (const QString &name : std::as_const(m_impl->unitLocks)) {
+        if (isPlainLockName(name)) {
+            plain << QStringLiteral("RELEASE_LOCK(%1)").arg(plainLock(name));
+            continue;
+        }
+        release.prepare(QStringLiteral("SELECT RELEASE_LOCK(%1)").arg(serverLock(QStringLiteral("?"))));
         release.addBindValue(name);
         if (!release.exec())
             qCWarning(lcUnits).noquote() << "Lock" << name << "not released:" << release.lastError().text();
     }
+    // The program's own names go in one statement.
+    if (!plain.isEmpty() && !release.exec(QStringLiteral("SELECT ") + plain.join(QLatin1Char(','))))
+        qCWarning(lcUnits).noquote() << "Locks" << m_impl->unitLocks.join(QLatin1Char(',')) << "not released:"
+                                     << release.lastError().text();
     m_impl->unitLocks.clear();
 }
 
@@ -557,8 +599,29 @@ QVector<DbConnection::ColumnInfo> DbConnection::columnsOf(const QString &table) 
 
 void DbConnection::forgetSchema() const
 {
-    if (m_impl)
-        m_impl->columns.clear();
+    if (!m_impl)
+        return;
+    m_impl->columns.clear();
+    // A kept statement would go on with the columns it was prepared on.
+    m_impl->kept.clear();
+}
+
+std::shared_ptr<QSqlQuery> DbConnection::keptStatement(const QString &sql) const
+{
+    return m_impl ? m_impl->kept.value(sql) : nullptr;
+}
+
+void DbConnection::keepStatement(const QString &sql, std::shared_ptr<QSqlQuery> statement) const
+{
+    // The statements of a few kinds of work, with few texts each: past
+    // that many, texts are not coming back, and the oldest are not worth
+    // sorting out.
+    constexpr qsizetype kMostKept = 64;
+    if (!m_impl)
+        return;
+    if (m_impl->kept.size() >= kMostKept)
+        m_impl->kept.clear();
+    m_impl->kept.insert(sql, std::move(statement));
 }
 
 DbTransaction::DbTransaction(const DbConnection &connection)

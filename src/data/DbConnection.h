@@ -8,6 +8,8 @@
 
 #include <memory>
 
+class QSqlQuery;
+
 // The engines the program talks to. The SQLite file stands where the
 // embedded file database stands; SQL Server is kept as a dialect whose
 // statements are produced but cannot be run here.
@@ -114,6 +116,16 @@ public:
     // through this connection (forgetSchema).
     QVector<ColumnInfo> columnsOf(const QString &table) const;
     void forgetSchema() const;
+
+    // Statements kept prepared on the connection, by their text, for work
+    // that runs the same statements again and again with new values: on a
+    // server a prepare is a round trip of its own. The kept statement of a
+    // text, or null; keepStatement hands one over that has prepared. All are
+    // let go when the connection closes, is made again, or changes its
+    // schema (forgetSchema). Whoever runs one reads its rows and finishes
+    // it before the connection runs anything else.
+    std::shared_ptr<QSqlQuery> keptStatement(const QString &sql) const;
+    void keepStatement(const QString &sql, std::shared_ptr<QSqlQuery> statement) const;
 
     bool operator==(const DbConnection &other) const { return m_impl == other.m_impl; }
 

@@ -213,6 +213,72 @@ bool runQuery(QSqlQuery &query, const DbConnection &connection, const QString &s
     return runOnce(query, sql, values, &sent);
 }
 
+// Runs a statement kept prepared on the connection (Prepare::Kept), which
+// prepares and keeps it the first time. As runQuery: a connection the
+// server dropped outside a unit is made again, and the statement runs once
+// more when it cannot have been carried out. The statement, which the
+// caller reads and finishes, or null with *refused saying why.
+std::shared_ptr<QSqlQuery> runKept(const DbConnection &connection, const QString &sql, const QVariantList &values,
+                                   DbError *refused)
+{
+    if (std::any_of(values.cbegin(), values.cend(), holdsNul)) {
+        *refused = nulRefused();
+        return nullptr;
+    }
+    callStatementHook(sql);
+    for (bool firstTry = true;; firstTry = false) {
+        std::shared_ptr<QSqlQuery> query = connection.keptStatement(sql);
+        const bool fresh = !query;
+        if (fresh) {
+            query = std::make_shared<QSqlQuery>(connection.database());
+            query->setForwardOnly(true);
+        }
+        bool sent = false;
+        if (!fresh || query->prepare(sql)) {
+            if (fresh)
+                connection.keepStatement(sql, query);
+            for (int i = 0; i < values.size(); ++i)
+                query->bindValue(i, values.at(i));
+            sent = true;
+            if (query->exec())
+                return query;
+        }
+        const QSqlError failure = query->lastError();
+        *refused = engineError(failure);
+        if (!firstTry || !connection.noteFailure(failure) || connection.inTransaction())
+            return nullptr;
+        // Made again, the connection has no statements kept.
+        if (DbError why; !connection.reconnectIfLost(&why)) {
+            *refused = why;
+            return nullptr;
+        }
+        if (sent && !isRead(sql))
+            return nullptr;
+    }
+}
+
+// Whether a statement runs kept prepared (Prepare::Kept). A write outside
+// a unit does not: a connection the server dropped while it stood idle
+// shows only when a kept statement runs, and a write could not then be
+// told from one carried out, where a new statement fails at its prepare
+// and runs again on a new connection. Inside a unit the unit's beginning
+// has found such a connection already.
+bool runsKept(const DbConnection &connection, const QString &sql, const QVariantList &values, Prepare prepare)
+{
+    return prepare == Prepare::Kept && !values.isEmpty() && (connection.inTransaction() || isRead(sql));
+}
+
+// A kept statement is finished when its caller is done with it, so that
+// it holds no rows (and, on the file database, no read lock) between runs.
+struct FinishKept {
+    std::shared_ptr<QSqlQuery> query;
+    ~FinishKept()
+    {
+        if (query)
+            query->finish();
+    }
+};
+
 // Null-safe equality, one form per engine; SQL Server needs the value twice.
 QString sameValue(DbEngine engine, const QString &column, QVariantList &values, const QVariant &value)
 {
@@ -330,6 +396,23 @@ QString forEngine(const DbConnection &connection, const QString &sql)
     return doubled.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
 }
 
+// Runs a statement as the record set and dbExecute run it: kept prepared
+// where it may be (runsKept), else on the caller's own query. The query it
+// ran on, or null with *refused saying why.
+QSqlQuery *runStatement(QSqlQuery &own, FinishKept &kept, const DbConnection &connection, const QString &sql,
+                        const QVariantList &values, Prepare prepare, DbError *refused)
+{
+    if (runsKept(connection, sql, values, prepare)) {
+        kept.query = runKept(connection, forEngine(connection, sql), values, refused);
+        return kept.query.get();
+    }
+    if (runQuery(own, connection, forEngine(connection, sql), values, refused))
+        return &own;
+    if (!refused->isError())
+        *refused = engineError(own.lastError());
+    return nullptr;
+}
+
 QString firstWord(const QString &sql)
 {
     static const QRegularExpression word(QStringLiteral("^\\s*\\(*\\s*([A-Za-z]+)"));
@@ -398,12 +481,13 @@ DbError insufficientKey(const QString &why)
 } // namespace
 
 RecordsetPtr Recordset::open(const DbConnection &connection, const QString &sql,
-                             const QVariantList &values)
+                             const QVariantList &values, Prepare prepare)
 {
     RecordsetPtr recordset(new Recordset);
     recordset->m_connection = connection;
     recordset->m_sql = sql;
     recordset->m_values = values;
+    recordset->m_prepare = prepare;
     recordset->execute(sql, values);
     return recordset;
 }
@@ -438,13 +522,16 @@ void Recordset::execute(const QString &sql, const QVariantList &values)
         fail(ado::adErrObjectClosed, QStringLiteral("There is no open connection to run the statement on."));
         return;
     }
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!runQuery(query, m_connection, forEngine(m_connection, sql), values, &lost)) {
-        m_error = lost.isError() ? lost : engineError(query.lastError());
+    QSqlQuery own(db);
+    own.setForwardOnly(true);
+    FinishKept kept;
+    QSqlQuery *ran = runStatement(own, kept, m_connection, sql, values, m_prepare, &lost);
+    if (!ran) {
+        m_error = lost;
         qCWarning(lcDb).noquote() << "Statement refused:" << m_error.text() << "in" << sql.left(500);
         return;
     }
+    QSqlQuery &query = *ran;
     if (!query.isSelect()) {
         m_rowsAffected = query.numRowsAffected();
         noteStatement(m_connection, sql, false, m_rowsAffected);
@@ -1063,7 +1150,7 @@ bool Field::setValue(const QVariant &value)
 namespace {
 
 DbError execute(const DbConnection &connection, const QString &sql, const QVariantList &values, qint64 *rowsAffected,
-                qint64 *newKey)
+                qint64 *newKey, Prepare prepare)
 {
     DbError lost;
     QSqlDatabase db = openedFor(connection, &lost);
@@ -1071,33 +1158,35 @@ DbError execute(const DbConnection &connection, const QString &sql, const QVaria
         return lost;
     if (!db.isOpen())
         return {ado::adErrObjectClosed, QStringLiteral("There is no open connection to run the statement on."), {}};
-    QSqlQuery query(db);
-    if (!runQuery(query, connection, forEngine(connection, sql), values, &lost)) {
-        DbError error = lost.isError() ? lost : engineError(query.lastError());
-        qCWarning(lcDb).noquote() << "Statement refused:" << error.text() << "in" << sql.left(500);
-        return error;
+    QSqlQuery own(db);
+    FinishKept kept;
+    const QSqlQuery *query = runStatement(own, kept, connection, sql, values, prepare, &lost);
+    if (!query) {
+        qCWarning(lcDb).noquote() << "Statement refused:" << lost.text() << "in" << sql.left(500);
+        return lost;
     }
-    const qint64 rows = query.isSelect() ? 0 : query.numRowsAffected();
-    noteStatement(connection, sql, query.isSelect(), rows);
+    const qint64 rows = query->isSelect() ? 0 : query->numRowsAffected();
+    noteStatement(connection, sql, query->isSelect(), rows);
     if (rowsAffected)
         *rowsAffected = rows;
     if (newKey)
-        *newKey = query.lastInsertId().toLongLong();
+        *newKey = query->lastInsertId().toLongLong();
     return {};
 }
 
 } // namespace
 
 DbError dbExecute(const DbConnection &connection, const QString &sql, const QVariantList &values,
-                  qint64 *rowsAffected)
+                  qint64 *rowsAffected, Prepare prepare)
 {
-    return execute(connection, sql, values, rowsAffected, nullptr);
+    return execute(connection, sql, values, rowsAffected, nullptr, prepare);
 }
 
-DbError dbInsert(const DbConnection &connection, const QString &sql, const QVariantList &values, qint64 *newKey)
+DbError dbInsert(const DbConnection &connection, const QString &sql, const QVariantList &values, qint64 *newKey,
+                 qint64 *rowsAffected, Prepare prepare)
 {
     *newKey = 0;
-    return execute(connection, sql, values, nullptr, newKey);
+    return execute(connection, sql, values, rowsAffected, newKey, prepare);
 }
 
 DbError dbReadRows(const DbConnection &connection, const QString &sql, const QVariantList &values,

@@ -62,6 +62,17 @@ bool isText(DataType type);
 class Recordset;
 using RecordsetPtr = std::shared_ptr<Recordset>;
 
+// How a statement with bound values goes to the engine. Once: prepared for
+// this run and let go. Kept: prepared the first time and kept on the
+// connection for its next runs with new values (DbConnection::
+// keptStatement), for the statements of work that is done again and again,
+// such as making a new dossier: a server is then spared a prepare, a round
+// trip of its own, on every run. Only for statements whose rows, if any,
+// name their columns: a kept "select *" would keep the columns it was
+// prepared with. A statement without values is never kept, nor a write
+// outside a unit of work.
+enum class Prepare { Once, Kept };
+
 // One column of a record set, on the set's current row. A handle: it stays
 // valid as long as the record set does, and follows its cursor.
 class Field {
@@ -105,7 +116,7 @@ public:
     // Runs sql with values bound to its "?" placeholders; the set is always
     // made, open or closed.
     static RecordsetPtr open(const DbConnection &connection, const QString &sql,
-                             const QVariantList &values = {});
+                             const QVariantList &values = {}, Prepare prepare = Prepare::Once);
     // A closed set holding an error, for callers that could not even start.
     static RecordsetPtr closedWithError(const DbError &error);
 
@@ -195,6 +206,7 @@ private:
     DbConnection m_connection;
     QString m_sql;
     QVariantList m_values;
+    Prepare m_prepare = Prepare::Once;
     QVector<Column> m_columns;
     QList<Row> m_rows;
     // Index into m_rows; -1 before the first row (BOF), m_rows.size() past the
@@ -212,7 +224,8 @@ private:
 // Runs a statement that yields no rows on the connection, values bound to
 // its "?" placeholders; the error, if any, comes back.
 DbError dbExecute(const DbConnection &connection, const QString &sql,
-                  const QVariantList &values = {}, qint64 *rowsAffected = nullptr);
+                  const QVariantList &values = {}, qint64 *rowsAffected = nullptr,
+                  Prepare prepare = Prepare::Once);
 
 // For the test suite only: called with each statement's text just before it
 // runs, so that a test can stop a program part-way through its work. The

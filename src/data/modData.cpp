@@ -23,7 +23,8 @@ RecordsetPtr fncOpenRecordset(const QString &prmSql, qint32 prmCommandType,
 }
 
 RecordsetPtr fncOpenRecordset(const QString &prmSql, qint32 prmCommandType,
-                              const DbConnection &prmDbConnection, const QVariantList &prmValues)
+                              const DbConnection &prmDbConnection, const QVariantList &prmValues,
+                              Prepare prmPrepare)
 {
     if (prmCommandType != ado::adCmdText) {
         return Recordset::closedWithError(
@@ -31,7 +32,7 @@ RecordsetPtr fncOpenRecordset(const QString &prmSql, qint32 prmCommandType,
     }
     // On MySQL the record set doubles every backslash of the statement, as
     // every road that sends statement text there does.
-    return Recordset::open(prmDbConnection, prmSql, prmValues);
+    return Recordset::open(prmDbConnection, prmSql, prmValues, prmPrepare);
 }
 
 bool fncIsMySql(const DbConnection &prmDbConnection)

@@ -18,8 +18,11 @@ RecordsetPtr fncOpenRecordset(const QString &prmSql, qint32 prmCommandType,
 // The same with values bound to the statement's "?" placeholders: the form
 // for every value that comes from outside the program's own code. Bound
 // values reach the engine as they are, without doubling.
+// Prepare::Kept keeps the statement prepared on the connection for its next
+// runs (see Prepare).
 RecordsetPtr fncOpenRecordset(const QString &prmSql, qint32 prmCommandType,
-                              const DbConnection &prmDbConnection, const QVariantList &prmValues);
+                              const DbConnection &prmDbConnection, const QVariantList &prmValues,
+                              Prepare prmPrepare = Prepare::Once);
 
 bool fncIsMySql(const DbConnection &prmDbConnection);
 

@@ -16,6 +16,10 @@ namespace {
 
 const QString kSeparator = QStringLiteral(";");
 
+// How many tabs one statement writes: a type has a few, and the engines
+// limit the values one statement may bind.
+constexpr qsizetype kTabsPerStatement = 50;
+
 QVariant nullText()
 {
     return QVariant(QMetaType(QMetaType::QString));
@@ -170,31 +174,20 @@ qint32 DossierRecords::create(const clsDossierType &prmType, const NewDossier &p
     if (!transaction.isActive())
         return failWith(transaction.error(), prmError);
 
-    if (!key.trimmed().isEmpty()) {
-        // Two programs making the same key at once: the second waits here
-        // until the first one's unit has ended, and then finds its row.
-        DbError locked;
-        if (!m_connection.lockForUnit(QStringLiteral("dossier-key-%1").arg(typeId), &locked))
-            return failWith(locked, prmError);
-        qint32 existing = 0;
-        RecordsetPtr rows;
-        if (const qint32 failed = findByKey(typeId, key, existing, &rows, prmError))
-            return failed;
-        if (existing != 0) {
-            prmRefId = existing;
-            if (prmRow)
-                *prmRow = rows;
-            return kDossierExists;
-        }
-    }
+    const bool keyed = !key.trimmed().isEmpty();
+    // Two programs making the same key at once: the second waits here until
+    // the first one's unit has ended, and then finds its row.
+    if (DbError locked; keyed && !m_connection.lockForUnit(QStringLiteral("dossier-key-%1").arg(typeId), &locked))
+        return failWith(locked, prmError);
 
     QString guid;
     if (modCreateGuid::fncCreateGuid(guid) != 0)
         return failWith({ado::adErrIllegalOperation, QStringLiteral("No new GUID could be made."), {}}, prmError);
 
-    QStringList columns{keyIsNumber ? QStringLiteral("DossierId") : QStringLiteral("DossierIdText"),
-                        QStringLiteral("DossierType")};
-    QVariantList values{keyIsNumber ? QVariant(numericKey) : textOrNull(key), typeId};
+    const QString keyColumn = keyIsNumber ? QStringLiteral("DossierId") : QStringLiteral("DossierIdText");
+    const QVariant keyValue = keyIsNumber ? QVariant(numericKey) : textOrNull(key);
+    QStringList columns{keyColumn, QStringLiteral("DossierType")};
+    QVariantList values{keyValue, typeId};
     for (qsizetype i = 0; i < prmDossier.values.size(); ++i) {
         columns << QStringLiteral("Value%1").arg(i + 1);
         values << textOrNull(prmDossier.values.at(i));
@@ -212,15 +205,37 @@ qint32 DossierRecords::create(const clsDossierType &prmType, const NewDossier &p
     for (qsizetype i = 0; i < columns.size(); ++i)
         marks << QStringLiteral("?");
 
-    // The engine tells the new row's key; only where it does not is the
-    // row found by its GUID.
+    // A keyed row goes in only where the type holds no dossier of its key:
+    // the look-up is part of the insert, under the key's lock. The engine
+    // tells the new row's key; only where it does not is the row found by
+    // its GUID.
+    QString insert = QStringLiteral("Insert into tblDossierReference (%1) ").arg(columns.join(QLatin1Char(',')));
+    if (keyed) {
+        insert += QStringLiteral("Select %1%2 where not exists (Select RefId from tblDossierReference "
+                                 "where DossierType = ? and %3 = ?)")
+                      .arg(marks.join(QLatin1Char(',')),
+                           modData::fncIsMySql(m_connection) ? QStringLiteral(" from dual") : QString(), keyColumn);
+        values << typeId << keyValue;
+    } else {
+        insert += QStringLiteral("Values(%1)").arg(marks.join(QLatin1Char(',')));
+    }
     qint64 newKey = 0;
-    const DbError inserted = dbInsert(m_connection,
-                                      QStringLiteral("Insert into tblDossierReference (%1)  Values(%2)")
-                                          .arg(columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-                                      values, &newKey);
-    if (inserted.isError())
-        return failWith(inserted, prmError);
+    qint64 inserted = -1;
+    if (const DbError failed = dbInsert(m_connection, insert, values, &newKey, &inserted, Prepare::Kept);
+        failed.isError())
+        return failWith(failed, prmError);
+    if (keyed && inserted == 0) {
+        qint32 existing = 0;
+        RecordsetPtr rows;
+        if (const qint32 failed = findByKey(typeId, key, existing, &rows, prmError))
+            return failed;
+        if (existing == 0)
+            return failWith({ado::adErrEngine, QStringLiteral("The new dossier was not written."), {}}, prmError);
+        prmRefId = existing;
+        if (prmRow)
+            *prmRow = rows;
+        return kDossierExists;
+    }
     qint32 id = qint32(newKey);
     if (id <= 0) {
         const RecordsetPtr found = modData::fncOpenRecordset(
@@ -229,22 +244,38 @@ qint32 DossierRecords::create(const clsDossierType &prmType, const NewDossier &p
             return failWith(errorOf(found, QStringLiteral("The new dossier could not be read back.")), prmError);
         id = found->Fields(0).Value().toInt();
     }
-    // The stable id of a new dossier is its key. The key is the engine's
-    // own number and is written into the statement as such: unbound, it
-    // goes to a server in one round trip instead of three.
-    if (const DbError stable =
-            dbExecute(m_connection, QStringLiteral("Update tblDossierReference set RefId = %1 where Id = %1").arg(id));
-        stable.isError())
-        return failWith(stable, prmError);
 
+    qint32 tabsMade = 0;
     if (prmTabs) {
         // A copy: the default tab a list without tabs receives belongs to
         // this dossier, not to the caller's list.
         QList<clsDossierTab> tabs = *prmTabs;
-        if (const qint32 made = createTabs(tabs, id, prmType.DossierType(), prmOrder, prmError))
-            return made;
+        QStringList guids;
+        if (const qint32 failed = insertTabs(tabs, id, prmType.DossierType(), prmOrder, guids, prmError))
+            return failed;
+        tabsMade = qint32(guids.size());
     }
-    // The row as it stands, for the caller.
+    // The stable ids of a new dossier and of its tabs are their keys. Every
+    // tab of the dossier is new: no other program sees the dossier before
+    // this unit ends. The keys are the engine's own numbers and are written
+    // into the statements as such: unbound, a statement goes to a server in
+    // one round trip, and the server sets both kinds of stable id in one.
+    QStringList stable;
+    if (tabsMade > 0 && modData::fncIsMySql(m_connection)) {
+        stable << QStringLiteral("Update tblDossierReference d join tblDossierRefTabs t on t.DossierReferenceId = d.Id "
+                                 "set d.RefId = d.Id, t.RefTabId = t.Id where d.Id = %1")
+                      .arg(id);
+    } else {
+        stable << QStringLiteral("Update tblDossierReference set RefId = %1 where Id = %1").arg(id);
+        if (tabsMade > 0)
+            stable << QStringLiteral("Update tblDossierRefTabs set RefTabId = Id where DossierReferenceId = %1").arg(id);
+    }
+    for (const QString &sql : std::as_const(stable)) {
+        if (const DbError failed = dbExecute(m_connection, sql); failed.isError())
+            return failWith(failed, prmError);
+    }
+
+    // The row as it stands, for a caller that asks for it.
     RecordsetPtr row;
     if (prmRow) {
         row = modData::fncOpenRecordset(QStringLiteral("Select * from tblDossierReference where Id = %1").arg(id),
@@ -287,15 +318,39 @@ qint32 DossierRecords::createTabs(QList<clsDossierTab> &prmTabs, qint32 prmRefId
 {
     if (prmError)
         *prmError = {};
-    if (prmTabs.isEmpty())
-        prmTabs.append(defaultTab(prmTabType));
-
     DbTransaction transaction(m_connection);
     if (!transaction.isActive())
         return failWith(transaction.error(), prmError);
-    // One insert per tab with all its values, and one update that gives
-    // the new tabs their stable id, the key the engine gave them.
-    QStringList made;
+    QStringList guids;
+    if (const qint32 failed = insertTabs(prmTabs, prmRefId, prmTabType, prmOrder, guids, prmError))
+        return failed;
+    // The new tabs' stable ids are their keys; the dossier may have others.
+    for (qsizetype first = 0; first < guids.size(); first += kTabsPerStatement) {
+        const QStringList some = guids.mid(first, kTabsPerStatement);
+        QVariantList values{prmRefId};
+        for (const QString &guid : some)
+            values << guid;
+        const DbError stable =
+            dbExecute(m_connection,
+                      QStringLiteral("update tblDossierRefTabs set RefTabId = Id where DossierReferenceId = ? "
+                                     "and RefTabGuid in (%1)")
+                          .arg(QStringList(some.size(), QStringLiteral("?")).join(QLatin1Char(','))),
+                      values);
+        if (stable.isError())
+            return failWith(stable, prmError);
+    }
+    if (!transaction.commit())
+        return failWith({ado::adErrEngine, QStringLiteral("The dossier's tabs could not be committed."), {}}, prmError);
+    return 0;
+}
+
+qint32 DossierRecords::insertTabs(QList<clsDossierTab> &prmTabs, qint32 prmRefId, const QString &prmTabType,
+                                  TabOrder prmOrder, QStringList &prmGuids, DbError *prmError) const
+{
+    prmGuids.clear();
+    if (prmTabs.isEmpty())
+        prmTabs.append(defaultTab(prmTabType));
+    QVariantList values;
     qint32 counter = 0;
     for (const clsDossierTab &tab : std::as_const(prmTabs)) {
         if (!tab.AutoCreate())
@@ -306,34 +361,23 @@ qint32 DossierRecords::createTabs(QList<clsDossierTab> &prmTabs, qint32 prmRefId
         QString description = tab.TabDescription();
         modKarvelFunctions::fncExpandDescription(description, -1);
         const qint32 order = prmOrder == TabOrder::Counted ? ++counter : tab.Order();
-        qint64 newKey = 0;
-        const DbError inserted = dbInsert(
+        values << guid << prmRefId << textOrNull(description) << textOrNull(tab.TabType()) << order;
+        prmGuids << guid;
+    }
+    // The tabs go in a few at a time, each few in one statement.
+    constexpr qsizetype kColumns = 5;
+    for (qsizetype first = 0; first < values.size(); first += kColumns * kTabsPerStatement) {
+        const QVariantList some = values.mid(first, kColumns * kTabsPerStatement);
+        const QStringList rows(some.size() / kColumns, QStringLiteral("(?, ?, ?, ?, ?)"));
+        const DbError inserted = dbExecute(
             m_connection,
             QStringLiteral("insert into tblDossierRefTabs (RefTabGuid, DossierReferenceId, TabDescription, TabType, "
-                           "intOrder) values (?, ?, ?, ?, ?)"),
-            {guid, prmRefId, textOrNull(description), textOrNull(tab.TabType()), order}, &newKey);
+                           "intOrder) values %1")
+                .arg(rows.join(QStringLiteral(", "))),
+            some, nullptr, Prepare::Kept);
         if (inserted.isError())
             return failWith(inserted, prmError);
-        if (newKey <= 0) {
-            const RecordsetPtr found =
-                modData::fncOpenRecordset(QStringLiteral("select Id from tblDossierRefTabs where RefTabGuid = ?"),
-                                          ado::adCmdText, m_connection, {guid});
-            if (!found->isOpen() || found->Eof())
-                return failWith(errorOf(found, QStringLiteral("The new tab could not be read back.")), prmError);
-            newKey = found->Fields(0).Value().toLongLong();
-        }
-        made << QString::number(newKey);
     }
-    // The keys are the engine's own numbers, not text from outside.
-    if (!made.isEmpty()) {
-        const DbError stable = dbExecute(m_connection, QStringLiteral("update tblDossierRefTabs set RefTabId = Id "
-                                                                      "where Id in (%1)")
-                                                           .arg(made.join(QLatin1Char(','))));
-        if (stable.isError())
-            return failWith(stable, prmError);
-    }
-    if (!transaction.commit())
-        return failWith({ado::adErrEngine, QStringLiteral("The dossier's tabs could not be committed."), {}}, prmError);
     return 0;
 }
 

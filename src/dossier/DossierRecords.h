@@ -103,6 +103,12 @@ public:
     static QString descriptionList(const QList<clsField> &fields);
 
 private:
+    // Inserts the tabs of prmTabs whose AutoCreate is yes, as createTabs
+    // does, without their stable ids and within the caller's unit; the
+    // GUIDs of the rows made in prmGuids. 0 or the error number.
+    [[nodiscard]] qint32 insertTabs(QList<clsDossierTab> &prmTabs, qint32 prmRefId, const QString &prmTabType,
+                                    TabOrder prmOrder, QStringList &prmGuids, DbError *prmError) const;
+
     DbConnection m_connection;
     const clsTranslate *m_translator = nullptr;
 };

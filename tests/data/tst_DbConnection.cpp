@@ -23,9 +23,23 @@ QVariant pragma(const DbConnection &connection, const QString &name)
     return rs->isOpen() && !rs->Eof() ? rs->Fields(0).Value() : QVariant();
 }
 
-bool insert(const DbConnection &connection, const QString &name)
+bool insert(const DbConnection &connection, const QString &name, Prepare prepare = Prepare::Once)
 {
-    return !dbExecute(connection, QStringLiteral("insert into tblItems (Name) values (?)"), {name}).isError();
+    return !dbExecute(connection, QStringLiteral("insert into tblItems (Name) values (?)"), {name}, nullptr, prepare)
+                .isError();
+}
+
+// The names of the items whose name is one of the two given, read with a
+// statement kept prepared on the connection.
+QStringList namesKept(const DbConnection &connection, const QString &one, const QString &other)
+{
+    QStringList names;
+    const RecordsetPtr rs =
+        Recordset::open(connection, QStringLiteral("select Name from tblItems where Name in (?, ?) order by Name"),
+                        {one, other}, Prepare::Kept);
+    for (; rs->isOpen() && !rs->Eof(); rs->MoveNext())
+        names << rs->Fields(0).Value().toString();
+    return names;
 }
 
 } // namespace
@@ -41,6 +55,7 @@ private Q_SLOTS:
     void largeCacheSeesOtherProgramsCommits();
     void connectionDroppedByServer_data();
     void connectionDroppedByServer();
+    void keptStatementsRunAgain();
 };
 
 void tst_DbConnection::nestedUnits_data()
@@ -179,18 +194,23 @@ void tst_DbConnection::largeCacheSeesOtherProgramsCommits()
 void tst_DbConnection::connectionDroppedByServer_data()
 {
     // What the program does next after the server dropped its connection
-    // (as an idle time-out or a restart does; here a KILL of its thread).
+    // (as an idle time-out or a restart does; here a KILL of its thread),
+    // and whether its statement was kept prepared on the old connection.
     QTest::addColumn<QString>("next");
-    QTest::newRow("a unit of work") << "unit";
-    QTest::newRow("a read outside a unit") << "read";
-    QTest::newRow("rows read one by one outside a unit") << "rows";
-    QTest::newRow("a write of bound values outside a unit") << "write";
-    QTest::newRow("the rest of a unit that was open") << "inside";
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("a unit of work") << "unit" << false;
+    QTest::newRow("a read outside a unit") << "read" << false;
+    QTest::newRow("rows read one by one outside a unit") << "rows" << false;
+    QTest::newRow("a write of bound values outside a unit") << "write" << false;
+    QTest::newRow("the rest of a unit that was open") << "inside" << false;
+    QTest::newRow("a unit of work, its statement kept") << "unit" << true;
+    QTest::newRow("a write outside a unit, its statement kept") << "write" << true;
 }
 
 void tst_DbConnection::connectionDroppedByServer()
 {
     QFETCH(QString, next);
+    QFETCH(bool, kept);
     if (TestDatabase::engineUnderTest() != DbEngine::MySql)
         QSKIP("The file database has no server connection to drop.");
     ScriptedPrompts prompts;
@@ -200,6 +220,13 @@ void tst_DbConnection::connectionDroppedByServer()
     const DbConnection program = db->openAnother(&why);
     QVERIFY2(!program.isNull(), qPrintable(why));
     const DbConnection server = db->connection();
+    const Prepare prepare = kept ? Prepare::Kept : Prepare::Once;
+    if (kept) {
+        DbTransaction unit(program);
+        QVERIFY(unit.isActive());
+        QVERIFY(insert(program, QStringLiteral("kept"), prepare));
+        unit.rollback();
+    }
     auto dropProgram = [&]() {
         const RecordsetPtr id = Recordset::open(program, QStringLiteral("select CONNECTION_ID()"));
         QVERIFY(id->isOpen() && !id->Eof());
@@ -235,11 +262,11 @@ void tst_DbConnection::connectionDroppedByServer()
         QVERIFY2(!read.isError(), qPrintable(read.text()));
         QCOMPARE(rows, 0);
     } else if (next == QLatin1String("write")) {
-        QVERIFY(insert(program, QStringLiteral("written")));
+        QVERIFY(insert(program, QStringLiteral("written"), prepare));
     } else {
         DbTransaction unit(program);
         QVERIFY(unit.isActive());
-        QVERIFY(insert(program, QStringLiteral("written")));
+        QVERIFY(insert(program, QStringLiteral("written"), prepare));
         QVERIFY(unit.commit());
     }
     QCOMPARE(program.generation(), generation + 1);
@@ -252,6 +279,45 @@ void tst_DbConnection::connectionDroppedByServer()
     DbError locked;
     QVERIFY2(program.lockForUnit(QStringLiteral("after-reconnect"), &locked), qPrintable(locked.text()));
     QVERIFY(unit.commit());
+}
+
+// A statement kept prepared runs each time with the values it is given,
+// and between runs holds nothing that keeps another program from writing
+// or changing the table.
+void tst_DbConnection::keptStatementsRunAgain()
+{
+    ScriptedPrompts prompts;
+    ARCHIVON_TEST_DATABASE(db);
+    QVERIFY(db->exec({QStringLiteral("CREATE TABLE tblItems (Id #ID, Name #TEXT)")}));
+    const DbConnection program = db->connection();
+    QString why;
+    const DbConnection other = db->openAnother(&why);
+    QVERIFY2(!other.isNull(), qPrintable(why));
+
+    // Writes are kept within units of work.
+    const auto insertKept = [&program](const QString &name) {
+        DbTransaction unit(program);
+        return unit.isActive() && insert(program, name, Prepare::Kept) && unit.commit();
+    };
+    QVERIFY(insertKept(QStringLiteral("a")));
+    QVERIFY(insertKept(QStringLiteral("b")));
+    QCOMPARE(namesKept(program, QStringLiteral("a"), QStringLiteral("x")), QStringList{QStringLiteral("a")});
+    // The other program writes while the read stands kept.
+    QVERIFY(insert(other, QStringLiteral("c")));
+    QCOMPARE(namesKept(program, QStringLiteral("b"), QStringLiteral("c")),
+             (QStringList{QStringLiteral("b"), QStringLiteral("c")}));
+    {
+        DbTransaction unit(other);
+        QVERIFY(unit.isActive());
+        QVERIFY(insert(other, QStringLiteral("d")));
+        QVERIFY(unit.commit());
+    }
+    // Another program changes the table: the kept statements go on.
+    QVERIFY(!dbExecute(other, QStringLiteral("ALTER TABLE tblItems ADD Note INTEGER")).isError());
+    QVERIFY(insertKept(QStringLiteral("e")));
+    QCOMPARE(namesKept(program, QStringLiteral("d"), QStringLiteral("e")),
+             (QStringList{QStringLiteral("d"), QStringLiteral("e")}));
+    QCOMPARE(count(other), 5);
 }
 
 QTEST_APPLESS_MAIN(tst_DbConnection)

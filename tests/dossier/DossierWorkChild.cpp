@@ -3,10 +3,12 @@
 //
 //   archivon_dossier_work_child <database> move <RefId> <from> <to> [options]
 //   archivon_dossier_work_child <database> store <tree key> <file> [options]
+//   archivon_dossier_work_child <database> create <type> <key> [options]
 //
 // "move" moves a tab of the dossier through its cover sheet; "store" stores
 // a file into the tab whose tree is filed under the key, through the
-// program's own document store. The engine comes from ARCHIVON_TEST_ENGINE,
+// program's own document store; "create" makes a dossier of the type with
+// the key and the type's first tabs, as a command file does. The engine comes from ARCHIVON_TEST_ENGINE,
 // the server from the test variables; the database is the file's path or
 // the server database's name.
 //
@@ -22,6 +24,8 @@
 #include "ChildSide.h"
 #include "CoverSheet.h"
 #include "DocumentView.h"
+#include "DossierRecords.h"
+#include "clsDossierType.h"
 
 #include <QCoreApplication>
 
@@ -56,7 +60,7 @@ int main(int argc, char **argv)
             if (option == QLatin1String("--kill-at"))
                 killAt = value;
         })) {
-        std::fprintf(stderr, "usage: %s <database> move|store ...\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <database> move|store|create ...\n", argv[0]);
         return 2;
     }
     childside::PrintedPrompts prompts;
@@ -79,6 +83,16 @@ int main(int argc, char **argv)
         view.setDbConnection(connection);
         if (view.OpenOrCreate(args.at(3), QStringLiteral("Documenten"), QString(), QString(), QString()) == 0)
             result = view.AddFiles({args.at(4)});
+    } else if (work == QLatin1String("create")) {
+        clsDossierType type;
+        type.setDbConnection(connection);
+        if (type.GetType(args.at(3)) == 0) {
+            const DossierRecords records(connection);
+            const QList<clsDossierTab> tabs = records.firstTabs(type);
+            qint32 refId = 0;
+            result = records.create(type, {args.at(4), {QStringLiteral("a")}, QString(), true}, &tabs,
+                                    DossierRecords::TabOrder::OwnOrder, refId);
+        }
     }
     childside::report(result);
     return 0;

@@ -1,3 +1,4 @@
+#include "ChildProgram.h"
 #include "DossierRecords.h"
 #include "DossierTypeFixture.h"
 #include "SchemaFixture.h"
@@ -8,6 +9,7 @@
 #include "modData.h"
 
 #include <QDate>
+#include <QTemporaryDir>
 #include <QTest>
 
 class tst_DossierRecords : public QObject {
@@ -22,6 +24,7 @@ private Q_SLOTS:
     void blankRowForTheCoverSheet();
     void findAndChange();
     void addMissingTabs();
+    void newDossierKilledPartWay();
 
 private:
     DbConnection connection() const { return m_db->connection(); }
@@ -209,6 +212,44 @@ void tst_DossierRecords::addMissingTabs()
     // Asked once more, they are all there, their date codes filled in.
     QCOMPARE(records.addMissingTabs(refId, m_type.DossierType(), given), 0);
     QCOMPARE(tabsOf(refId).size(), 2);
+}
+
+// A program killed while it makes a dossier leaves nothing of it, and the
+// next program makes the same key at once, whole.
+void tst_DossierRecords::newDossierKilledPartWay()
+{
+    const QString database = connection().databaseName();
+    const DossierRecords records(connection());
+    const QList<clsDossierTab> first = records.firstTabs(m_type);
+    QTemporaryDir folder;
+    const QString listing = folder.filePath(QStringLiteral("listing"));
+    const ChildRun whole = runChild(QStringLiteral(DOSSIER_WORK_CHILD),
+                                    {database, QStringLiteral("create"), QStringLiteral("Klant"), QStringLiteral("W1"),
+                                     QStringLiteral("--list"), listing});
+    QCOMPARE(whole.result, QStringLiteral("0"));
+    qint32 refId = 0;
+    QCOMPARE(records.findByKey(m_type.DossierId(), QStringLiteral("W1"), refId), 0);
+    const QStringList wholeTabs = tabsOf(refId);
+    QVERIFY(!wholeTabs.isEmpty());
+
+    const QList<qint64> points = statementNumbers(listing, QStringLiteral("Insert into tblDossierReference"));
+    QVERIFY(points.size() >= 3);
+    for (const qint64 point : points) {
+        const QString key = QStringLiteral("K%1").arg(point);
+        const QString where = QStringLiteral("killed before statement %1").arg(point);
+        const ChildRun stopped = runChild(QStringLiteral(DOSSIER_WORK_CHILD),
+                                          {database, QStringLiteral("create"), QStringLiteral("Klant"), key,
+                                           QStringLiteral("--kill-before"), QString::number(point)});
+        QVERIFY2(stopped.killed, qPrintable(where));
+        QCOMPARE(records.findByKey(m_type.DossierId(), key, refId), 0);
+        QVERIFY2(refId == 0, qPrintable(where));
+        QCOMPARE(records.create(m_type, {key, {}, {}, true}, &first, DossierRecords::TabOrder::OwnOrder, refId), 0);
+        QCOMPARE(tabsOf(refId), wholeTabs);
+    }
+    QCOMPARE(scalar(connection(), QStringLiteral("select count(*) from tblDossierRefTabs where RefTabId = Id")).toInt(),
+             scalar(connection(), QStringLiteral("select count(*) from tblDossierRefTabs")).toInt());
+    QCOMPARE(scalar(connection(), QStringLiteral("select count(*) from tblDossierReference where RefId = Id")).toInt(),
+             int(points.size()) + 1);
 }
 
 QTEST_APPLESS_MAIN(tst_DossierRecords)
