@@ -104,7 +104,7 @@ qint64 DossierSearchModel::pageRows(qint64 page) const
 
 void DossierSearchModel::clearResult()
 {
-    m_pass = nullptr;
+    m_pass.reset();
     m_passAt = 0;
     m_pages.clear();
     m_keys.clear();
@@ -438,10 +438,19 @@ QVector<DossierSearchModel::RowValues> DossierSearchModel::fetchByPass(qint64 st
             statement = m_query.pageStatement(m_condition, request);
             at = start;
         }
-        QSqlQuery *query = executed(statement.sql, statement.values);
-        if (!query)
+        if (m_connection.isNull() || !m_connection.isOpen())
             return {};
-        m_pass = query;
+        auto query = std::make_unique<QSqlQuery>(m_connection.database());
+        query->setForwardOnly(true);
+        bool ran = query->prepare(statement.sql);
+        for (int i = 0; ran && i < statement.values.size(); ++i)
+            query->bindValue(i, statement.values.at(i));
+        ++m_statementsRun;
+        if (!ran || !query->exec()) {
+            keep({ado::adErrEngine, query->lastError().text(), query->lastError().nativeErrorCode()});
+            return {};
+        }
+        m_pass = std::move(query);
         m_passAt = at;
         m_keys.clear();
         if (countKnown() && pagesByKeys())
@@ -480,7 +489,7 @@ QVector<DossierSearchModel::RowValues> DossierSearchModel::fetchByPass(qint64 st
     if (!more) {
         const QSqlError error = m_pass->lastError();
         m_pass->finish();
-        m_pass = nullptr;
+        m_pass.reset();
         if (error.isValid()) {
             keep({ado::adErrEngine, error.text(), error.nativeErrorCode()});
             m_keys.clear();
@@ -504,7 +513,7 @@ void DossierSearchModel::endPass() const
         m_keys << m_pass->value(key).toLongLong();
     const QSqlError error = m_pass->lastError();
     m_pass->finish();
-    m_pass = nullptr;
+    m_pass.reset();
     m_passAt = 0;
     if (error.isValid() || !keys) {
         // The pages beyond are read from the keys read anew.
@@ -636,7 +645,7 @@ QSqlQuery *DossierSearchModel::prepared(const QString &sql, bool *dropped) const
     }
     // Statements prepared on a connection made since are no good.
     if (m_connection.generation() != m_preparedOn) {
-        m_pass = nullptr;
+        m_pass.reset();
         qDeleteAll(m_statements);
         m_statements.clear();
         m_preparedOn = m_connection.generation();

@@ -12,6 +12,8 @@
 #include <QVarLengthArray>
 #include <QVector>
 
+#include <memory>
+
 // The result of a dossier search as the grid shows it: column 0 the id
 // column, column k the value column of search box k. The model holds no
 // more than a few pages of rows, the ones on screen and one beside them;
@@ -193,9 +195,10 @@ private:
     // the pass has gone by).
     mutable QList<qint64> m_keys;
     mutable bool m_keysRead = false;
-    // The whole sorted result, read forward as the grid walks it (one of
-    // m_statements), and the number of rows it has gone by.
-    mutable QSqlQuery *m_pass = nullptr;
+    // The whole sorted result, read forward as the grid walks it, and the
+    // number of rows it has gone by. Not one of m_statements: a page may
+    // run the same statement while the pass is open.
+    mutable std::unique_ptr<QSqlQuery> m_pass;
     mutable qint64 m_passAt = 0;
     mutable quint64 m_clock = 0;
     mutable QStringList m_columnNames;

@@ -224,9 +224,10 @@ void tst_DossierSearchModel::othersWriteOnceTheEventLoopTurns_data()
     QTest::newRow("the sort column, with the search indexes") << QStringList{QStringLiteral("a")} << true << true;
 }
 
-// The grid is read beyond its first page, the event loop turns, another
-// program writes, and the grid goes on: the write does not wait for the
-// grid, and the rows stay those of the whole sorted statement.
+// The grid is read beyond its first page and by jumps, the event loop
+// turns, another program writes, and the grid goes on: the write does not
+// wait for the grid, and the rows stay those of the whole sorted
+// statement.
 void tst_DossierSearchModel::othersWriteOnceTheEventLoopTurns()
 {
     QFETCH(QStringList, boxes);
@@ -249,21 +250,31 @@ void tst_DossierSearchModel::othersWriteOnceTheEventLoopTurns()
     model.setSortOrder(1, false);
     const DossierSearchQuery::Condition condition = model.query().condition(boxes, false, false);
     const QList<qint64> expected = wholeResult(connection, model.query().fullStatement(condition, 1, false));
-    const int turnAt = model.firstPageSize() + model.pageSize() + 1;
-    QVERIFY(expected.size() > turnAt + model.pageSize());
+    // Beyond the first page, a jump ahead and on to the page after it,
+    // then back to where the walk was and on: in one turn of the loop.
+    const int first = model.firstPageSize();
+    const int page = model.pageSize();
+    QVERIFY(expected.size() > first + 3 * page);
+    QList<int> before;
+    for (int row = 0; row < first + page; ++row)
+        before << row;
+    for (int row = first + 2 * page; row <= first + 3 * page; ++row)
+        before << row;
+    for (int row = first + page; row < first + 2 * page + 1; ++row)
+        before << row;
 
     model.search(condition);
     model.fetchCountNow();
     QCOMPARE(model.rowCount(), int(expected.size()));
     const auto read = [&model](int row) { return model.value(row, QStringLiteral("RefId")).toLongLong(); };
-    for (int row = 0; row < turnAt; ++row)
+    for (const int row : std::as_const(before))
         QCOMPARE(read(row), expected.at(row));
     QCoreApplication::processEvents();
     // A value the grid does not show.
     const DbError wrote = dbExecute(other, QStringLiteral("update tblDossierReference set Value3 = ? where RefId = ?"),
                                     {QStringLiteral("gewijzigd"), expected.first()});
     QVERIFY2(!wrote.isError(), qPrintable(wrote.text()));
-    for (int row = turnAt; row < expected.size(); ++row)
+    for (int row = 0; row < expected.size(); ++row)
         QCOMPARE(read(row), expected.at(row));
     // And back again.
     for (int row = int(expected.size()) - 1; row >= 0; --row)
