@@ -104,6 +104,8 @@ qint64 DossierSearchModel::pageRows(qint64 page) const
 
 void DossierSearchModel::clearResult()
 {
+    m_pass.reset();
+    m_passAt = 0;
     m_pages.clear();
     m_keys.clear();
     m_keysRead = false;
@@ -265,8 +267,34 @@ QVector<DossierSearchModel::RowValues> DossierSearchModel::fetchPage(qint64 prmP
     const qint64 size = pageRows(prmPage);
     // The first page comes as soon as it is found; the keys of the whole
     // result are read when the grid goes beyond it.
-    if (pagesByKeys() && (prmPage > 0 || m_keysRead) && readKeys())
-        return fetchByKeys(start, size);
+    const bool filePass = m_query.engine() == DbEngine::Sqlite;
+    // Sorted by the engine, the first page costs the sort of every match:
+    // on the file database it is the start of the pass.
+    if (filePass && prmPage == 0 && m_strategy == Strategy::Filter && !m_keysRead && !m_pass) {
+        bool read = false;
+        QVector<RowValues> rows = fetchByPass(start, size, &read);
+        if (read)
+            return rows;
+    }
+    if (pagesByKeys() && (prmPage > 0 || m_keysRead)) {
+        // Rows the pass has gone by are read by their keys.
+        if (m_keysRead || (m_pass && start < m_passAt))
+            return fetchByKeys(start, size);
+        if (filePass) {
+            bool read = false;
+            QVector<RowValues> rows = fetchByPass(start, size, &read);
+            if (read)
+                return rows;
+        }
+        if (readKeys())
+            return fetchByKeys(start, size);
+    } else if (filePass && m_strategy == Strategy::Walk && (m_pass ? start == m_passAt : prmPage == 1)) {
+        // Walked on from the first page, the pages come from one pass.
+        bool read = false;
+        QVector<RowValues> rows = fetchByPass(start, size, &read);
+        if (read)
+            return rows;
+    }
     if (m_strategy != Strategy::Offset) {
         // Going on from a neighbour costs a page, wherever it lies.
         const auto before = m_pages.constFind(prmPage - 1);
@@ -299,7 +327,7 @@ QVector<DossierSearchModel::RowValues> DossierSearchModel::fetchAfter(const RowV
     DossierSearchQuery::Page request;
     request.sortColumn = sortValueColumn();
     request.descending = m_descending != backwards;
-    request.anchorId = anchor.constLast();
+    request.anchorId = anchor.back();
     QVector<RowValues> rows;
     if (request.sortColumn == 0) {
         request.keyset = DossierSearchQuery::Keyset::AfterValue;
@@ -355,7 +383,9 @@ bool DossierSearchModel::readKeys() const
     if (m_keysRead)
         return true;
     const DossierSearchQuery::Statement statement =
-        m_query.keysStatement(m_condition, sortValueColumn(), m_descending);
+        m_query.keysStatement(m_condition, sortValueColumn(), m_descending,
+                              m_query.engine() == DbEngine::MySql
+                                  && m_indexed.contains(m_query.columnValueNumber(sortValueColumn())));
     QSqlQuery *query = executed(statement.sql, statement.values);
     if (!query)
         return false;
@@ -375,39 +405,164 @@ bool DossierSearchModel::readKeys() const
     return true;
 }
 
+QVector<DossierSearchModel::RowValues> DossierSearchModel::fetchByPass(qint64 start, qint64 limit, bool *read) const
+{
+    *read = false;
+    // Walking the sort column's index, pages go on from their neighbours
+    // and need no keys.
+    const bool keys = pagesByKeys();
+    if (!m_pass) {
+        DossierSearchQuery::Statement statement;
+        qint64 at = 0;
+        if (keys) {
+            statement = m_query.fullStatement(m_condition, sortValueColumn(), m_descending);
+        } else {
+            // On after the last row of the first page, as a page would go.
+            const auto first = m_pages.constFind(0);
+            if (start != m_firstPage || first == m_pages.constEnd() || first->rows.size() != m_firstPage)
+                return {};
+            const RowValues &anchor = first->rows.constLast();
+            DossierSearchQuery::Page request;
+            request.sortColumn = sortValueColumn();
+            request.descending = m_descending;
+            request.keyset = DossierSearchQuery::Keyset::AfterValue;
+            request.anchorId = anchor.back();
+            request.anchorValue = anchor.value(request.sortColumn);
+            // Where empty values may follow, the pages find them.
+            if (request.sortColumn != 0
+                && (request.anchorValue.isNull() || !m_condition.columns.contains(request.sortColumn)))
+                return {};
+            // No limit.
+            request.limit = -1;
+            request.useSortIndex = m_indexed.contains(m_query.columnValueNumber(request.sortColumn));
+            statement = m_query.pageStatement(m_condition, request);
+            at = start;
+        }
+        if (m_connection.isNull() || !m_connection.isOpen())
+            return {};
+        auto query = std::make_unique<QSqlQuery>(m_connection.database());
+        query->setForwardOnly(true);
+        bool ran = query->prepare(statement.sql);
+        for (int i = 0; ran && i < statement.values.size(); ++i)
+            query->bindValue(i, statement.values.at(i));
+        ++m_statementsRun;
+        if (!ran || !query->exec()) {
+            keep({ado::adErrEngine, query->lastError().text(), query->lastError().nativeErrorCode()});
+            return {};
+        }
+        m_pass = std::move(query);
+        m_passAt = at;
+        m_keys.clear();
+        if (countKnown() && pagesByKeys())
+            m_keys.reserve(m_count);
+        // Other programs cannot write while the pass is open.
+        QTimer::singleShot(0, this, [this, generation = m_generation] {
+            if (generation == m_generation)
+                endPass();
+        });
+    }
+    const int columns = m_pass->record().count();
+    if (m_columnNames.isEmpty()) {
+        const QSqlRecord record = m_pass->record();
+        for (int i = 0; i < columns; ++i)
+            m_columnNames << record.fieldName(i);
+    }
+    // The key is the last column.
+    const int key = columns - 1;
+    bool more = true;
+    while (m_passAt < start && (more = m_pass->next())) {
+        if (keys)
+            m_keys << m_pass->value(key).toLongLong();
+        ++m_passAt;
+    }
+    QVector<RowValues> rows;
+    rows.reserve(int(limit));
+    while (more && rows.size() < limit && (more = m_pass->next())) {
+        RowValues values(columns);
+        for (int i = 0; i < columns; ++i)
+            values[i] = m_pass->value(i);
+        if (keys)
+            m_keys << values.back().toLongLong();
+        ++m_passAt;
+        rows.append(std::move(values));
+    }
+    if (!more) {
+        const QSqlError error = m_pass->lastError();
+        m_pass->finish();
+        m_pass.reset();
+        if (error.isValid()) {
+            keep({ado::adErrEngine, error.text(), error.nativeErrorCode()});
+            m_keys.clear();
+            m_passAt = 0;
+            return {};
+        }
+        m_keysRead = keys;
+    }
+    *read = true;
+    return rows;
+}
+
+void DossierSearchModel::endPass() const
+{
+    if (!m_pass)
+        return;
+    const int key = m_pass->record().count() - 1;
+    // A grid that did not go beyond its first page may never do so.
+    const bool keys = pagesByKeys() && m_passAt > m_firstPage;
+    while (keys && m_pass->next())
+        m_keys << m_pass->value(key).toLongLong();
+    const QSqlError error = m_pass->lastError();
+    m_pass->finish();
+    m_pass.reset();
+    m_passAt = 0;
+    if (error.isValid() || !keys) {
+        // The pages beyond are read from the keys read anew.
+        if (error.isValid())
+            keep({ado::adErrEngine, error.text(), error.nativeErrorCode()});
+        m_keys.clear();
+        return;
+    }
+    m_keysRead = true;
+}
+
 QVector<DossierSearchModel::RowValues> DossierSearchModel::fetchByKeys(qint64 start, qint64 limit) const
 {
     const QList<qint64> keys = m_keys.mid(start, limit);
     if (keys.isEmpty())
         return {};
-    // Not kept prepared: the statement's text holds the keys. Run once
-    // more on a connection made again, as every statement of a search.
-    const QString sql = m_query.rowsStatement(keys).sql;
+    // A few hundred keys a statement: the server turns a longer list into
+    // a table of its own that it joins, at several times the cost.
     QVector<RowValues> found;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        DbError lost;
-        if (!m_connection.reconnectIfLost(&lost)) {
-            keep(lost);
+    found.reserve(keys.size());
+    for (qsizetype from = 0; from < keys.size(); from += kKeysPerStatement) {
+        // Not kept prepared: the statement's text holds the keys. Run once
+        // more on a connection made again, as every statement of a search.
+        const QString sql = m_query.rowsStatement(keys.mid(from, kKeysPerStatement)).sql;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            DbError lost;
+            if (!m_connection.reconnectIfLost(&lost)) {
+                keep(lost);
+                return {};
+            }
+            QSqlQuery query(m_connection.database());
+            query.setForwardOnly(true);
+            ++m_statementsRun;
+            if (query.exec(sql)) {
+                found += read(query, kKeysPerStatement);
+                break;
+            }
+            if (attempt == 0 && m_connection.noteFailure(query.lastError()))
+                continue;
+            keep({ado::adErrEngine, query.lastError().text(), query.lastError().nativeErrorCode()});
             return {};
         }
-        QSqlQuery query(m_connection.database());
-        query.setForwardOnly(true);
-        ++m_statementsRun;
-        if (query.exec(sql)) {
-            found = read(query, limit);
-            break;
-        }
-        if (attempt == 0 && m_connection.noteFailure(query.lastError()))
-            continue;
-        keep({ado::adErrEngine, query.lastError().text(), query.lastError().nativeErrorCode()});
-        return {};
     }
     // In the order of the keys; a dossier deleted since the keys were
     // read is left out.
     QHash<qint64, qsizetype> at;
     at.reserve(found.size());
     for (qsizetype i = 0; i < found.size(); ++i)
-        at.insert(found.at(i).constLast().toLongLong(), i);
+        at.insert(found.at(i).back().toLongLong(), i);
     QVector<RowValues> rows;
     rows.reserve(keys.size());
     for (const qint64 key : keys) {
@@ -490,6 +645,7 @@ QSqlQuery *DossierSearchModel::prepared(const QString &sql, bool *dropped) const
     }
     // Statements prepared on a connection made since are no good.
     if (m_connection.generation() != m_preparedOn) {
+        m_pass.reset();
         qDeleteAll(m_statements);
         m_statements.clear();
         m_preparedOn = m_connection.generation();

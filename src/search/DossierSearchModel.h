@@ -9,7 +9,10 @@
 #include <QSet>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <QVector>
+
+#include <memory>
 
 // The result of a dossier search as the grid shows it: column 0 the id
 // column, column k the value column of search box k. The model holds no
@@ -31,6 +34,22 @@
 // type to test the boxes nor sorting every match again for each page.
 // Reading the keys before the first page would make the first rows wait
 // for the whole result's sort.
+//
+// On the file database the keys are read in one pass over the whole
+// sorted result, forward, as far as the grid asks: a grid walked from its
+// first row to its last gets every page from that pass, reading each row
+// once as the engine does. Where the engine sorts the matches, the first
+// page is the start of that pass (it costs the sort either way); walking
+// the sort column's index, the pass goes on after the first page's last
+// row, as its pages would. The pass holds the file's read lock, so it
+// ends with the turn of the event loop (reading the rest of the keys
+// only, once the grid went beyond its first page); the pages after that
+// are read by their keys.
+//
+// The server hands a result over whole, so a pass there would hold every
+// row of the result at once: there the keys are read apart, from the
+// indexes alone where the sort column has its search index, so that only
+// the pages read rows.
 class DossierSearchModel final : public QAbstractTableModel {
     Q_OBJECT
 
@@ -44,6 +63,8 @@ public:
     static constexpr int kPagesHeld = 3;
     // From this many matches on, a page walks the sort column's index.
     static constexpr qint64 kDefaultWalkFrom = 10000;
+    // Keys in one statement that reads rows by their keys.
+    static constexpr int kKeysPerStatement = 500;
 
     explicit DossierSearchModel(QObject *parent = nullptr);
     ~DossierSearchModel() override;
@@ -112,7 +133,8 @@ Q_SIGNALS:
 
 private:
     enum class Strategy { Walk, Filter, Offset };
-    using RowValues = QVector<QVariant>;
+    // A row's values inside its page, without an allocation of its own.
+    using RowValues = QVarLengthArray<QVariant, 8>;
     struct PageRows {
         QVector<RowValues> rows;
         quint64 usedAt = 0;
@@ -135,6 +157,8 @@ private:
     QVector<RowValues> run(const DossierSearchQuery::Page &request, qint64 limit) const;
     bool pagesByKeys() const;
     bool readKeys() const;
+    QVector<RowValues> fetchByPass(qint64 start, qint64 limit, bool *read) const;
+    void endPass() const;
     QVector<RowValues> fetchByKeys(qint64 start, qint64 limit) const;
     QVector<RowValues> read(QSqlQuery &query, qint64 expected) const;
     // The statement, prepared once per connection; null when it cannot
@@ -167,9 +191,15 @@ private:
     quint64 m_generation = 0;
 
     mutable QHash<qint64, PageRows> m_pages;
-    // The keys of every match in the grid's order, once read.
+    // The keys of every match in the grid's order, once read (or those
+    // the pass has gone by).
     mutable QList<qint64> m_keys;
     mutable bool m_keysRead = false;
+    // The whole sorted result, read forward as the grid walks it, and the
+    // number of rows it has gone by. Not one of m_statements: a page may
+    // run the same statement while the pass is open.
+    mutable std::unique_ptr<QSqlQuery> m_pass;
+    mutable qint64 m_passAt = 0;
     mutable quint64 m_clock = 0;
     mutable QStringList m_columnNames;
     mutable DbError m_error;

@@ -297,11 +297,20 @@ DossierSearchQuery::Statement DossierSearchQuery::fullStatement(const Condition 
 }
 
 DossierSearchQuery::Statement DossierSearchQuery::keysStatement(const Condition &prmCondition, int prmSortColumn,
-                                                                bool prmDescending) const
+                                                                bool prmDescending, bool prmSortIndex) const
 {
-    return {QStringLiteral("Select ") + kIdColumn + QStringLiteral(" FROM tblDossierReference where ") + typeRestriction()
-                + prmCondition.sql + orderBy(columnField(prmSortColumn), prmDescending),
-            baseValues() + prmCondition.values};
+    const QString order = orderBy(columnField(prmSortColumn), prmDescending);
+    if (!prmSortIndex || columnValueNumber(prmSortColumn) <= 0)
+        return {QStringLiteral("Select ") + kIdColumn + QStringLiteral(" FROM tblDossierReference where ")
+                    + typeRestriction() + prmCondition.sql + order,
+                baseValues() + prmCondition.values};
+    // "+ 0" keeps the server from turning the look-up into a join on the
+    // key, which would read the row of every dossier of the type.
+    return {QStringLiteral("Select ") + kIdColumn + fromClause(true, prmSortColumn) + QStringLiteral(" where ")
+                + typeRestriction() + QStringLiteral(" and ") + kIdColumn
+                + QStringLiteral(" IN (Select Id + 0 FROM tblDossierReference where ") + typeRestriction()
+                + prmCondition.sql + QStringLiteral(")") + order,
+            baseValues() + baseValues() + prmCondition.values};
 }
 
 DossierSearchQuery::Statement DossierSearchQuery::rowsStatement(const QList<qint64> &prmKeys) const

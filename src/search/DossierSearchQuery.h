@@ -78,6 +78,7 @@ public:
         QVariant anchorValue;
         QVariant anchorId;
         qint64 offset = 0;
+        // Rows at most; -1 for every row (the file database only).
         qint64 limit = 0;
         // Walk the search index of the sort column (it must exist).
         bool useSortIndex = false;
@@ -126,7 +127,11 @@ public:
     // The whole sorted result in one statement, as the engine runs it.
     Statement fullStatement(const Condition &prmCondition, int prmSortColumn, bool prmDescending) const;
     // The keys (Id) of the whole result in the order of fullStatement.
-    Statement keysStatement(const Condition &prmCondition, int prmSortColumn, bool prmDescending) const;
+    // With prmSortIndex (the sort column's search index exists) they are
+    // read from the indexes alone: the sort column's index in its order,
+    // each key looked up among those the boxes' indexes find.
+    Statement keysStatement(const Condition &prmCondition, int prmSortColumn, bool prmDescending,
+                            bool prmSortIndex = false) const;
     // The rows of the keys given, in no order. The keys are written into
     // the statement as numbers: they are keys this program read from the
     // database, never text anyone typed.

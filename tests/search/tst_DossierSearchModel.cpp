@@ -1,10 +1,30 @@
 #include "DossierSearchModel.h"
+#include "modKeyIndexes.h"
 #include "SchemaFixture.h"
 #include "SearchFixture.h"
 #include "TestDatabase.h"
 
 #include <QSqlQuery>
 #include <QTest>
+
+namespace {
+
+// The RefIds of the whole sorted statement, as the engine lists them.
+QList<qint64> wholeResult(const DbConnection &connection, const DossierSearchQuery::Statement &whole)
+{
+    QSqlQuery query(connection.database());
+    query.prepare(whole.sql);
+    for (int i = 0; i < whole.values.size(); ++i)
+        query.bindValue(i, whole.values.at(i));
+    QList<qint64> ids;
+    if (!query.exec())
+        return ids;
+    while (query.next())
+        ids << query.value(0).toLongLong();
+    return ids;
+}
+
+} // namespace
 
 // The grid's result, a few rows at a time: read forwards, backwards or by
 // jumps, it lists exactly the rows of the whole sorted statement, in its
@@ -19,6 +39,8 @@ private Q_SLOTS:
     void replacedBaseStatement();
     void aSearchGoesOnWhenTheServerDropsItsConnection_data();
     void aSearchGoesOnWhenTheServerDropsItsConnection();
+    void othersWriteOnceTheEventLoopTurns_data();
+    void othersWriteOnceTheEventLoopTurns();
 
 private:
     std::unique_ptr<TestDatabase> m_db;
@@ -87,15 +109,8 @@ void tst_DossierSearchModel::pagesListTheWholeResult()
     const DossierSearchQuery::Condition condition = model.query().condition(boxes, false, showAll);
 
     // What the engine lists for the whole statement.
-    const DossierSearchQuery::Statement whole = model.query().fullStatement(condition, sortColumn, descending);
-    QSqlQuery query(m_db->connection().database());
-    query.prepare(whole.sql);
-    for (int i = 0; i < whole.values.size(); ++i)
-        query.bindValue(i, whole.values.at(i));
-    QVERIFY(query.exec());
-    QList<qint64> expected;
-    while (query.next())
-        expected << query.value(0).toLongLong();
+    const QList<qint64> expected =
+        wholeResult(m_db->connection(), model.query().fullStatement(condition, sortColumn, descending));
     QVERIFY(expected.size() > model.firstPageSize() + model.pageSize());
 
     const auto read = [&model](int row) { return model.value(row, QStringLiteral("RefId")).toLongLong(); };
@@ -169,15 +184,7 @@ void tst_DossierSearchModel::aSearchGoesOnWhenTheServerDropsItsConnection()
     // read by the keys of the whole result.
     const DossierSearchQuery::Condition condition =
         model.query().condition({QString(), QStringLiteral("A")}, false, false);
-    const DossierSearchQuery::Statement whole = model.query().fullStatement(condition, 1, false);
-    QSqlQuery query(m_db->connection().database());
-    query.prepare(whole.sql);
-    for (int i = 0; i < whole.values.size(); ++i)
-        query.bindValue(i, whole.values.at(i));
-    QVERIFY(query.exec());
-    QList<qint64> expected;
-    while (query.next())
-        expected << query.value(0).toLongLong();
+    const QList<qint64> expected = wholeResult(m_db->connection(), model.query().fullStatement(condition, 1, false));
     const int dropAt = pagesBefore == 1 ? model.firstPageSize() : model.firstPageSize() + model.pageSize();
     QVERIFY(expected.size() > dropAt + model.pageSize());
 
@@ -200,6 +207,79 @@ void tst_DossierSearchModel::aSearchGoesOnWhenTheServerDropsItsConnection()
         QCOMPARE(read(row), expected.at(row));
     QVERIFY2(!model.lastError().isError(), qPrintable(model.lastError().text()));
     QCOMPARE(program.generation(), generation + 1);
+}
+
+void tst_DossierSearchModel::othersWriteOnceTheEventLoopTurns_data()
+{
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<bool>("walk");
+    QTest::addColumn<bool>("indexes");
+    QTest::newRow("begins with on the sort column") << QStringList{QStringLiteral("a")} << true << false;
+    QTest::newRow("another column, sorted by the engine") << QStringList{QString(), QStringLiteral("A")} << false
+                                                          << false;
+    QTest::newRow("another column, walking") << QStringList{QString(), QStringLiteral("A")} << true << false;
+    // Last: the indexes stay.
+    QTest::newRow("another column, with the search indexes")
+        << QStringList{QString(), QStringLiteral("A")} << false << true;
+    QTest::newRow("the sort column, with the search indexes") << QStringList{QStringLiteral("a")} << true << true;
+}
+
+// The grid is read beyond its first page and by jumps, the event loop
+// turns, another program writes, and the grid goes on: the write does not
+// wait for the grid, and the rows stay those of the whole sorted
+// statement.
+void tst_DossierSearchModel::othersWriteOnceTheEventLoopTurns()
+{
+    QFETCH(QStringList, boxes);
+    QFETCH(bool, walk);
+    QFETCH(bool, indexes);
+    const DbConnection connection = m_db->connection();
+    if (indexes) {
+        const DbError made = modKeyIndexes::fncEnsureSearchIndexes(connection, {1, 2});
+        QVERIFY2(!made.isError(), qPrintable(made.text()));
+    }
+    QString why;
+    const DbConnection other = m_db->openAnother(&why);
+    QVERIFY2(!other.isNull(), qPrintable(why));
+
+    DossierSearchModel model;
+    model.setDbConnection(connection);
+    model.setSearchColumns(QStringLiteral("Lijst"), {1, 2});
+    model.setPageSize(5, 7);
+    model.setWalkFrom(walk ? 0 : 1000000);
+    model.setSortOrder(1, false);
+    const DossierSearchQuery::Condition condition = model.query().condition(boxes, false, false);
+    const QList<qint64> expected = wholeResult(connection, model.query().fullStatement(condition, 1, false));
+    // Beyond the first page, a jump ahead and on to the page after it,
+    // then back to where the walk was and on: in one turn of the loop.
+    const int first = model.firstPageSize();
+    const int page = model.pageSize();
+    QVERIFY(expected.size() > first + 3 * page);
+    QList<int> before;
+    for (int row = 0; row < first + page; ++row)
+        before << row;
+    for (int row = first + 2 * page; row <= first + 3 * page; ++row)
+        before << row;
+    for (int row = first + page; row < first + 2 * page + 1; ++row)
+        before << row;
+
+    model.search(condition);
+    model.fetchCountNow();
+    QCOMPARE(model.rowCount(), int(expected.size()));
+    const auto read = [&model](int row) { return model.value(row, QStringLiteral("RefId")).toLongLong(); };
+    for (const int row : std::as_const(before))
+        QCOMPARE(read(row), expected.at(row));
+    QCoreApplication::processEvents();
+    // A value the grid does not show.
+    const DbError wrote = dbExecute(other, QStringLiteral("update tblDossierReference set Value3 = ? where RefId = ?"),
+                                    {QStringLiteral("gewijzigd"), expected.first()});
+    QVERIFY2(!wrote.isError(), qPrintable(wrote.text()));
+    for (int row = 0; row < expected.size(); ++row)
+        QCOMPARE(read(row), expected.at(row));
+    // And back again.
+    for (int row = int(expected.size()) - 1; row >= 0; --row)
+        QCOMPARE(read(row), expected.at(row));
+    QVERIFY2(!model.lastError().isError(), qPrintable(model.lastError().text()));
 }
 
 QTEST_GUILESS_MAIN(tst_DossierSearchModel)
