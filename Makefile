@@ -24,8 +24,12 @@ PREFIX ?=
 deps:
 	@tools/install-deps.sh
 
+# A new build folder is made for Ninja, which starts a few hundred targets
+# at a fraction of make's cost; a folder made earlier keeps its generator.
+GENERATOR = $(if $(wildcard $(BUILD)/CMakeCache.txt),,-G Ninja)
+
 configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARCHIVON_BENCH=OFF >/dev/null
+	@cmake $(GENERATOR) -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARCHIVON_BENCH=OFF >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -52,7 +56,7 @@ install: configure
 # The benchmarks, on demand and one at a time so that they do not share the
 # cores; never part of `make test`.
 bench: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARCHIVON_BENCH=ON >/dev/null
+	@cmake $(GENERATOR) -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARCHIVON_BENCH=ON >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target bench_newDossier bench_startup bench_search bench_docSearch \
 	  bench_windowLink bench_import bench_localCopy bench_workLoad
 	@$(BUILD)/bench/bench_startup

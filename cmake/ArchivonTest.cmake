@@ -38,3 +38,12 @@ function(archivon_test_flags target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:Debug,RelWithDebInfo>:-g1>
     $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-O0> -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
 endfunction()
+
+# A program a test starts (another program's work on the same database):
+# compiled as test code, with the tests' shared headers. It must link
+# QtTest, as the test support library does, to share them.
+function(archivon_test_program target)
+  archivon_test_flags(${target})
+  set_target_properties(${target} PROPERTIES ARCHIVON_PCH_KIND tests)
+  archivon_warnings(${target})
+endfunction()

@@ -3,7 +3,7 @@
 # that are missing, so that a second run costs nothing.
 set -euo pipefail
 packages=(
-  build-essential cmake pkg-config
+  build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev xvfb
   qt6-translations-l10n   # Qt's own buttons and dialogs in the program's language
   libxcb-randr0-dev libxcb-xfixes0-dev libxcb-xtest0-dev libsane-dev

@@ -9,7 +9,7 @@ const QString kDescription = QStringLiteral("Description");
 const QString kLoadBehavior = QStringLiteral("LoadBehavior");
 const QString kCommandLineSafe = QStringLiteral("CommandLineSafe");
 
-void setWhy(QString *why, const QString &text)
+void setRegisterWhy(QString *why, const QString &text)
 {
     if (why)
         *why = text;
@@ -55,7 +55,7 @@ qint32 fncRegisterAddIns(UserSettingsStore &prmStore, const QString &prmProgId, 
             != 0)
             failures << why;
     }
-    setWhy(prmWhy, failures.join(QLatin1Char('\n')));
+    setRegisterWhy(prmWhy, failures.join(QLatin1Char('\n')));
     return failures.isEmpty() ? 0 : -1;
 }
 
@@ -72,7 +72,7 @@ qint32 fncRegisterAddIn(UserSettingsStore &prmStore, const QString &prmApplicati
         && prmStore.setValue(kOffice, section, kCommandLineSafe, QString::number(prmCommandLineSafe));
     if (written)
         return 0;
-    setWhy(prmWhy, QStringLiteral("The registration for %1 could not be written.").arg(prmApplication));
+    setRegisterWhy(prmWhy, QStringLiteral("The registration for %1 could not be written.").arg(prmApplication));
     return -1;
 }
 
@@ -84,7 +84,7 @@ qint32 fncUnRegisterAddIns(UserSettingsStore &prmStore, const QString &prmProgId
         if (fncUnRegisterAddIn(prmStore, application, prmProgId, &why) != 0)
             failures << why;
     }
-    setWhy(prmWhy, failures.join(QLatin1Char('\n')));
+    setRegisterWhy(prmWhy, failures.join(QLatin1Char('\n')));
     return failures.isEmpty() ? 0 : -1;
 }
 
@@ -96,7 +96,7 @@ qint32 fncUnRegisterAddIn(UserSettingsStore &prmStore, const QString &prmApplica
         return 0;
     if (prmStore.removeSection(kOffice, section) && !keyExists(prmStore, section))
         return 0;
-    setWhy(prmWhy, QStringLiteral("The registration for %1 could not be removed.").arg(prmApplication));
+    setRegisterWhy(prmWhy, QStringLiteral("The registration for %1 could not be removed.").arg(prmApplication));
     return -1;
 }
 

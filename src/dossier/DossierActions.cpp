@@ -23,7 +23,7 @@ namespace dossierwindow {
 
 namespace {
 
-const QString kFieldSeparator = QStringLiteral("$@$");
+const QString kActionFieldSeparator = QStringLiteral("$@$");
 const QString kShortcutExtension = QStringLiteral(".edf");
 const QString kCoverName = QStringLiteral("Dossier.tif");
 const QString kConvertedName = QStringLiteral("Dossier.pdf");
@@ -50,13 +50,13 @@ bool isTiff(const QString &path)
 // "label$@$value": the value, empty when there is none.
 QString valueOf(const QString &entry)
 {
-    const qsizetype at = entry.indexOf(kFieldSeparator);
-    return at < 0 ? QString() : entry.mid(at + kFieldSeparator.size());
+    const qsizetype at = entry.indexOf(kActionFieldSeparator);
+    return at < 0 ? QString() : entry.mid(at + kActionFieldSeparator.size());
 }
 
 QString labelOf(const QString &entry)
 {
-    const qsizetype at = entry.indexOf(kFieldSeparator);
+    const qsizetype at = entry.indexOf(kActionFieldSeparator);
     return at < 0 ? entry : entry.left(at);
 }
 

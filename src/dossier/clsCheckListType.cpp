@@ -5,18 +5,18 @@
 
 namespace {
 
-QString text(const QVariant &value)
+QString trimmedText(const QVariant &value)
 {
     return value.isNull() ? QString() : value.toString().trimmed();
 }
 
 // Texts the settings window leaves empty are stored as null.
-QVariant nullIfEmpty(const QString &value)
+QVariant nullIfEmptyText(const QString &value)
 {
     return value.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(value);
 }
 
-DbError errorOf(const RecordsetPtr &rs)
+DbError checkListErrorOf(const RecordsetPtr &rs)
 {
     if (rs->lastError().isError())
         return rs->lastError();
@@ -45,7 +45,7 @@ DbError clsCheckListType::readStamp(QString &stamp)
         QStringLiteral("Select Id from tblCheckListFields where TabType = ? order by Id"), ado::adCmdText,
         lclDbConnection, {lclKey});
     if (!ids->isOpen())
-        return errorOf(ids);
+        return checkListErrorOf(ids);
     QStringList parts;
     for (; !ids->Eof(); ids->MoveNext())
         parts << ids->Fields(0).Value().toString();
@@ -71,14 +71,14 @@ qint32 clsCheckListType::GetType(const QString &prmCheckListTabType, const QStri
         QStringLiteral("Select * FROM tblCheckListFields where TabType = ? Order by intOrder, Id"), ado::adCmdText,
         lclDbConnection, {lclKey});
     if (!rows->isOpen())
-        return fail(errorOf(rows));
+        return fail(checkListErrorOf(rows));
     for (; !rows->Eof(); rows->MoveNext()) {
         clsField item;
-        item.setFieldId(text(rows->Fields(QStringLiteral("Id")).Value()).toInt());
-        item.setFieldDescription(text(rows->Fields(QStringLiteral("FieldDescription")).Value()));
-        item.setOrder(text(rows->Fields(QStringLiteral("intOrder")).Value()).toInt());
-        item.setNumberToRecieve(text(rows->Fields(QStringLiteral("NumberToRecieve")).Value()).toInt());
-        item.setDescriptionsToCheck(text(rows->Fields(QStringLiteral("DescriptionsToCheck")).Value()));
+        item.setFieldId(trimmedText(rows->Fields(QStringLiteral("Id")).Value()).toInt());
+        item.setFieldDescription(trimmedText(rows->Fields(QStringLiteral("FieldDescription")).Value()));
+        item.setOrder(trimmedText(rows->Fields(QStringLiteral("intOrder")).Value()).toInt());
+        item.setNumberToRecieve(trimmedText(rows->Fields(QStringLiteral("NumberToRecieve")).Value()).toInt());
+        item.setDescriptionsToCheck(trimmedText(rows->Fields(QStringLiteral("DescriptionsToCheck")).Value()));
         if (rows->lastError().isError())
             return fail(rows->lastError());
         lclFields.append(item);
@@ -130,8 +130,8 @@ qint32 clsCheckListType::UpdateCurrentType()
             lclDbConnection,
             QStringLiteral("Insert into tblChecklistFields (TabType, intOrder, FieldDescription, FieldType, "
                            "NumberToRecieve, DescriptionsToCheck) Values (?, ?, ?, ?, ?, ?)"),
-            {nullIfEmpty(lclKey), item.Order(), nullIfEmpty(item.FieldDescription()), nullIfEmpty(item.FieldType()),
-             item.NumberToRecieve(), nullIfEmpty(item.DescriptionsToCheck())});
+            {nullIfEmptyText(lclKey), item.Order(), nullIfEmptyText(item.FieldDescription()), nullIfEmptyText(item.FieldType()),
+             item.NumberToRecieve(), nullIfEmptyText(item.DescriptionsToCheck())});
         if (inserted.isError())
             return fail(inserted);
     }

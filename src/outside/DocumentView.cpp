@@ -61,12 +61,12 @@ void collectDocuments(const QList<DocumentTreeNode> &items, QList<const Document
     }
 }
 
-const DocumentTreeNode *findIn(const QList<DocumentTreeNode> &items, qint32 treeItemId)
+const DocumentTreeNode *findNodeIn(const QList<DocumentTreeNode> &items, qint32 treeItemId)
 {
     for (const DocumentTreeNode &item : items) {
         if (item.treeItemId == treeItemId)
             return &item;
-        if (const DocumentTreeNode *found = findIn(item.children, treeItemId))
+        if (const DocumentTreeNode *found = findNodeIn(item.children, treeItemId))
             return found;
     }
     return nullptr;
@@ -183,7 +183,7 @@ void DocumentView::loadItems()
 
 const DocumentTreeNode *DocumentView::findItem(qint32 prmTreeItemId) const
 {
-    return findIn(lclItems, prmTreeItemId);
+    return findNodeIn(lclItems, prmTreeItemId);
 }
 
 void DocumentView::fncRefresh()

@@ -7,12 +7,12 @@
 
 namespace {
 
-const DocumentTreeNode *findIn(const QList<DocumentTreeNode> &items, qint32 id)
+const DocumentTreeNode *findUserNode(const QList<DocumentTreeNode> &items, qint32 id)
 {
     for (const DocumentTreeNode &item : items) {
         if (item.treeItemId == id)
             return &item;
-        if (const DocumentTreeNode *found = findIn(item.children, id))
+        if (const DocumentTreeNode *found = findUserNode(item.children, id))
             return found;
     }
     return nullptr;
@@ -55,7 +55,7 @@ bool UsersTree::isGroup(const DocumentTreeNode &prmItem)
 
 const DocumentTreeNode *UsersTree::findItem(qint32 prmTreeItemId) const
 {
-    return findIn(m_items, prmTreeItemId);
+    return findUserNode(m_items, prmTreeItemId);
 }
 
 qint32 UsersTree::setTreeId(qint32 prmTreeId)

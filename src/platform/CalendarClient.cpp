@@ -11,7 +11,7 @@ Q_LOGGING_CATEGORY(lcCalendar, "archivon.calendar")
 
 namespace {
 
-CalendarClient *g_client = nullptr;
+CalendarClient *g_calendarClient = nullptr;
 
 const QString kCalendarType = QStringLiteral("text/calendar");
 
@@ -20,12 +20,12 @@ const QString kCalendarType = QStringLiteral("text/calendar");
 CalendarClient &CalendarClient::instance()
 {
     static XdgCalendarClient desktop;
-    return g_client ? *g_client : desktop;
+    return g_calendarClient ? *g_calendarClient : desktop;
 }
 
 void CalendarClient::setInstance(CalendarClient *client)
 {
-    g_client = client;
+    g_calendarClient = client;
 }
 
 bool XdgCalendarClient::isAvailable()

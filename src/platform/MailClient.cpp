@@ -11,19 +11,19 @@ Q_LOGGING_CATEGORY(lcMail, "archivon.mail")
 
 namespace {
 
-MailClient *g_client = nullptr;
+MailClient *g_mailClient = nullptr;
 
 } // namespace
 
 MailClient &MailClient::instance()
 {
     static XdgMailClient desktop;
-    return g_client ? *g_client : desktop;
+    return g_mailClient ? *g_mailClient : desktop;
 }
 
 void MailClient::setInstance(MailClient *client)
 {
-    g_client = client;
+    g_mailClient = client;
 }
 
 QString XdgMailClient::programName()

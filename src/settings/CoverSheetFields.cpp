@@ -1,6 +1,7 @@
 #include "CoverSheetFields.h"
 
 #include "PromptService.h"
+#include "SimpelFunc.h"
 #include "clsDossierType.h"
 #include "clsField.h"
 #include "clsTranslate.h"
@@ -10,7 +11,7 @@
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+using SimpelFunc::kCrLf;
 
 } // namespace
 

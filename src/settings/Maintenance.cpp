@@ -17,7 +17,7 @@
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+using SimpelFunc::kCrLf;
 
 // The characters of Windows-1252 between 0x80 and 0x9F; 0 where the code
 // page has none (those five bytes stand for themselves).

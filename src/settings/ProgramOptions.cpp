@@ -9,7 +9,7 @@
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+using SimpelFunc::kCrLf;
 // The per-user application of the mail texts, written as the page has
 // always written it; every reader compares it without case.
 const QString kMail = QStringLiteral("karvel");

@@ -10,6 +10,10 @@
 // from 1. Items may be empty. Comparison is exact (case-sensitive).
 namespace SimpelFunc {
 
+// The line break of the program's messages and of the texts it stores, as
+// the office's earlier data has them.
+inline const QString kCrLf = QStringLiteral("\r\n");
+
 // Number of items, at least 1. An empty separator never splits: the whole
 // text is one item.
 qint32 fncCountItems(const QString &prmText, const QString &prmSeparator);

@@ -16,7 +16,7 @@ Q_LOGGING_CATEGORY(lcCabinets, "archivon.cabinets")
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+using SimpelFunc::kCrLf;
 const QString kUsersTree = QStringLiteral("InternalUserRightsTree");
 
 } // namespace

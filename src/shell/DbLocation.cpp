@@ -4,6 +4,7 @@
 #include "DatabaseLocation.h"
 #include "FileHandling.h"
 #include "PromptService.h"
+#include "SimpelFunc.h"
 #include "clsSettings.h"
 #include "modDataBase.h"
 #include "modDataBase_maintenance.h"
@@ -17,7 +18,7 @@ Q_LOGGING_CATEGORY(lcDbLocation, "archivon.startup.database")
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+using SimpelFunc::kCrLf;
 
 // The texts of the connection busy box, by the interface language; they
 // show before any translation can be read.

@@ -20,7 +20,7 @@ Q_LOGGING_CATEGORY(lcHub, "archivon.hub")
 
 namespace {
 
-const QString kApplication = QStringLiteral("ArchivonDesk");
+const QString kSettingsApplication = QStringLiteral("ArchivonDesk");
 const QString kSettings = QStringLiteral("Settings");
 const QString kMru = QStringLiteral("MRU");
 const QString kCopyList = QStringLiteral("DTCList");
@@ -198,7 +198,7 @@ qint32 DossierHub::fncOpenDossier(qint32 prmId, const QString &prmType, const QS
         return 0;
 
     qint32 policy = storedNumber(
-        General::fncGetSetting(kApplication, kSettings, QStringLiteral("OpenDoubles"), QStringLiteral("2"),
+        General::fncGetSetting(kSettingsApplication, kSettings, QStringLiteral("OpenDoubles"), QStringLiteral("2"),
                                m_state.glbConnection)
             .toString());
 
@@ -238,7 +238,7 @@ qint32 DossierHub::fncOpenDossier(qint32 prmId, const QString &prmType, const QS
                 }
                 // An answer that cannot be kept (fncSaveSetting logs it)
                 // is asked for again next time.
-                (void)General::fncSaveSetting(kApplication, kSettings, QStringLiteral("OpenDoubles"),
+                (void)General::fncSaveSetting(kSettingsApplication, kSettings, QStringLiteral("OpenDoubles"),
                                               QString::number(policy), m_state.glbConnection);
             } else if (policy == NeverAgain) {
                 openAgain = false;
@@ -501,12 +501,12 @@ void DossierHub::glbOpenFromWindow_OpenDossier(const QString &prmType, const QSt
 
 QString DossierHub::mruValue(const QString &prmKey) const
 {
-    return General::fncGetSetting(kApplication, kMru, prmKey, QString(), m_state.glbConnection).toString();
+    return General::fncGetSetting(kSettingsApplication, kMru, prmKey, QString(), m_state.glbConnection).toString();
 }
 
 bool DossierHub::saveMruValue(const QString &prmKey, const QString &prmValue) const
 {
-    return General::fncSaveSetting(kApplication, kMru, prmKey, prmValue, m_state.glbConnection) == 0;
+    return General::fncSaveSetting(kSettingsApplication, kMru, prmKey, prmValue, m_state.glbConnection) == 0;
 }
 
 void DossierHub::fncAddToMRU(const QString &prmId, const QString &prmType, const QString &prmDescription)
@@ -523,7 +523,7 @@ void DossierHub::fncAddToMRU(const QString &prmId, const QString &prmType, const
         }
         if (entry.section(kTab, 0, 0) == prmId && entry.section(kTab, 1, 1) == prmType) {
             found = true;
-            if (!UserSettingsStore::instance().remove(kApplication, kMru, index + QString::number(j)))
+            if (!UserSettingsStore::instance().remove(kSettingsApplication, kMru, index + QString::number(j)))
                 return;
         }
     }
@@ -564,10 +564,10 @@ void DossierHub::mnuMRU_Click(qint32 prmIndex)
 void DossierHub::fncLoadCopyList()
 {
     const qint32 counter = storedNumber(
-        General::fncGetSetting(kApplication, kCopyList, QStringLiteral("Counter"), QString(), m_state.glbConnection)
+        General::fncGetSetting(kSettingsApplication, kCopyList, QStringLiteral("Counter"), QString(), m_state.glbConnection)
             .toString());
     for (qint32 i = 1; i <= counter; ++i) {
-        const QString entry = General::fncGetSetting(kApplication, kCopyList, QStringLiteral("DTC%1").arg(i), QString(),
+        const QString entry = General::fncGetSetting(kSettingsApplication, kCopyList, QStringLiteral("DTC%1").arg(i), QString(),
                                                      m_state.glbConnection)
                                   .toString();
         clsDossierToCopy dossier;
@@ -594,7 +594,7 @@ void DossierHub::fncSaveCopyList()
     // The stored list becomes the list in memory; an empty list leaves no
     // section behind.
     if (m_glbDossiersToCopy.isEmpty()) {
-        if (!UserSettingsStore::instance().removeSection(kApplication, kCopyList))
+        if (!UserSettingsStore::instance().removeSection(kSettingsApplication, kCopyList))
             qCWarning(lcHub) << "The stored copy list could not be removed.";
         return;
     }
@@ -602,7 +602,7 @@ void DossierHub::fncSaveCopyList()
     for (const clsDossierToCopy &dossier : std::as_const(m_glbDossiersToCopy)) {
         const QString entry = QString::number(dossier.Id) + kTab + QString::number(dossier.DossierId) + kTab
                               + dossier.DossierType + kTab + dossier.DossierDescription;
-        if (General::fncSaveSetting(kApplication, kCopyList, QStringLiteral("DTC%1").arg(written + 1), entry,
+        if (General::fncSaveSetting(kSettingsApplication, kCopyList, QStringLiteral("DTC%1").arg(written + 1), entry,
                                     m_state.glbConnection)
             != 0)
             break;
@@ -612,7 +612,7 @@ void DossierHub::fncSaveCopyList()
     // last, so that a list cut short is read as far as it was kept, and
     // entries of a longer list stored before are passed over.
     if (written > 0
-        && General::fncSaveSetting(kApplication, kCopyList, QStringLiteral("Counter"), QString::number(written),
+        && General::fncSaveSetting(kSettingsApplication, kCopyList, QStringLiteral("Counter"), QString::number(written),
                                    m_state.glbConnection)
             != 0)
         written = 0;

@@ -4,6 +4,7 @@
 #include "Companions.h"
 #include "FileHandling.h"
 #include "PromptService.h"
+#include "SimpelFunc.h"
 #include "UserIdentity.h"
 #include "WaitingDocuments.h"
 #include "clsTranslate.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+using SimpelFunc::kCrLf;
 
 } // namespace
 

@@ -33,7 +33,7 @@ Q_LOGGING_CATEGORY(lcStartUp, "archivon.startup")
 namespace {
 
 const QString kApplication = QStringLiteral("ArchivonDesk");
-const QString kCrLf = QStringLiteral("\r\n");
+using SimpelFunc::kCrLf;
 
 
 } // namespace

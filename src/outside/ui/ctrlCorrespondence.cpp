@@ -36,7 +36,7 @@
 
 namespace {
 
-constexpr int kIdRole = Qt::UserRole;
+constexpr int kCorrespondenceIdRole = Qt::UserRole;
 
 QStringList localFiles(const QMimeData *data)
 {
@@ -251,7 +251,7 @@ ctrlCorrespondence::ctrlCorrespondence(QWidget *parent)
     connect(m_cmdNewNote, &QPushButton::clicked, this, [this]() { m_view->fncNewNote(selectedFolder()); });
     connect(m_tvwItems, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *row) {
         if (!m_picking && row)
-            m_view->fncOpenItem(row->data(0, kIdRole).toInt());
+            m_view->fncOpenItem(row->data(0, kCorrespondenceIdRole).toInt());
     });
     connect(m_tvwItems, &QWidget::customContextMenuRequested, this, &ctrlCorrespondence::showContextMenu);
     connect(m_cmdPickOk, &QPushButton::clicked, this, [this]() {
@@ -305,7 +305,7 @@ void ctrlCorrespondence::showTree()
         [&](const QList<DocumentTreeNode> &items, QTreeWidgetItem *parent) {
             for (const DocumentTreeNode &item : items) {
                 auto *row = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(m_tvwItems);
-                row->setData(0, kIdRole, item.treeItemId);
+                row->setData(0, kCorrespondenceIdRole, item.treeItemId);
                 row->setText(0, item.description);
                 row->setIcon(0, item.isDocument() ? documentIcon : folderIcon);
                 if (item.isDocument()) {
@@ -336,7 +336,7 @@ void ctrlCorrespondence::showTree()
 QTreeWidgetItem *ctrlCorrespondence::rowOf(qint32 prmTreeItemId) const
 {
     for (QTreeWidgetItemIterator it(m_tvwItems); *it; ++it) {
-        if ((*it)->data(0, kIdRole).toInt() == prmTreeItemId)
+        if ((*it)->data(0, kCorrespondenceIdRole).toInt() == prmTreeItemId)
             return *it;
     }
     return nullptr;
@@ -377,7 +377,7 @@ QList<qint32> ctrlCorrespondence::selectedItems() const
 {
     QList<qint32> chosen;
     for (QTreeWidgetItemIterator it(m_tvwItems, QTreeWidgetItemIterator::Selected); *it; ++it)
-        chosen << (*it)->data(0, kIdRole).toInt();
+        chosen << (*it)->data(0, kCorrespondenceIdRole).toInt();
     return chosen;
 }
 
@@ -606,7 +606,7 @@ QList<qint32> ctrlCorrespondence::pickedItems() const
     QList<qint32> picked;
     for (QTreeWidgetItemIterator it(m_tvwItems); *it; ++it) {
         if ((*it)->checkState(0) == Qt::Checked)
-            picked << (*it)->data(0, kIdRole).toInt();
+            picked << (*it)->data(0, kCorrespondenceIdRole).toInt();
     }
     return picked;
 }
@@ -615,7 +615,7 @@ qint32 ctrlCorrespondence::folderAt(QTreeWidgetItem *row) const
 {
     // A drop on a document lands in the folder that holds it.
     for (; row; row = row->parent()) {
-        const DocumentTreeNode *item = m_view->findItem(row->data(0, kIdRole).toInt());
+        const DocumentTreeNode *item = m_view->findItem(row->data(0, kCorrespondenceIdRole).toInt());
         if (item && !item->isDocument())
             return item->treeItemId;
     }
@@ -648,7 +648,7 @@ void ctrlCorrespondence::startDocumentDrag()
 {
     QList<QUrl> urls;
     for (QTreeWidgetItem *row : m_tvwItems->selectedItems()) {
-        const DocumentTreeNode *item = m_view->findItem(row->data(0, kIdRole).toInt());
+        const DocumentTreeNode *item = m_view->findItem(row->data(0, kCorrespondenceIdRole).toInt());
         if (!item || !item->isDocument())
             continue;
         const QString file = m_view->fncFileOf(*item);

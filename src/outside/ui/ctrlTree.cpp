@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kIdRole = Qt::UserRole + 1;
+constexpr int kTreeIdRole = Qt::UserRole + 1;
 
 void addItems(QTreeWidgetItem *parent, QTreeWidget *tree, const QList<DocumentTreeNode> &items, const UsersTree &logic,
               const QString &groupSuffix)
@@ -22,7 +22,7 @@ void addItems(QTreeWidgetItem *parent, QTreeWidget *tree, const QList<DocumentTr
         auto *shown = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
         const bool group = UsersTree::isGroup(item);
         shown->setText(0, group ? item.description + groupSuffix : item.description);
-        shown->setData(0, kIdRole, item.treeItemId);
+        shown->setData(0, kTreeIdRole, item.treeItemId);
         shown->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         shown->setCheckState(0, logic.isPicked(item.treeItemId) ? Qt::Checked : Qt::Unchecked);
         addItems(shown, tree, item.children, logic, groupSuffix);
@@ -75,7 +75,7 @@ void ctrlTree::build()
     connect(m_tvwUsers, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item) {
         if (m_rendering)
             return;
-        m_tree.setPicked(item->data(0, kIdRole).toInt(), item->checkState(0) == Qt::Checked);
+        m_tree.setPicked(item->data(0, kTreeIdRole).toInt(), item->checkState(0) == Qt::Checked);
     });
     connect(m_tvwUsers, &QTreeWidget::currentItemChanged, this, &ctrlTree::enableControls);
 }
@@ -133,7 +133,7 @@ void ctrlTree::render()
     addItems(nullptr, m_tvwUsers, m_tree.items(), m_tree, text(QStringLiteral(" (groep)")));
     m_tvwUsers->expandAll();
     for (QTreeWidgetItemIterator it(m_tvwUsers); *it; ++it) {
-        if ((*it)->data(0, kIdRole).toInt() == current)
+        if ((*it)->data(0, kTreeIdRole).toInt() == current)
             m_tvwUsers->setCurrentItem(*it);
     }
     m_rendering = false;
@@ -143,7 +143,7 @@ void ctrlTree::render()
 qint32 ctrlTree::currentId() const
 {
     const QTreeWidgetItem *item = m_tvwUsers->currentItem();
-    return item ? item->data(0, kIdRole).toInt() : 0;
+    return item ? item->data(0, kTreeIdRole).toInt() : 0;
 }
 
 void ctrlTree::enableControls()

@@ -1,6 +1,7 @@
 #include "frmSearch.h"
 
 #include "DossierSearchModel.h"
+#include "DossierUiHelpers.h"
 #include "General.h"
 #include "SimpelFunc.h"
 #include "Twips.h"
@@ -25,7 +26,7 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("Search");
+const QString kSearchSection = QStringLiteral("Search");
 
 // The design, in twips.
 constexpr int kLabelLeft = 120, kLabelTop = 240, kLabelWidth = 2040, kBoxHeight = 315;
@@ -37,10 +38,7 @@ constexpr int kFormWidth = 8805, kFormHeight = 5865;
 // The placement a type has before its window was ever closed.
 constexpr int kDefaultTop = 0, kDefaultLeft = 0, kDefaultHeight = 6500, kDefaultWidth = 8900;
 
-QRect twipsRect(int left, int top, int width, int height)
-{
-    return QRect(twips::toPixels(left), twips::toPixels(top), twips::toPixels(width), twips::toPixels(height));
-}
+using dossierui::twipsRect;
 
 QString placementKey(const QString &word, const QString &type)
 {
@@ -148,7 +146,7 @@ QLineEdit *frmSearch::txtText(int prmIndex) const
 
 QString frmSearch::setting(const QString &key, const QString &otherwise) const
 {
-    return General::fncGetSetting(glbRegAppl, kSection, key, otherwise, m_connection).toString();
+    return General::fncGetSetting(glbRegAppl, kSearchSection, key, otherwise, m_connection).toString();
 }
 
 void frmSearch::setDbConnection(const DbConnection &prmNewDbCon)
@@ -566,14 +564,14 @@ void frmSearch::mnuMarkForCopy_Click()
 // session.
 void frmSearch::mnuShowAll_Click()
 {
-    (void)General::fncSaveSetting(glbRegAppl, kSection, QStringLiteral("DefaultShowAll"),
+    (void)General::fncSaveSetting(glbRegAppl, kSearchSection, QStringLiteral("DefaultShowAll"),
                                   m_mnuShowAll->isChecked() ? QStringLiteral("1") : QStringLiteral("0"), m_connection);
     fncRunSearch();
 }
 
 void frmSearch::mnuLeaveCabOpen_Click()
 {
-    (void)General::fncSaveSetting(glbRegAppl, kSection, QStringLiteral("LeaveCabOpen"),
+    (void)General::fncSaveSetting(glbRegAppl, kSearchSection, QStringLiteral("LeaveCabOpen"),
                                   m_mnuLeaveCabOpen->isChecked() ? QStringLiteral("1") : QStringLiteral("0"),
                                   m_connection);
 }
@@ -594,7 +592,7 @@ void frmSearch::Unload()
                                                     {QStringLiteral("Height"), frame.height()},
                                                     {QStringLiteral("Width"), frame.width()}};
         for (const auto &[word, pixels] : placement) {
-            if (General::fncSaveSetting(glbRegAppl, kSection, placementKey(word, m_dossierType),
+            if (General::fncSaveSetting(glbRegAppl, kSearchSection, placementKey(word, m_dossierType),
                                         QString::number(twips::fromPixels(pixels)), m_connection)
                 != 0)
                 break;

@@ -8,7 +8,7 @@
 #include <QScreen>
 
 namespace {
-const QString kCaption = QStringLiteral("Zoeken naar bestanden");
+const QString kSearchFilesCaption = QStringLiteral("Zoeken naar bestanden");
 }
 
 frmSearchFiles::frmSearchFiles(QWidget *parent)
@@ -16,7 +16,7 @@ frmSearchFiles::frmSearchFiles(QWidget *parent)
     , m_control(new ctrlSearchDocs(this))
 {
     setObjectName(QStringLiteral("frmSearchFiles"));
-    setWindowTitle(kCaption);
+    setWindowTitle(kSearchFilesCaption);
     resize(dossierui::twipsRect(0, 0, 9840, 7845).size());
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -30,7 +30,7 @@ frmSearchFiles::frmSearchFiles(QWidget *parent)
 
 void frmSearchFiles::translateCaption()
 {
-    setWindowTitle(translatedText(m_translate, kCaption));
+    setWindowTitle(translatedText(m_translate, kSearchFilesCaption));
 }
 
 void frmSearchFiles::setTranslate(clsTranslate *prmTranslate)

@@ -13,8 +13,8 @@
 namespace {
 
 const QString kApplication = QStringLiteral("Karvel");
-const QString kSection = QStringLiteral("ViewerSetting");
-const QString kCaption = QStringLiteral("Viewer");
+const QString kViewerSection = QStringLiteral("ViewerSetting");
+const QString kViewerCaption = QStringLiteral("Viewer");
 const QString kOptions = QStringLiteral("Opties");
 const QString kSaveScreen = QStringLiteral("Bewaar schermpositie");
 const QString kAlwaysExternal = QStringLiteral("Altijd externe viewer gebruiken");
@@ -39,7 +39,7 @@ frmViewer::frmViewer(QWidget *parent)
     , m_viewer(new ctlViewer(this))
 {
     setObjectName(QStringLiteral("frmViewer"));
-    setWindowTitle(kCaption);
+    setWindowTitle(kViewerCaption);
     m_viewer->setObjectName(QStringLiteral("ctlViewer"));
     searchui::useDesktopServices(m_viewer);
     setCentralWidget(m_viewer);
@@ -55,7 +55,7 @@ frmViewer::frmViewer(QWidget *parent)
     // given: only the user's own settings count here.
     const auto value = [this](const QString &key, int otherwise) {
         return leadingNumber(
-            General::fncGetSetting(kApplication, kSection, key, QString::number(otherwise), m_connection).toString());
+            General::fncGetSetting(kApplication, kViewerSection, key, QString::number(otherwise), m_connection).toString());
     };
     const int top = value(QStringLiteral("Top"), 0);
     const int left = value(QStringLiteral("Left"), 512);
@@ -65,7 +65,7 @@ frmViewer::frmViewer(QWidget *parent)
     resize(qMax(1, twips::toPixels(width)), qMax(1, twips::toPixels(height)));
     // Written as "True" or "False"; a number other than 0 counts as ticked.
     const QString external =
-        General::fncGetSetting(kApplication, kSection, QStringLiteral("AlwaysExternal"), QStringLiteral("0"), m_connection)
+        General::fncGetSetting(kApplication, kViewerSection, QStringLiteral("AlwaysExternal"), QStringLiteral("0"), m_connection)
             .toString()
             .trimmed();
     m_mnuAllwaysExternal->setChecked(external.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
@@ -94,7 +94,7 @@ void frmViewer::setTranslate(clsTranslate *prmTranslate)
     if (!m_translate)
         return;
     m_viewer->setTranslate(m_translate);
-    setWindowTitle(m_translate->GetText(kCaption));
+    setWindowTitle(m_translate->GetText(kViewerCaption));
     m_mnuOptions->setTitle(m_translate->GetText(kOptions));
     m_mnuSaveScreen->setText(m_translate->GetText(kSaveScreen));
     m_mnuAllwaysExternal->setText(m_translate->GetText(kAlwaysExternal));
@@ -155,13 +155,13 @@ void frmViewer::mnuSaveScreen_Click()
     const QRect placed = geometry();
     // fncSaveSetting logs a value it could not keep; a lost placement costs
     // only the next opening its place.
-    (void)General::fncSaveSetting(kApplication, kSection, QStringLiteral("Top"),
+    (void)General::fncSaveSetting(kApplication, kViewerSection, QStringLiteral("Top"),
                                   QString::number(twips::fromPixels(placed.top())), m_connection);
-    (void)General::fncSaveSetting(kApplication, kSection, QStringLiteral("Left"),
+    (void)General::fncSaveSetting(kApplication, kViewerSection, QStringLiteral("Left"),
                                   QString::number(twips::fromPixels(placed.left())), m_connection);
-    (void)General::fncSaveSetting(kApplication, kSection, QStringLiteral("Height"),
+    (void)General::fncSaveSetting(kApplication, kViewerSection, QStringLiteral("Height"),
                                   QString::number(twips::fromPixels(placed.height())), m_connection);
-    (void)General::fncSaveSetting(kApplication, kSection, QStringLiteral("Width"),
+    (void)General::fncSaveSetting(kApplication, kViewerSection, QStringLiteral("Width"),
                                   QString::number(twips::fromPixels(placed.width())), m_connection);
 }
 
@@ -169,7 +169,7 @@ void frmViewer::mnuAllwaysExternal_Click()
 {
     // The entry ticks itself when chosen; the setting follows the tick (and
     // logs a value it could not keep: the tick holds for this session).
-    (void)General::fncSaveSetting(kApplication, kSection, QStringLiteral("AlwaysExternal"),
+    (void)General::fncSaveSetting(kApplication, kViewerSection, QStringLiteral("AlwaysExternal"),
                                   m_mnuAllwaysExternal->isChecked() ? QStringLiteral("True") : QStringLiteral("False"),
                                   m_connection);
 }

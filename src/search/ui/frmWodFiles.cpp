@@ -10,7 +10,7 @@
 #include <QScreen>
 
 namespace {
-const QString kCaption = QStringLiteral("Zoeken naar verwijderde bestanden");
+const QString kWodFilesCaption = QStringLiteral("Zoeken naar verwijderde bestanden");
 const QString kExit = QStringLiteral("Afsluiten");
 }
 
@@ -19,7 +19,7 @@ frmWodFiles::frmWodFiles(QWidget *parent)
     , m_control(new ctrlWodFiles(this))
 {
     setObjectName(QStringLiteral("frmWodFiles"));
-    setWindowTitle(kCaption);
+    setWindowTitle(kWodFilesCaption);
     m_control->setObjectName(QStringLiteral("ctrlWodFiles1"));
     setCentralWidget(m_control);
     m_mnuexit = menuBar()->addAction(kExit, this, &QWidget::close);
@@ -35,7 +35,7 @@ void frmWodFiles::setTranslate(clsTranslate *New_Translate)
     m_control->setTranslate(New_Translate);
     if (!m_translate)
         return;
-    setWindowTitle(m_translate->GetText(kCaption));
+    setWindowTitle(m_translate->GetText(kWodFilesCaption));
     m_mnuexit->setText(m_translate->GetText(kExit));
 }
 
@@ -47,7 +47,7 @@ void frmWodFiles::setDbConnection(const DbConnection &prmConnection)
     m_control->setDbConnection(m_connection);
     if (!m_control->Translate() && m_translate) {
         m_control->setTranslate(m_translate);
-        setWindowTitle(m_translate->GetText(kCaption));
+        setWindowTitle(m_translate->GetText(kWodFilesCaption));
     }
     m_control->setSavePath(ArchivonDocs::fncGetDocumentPath(m_connection));
     m_control->LoadData();
