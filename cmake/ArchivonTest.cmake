@@ -1,27 +1,94 @@
-# archivon_add_test(tst_name SOURCES a.cpp [b.cpp] LIBS lib... [ENGINES])
+# archivon_add_test(tst_name SOURCES a.cpp [b.h] LIBS lib... [ENGINES] [OWN_MAIN])
 #
-# Adds one QtTest executable and registers it with CTest. With ENGINES the
-# test is registered twice, once on a fresh SQLite file and once on the
-# MariaDB server that `make test` starts; the fixture reads the engine from
+# Adds one QtTest test and registers it with CTest. With ENGINES the test is
+# registered twice, once on a fresh SQLite file and once on the MariaDB
+# server that `make test` starts; the fixture reads the engine from
 # ARCHIVON_TEST_ENGINE.
+#
+# The tests of one folder are built into one program, tests_<folder> (one
+# link and one moc run for the folder instead of one per test); CTest runs
+# it with the test's name as first argument, and the test source ends with
+# ARCHIVON_TEST_MAIN (tests/support/TestMain.h). Each test's sources keep
+# their own settings: archivon_test_definitions, archivon_test_includes and
+# archivon_test_depends take the test's name where a program of its own
+# would have taken target_compile_definitions and the like. OWN_MAIN keeps
+# a test that writes its own main() in a program of its own.
 function(archivon_add_test name)
-  cmake_parse_arguments(ARG "ENGINES" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE Qt6::Test archivon_testsupport ${ARG_LIBS})
-  archivon_test_flags(${name})
-  set_target_properties(${name} PROPERTIES ARCHIVON_PCH_KIND tests)
-  archivon_warnings(${name})
+  cmake_parse_arguments(ARG "ENGINES;OWN_MAIN" "" "SOURCES;LIBS" ${ARGN})
+  # The test's own links, whose Qt modules decide its application object.
+  add_library(${name} INTERFACE)
+  target_link_libraries(${name} INTERFACE Qt6::Test archivon_testsupport ${ARG_LIBS})
+  if(ARG_OWN_MAIN)
+    set(program ${name}_program)
+    add_executable(${program} ${ARG_SOURCES})
+    target_link_libraries(${program} PRIVATE ${name})
+    archivon_test_flags(${program})
+    set_target_properties(${program} PROPERTIES ARCHIVON_PCH_KIND tests OUTPUT_NAME ${name})
+    archivon_warnings(${program})
+    set(command ${program})
+  else()
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    string(REPLACE "/" "_" program ${folder})
+    if(NOT TARGET ${program})
+      add_executable(${program})
+      target_link_libraries(${program} PRIVATE archivon_testmain)
+      archivon_test_flags(${program})
+      set_target_properties(${program} PROPERTIES ARCHIVON_PCH_KIND tests)
+      # The shared headers are chosen by the Qt modules of all the folder's
+      # tests, so only once they are all there.
+      cmake_language(EVAL CODE "cmake_language(DEFER CALL archivon_warnings [[${program}]])")
+    endif()
+    foreach(source ${ARG_SOURCES})
+      get_filename_component(source ${source} ABSOLUTE)
+      get_target_property(sources ${program} SOURCES)
+      if(NOT source IN_LIST sources)
+        target_sources(${program} PRIVATE ${source})
+      endif()
+    endforeach()
+    target_link_libraries(${program} PRIVATE ${name})
+    archivon_qt_modules(${name} modules)
+    if("Widgets" IN_LIST modules)
+      set(application ARCHIVON_TEST_WIDGETS)
+    elseif("Gui" IN_LIST modules)
+      set(application ARCHIVON_TEST_GUI)
+    else()
+      set(application ARCHIVON_TEST_CORE)
+    endif()
+    set_property(SOURCE ${ARG_SOURCES} APPEND PROPERTY COMPILE_DEFINITIONS ${application})
+    set(command ${program} ${name})
+  endif()
+  set_property(GLOBAL PROPERTY ARCHIVON_TEST_PROGRAM_${name} ${program})
+  set_property(GLOBAL PROPERTY ARCHIVON_TEST_SOURCES_${name} ${ARG_SOURCES})
   set(env "QT_QPA_PLATFORM=offscreen")
   if(ARG_ENGINES)
     foreach(engine sqlite mariadb)
-      add_test(NAME ${name}:${engine} COMMAND ${name})
+      add_test(NAME ${name}:${engine} COMMAND ${command})
       set_tests_properties(${name}:${engine} PROPERTIES
         ENVIRONMENT "${env};ARCHIVON_TEST_ENGINE=${engine}" TIMEOUT 300)
     endforeach()
   else()
-    add_test(NAME ${name} COMMAND ${name})
+    add_test(NAME ${name} COMMAND ${command})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
   endif()
+endfunction()
+
+# Definitions for one test's sources (a path the test needs, say).
+function(archivon_test_definitions name)
+  get_property(sources GLOBAL PROPERTY ARCHIVON_TEST_SOURCES_${name})
+  set_property(SOURCE ${sources} APPEND PROPERTY COMPILE_DEFINITIONS ${ARGN})
+endfunction()
+
+# Include folders for one test's sources.
+function(archivon_test_includes name)
+  get_property(sources GLOBAL PROPERTY ARCHIVON_TEST_SOURCES_${name})
+  set_property(SOURCE ${sources} APPEND PROPERTY INCLUDE_DIRECTORIES ${ARGN})
+endfunction()
+
+# Targets to build before the program that holds the test (the programs it
+# starts).
+function(archivon_test_depends name)
+  get_property(program GLOBAL PROPERTY ARCHIVON_TEST_PROGRAM_${name})
+  add_dependencies(${program} ${ARGN})
 endfunction()
 
 # What the test code is compiled with besides the project's flags.

@@ -2,6 +2,7 @@
 #include "DocumentTree.h"
 #include "SchemaFixture.h"
 #include "TestDatabase.h"
+#include "TestMain.h"
 
 #include <QTest>
 
@@ -85,5 +86,5 @@ void tst_DbTree::readsAddsAndDeletes()
     QVERIFY(!tree.lastError().isEmpty());
 }
 
-QTEST_GUILESS_MAIN(tst_DbTree)
+ARCHIVON_TEST_GUILESS_MAIN(tst_DbTree)
 #include "tst_DbTree.moc"

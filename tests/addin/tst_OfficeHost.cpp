@@ -1,5 +1,6 @@
 #include "InstanceChannel.h"
 #include "SampleOffice.h"
+#include "TestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -166,5 +167,5 @@ void tst_OfficeHost::storesTheWriterDocument()
     QVERIFY(m_office->waitForFinished(60000));
 }
 
-QTEST_GUILESS_MAIN(tst_OfficeHost)
+ARCHIVON_TEST_GUILESS_MAIN(tst_OfficeHost)
 #include "tst_OfficeHost.moc"

@@ -1,5 +1,6 @@
 #include "PromptService.h"
 #include "ScriptedAnswers.h"
+#include "TestMain.h"
 
 #include <QTest>
 
@@ -53,5 +54,5 @@ void tst_ScriptedAnswers::answers()
     QCOMPARE(given, expected);
 }
 
-QTEST_GUILESS_MAIN(tst_ScriptedAnswers)
+ARCHIVON_TEST_GUILESS_MAIN(tst_ScriptedAnswers)
 #include "tst_ScriptedAnswers.moc"

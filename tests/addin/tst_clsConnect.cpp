@@ -2,6 +2,7 @@
 #include "RefusingStore.h"
 #include "ScriptedHost.h"
 #include "ScriptedPrompts.h"
+#include "TestMain.h"
 #include "UserSettingsStore.h"
 #include "clsConnect.h"
 #include "modRegister.h"
@@ -596,5 +597,5 @@ void tst_clsConnect::reportsAFailedOpen()
     QVERIFY(m_prompts.shown().first().text.contains(QStringLiteral("nobody answers")));
 }
 
-QTEST_GUILESS_MAIN(tst_clsConnect)
+ARCHIVON_TEST_GUILESS_MAIN(tst_clsConnect)
 #include "tst_clsConnect.moc"

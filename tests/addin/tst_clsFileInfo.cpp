@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "clsFileInfo.h"
 
 #include <QDateTime>
@@ -171,5 +172,5 @@ void tst_clsFileInfo::keepsFactsOfAMissingFile()
     QCOMPARE(info.ModifyTime(), before);
 }
 
-QTEST_GUILESS_MAIN(tst_clsFileInfo)
+ARCHIVON_TEST_GUILESS_MAIN(tst_clsFileInfo)
 #include "tst_clsFileInfo.moc"

@@ -1,5 +1,6 @@
 #include "ScriptedPrompts.h"
 #include "AddinTreeControl.h"
+#include "TestMain.h"
 
 #include <QPoint>
 #include <QTest>
@@ -425,5 +426,5 @@ void tst_ctrlTree::showsTheVersionOnCtrlI()
     QVERIFY(prompts.shown().first().title.isEmpty());
 }
 
-QTEST_MAIN(tst_ctrlTree)
+ARCHIVON_TEST_MAIN(tst_ctrlTree)
 #include "tst_ctrlTree.moc"

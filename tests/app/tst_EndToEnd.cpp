@@ -9,6 +9,7 @@
 #include "PrivateXServer.h"
 #include "SchemaFixture.h"
 #include "SingleInstance.h"
+#include "TestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -177,5 +178,5 @@ void tst_EndToEnd::aWorkingDay()
     QCOMPARE(next.claim(), SingleInstance::Claim::First);
 }
 
-QTEST_GUILESS_MAIN(tst_EndToEnd)
+ARCHIVON_TEST_GUILESS_MAIN(tst_EndToEnd)
 #include "tst_EndToEnd.moc"

@@ -1,6 +1,7 @@
 #include "InstanceChannel.h"
 #include "SampleOffice.h"
 #include "SchemaFixture.h"
+#include "TestMain.h"
 #include "clsArchivonComm.h"
 
 #include <QDir>
@@ -136,5 +137,5 @@ void tst_ArchivonCommRoundTrip::startsTheProgramWhenNoneRuns()
     QCOMPARE(programsRunning().size(), 1);
 }
 
-QTEST_GUILESS_MAIN(tst_ArchivonCommRoundTrip)
+ARCHIVON_TEST_GUILESS_MAIN(tst_ArchivonCommRoundTrip)
 #include "tst_ArchivonCommRoundTrip.moc"

@@ -4,6 +4,7 @@
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
 #include "TestDatabase.h"
+#include "TestMain.h"
 #include "clsArchivonComm.h"
 #include "clsSettings.h"
 
@@ -814,5 +815,5 @@ void tst_clsArchivonComm::serverRightsOfTheConfiguredUserHold()
     QVERIFY(m_db->exec({QStringLiteral("drop user 'lezer'@'127.0.0.1'")}));
 }
 
-QTEST_GUILESS_MAIN(tst_clsArchivonComm)
+ARCHIVON_TEST_GUILESS_MAIN(tst_clsArchivonComm)
 #include "tst_clsArchivonComm.moc"

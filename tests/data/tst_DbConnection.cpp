@@ -2,6 +2,7 @@
 #include "DbRows.h"
 #include "ScriptedPrompts.h"
 #include "TestDatabase.h"
+#include "TestMain.h"
 #include "clsTable.h"
 
 #include <QSqlQuery>
@@ -320,5 +321,5 @@ void tst_DbConnection::keptStatementsRunAgain()
     QCOMPARE(count(other), 5);
 }
 
-QTEST_APPLESS_MAIN(tst_DbConnection)
+ARCHIVON_TEST_APPLESS_MAIN(tst_DbConnection)
 #include "tst_DbConnection.moc"

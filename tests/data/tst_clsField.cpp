@@ -1,6 +1,7 @@
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
 #include "TestDatabase.h"
+#include "TestMain.h"
 #include "clsDossierType.h"
 #include "clsField.h"
 
@@ -117,5 +118,5 @@ void tst_clsField::copiesStandApart()
     QCOMPARE(original.Order(), 2);
 }
 
-QTEST_GUILESS_MAIN(tst_clsField)
+ARCHIVON_TEST_GUILESS_MAIN(tst_clsField)
 #include "tst_clsField.moc"

@@ -1,5 +1,6 @@
 #include "ScriptedPrompts.h"
 #include "TestDatabase.h"
+#include "TestMain.h"
 #include "clsTable.h"
 #include "modData.h"
 
@@ -428,5 +429,5 @@ void tst_clsTable::deleteFailsWithItsUplinks()
     QCOMPARE(countRows(QStringLiteral("select count(*) from tblDossierRefTabs")), 1);
 }
 
-QTEST_APPLESS_MAIN(tst_clsTable)
+ARCHIVON_TEST_APPLESS_MAIN(tst_clsTable)
 #include "tst_clsTable.moc"

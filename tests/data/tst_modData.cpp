@@ -2,6 +2,7 @@
 #include "General.h"
 #include "PreparedStatement.h"
 #include "TestDatabase.h"
+#include "TestMain.h"
 #include "modData.h"
 
 #include <QLocale>
@@ -552,5 +553,5 @@ void tst_modData::preparedReadOutlivesADroppedSession()
     QCOMPARE(namesOf(prepared, {1}), (QStringList{"a", "b"}));
 }
 
-QTEST_APPLESS_MAIN(tst_modData)
+ARCHIVON_TEST_APPLESS_MAIN(tst_modData)
 #include "tst_modData.moc"

@@ -1,6 +1,7 @@
 #include "SchemaFixture.h"
 #include "TestDatabase.h"
 #include "Recordset.h"
+#include "TestMain.h"
 #include "modDocSearchIndexes.h"
 
 #include <QMap>
@@ -114,5 +115,5 @@ void tst_modDocSearchIndexes::madeOnceBesideTheSchemasOwn()
     QCOMPARE(actualIndexes(db->connection()), expected);
 }
 
-QTEST_APPLESS_MAIN(tst_modDocSearchIndexes)
+ARCHIVON_TEST_APPLESS_MAIN(tst_modDocSearchIndexes)
 #include "tst_modDocSearchIndexes.moc"

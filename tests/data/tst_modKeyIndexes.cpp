@@ -1,6 +1,7 @@
 #include "Recordset.h"
 #include "SchemaFixture.h"
 #include "TestDatabase.h"
+#include "TestMain.h"
 #include "modKeyIndexes.h"
 
 #include <QSet>
@@ -85,5 +86,5 @@ void tst_modKeyIndexes::searchIndexesForTheSearchFields()
     QCOMPARE(indexesOfReferences(connection), expected);
 }
 
-QTEST_APPLESS_MAIN(tst_modKeyIndexes)
+ARCHIVON_TEST_APPLESS_MAIN(tst_modKeyIndexes)
 #include "tst_modKeyIndexes.moc"

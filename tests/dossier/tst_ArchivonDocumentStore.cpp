@@ -5,6 +5,7 @@
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
 #include "TestDatabase.h"
+#include "TestMain.h"
 #include "clsSettings.h"
 #include "modData.h"
 
@@ -271,5 +272,5 @@ void tst_ArchivonDocumentStore::copyHeldByARunningStoreStays()
     QVERIFY(mismatches().isEmpty());
 }
 
-QTEST_APPLESS_MAIN(tst_ArchivonDocumentStore)
+ARCHIVON_TEST_APPLESS_MAIN(tst_ArchivonDocumentStore)
 #include "tst_ArchivonDocumentStore.moc"

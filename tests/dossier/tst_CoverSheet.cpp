@@ -5,6 +5,7 @@
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
 #include "TestDatabase.h"
+#include "TestMain.h"
 #include "clsDossierType.h"
 #include "modData.h"
 
@@ -822,5 +823,5 @@ void tst_CoverSheet::deleteDossier()
     QCOMPARE(tabsOf(refId).size(), 2);
 }
 
-QTEST_APPLESS_MAIN(tst_CoverSheet)
+ARCHIVON_TEST_APPLESS_MAIN(tst_CoverSheet)
 #include "tst_CoverSheet.moc"

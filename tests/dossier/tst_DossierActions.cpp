@@ -6,6 +6,7 @@
 #include "FileHandling.h"
 #include "PrivateRuntimeFolder.h"
 #include "ScriptedPrompts.h"
+#include "TestMain.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -393,5 +394,5 @@ void tst_DossierActions::calendarHandOver()
     QCOMPARE(leftovers(), QStringList{});
 }
 
-QTEST_MAIN(tst_DossierActions)
+ARCHIVON_TEST_MAIN(tst_DossierActions)
 #include "tst_DossierActions.moc"

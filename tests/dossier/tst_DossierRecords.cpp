@@ -4,6 +4,7 @@
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
 #include "TestDatabase.h"
+#include "TestMain.h"
 #include "clsDossierType.h"
 #include "clsTranslate.h"
 #include "modData.h"
@@ -252,5 +253,5 @@ void tst_DossierRecords::newDossierKilledPartWay()
              int(points.size()) + 1);
 }
 
-QTEST_APPLESS_MAIN(tst_DossierRecords)
+ARCHIVON_TEST_APPLESS_MAIN(tst_DossierRecords)
 #include "tst_DossierRecords.moc"

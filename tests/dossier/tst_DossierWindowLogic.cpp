@@ -1,4 +1,5 @@
 #include "DossierWindowLogic.h"
+#include "TestMain.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -205,5 +206,5 @@ void tst_DossierWindowLogic::tabName()
     QCOMPARE(fncTabName(typed), name);
 }
 
-QTEST_GUILESS_MAIN(tst_DossierWindowLogic)
+ARCHIVON_TEST_GUILESS_MAIN(tst_DossierWindowLogic)
 #include "tst_DossierWindowLogic.moc"

@@ -1,6 +1,7 @@
 #include "SchemaFixture.h"
 #include "ScreenDefinitions.h"
 #include "TestDatabase.h"
+#include "TestMain.h"
 #include "clsDossierType.h"
 
 #include <QTest>
@@ -263,5 +264,5 @@ void tst_ScreenDefinitions::deleteAndLinkAcrossConnections()
     QCOMPARE(scalar(connection(), QStringLiteral("select count(*) from tblScreenSettings")).toInt(), 0);
 }
 
-QTEST_GUILESS_MAIN(tst_ScreenDefinitions)
+ARCHIVON_TEST_GUILESS_MAIN(tst_ScreenDefinitions)
 #include "tst_ScreenDefinitions.moc"

@@ -1,5 +1,6 @@
 #include "SchemaFixture.h"
 #include "TestDatabase.h"
+#include "TestMain.h"
 #include "clsCheckListType.h"
 #include "modData.h"
 
@@ -190,5 +191,5 @@ void tst_clsCheckListType::anIncompleteLoadIsNotSaved()
     QCOMPARE(value(QStringLiteral("select count(*) from tblCheckListFields")).toInt(), 1);
 }
 
-QTEST_APPLESS_MAIN(tst_clsCheckListType)
+ARCHIVON_TEST_APPLESS_MAIN(tst_clsCheckListType)
 #include "tst_clsCheckListType.moc"

@@ -2,6 +2,7 @@
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
 #include "TestDatabase.h"
+#include "TestMain.h"
 #include "clsDossierType.h"
 #include "modData.h"
 
@@ -633,5 +634,5 @@ void tst_clsDossierType::createFieldAndServerCalls()
     QCOMPARE(clsDossierType::createTabCall(), QStringLiteral("{call AddTotblDossierTabs (?, ?, ?, ?, ?)}"));
 }
 
-QTEST_APPLESS_MAIN(tst_clsDossierType)
+ARCHIVON_TEST_APPLESS_MAIN(tst_clsDossierType)
 #include "tst_clsDossierType.moc"

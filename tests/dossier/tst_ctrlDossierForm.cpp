@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "clsUserAuth.h"
 #include "ctrlDossierForm.h"
 
@@ -283,5 +284,5 @@ void tst_ctrlDossierForm::withoutWindow()
     QCOMPARE(control.CopyTolocal(QStringLiteral("/tmp")), -1);
 }
 
-QTEST_APPLESS_MAIN(tst_ctrlDossierForm)
+ARCHIVON_TEST_APPLESS_MAIN(tst_ctrlDossierForm)
 #include "tst_ctrlDossierForm.moc"

@@ -7,6 +7,7 @@
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
 #include "TestDatabase.h"
+#include "TestMain.h"
 #include "clsDossierType.h"
 #include "clsSettings.h"
 #include "modCopyToWindows.h"
@@ -262,5 +263,5 @@ void tst_modCopyToWindows::listsAndPaths()
     QVERIFY(odd.FullPath().isEmpty());
 }
 
-QTEST_GUILESS_MAIN(tst_modCopyToWindows)
+ARCHIVON_TEST_GUILESS_MAIN(tst_modCopyToWindows)
 #include "tst_modCopyToWindows.moc"

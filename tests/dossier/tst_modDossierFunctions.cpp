@@ -3,6 +3,7 @@
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
 #include "TestDatabase.h"
+#include "TestMain.h"
 #include "clsDossierType.h"
 #include "modData.h"
 #include "modDossierFunctions.h"
@@ -390,5 +391,5 @@ void tst_modDossierFunctions::existingKeyInsideTheCallersUnit()
     QCOMPARE(value(QStringLiteral("select count(*) from tblDossierReference where DossierIdText = 'E2'")).toInt(), 1);
 }
 
-QTEST_APPLESS_MAIN(tst_modDossierFunctions)
+ARCHIVON_TEST_APPLESS_MAIN(tst_modDossierFunctions)
 #include "tst_modDossierFunctions.moc"

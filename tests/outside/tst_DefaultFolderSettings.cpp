@@ -2,6 +2,7 @@
 #include "DefaultFolderSettings.h"
 #include "SchemaFixture.h"
 #include "TestDatabase.h"
+#include "TestMain.h"
 #include "clsSettings.h"
 
 #include <QTest>
@@ -230,5 +231,5 @@ void tst_DefaultFolderSettings::theLaterOfTwoProgramsLeavesNoRowsOfTheOther()
              2);
 }
 
-QTEST_APPLESS_MAIN(tst_DefaultFolderSettings)
+ARCHIVON_TEST_APPLESS_MAIN(tst_DefaultFolderSettings)
 #include "tst_DefaultFolderSettings.moc"

@@ -1,6 +1,7 @@
 #include "DocumentTree.h"
 #include "SchemaFixture.h"
 #include "TestDatabase.h"
+#include "TestMain.h"
 #include "modData.h"
 
 #include <QTest>
@@ -240,5 +241,5 @@ void tst_DocumentTree::aTabOpensWhenTheServerDroppedTheConnection()
     QCOMPARE(program.generation(), generation + 2);
 }
 
-QTEST_GUILESS_MAIN(tst_DocumentTree)
+ARCHIVON_TEST_GUILESS_MAIN(tst_DocumentTree)
 #include "tst_DocumentTree.moc"

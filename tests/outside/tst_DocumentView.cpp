@@ -7,6 +7,7 @@
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
 #include "TestDatabase.h"
+#include "TestMain.h"
 #include "WodFilesList.h"
 #include "clsSettings.h"
 #include "clsTreeData.h"
@@ -1032,5 +1033,5 @@ void tst_DocumentView::killedActionLeavesNoHalfWork()
     QVERIFY(asBefore > 0 && asAfter > 0);
 }
 
-QTEST_GUILESS_MAIN(tst_DocumentView)
+ARCHIVON_TEST_GUILESS_MAIN(tst_DocumentView)
 #include "tst_DocumentView.moc"

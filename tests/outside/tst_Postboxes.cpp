@@ -4,6 +4,7 @@
 #include "Recordset.h"
 #include "SchemaFixture.h"
 #include "TestDatabase.h"
+#include "TestMain.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -253,5 +254,5 @@ void tst_Postboxes::killedPartWay()
     }
 }
 
-QTEST_MAIN(tst_Postboxes)
+ARCHIVON_TEST_MAIN(tst_Postboxes)
 #include "tst_Postboxes.moc"

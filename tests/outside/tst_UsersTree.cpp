@@ -1,6 +1,7 @@
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
 #include "TestDatabase.h"
+#include "TestMain.h"
 #include "UsersTree.h"
 #include "clsTreeData.h"
 
@@ -182,5 +183,5 @@ void tst_UsersTree::pickOnlyWithoutTheRight()
     QCOMPARE(picker->SelectedItems().size(), 1);
 }
 
-QTEST_APPLESS_MAIN(tst_UsersTree)
+ARCHIVON_TEST_APPLESS_MAIN(tst_UsersTree)
 #include "tst_UsersTree.moc"

@@ -1,6 +1,7 @@
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
 #include "TestDatabase.h"
+#include "TestMain.h"
 #include "clsDocument.h"
 #include "clsForwardDossier.h"
 #include "clsSettings.h"
@@ -85,5 +86,5 @@ void tst_clsDocument::forwardingIsNotAvailable()
     QCOMPARE(prompts.shown().size(), 1);
 }
 
-QTEST_APPLESS_MAIN(tst_clsDocument)
+ARCHIVON_TEST_APPLESS_MAIN(tst_clsDocument)
 #include "tst_clsDocument.moc"

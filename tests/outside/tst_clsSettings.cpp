@@ -1,5 +1,6 @@
 #include "SchemaFixture.h"
 #include "TestDatabase.h"
+#include "TestMain.h"
 #include "clsSettings.h"
 #include "modDataBase.h"
 
@@ -93,5 +94,5 @@ void tst_clsSettings::oldKeyColumn()
     QCOMPARE(value, QStringLiteral("1.0.1"));
 }
 
-QTEST_APPLESS_MAIN(tst_clsSettings)
+ARCHIVON_TEST_APPLESS_MAIN(tst_clsSettings)
 #include "tst_clsSettings.moc"

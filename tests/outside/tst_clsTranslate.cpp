@@ -1,5 +1,6 @@
 #include "SchemaFixture.h"
 #include "TestDatabase.h"
+#include "TestMain.h"
 #include "clsTranslate.h"
 
 #include <QTest>
@@ -111,5 +112,5 @@ void tst_clsTranslate::withOrWithoutTranslator()
              QStringLiteral("Page 2 of 9 pages"));
 }
 
-QTEST_APPLESS_MAIN(tst_clsTranslate)
+ARCHIVON_TEST_APPLESS_MAIN(tst_clsTranslate)
 #include "tst_clsTranslate.moc"

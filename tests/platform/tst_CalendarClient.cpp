@@ -1,5 +1,6 @@
 #include "CalendarClient.h"
 #include "FakeProcessRunner.h"
+#include "TestMain.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -102,5 +103,5 @@ void tst_CalendarClient::open()
     }
 }
 
-QTEST_APPLESS_MAIN(tst_CalendarClient)
+ARCHIVON_TEST_APPLESS_MAIN(tst_CalendarClient)
 #include "tst_CalendarClient.moc"

@@ -1,5 +1,6 @@
 #include "FakeProcessRunner.h"
 #include "NetworkDrive.h"
+#include "TestMain.h"
 
 #include <QMessageLogContext>
 #include <QTest>
@@ -263,5 +264,5 @@ void tst_GioNetworkDrive::smbBackendMissing()
              qPrintable(g_logged.join(QLatin1Char('\n'))));
 }
 
-QTEST_APPLESS_MAIN(tst_GioNetworkDrive)
+ARCHIVON_TEST_APPLESS_MAIN(tst_GioNetworkDrive)
 #include "tst_GioNetworkDrive.moc"

@@ -3,6 +3,7 @@
 #include "MouseInput.h"
 #include "PrivateSessionBus.h"
 #include "PrivateXServer.h"
+#include "TestMain.h"
 #include "XcbWindowSystem.h"
 
 #include <QDeadlineTimer>
@@ -168,5 +169,5 @@ void tst_LinkWindowUnderX11::aProgramThatDoesNotAnswerIsSkipped()
     QVERIFY(texts.contains(QStringLiteral("text|4711")));
 }
 
-QTEST_GUILESS_MAIN(tst_LinkWindowUnderX11)
+ARCHIVON_TEST_GUILESS_MAIN(tst_LinkWindowUnderX11)
 #include "tst_LinkWindowUnderX11.moc"

@@ -1,5 +1,6 @@
 #include "FakeProcessRunner.h"
 #include "MailClient.h"
+#include "TestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -136,5 +137,5 @@ void tst_MailClient::programName()
     }
 }
 
-QTEST_GUILESS_MAIN(tst_MailClient)
+ARCHIVON_TEST_GUILESS_MAIN(tst_MailClient)
 #include "tst_MailClient.moc"

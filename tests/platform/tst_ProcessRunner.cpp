@@ -1,4 +1,5 @@
 #include "ProcessRunner.h"
+#include "TestMain.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -95,5 +96,5 @@ void tst_ProcessRunner::detachedKeepsNoStandardChannel()
     QCOMPARE(file.readAll(), QByteArray("/dev/null /dev/null /dev/null\n"));
 }
 
-QTEST_APPLESS_MAIN(tst_ProcessRunner)
+ARCHIVON_TEST_APPLESS_MAIN(tst_ProcessRunner)
 #include "tst_ProcessRunner.moc"

@@ -1,5 +1,6 @@
 #include "PrivateXServer.h"
 #include "RandrDisplay.h"
+#include "TestMain.h"
 
 #include <QPoint>
 #include <QRect>
@@ -180,5 +181,5 @@ void tst_RandrDisplay::noDisplay()
     QVERIFY(!display.clipCursor(std::nullopt));
 }
 
-QTEST_APPLESS_MAIN(tst_RandrDisplay)
+ARCHIVON_TEST_APPLESS_MAIN(tst_RandrDisplay)
 #include "tst_RandrDisplay.moc"

@@ -1,4 +1,5 @@
 #include "TerminationSignals.h"
+#include "TestMain.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -45,5 +46,5 @@ void tst_TerminationSignals::oneInstallAtATime()
     QVERIFY(again);
 }
 
-QTEST_GUILESS_MAIN(tst_TerminationSignals)
+ARCHIVON_TEST_GUILESS_MAIN(tst_TerminationSignals)
 #include "tst_TerminationSignals.moc"

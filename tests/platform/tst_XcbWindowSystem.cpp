@@ -1,5 +1,6 @@
 #include "General.h"
 #include "PrivateXServer.h"
+#include "TestMain.h"
 #include "XcbWindowSystem.h"
 
 #include <QPoint>
@@ -247,5 +248,5 @@ void tst_XcbWindowSystem::noDisplay()
     QCOMPARE(windows.windowAt(QPoint(1, 1)), WindowSystem::WindowId(0));
 }
 
-QTEST_APPLESS_MAIN(tst_XcbWindowSystem)
+ARCHIVON_TEST_APPLESS_MAIN(tst_XcbWindowSystem)
 #include "tst_XcbWindowSystem.moc"

@@ -5,6 +5,7 @@
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
 #include "TestDatabase.h"
+#include "TestMain.h"
 #include "clsTranslate.h"
 
 #include <QProcess>
@@ -437,5 +438,5 @@ void tst_DatabaseImport::windowWork()
     QVERIFY(changes > 16);
 }
 
-QTEST_APPLESS_MAIN(tst_DatabaseImport)
+ARCHIVON_TEST_APPLESS_MAIN(tst_DatabaseImport)
 #include "tst_DatabaseImport.moc"

@@ -1,4 +1,5 @@
 #include "SchemaCatalog.h"
+#include "TestMain.h"
 #include "TranslationSeed.h"
 #include "clsUpdateDb.h"
 
@@ -198,5 +199,5 @@ void tst_SchemaText::documentedRows()
     QVERIFY(paired);
 }
 
-QTEST_APPLESS_MAIN(tst_SchemaText)
+ARCHIVON_TEST_APPLESS_MAIN(tst_SchemaText)
 #include "tst_SchemaText.moc"

@@ -2,6 +2,7 @@
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
 #include "TestDatabase.h"
+#include "TestMain.h"
 #include "clsSettings.h"
 #include "clsUpdateDb.h"
 #include "modData.h"
@@ -324,5 +325,5 @@ void tst_clsUpdateDb::textSizesAreKept()
     QCOMPARE(scalar(c, QStringLiteral("select count(*) from tblDossierReference where Field1 like 'x%'")).toInt(), 0);
 }
 
-QTEST_MAIN(tst_clsUpdateDb)
+ARCHIVON_TEST_MAIN(tst_clsUpdateDb)
 #include "tst_clsUpdateDb.moc"

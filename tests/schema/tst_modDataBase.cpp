@@ -3,6 +3,7 @@
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
 #include "TestDatabase.h"
+#include "TestMain.h"
 #include "clsSettings.h"
 #include "clsUpdateDb.h"
 #include "modData.h"
@@ -391,5 +392,5 @@ void tst_modDataBase::schemaLockWaitsForTheOther()
     QVERIFY(third.acquire(nullptr, 0).isError());
 }
 
-QTEST_MAIN(tst_modDataBase)
+ARCHIVON_TEST_MAIN(tst_modDataBase)
 #include "tst_modDataBase.moc"

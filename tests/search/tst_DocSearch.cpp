@@ -2,6 +2,7 @@
 #include "DocSearch.h"
 #include "SchemaFixture.h"
 #include "TestDatabase.h"
+#include "TestMain.h"
 #include "modData.h"
 #include "modDocSearchIndexes.h"
 
@@ -538,5 +539,5 @@ void tst_DocSearch::descriptionFoundAsWithoutIndexes()
         QVERIFY(fncDocumentQuery(c, DateRange{}, DbEngine::Sqlite, true).sql.contains(modDocSearchIndexes::fncTextIndexName()));
 }
 
-QTEST_APPLESS_MAIN(tst_DocSearch)
+ARCHIVON_TEST_APPLESS_MAIN(tst_DocSearch)
 #include "tst_DocSearch.moc"

@@ -1,4 +1,5 @@
 #include "DossierSearchModel.h"
+#include "TestMain.h"
 #include "modKeyIndexes.h"
 #include "SchemaFixture.h"
 #include "SearchFixture.h"
@@ -282,5 +283,5 @@ void tst_DossierSearchModel::othersWriteOnceTheEventLoopTurns()
     QVERIFY2(!model.lastError().isError(), qPrintable(model.lastError().text()));
 }
 
-QTEST_GUILESS_MAIN(tst_DossierSearchModel)
+ARCHIVON_TEST_GUILESS_MAIN(tst_DossierSearchModel)
 #include "tst_DossierSearchModel.moc"

@@ -3,6 +3,7 @@
 #include "SchemaFixture.h"
 #include "SearchFixture.h"
 #include "TestDatabase.h"
+#include "TestMain.h"
 
 #include <QTest>
 
@@ -185,5 +186,5 @@ void tst_DossierSearchQuery::serverStatementBindsEverything()
                                              qint64(500)}));
 }
 
-QTEST_GUILESS_MAIN(tst_DossierSearchQuery)
+ARCHIVON_TEST_GUILESS_MAIN(tst_DossierSearchQuery)
 #include "tst_DossierSearchQuery.moc"

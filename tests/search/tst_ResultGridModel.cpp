@@ -1,4 +1,5 @@
 #include "ResultGridModel.h"
+#include "TestMain.h"
 
 #include <QTest>
 
@@ -74,5 +75,5 @@ void tst_ResultGridModel::sortCycles()
     delete model;
 }
 
-QTEST_APPLESS_MAIN(tst_ResultGridModel)
+ARCHIVON_TEST_APPLESS_MAIN(tst_ResultGridModel)
 #include "tst_ResultGridModel.moc"

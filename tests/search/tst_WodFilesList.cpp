@@ -3,6 +3,7 @@
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
 #include "TestDatabase.h"
+#include "TestMain.h"
 #include "WodFilesList.h"
 
 #include <QDir>
@@ -212,5 +213,5 @@ void tst_WodFilesList::deleteAsksFirstAndWalksOn()
     QCOMPARE(scalar(office.db->connection(), QStringLiteral("select count(*) from tblDocument")).toInt(), 3);
 }
 
-QTEST_APPLESS_MAIN(tst_WodFilesList)
+ARCHIVON_TEST_APPLESS_MAIN(tst_WodFilesList)
 #include "tst_WodFilesList.moc"

@@ -7,6 +7,7 @@
 #include "ScriptedPrompts.h"
 #include "SettingsSession.h"
 #include "TestDatabase.h"
+#include "TestMain.h"
 #include "clsAllScreens.h"
 #include "clsTranslate.h"
 
@@ -340,5 +341,5 @@ void tst_ApplicationLinks::fieldItems()
     QVERIFY(ApplicationLinks::fncFieldItems(m_db->connection(), QString()).isEmpty());
 }
 
-QTEST_GUILESS_MAIN(tst_ApplicationLinks)
+ARCHIVON_TEST_GUILESS_MAIN(tst_ApplicationLinks)
 #include "tst_ApplicationLinks.moc"

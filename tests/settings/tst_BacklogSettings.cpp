@@ -2,6 +2,7 @@
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
 #include "TestDatabase.h"
+#include "TestMain.h"
 #include "clsSettings.h"
 
 #include <QTest>
@@ -166,5 +167,5 @@ void tst_BacklogSettings::needsTheRight()
     QVERIFY(m_prompts->folderDialogs().isEmpty());
 }
 
-QTEST_APPLESS_MAIN(tst_BacklogSettings)
+ARCHIVON_TEST_APPLESS_MAIN(tst_BacklogSettings)
 #include "tst_BacklogSettings.moc"

@@ -1,5 +1,6 @@
 #include "CheckListItems.h"
 #include "ScriptedPrompts.h"
+#include "TestMain.h"
 #include "clsCheckListType.h"
 
 #include <QTest>
@@ -229,5 +230,5 @@ void tst_CheckListItems::nothingWithoutTheRightOrAWholeChecklist()
     }
 }
 
-QTEST_APPLESS_MAIN(tst_CheckListItems)
+ARCHIVON_TEST_APPLESS_MAIN(tst_CheckListItems)
 #include "tst_CheckListItems.moc"

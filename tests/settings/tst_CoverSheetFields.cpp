@@ -1,5 +1,6 @@
 #include "CoverSheetFields.h"
 #include "ScriptedPrompts.h"
+#include "TestMain.h"
 #include "clsDossierType.h"
 
 #include <QTest>
@@ -295,5 +296,5 @@ void tst_CoverSheetFields::nothingWithoutTheRightOrAType()
     }
 }
 
-QTEST_APPLESS_MAIN(tst_CoverSheetFields)
+ARCHIVON_TEST_APPLESS_MAIN(tst_CoverSheetFields)
 #include "tst_CoverSheetFields.moc"

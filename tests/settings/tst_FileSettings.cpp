@@ -6,6 +6,7 @@
 #include "ScriptedPrompts.h"
 #include "SettingsSession.h"
 #include "TestDatabase.h"
+#include "TestMain.h"
 #include "clsTranslate.h"
 #include "modData.h"
 
@@ -775,5 +776,5 @@ void tst_FileSettings::rightsGateEveryEdit()
     QCOMPARE(value(QStringLiteral("select count(*) from tblDossierTabs where AutoCreate = 'no'")).toInt(), 0);
 }
 
-QTEST_MAIN(tst_FileSettings)
+ARCHIVON_TEST_MAIN(tst_FileSettings)
 #include "tst_FileSettings.moc"

@@ -3,6 +3,7 @@
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
 #include "TestDatabase.h"
+#include "TestMain.h"
 #include "UserIdentity.h"
 #include "modData.h"
 
@@ -337,5 +338,5 @@ void tst_Maintenance::needsTheRight()
         QCOMPARE(shown.text, QStringLiteral("U heeft geen recht om de instellingen te wijzigen."));
 }
 
-QTEST_MAIN(tst_Maintenance)
+ARCHIVON_TEST_MAIN(tst_Maintenance)
 #include "tst_Maintenance.moc"

@@ -2,6 +2,7 @@
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
 #include "TestDatabase.h"
+#include "TestMain.h"
 #include "UserIdentity.h"
 #include "UserSettingsStore.h"
 #include "clsSettings.h"
@@ -314,5 +315,5 @@ void tst_ProgramOptions::needsTheRights()
     QCOMPARE(shared("Template", "Path"), QStringLiteral("/srv/oud"));
 }
 
-QTEST_MAIN(tst_ProgramOptions)
+ARCHIVON_TEST_MAIN(tst_ProgramOptions)
 #include "tst_ProgramOptions.moc"

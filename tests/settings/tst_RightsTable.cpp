@@ -2,6 +2,7 @@
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
 #include "TestDatabase.h"
+#include "TestMain.h"
 #include "UsersTree.h"
 #include "clsSettings.h"
 #include "clsUserAuth.h"
@@ -199,5 +200,5 @@ void tst_RightsTable::needsTheRightToEditRights()
     QVERIFY(stored.isEmpty());
 }
 
-QTEST_APPLESS_MAIN(tst_RightsTable)
+ARCHIVON_TEST_APPLESS_MAIN(tst_RightsTable)
 #include "tst_RightsTable.moc"

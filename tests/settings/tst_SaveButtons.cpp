@@ -1,5 +1,6 @@
 #include "SaveButtons.h"
 #include "ScriptedPrompts.h"
+#include "TestMain.h"
 
 #include <QTest>
 
@@ -98,5 +99,5 @@ void tst_SaveButtons::questionsInButtonOrder()
     QCOMPARE(pending, stillEnabled);
 }
 
-QTEST_APPLESS_MAIN(tst_SaveButtons)
+ARCHIVON_TEST_APPLESS_MAIN(tst_SaveButtons)
 #include "tst_SaveButtons.moc"

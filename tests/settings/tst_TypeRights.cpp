@@ -1,5 +1,6 @@
 #include "SchemaFixture.h"
 #include "TestDatabase.h"
+#include "TestMain.h"
 #include "TypeRights.h"
 #include "clsDossierType.h"
 
@@ -165,5 +166,5 @@ void tst_TypeRights::loadingATypeShowsItsCabinetList()
     QVERIFY(rights.lines().isEmpty());
 }
 
-QTEST_APPLESS_MAIN(tst_TypeRights)
+ARCHIVON_TEST_APPLESS_MAIN(tst_TypeRights)
 #include "tst_TypeRights.moc"

@@ -2,6 +2,7 @@
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
 #include "TestDatabase.h"
+#include "TestMain.h"
 #include "clsDocument.h"
 #include "clsSettings.h"
 
@@ -231,5 +232,5 @@ void tst_ArchivonDocs::folderThatCannotBeMade()
     QVERIFY(m_prompts->shown().first().text.contains(QStringLiteral("20240131")));
 }
 
-QTEST_APPLESS_MAIN(tst_ArchivonDocs)
+ARCHIVON_TEST_APPLESS_MAIN(tst_ArchivonDocs)
 #include "tst_ArchivonDocs.moc"

@@ -1,4 +1,5 @@
 #include "CalendarItem.h"
+#include "TestMain.h"
 
 #include <QDateTime>
 #include <QStringDecoder>
@@ -148,5 +149,5 @@ void tst_CalendarItem::attachedFileName()
     QCOMPARE(QByteArray::fromBase64(line.mid(line.indexOf(parameter) + parameter.size())), data);
 }
 
-QTEST_APPLESS_MAIN(tst_CalendarItem)
+ARCHIVON_TEST_APPLESS_MAIN(tst_CalendarItem)
 #include "tst_CalendarItem.moc"

@@ -1,6 +1,7 @@
 #include "ComDlg.h"
 #include "ModBrowseFolder.h"
 #include "ScriptedPrompts.h"
+#include "TestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -200,5 +201,5 @@ void tst_ComDlg::browseForFolder()
     QCOMPARE(m_prompts->folderDialogs().first().owner, quintptr(42));
 }
 
-QTEST_APPLESS_MAIN(tst_ComDlg)
+ARCHIVON_TEST_APPLESS_MAIN(tst_ComDlg)
 #include "tst_ComDlg.moc"

@@ -3,6 +3,7 @@
 #include "FileHandling.h"
 #include "PrivateRuntimeFolder.h"
 #include "ProcessRunner.h"
+#include "TestMain.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -210,5 +211,5 @@ void tst_CommandSender::twoSendersStartOneCopy()
     QCOMPARE(runner.copy()->commands().size(), 2);
 }
 
-QTEST_GUILESS_MAIN(tst_CommandSender)
+ARCHIVON_TEST_GUILESS_MAIN(tst_CommandSender)
 #include "tst_CommandSender.moc"

@@ -1,5 +1,6 @@
 #include "SchemaFixture.h"
 #include "TestDatabase.h"
+#include "TestMain.h"
 #include "clsSettings.h"
 #include "modKarvelFunctions.h"
 
@@ -126,5 +127,5 @@ void tst_Descriptions::collect()
     QCOMPARE(names, tabNames);
 }
 
-QTEST_APPLESS_MAIN(tst_Descriptions)
+ARCHIVON_TEST_APPLESS_MAIN(tst_Descriptions)
 #include "tst_Descriptions.moc"

@@ -4,6 +4,7 @@
 #include "FileHandling.h"
 #include "PrivateRuntimeFolder.h"
 #include "ScriptedPrompts.h"
+#include "TestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -93,5 +94,5 @@ void tst_DocActions::mailForms()
         QVERIFY(QFileInfo::exists(m_store.filePath(file)));
 }
 
-QTEST_MAIN(tst_DocActions)
+ARCHIVON_TEST_MAIN(tst_DocActions)
 #include "tst_DocActions.moc"

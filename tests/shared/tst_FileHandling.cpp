@@ -1,5 +1,6 @@
 #include "FileHandling.h"
 #include "ScriptedPrompts.h"
+#include "TestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -579,5 +580,5 @@ void tst_FileHandling::copyInProgressSurvivesASweep()
     QCOMPARE(FileHandling::holdHiddenFile(working), ENOENT);
 }
 
-QTEST_APPLESS_MAIN(tst_FileHandling)
+ARCHIVON_TEST_APPLESS_MAIN(tst_FileHandling)
 #include "tst_FileHandling.moc"

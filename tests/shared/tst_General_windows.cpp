@@ -1,5 +1,6 @@
 #include "FakeWindowSystem.h"
 #include "General.h"
+#include "TestMain.h"
 
 #include <QTest>
 
@@ -59,5 +60,5 @@ void tst_General_windows::findWindowByTitle()
     QCOMPARE(title, expectedTitle);
 }
 
-QTEST_APPLESS_MAIN(tst_General_windows)
+ARCHIVON_TEST_APPLESS_MAIN(tst_General_windows)
 #include "tst_General_windows.moc"

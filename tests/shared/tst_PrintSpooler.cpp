@@ -1,5 +1,6 @@
 #include "FakeProcessRunner.h"
 #include "PrintSpooler.h"
+#include "TestMain.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -196,5 +197,5 @@ void tst_PrintSpooler::printOfficeFile()
     }
 }
 
-QTEST_APPLESS_MAIN(tst_PrintSpooler)
+ARCHIVON_TEST_APPLESS_MAIN(tst_PrintSpooler)
 #include "tst_PrintSpooler.moc"

@@ -1,4 +1,5 @@
 #include "SimpelFunc.h"
+#include "TestMain.h"
 #include "modCreateGuid.h"
 
 #include <QLocale>
@@ -446,5 +447,5 @@ void tst_SimpelFunc::userInList()
     QCOMPARE(SimpelFunc::fncUserInList(user, groups, list), admitted);
 }
 
-QTEST_APPLESS_MAIN(tst_SimpelFunc)
+ARCHIVON_TEST_APPLESS_MAIN(tst_SimpelFunc)
 #include "tst_SimpelFunc.moc"

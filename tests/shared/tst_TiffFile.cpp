@@ -3,6 +3,7 @@
 #include "General.h"
 #include "PrivateRuntimeFolder.h"
 #include "ScriptedPrompts.h"
+#include "TestMain.h"
 #include "TiffFile.h"
 
 #include <QDir>
@@ -268,5 +269,5 @@ void tst_TiffFile::craftedPagesAreRefused()
     QVERIFY(QFile::remove(target));
 }
 
-QTEST_MAIN(tst_TiffFile)
+ARCHIVON_TEST_MAIN(tst_TiffFile)
 #include "tst_TiffFile.moc"

@@ -2,6 +2,7 @@
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
 #include "TestDatabase.h"
+#include "TestMain.h"
 #include "UserIdentity.h"
 #include "UserSettingsStore.h"
 #include "clsSettings.h"
@@ -300,5 +301,5 @@ void tst_UserAndRights::oneNameForTheSession()
     QCOMPARE(General::fncGetUserName(), expected);
 }
 
-QTEST_APPLESS_MAIN(tst_UserAndRights)
+ARCHIVON_TEST_APPLESS_MAIN(tst_UserAndRights)
 #include "tst_UserAndRights.moc"

@@ -2,6 +2,7 @@
 #include "RefusingStore.h"
 #include "SchemaFixture.h"
 #include "TestDatabase.h"
+#include "TestMain.h"
 #include "UserIdentity.h"
 #include "UserSettingsStore.h"
 #include "basRegistry.h"
@@ -158,5 +159,5 @@ void tst_UserSettings::machineValues()
     qunsetenv("ARCHIVON_MACHINE_INI");
 }
 
-QTEST_APPLESS_MAIN(tst_UserSettings)
+ARCHIVON_TEST_APPLESS_MAIN(tst_UserSettings)
 #include "tst_UserSettings.moc"

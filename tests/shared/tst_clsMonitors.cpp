@@ -1,5 +1,6 @@
 #include "FakeScreens.h"
 #include "FakeWindowSystem.h"
+#include "TestMain.h"
 #include "clsMonitors.h"
 #include "modMultiMon.h"
 
@@ -257,5 +258,5 @@ void tst_clsMonitors::displayModeValidity()
     QVERIFY(!whole.SameMode(nullptr));
 }
 
-QTEST_APPLESS_MAIN(tst_clsMonitors)
+ARCHIVON_TEST_APPLESS_MAIN(tst_clsMonitors)
 #include "tst_clsMonitors.moc"

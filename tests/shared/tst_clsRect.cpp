@@ -1,5 +1,6 @@
 #include "FakeScreens.h"
 #include "FakeWindowSystem.h"
+#include "TestMain.h"
 #include "clsRect.h"
 
 #include <QRect>
@@ -256,5 +257,5 @@ void tst_clsRect::clipCursor()
     QVERIFY(!clsRect(0, 0, 10, 10).ClipCursor(false));
 }
 
-QTEST_APPLESS_MAIN(tst_clsRect)
+ARCHIVON_TEST_APPLESS_MAIN(tst_clsRect)
 #include "tst_clsRect.moc"

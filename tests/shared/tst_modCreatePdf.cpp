@@ -1,6 +1,7 @@
 #include "DocumentFixtures.h"
 #include "FileHandling.h"
 #include "PrivateRuntimeFolder.h"
+#include "TestMain.h"
 #include "modCreatePdf.h"
 
 #include <QDir>
@@ -212,5 +213,5 @@ void tst_modCreatePdf::emptyPdf()
     QCOMPARE(pdfPageCount(pdf), 1);
 }
 
-QTEST_MAIN(tst_modCreatePdf)
+ARCHIVON_TEST_MAIN(tst_modCreatePdf)
 #include "tst_modCreatePdf.moc"

@@ -2,6 +2,7 @@
 #include "ChildProgram.h"
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
+#include "TestMain.h"
 #include "modData.h"
 #include "modDataBase_maintenance.h"
 
@@ -722,5 +723,5 @@ void tst_modDataBase_maintenance::openExServer()
     QVERIFY(!QFileInfo::exists(at(QStringLiteral("missing.db"))));
 }
 
-QTEST_APPLESS_MAIN(tst_modDataBase_maintenance)
+ARCHIVON_TEST_APPLESS_MAIN(tst_modDataBase_maintenance)
 #include "tst_modDataBase_maintenance.moc"

@@ -6,6 +6,7 @@
 #include "General.h"
 #include "PrivateRuntimeFolder.h"
 #include "ScriptedPrompts.h"
+#include "TestMain.h"
 #include "modMail.h"
 #include "modRegistry.h"
 
@@ -323,5 +324,5 @@ void tst_modMail::clickYes()
     QCOMPARE(General::fncMapiSignOn(client), 0);
 }
 
-QTEST_MAIN(tst_modMail)
+ARCHIVON_TEST_MAIN(tst_modMail)
 #include "tst_modMail.moc"

@@ -1,4 +1,5 @@
 #include "FakeNetworkDrive.h"
+#include "TestMain.h"
 #include "modNetWork.h"
 
 #include <QSet>
@@ -188,5 +189,5 @@ void tst_modNetWork::disconnectNetwork()
     QCOMPARE(network.disconnected, expectedCalls);
 }
 
-QTEST_APPLESS_MAIN(tst_modNetWork)
+ARCHIVON_TEST_APPLESS_MAIN(tst_modNetWork)
 #include "tst_modNetWork.moc"

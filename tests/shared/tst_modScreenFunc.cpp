@@ -1,5 +1,6 @@
 #include "FakeScreens.h"
 #include "QtScreens.h"
+#include "TestMain.h"
 #include "clsMonitors.h"
 #include "modScreenFunc.h"
 #include "modScreenFunc_window.h"
@@ -160,5 +161,5 @@ void tst_modScreenFunc::windowSystemWithoutModes()
     QVERIFY(!primary->Area()->ClipCursor(false, screens));
 }
 
-QTEST_MAIN(tst_modScreenFunc)
+ARCHIVON_TEST_MAIN(tst_modScreenFunc)
 #include "tst_modScreenFunc.moc"

@@ -1,4 +1,5 @@
 #include "FakeProcessRunner.h"
+#include "TestMain.h"
 #include "modShellFunctions.h"
 
 #include <QDir>
@@ -139,5 +140,5 @@ void tst_modShellFunctions::shellExecute()
     QVERIFY(runner.runs().isEmpty());
 }
 
-QTEST_APPLESS_MAIN(tst_modShellFunctions)
+ARCHIVON_TEST_APPLESS_MAIN(tst_modShellFunctions)
 #include "tst_modShellFunctions.moc"

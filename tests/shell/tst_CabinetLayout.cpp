@@ -1,4 +1,5 @@
 #include "CabinetLayout.h"
+#include "TestMain.h"
 
 #include <QPoint>
 #include <QRect>
@@ -156,5 +157,5 @@ void tst_CabinetLayout::dropKeepsTheGrabPoint()
     QCOMPARE(CabinetLayout::fncDropCorner(QPoint(3000, 2000), QPoint(120, 90)), QPoint(2880, 1910));
 }
 
-QTEST_APPLESS_MAIN(tst_CabinetLayout)
+ARCHIVON_TEST_APPLESS_MAIN(tst_CabinetLayout)
 #include "tst_CabinetLayout.moc"

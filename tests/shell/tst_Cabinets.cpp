@@ -4,6 +4,7 @@
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
 #include "TestDatabase.h"
+#include "TestMain.h"
 
 #include <QTest>
 
@@ -356,5 +357,5 @@ void tst_Cabinets::typeThatCannotBeRead()
     QCOMPARE(prompts.shown().first().title, QStringLiteral("Error in fncOpenTypeSearch"));
 }
 
-QTEST_MAIN(tst_Cabinets)
+ARCHIVON_TEST_MAIN(tst_Cabinets)
 #include "tst_Cabinets.moc"

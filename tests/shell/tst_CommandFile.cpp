@@ -1,4 +1,5 @@
 #include "CommandFile.h"
+#include "TestMain.h"
 
 #include <QTest>
 
@@ -197,5 +198,5 @@ void tst_CommandFile::fullPathOfASecondStart()
     QCOMPARE(named, file);
 }
 
-QTEST_APPLESS_MAIN(tst_CommandFile)
+ARCHIVON_TEST_APPLESS_MAIN(tst_CommandFile)
 #include "tst_CommandFile.moc"

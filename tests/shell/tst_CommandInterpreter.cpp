@@ -7,6 +7,7 @@
 #include "SingleInstance.h"
 #include "TestDatabase.h"
 #include "TestFiles.h"
+#include "TestMain.h"
 #include "UserIdentity.h"
 #include "clsDossierType.h"
 #include "clsSettings.h"
@@ -705,5 +706,5 @@ void tst_CommandInterpreter::twoCommandsAddEachTabOnce()
     }
 }
 
-QTEST_GUILESS_MAIN(tst_CommandInterpreter)
+ARCHIVON_TEST_GUILESS_MAIN(tst_CommandInterpreter)
 #include "tst_CommandInterpreter.moc"

@@ -2,6 +2,7 @@
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
 #include "TestFiles.h"
+#include "TestMain.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -257,5 +258,5 @@ void tst_DbLocation::openingOrder()
         QVERIFY(!QFile::exists(sharedPath));
 }
 
-QTEST_APPLESS_MAIN(tst_DbLocation)
+ARCHIVON_TEST_APPLESS_MAIN(tst_DbLocation)
 #include "tst_DbLocation.moc"

@@ -1,6 +1,7 @@
 #include "DocumentShare.h"
 #include "FakeNetworkDrive.h"
 #include "ScriptedPrompts.h"
+#include "TestMain.h"
 
 #include <QTest>
 
@@ -101,5 +102,5 @@ void tst_DocumentShare::disconnect()
     QCOMPARE(state.glbNetworkPath, QStringLiteral("\\\\files\\docs"));
 }
 
-QTEST_APPLESS_MAIN(tst_DocumentShare)
+ARCHIVON_TEST_APPLESS_MAIN(tst_DocumentShare)
 #include "tst_DocumentShare.moc"

@@ -7,6 +7,7 @@
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
 #include "TestDatabase.h"
+#include "TestMain.h"
 #include "UserSettingsStore.h"
 
 #include <QFile>
@@ -717,5 +718,5 @@ void tst_DossierHub::dossierControlEventsReachTheHub()
     QCOMPARE(hub.glbOpenDossiers(), (QList<qint32>{1, 3}));
 }
 
-QTEST_MAIN(tst_DossierHub)
+ARCHIVON_TEST_MAIN(tst_DossierHub)
 #include "tst_DossierHub.moc"

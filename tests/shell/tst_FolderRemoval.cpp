@@ -1,5 +1,6 @@
 #include "FolderRemoval.h"
 #include "TestFiles.h"
+#include "TestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,5 +87,5 @@ void tst_FolderRemoval::localFolderRefusal()
     QCOMPARE(!FolderRemoval::localFolderRefusal(local, shared).isEmpty(), refused);
 }
 
-QTEST_APPLESS_MAIN(tst_FolderRemoval)
+ARCHIVON_TEST_APPLESS_MAIN(tst_FolderRemoval)
 #include "tst_FolderRemoval.moc"

@@ -2,6 +2,7 @@
 #include "MainMenus.h"
 #include "SchemaFixture.h"
 #include "TestDatabase.h"
+#include "TestMain.h"
 
 #include <QTest>
 
@@ -148,5 +149,5 @@ void tst_MainMenus::windowLinkStart()
     QCOMPARE(link.useMedicom, useMedicom);
 }
 
-QTEST_MAIN(tst_MainMenus)
+ARCHIVON_TEST_MAIN(tst_MainMenus)
 #include "tst_MainMenus.moc"

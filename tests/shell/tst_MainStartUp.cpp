@@ -3,6 +3,7 @@
 #include "ScriptedPrompts.h"
 #include "StartUp.h"
 #include "TestDatabase.h"
+#include "TestMain.h"
 #include "UserIdentity.h"
 #include "UserSettingsStore.h"
 #include "clsSettings.h"
@@ -394,5 +395,5 @@ void tst_MainStartUp::localDossiers()
     QVERIFY(QFileInfo::exists(shared + QStringLiteral("/sub")));
 }
 
-QTEST_MAIN(tst_MainStartUp)
+ARCHIVON_TEST_MAIN(tst_MainStartUp)
 #include "tst_MainStartUp.moc"

@@ -9,6 +9,7 @@
 #include "ScriptedPrompts.h"
 #include "TestDatabase.h"
 #include "TestFiles.h"
+#include "TestMain.h"
 #include "UserIdentity.h"
 #include "UserSettingsStore.h"
 #include "clsUserAuth.h"
@@ -461,5 +462,5 @@ void tst_OutsideInput::everyRoadOpensOnlyWhatTheUserMay()
     QCOMPARE(m_prompts->shown().size(), opened.isEmpty() ? 1 : 0);
 }
 
-QTEST_MAIN(tst_OutsideInput)
+ARCHIVON_TEST_MAIN(tst_OutsideInput)
 #include "tst_OutsideInput.moc"

@@ -1,4 +1,5 @@
 #include "QtTranslations.h"
+#include "TestMain.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -46,5 +47,5 @@ void tst_QtTranslations::standardButtonsSpeakTheLanguage()
     QCOMPARE(QLocale().monthName(3), march);
 }
 
-QTEST_GUILESS_MAIN(tst_QtTranslations)
+ARCHIVON_TEST_GUILESS_MAIN(tst_QtTranslations)
 #include "tst_QtTranslations.moc"

@@ -8,6 +8,7 @@
 #include "ScriptedPrompts.h"
 #include "ShutDown.h"
 #include "TestFiles.h"
+#include "TestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -194,5 +195,5 @@ void tst_ShutDown::companionsStartedHereAreStoppedHere()
     QVERIFY(companions.started().isEmpty());
 }
 
-QTEST_GUILESS_MAIN(tst_ShutDown)
+ARCHIVON_TEST_GUILESS_MAIN(tst_ShutDown)
 #include "tst_ShutDown.moc"

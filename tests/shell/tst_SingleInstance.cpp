@@ -7,6 +7,7 @@
 #include "SingleInstance.h"
 #include "StartUp.h"
 #include "TestFiles.h"
+#include "TestMain.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -475,5 +476,5 @@ void tst_SingleInstance::worksInAFolderOfItsOwnWhenTheNameIsTaken()
     QCOMPARE(taken, QStringList{"openpostboxes="});
 }
 
-QTEST_GUILESS_MAIN(tst_SingleInstance)
+ARCHIVON_TEST_GUILESS_MAIN(tst_SingleInstance)
 #include "tst_SingleInstance.moc"

@@ -3,6 +3,7 @@
 #include "ScriptedPrompts.h"
 #include "SingleInstance.h"
 #include "StartUp.h"
+#include "TestMain.h"
 
 #include <QLocalSocket>
 #include <QMap>
@@ -223,5 +224,5 @@ void tst_StartUpSequence::copyThatDoesNotAnswer()
     }
 }
 
-QTEST_GUILESS_MAIN(tst_StartUpSequence)
+ARCHIVON_TEST_GUILESS_MAIN(tst_StartUpSequence)
 #include "tst_StartUpSequence.moc"

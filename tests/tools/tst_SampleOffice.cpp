@@ -1,5 +1,6 @@
 #include "SampleOffice.h"
 #include "SchemaFixture.h"
+#include "TestMain.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -80,5 +81,5 @@ void tst_SampleOffice::anExistingDatabaseIsNeverTouched()
     QVERIFY(SampleOffice::isConfigured(layout.iniPath));
 }
 
-QTEST_GUILESS_MAIN(tst_SampleOffice)
+ARCHIVON_TEST_GUILESS_MAIN(tst_SampleOffice)
 #include "tst_SampleOffice.moc"

@@ -4,6 +4,7 @@
 #include "PrivateProfile.h"
 #include "SampleOffice.h"
 #include "SchemaFixture.h"
+#include "TestMain.h"
 #include "modDataBase_maintenance.h"
 
 #include <QDir>
@@ -177,5 +178,5 @@ void tst_SampleServer::refusesWhatItMustNotTouch()
              0);
 }
 
-QTEST_GUILESS_MAIN(tst_SampleServer)
+ARCHIVON_TEST_GUILESS_MAIN(tst_SampleServer)
 #include "tst_SampleServer.moc"

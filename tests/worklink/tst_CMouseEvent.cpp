@@ -2,6 +2,7 @@
 #include "EnumWindow.h"
 #include "FakeMouseInput.h"
 #include "FakeWindowSystem.h"
+#include "TestMain.h"
 
 #include <QRect>
 #include <QSize>
@@ -114,5 +115,5 @@ void tst_CMouseEvent::windowRecord()
     QCOMPARE(list->first().WindowHndl(), 42);
 }
 
-QTEST_APPLESS_MAIN(tst_CMouseEvent)
+ARCHIVON_TEST_APPLESS_MAIN(tst_CMouseEvent)
 #include "tst_CMouseEvent.moc"

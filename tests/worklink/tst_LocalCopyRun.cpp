@@ -2,6 +2,7 @@
 #include "CopyOffice.h"
 #include "LocalCopyRun.h"
 #include "PrivateRuntimeFolder.h"
+#include "TestMain.h"
 #include "UserSettingsStore.h"
 #include "clsUserAuth.h"
 
@@ -243,5 +244,5 @@ void tst_LocalCopyRun::killedPartWay()
              QStringLiteral("751\t751\tKLANT\t"));
 }
 
-QTEST_GUILESS_MAIN(tst_LocalCopyRun)
+ARCHIVON_TEST_GUILESS_MAIN(tst_LocalCopyRun)
 #include "tst_LocalCopyRun.moc"

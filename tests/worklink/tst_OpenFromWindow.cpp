@@ -6,6 +6,7 @@
 #include "SchemaFixture.h"
 #include "ScreenDefinitions.h"
 #include "TestDatabase.h"
+#include "TestMain.h"
 #include "UserSettingsStore.h"
 
 #include <QPoint>
@@ -410,5 +411,5 @@ void tst_OpenFromWindow::unloadingKeepsThePlace()
     QCOMPARE(userSetting(QStringLiteral("OpenViaWindowTop")), QStringLiteral("1500"));
 }
 
-QTEST_GUILESS_MAIN(tst_OpenFromWindow)
+ARCHIVON_TEST_GUILESS_MAIN(tst_OpenFromWindow)
 #include "tst_OpenFromWindow.moc"

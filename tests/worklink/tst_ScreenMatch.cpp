@@ -1,4 +1,5 @@
 #include "ScreenMatch.h"
+#include "TestMain.h"
 
 #include <QTest>
 
@@ -160,5 +161,5 @@ void tst_ScreenMatch::theFirstMatchingScreenDecides()
     QCOMPARE(screens.Item(1)->ScreenName(), QStringLiteral("Kaart"));
 }
 
-QTEST_APPLESS_MAIN(tst_ScreenMatch)
+ARCHIVON_TEST_APPLESS_MAIN(tst_ScreenMatch)
 #include "tst_ScreenMatch.moc"

@@ -3,6 +3,7 @@
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
 #include "TestDatabase.h"
+#include "TestMain.h"
 #include "UserSettingsStore.h"
 #include "WorkLoad.h"
 #include "frmWorkLoad.h"
@@ -304,5 +305,5 @@ void tst_WorkLoad::aFailingQueryIsAnError()
     QCOMPARE(prompts.shown().first().style & int(prompt::Critical), int(prompt::Critical));
 }
 
-QTEST_MAIN(tst_WorkLoad)
+ARCHIVON_TEST_MAIN(tst_WorkLoad)
 #include "tst_WorkLoad.moc"

@@ -1,5 +1,6 @@
 #include "FakeControlReader.h"
 #include "FakeWindowSystem.h"
+#include "TestMain.h"
 #include "modGetWindowTexts.h"
 
 #include <QPoint>
@@ -156,5 +157,5 @@ void tst_modGetWindowTexts::controlsOfTheProgram()
     QCOMPARE(m_reader.asked.first().budgetMs, modGetWindowTexts::kControlsBudgetMs);
 }
 
-QTEST_APPLESS_MAIN(tst_modGetWindowTexts)
+ARCHIVON_TEST_APPLESS_MAIN(tst_modGetWindowTexts)
 #include "tst_modGetWindowTexts.moc"

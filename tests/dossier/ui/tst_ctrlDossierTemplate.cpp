@@ -1,5 +1,6 @@
 #include "ScriptedPrompts.h"
 #include "TestDatabase.h"
+#include "TestMain.h"
 #include "ctrlDossierTemplate.h"
 
 #include <QTableWidget>
@@ -48,5 +49,5 @@ void tst_ctrlDossierTemplate::showLinksReportsItsError()
     QVERIFY(links.ShowLinks() != 0);
 }
 
-QTEST_MAIN(tst_ctrlDossierTemplate)
+ARCHIVON_TEST_MAIN(tst_ctrlDossierTemplate)
 #include "tst_ctrlDossierTemplate.moc"

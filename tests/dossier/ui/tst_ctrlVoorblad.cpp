@@ -2,6 +2,7 @@
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
 #include "TestDatabase.h"
+#include "TestMain.h"
 #include "clsDossierType.h"
 #include "clsTranslate.h"
 #include "ctrlVoorblad.h"
@@ -150,5 +151,5 @@ void tst_ctrlVoorblad::scrollsWhenTooSmall()
     QVERIFY(sheet->vScroll()->isHidden());
 }
 
-QTEST_MAIN(tst_ctrlVoorblad)
+ARCHIVON_TEST_MAIN(tst_ctrlVoorblad)
 #include "tst_ctrlVoorblad.moc"

@@ -12,6 +12,7 @@
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
 #include "TestDatabase.h"
+#include "TestMain.h"
 #include "Twips.h"
 #include "clsDossierType.h"
 #include "clsSettings.h"
@@ -1035,5 +1036,5 @@ void tst_frmDossier::screenshot()
     QVERIFY(window->grab().save(target));
 }
 
-QTEST_MAIN(tst_frmDossier)
+ARCHIVON_TEST_MAIN(tst_frmDossier)
 #include "tst_frmDossier.moc"

@@ -1,6 +1,7 @@
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
 #include "TestDatabase.h"
+#include "TestMain.h"
 #include "clsDossierType.h"
 #include "frmGetTabType.h"
 
@@ -88,5 +89,5 @@ void tst_frmGetTabType::emptyListCannotBeConfirmed()
     QVERIFY(dialog->cmdOk()->isEnabled());
 }
 
-QTEST_MAIN(tst_frmGetTabType)
+ARCHIVON_TEST_MAIN(tst_frmGetTabType)
 #include "tst_frmGetTabType.moc"

@@ -1,6 +1,7 @@
 #include "Recordset.h"
 #include "SchemaFixture.h"
 #include "TestDatabase.h"
+#include "TestMain.h"
 #include "UserIdentity.h"
 #include "clsDossierType.h"
 #include "frmGetType.h"
@@ -131,5 +132,5 @@ void tst_frmGetType::noNameNoType()
     QCOMPARE(single->DossierType(), QStringLiteral("A"));
 }
 
-QTEST_MAIN(tst_frmGetType)
+ARCHIVON_TEST_MAIN(tst_frmGetType)
 #include "tst_frmGetType.moc"

@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "frmMoveTab.h"
 
 #include <QListWidget>
@@ -52,5 +53,5 @@ void tst_frmMoveTab::chosenPosition()
     QCOMPARE(dialog.BeforeIndex(), before);
 }
 
-QTEST_MAIN(tst_frmMoveTab)
+ARCHIVON_TEST_MAIN(tst_frmMoveTab)
 #include "tst_frmMoveTab.moc"

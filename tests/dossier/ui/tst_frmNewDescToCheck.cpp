@@ -1,6 +1,7 @@
 #include "DefaultFolderSettings.h"
 #include "SchemaFixture.h"
 #include "TestDatabase.h"
+#include "TestMain.h"
 #include "clsTranslate.h"
 #include "frmNewDescToCheck.h"
 
@@ -102,5 +103,5 @@ void tst_frmNewDescToCheck::answers()
     QVERIFY(dialog.lclDbConnection.isNull());
 }
 
-QTEST_MAIN(tst_frmNewDescToCheck)
+ARCHIVON_TEST_MAIN(tst_frmNewDescToCheck)
 #include "tst_frmNewDescToCheck.moc"

@@ -1,4 +1,5 @@
 #include "FakeScreens.h"
+#include "TestMain.h"
 #include "Twips.h"
 #include "UserSettingsStore.h"
 #include "ctrlScan.h"
@@ -100,5 +101,5 @@ void tst_frmScanModule::resizeSavesTheNormalWindowOnly()
     QCOMPARE(saved("ScanModuleWidth"), QString::number(twips::fromPixels(600)));
 }
 
-QTEST_MAIN(tst_frmScanModule)
+ARCHIVON_TEST_MAIN(tst_frmScanModule)
 #include "tst_frmScanModule.moc"

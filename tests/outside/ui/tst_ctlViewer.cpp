@@ -1,5 +1,6 @@
 #include "DocumentFixtures.h"
 #include "ScriptedPrompts.h"
+#include "TestMain.h"
 #include "TiffFile.h"
 #include "ctlViewer.h"
 
@@ -285,5 +286,5 @@ void tst_ctlViewer::pdfPageDrawnForTheWidthShown()
     QCOMPARE(viewer.currentImage().width(), wide);
 }
 
-QTEST_MAIN(tst_ctlViewer)
+ARCHIVON_TEST_MAIN(tst_ctlViewer)
 #include "tst_ctlViewer.moc"

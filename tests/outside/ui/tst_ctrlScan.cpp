@@ -1,4 +1,5 @@
 #include "ScriptedPrompts.h"
+#include "TestMain.h"
 #include "UserSettingsStore.h"
 #include "ctrlScan.h"
 
@@ -205,5 +206,5 @@ void tst_ctrlScan::localSettingsAreApart()
     QCOMPARE(scan.setting(QStringLiteral("Device"), QString()), QString());
 }
 
-QTEST_MAIN(tst_ctrlScan)
+ARCHIVON_TEST_MAIN(tst_ctrlScan)
 #include "tst_ctrlScan.moc"

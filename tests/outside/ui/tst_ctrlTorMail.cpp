@@ -3,6 +3,7 @@
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
 #include "TestDatabase.h"
+#include "TestMain.h"
 #include "clsSettings.h"
 #include "ctrlTorMail.h"
 
@@ -320,5 +321,5 @@ void tst_ctrlTorMail::propertiesRenameAndNewWindow()
     QVERIFY(window->close());
 }
 
-QTEST_MAIN(tst_ctrlTorMail)
+ARCHIVON_TEST_MAIN(tst_ctrlTorMail)
 #include "tst_ctrlTorMail.moc"

@@ -1,6 +1,7 @@
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
 #include "TestDatabase.h"
+#include "TestMain.h"
 #include "modKarvelFunctions.h"
 #include "torSetting.h"
 
@@ -178,5 +179,5 @@ void tst_torSetting::readOnlyWithoutTheRight()
     QVERIFY(!none->cmdNewFolder()->isEnabled());
 }
 
-QTEST_MAIN(tst_torSetting)
+ARCHIVON_TEST_MAIN(tst_torSetting)
 #include "tst_torSetting.moc"

@@ -2,6 +2,7 @@
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
 #include "TestDatabase.h"
+#include "TestMain.h"
 #include "clsTranslate.h"
 #include "frmImport.h"
 
@@ -99,5 +100,5 @@ void tst_frmImport::cancelCopiesNothingAndLeavesTheBarStill()
     QCOMPARE(bar->value(), 0);
 }
 
-QTEST_MAIN(tst_frmImport)
+ARCHIVON_TEST_MAIN(tst_frmImport)
 #include "tst_frmImport.moc"

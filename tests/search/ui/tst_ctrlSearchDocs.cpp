@@ -6,6 +6,7 @@
 #include "PrintDlg.h"
 #include "ResultGridModel.h"
 #include "ScriptedPrompts.h"
+#include "TestMain.h"
 #include "clsTranslate.h"
 #include "SearchOffice.h"
 #include "ctlSplitPanel.h"
@@ -456,5 +457,5 @@ void tst_ctrlSearchDocs::datePopup()
     QTRY_VERIFY(!popup);
 }
 
-QTEST_MAIN(tst_ctrlSearchDocs)
+ARCHIVON_TEST_MAIN(tst_ctrlSearchDocs)
 #include "tst_ctrlSearchDocs.moc"

@@ -3,6 +3,7 @@
 #include "DocumentFixtures.h"
 #include "ScriptedPrompts.h"
 #include "SearchOffice.h"
+#include "TestMain.h"
 #include "ctlViewer.h"
 #include "ctrlWodFiles.h"
 #include "frmWodFiles.h"
@@ -74,5 +75,5 @@ void tst_ctrlWodFiles::listShowMoveAndDelete()
     QCOMPARE(control.panelText(1), QStringLiteral("Geen documenten meer aanwezig"));
 }
 
-QTEST_MAIN(tst_ctrlWodFiles)
+ARCHIVON_TEST_MAIN(tst_ctrlWodFiles)
 #include "tst_ctrlWodFiles.moc"

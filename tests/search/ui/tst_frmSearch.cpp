@@ -3,6 +3,7 @@
 #include "General.h"
 #include "SchemaFixture.h"
 #include "TestDatabase.h"
+#include "TestMain.h"
 #include "UserIdentity.h"
 #include "UserSettingsStore.h"
 #include "frmSearch.h"
@@ -412,5 +413,5 @@ void tst_frmSearch::optionsAreSaved()
     QCOMPARE(column(*again, 1), (QStringList{"Bakker", "Jansen", "Janssen", "Pietersen"}));
 }
 
-QTEST_MAIN(tst_frmSearch)
+ARCHIVON_TEST_MAIN(tst_frmSearch)
 #include "tst_frmSearch.moc"

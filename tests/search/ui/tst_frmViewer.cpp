@@ -1,4 +1,5 @@
 #include "SearchOffice.h"
+#include "TestMain.h"
 #include "frmViewer.h"
 
 #include <QAction>
@@ -59,5 +60,5 @@ void tst_frmViewer::placementAndChoiceAreKept()
     QCOMPARE(window.windowTitle(), QStringLiteral("Document: Niets"));
 }
 
-QTEST_MAIN(tst_frmViewer)
+ARCHIVON_TEST_MAIN(tst_frmViewer)
 #include "tst_frmViewer.moc"

@@ -4,6 +4,7 @@
 #include "FileSettingsAdapter.h"
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
+#include "TestMain.h"
 #include "UserIdentity.h"
 #include "UserSettingsStore.h"
 #include "frmFileSettings.h"
@@ -179,5 +180,5 @@ void tst_SettingsFromEmptyDatabase::aTypeMadeInTheSettingsWindowBecomesACabinet(
     QVERIFY(main.close());
 }
 
-QTEST_MAIN(tst_SettingsFromEmptyDatabase)
+ARCHIVON_TEST_MAIN(tst_SettingsFromEmptyDatabase)
 #include "tst_SettingsFromEmptyDatabase.moc"

@@ -2,6 +2,7 @@
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
 #include "TestDatabase.h"
+#include "TestMain.h"
 #include "clsSettings.h"
 #include "ctrlBackLogSettings.h"
 #include "ctrlRights.h"
@@ -181,5 +182,5 @@ void tst_SettingsWindows::rightsWindow()
     QCOMPARE(stored.value(QStringLiteral("readeditrights")), QStringLiteral("kees"));
 }
 
-QTEST_MAIN(tst_SettingsWindows)
+ARCHIVON_TEST_MAIN(tst_SettingsWindows)
 #include "tst_SettingsWindows.moc"

@@ -5,6 +5,7 @@
 #include "ScriptedPrompts.h"
 #include "SettingsSession.h"
 #include "TestDatabase.h"
+#include "TestMain.h"
 #include "clsTranslate.h"
 #include "ctrlTree.h"
 #include "frmListFields.h"
@@ -615,5 +616,5 @@ void tst_frmFileSettings::fieldPopupLinksOnlyItsRow()
     QCOMPARE(asked, 1);
 }
 
-QTEST_MAIN(tst_frmFileSettings)
+ARCHIVON_TEST_MAIN(tst_frmFileSettings)
 #include "tst_frmFileSettings.moc"

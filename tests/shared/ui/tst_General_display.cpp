@@ -1,4 +1,5 @@
 #include "General_display.h"
+#include "TestMain.h"
 
 #include <QColor>
 #include <QCursor>
@@ -103,5 +104,5 @@ void tst_General_display::translateColor()
     QCOMPARE(General::fncTranslateColor(color, 0), expected);
 }
 
-QTEST_MAIN(tst_General_display)
+ARCHIVON_TEST_MAIN(tst_General_display)
 #include "tst_General_display.moc"

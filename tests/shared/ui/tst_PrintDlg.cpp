@@ -2,6 +2,7 @@
 #include "FakeProcessRunner.h"
 #include "PrintDlg.h"
 #include "ScriptedPrompts.h"
+#include "TestMain.h"
 
 #include <QFile>
 #include <QPageLayout>
@@ -283,5 +284,5 @@ void tst_PrintDlg::cancelChangesNothing()
     QCOMPARE(prompts.shown().size(), expectedShown);
 }
 
-QTEST_MAIN(tst_PrintDlg)
+ARCHIVON_TEST_MAIN(tst_PrintDlg)
 #include "tst_PrintDlg.moc"

@@ -1,4 +1,5 @@
 #include "QtPromptService.h"
+#include "TestMain.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -248,5 +249,5 @@ void tst_QtPromptService::printDialogOptions()
     QCOMPARE(selection, expectSelection);
 }
 
-QTEST_MAIN(tst_QtPromptService)
+ARCHIVON_TEST_MAIN(tst_QtPromptService)
 #include "tst_QtPromptService.moc"

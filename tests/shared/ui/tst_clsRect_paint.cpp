@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "clsRect.h"
 
 #include <QImage>
@@ -56,5 +57,5 @@ void tst_clsRect_paint::paintsItsOwnPixels()
     QVERIFY(!clsRect(0, 0, 5, 5).Fill(nullptr, Qt::red));
 }
 
-QTEST_APPLESS_MAIN(tst_clsRect_paint)
+ARCHIVON_TEST_APPLESS_MAIN(tst_clsRect_paint)
 #include "tst_clsRect_paint.moc"

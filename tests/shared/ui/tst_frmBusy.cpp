@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "frmBusy.h"
 
 #include <QGuiApplication>
@@ -158,5 +159,5 @@ void tst_frmBusy::deletedDuringItsOwnRefresh()
     QVERIFY(!guard);
 }
 
-QTEST_MAIN(tst_frmBusy)
+ARCHIVON_TEST_MAIN(tst_frmBusy)
 #include "tst_frmBusy.moc"

@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "frmDate.h"
 
 #include <QApplication>
@@ -150,5 +151,5 @@ void tst_frmDate::fourDigitYearsOnly()
     QCOMPARE(picker.SelDate(), QStringLiteral("99991231"));
 }
 
-QTEST_MAIN(tst_frmDate)
+ARCHIVON_TEST_MAIN(tst_frmDate)
 #include "tst_frmDate.moc"

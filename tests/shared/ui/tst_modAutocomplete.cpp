@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "modAutocomplete.h"
 
 #include <QAbstractItemView>
@@ -118,5 +119,5 @@ void tst_modAutocomplete::notATextBox()
     QCOMPARE(modAutocomplete::fncSetAutoComplete(control, modAutocomplete::FileSystemOnly), expected);
 }
 
-QTEST_MAIN(tst_modAutocomplete)
+ARCHIVON_TEST_MAIN(tst_modAutocomplete)
 #include "tst_modAutocomplete.moc"

@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "modwindowOnTop.h"
 
 #include <QRect>
@@ -34,5 +35,5 @@ void tst_modwindowOnTop::noWindow()
     QCOMPARE(modwindowOnTop::fncSetWindowOnTop(nullptr), 0);
 }
 
-QTEST_MAIN(tst_modwindowOnTop)
+ARCHIVON_TEST_MAIN(tst_modwindowOnTop)
 #include "tst_modwindowOnTop.moc"

@@ -11,6 +11,7 @@
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
 #include "TestDatabase.h"
+#include "TestMain.h"
 #include "UserSettingsStore.h"
 #include "clsDossierType.h"
 #include "clsSettings.h"
@@ -268,5 +269,5 @@ void tst_DossierClose::theEndOfTheSessionClosesEveryDossier()
     QCOMPARE(rs->Fields(0).Value().toInt(), 0);
 }
 
-QTEST_MAIN(tst_DossierClose)
+ARCHIVON_TEST_MAIN(tst_DossierClose)
 #include "tst_DossierClose.moc"

@@ -5,6 +5,7 @@
 #include "FakeProcessRunner.h"
 #include "ScriptedPrompts.h"
 #include "SearchOffice.h"
+#include "TestMain.h"
 #include "ViewerAdapter.h"
 #include "ctlViewer.h"
 #include "frmViewer.h"
@@ -148,5 +149,5 @@ void tst_ViewerAdapter::documentsOfCommands()
     ProcessRunner::setInstance(nullptr);
 }
 
-QTEST_MAIN(tst_ViewerAdapter)
+ARCHIVON_TEST_MAIN(tst_ViewerAdapter)
 #include "tst_ViewerAdapter.moc"

@@ -10,6 +10,7 @@
 #include "ScreenDefinitions.h"
 #include "ScriptedPrompts.h"
 #include "SearchFormAdapter.h"
+#include "TestMain.h"
 #include "UserSettingsStore.h"
 #include "WindowLinkAdapter.h"
 #include "XcbWindowSystem.h"
@@ -260,5 +261,5 @@ void tst_WindowLinkOpensDossier::aKeyInTheTitleOpensItsDossier()
     other.waitForFinished();
 }
 
-QTEST_MAIN(tst_WindowLinkOpensDossier)
+ARCHIVON_TEST_MAIN(tst_WindowLinkOpensDossier)
 #include "tst_WindowLinkOpensDossier.moc"

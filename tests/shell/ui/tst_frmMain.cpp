@@ -3,6 +3,7 @@
 #include "CabinetButton.h"
 #include "ProgramOptions.h"
 #include "RightsAdapter.h"
+#include "TestMain.h"
 #include "frmRights.h"
 #include "ctrlRights.h"
 #include "FakeDossierControl.h"
@@ -1261,5 +1262,5 @@ void tst_frmMain::aboutWindow()
     qunsetenv("ARCHIVON_MACHINE_INI");
 }
 
-QTEST_MAIN(tst_frmMain)
+ARCHIVON_TEST_MAIN(tst_frmMain)
 #include "tst_frmMain.moc"

@@ -3,6 +3,7 @@
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
 #include "TestDatabase.h"
+#include "TestMain.h"
 #include "Twips.h"
 #include "UserSettingsStore.h"
 #include "ctlUsersObject.h"
@@ -223,5 +224,5 @@ void tst_frmDistributionContainer::aDossierPutInOpensFromThePostbox()
     QCOMPARE(control->lstPostboxes()->count(), 0);
 }
 
-QTEST_MAIN(tst_frmDistributionContainer)
+ARCHIVON_TEST_MAIN(tst_frmDistributionContainer)
 #include "tst_frmDistributionContainer.moc"

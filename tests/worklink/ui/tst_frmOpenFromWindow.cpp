@@ -1,6 +1,7 @@
 #include "FakeControlReader.h"
 #include "FakeWindowSystem.h"
 #include "General.h"
+#include "TestMain.h"
 #include "UserSettingsStore.h"
 #include "clsSystrayIcon.h"
 #include "frmOpenFromWindow.h"
@@ -124,5 +125,5 @@ void tst_frmOpenFromWindow::keepsItsPlace()
     QCOMPARE(again.pos(), QPoint(100, 200));
 }
 
-QTEST_MAIN(tst_frmOpenFromWindow)
+ARCHIVON_TEST_MAIN(tst_frmOpenFromWindow)
 #include "tst_frmOpenFromWindow.moc"

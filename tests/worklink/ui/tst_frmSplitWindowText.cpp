@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "frmSplitWindowText.h"
 
 #include <QApplication>
@@ -70,5 +71,5 @@ void tst_frmSplitWindowText::theCloseBoxLeavesTheAnswer()
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Uitsluiten zoekcriteria"));
 }
 
-QTEST_MAIN(tst_frmSplitWindowText)
+ARCHIVON_TEST_MAIN(tst_frmSplitWindowText)
 #include "tst_frmSplitWindowText.moc"

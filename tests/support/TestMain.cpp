@@ -1,0 +1,45 @@
+#include "TestMain.h"
+
+#include <QByteArray>
+#include <QMap>
+
+#include <cstdio>
+#include <cstring>
+
+namespace testmain {
+
+namespace {
+
+QMap<QByteArray, Run> &registry()
+{
+    static QMap<QByteArray, Run> tests;
+    return tests;
+}
+
+} // namespace
+
+Registration::Registration(const char *name, Run run)
+{
+    registry().insert(QByteArray(name), run);
+}
+
+int runNamed(int argc, char *argv[])
+{
+    const Run run = argc >= 2 ? registry().value(QByteArray(argv[1])) : nullptr;
+    if (!run) {
+        std::fprintf(stderr, "Usage: %s <test> [QtTest arguments]\nTests in this program:\n",
+                     argc >= 1 ? argv[0] : "tests");
+        for (auto it = registry().cbegin(); it != registry().cend(); ++it)
+            std::fprintf(stderr, "  %s\n", it.key().constData());
+        return 2;
+    }
+    // The test sees its own name as the program and its own arguments.
+    return run(argc - 1, argv + 1);
+}
+
+} // namespace testmain
+
+int main(int argc, char *argv[])
+{
+    return testmain::runNamed(argc, argv);
+}
