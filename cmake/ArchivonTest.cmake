@@ -8,14 +8,14 @@
 # The tests of one folder are built into one program, tests_<folder> (one
 # link and one moc run for the folder instead of one per test); CTest runs
 # it with the test's name as first argument, and the test source ends with
-# ARCHIVON_TEST_MAIN (tests/support/TestMain.h). Each test's sources keep
-# their own settings: archivon_test_definitions, archivon_test_includes and
-# archivon_test_depends take the test's name where a program of its own
-# would have taken target_compile_definitions and the like. OWN_MAIN keeps
-# a test that writes its own main() in a program of its own.
+# ARCHIVON_TEST_*_MAIN (tests/support/TestMain.h). archivon_test_definitions,
+# archivon_test_includes and archivon_test_depends take the test's name
+# where a program of its own would have taken target_compile_definitions
+# and the like. OWN_MAIN keeps a test that writes its own main() in a
+# program of its own.
 function(archivon_add_test name)
   cmake_parse_arguments(ARG "ENGINES;OWN_MAIN" "" "SOURCES;LIBS" ${ARGN})
-  # The test's own links, whose Qt modules decide its application object.
+  # The test's own links.
   add_library(${name} INTERFACE)
   target_link_libraries(${name} INTERFACE Qt6::Test archivon_testsupport ${ARG_LIBS})
   if(ARG_OWN_MAIN)
@@ -33,7 +33,14 @@ function(archivon_add_test name)
       add_executable(${program})
       target_link_libraries(${program} PRIVATE archivon_testmain)
       archivon_test_flags(${program})
+      # A batch of test sources is compiled as one unit, as the libraries
+      # are (cmake/ArchivonUnity.cmake); -DARCHIVON_UNITY=OFF compiles them
+      # one by one.
       set_target_properties(${program} PROPERTIES ARCHIVON_PCH_KIND tests)
+      if(ARCHIVON_UNITY)
+        set_target_properties(${program} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ARCHIVON_UNITY_BATCH})
+        target_compile_options(${program} PRIVATE -Wno-subobject-linkage)
+      endif()
       # The shared headers are chosen by the Qt modules of all the folder's
       # tests, so only once they are all there.
       cmake_language(EVAL CODE "cmake_language(DEFER CALL archivon_warnings [[${program}]])")
@@ -43,22 +50,20 @@ function(archivon_add_test name)
       get_target_property(sources ${program} SOURCES)
       if(NOT source IN_LIST sources)
         target_sources(${program} PRIVATE ${source})
+        # A source with a file-wide using-directive compiles alone: in a
+        # batch it would reach the sources after it.
+        if(source MATCHES "\\.cpp$")
+          file(STRINGS ${source} directives REGEX "^using namespace ")
+          if(directives)
+            set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+          endif()
+        endif()
       endif()
     endforeach()
     target_link_libraries(${program} PRIVATE ${name})
-    archivon_qt_modules(${name} modules)
-    if("Widgets" IN_LIST modules)
-      set(application ARCHIVON_TEST_WIDGETS)
-    elseif("Gui" IN_LIST modules)
-      set(application ARCHIVON_TEST_GUI)
-    else()
-      set(application ARCHIVON_TEST_CORE)
-    endif()
-    set_property(SOURCE ${ARG_SOURCES} APPEND PROPERTY COMPILE_DEFINITIONS ${application})
     set(command ${program} ${name})
   endif()
   set_property(GLOBAL PROPERTY ARCHIVON_TEST_PROGRAM_${name} ${program})
-  set_property(GLOBAL PROPERTY ARCHIVON_TEST_SOURCES_${name} ${ARG_SOURCES})
   set(env "QT_QPA_PLATFORM=offscreen")
   if(ARG_ENGINES)
     foreach(engine sqlite mariadb)
@@ -72,16 +77,17 @@ function(archivon_add_test name)
   endif()
 endfunction()
 
-# Definitions for one test's sources (a path the test needs, say).
+# Definitions for one test (a path the test needs, say). They reach the
+# whole program that holds it: a batch of its sources is one unit.
 function(archivon_test_definitions name)
-  get_property(sources GLOBAL PROPERTY ARCHIVON_TEST_SOURCES_${name})
-  set_property(SOURCE ${sources} APPEND PROPERTY COMPILE_DEFINITIONS ${ARGN})
+  get_property(program GLOBAL PROPERTY ARCHIVON_TEST_PROGRAM_${name})
+  target_compile_definitions(${program} PRIVATE ${ARGN})
 endfunction()
 
-# Include folders for one test's sources.
+# Include folders for one test; they too reach its whole program.
 function(archivon_test_includes name)
-  get_property(sources GLOBAL PROPERTY ARCHIVON_TEST_SOURCES_${name})
-  set_property(SOURCE ${sources} APPEND PROPERTY INCLUDE_DIRECTORIES ${ARGN})
+  get_property(program GLOBAL PROPERTY ARCHIVON_TEST_PROGRAM_${name})
+  target_include_directories(${program} PRIVATE ${ARGN})
 endfunction()
 
 # Targets to build before the program that holds the test (the programs it

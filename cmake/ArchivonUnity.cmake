@@ -2,9 +2,10 @@
 #
 # Compiling a library file costs a second of loading the shared Qt headers
 # before its own first line, and every file instantiates and describes for
-# the debugger the same Qt templates again. The libraries under src are
-# therefore compiled a batch of files at a time, as one translation unit:
-# a first build does about half the work. A file's own names stay its own
+# the debugger the same Qt templates again. The libraries under src (and
+# the programs that hold the tests, cmake/ArchivonTest.cmake) are therefore
+# compiled a batch of files at a time, as one translation unit: a first
+# build does about half the work. A file's own names stay its own
 # only as far as the batch goes, so helpers in an anonymous namespace need
 # names that no other file of the library uses.
 #

@@ -426,5 +426,5 @@ void tst_ctrlTree::showsTheVersionOnCtrlI()
     QVERIFY(prompts.shown().first().title.isEmpty());
 }
 
-ARCHIVON_TEST_MAIN(tst_ctrlTree)
+ARCHIVON_TEST_WIDGETS_MAIN(tst_ctrlTree)
 #include "tst_ctrlTree.moc"

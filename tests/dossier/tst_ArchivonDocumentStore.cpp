@@ -5,6 +5,7 @@
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
 #include "TestDatabase.h"
+#include "TestFiles.h"
 #include "TestMain.h"
 #include "clsSettings.h"
 #include "modData.h"
@@ -57,13 +58,6 @@ private:
 };
 
 namespace {
-
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
 
 QByteArray readFile(const QString &path)
 {

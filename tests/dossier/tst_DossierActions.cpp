@@ -6,6 +6,7 @@
 #include "FileHandling.h"
 #include "PrivateRuntimeFolder.h"
 #include "ScriptedPrompts.h"
+#include "TestFiles.h"
 #include "TestMain.h"
 
 #include <QDateTime>
@@ -21,18 +22,6 @@
 using namespace dossierwindow;
 
 namespace {
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray contentsOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 const QStringList kFields{QStringLiteral("Klantnummer$@$12345"), QStringLiteral("Naam$@$Jansen")};
 const QString kNote = QStringLiteral("Doorsturen dossier:\r\nKlantnummer: 12345\r\nNaam: Jansen");
@@ -394,5 +383,5 @@ void tst_DossierActions::calendarHandOver()
     QCOMPARE(leftovers(), QStringList{});
 }
 
-ARCHIVON_TEST_MAIN(tst_DossierActions)
+ARCHIVON_TEST_GUI_MAIN(tst_DossierActions)
 #include "tst_DossierActions.moc"

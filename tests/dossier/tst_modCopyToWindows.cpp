@@ -7,6 +7,7 @@
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
 #include "TestDatabase.h"
+#include "TestFiles.h"
 #include "TestMain.h"
 #include "clsDossierType.h"
 #include "clsSettings.h"
@@ -22,19 +23,6 @@
 #include <QTest>
 
 namespace {
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray contentsOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Every entry below folder, relative, folders ending in "/", sorted.
 QStringList listing(const QString &folder)

@@ -16,7 +16,7 @@ using namespace modDossierFunctions;
 
 namespace {
 
-const QString kAwkward = QStringLiteral("O'Brien \\ 1\\");
+const QString kAwkwardKey = QStringLiteral("O'Brien \\ 1\\");
 
 QVariant nullText()
 {
@@ -128,7 +128,7 @@ void tst_modDossierFunctions::keyColumn_data()
     QTest::newRow("leading zeros read as a number") << "00123" << QVariant(123) << nullText() << kDossierExists;
     QTest::newRow("negative number") << "-5" << QVariant(-5) << nullText() << kDossierExists;
     QTest::newRow("letters and a dash are text") << "AB-7" << QVariant() << QVariant("AB-7") << kDossierExists;
-    QTest::newRow("quote and backslash survive") << kAwkward << QVariant() << QVariant(kAwkward) << kDossierExists;
+    QTest::newRow("quote and backslash survive") << kAwkwardKey << QVariant() << QVariant(kAwkwardKey) << kDossierExists;
     QTest::newRow("beyond 32 bits is text") << "2147483648" << QVariant() << QVariant("2147483648") << kDossierExists;
     QTest::newRow("decimal comma is text") << "1,5" << QVariant() << QVariant("1,5") << kDossierExists;
     QTest::newRow("empty key: no look-up, never a duplicate") << "" << QVariant() << nullText() << 0;
@@ -172,7 +172,7 @@ void tst_modDossierFunctions::keyColumn()
 void tst_modDossierFunctions::rowContents()
 {
     RecordsetPtr rs;
-    const QString values = QStringLiteral("a;;") + kAwkward;
+    const QString values = QStringLiteral("a;;") + kAwkwardKey;
     QCOMPARE(fncCreateDossierRecord(connection(), QString(), QStringLiteral("K1"), values, false, &m_type, rs,
                                     QStringLiteral("0;0;7800;10000")),
              0);
@@ -181,7 +181,7 @@ void tst_modDossierFunctions::rowContents()
     QCOMPARE(field("DossierType").toInt(), m_type.DossierId());
     QCOMPARE(field("Value1").toString().trimmed(), QStringLiteral("a"));
     QVERIFY(field("Value2").isNull());
-    QCOMPARE(field("Value3").toString(), kAwkward);
+    QCOMPARE(field("Value3").toString(), kAwkwardKey);
     QVERIFY(field("Value4").isNull());
     QCOMPARE(field("Field1").toString().trimmed(), QStringLiteral("Naam"));
     QCOMPARE(field("Field2").toString().trimmed(), QStringLiteral("Nummer"));

@@ -254,5 +254,5 @@ void tst_Postboxes::killedPartWay()
     }
 }
 
-ARCHIVON_TEST_MAIN(tst_Postboxes)
+ARCHIVON_TEST_GUI_MAIN(tst_Postboxes)
 #include "tst_Postboxes.moc"

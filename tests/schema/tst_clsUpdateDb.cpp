@@ -325,5 +325,5 @@ void tst_clsUpdateDb::textSizesAreKept()
     QCOMPARE(scalar(c, QStringLiteral("select count(*) from tblDossierReference where Field1 like 'x%'")).toInt(), 0);
 }
 
-ARCHIVON_TEST_MAIN(tst_clsUpdateDb)
+ARCHIVON_TEST_GUI_MAIN(tst_clsUpdateDb)
 #include "tst_clsUpdateDb.moc"

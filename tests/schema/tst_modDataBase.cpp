@@ -392,5 +392,5 @@ void tst_modDataBase::schemaLockWaitsForTheOther()
     QVERIFY(third.acquire(nullptr, 0).isError());
 }
 
-ARCHIVON_TEST_MAIN(tst_modDataBase)
+ARCHIVON_TEST_GUI_MAIN(tst_modDataBase)
 #include "tst_modDataBase.moc"

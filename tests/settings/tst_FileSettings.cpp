@@ -776,5 +776,5 @@ void tst_FileSettings::rightsGateEveryEdit()
     QCOMPARE(value(QStringLiteral("select count(*) from tblDossierTabs where AutoCreate = 'no'")).toInt(), 0);
 }
 
-ARCHIVON_TEST_MAIN(tst_FileSettings)
+ARCHIVON_TEST_GUI_MAIN(tst_FileSettings)
 #include "tst_FileSettings.moc"

@@ -338,5 +338,5 @@ void tst_Maintenance::needsTheRight()
         QCOMPARE(shown.text, QStringLiteral("U heeft geen recht om de instellingen te wijzigen."));
 }
 
-ARCHIVON_TEST_MAIN(tst_Maintenance)
+ARCHIVON_TEST_GUI_MAIN(tst_Maintenance)
 #include "tst_Maintenance.moc"

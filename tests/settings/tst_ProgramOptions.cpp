@@ -315,5 +315,5 @@ void tst_ProgramOptions::needsTheRights()
     QCOMPARE(shared("Template", "Path"), QStringLiteral("/srv/oud"));
 }
 
-ARCHIVON_TEST_MAIN(tst_ProgramOptions)
+ARCHIVON_TEST_GUI_MAIN(tst_ProgramOptions)
 #include "tst_ProgramOptions.moc"

@@ -94,5 +94,5 @@ void tst_DocActions::mailForms()
         QVERIFY(QFileInfo::exists(m_store.filePath(file)));
 }
 
-ARCHIVON_TEST_MAIN(tst_DocActions)
+ARCHIVON_TEST_GUI_MAIN(tst_DocActions)
 #include "tst_DocActions.moc"

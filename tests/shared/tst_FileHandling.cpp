@@ -1,5 +1,6 @@
 #include "FileHandling.h"
 #include "ScriptedPrompts.h"
+#include "TestFiles.h"
 #include "TestMain.h"
 
 #include <QDir>
@@ -15,12 +16,6 @@
 #include <unistd.h>
 
 namespace {
-
-bool writeFile(const QString &path, const QByteArray &data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
 
 QByteArray readFile(const QString &path)
 {

@@ -269,5 +269,5 @@ void tst_TiffFile::craftedPagesAreRefused()
     QVERIFY(QFile::remove(target));
 }
 
-ARCHIVON_TEST_MAIN(tst_TiffFile)
+ARCHIVON_TEST_GUI_MAIN(tst_TiffFile)
 #include "tst_TiffFile.moc"

@@ -213,5 +213,5 @@ void tst_modCreatePdf::emptyPdf()
     QCOMPARE(pdfPageCount(pdf), 1);
 }
 
-ARCHIVON_TEST_MAIN(tst_modCreatePdf)
+ARCHIVON_TEST_GUI_MAIN(tst_modCreatePdf)
 #include "tst_modCreatePdf.moc"

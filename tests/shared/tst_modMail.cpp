@@ -6,6 +6,7 @@
 #include "General.h"
 #include "PrivateRuntimeFolder.h"
 #include "ScriptedPrompts.h"
+#include "TestFiles.h"
 #include "TestMain.h"
 #include "modMail.h"
 #include "modRegistry.h"
@@ -17,18 +18,6 @@
 #include <QTest>
 
 namespace {
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray contentsOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 } // namespace
 
@@ -324,5 +313,5 @@ void tst_modMail::clickYes()
     QCOMPARE(General::fncMapiSignOn(client), 0);
 }
 
-ARCHIVON_TEST_MAIN(tst_modMail)
+ARCHIVON_TEST_GUI_MAIN(tst_modMail)
 #include "tst_modMail.moc"

@@ -161,5 +161,5 @@ void tst_modScreenFunc::windowSystemWithoutModes()
     QVERIFY(!primary->Area()->ClipCursor(false, screens));
 }
 
-ARCHIVON_TEST_MAIN(tst_modScreenFunc)
+ARCHIVON_TEST_WIDGETS_MAIN(tst_modScreenFunc)
 #include "tst_modScreenFunc.moc"

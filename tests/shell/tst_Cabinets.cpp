@@ -357,5 +357,5 @@ void tst_Cabinets::typeThatCannotBeRead()
     QCOMPARE(prompts.shown().first().title, QStringLiteral("Error in fncOpenTypeSearch"));
 }
 
-ARCHIVON_TEST_MAIN(tst_Cabinets)
+ARCHIVON_TEST_GUI_MAIN(tst_Cabinets)
 #include "tst_Cabinets.moc"

@@ -718,5 +718,5 @@ void tst_DossierHub::dossierControlEventsReachTheHub()
     QCOMPARE(hub.glbOpenDossiers(), (QList<qint32>{1, 3}));
 }
 
-ARCHIVON_TEST_MAIN(tst_DossierHub)
+ARCHIVON_TEST_GUI_MAIN(tst_DossierHub)
 #include "tst_DossierHub.moc"

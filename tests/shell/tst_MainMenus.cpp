@@ -149,5 +149,5 @@ void tst_MainMenus::windowLinkStart()
     QCOMPARE(link.useMedicom, useMedicom);
 }
 
-ARCHIVON_TEST_MAIN(tst_MainMenus)
+ARCHIVON_TEST_GUI_MAIN(tst_MainMenus)
 #include "tst_MainMenus.moc"

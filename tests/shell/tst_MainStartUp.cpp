@@ -395,5 +395,5 @@ void tst_MainStartUp::localDossiers()
     QVERIFY(QFileInfo::exists(shared + QStringLiteral("/sub")));
 }
 
-ARCHIVON_TEST_MAIN(tst_MainStartUp)
+ARCHIVON_TEST_GUI_MAIN(tst_MainStartUp)
 #include "tst_MainStartUp.moc"

@@ -462,5 +462,5 @@ void tst_OutsideInput::everyRoadOpensOnlyWhatTheUserMay()
     QCOMPARE(m_prompts->shown().size(), opened.isEmpty() ? 1 : 0);
 }
 
-ARCHIVON_TEST_MAIN(tst_OutsideInput)
+ARCHIVON_TEST_GUI_MAIN(tst_OutsideInput)
 #include "tst_OutsideInput.moc"

@@ -4,7 +4,7 @@
 
 // The tests of one folder are built into one program; CTest names the test
 // to run as the program's first argument. Each test source ends with one of
-// the three macros below in place of QtTest's QTEST_*MAIN, which registers
+// the four macros below in place of QtTest's QTEST_*MAIN, which registers
 // the test under its class name instead of defining main. The test then
 // runs as it would in a program of its own: the same application object,
 // the same initMain, argv[0] its own name (so application name, settings
@@ -24,35 +24,33 @@ int runNamed(int argc, char *argv[]);
 
 } // namespace testmain
 
-// What kind of application object ARCHIVON_TEST_MAIN makes follows the Qt
-// modules the test itself links, as QTEST_MAIN does; the build says which
-// (the program links the union of its tests' modules).
-#if defined(ARCHIVON_TEST_WIDGETS)
-#include <QApplication>
-#define ARCHIVON_TEST_APPLICATION QApplication
-#elif defined(ARCHIVON_TEST_GUI)
-#include <QGuiApplication>
-#define ARCHIVON_TEST_APPLICATION QGuiApplication
-#else
+// The application object is named in the macro, as the Qt module the test
+// itself reaches would have chosen it for QTEST_MAIN: a test that reaches
+// Qt Widgets makes a QApplication, one that reaches Qt Gui a
+// QGuiApplication, any other a QCoreApplication (GUILESS).
 #include <QCoreApplication>
-#define ARCHIVON_TEST_APPLICATION QCoreApplication
+#if defined(QT_GUI_LIB)
+#include <QGuiApplication>
+#endif
+#if defined(QT_WIDGETS_LIB)
+#include <QApplication>
 #endif
 
 #define ARCHIVON_TEST_REGISTER(TestObject, ...)                                                                       \
     namespace {                                                                                                        \
-    int runRegisteredTest(int argc, char *argv[])                                                                      \
+    int run_##TestObject(int argc, char *argv[])                                                                       \
     {                                                                                                                  \
         QTest::Internal::callInitMain<TestObject>();                                                                   \
         __VA_ARGS__                                                                                                    \
         TestObject test;                                                                                               \
         return QTest::qExec(&test, argc, argv);                                                                        \
     }                                                                                                                  \
-    const testmain::Registration registeredTest(#TestObject, runRegisteredTest);                                       \
+    const testmain::Registration registration_##TestObject(#TestObject, run_##TestObject);                             \
     }
 
-#define ARCHIVON_TEST_MAIN(TestObject)                                                                                \
-    ARCHIVON_TEST_REGISTER(TestObject, ARCHIVON_TEST_APPLICATION app(argc, argv);                                     \
-                           app.setAttribute(Qt::AA_Use96Dpi, true);)
+#define ARCHIVON_TEST_APPLICATION(Application) Application app(argc, argv); app.setAttribute(Qt::AA_Use96Dpi, true);
+#define ARCHIVON_TEST_WIDGETS_MAIN(TestObject) ARCHIVON_TEST_REGISTER(TestObject, ARCHIVON_TEST_APPLICATION(QApplication))
+#define ARCHIVON_TEST_GUI_MAIN(TestObject) ARCHIVON_TEST_REGISTER(TestObject, ARCHIVON_TEST_APPLICATION(QGuiApplication))
 #define ARCHIVON_TEST_GUILESS_MAIN(TestObject)                                                                        \
-    ARCHIVON_TEST_REGISTER(TestObject, QCoreApplication app(argc, argv); app.setAttribute(Qt::AA_Use96Dpi, true);)
+    ARCHIVON_TEST_REGISTER(TestObject, ARCHIVON_TEST_APPLICATION(QCoreApplication))
 #define ARCHIVON_TEST_APPLESS_MAIN(TestObject) ARCHIVON_TEST_REGISTER(TestObject)

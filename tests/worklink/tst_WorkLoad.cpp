@@ -305,5 +305,5 @@ void tst_WorkLoad::aFailingQueryIsAnError()
     QCOMPARE(prompts.shown().first().style & int(prompt::Critical), int(prompt::Critical));
 }
 
-ARCHIVON_TEST_MAIN(tst_WorkLoad)
+ARCHIVON_TEST_WIDGETS_MAIN(tst_WorkLoad)
 #include "tst_WorkLoad.moc"

@@ -49,5 +49,5 @@ void tst_ctrlDossierTemplate::showLinksReportsItsError()
     QVERIFY(links.ShowLinks() != 0);
 }
 
-ARCHIVON_TEST_MAIN(tst_ctrlDossierTemplate)
+ARCHIVON_TEST_WIDGETS_MAIN(tst_ctrlDossierTemplate)
 #include "tst_ctrlDossierTemplate.moc"

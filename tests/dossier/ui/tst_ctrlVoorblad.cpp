@@ -151,5 +151,5 @@ void tst_ctrlVoorblad::scrollsWhenTooSmall()
     QVERIFY(sheet->vScroll()->isHidden());
 }
 
-ARCHIVON_TEST_MAIN(tst_ctrlVoorblad)
+ARCHIVON_TEST_WIDGETS_MAIN(tst_ctrlVoorblad)
 #include "tst_ctrlVoorblad.moc"

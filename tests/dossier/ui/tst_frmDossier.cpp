@@ -1036,5 +1036,5 @@ void tst_frmDossier::screenshot()
     QVERIFY(window->grab().save(target));
 }
 
-ARCHIVON_TEST_MAIN(tst_frmDossier)
+ARCHIVON_TEST_WIDGETS_MAIN(tst_frmDossier)
 #include "tst_frmDossier.moc"

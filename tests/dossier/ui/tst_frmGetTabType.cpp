@@ -89,5 +89,5 @@ void tst_frmGetTabType::emptyListCannotBeConfirmed()
     QVERIFY(dialog->cmdOk()->isEnabled());
 }
 
-ARCHIVON_TEST_MAIN(tst_frmGetTabType)
+ARCHIVON_TEST_WIDGETS_MAIN(tst_frmGetTabType)
 #include "tst_frmGetTabType.moc"

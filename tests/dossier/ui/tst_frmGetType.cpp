@@ -132,5 +132,5 @@ void tst_frmGetType::noNameNoType()
     QCOMPARE(single->DossierType(), QStringLiteral("A"));
 }
 
-ARCHIVON_TEST_MAIN(tst_frmGetType)
+ARCHIVON_TEST_WIDGETS_MAIN(tst_frmGetType)
 #include "tst_frmGetType.moc"

@@ -53,5 +53,5 @@ void tst_frmMoveTab::chosenPosition()
     QCOMPARE(dialog.BeforeIndex(), before);
 }
 
-ARCHIVON_TEST_MAIN(tst_frmMoveTab)
+ARCHIVON_TEST_WIDGETS_MAIN(tst_frmMoveTab)
 #include "tst_frmMoveTab.moc"

@@ -103,5 +103,5 @@ void tst_frmNewDescToCheck::answers()
     QVERIFY(dialog.lclDbConnection.isNull());
 }
 
-ARCHIVON_TEST_MAIN(tst_frmNewDescToCheck)
+ARCHIVON_TEST_WIDGETS_MAIN(tst_frmNewDescToCheck)
 #include "tst_frmNewDescToCheck.moc"

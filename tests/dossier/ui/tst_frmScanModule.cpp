@@ -101,5 +101,5 @@ void tst_frmScanModule::resizeSavesTheNormalWindowOnly()
     QCOMPARE(saved("ScanModuleWidth"), QString::number(twips::fromPixels(600)));
 }
 
-ARCHIVON_TEST_MAIN(tst_frmScanModule)
+ARCHIVON_TEST_WIDGETS_MAIN(tst_frmScanModule)
 #include "tst_frmScanModule.moc"

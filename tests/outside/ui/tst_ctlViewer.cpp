@@ -286,5 +286,5 @@ void tst_ctlViewer::pdfPageDrawnForTheWidthShown()
     QCOMPARE(viewer.currentImage().width(), wide);
 }
 
-ARCHIVON_TEST_MAIN(tst_ctlViewer)
+ARCHIVON_TEST_WIDGETS_MAIN(tst_ctlViewer)
 #include "tst_ctlViewer.moc"

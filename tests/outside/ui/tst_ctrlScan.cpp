@@ -206,5 +206,5 @@ void tst_ctrlScan::localSettingsAreApart()
     QCOMPARE(scan.setting(QStringLiteral("Device"), QString()), QString());
 }
 
-ARCHIVON_TEST_MAIN(tst_ctrlScan)
+ARCHIVON_TEST_WIDGETS_MAIN(tst_ctrlScan)
 #include "tst_ctrlScan.moc"

@@ -321,5 +321,5 @@ void tst_ctrlTorMail::propertiesRenameAndNewWindow()
     QVERIFY(window->close());
 }
 
-ARCHIVON_TEST_MAIN(tst_ctrlTorMail)
+ARCHIVON_TEST_WIDGETS_MAIN(tst_ctrlTorMail)
 #include "tst_ctrlTorMail.moc"

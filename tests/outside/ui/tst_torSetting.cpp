@@ -179,5 +179,5 @@ void tst_torSetting::readOnlyWithoutTheRight()
     QVERIFY(!none->cmdNewFolder()->isEnabled());
 }
 
-ARCHIVON_TEST_MAIN(tst_torSetting)
+ARCHIVON_TEST_WIDGETS_MAIN(tst_torSetting)
 #include "tst_torSetting.moc"

@@ -100,5 +100,5 @@ void tst_frmImport::cancelCopiesNothingAndLeavesTheBarStill()
     QCOMPARE(bar->value(), 0);
 }
 
-ARCHIVON_TEST_MAIN(tst_frmImport)
+ARCHIVON_TEST_WIDGETS_MAIN(tst_frmImport)
 #include "tst_frmImport.moc"

@@ -457,5 +457,5 @@ void tst_ctrlSearchDocs::datePopup()
     QTRY_VERIFY(!popup);
 }
 
-ARCHIVON_TEST_MAIN(tst_ctrlSearchDocs)
+ARCHIVON_TEST_WIDGETS_MAIN(tst_ctrlSearchDocs)
 #include "tst_ctrlSearchDocs.moc"

@@ -75,5 +75,5 @@ void tst_ctrlWodFiles::listShowMoveAndDelete()
     QCOMPARE(control.panelText(1), QStringLiteral("Geen documenten meer aanwezig"));
 }
 
-ARCHIVON_TEST_MAIN(tst_ctrlWodFiles)
+ARCHIVON_TEST_WIDGETS_MAIN(tst_ctrlWodFiles)
 #include "tst_ctrlWodFiles.moc"

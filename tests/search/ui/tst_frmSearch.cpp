@@ -413,5 +413,5 @@ void tst_frmSearch::optionsAreSaved()
     QCOMPARE(column(*again, 1), (QStringList{"Bakker", "Jansen", "Janssen", "Pietersen"}));
 }
 
-ARCHIVON_TEST_MAIN(tst_frmSearch)
+ARCHIVON_TEST_WIDGETS_MAIN(tst_frmSearch)
 #include "tst_frmSearch.moc"

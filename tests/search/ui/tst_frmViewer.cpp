@@ -60,5 +60,5 @@ void tst_frmViewer::placementAndChoiceAreKept()
     QCOMPARE(window.windowTitle(), QStringLiteral("Document: Niets"));
 }
 
-ARCHIVON_TEST_MAIN(tst_frmViewer)
+ARCHIVON_TEST_WIDGETS_MAIN(tst_frmViewer)
 #include "tst_frmViewer.moc"

@@ -180,5 +180,5 @@ void tst_SettingsFromEmptyDatabase::aTypeMadeInTheSettingsWindowBecomesACabinet(
     QVERIFY(main.close());
 }
 
-ARCHIVON_TEST_MAIN(tst_SettingsFromEmptyDatabase)
+ARCHIVON_TEST_WIDGETS_MAIN(tst_SettingsFromEmptyDatabase)
 #include "tst_SettingsFromEmptyDatabase.moc"

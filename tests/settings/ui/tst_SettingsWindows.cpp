@@ -182,5 +182,5 @@ void tst_SettingsWindows::rightsWindow()
     QCOMPARE(stored.value(QStringLiteral("readeditrights")), QStringLiteral("kees"));
 }
 
-ARCHIVON_TEST_MAIN(tst_SettingsWindows)
+ARCHIVON_TEST_WIDGETS_MAIN(tst_SettingsWindows)
 #include "tst_SettingsWindows.moc"

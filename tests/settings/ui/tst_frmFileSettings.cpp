@@ -616,5 +616,5 @@ void tst_frmFileSettings::fieldPopupLinksOnlyItsRow()
     QCOMPARE(asked, 1);
 }
 
-ARCHIVON_TEST_MAIN(tst_frmFileSettings)
+ARCHIVON_TEST_WIDGETS_MAIN(tst_frmFileSettings)
 #include "tst_frmFileSettings.moc"

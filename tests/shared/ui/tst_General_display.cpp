@@ -104,5 +104,5 @@ void tst_General_display::translateColor()
     QCOMPARE(General::fncTranslateColor(color, 0), expected);
 }
 
-ARCHIVON_TEST_MAIN(tst_General_display)
+ARCHIVON_TEST_WIDGETS_MAIN(tst_General_display)
 #include "tst_General_display.moc"

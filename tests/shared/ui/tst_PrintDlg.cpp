@@ -284,5 +284,5 @@ void tst_PrintDlg::cancelChangesNothing()
     QCOMPARE(prompts.shown().size(), expectedShown);
 }
 
-ARCHIVON_TEST_MAIN(tst_PrintDlg)
+ARCHIVON_TEST_WIDGETS_MAIN(tst_PrintDlg)
 #include "tst_PrintDlg.moc"

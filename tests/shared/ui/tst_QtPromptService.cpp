@@ -249,5 +249,5 @@ void tst_QtPromptService::printDialogOptions()
     QCOMPARE(selection, expectSelection);
 }
 
-ARCHIVON_TEST_MAIN(tst_QtPromptService)
+ARCHIVON_TEST_WIDGETS_MAIN(tst_QtPromptService)
 #include "tst_QtPromptService.moc"

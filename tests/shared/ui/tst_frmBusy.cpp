@@ -159,5 +159,5 @@ void tst_frmBusy::deletedDuringItsOwnRefresh()
     QVERIFY(!guard);
 }
 
-ARCHIVON_TEST_MAIN(tst_frmBusy)
+ARCHIVON_TEST_WIDGETS_MAIN(tst_frmBusy)
 #include "tst_frmBusy.moc"

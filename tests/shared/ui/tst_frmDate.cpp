@@ -151,5 +151,5 @@ void tst_frmDate::fourDigitYearsOnly()
     QCOMPARE(picker.SelDate(), QStringLiteral("99991231"));
 }
 
-ARCHIVON_TEST_MAIN(tst_frmDate)
+ARCHIVON_TEST_WIDGETS_MAIN(tst_frmDate)
 #include "tst_frmDate.moc"

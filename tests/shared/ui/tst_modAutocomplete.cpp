@@ -119,5 +119,5 @@ void tst_modAutocomplete::notATextBox()
     QCOMPARE(modAutocomplete::fncSetAutoComplete(control, modAutocomplete::FileSystemOnly), expected);
 }
 
-ARCHIVON_TEST_MAIN(tst_modAutocomplete)
+ARCHIVON_TEST_WIDGETS_MAIN(tst_modAutocomplete)
 #include "tst_modAutocomplete.moc"

@@ -35,5 +35,5 @@ void tst_modwindowOnTop::noWindow()
     QCOMPARE(modwindowOnTop::fncSetWindowOnTop(nullptr), 0);
 }
 
-ARCHIVON_TEST_MAIN(tst_modwindowOnTop)
+ARCHIVON_TEST_WIDGETS_MAIN(tst_modwindowOnTop)
 #include "tst_modwindowOnTop.moc"

@@ -269,5 +269,5 @@ void tst_DossierClose::theEndOfTheSessionClosesEveryDossier()
     QCOMPARE(rs->Fields(0).Value().toInt(), 0);
 }
 
-ARCHIVON_TEST_MAIN(tst_DossierClose)
+ARCHIVON_TEST_WIDGETS_MAIN(tst_DossierClose)
 #include "tst_DossierClose.moc"

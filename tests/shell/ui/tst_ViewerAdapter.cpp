@@ -149,5 +149,5 @@ void tst_ViewerAdapter::documentsOfCommands()
     ProcessRunner::setInstance(nullptr);
 }
 
-ARCHIVON_TEST_MAIN(tst_ViewerAdapter)
+ARCHIVON_TEST_WIDGETS_MAIN(tst_ViewerAdapter)
 #include "tst_ViewerAdapter.moc"

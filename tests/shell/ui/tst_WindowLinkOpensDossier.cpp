@@ -261,5 +261,5 @@ void tst_WindowLinkOpensDossier::aKeyInTheTitleOpensItsDossier()
     other.waitForFinished();
 }
 
-ARCHIVON_TEST_MAIN(tst_WindowLinkOpensDossier)
+ARCHIVON_TEST_WIDGETS_MAIN(tst_WindowLinkOpensDossier)
 #include "tst_WindowLinkOpensDossier.moc"

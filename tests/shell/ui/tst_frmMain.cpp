@@ -1262,5 +1262,5 @@ void tst_frmMain::aboutWindow()
     qunsetenv("ARCHIVON_MACHINE_INI");
 }
 
-ARCHIVON_TEST_MAIN(tst_frmMain)
+ARCHIVON_TEST_WIDGETS_MAIN(tst_frmMain)
 #include "tst_frmMain.moc"

@@ -224,5 +224,5 @@ void tst_frmDistributionContainer::aDossierPutInOpensFromThePostbox()
     QCOMPARE(control->lstPostboxes()->count(), 0);
 }
 
-ARCHIVON_TEST_MAIN(tst_frmDistributionContainer)
+ARCHIVON_TEST_WIDGETS_MAIN(tst_frmDistributionContainer)
 #include "tst_frmDistributionContainer.moc"

@@ -125,5 +125,5 @@ void tst_frmOpenFromWindow::keepsItsPlace()
     QCOMPARE(again.pos(), QPoint(100, 200));
 }
 
-ARCHIVON_TEST_MAIN(tst_frmOpenFromWindow)
+ARCHIVON_TEST_WIDGETS_MAIN(tst_frmOpenFromWindow)
 #include "tst_frmOpenFromWindow.moc"

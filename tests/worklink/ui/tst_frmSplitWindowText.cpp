@@ -71,5 +71,5 @@ void tst_frmSplitWindowText::theCloseBoxLeavesTheAnswer()
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Uitsluiten zoekcriteria"));
 }
 
-ARCHIVON_TEST_MAIN(tst_frmSplitWindowText)
+ARCHIVON_TEST_WIDGETS_MAIN(tst_frmSplitWindowText)
 #include "tst_frmSplitWindowText.moc"
