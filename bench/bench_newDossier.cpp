@@ -158,7 +158,8 @@ int main()
             return fail(type.lastError().text()), 1;
         type.CreateField(1, QStringLiteral("Naam"), 0, 1, 1);
         type.CreateField(2, QStringLiteral("Nummer"), 1, 1, 0);
-        type.CreateTab(QStringLiteral("post"), QStringLiteral("Correspondentie"));
+        if (type.CreateTab(QStringLiteral("post"), QStringLiteral("Correspondentie")) != 0)
+            return fail(type.lastError().text()), 1;
         if (type.UpdateCurrentType() != 0)
             return fail(type.lastError().text()), 1;
         typeIds << type.DossierId();

@@ -11,6 +11,7 @@
 #include "AtspiControlReader.h"
 #include "FakeControlReader.h"
 #include "FakeWindowSystem.h"
+#include "General.h"
 #include "MouseInput.h"
 #include "OpenFromWindow.h"
 #include "PrivateSessionBus.h"
