@@ -398,18 +398,21 @@ QString forEngine(const DbConnection &connection, const QString &sql)
 
 // Runs a statement as the record set and dbExecute run it: kept prepared
 // where it may be (runsKept), else on the caller's own query. The query it
-// ran on, or null with *refused saying why.
+// ran on, or null with *refused saying why (and logged).
 QSqlQuery *runStatement(QSqlQuery &own, FinishKept &kept, const DbConnection &connection, const QString &sql,
                         const QVariantList &values, Prepare prepare, DbError *refused)
 {
     if (runsKept(connection, sql, values, prepare)) {
         kept.query = runKept(connection, forEngine(connection, sql), values, refused);
+        if (!kept.query)
+            qCWarning(lcDb).noquote() << "Statement refused:" << refused->text() << "in" << sql.left(500);
         return kept.query.get();
     }
     if (runQuery(own, connection, forEngine(connection, sql), values, refused))
         return &own;
     if (!refused->isError())
         *refused = engineError(own.lastError());
+    qCWarning(lcDb).noquote() << "Statement refused:" << refused->text() << "in" << sql.left(500);
     return nullptr;
 }
 
@@ -464,13 +467,18 @@ ado::DataType columnTypeOf(const DbConnection &connection, const QSqlField &fiel
     return type;
 }
 
-// The connection's database, made again first when the server dropped it
-// and no unit is open; why it cannot be had in *error.
+// The connection's open database, made again first when the server dropped
+// it and no unit is open; why it cannot be had, or is not open, in *error.
 QSqlDatabase openedFor(const DbConnection &connection, DbError *error)
 {
     if (!connection.reconnectIfLost(error))
         return QSqlDatabase();
-    return connection.database();
+    QSqlDatabase db = connection.database();
+    if (!db.isOpen()) {
+        *error = {ado::adErrObjectClosed, QStringLiteral("There is no open connection to run the statement on."), {}};
+        return QSqlDatabase();
+    }
+    return db;
 }
 
 DbError insufficientKey(const QString &why)
@@ -518,17 +526,12 @@ void Recordset::execute(const QString &sql, const QVariantList &values)
         m_error = lost;
         return;
     }
-    if (!db.isOpen()) {
-        fail(ado::adErrObjectClosed, QStringLiteral("There is no open connection to run the statement on."));
-        return;
-    }
     QSqlQuery own(db);
     own.setForwardOnly(true);
     FinishKept kept;
     QSqlQuery *ran = runStatement(own, kept, m_connection, sql, values, m_prepare, &lost);
     if (!ran) {
         m_error = lost;
-        qCWarning(lcDb).noquote() << "Statement refused:" << m_error.text() << "in" << sql.left(500);
         return;
     }
     QSqlQuery &query = *ran;
@@ -1156,15 +1159,11 @@ DbError execute(const DbConnection &connection, const QString &sql, const QVaria
     QSqlDatabase db = openedFor(connection, &lost);
     if (lost.isError())
         return lost;
-    if (!db.isOpen())
-        return {ado::adErrObjectClosed, QStringLiteral("There is no open connection to run the statement on."), {}};
     QSqlQuery own(db);
     FinishKept kept;
     const QSqlQuery *query = runStatement(own, kept, connection, sql, values, prepare, &lost);
-    if (!query) {
-        qCWarning(lcDb).noquote() << "Statement refused:" << lost.text() << "in" << sql.left(500);
+    if (!query)
         return lost;
-    }
     const qint64 rows = query->isSelect() ? 0 : query->numRowsAffected();
     noteStatement(connection, sql, query->isSelect(), rows);
     if (rowsAffected)
@@ -1196,25 +1195,21 @@ DbError dbReadRows(const DbConnection &connection, const QString &sql, const QVa
     QSqlDatabase db = openedFor(connection, &error);
     if (error.isError())
         return error;
-    if (!db.isOpen())
-        return {ado::adErrObjectClosed, QStringLiteral("There is no open connection to run the statement on."), {}};
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!runQuery(query, connection, forEngine(connection, sql), values, &error)) {
-        if (!error.isError())
-            error = engineError(query.lastError());
-        qCWarning(lcDb).noquote() << "Statement refused:" << error.text() << "in" << sql.left(500);
+    QSqlQuery own(db);
+    own.setForwardOnly(true);
+    FinishKept kept;
+    QSqlQuery *query = runStatement(own, kept, connection, sql, values, Prepare::Once, &error);
+    if (!query)
         return error;
-    }
-    while (query.next())
-        rowFn(query);
-    if (query.lastError().isValid()) {
-        error = engineError(query.lastError());
+    while (query->next())
+        rowFn(*query);
+    if (query->lastError().isValid()) {
+        error = engineError(query->lastError());
         qCWarning(lcDb).noquote() << "Rows not fetched:" << error.text() << "in" << sql.left(500);
     }
     // Nothing of the read stays open: on the file database an unfinished
     // read would keep other programs from writing.
-    query.finish();
+    query->finish();
     return error;
 }
 
@@ -1282,12 +1277,9 @@ PreparedStatement::PreparedStatement(const DbConnection &connection, const QStri
     : m_impl(std::make_unique<Impl>(connection, sql))
 {
     Impl &d = *m_impl;
-    if (!connection.reconnectIfLost(&d.error))
+    openedFor(connection, &d.error);
+    if (d.error.isError())
         return;
-    if (!connection.database().isOpen()) {
-        d.error = {ado::adErrObjectClosed, QStringLiteral("There is no open connection to run the statement on."), {}};
-        return;
-    }
     // Preparing reaches the server: a connection it dropped shows here.
     if (!d.prepare() && d.reconnect(d.query.lastError()))
         d.prepare();
