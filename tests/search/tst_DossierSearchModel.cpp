@@ -25,6 +25,15 @@ QList<qint64> wholeResult(const DbConnection &connection, const DossierSearchQue
     return ids;
 }
 
+// The model every case searches with: the "Lijst" cabinet's first two
+// columns on the connection, in pages of first and then next rows.
+void searchLijst(DossierSearchModel &model, const DbConnection &connection, int first, int next)
+{
+    model.setDbConnection(connection);
+    model.setSearchColumns(QStringLiteral("Lijst"), {1, 2});
+    model.setPageSize(first, next);
+}
+
 } // namespace
 
 // The grid's result, a few rows at a time: read forwards, backwards or by
@@ -102,9 +111,7 @@ void tst_DossierSearchModel::pagesListTheWholeResult()
     QFETCH(bool, walk);
 
     DossierSearchModel model;
-    model.setDbConnection(m_db->connection());
-    model.setSearchColumns(QStringLiteral("Lijst"), {1, 2});
-    model.setPageSize(5, 7);
+    searchLijst(model, m_db->connection(), 5, 7);
     model.setWalkFrom(walk ? 0 : 1000000);
     model.setSortOrder(sortColumn, descending);
     const DossierSearchQuery::Condition condition = model.query().condition(boxes, false, showAll);
@@ -138,9 +145,7 @@ void tst_DossierSearchModel::pagesListTheWholeResult()
 void tst_DossierSearchModel::replacedBaseStatement()
 {
     DossierSearchModel model;
-    model.setDbConnection(m_db->connection());
-    model.setSearchColumns(QStringLiteral("Lijst"), {1, 2});
-    model.setPageSize(3, 4);
+    searchLijst(model, m_db->connection(), 3, 4);
     model.setBaseStatement(model.query().baseStatement() + QStringLiteral(" and RefId > 1050"));
     model.setSortOrder(1, true);
     model.search(model.query().condition({}, false, true));
@@ -177,9 +182,7 @@ void tst_DossierSearchModel::aSearchGoesOnWhenTheServerDropsItsConnection()
     QVERIFY2(!program.isNull(), qPrintable(why));
 
     DossierSearchModel model;
-    model.setDbConnection(program);
-    model.setSearchColumns(QStringLiteral("Lijst"), {1, 2});
-    model.setPageSize(5, 7);
+    searchLijst(model, program, 5, 7);
     model.setSortOrder(1, false);
     // A box on another column than the sort's: pages beyond the first are
     // read by the keys of the whole result.
@@ -244,9 +247,7 @@ void tst_DossierSearchModel::othersWriteOnceTheEventLoopTurns()
     QVERIFY2(!other.isNull(), qPrintable(why));
 
     DossierSearchModel model;
-    model.setDbConnection(connection);
-    model.setSearchColumns(QStringLiteral("Lijst"), {1, 2});
-    model.setPageSize(5, 7);
+    searchLijst(model, connection, 5, 7);
     model.setWalkFrom(walk ? 0 : 1000000);
     model.setSortOrder(1, false);
     const DossierSearchQuery::Condition condition = model.query().condition(boxes, false, false);
