@@ -7,8 +7,8 @@
 #include <functional>
 
 // The scanners of the machine and one page scanned from them. The
-// program's implementation goes through SANE; tests use SANE's own test
-// device or a fake of their own.
+// program's implementation goes through SANE; tests use a scanner of their
+// own behind SANE, or a fake.
 class Scanner {
 public:
     struct Device {

@@ -11,13 +11,14 @@
 #include <QImageReader>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
-// Scans from SANE's own test device, which the test's SANE configuration
-// names as the only backend.
+// Scans through SANE from the test scanner of tests/support, which the
+// test's SANE configuration names as the only backend.
 class tst_ctrlScan : public QObject {
     Q_OBJECT
 
@@ -25,10 +26,11 @@ private Q_SLOTS:
     void initTestCase();
     void init();
     void cleanup();
-    void listsTheTestDevice();
+    void listsTheDevices();
     void scansAPageIntoTheQueue_data();
     void scansAPageIntoTheQueue();
     void feederScansUntilEmpty();
+    void emptyFeederSaysSo();
     void writePageStaysInTheQueue_data();
     void writePageStaysInTheQueue();
     void asksForSettingsFirst();
@@ -47,10 +49,12 @@ void tst_ctrlScan::initTestCase()
     QVERIFY(m_sane.isValid());
     QFile dll(m_sane.filePath(QStringLiteral("dll.conf")));
     QVERIFY(dll.open(QIODevice::WriteOnly));
-    dll.write("test\n");
+    dll.write("archivon\n");
     dll.close();
-    // Only this folder: no real backend is probed.
+    // Only this folder: no real backend is probed. SANE's loader looks for
+    // backends on LD_LIBRARY_PATH before its own folder.
     qputenv("SANE_CONFIG_DIR", QFile::encodeName(m_sane.path()));
+    qputenv("LD_LIBRARY_PATH", SANE_TEST_BACKEND_DIR);
 }
 
 void tst_ctrlScan::init()
@@ -68,34 +72,36 @@ void tst_ctrlScan::cleanup()
 
 void tst_ctrlScan::configure(ctrlScan &scan, const QString &mode)
 {
-    scan.saveSetting(QStringLiteral("Device"), QStringLiteral("test:0"));
+    scan.saveSetting(QStringLiteral("Device"), QStringLiteral("archivon:scanner"));
     scan.saveSetting(QStringLiteral("Resolution"), QStringLiteral("50"));
     scan.saveSetting(QStringLiteral("Mode"), mode);
     scan.saveSetting(QStringLiteral("QueueFolder"), m_dir->filePath(QStringLiteral("queue")));
 }
 
-void tst_ctrlScan::listsTheTestDevice()
+void tst_ctrlScan::listsTheDevices()
 {
     QString why;
     const QList<Scanner::Device> devices = Scanner::instance().devices(&why);
     QStringList names;
     for (const Scanner::Device &device : devices)
         names << device.name;
-    QVERIFY2(names.contains(QStringLiteral("test:0")), qPrintable(why + names.join(QLatin1Char(','))));
+    QCOMPARE(names, QStringList({QStringLiteral("archivon:scanner"), QStringLiteral("archivon:empty")}));
+    QCOMPARE(devices.first().vendor, QStringLiteral("Archivon"));
 }
 
 void tst_ctrlScan::scansAPageIntoTheQueue_data()
 {
     QTest::addColumn<QString>("mode");
-    QTest::addColumn<bool>("gray");
-    QTest::newRow("grey") << "Gray" << true;
-    QTest::newRow("colour") << "Color" << false;
+    QTest::addColumn<QImage::Format>("format"); // of the page read back from the queue
+    QTest::newRow("grey") << "Gray" << QImage::Format_Grayscale8;
+    QTest::newRow("colour") << "Color" << QImage::Format_RGB32;
+    QTest::newRow("line art") << "Lineart" << QImage::Format_Mono;
 }
 
 void tst_ctrlScan::scansAPageIntoTheQueue()
 {
     QFETCH(QString, mode);
-    QFETCH(bool, gray);
+    QFETCH(QImage::Format, format);
 
     ScriptedPrompts prompts;
     ctrlScan scan;
@@ -115,8 +121,10 @@ void tst_ctrlScan::scansAPageIntoTheQueue()
     QImageReader reader(file);
     const QImage page = reader.read();
     QVERIFY2(!page.isNull(), qPrintable(reader.errorString()));
-    QVERIFY(page.width() > 50 && page.height() > 50);
-    QCOMPARE(page.format() == QImage::Format_Grayscale8, gray);
+    // The test scanner's page is 2 by 3 inches, at the 50 dpi asked for.
+    QCOMPARE(page.size(), QSize(100, 150));
+    QCOMPARE(page.format(), format);
+    QCOMPARE(page.dotsPerMeterX(), qRound(50 / 0.0254));
     // Nothing half-written is left for the queue to take in.
     QCOMPARE(QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files | QDir::Hidden).size(), 1);
     QCOMPARE(scan.lstPages()->count(), 1);
@@ -133,10 +141,31 @@ void tst_ctrlScan::feederScansUntilEmpty()
     scan.setFirstOption(true);
     scan.setAllowTransportBatches(false);
     QCOMPARE(scan.fncScan(), 0);
-    // The test device's feeder holds several pages; without a batch right
+    QVERIFY2(prompts.shown().isEmpty(), qPrintable(prompts.shown().value(0).text));
+    // The test scanner's feeder holds three pages; without a batch right
     // they go to the batch set.
-    QVERIFY(scan.ScannedFiles().size() > 1);
+    QCOMPARE(scan.ScannedFiles().size(), 3);
+    QCOMPARE(QSet<QString>(scan.ScannedFiles().cbegin(), scan.ScannedFiles().cend()).size(), 3);
     QCOMPARE(QFileInfo(scan.ScannedFiles().first()).dir().dirName(), QStringLiteral("Scans"));
+    QCOMPARE(scan.lstPages()->count(), 3);
+}
+
+void tst_ctrlScan::emptyFeederSaysSo()
+{
+    ScriptedPrompts prompts;
+    ctrlScan scan;
+    configure(scan, QStringLiteral("Gray"));
+    scan.saveSetting(QStringLiteral("Device"), QStringLiteral("archivon:empty"));
+    scan.OpenObject();
+    scan.setFirstOption(true);
+    QVERIFY(scan.fncScan() != 0);
+    QCOMPARE(prompts.shown().size(), 1);
+    QVERIFY2(prompts.shown().first().text.contains(QStringLiteral("Er ligt geen papier in de scanner.")),
+             qPrintable(prompts.shown().first().text));
+    QVERIFY(scan.ScannedFiles().isEmpty());
+    QVERIFY(QDir(m_dir->filePath(QStringLiteral("queue")))
+                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+                .isEmpty());
 }
 
 void tst_ctrlScan::writePageStaysInTheQueue_data()
@@ -201,7 +230,7 @@ void tst_ctrlScan::localSettingsAreApart()
     QCOMPARE(scan.settingsSection(), QStringLiteral("Scan"));
     scan.setAlternateScanSetting(QStringLiteral("Local"));
     QCOMPARE(scan.settingsSection(), QStringLiteral("ScanLocal"));
-    scan.saveSetting(QStringLiteral("Device"), QStringLiteral("test:1"));
+    scan.saveSetting(QStringLiteral("Device"), QStringLiteral("archivon:empty"));
     scan.setAlternateScanSetting(QString());
     QCOMPARE(scan.setting(QStringLiteral("Device"), QString()), QString());
 }
