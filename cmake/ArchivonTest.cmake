@@ -35,10 +35,7 @@ function(archivon_add_test name)
       # are (cmake/ArchivonUnity.cmake); -DARCHIVON_UNITY=OFF compiles them
       # one by one.
       set_target_properties(${program} PROPERTIES ARCHIVON_PCH_KIND tests)
-      if(ARCHIVON_UNITY)
-        set_target_properties(${program} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ARCHIVON_UNITY_BATCH})
-        target_compile_options(${program} PRIVATE -Wno-subobject-linkage)
-      endif()
+      archivon_unity_batches(${program})
       # The shared headers are chosen by the Qt modules of all the folder's
       # tests, so only once they are all there.
       cmake_language(EVAL CODE "cmake_language(DEFER CALL archivon_warnings [[${program}]])")

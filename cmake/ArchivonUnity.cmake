@@ -16,12 +16,9 @@
 option(ARCHIVON_UNITY "Compile the libraries a batch of files at a time" ON)
 set(ARCHIVON_UNITY_BATCH 12 CACHE STRING "Files per translation unit of a unity build")
 
-function(archivon_unity target)
+# Compiles target a batch of files at a time, unless ARCHIVON_UNITY is off.
+function(archivon_unity_batches target)
   if(NOT ARCHIVON_UNITY)
-    return()
-  endif()
-  archivon_src_library(${target} library)
-  if(NOT library)
     return()
   endif()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ARCHIVON_UNITY_BATCH})
@@ -29,4 +26,12 @@ function(archivon_unity target)
   # of a class in a file that has a member of a type from the file's
   # anonymous namespace: harmless in the file, and in its batch.
   target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+endfunction()
+
+# The batches for the libraries under src; other targets are left alone.
+function(archivon_unity target)
+  archivon_src_library(${target} library)
+  if(library)
+    archivon_unity_batches(${target})
+  endif()
 endfunction()

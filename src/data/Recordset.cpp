@@ -402,18 +402,18 @@ QString forEngine(const DbConnection &connection, const QString &sql)
 QSqlQuery *runStatement(QSqlQuery &own, FinishKept &kept, const DbConnection &connection, const QString &sql,
                         const QVariantList &values, Prepare prepare, DbError *refused)
 {
+    QSqlQuery *ran = nullptr;
     if (runsKept(connection, sql, values, prepare)) {
         kept.query = runKept(connection, forEngine(connection, sql), values, refused);
-        if (!kept.query)
-            qCWarning(lcDb).noquote() << "Statement refused:" << refused->text() << "in" << sql.left(500);
-        return kept.query.get();
-    }
-    if (runQuery(own, connection, forEngine(connection, sql), values, refused))
-        return &own;
-    if (!refused->isError())
+        ran = kept.query.get();
+    } else if (runQuery(own, connection, forEngine(connection, sql), values, refused)) {
+        ran = &own;
+    } else if (!refused->isError()) {
         *refused = engineError(own.lastError());
-    qCWarning(lcDb).noquote() << "Statement refused:" << refused->text() << "in" << sql.left(500);
-    return nullptr;
+    }
+    if (!ran)
+        qCWarning(lcDb).noquote() << "Statement refused:" << refused->text() << "in" << sql.left(500);
+    return ran;
 }
 
 QString firstWord(const QString &sql)

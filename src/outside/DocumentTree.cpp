@@ -533,4 +533,15 @@ qint32 fncTopItemOf(const DbConnection &prmDbConnection, qint32 prmTreeId, qint3
     return 0;
 }
 
+const DocumentTreeNode *fncFindNode(const QList<DocumentTreeNode> &prmItems, qint32 prmTreeItemId)
+{
+    for (const DocumentTreeNode &item : prmItems) {
+        if (item.treeItemId == prmTreeItemId)
+            return &item;
+        if (const DocumentTreeNode *found = fncFindNode(item.children, prmTreeItemId))
+            return found;
+    }
+    return nullptr;
+}
+
 } // namespace DocumentTree

@@ -42,6 +42,10 @@ Q_DECLARE_TYPEINFO(DocumentTreeNode, Q_RELOCATABLE_TYPE);
 // leave the engine's error in *prmError.
 namespace DocumentTree {
 
+// The item of items, or of their children at any depth, with that
+// TreeItemId; nullptr when there is none.
+const DocumentTreeNode *fncFindNode(const QList<DocumentTreeNode> &prmItems, qint32 prmTreeItemId);
+
 // The kinds of items the view makes.
 inline const QString kFolderType = QStringLiteral("Tab");
 inline const QString kNoteType = QStringLiteral("nnt");

@@ -61,17 +61,6 @@ void collectDocuments(const QList<DocumentTreeNode> &items, QList<const Document
     }
 }
 
-const DocumentTreeNode *findNodeIn(const QList<DocumentTreeNode> &items, qint32 treeItemId)
-{
-    for (const DocumentTreeNode &item : items) {
-        if (item.treeItemId == treeItemId)
-            return &item;
-        if (const DocumentTreeNode *found = findNodeIn(item.children, treeItemId))
-            return found;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 DocumentView::DocumentView(QObject *parent)
@@ -183,7 +172,7 @@ void DocumentView::loadItems()
 
 const DocumentTreeNode *DocumentView::findItem(qint32 prmTreeItemId) const
 {
-    return findNodeIn(lclItems, prmTreeItemId);
+    return DocumentTree::fncFindNode(lclItems, prmTreeItemId);
 }
 
 void DocumentView::fncRefresh()

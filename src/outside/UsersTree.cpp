@@ -7,17 +7,6 @@
 
 namespace {
 
-const DocumentTreeNode *findUserNode(const QList<DocumentTreeNode> &items, qint32 id)
-{
-    for (const DocumentTreeNode &item : items) {
-        if (item.treeItemId == id)
-            return &item;
-        if (const DocumentTreeNode *found = findUserNode(item.children, id))
-            return found;
-    }
-    return nullptr;
-}
-
 void collectPicked(const QList<DocumentTreeNode> &items, const QList<qint32> &picked, QList<DocumentTreeNode> &into)
 {
     for (const DocumentTreeNode &item : items) {
@@ -55,7 +44,7 @@ bool UsersTree::isGroup(const DocumentTreeNode &prmItem)
 
 const DocumentTreeNode *UsersTree::findItem(qint32 prmTreeItemId) const
 {
-    return findUserNode(m_items, prmTreeItemId);
+    return DocumentTree::fncFindNode(m_items, prmTreeItemId);
 }
 
 qint32 UsersTree::setTreeId(qint32 prmTreeId)
