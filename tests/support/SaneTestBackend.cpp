@@ -148,10 +148,11 @@ SANE_Status sane_archivon_open(SANE_String_Const name, SANE_Handle *handle)
 
 void sane_archivon_close(SANE_Handle handle)
 {
-    if (!known(handle))
+    const auto it = std::find(g_handles.begin(), g_handles.end(), static_cast<Handle *>(handle));
+    if (it == g_handles.end())
         return;
-    g_handles.erase(std::find(g_handles.begin(), g_handles.end(), static_cast<Handle *>(handle)));
-    delete static_cast<Handle *>(handle);
+    delete *it;
+    g_handles.erase(it);
 }
 
 const SANE_Option_Descriptor *sane_archivon_get_option_descriptor(SANE_Handle handle, SANE_Int option)
