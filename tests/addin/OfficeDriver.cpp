@@ -30,6 +30,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <typeinfo>
 
 using rtl::OUString;
 
@@ -151,7 +152,9 @@ int main(int argc, char *argv[])
         }
         std::fflush(stdout);
     } catch (const uno::Exception &error) {
-        std::fprintf(stderr, "%s\n", utf8(error.Message).c_str());
+        // Some of the suite's exceptions carry no message: the type says
+        // which one it was.
+        std::fprintf(stderr, "%s: %s\n", typeid(error).name(), utf8(error.Message).c_str());
         return 1;
     }
     return 0;

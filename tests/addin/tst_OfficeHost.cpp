@@ -88,8 +88,10 @@ QString tst_OfficeHost::drive(const QStringList &arguments)
         return QStringLiteral("<the driver did not finish>");
     }
     const QString err = QString::fromUtf8(driver.readAllStandardError());
+    if (driver.exitStatus() != QProcess::NormalExit)
+        return QStringLiteral("<the driver crashed: %1>").arg(err);
     if (driver.exitCode() != 0)
-        return QStringLiteral("<failed: %1>").arg(err);
+        return QStringLiteral("<failed with %1: %2>").arg(driver.exitCode()).arg(err);
     return QString::fromUtf8(driver.readAllStandardOutput());
 }
 

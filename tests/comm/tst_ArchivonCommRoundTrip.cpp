@@ -1,6 +1,7 @@
 #include "InstanceChannel.h"
 #include "SampleOffice.h"
 #include "SchemaFixture.h"
+#include "TestFiles.h"
 #include "TestMain.h"
 #include "clsArchivonComm.h"
 
@@ -8,6 +9,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -83,15 +85,28 @@ int tst_ArchivonCommRoundTrip::dossiersWithKey(const QString &key) const
 
 QList<pid_t> tst_ArchivonCommRoundTrip::programsRunning() const
 {
-    QList<pid_t> pids;
+    // Copies of the program, with the parent of each.
+    QMap<pid_t, pid_t> copies;
     const QString program = QFileInfo(m_program).canonicalFilePath();
     QDirIterator it(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
     while (it.hasNext()) {
         const QString entry = it.next();
         bool number = false;
         const pid_t pid = pid_t(QFileInfo(entry).fileName().toInt(&number));
-        if (number && QFileInfo(entry + QStringLiteral("/exe")).symLinkTarget() == program)
-            pids << pid;
+        if (!number || QFileInfo(entry + QStringLiteral("/exe")).symLinkTarget() != program)
+            continue;
+        // "pid (name) state ppid ...": the name may hold anything, so the
+        // fields are counted from its closing parenthesis.
+        const QByteArray stat = contentsOf(entry + QStringLiteral("/stat"));
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 1).simplified().split(' ');
+        copies.insert(pid, fields.size() > 1 ? pid_t(fields.at(1).toInt()) : 0);
+    }
+    // A copy's own child between fork and exec (a helper it starts) still
+    // shows the program; it is no second program.
+    QList<pid_t> pids;
+    for (auto copy = copies.cbegin(); copy != copies.cend(); ++copy) {
+        if (!copies.contains(copy.value()))
+            pids << copy.key();
     }
     return pids;
 }
