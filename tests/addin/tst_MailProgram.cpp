@@ -292,6 +292,12 @@ void tst_MailProgram::init()
 
 void tst_MailProgram::cleanup()
 {
+    if (QTest::currentTestFailed()) {
+        QFile console(m_dir->filePath(QStringLiteral("thunderbird.log")));
+        if (console.open(QIODevice::ReadOnly))
+            qInfo().noquote() << "Thunderbird's console:\n" << console.readAll();
+        qInfo().noquote() << "The main program's log:\n" << (m_program ? m_program->log() : QString());
+    }
     if (m_mail && m_mail->state() != QProcess::NotRunning) {
         m_mail->terminate();
         if (!m_mail->waitForFinished(30000))
@@ -363,8 +369,9 @@ void tst_MailProgram::storesMailsAndOpensTheContactsDossier()
     // The mail program, headless, on the test's profile.
     m_mail = std::make_unique<QProcess>();
     m_mail->setProcessEnvironment(environment());
-    m_mail->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_mail->setStandardOutputFile(QProcess::nullDevice());
+    // Its console is kept, and shown only when the test fails.
+    m_mail->setProcessChannelMode(QProcess::MergedChannels);
+    m_mail->setStandardOutputFile(m_dir->filePath(QStringLiteral("thunderbird.log")));
     m_mail->start(kThunderbird, {QStringLiteral("--headless"), QStringLiteral("--no-remote"), QStringLiteral("--profile"),
                                  profile, QStringLiteral("--marionette"), QStringLiteral("--remote-allow-system-access")});
     QVERIFY(m_mail->waitForStarted());
@@ -435,8 +442,9 @@ void tst_MailProgram::storesMailsAndOpensTheContactsDossier()
     QCOMPARE(contents.keys(), (QStringList{QStringLiteral("Factuur.eml"), QStringLiteral("Offerte 12 3.eml")}));
     QCOMPARE(contents.value(QStringLiteral("Offerte 12 3.eml")), kOffer);
     QCOMPARE(contents.value(QStringLiteral("Factuur.eml")), kInvoice);
-    // The command files went once the main program had them.
-    QCOMPARE(QDir(folder).entryList({QStringLiteral("*.edf")}), QStringList());
+    // The command file goes once the main program has answered, which is
+    // after it logged what it took.
+    QTRY_COMPARE_WITH_TIMEOUT(QDir(folder).entryList({QStringLiteral("*.edf")}), QStringList(), 30000);
 
     marionette.quit();
     QVERIFY(m_mail->waitForFinished(60000));
