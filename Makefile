@@ -40,8 +40,10 @@ test: build
 
 # Only the program and what the run starts and installs (the sample
 # office's seeding tool, the automation library and its command, the
-# office add-in and its command), not the test programs.
-APP_TARGETS = archivondesk archivon-seed archivoncomm_c archivoncomm archivonaddin archivon_oxt
+# office add-in and its command, the mail program's extension and the
+# add-in's host for it), not the test programs.
+APP_TARGETS = archivondesk archivon-seed archivoncomm_c archivoncomm archivonaddin archivon_oxt \
+  archivonmailhost archivon_xpi
 
 run: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target $(APP_TARGETS)

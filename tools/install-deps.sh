@@ -20,6 +20,7 @@ packages=(
   'libreoffice-writer-nogui|libreoffice-writer'
   'libreoffice-calc-nogui|libreoffice-calc'
   'libreoffice-impress-nogui|libreoffice-impress'
+  thunderbird   # the mail program that hosts the add-in's mail side
 )
 installed() {
   dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'

@@ -7,7 +7,7 @@
 # default for that one type, under ~/.local/share and ~/.config); a
 # desktop without the tools for that does not stop the run. The automation
 # library is installed where other programs find it (tools/install.sh),
-# and the office add-in into the user's office suite.
+# and the office add-in into the user's office suite and mail program.
 # Arguments after the build folder go to the program.
 #
 # MARIADB=<database> runs the sample office on a MariaDB database instead:
@@ -38,12 +38,19 @@ install_library() {
 }
 
 # The office suite's "Archivon" button: the add-in's extension installed
-# for the user (it takes effect when the suite starts next).
+# for the user (it takes effect when the suite starts next); and the mail
+# program's, with the add-in's native host, in the user's Thunderbird
+# profiles (the program offers to enable it at its next start).
 install_addin() {
   local addin="$build/bin/archivonaddin"
-  if [ -x "$addin" ] && command -v unopkg >/dev/null; then
+  [ -x "$addin" ] || return 0
+  if command -v unopkg >/dev/null; then
     "$addin" register LibreOffice \
       || echo "The office add-in could not be installed; the program starts anyway." >&2
+  fi
+  if command -v thunderbird >/dev/null; then
+    "$addin" register Thunderbird \
+      || echo "The mail add-in could not be installed; the program starts anyway." >&2
   fi
 }
 

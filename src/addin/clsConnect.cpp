@@ -7,6 +7,7 @@
 #include "PromptService.h"
 #include "ScriptedAnswers.h"
 #include "SimpelFunc.h"
+#include "ThunderbirdExtension.h"
 #include "UserSettingsStore.h"
 #include "clsArchivonComm.h"
 #include "modRegister.h"
@@ -109,33 +110,45 @@ QString clsConnect::fncReserveFileName(const QString &prmFolder, const QString &
     return {};
 }
 
+QStringList clsConnect::installExtensions(const QString &prmApplication, bool prmInstall, QStringList &prmFailures)
+{
+    const std::pair<QString, const std::function<qint32(bool, QString *)> *> programs[] = {
+        {kOfficeSuite, &m_seams.installExtension}, {kMailProgram, &m_seams.installMailExtension}};
+    QStringList failed;
+    for (const auto &[program, seam] : programs) {
+        if (!prmApplication.isEmpty() && !sameText(prmApplication, program))
+            continue;
+        QString why;
+        qint32 result = 0;
+        if (*seam)
+            result = (*seam)(prmInstall, &why);
+        else if (program == kOfficeSuite)
+            result = OfficeExtension::fncInstall(prmInstall, &why);
+        else
+            result = ThunderbirdExtension::fncInstall(prmInstall, &why);
+        if (result != 0) {
+            failed << program;
+            prmFailures << why;
+        }
+    }
+    return failed;
+}
+
 qint32 clsConnect::Register(const QString &prmApplication)
 {
     m_lastError.clear();
     UserSettingsStore &store = m_seams.settings ? *m_seams.settings : UserSettingsStore::instance();
     QStringList failures;
     QString why;
-    const bool all = prmApplication.isEmpty();
-    bool suiteInstalled = true;
-    if (all || sameText(prmApplication, kOfficeSuite)) {
-        const qint32 installed = m_seams.installExtension ? m_seams.installExtension(true, &why)
-                                                          : OfficeExtension::fncInstall(true, &why);
-        if (installed != 0) {
-            suiteInstalled = false;
+    // A program is registered only once its extension is there.
+    const QStringList notInstalled = installExtensions(prmApplication, true, failures);
+    const QStringList applications = prmApplication.isEmpty() ? modRegister::fncApplications()
+                                                              : QStringList{prmApplication};
+    for (const QString &application : applications) {
+        if (notInstalled.contains(application, Qt::CaseInsensitive))
+            continue;
+        if (modRegister::fncRegisterAddIn(store, application, kProgId, kDescription, 3, 0, &why) != 0)
             failures << why;
-        }
-    }
-    if (all) {
-        for (const QString &application : modRegister::fncApplications()) {
-            // The suite is registered only once its extension is there.
-            if (!suiteInstalled && sameText(application, kOfficeSuite))
-                continue;
-            if (modRegister::fncRegisterAddIn(store, application, kProgId, kDescription, 3, 0, &why) != 0)
-                failures << why;
-        }
-    } else if (suiteInstalled
-               && modRegister::fncRegisterAddIn(store, prmApplication, kProgId, kDescription, 3, 0, &why) != 0) {
-        failures << why;
     }
     m_lastError = failures.join(QLatin1Char('\n'));
     return failures.isEmpty() ? 0 : -1;
@@ -147,15 +160,10 @@ qint32 clsConnect::UnRegister(const QString &prmApplication)
     UserSettingsStore &store = m_seams.settings ? *m_seams.settings : UserSettingsStore::instance();
     QStringList failures;
     QString why;
-    const bool all = prmApplication.isEmpty();
-    if (all || sameText(prmApplication, kOfficeSuite)) {
-        const qint32 removed = m_seams.installExtension ? m_seams.installExtension(false, &why)
-                                                        : OfficeExtension::fncInstall(false, &why);
-        if (removed != 0)
-            failures << why;
-    }
-    const qint32 result = all ? modRegister::fncUnRegisterAddIns(store, kProgId, &why)
-                              : modRegister::fncUnRegisterAddIn(store, prmApplication, kProgId, &why);
+    installExtensions(prmApplication, false, failures);
+    const qint32 result = prmApplication.isEmpty()
+        ? modRegister::fncUnRegisterAddIns(store, kProgId, &why)
+        : modRegister::fncUnRegisterAddIn(store, prmApplication, kProgId, &why);
     if (result != 0)
         failures << why;
     m_lastError = failures.join(QLatin1Char('\n'));

@@ -32,6 +32,9 @@ public:
     // The application name under which the office suite of this system
     // registers; Register installs the host extension for it too.
     static inline const QString kOfficeSuite = QStringLiteral("LibreOffice");
+    // The mail program of this system; Register installs its extension and
+    // the add-in's native host for it too.
+    static inline const QString kMailProgram = QStringLiteral("Thunderbird");
 
     struct Seams {
         // Hands the lines of a command file to the main program: 0 or a
@@ -46,6 +49,9 @@ public:
         // Installs (yes) or removes (no) the office suite's extension for
         // the user: 0, or a failure with *why. Empty: nothing to install.
         std::function<qint32(bool install, QString *why)> installExtension;
+        // The same for the mail program's extension and native host.
+        // Empty: ThunderbirdExtension::fncInstall.
+        std::function<qint32(bool install, QString *why)> installMailExtension;
         // The private temporary folder, "/" at its end; empty: the
         // program's own (FileHandling::fncGetTempPath).
         QString temporaryFolder;
@@ -55,10 +61,10 @@ public:
     explicit clsConnect(Seams seams);
 
     // Registers the add-in with one office program, or with all of them
-    // when prmApplication is empty; for the office suite the extension is
-    // installed first. 0, or -1 with lastError() saying what failed.
+    // when prmApplication is empty; for the office suite and the mail
+    // program the extension is installed first. 0, or -1 with lastError() saying what failed.
     [[nodiscard]] qint32 Register(const QString &prmApplication = QString());
-    // Takes the registration away again (and the suite's extension).
+    // Takes the registration away again (and the extensions).
     [[nodiscard]] qint32 UnRegister(const QString &prmApplication = QString());
 
     // The host's connection events.
@@ -100,6 +106,10 @@ public:
     const QString &lastError() const { return m_lastError; }
 
 private:
+    // Installs or removes the extension of each program that has one and
+    // is named (all of them when prmApplication is empty); the programs
+    // whose extension failed, with the failures in prmFailures.
+    QStringList installExtensions(const QString &prmApplication, bool prmInstall, QStringList &prmFailures);
     void storeDocument();
     void storeMailItems();
     qint32 send(const QStringList &lines, QString *why);

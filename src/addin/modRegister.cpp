@@ -36,7 +36,7 @@ QStringList fncApplications()
 {
     return {QStringLiteral("Access"),     QStringLiteral("Excel"), QStringLiteral("FrontPage"),
             QStringLiteral("Outlook"),    QStringLiteral("PowerPoint"), QStringLiteral("Word"),
-            QStringLiteral("LibreOffice")};
+            QStringLiteral("LibreOffice"), QStringLiteral("Thunderbird")};
 }
 
 QString fncAddInSection(const QString &prmApplication, const QString &prmProgId)

@@ -15,7 +15,7 @@ namespace modRegister {
 inline const QString kOffice = QStringLiteral("Office");
 
 // The office programs the add-in registers with, in their fixed order;
-// the office suite of this system last.
+// the office suite and the mail program of this system last.
 QStringList fncApplications();
 
 // The section of one program's key.

@@ -1,5 +1,4 @@
-#include "InstanceChannel.h"
-#include "SampleOffice.h"
+#include "RunningProgram.h"
 #include "TestMain.h"
 
 #include <QDir>
@@ -31,27 +30,18 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_pipe;
-    std::unique_ptr<QProcess> m_program;
+    std::unique_ptr<RunningProgram> m_program;
     std::unique_ptr<QProcess> m_office;
-    QByteArray m_programLog;
 };
 
 void tst_OfficeHost::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
-    const QString runtime = m_dir->filePath(QStringLiteral("runtime"));
-    QVERIFY(QDir().mkpath(runtime));
-    QVERIFY(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
     // The suite's profile lives here.
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir->filePath(QStringLiteral("config"))));
     qputenv("XDG_CACHE_HOME", QFile::encodeName(m_dir->filePath(QStringLiteral("cache"))));
-    QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("bin"))));
-    const QString program = m_dir->filePath(QStringLiteral("bin/archivondesk"));
-    QVERIFY(QFile::copy(QStringLiteral(ARCHIVONDESK_PATH), program));
-    QString message;
-    QCOMPARE(SampleOffice::prepare(SampleOffice::layoutFor(program), &message), SampleOffice::Outcome::Created);
-    qputenv("ARCHIVON_DESK", QFile::encodeName(program));
+    const QString why = RunningProgram::prepare(m_dir->path(), QStringLiteral(ARCHIVONDESK_PATH));
+    QVERIFY2(why.isEmpty(), qPrintable(why));
     m_pipe = QStringLiteral("archivon-test-%1").arg(::getpid());
 }
 
@@ -62,12 +52,6 @@ void tst_OfficeHost::cleanup()
         if (!m_office->waitForFinished(30000))
             m_office->kill();
         m_office->waitForFinished(5000);
-    }
-    if (m_program && m_program->state() != QProcess::NotRunning) {
-        m_program->terminate();
-        if (!m_program->waitForFinished(20000))
-            m_program->kill();
-        m_program->waitForFinished(5000);
     }
     m_office.reset();
     m_program.reset();
@@ -98,18 +82,8 @@ QString tst_OfficeHost::drive(const QStringList &arguments)
 void tst_OfficeHost::storesTheWriterDocument()
 {
     // The main program, running.
-    m_program = std::make_unique<QProcess>();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("archivon.commands.interpreter.info=true"));
-    m_program->setProcessEnvironment(environment);
-    m_program->setProcessChannelMode(QProcess::SeparateChannels);
-    connect(m_program.get(), &QProcess::readyReadStandardError, this,
-            [this] { m_programLog += m_program->readAllStandardError(); });
-    m_program->start(qEnvironmentVariable("ARCHIVON_DESK"), {});
-    QVERIFY(m_program->waitForStarted());
-    const InstanceChannel channel;
-    QTRY_VERIFY_WITH_TIMEOUT(channel.isRunning() && QFileInfo::exists(channel.socketPath()), 30000);
+    m_program = std::make_unique<RunningProgram>();
+    QVERIFY(m_program->start());
 
     // The extension in a private place: unopkg installs nothing for root
     // alone, so it is installed shared, into a cache of the test's own that
@@ -155,7 +129,7 @@ void tst_OfficeHost::storesTheWriterDocument()
 
     const QRegularExpression waiting(QStringLiteral("Waiting to be stored: (\\S.*\\.odt)"));
     QRegularExpressionMatch match;
-    QTRY_VERIFY_WITH_TIMEOUT((match = waiting.match(QString::fromUtf8(m_programLog))).hasMatch(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT((match = waiting.match(m_program->log())).hasMatch(), 30000);
     const QString saved = match.captured(1).trimmed();
     const QString folder = QDir(m_dir->filePath(QStringLiteral("runtime/Archivon"))).canonicalPath();
     QCOMPARE(QFileInfo(saved).canonicalPath(), folder);

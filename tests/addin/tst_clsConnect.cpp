@@ -60,6 +60,8 @@ private:
     qint32 m_sendResult = 0;
     QList<bool> m_installs;
     qint32 m_installResult = 0;
+    QList<bool> m_mailInstalls;
+    qint32 m_mailInstallResult = 0;
     // Checked at each hand-over: the document is still open then.
     std::function<void()> m_atSend;
 };
@@ -74,6 +76,8 @@ void tst_clsConnect::init()
     m_sendResult = 0;
     m_installs.clear();
     m_installResult = 0;
+    m_mailInstalls.clear();
+    m_mailInstallResult = 0;
     m_atSend = nullptr;
 }
 
@@ -96,6 +100,12 @@ std::unique_ptr<clsConnect> tst_clsConnect::makeConnect()
         if (m_installResult != 0)
             *why = QStringLiteral("unopkg refused");
         return m_installResult;
+    };
+    seams.installMailExtension = [this](bool install, QString *why) {
+        m_mailInstalls << install;
+        if (m_mailInstallResult != 0)
+            *why = QStringLiteral("no profile");
+        return m_mailInstallResult;
     };
     return std::make_unique<clsConnect>(std::move(seams));
 }
@@ -143,8 +153,10 @@ void tst_clsConnect::registersPerProgram()
     QCOMPARE(valueOf(QStringLiteral("Outlook"), QStringLiteral("LoadBehavior")), QStringLiteral("2"));
     for (const QString &application : modRegister::fncApplications())
         QCOMPARE(valueOf(application, QStringLiteral("FriendlyName")), QStringLiteral("ArchivonAddIn.clsConnect"));
-    // The office suite's extension is installed with the suite's key.
+    // The office suite's and the mail program's extensions are installed
+    // with their keys.
     QCOMPARE(m_installs, QList<bool>{true});
+    QCOMPARE(m_mailInstalls, QList<bool>{true});
 
     QCOMPARE(connect->UnRegister(QStringLiteral("Word")), 0);
     QCOMPARE(valueOf(QStringLiteral("Word"), QStringLiteral("FriendlyName")), QStringLiteral("<none>"));
@@ -154,6 +166,10 @@ void tst_clsConnect::registersPerProgram()
     for (const QString &application : modRegister::fncApplications())
         QCOMPARE(valueOf(application, QStringLiteral("Description")), QStringLiteral("<none>"));
     QCOMPARE(m_installs, (QList<bool>{true, false}));
+    QCOMPARE(m_mailInstalls, (QList<bool>{true, false}));
+    QCOMPARE(connect->Register(clsConnect::kMailProgram), 0);
+    QCOMPARE(m_installs, (QList<bool>{true, false}));
+    QCOMPARE(m_mailInstalls, (QList<bool>{true, false, true}));
 }
 
 void tst_clsConnect::registrationFailuresAreReported()
@@ -169,11 +185,24 @@ void tst_clsConnect::registrationFailuresAreReported()
     QVERIFY(!found);
     QCOMPARE(connect->UnRegister(clsConnect::kOfficeSuite), -1);
 
+    // The mail program without a profile: it alone stays unregistered.
+    m_installResult = 0;
+    m_mailInstallResult = -1;
+    QCOMPARE(connect->Register(), -1);
+    QVERIFY(connect->lastError().contains(QStringLiteral("no profile")));
+    m_store->value(modRegister::kOffice, modRegister::fncAddInSection(clsConnect::kMailProgram, clsConnect::kProgId),
+                   QStringLiteral("FriendlyName"), &found);
+    QVERIFY(!found);
+    m_store->value(modRegister::kOffice, modRegister::fncAddInSection(clsConnect::kOfficeSuite, clsConnect::kProgId),
+                   QStringLiteral("FriendlyName"), &found);
+    QVERIFY(found);
+
     // A store that takes nothing: every program is tried and named.
     RefusingStore refusing;
     clsConnect::Seams seams;
     seams.settings = &refusing;
     seams.installExtension = [](bool, QString *) { return 0; };
+    seams.installMailExtension = [](bool, QString *) { return 0; };
     clsConnect refused(std::move(seams));
     QCOMPARE(refused.Register(), -1);
     QVERIFY(refused.lastError().contains(QStringLiteral("Word")));

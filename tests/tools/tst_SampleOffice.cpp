@@ -43,10 +43,10 @@ void tst_SampleOffice::makesASampleOfficeOnce()
         QString why;
         const DbConnection db = DbConnection::openSqlite(layout.databasePath, &why);
         auto count = [&db](const char *sql) { return scalar(db, QLatin1String(sql)).toInt(); };
-        QCOMPARE(count("select count(*) from tblDossierTypes"), 2);
+        QCOMPARE(count("select count(*) from tblDossierTypes"), 3);
         QCOMPARE(count("select count(*) from tblDossierFields where IsExternal = 1"), 2);
         QVERIFY(count("select count(*) from tblDossierFields where IsIndex = 1") >= 4);
-        QCOMPARE(count("select count(*) from tblDossierTabs"), 8);
+        QCOMPARE(count("select count(*) from tblDossierTabs"), 11);
         QVERIFY(count("select count(*) from tblDossierReference") >= 24);
         QVERIFY(count("select count(*) from tblDossierRefTabs") >= 4 * 24);
         QCOMPARE(scalar(db, QStringLiteral("select Value from tblSettings where Section = 'Storage' and "

@@ -78,7 +78,7 @@ void tst_SampleServer::makesTheSampleOnceOnTheServer()
     QString message;
     // The database does not exist yet: it is made and filled.
     QCOMPARE(SampleOffice::prepareServer(layout, params, &message), SampleOffice::Outcome::Created);
-    QCOMPARE(scalarOn(params.database, QStringLiteral("select count(*) from tblDossierTypes")), 2);
+    QCOMPARE(scalarOn(params.database, QStringLiteral("select count(*) from tblDossierTypes")), 3);
     const int dossiers = scalarOn(params.database, QStringLiteral("select count(*) from tblDossierReference"));
     QVERIFY(dossiers >= 24);
     QVERIFY(QFileInfo(layout.documentPath).isDir());

@@ -115,11 +115,22 @@ QString fill(const DbConnection &connection, const QString &documentPath)
                              {"Startdatum", 0, 0, 0}},
                             {{"Off", "Offertes"}, {"Tek", "Tekeningen"}, {"Versl", "Verslagen"}}};
 
+    // The cabinet of the mail program's contacts: the add-in opens a
+    // contact's dossier in it, keyed by the contact's own id, with the name
+    // and the address as its values.
+    const SampleType contacts{"Outlook contacts Type",
+                              "Contactpersonen",
+                              {{"Naam", 0, 1, 1}, {"Straat", 0, 0, 0}, {"Postcode", 0, 0, 0}, {"Woonplaats", 0, 1, 2}},
+                              {{"Mail", "Mail"}, {"Corr", "Correspondentie"}}};
+
     clsDossierType relationType;
     if (QString why = seedType(connection, relations, relationType); !why.isEmpty())
         return why;
     clsDossierType projectType;
     if (QString why = seedType(connection, projects, projectType); !why.isEmpty())
+        return why;
+    clsDossierType contactType;
+    if (QString why = seedType(connection, contacts, contactType); !why.isEmpty())
         return why;
 
     const int nameCount = int(std::size(kNames));

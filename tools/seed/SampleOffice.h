@@ -22,9 +22,9 @@ Layout layoutFor(const QString &programPath);
 // Whether the INI file names a shared database already.
 bool isConfigured(const QString &iniPath);
 
-// Fills a database at the current schema with two dossier types (cover
-// sheet fields, search fields, a key field and tabs) and a few dozen
-// dossiers; Storage/DocumentPath names documentPath. 0, or why not.
+// Fills a database at the current schema with three dossier types (cover
+// sheet fields, search fields, a key field and tabs; the third, for the
+// mail program's contacts, without dossiers) and a few dozen dossiers; Storage/DocumentPath names documentPath. 0, or why not.
 QString fill(const DbConnection &connection, const QString &documentPath);
 
 enum class Outcome { Configured, Created, Pointed, Failed };

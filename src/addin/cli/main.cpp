@@ -1,8 +1,8 @@
 // archivonaddin register [application] | unregister [application]
 //
 // Without an application the add-in is registered with (or taken away
-// from) every office program it knows, the office suite included, whose
-// extension is installed for the user.
+// from) every office program it knows, the office suite and the mail
+// program included, whose extensions are installed for the user.
 #include "clsConnect.h"
 
 #include <QCoreApplication>
@@ -16,7 +16,8 @@ int main(int argc, char *argv[])
     if (arguments.isEmpty() || arguments.size() > 2
         || (arguments.first() != QLatin1String("register") && arguments.first() != QLatin1String("unregister"))) {
         err << "Usage: archivonaddin register|unregister [application]\n"
-               "Applications: Access, Excel, FrontPage, Outlook, PowerPoint, Word, LibreOffice; none: all.\n";
+               "Applications: Access, Excel, FrontPage, Outlook, PowerPoint, Word, LibreOffice, Thunderbird;\n"
+               "none: all.\n";
         return 2;
     }
     clsConnect connect;

@@ -1,0 +1,461 @@
+#include "RunningProgram.h"
+#include "TestMain.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <optional>
+
+// The add-in in the real mail program: `archivonaddin register Thunderbird`
+// installs the extension into a profile of the test's own and the native
+// host's manifest into the test's home; a headless Thunderbird with that
+// profile, a local folder of two mails and an address book with one
+// contact, is driven through its remote protocol as a person would: the
+// two mails selected and the "Archivon" button on the main toolbar
+// pressed, a mail of the contact shown and its "Open dossier" pressed. The
+// running main program, on a sample office offscreen, holds the mails as
+// documents waiting to be stored and opens or makes the contact's dossier.
+class tst_MailProgram : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void storesMailsAndOpensTheContactsDossier();
+
+private:
+    QProcessEnvironment environment() const;
+    // The contact's dossier: its count, and the values of the first.
+    int dossiersOf(const QString &key, QStringList *values = nullptr) const;
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_database;
+    std::unique_ptr<RunningProgram> m_program;
+    std::unique_ptr<QProcess> m_mail;
+};
+
+namespace {
+
+const QString kThunderbird = QStringLiteral(THUNDERBIRD_PATH);
+
+// A client of the mail program's remote protocol (Marionette): each packet
+// is its length in decimal, ":" and a JSON text; a command is [0, id, name,
+// parameters], its answer [1, id, error, result].
+class Marionette {
+public:
+    bool connectTo(quint16 port, QString *why)
+    {
+        m_socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+        if (!m_socket.waitForConnected(10000)) {
+            *why = m_socket.errorString();
+            return false;
+        }
+        // The server introduces itself first.
+        if (!packet(why))
+            return false;
+        return command(QStringLiteral("WebDriver:NewSession"), {{QStringLiteral("capabilities"), QJsonObject()}}, why)
+            && command(QStringLiteral("WebDriver:SetTimeouts"), {{QStringLiteral("script"), 120000}}, why)
+            && command(QStringLiteral("Marionette:SetContext"), {{QStringLiteral("value"), QStringLiteral("chrome")}},
+                       why);
+    }
+
+    // Runs the script in the program's own window; what it gave its last
+    // argument, the callback.
+    std::optional<QJsonValue> run(const QString &script, const QJsonArray &arguments, QString *why)
+    {
+        QJsonValue value;
+        if (!command(QStringLiteral("WebDriver:ExecuteAsyncScript"),
+                     {{QStringLiteral("script"), script}, {QStringLiteral("args"), arguments}}, why, &value))
+            return std::nullopt;
+        return value.toObject().value(QStringLiteral("value"));
+    }
+
+    void quit()
+    {
+        QString why;
+        (void)command(QStringLiteral("Marionette:Quit"), {{QStringLiteral("flags"), QJsonArray{QStringLiteral("eForceQuit")}}},
+                      &why); // the program ends; its end is awaited by the caller
+    }
+
+private:
+    bool command(const QString &name, const QJsonObject &parameters, QString *why, QJsonValue *result = nullptr)
+    {
+        const int id = ++m_id;
+        const QByteArray body = QJsonDocument(QJsonArray{0, id, name, parameters}).toJson(QJsonDocument::Compact);
+        m_socket.write(QByteArray::number(body.size()) + ':' + body);
+        if (!m_socket.waitForBytesWritten(10000)) {
+            *why = m_socket.errorString();
+            return false;
+        }
+        const std::optional<QJsonArray> answer = packet(why);
+        if (!answer)
+            return false;
+        if (answer->at(1).toInt() != id || !answer->at(2).isNull()) {
+            *why = QStringLiteral("%1: %2").arg(name, QString::fromUtf8(QJsonDocument(*answer).toJson()));
+            return false;
+        }
+        if (result)
+            *result = answer->at(3);
+        return true;
+    }
+
+    std::optional<QJsonArray> packet(QString *why)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!m_buffer.contains(':') || m_buffer.size() < expected()) {
+            if (clock.elapsed() > 150000 || (!m_socket.bytesAvailable() && !m_socket.waitForReadyRead(1000)
+                                             && m_socket.state() != QAbstractSocket::ConnectedState)) {
+                *why = QStringLiteral("The mail program did not answer.");
+                return std::nullopt;
+            }
+            m_buffer += m_socket.readAll();
+        }
+        const qsizetype colon = m_buffer.indexOf(':');
+        const qsizetype length = m_buffer.left(colon).toLongLong();
+        const QJsonDocument document = QJsonDocument::fromJson(m_buffer.mid(colon + 1, length));
+        m_buffer.remove(0, colon + 1 + length);
+        if (document.isArray())
+            return document.array();
+        // The introduction is an object.
+        return QJsonArray{1, 0, QJsonValue(), document.object()};
+    }
+
+    qsizetype expected() const
+    {
+        const qsizetype colon = m_buffer.indexOf(':');
+        return colon < 0 ? 0 : colon + 1 + m_buffer.left(colon).toLongLong();
+    }
+
+    QTcpSocket m_socket;
+    QByteArray m_buffer;
+    int m_id = 0;
+};
+
+// What every script of the test starts with: the mail services, the main
+// window, a wait for a condition that fails the script after a while, and
+// the folder "Archief" shown in the mail tab.
+const char kPrelude[] = R"js(
+const { MailServices } = ChromeUtils.importESModule("resource:///modules/MailServices.sys.mjs");
+const { setTimeout } = ChromeUtils.importESModule("resource://gre/modules/Timer.sys.mjs");
+const mainWindow = () => Services.wm.getMostRecentWindow("mail:3pane");
+const until = async (test, what) => {
+  for (const end = Date.now() + 90000; !test(); ) {
+    if (Date.now() > end) throw new Error("waited in vain for " + what);
+    await new Promise(r => setTimeout(r, 100));
+  }
+};
+const showArchief = async () => {
+  const win = mainWindow();
+  win.gTabmail.switchToTab(0);
+  const about3Pane = win.gTabmail.currentAbout3Pane;
+  const folder = MailServices.accounts.localFoldersServer.rootFolder.getChildNamed("Archief");
+  if (about3Pane.gFolder?.URI != folder.URI) about3Pane.displayFolder(folder.URI);
+  await until(() => about3Pane.gDBView?.rowCount == 2, "the two mails in the list");
+  return about3Pane;
+};
+)js";
+
+QString script(const char *body)
+{
+    return QString::fromUtf8(kPrelude) + QString::fromUtf8(body);
+}
+
+// The mail program's window once it is up, its local folder "Archief"
+// with the two mails, and the contact in the personal address book; the
+// contact's id once the add-in's button is on the toolbar.
+const char kPrepare[] = R"js(
+const [mails, contact, resolve] = arguments;
+(async () => {
+  await until(() => mainWindow()?.gTabmail?.currentAbout3Pane, "the window");
+  let server;
+  try {
+    server = MailServices.accounts.localFoldersServer;
+  } catch {
+    MailServices.accounts.createLocalMailAccount();
+    server = MailServices.accounts.localFoldersServer;
+  }
+  server.rootFolder.createSubfolder("Archief", null);
+  const folder = server.rootFolder.getChildNamed("Archief").QueryInterface(Ci.nsIMsgLocalMailFolder);
+  for (const mail of mails) folder.addMessage(mail);
+  const book = MailServices.ab.getDirectory("jsaddrbook://abook.sqlite");
+  let card = Cc["@mozilla.org/addressbook/cardproperty;1"].createInstance(Ci.nsIAbCard);
+  for (const [name, value] of Object.entries(contact)) card.setProperty(name, value);
+  card = book.addCard(card);
+  const win = mainWindow();
+  await until(() => win.document.querySelector('#unifiedToolbarContent [extension="archivon@archivon.org"]'),
+              "the Archivon button");
+  resolve(card.UID);
+})().catch(e => resolve("failed: " + e));
+)js";
+
+// Selects every mail of "Archief" and presses "Archivon".
+const char kStore[] = R"js(
+const [resolve] = arguments;
+(async () => {
+  const about3Pane = await showArchief();
+  about3Pane.threadTree.selectedIndices = [0, 1];
+  await until(() => about3Pane.gDBView.getSelectedMsgHdrs().length == 2, "the selection");
+  mainWindow().document.querySelector('#unifiedToolbarContent [extension="archivon@archivon.org"]').click();
+  resolve("pressed");
+})().catch(e => resolve("failed: " + e));
+)js";
+
+// Shows the mail of that subject and presses "Open dossier" on it; the
+// contact's city is changed first when one is given.
+const char kOpen[] = R"js(
+const [subject, uid, city, resolve] = arguments;
+(async () => {
+  if (city) {
+    const book = MailServices.ab.getDirectory("jsaddrbook://abook.sqlite");
+    const card = book.childCards.find(c => c.UID == uid);
+    // The address as the card keeps it: post box, extension, street,
+    // city, region, postal code, country.
+    card.vCardProperties.getFirstEntry("adr").value[3] = city;
+    book.modifyCard(card);
+  }
+  const about3Pane = await showArchief();
+  const view = about3Pane.gDBView;
+  let row = -1;
+  for (let i = 0; i < view.rowCount; i++) {
+    if (view.getMsgHdrAt(i).subject == subject) row = i;
+  }
+  about3Pane.threadTree.selectedIndex = row;
+  const message = () => about3Pane.messageBrowser.contentWindow;
+  await until(() => message().gMessage?.subject == subject, "the mail shown");
+  const button = () => message().document.getElementById("archivon_archivon_org-messageDisplayAction-toolbarbutton");
+  await until(() => button()?.getAttribute("label") && !button().disabled, "the Open dossier button");
+  button().click();
+  resolve(button().getAttribute("label"));
+})().catch(e => resolve("failed: " + e));
+)js";
+
+const QByteArray kOffer = "From: Jan de Vries <jan@example.nl>\r\nTo: kantoor@example.nl\r\n"
+                          "Subject: Offerte 12/3\r\nDate: Mon, 14 Dec 2026 10:00:00 +0100\r\n"
+                          "Message-ID: <offerte@example.nl>\r\n\r\nHierbij de offerte.\r\n";
+const QByteArray kInvoice = "From: Piet Bakker <piet@example.nl>\r\nTo: kantoor@example.nl\r\n"
+                            "Subject: Factuur\r\nDate: Mon, 14 Dec 2026 11:00:00 +0100\r\n"
+                            "Message-ID: <factuur@example.nl>\r\n\r\nDe factuur.\r\n";
+
+} // namespace
+
+void tst_MailProgram::initTestCase()
+{
+    if (!QFileInfo(kThunderbird).isExecutable())
+        QSKIP("Thunderbird is not installed (tools/install-deps.sh installs it).");
+}
+
+void tst_MailProgram::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    const QString why = RunningProgram::prepare(m_dir->path(), QStringLiteral(ARCHIVONDESK_PATH), &m_database);
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+
+    // The user's one profile, as the mail program lists it.
+    const QString profile = m_dir->filePath(QStringLiteral("home/.thunderbird/test.default"));
+    QVERIFY(QDir().mkpath(profile));
+    QFile profiles(m_dir->filePath(QStringLiteral("home/.thunderbird/profiles.ini")));
+    QVERIFY(profiles.open(QIODevice::WriteOnly));
+    profiles.write("[Profile0]\nName=default\nIsRelative=1\nPath=test.default\nDefault=1\n\n"
+                   "[General]\nStartWithLastProfile=1\nVersion=2\n");
+    profiles.close();
+    // A free port for the remote protocol, named in the profile; no first-run
+    // questions; and the extension that registration put into the profile
+    // taken at this start and enabled, where the program would find it at a
+    // later start and ask the person first.
+    QFile prefs(profile + QStringLiteral("/user.js"));
+    QVERIFY(prefs.open(QIODevice::WriteOnly));
+    prefs.write("user_pref(\"marionette.port\", 0);\n"
+                "user_pref(\"extensions.startupScanScopes\", 1);\n"
+                "user_pref(\"extensions.autoDisableScopes\", 0);\n"
+                "user_pref(\"mail.shell.checkDefaultClient\", false);\n"
+                "user_pref(\"mail.provider.suppress_dialog_on_startup\", true);\n"
+                "user_pref(\"mailnews.start_page.enabled\", false);\n"
+                "user_pref(\"datareporting.policy.dataSubmissionEnabled\", false);\n"
+                "user_pref(\"toolkit.telemetry.reportingpolicy.firstRun\", false);\n"
+                "user_pref(\"app.update.auto\", false);\n");
+    prefs.close();
+}
+
+void tst_MailProgram::cleanup()
+{
+    if (QTest::currentTestFailed()) {
+        QFile console(m_dir->filePath(QStringLiteral("thunderbird.log")));
+        if (console.open(QIODevice::ReadOnly))
+            qInfo().noquote() << "Thunderbird's console:\n" << console.readAll();
+        qInfo().noquote() << "The main program's log:\n" << (m_program ? m_program->log() : QString());
+    }
+    if (m_mail && m_mail->state() != QProcess::NotRunning) {
+        m_mail->terminate();
+        if (!m_mail->waitForFinished(30000))
+            m_mail->kill();
+        m_mail->waitForFinished(5000);
+    }
+    m_mail.reset();
+    m_program.reset();
+    QSqlDatabase::removeDatabase(QStringLiteral("tst_MailProgram"));
+}
+
+QProcessEnvironment tst_MailProgram::environment() const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), m_dir->filePath(QStringLiteral("home")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir->filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_dir->filePath(QStringLiteral("cache")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), m_dir->filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("TMPDIR"), m_dir->path());
+    environment.insert(QStringLiteral("MOZ_CRASHREPORTER_DISABLE"), QStringLiteral("1"));
+    return environment;
+}
+
+int tst_MailProgram::dossiersOf(const QString &key, QStringList *values) const
+{
+    QSqlDatabase db = QSqlDatabase::contains(QStringLiteral("tst_MailProgram"))
+        ? QSqlDatabase::database(QStringLiteral("tst_MailProgram"))
+        : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("tst_MailProgram"));
+    db.setDatabaseName(m_database);
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db.isOpen() && !db.open())
+        return -1;
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("select r.Value1, r.Value2, r.Value3, r.Value4 from tblDossierReference r "
+                                 "join tblDossierTypes t on t.TypeId = r.DossierType "
+                                 "where t.DossierType = 'Outlook contacts Type' and r.DossierIdText = ?"));
+    query.addBindValue(key);
+    if (!query.exec())
+        return -1;
+    int count = 0;
+    while (query.next()) {
+        if (count++ == 0 && values) {
+            values->clear();
+            for (int i = 0; i < 4; ++i)
+                *values << query.value(i).toString();
+        }
+    }
+    return count;
+}
+
+void tst_MailProgram::storesMailsAndOpensTheContactsDossier()
+{
+    // The main program, running.
+    m_program = std::make_unique<RunningProgram>();
+    QVERIFY(m_program->start());
+
+    // Registration, as the person runs it.
+    QProcess registration;
+    registration.setProcessEnvironment(environment());
+    registration.setProcessChannelMode(QProcess::ForwardedChannels);
+    registration.start(QStringLiteral(ARCHIVONADDIN_PATH), {QStringLiteral("register"), QStringLiteral("Thunderbird")});
+    QVERIFY(registration.waitForFinished(30000));
+    QCOMPARE(registration.exitCode(), 0);
+    const QString profile = m_dir->filePath(QStringLiteral("home/.thunderbird/test.default"));
+    QVERIFY(QFileInfo::exists(profile + QStringLiteral("/extensions/archivon@archivon.org.xpi")));
+    const QString manifest = m_dir->filePath(QStringLiteral("home/.mozilla/native-messaging-hosts/org.archivon.addin.json"));
+    QVERIFY(QFileInfo::exists(manifest));
+
+    // The mail program, headless, on the test's profile.
+    m_mail = std::make_unique<QProcess>();
+    m_mail->setProcessEnvironment(environment());
+    // Its console is kept, and shown only when the test fails.
+    m_mail->setProcessChannelMode(QProcess::MergedChannels);
+    m_mail->setStandardOutputFile(m_dir->filePath(QStringLiteral("thunderbird.log")));
+    m_mail->start(kThunderbird, {QStringLiteral("--headless"), QStringLiteral("--no-remote"), QStringLiteral("--profile"),
+                                 profile, QStringLiteral("--marionette"), QStringLiteral("--remote-allow-system-access")});
+    QVERIFY(m_mail->waitForStarted());
+    const QString portFile = profile + QStringLiteral("/MarionetteActivePort");
+    QTRY_VERIFY_WITH_TIMEOUT(m_mail->state() == QProcess::NotRunning || QFileInfo(portFile).size() > 0, 120000);
+    QVERIFY2(m_mail->state() == QProcess::Running, "Thunderbird ended at its start.");
+    QFile port(portFile);
+    QVERIFY(port.open(QIODevice::ReadOnly));
+    Marionette marionette;
+    QString why;
+    QVERIFY2(marionette.connectTo(quint16(port.readAll().trimmed().toUInt()), &why), qPrintable(why));
+
+    const QJsonObject contact{{QStringLiteral("DisplayName"), QStringLiteral("Jan de Vries")},
+                              {QStringLiteral("FirstName"), QStringLiteral("Jan")},
+                              {QStringLiteral("LastName"), QStringLiteral("de Vries")},
+                              {QStringLiteral("PrimaryEmail"), QStringLiteral("jan@example.nl")},
+                              {QStringLiteral("HomeAddress"), QStringLiteral("Dorpsstraat 1")},
+                              {QStringLiteral("HomeZipCode"), QStringLiteral("1234 AB")},
+                              {QStringLiteral("HomeCity"), QStringLiteral("Utrecht")}};
+    const std::optional<QJsonValue> prepared = marionette.run(
+        script(kPrepare), {QJsonArray{QString::fromLatin1(kOffer), QString::fromLatin1(kInvoice)}, contact}, &why);
+    QVERIFY2(prepared, qPrintable(why));
+    const QString uid = prepared->toString();
+    QVERIFY2(!uid.isEmpty() && !uid.startsWith(QLatin1String("failed")), qPrintable(uid));
+
+    // The contact's "Open dossier" on its mail: the dossier is made with
+    // the contact's fields, under the contact's id.
+    std::optional<QJsonValue> pressed =
+        marionette.run(script(kOpen), {QStringLiteral("Offerte 12/3"), uid, QJsonValue()}, &why);
+    QVERIFY2(pressed, qPrintable(why));
+    QCOMPARE(pressed->toString(), QStringLiteral("Open dossier"));
+    QTRY_COMPARE_WITH_TIMEOUT(dossiersOf(uid), 1, 60000);
+    QStringList values;
+    QCOMPARE(dossiersOf(uid, &values), 1);
+    QCOMPARE(values, (QStringList{QStringLiteral("Jan de Vries"), QStringLiteral("Dorpsstraat 1"),
+                                  QStringLiteral("1234 AB"), QStringLiteral("Utrecht")}));
+    // Once more after the contact moved: the dossier of its key is opened,
+    // not a second one made, and takes the new city.
+    pressed = marionette.run(script(kOpen), {QStringLiteral("Offerte 12/3"), uid, QStringLiteral("Amersfoort")},
+                             &why);
+    QVERIFY2(pressed, qPrintable(why));
+    QTRY_VERIFY_WITH_TIMEOUT(dossiersOf(uid, &values) == 1 && values.value(3) == QLatin1String("Amersfoort"), 60000);
+
+    // The two mails selected and "Archivon" pressed: both wait at the main
+    // program to be stored, as .eml files that hold the mails as they were.
+    pressed = marionette.run(script(kStore), {}, &why);
+    QVERIFY2(pressed, qPrintable(why));
+    QCOMPARE(pressed->toString(), QStringLiteral("pressed"));
+    const QRegularExpression waiting(QStringLiteral("Waiting to be stored: (\\S[^\\n]*\\.eml)"));
+    QStringList files;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            files.clear();
+            for (const QRegularExpressionMatch &match : waiting.globalMatch(m_program->log()))
+                files << match.captured(1).trimmed();
+            return files.size() >= 2;
+        }(),
+        60000);
+    QCOMPARE(files.size(), 2);
+    const QString folder = QDir(m_dir->filePath(QStringLiteral("runtime/Archivon"))).canonicalPath();
+    QMap<QString, QByteArray> contents;
+    for (const QString &file : std::as_const(files)) {
+        QCOMPARE(QFileInfo(file).canonicalPath(), folder);
+        QFile saved(file);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        contents.insert(QFileInfo(file).fileName(), saved.readAll());
+    }
+    QCOMPARE(contents.keys(), (QStringList{QStringLiteral("Factuur.eml"), QStringLiteral("Offerte 12 3.eml")}));
+    QCOMPARE(contents.value(QStringLiteral("Offerte 12 3.eml")), kOffer);
+    QCOMPARE(contents.value(QStringLiteral("Factuur.eml")), kInvoice);
+    // The command file goes once the main program has answered, which is
+    // after it logged what it took.
+    QTRY_COMPARE_WITH_TIMEOUT(QDir(folder).entryList({QStringLiteral("*.edf")}), QStringList(), 30000);
+
+    marionette.quit();
+    QVERIFY(m_mail->waitForFinished(60000));
+
+    // Unregistration takes the extension and the host's manifest away.
+    registration.start(QStringLiteral(ARCHIVONADDIN_PATH), {QStringLiteral("unregister"), QStringLiteral("Thunderbird")});
+    QVERIFY(registration.waitForFinished(30000));
+    QCOMPARE(registration.exitCode(), 0);
+    QVERIFY(!QFileInfo::exists(profile + QStringLiteral("/extensions/archivon@archivon.org.xpi")));
+    QVERIFY(!QFileInfo::exists(manifest));
+}
+
+ARCHIVON_TEST_GUILESS_MAIN(tst_MailProgram)
+#include "tst_MailProgram.moc"

@@ -1,0 +1,314 @@
+#include "NativeMessaging.h"
+#include "TestMain.h"
+#include "ThunderbirdHost.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstring>
+
+// The add-in's native host for the mail program, fed as the mail program
+// feeds it: framed messages on its input, framed answers on its output. The
+// hand-over to the main program is caught.
+class tst_ThunderbirdHost : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void refusesWhatItCannotServe_data();
+    void refusesWhatItCannotServe();
+    void storesTheMailsAsTheyCame();
+    void opensTheSendersDossier_data();
+    void opensTheSendersDossier();
+    void answersEveryMessageOfAStream();
+
+private:
+    clsConnect::Seams seams();
+    // Runs the host on the input; its answers.
+    QList<QJsonObject> serve(const QByteArray &input, int *exitCode = nullptr,
+                             const QString &caller = ThunderbirdHost::kExtensionId);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QList<QStringList> m_sent;
+};
+
+namespace {
+
+QByteArray framed(const QByteArray &body, quint32 length)
+{
+    char header[sizeof length];
+    std::memcpy(header, &length, sizeof length);
+    return QByteArray(header, sizeof header) + body;
+}
+
+QByteArray framed(const QByteArray &body)
+{
+    return framed(body, quint32(body.size()));
+}
+
+QByteArray framedJson(const QJsonObject &message)
+{
+    return framed(QJsonDocument(message).toJson(QJsonDocument::Compact));
+}
+
+QJsonObject contactOf(const QString &id, const QJsonObject &properties)
+{
+    return QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("properties"), properties}};
+}
+
+QJsonObject openFor(const QString &sender, const QJsonArray &contacts)
+{
+    return QJsonObject{{QStringLiteral("action"), QStringLiteral("open")},
+                       {QStringLiteral("sender"), sender},
+                       {QStringLiteral("contacts"), contacts}};
+}
+
+} // namespace
+
+void tst_ThunderbirdHost::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_sent.clear();
+}
+
+clsConnect::Seams tst_ThunderbirdHost::seams()
+{
+    clsConnect::Seams seams;
+    seams.temporaryFolder = m_dir->path();
+    seams.send = [this](const QStringList &lines, QString *) {
+        m_sent << lines;
+        return qint32(0);
+    };
+    return seams;
+}
+
+QList<QJsonObject> tst_ThunderbirdHost::serve(const QByteArray &input, int *exitCode, const QString &caller)
+{
+    QByteArray in = input;
+    QBuffer inDevice(&in);
+    QByteArray out;
+    QBuffer outDevice(&out);
+    inDevice.open(QIODevice::ReadOnly);
+    outDevice.open(QIODevice::WriteOnly);
+    const int code = ThunderbirdHost::fncServe(
+        inDevice, outDevice, {QStringLiteral("/home/someone/.mozilla/native-messaging-hosts/org.archivon.addin.json"), caller},
+        seams());
+    if (exitCode)
+        *exitCode = code;
+    outDevice.close();
+    outDevice.open(QIODevice::ReadOnly);
+    QList<QJsonObject> answers;
+    for (QByteArray answer; NativeMessaging::fncRead(outDevice, answer) == NativeMessaging::Read::Message;)
+        answers << QJsonDocument::fromJson(answer).object();
+    return answers;
+}
+
+void tst_ThunderbirdHost::refusesWhatItCannotServe_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("caller");
+    QTest::addColumn<int>("exitCode");
+    // Empty: no answer at all.
+    QTest::addColumn<QString>("says");
+
+    const QString ours = ThunderbirdHost::kExtensionId;
+    QTest::newRow("nothing sent") << QByteArray() << ours << 0 << QString();
+    QTest::newRow("another extension calls")
+        << framedJson({{QStringLiteral("action"), QStringLiteral("store")}}) << QStringLiteral("evil@example.org") << 1
+        << QStringLiteral("Archivon extension only");
+    QTest::newRow("no caller named") << QByteArray() << QString() << 1 << QStringLiteral("Archivon extension only");
+    QTest::newRow("length beyond the bound, body never sent")
+        << framed(QByteArray(), NativeMessaging::kMostBytes + 1) << ours << 1 << QStringLiteral("longer than");
+    QTest::newRow("length of 4 GB") << framed(QByteArray(), 0xFFFFFFFFu) << ours << 1 << QStringLiteral("longer than");
+    QTest::newRow("stream ends inside the length") << QByteArray("\x05\x00", 2) << ours << 1 << QString();
+    QTest::newRow("stream ends inside the message") << framed("{\"ac", 40) << ours << 1 << QString();
+    QTest::newRow("not JSON") << framed("{action: store") << ours << 0 << QStringLiteral("not JSON");
+    QTest::newRow("JSON but no object") << framed("[\"store\"]") << ours << 0 << QStringLiteral("not a JSON object");
+    QTest::newRow("unknown action") << framedJson({{QStringLiteral("action"), QStringLiteral("delete")}}) << ours << 0
+                                    << QStringLiteral("Unknown action \"delete\"");
+    QTest::newRow("no action") << framedJson({{QStringLiteral("mails"), QJsonArray()}}) << ours << 0
+                               << QStringLiteral("Unknown action");
+    QTest::newRow("store without mails") << framedJson({{QStringLiteral("action"), QStringLiteral("store")}}) << ours
+                                         << 0 << QStringLiteral("names no mails");
+    QTest::newRow("mails not a list")
+        << framedJson({{QStringLiteral("action"), QStringLiteral("store")}, {QStringLiteral("mails"), 3}}) << ours << 0
+        << QStringLiteral("names no mails");
+    QTest::newRow("mail without source")
+        << framedJson({{QStringLiteral("action"), QStringLiteral("store")},
+                       {QStringLiteral("mails"), QJsonArray{QJsonObject{{QStringLiteral("subject"), QStringLiteral("x")}}}}})
+        << ours << 0 << QStringLiteral("has no source");
+    QTest::newRow("mail that is no object")
+        << framedJson({{QStringLiteral("action"), QStringLiteral("store")}, {QStringLiteral("mails"), QJsonArray{7}}})
+        << ours << 0 << QStringLiteral("has no source");
+    QTest::newRow("source not base64")
+        << framedJson({{QStringLiteral("action"), QStringLiteral("store")},
+                       {QStringLiteral("mails"), QJsonArray{QJsonObject{{QStringLiteral("raw"), QStringLiteral("@@ not base64 @@")}}}}})
+        << ours << 0 << QStringLiteral("not base64");
+    QTest::newRow("open without sender")
+        << framedJson({{QStringLiteral("action"), QStringLiteral("open")}, {QStringLiteral("contacts"), QJsonArray()}})
+        << ours << 0 << QStringLiteral("no sender");
+    QTest::newRow("open without contacts")
+        << framedJson({{QStringLiteral("action"), QStringLiteral("open")}, {QStringLiteral("sender"), QStringLiteral("a@b.nl")}})
+        << ours << 0 << QStringLiteral("no contacts");
+    QTest::newRow("sender is no contact")
+        << framedJson(openFor(QStringLiteral("Jan <jan@example.nl>"), QJsonArray{}))
+        << ours << 0 << QStringLiteral("jan@example.nl is not a contact");
+    // The address book's search finds contacts whose address holds the
+    // sender's; only the very address counts.
+    QTest::newRow("contact whose address only holds the sender's")
+        << framedJson(openFor(QStringLiteral("jan@example.nl"),
+                              QJsonArray{contactOf(QStringLiteral("c1"), {{QStringLiteral("PrimaryEmail"),
+                                                                           QStringLiteral("marjan@example.nl")}})}))
+        << ours << 0 << QStringLiteral("is not a contact");
+    QTest::newRow("contact without id")
+        << framedJson(openFor(QStringLiteral("jan@example.nl"),
+                              QJsonArray{contactOf(QString(), {{QStringLiteral("PrimaryEmail"), QStringLiteral("jan@example.nl")}})}))
+        << ours << 0 << QStringLiteral("is not a contact");
+}
+
+void tst_ThunderbirdHost::refusesWhatItCannotServe()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QString, caller);
+    QFETCH(int, exitCode);
+    QFETCH(QString, says);
+
+    int code = -1;
+    const QList<QJsonObject> answers = serve(input, &code, caller);
+    QCOMPARE(code, exitCode);
+    if (says.isEmpty()) {
+        QCOMPARE(answers.size(), 0);
+    } else {
+        QCOMPARE(answers.size(), 1);
+        QCOMPARE(answers.first().value(QStringLiteral("ok")).toBool(), false);
+        const QString message = answers.first().value(QStringLiteral("messages")).toArray().first().toString();
+        QVERIFY2(message.contains(says), qPrintable(message));
+    }
+    // Nothing reached the main program, and nothing was left behind.
+    QCOMPARE(m_sent, QList<QStringList>());
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList());
+}
+
+void tst_ThunderbirdHost::storesTheMailsAsTheyCame()
+{
+    // A mail as it lies in a folder: CR LF, a header in another character
+    // set, bytes that are no UTF-8.
+    const QByteArray offer = "From: Jan <jan@example.nl>\r\nSubject: Re: offerte 12/3\r\n"
+                             "Content-Type: text/plain; charset=ISO-8859-1\r\n\r\nPrijs: \xe9\xe9n euro\r\n";
+    const QByteArray empty = "From: a@b.nl\r\n\r\n.\r\n";
+    const QJsonArray mails{
+        QJsonObject{{QStringLiteral("subject"), QStringLiteral("Re: offerte 12/3")},
+                    {QStringLiteral("raw"), QString::fromLatin1(offer.toBase64())}},
+        QJsonObject{{QStringLiteral("subject"), QString()}, {QStringLiteral("raw"), QString::fromLatin1(empty.toBase64())}},
+        QJsonObject{{QStringLiteral("subject"), QStringLiteral("Re: offerte 12/3")},
+                    {QStringLiteral("raw"), QString::fromLatin1(empty.toBase64())}},
+    };
+    const QList<QJsonObject> answers =
+        serve(framedJson({{QStringLiteral("action"), QStringLiteral("store")}, {QStringLiteral("mails"), mails}}));
+    QCOMPARE(answers.size(), 1);
+    QCOMPARE(answers.first().value(QStringLiteral("ok")).toBool(), true);
+    QCOMPARE(answers.first().value(QStringLiteral("messages")).toArray(), QJsonArray());
+
+    const QString folder = m_dir->path() + QLatin1Char('/');
+    // The add-in's names: the subject without "/", "\" and ":", "Leeg
+    // onderwerp n" for none, a counter for a name that is taken.
+    const QStringList files{folder + QStringLiteral("Re  offerte 12 3.eml"), folder + QStringLiteral("Leeg onderwerp 2.eml"),
+                            folder + QStringLiteral("Re  offerte 12 31.eml")};
+    QCOMPARE(m_sent, (QList<QStringList>{{QStringLiteral("Command=StoreDocument"), QStringLiteral("Document1=") + files[0],
+                                           QStringLiteral("Document2=") + files[1],
+                                           QStringLiteral("Document3=") + files[2]}}));
+    const QByteArray sources[] = {offer, empty, empty};
+    for (int i = 0; i < 3; ++i) {
+        QFile file(files[i]);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), sources[i]);
+    }
+}
+
+void tst_ThunderbirdHost::opensTheSendersDossier_data()
+{
+    QTest::addColumn<QJsonObject>("message");
+    QTest::addColumn<QStringList>("values");
+
+    const QJsonObject home{{QStringLiteral("DisplayName"), QStringLiteral("Jan de Vries")},
+                           {QStringLiteral("PrimaryEmail"), QStringLiteral("jan@example.nl")},
+                           {QStringLiteral("HomeAddress"), QStringLiteral("Dorpsstraat 1")},
+                           {QStringLiteral("HomeZipCode"), QStringLiteral("1234 AB")},
+                           {QStringLiteral("HomeCity"), QStringLiteral("Utrecht")},
+                           {QStringLiteral("WorkAddress"), QStringLiteral("Kantoorlaan 9")},
+                           {QStringLiteral("WorkCity"), QStringLiteral("Zwolle")}};
+    QTest::newRow("home address first")
+        << openFor(QStringLiteral("Jan de Vries <jan@example.nl>"), {contactOf(QStringLiteral("c-17"), home)})
+        << QStringList{"Value1=Jan de Vries", "Value2=Dorpsstraat 1", "Value3=1234 AB", "Value4=Utrecht"};
+
+    QJsonObject work = home;
+    for (const char *key : {"HomeAddress", "HomeZipCode", "HomeCity"})
+        work.remove(QLatin1String(key));
+    work.insert(QStringLiteral("WorkAddress2"), QStringLiteral("4e etage"));
+    QTest::newRow("work address when no home address")
+        << openFor(QStringLiteral("jan@example.nl"), {contactOf(QStringLiteral("c-17"), work)})
+        << QStringList{"Value1=Jan de Vries", "Value2=Kantoorlaan 9 4e etage", "Value3=", "Value4=Zwolle"};
+
+    const QJsonObject bare{{QStringLiteral("FirstName"), QStringLiteral("Jan")},
+                           {QStringLiteral("LastName"), QStringLiteral("de Vries")},
+                           {QStringLiteral("SecondEmail"), QStringLiteral("Jan@Example.NL")}};
+    QTest::newRow("no address, no shown name; second address, other case")
+        << openFor(QStringLiteral("<jan@example.nl>"), {contactOf(QStringLiteral("c-17"), bare)})
+        << QStringList{"Value1=Jan de Vries"};
+
+    // A TAB would split the values and a line break would forge a line.
+    QJsonObject forged = home;
+    forged.insert(QStringLiteral("DisplayName"), QStringLiteral("Jan\tde Vries\r\nCommand=OpenPostboxes"));
+    QTest::newRow("tab and line break in a field")
+        << openFor(QStringLiteral("jan@example.nl"), {contactOf(QStringLiteral("c-17"), forged)})
+        << QStringList{"Value1=Jan de Vries  Command=OpenPostboxes", "Value2=Dorpsstraat 1", "Value3=1234 AB",
+                       "Value4=Utrecht"};
+
+    QTest::newRow("the contact of the very address among others")
+        << openFor(QStringLiteral("jan@example.nl"),
+                   {contactOf(QStringLiteral("c-1"), {{QStringLiteral("DisplayName"), QStringLiteral("Marjan")},
+                                                      {QStringLiteral("PrimaryEmail"), QStringLiteral("marjan@example.nl")}}),
+                    contactOf(QStringLiteral("c-17"), bare)})
+        << QStringList{"Value1=Jan de Vries"};
+}
+
+void tst_ThunderbirdHost::opensTheSendersDossier()
+{
+    QFETCH(QJsonObject, message);
+    QFETCH(QStringList, values);
+
+    const QList<QJsonObject> answers = serve(framedJson(message));
+    QCOMPARE(answers.size(), 1);
+    QCOMPARE(answers.first().value(QStringLiteral("ok")).toBool(), true);
+    const QStringList expected =
+        QStringList{QStringLiteral("Command=OpenOrCreateDossier"), QStringLiteral("Type=Outlook contacts Type"),
+                    QStringLiteral("Key=c-17"), QStringLiteral("TabToOpen="), QStringLiteral("Status=")}
+        + values;
+    QCOMPARE(m_sent, QList<QStringList>{expected});
+}
+
+void tst_ThunderbirdHost::answersEveryMessageOfAStream()
+{
+    const QByteArray mail = "Subject: a\r\n\r\nb\r\n";
+    const QByteArray input =
+        framed("nonsense")
+        + framedJson({{QStringLiteral("action"), QStringLiteral("store")},
+                      {QStringLiteral("mails"), QJsonArray{QJsonObject{{QStringLiteral("subject"), QStringLiteral("a")},
+                                                                       {QStringLiteral("raw"), QString::fromLatin1(mail.toBase64())}}}}});
+    int code = -1;
+    const QList<QJsonObject> answers = serve(input, &code);
+    QCOMPARE(code, 0);
+    QCOMPARE(answers.size(), 2);
+    QCOMPARE(answers.at(0).value(QStringLiteral("ok")).toBool(), false);
+    QCOMPARE(answers.at(1).value(QStringLiteral("ok")).toBool(), true);
+    QCOMPARE(m_sent.size(), 1);
+}
+
+ARCHIVON_TEST_GUILESS_MAIN(tst_ThunderbirdHost)
+#include "tst_ThunderbirdHost.moc"
