@@ -8,6 +8,24 @@ QString ImportRun::text(const QString &dutch, const QStringList &parameters) con
     return translatedText(m_translate, dutch, parameters);
 }
 
+QString ImportRun::fncFilesNotice(const QString &prmSourceStore) const
+{
+    return prmSourceStore.isEmpty()
+        ? text(QStringLiteral("Alleen de gegevens worden geïmporteerd; de bestanden van de documenten blijven in de "
+                              "documentenmap van de gekozen database."))
+        : text(QStringLiteral("Alleen de gegevens worden geïmporteerd; de bestanden van de documenten blijven in de "
+                              "documentenmap van de gekozen database: $%$"),
+               {prmSourceStore});
+}
+
+QString ImportRun::named(const QStringList &prmRows, qint64 prmCount)
+{
+    QString list = prmRows.join(QStringLiteral(", "));
+    if (prmCount > prmRows.size())
+        list += QStringLiteral(", …");
+    return list;
+}
+
 void ImportRun::changed()
 {
     if (m_changed)
@@ -21,7 +39,12 @@ void ImportRun::tmrStartImport_Timer(const DbConnection &prmFrom, const DbConnec
         return;
     m_started = true;
     m_import = std::make_unique<DatabaseImport>(prmFrom, prmTo);
-    if (const DatabaseImport::Refusal refusal = m_import->fncCheckSource(); refusal.isRefused()) {
+    // The source is checked and its keys matched with the target's before
+    // anything is written: a refusal leaves the target as it was.
+    DatabaseImport::Refusal refusal = m_import->fncCheckSource();
+    if (!refusal.isRefused())
+        refusal = m_import->fncPlanKeys();
+    if (refusal.isRefused()) {
         m_import.reset();
         m_label = text(refusal.text, refusal.parameters);
         m_canClose = true;
@@ -29,8 +52,14 @@ void ImportRun::tmrStartImport_Timer(const DbConnection &prmFrom, const DbConnec
         m_prompts.msgBox(m_label, int(prompt::OkOnly) | int(prompt::Exclamation), text(QStringLiteral("Importeren")));
         return;
     }
+    // The rows come over, the document files do not: said before the
+    // start and again at the end.
+    m_filesNotice = fncFilesNotice(m_import->fncSourceDocumentPath());
+    m_label = m_filesNotice;
+    changed();
     const int answer = m_prompts.msgBox(
-        text(QStringLiteral("Wilt u controleren op het al aanwezig zijn van records en deze dan overslaan?")),
+        text(QStringLiteral("Wilt u controleren op het al aanwezig zijn van records en deze dan overslaan?"))
+            + QStringLiteral("\n\n") + m_filesNotice,
         int(prompt::YesNoCancel) | int(prompt::Question), text(QStringLiteral("Bevestigen starten import")));
     if (answer != prompt::Yes && answer != prompt::No) {
         m_import.reset();
@@ -65,6 +94,8 @@ void ImportRun::fncStartImport(bool prmCheck)
     }
     for (const DatabaseImport::Table &table : DatabaseImport::tables())
         m_results << fncCopyTable(table.name, table.keys, prmCheck);
+    if (!m_filesNotice.isEmpty())
+        m_lines << m_filesNotice;
     m_label = text(QStringLiteral("Importeren gereed."));
     m_running = false;
     m_canClose = true;
@@ -91,6 +122,14 @@ DatabaseImport::TableResult ImportRun::fncCopyTable(const QString &prmTable, con
     if (result.refused > 0)
         m_lines << text(QStringLiteral("$%$: $%$ rijen geweigerd: $%$"),
                         {prmTable, QString::number(result.refused), result.refusal.description});
+    if (result.renumbered > 0)
+        m_lines << text(QStringLiteral("$%$: $%$ rijen kregen een nieuw nummer, omdat hun nummer hier al bij een ander "
+                                       "record hoort: $%$"),
+                        {prmTable, QString::number(result.renumbered), named(result.renumberedIds, result.renumbered)});
+    if (result.clashed > 0)
+        m_lines << text(QStringLiteral("$%$: $%$ rijen niet gekopieerd, omdat hun nummer hier al bij een ander record "
+                                       "hoort: $%$"),
+                        {prmTable, QString::number(result.clashed), named(result.clashedIds, result.clashed)});
     if (result.failure.isError())
         m_lines << text(QStringLiteral("$%$ is niet (geheel) gekopieerd: $%$"), {prmTable, result.failure.description});
     changed();
