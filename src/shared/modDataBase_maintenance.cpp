@@ -521,6 +521,11 @@ qint32 fncUnlockAndRepair(const QString &prmDbPath, const QDate &prmToday)
     return 0;
 }
 
+bool fncHasBackups(const QString &prmDbPath)
+{
+    return !prmDbPath.isEmpty() && !datedBackups(dbFileOf(prmDbPath)).isEmpty();
+}
+
 qint32 fncCreateNewFromOldDb(const QString &prmDbPath, const QDate &prmToday)
 {
     Busy busy(QStringLiteral("Database restore"), QStringLiteral("Restore database from backup files."));

@@ -105,4 +105,7 @@ bool fncOpenExServer(DbConnection &prmDbConnection, const QString &prmDatabasePa
 // backup was restored; kCancelled; kNoBackup (reported).
 [[nodiscard]] qint32 fncCreateNewFromOldDb(const QString &prmDbPath, const QDate &prmToday = QDate::currentDate());
 
+// Whether dated backups lie beside the file, for a restore to offer.
+bool fncHasBackups(const QString &prmDbPath);
+
 } // namespace modDataBase

@@ -57,6 +57,8 @@ DbLocation::DbLocation(MainState &state, Seams seams)
         m_seams.unlockAndRepair = [](const QString &path) { return modDataBase::fncUnlockAndRepair(path); };
     if (!m_seams.createNewFromOldDb)
         m_seams.createNewFromOldDb = [](const QString &path) { return modDataBase::fncCreateNewFromOldDb(path); };
+    if (!m_seams.hasBackups)
+        m_seams.hasBackups = [](const QString &path) { return modDataBase::fncHasBackups(path); };
     if (!m_seams.selectDatabase)
         m_seams.selectDatabase = [](const QStringList &) { return 0; };
 }
@@ -170,6 +172,45 @@ DbLocation::Opened DbLocation::sharedStillFails(const QString &path, DbConnectio
     return result;
 }
 
+DbLocation::Opened DbLocation::offerNewFile(const QString &path, bool missing)
+{
+    PromptService &prompts = PromptService::instance();
+    const QString where = kCrLf + QStringLiteral("(pad = ") + path + QLatin1Char(')');
+    Opened result;
+    const int answer = prompts.msgBox(
+        (missing ? QStringLiteral("De database bestaat nog niet.") : QStringLiteral("De database is leeg.")) + where
+            + kCrLf + QStringLiteral("Wilt u hier een nieuwe database maken?"),
+        int(prompt::YesNo) | int(prompt::Question) | int(prompt::DefaultButton1), PromptService::applicationTitle());
+    if (answer != prompt::Yes) {
+        result.kind = Opened::EndAtOnce;
+        return result;
+    }
+    QString why;
+    const DbConnection made = modDataBase::fncNewFileDatabase(path, &why);
+    if (made.isNull()) {
+        prompts.msgBox(QStringLiteral("De nieuwe database kan niet worden gemaakt: ") + why + where,
+                       int(prompt::OkOnly) | int(prompt::Critical), PromptService::applicationTitle());
+        result.kind = Opened::EndAtOnce;
+        return result;
+    }
+    m_state.glbDbMode = m_state.glbDbMode == 1 ? 2 : 3;
+    m_state.glbConnection = made;
+    result.newDatabase = true;
+    return result;
+}
+
+DbLocation::Opened DbLocation::refuseForeignFile(const QString &path)
+{
+    PromptService::instance().msgBox(
+        QStringLiteral("Het bestand is geen database van Archivon en wordt niet gebruikt of gewijzigd. Geef in het "
+                       "INI-bestand een database van Archivon op, of een nieuw bestand.")
+            + kCrLf + QStringLiteral("(pad = ") + path + QLatin1Char(')'),
+        int(prompt::OkOnly) | int(prompt::Critical), PromptService::applicationTitle());
+    Opened result;
+    result.kind = Opened::EndAtOnce;
+    return result;
+}
+
 DbLocation::Opened DbLocation::fncOpenDatabases()
 {
     Opened result;
@@ -210,9 +251,19 @@ DbLocation::Opened DbLocation::fncOpenDatabases()
         s.glbConnection = server;
         clsSettings settings;
         settings.setDbConnection(server);
-        result.newServerDb = modDataBase::fncCheckDatabase(server, settings, s.glbIsMySql ? 1 : 0) == 1;
+        result.newDatabase = modDataBase::fncCheckDatabase(server, settings, s.glbIsMySql ? 1 : 0) == 1;
         return result;
     }
+
+    // What is there decides before anything opens it: an empty file is
+    // room for a new database, and a file of another kind is never
+    // repaired, restored over or made into one.
+    const modDataBase::FileState state =
+        sharedPath.isEmpty() ? modDataBase::FileState::Missing : modDataBase::fncFileState(sharedPath);
+    if (state == modDataBase::FileState::Foreign)
+        return refuseForeignFile(sharedPath);
+    if (state == modDataBase::FileState::Empty)
+        return offerNewFile(sharedPath, false);
 
     if (openSharedFile(sharedPath, s.glbDbMode == 1))
         return result;
@@ -230,6 +281,11 @@ DbLocation::Opened DbLocation::fncOpenDatabases()
     const QString folder = FileHandling::fncGetParentFolder(sharedPath, &hasFolder);
     PromptService &prompts = PromptService::instance();
     const QString where = kCrLf + QStringLiteral("(pad = ") + sharedPath + QLatin1Char(')');
+    // A new office: a file named in a folder that is there and may be
+    // written, without backups to restore.
+    if (!sharedPath.isEmpty() && hasFolder && FileHandling::fncFolderExists(folder)
+        && QFileInfo(folder).isWritable() && !m_seams.hasBackups(sharedPath))
+        return offerNewFile(sharedPath, true);
     if (!sharedPath.isEmpty() && hasFolder && FileHandling::fncFolderExists(folder)) {
         const int answer = prompts.msgBox(
             QStringLiteral("Database bestaat niet of is niet benaderbaar. Databasepad is wel correct en benaderbaar. "

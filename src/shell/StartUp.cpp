@@ -393,7 +393,7 @@ StepResult MainStartUp::databases()
         return StepResult::fail(opened.error);
     if (opened.kind == DbLocation::Opened::EndAtOnce)
         return StepResult::end(1);
-    m_newServerDb = opened.newServerDb;
+    m_newDatabase = opened.newDatabase;
     // The one place the working connection is handed on: whoever asks for
     // the user or a right from here on asks this database.
     UserIdentity::instance().openSession(m_state.glbConnection);
@@ -402,9 +402,9 @@ StepResult MainStartUp::databases()
 
 StepResult MainStartUp::importOffer()
 {
-    // Offered only where it can be done: right after a new server database
-    // was made, and with a window to import in.
-    if (!m_newServerDb || !m_host.canImport())
+    // Offered only where it can be done: right after a new database (on a
+    // server, or a new file) was made, and with a window to import in.
+    if (!m_newDatabase || !m_host.canImport())
         return StepResult::go();
     PromptService &prompts = PromptService::instance();
     // The translator is not made yet: the questions come as they stand.

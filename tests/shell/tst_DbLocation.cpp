@@ -3,6 +3,7 @@
 #include "ScriptedPrompts.h"
 #include "TestFiles.h"
 #include "TestMain.h"
+#include "modDataBase.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -193,6 +194,20 @@ void tst_DbLocation::openingOrder_data()
         << true << "unreachable" << false << none << int(O::Open) << 1 << "local" << QStringList() << 0;
     QTest::newRow("unreachable alone: told and ended")
         << false << "unreachable" << false << none << int(O::EndAtOnce) << 3 << "" << QStringList() << 1;
+    // A new office: a file named where none is yet, or an empty one, is
+    // made a new database when the person agrees (the default answer).
+    QTest::newRow("new: no file and no backups, made")
+        << false << "new" << false << QList<int>{prompt::Yes} << int(O::Open) << 3 << "shared" << QStringList() << 1;
+    QTest::newRow("new beside a local database: both open")
+        << true << "new" << false << QList<int>{prompt::Yes} << int(O::Open) << 2 << "shared" << QStringList() << 1;
+    QTest::newRow("new refused: ended, nothing made")
+        << false << "new" << false << QList<int>{prompt::No} << int(O::EndAtOnce) << 3 << "" << QStringList() << 1;
+    QTest::newRow("empty file: made") << false << "empty" << false << QList<int>{prompt::Yes} << int(O::Open) << 3
+                                      << "shared" << QStringList() << 1;
+    QTest::newRow("not a database: told, ended, left alone")
+        << false << "letter" << false << none << int(O::EndAtOnce) << 3 << "" << QStringList() << 1;
+    QTest::newRow("another program's database: told, ended, left alone")
+        << true << "foreign" << false << none << int(O::EndAtOnce) << 1 << "local" << QStringList() << 1;
 }
 
 void tst_DbLocation::openingOrder()
@@ -217,7 +232,15 @@ void tst_DbLocation::openingOrder()
     if (shared == QLatin1String("opens"))
         goodDatabase(QStringLiteral("shared.db"));
     else if (shared == QLatin1String("damaged"))
-        QVERIFY(writeTestFile(sharedPath, QByteArray(4096, 'x')));
+        QVERIFY(writeTestFile(sharedPath, QByteArray("SQLite format 3", 16) + QByteArray(4080, 'x')));
+    else if (shared == QLatin1String("empty"))
+        QVERIFY(writeTestFile(sharedPath, QByteArray()));
+    else if (shared == QLatin1String("letter"))
+        QVERIFY(writeTestFile(sharedPath, QByteArray("Beste klant,\n")));
+    else if (shared == QLatin1String("foreign"))
+        QVERIFY(!dbExecute(DbConnection::openSqlite(sharedPath, nullptr, {.createIfMissing = true}),
+                           QStringLiteral("create table Klanten (Id integer primary key)"))
+                     .isError());
     else if (shared == QLatin1String("unreachable"))
         sharedPath = path(QStringLiteral("gone/away/shared.db"));
     ini += "archivondb=" + QFile::encodeName(sharedPath) + "\n";
@@ -239,6 +262,12 @@ void tst_DbLocation::openingOrder()
     };
     seams.unlockAndRepair = mend(QStringLiteral("repair"));
     seams.createNewFromOldDb = mend(QStringLiteral("restore"));
+    seams.hasBackups = [&shared](const QString &) { return shared == QLatin1String("missing"); };
+    const auto bytes = [&sharedPath] {
+        QFile file(sharedPath);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
     MainState state;
     state.glbLanguage = 1;
     DbLocation location(state, seams);
@@ -248,7 +277,19 @@ void tst_DbLocation::openingOrder()
     QCOMPARE(state.glbDbMode, mode);
     QCOMPARE(called, calls);
     QCOMPARE(prompts.shown().size(), messages);
-    QVERIFY(!opened.newServerDb);
+    const bool made = (shared == QLatin1String("new") || shared == QLatin1String("empty")) && outcome == int(DbLocation::Opened::Open);
+    QCOMPARE(opened.newDatabase, made);
+    if (made) {
+        // The base of a new database: the version loop does the rest.
+        QCOMPARE(int(modDataBase::fncFileState(sharedPath)), int(modDataBase::FileState::Database));
+        QStringList tables;
+        QVERIFY(!modDataBase::fncListTables(state.glbConnection, tables).isError());
+        QVERIFY(modDataBase::fncHasTable(tables, QStringLiteral("tblSettings")));
+    }
+    if (shared == QLatin1String("letter") || shared == QLatin1String("foreign"))
+        QCOMPARE(bytes(), before);
+    if (shared == QLatin1String("new") && !made)
+        QVERIFY(!QFile::exists(sharedPath));
     QVERIFY(!state.glbIsServerDb);
     const QString holds = state.glbConnection.isNull() ? QString() : state.glbConnection.databaseName();
     QCOMPARE(holds, working == QLatin1String("local") ? localPath : working == QLatin1String("shared") ? sharedPath : QString());

@@ -27,6 +27,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void startsOnTheDatabase();
+    void newFileOfficeFromNothing();
     void serverPasswordIsAskedOnce();
     void identifierIsWrittenOnce();
     void upgradeThatStopsEndsTheStart();
@@ -138,7 +139,7 @@ void tst_MainStartUp::startsOnTheDatabase()
     QCOMPARE(state.glbDbMode, 3);
     QCOMPARE(state.glbIsServerDb, server);
     QCOMPARE(state.glbIsMySql, server);
-    QCOMPARE(startUp.newServerDb(), server);
+    QCOMPARE(startUp.newDatabase(), server);
     QVERIFY(state.glbConnection.isOpen());
     // The identity and the rights work on the one connection from the start.
     QVERIFY(UserIdentity::instance().dbConnection() == state.glbConnection);
@@ -166,6 +167,37 @@ void tst_MainStartUp::startsOnTheDatabase()
     QCOMPARE(prompts.shown().size(), server ? 1 : 0);
     if (server)
         QCOMPARE(prompts.shown().first().text, QStringLiteral("Wilt u een SQL-database importeren?"));
+}
+
+// An INI that names a file in an empty folder: a newcomer who presses Enter
+// at each question gets a new office with its schema, and is offered the
+// import as on a new server database.
+void tst_MainStartUp::newFileOfficeFromNothing()
+{
+    if (m_db->engine() != DbEngine::Sqlite)
+        QSKIP("The file database is the same on either engine's run.");
+    const QString file = m_dir->filePath(QStringLiteral("kantoor/archivon.db"));
+    QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+    QFile ini(m_seams.iniPath);
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[settings]\narchivondb=" + QFile::encodeName(file) + "\n");
+    ini.close();
+    ScriptedPrompts prompts;
+    MainState state;
+    RecordingHost host;
+    MainStartUp startUp(state, host, services());
+
+    const LoadOutcome outcome = startUp.Form_Load();
+    QCOMPARE(int(outcome.kind), int(LoadOutcome::Running));
+    QVERIFY(startUp.newDatabase());
+    QCOMPARE(state.glbConnection.databaseName(), file);
+    QCOMPARE(scalar(state.glbConnection, QStringLiteral("select Value from tblSettings where Section = 'Build' "
+                                                        "and SKey = 'DbVersion'"))
+                 .toString(),
+             QStringLiteral("1.1.8"));
+    QCOMPARE(prompts.shown().size(), 2);
+    QVERIFY(prompts.shown().at(0).text.startsWith(QLatin1String("De database bestaat nog niet.")));
+    QCOMPARE(prompts.shown().at(1).text, QStringLiteral("Wilt u een SQL-database importeren?"));
 }
 
 void tst_MainStartUp::serverPasswordIsAskedOnce()
@@ -321,7 +353,7 @@ void tst_MainStartUp::importOffer()
     host.importWindow = importWindow;
     MainStartUp startUp(state, host, services());
     QCOMPARE(int(startUp.run(StartStep::Databases).kind), int(StepResult::Go));
-    QVERIFY(startUp.newServerDb());
+    QVERIFY(startUp.newDatabase());
 
     QCOMPARE(int(startUp.run(StartStep::ImportOffer).kind), int(StepResult::Go));
     if (!importWindow) {
