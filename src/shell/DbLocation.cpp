@@ -223,6 +223,14 @@ DbLocation::Opened DbLocation::fncOpenDatabases()
         s.glbIsMySql = found != -1;
     } else if (!localPath.isEmpty() && FileHandling::fncFileExists(localPath)) {
         m_seams.fixDatabase(localPath);
+    } else if (!localPath.isEmpty()) {
+        // Named but not there: said, so that nobody copies dossiers to a
+        // database the program does not use.
+        PromptService::instance().msgBox(
+            QStringLiteral("De lokale database is niet gevonden; het programma werkt zonder lokale database. Stel deze "
+                           "opnieuw in op de pagina Overigen van de instellingen.")
+                + kCrLf + QStringLiteral("(pad = ") + localPath + QLatin1Char(')'),
+            int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
     }
     QString sharedPath;
     found = fncGetDbPath(QStringLiteral("ArchivonDb"), sharedPath);

@@ -19,6 +19,7 @@ private Q_SLOTS:
     void getDbPath();
     void openingOrder_data();
     void openingOrder();
+    void missingLocalIsSaid();
 
 private:
     // A database of the program, at the current schema.
@@ -227,7 +228,8 @@ void tst_DbLocation::openingOrder()
         prompts.answerNext(answer);
     QByteArray ini = "[settings]\n";
     const QString localPath = localOpens ? goodDatabase(QStringLiteral("local.db")) : path(QStringLiteral("nolocal.db"));
-    ini += "archivonlocaldb=" + QFile::encodeName(localPath) + "\n";
+    if (localOpens)
+        ini += "archivonlocaldb=" + QFile::encodeName(localPath) + "\n";
     QString sharedPath = path(QStringLiteral("shared.db"));
     if (shared == QLatin1String("opens"))
         goodDatabase(QStringLiteral("shared.db"));
@@ -297,6 +299,27 @@ void tst_DbLocation::openingOrder()
     QVERIFY(localOpens || !QFile::exists(localPath));
     if (shared == QLatin1String("missing") && !called.contains(QStringLiteral("restore")))
         QVERIFY(!QFile::exists(sharedPath));
+}
+
+// A local database the INI names that is not there is said at the start,
+// and the program goes on with the shared one; nothing is made.
+void tst_DbLocation::missingLocalIsSaid()
+{
+    ScriptedPrompts prompts;
+    const QString localPath = path(QStringLiteral("weg/lokaal.db"));
+    const QString sharedPath = goodDatabase(QStringLiteral("shared.db"));
+    QVERIFY(writeTestFile(path(QStringLiteral("archivondesk.ini")),
+                          "[settings]\narchivonlocaldb=" + QFile::encodeName(localPath) + "\narchivondb="
+                              + QFile::encodeName(sharedPath) + "\n"));
+    DbLocation::Seams seams;
+    seams.iniPath = path(QStringLiteral("archivondesk.ini"));
+    MainState state;
+    DbLocation location(state, seams);
+    QCOMPARE(int(location.fncOpenDatabases().kind), int(DbLocation::Opened::Open));
+    QCOMPARE(state.glbDbMode, 3);
+    QCOMPARE(prompts.shown().size(), 1);
+    QVERIFY(prompts.shown().first().text.contains(localPath));
+    QVERIFY(!QFile::exists(localPath));
 }
 
 ARCHIVON_TEST_APPLESS_MAIN(tst_DbLocation)

@@ -75,9 +75,22 @@ void tst_SampleServer::makesTheSampleOnceOnTheServer()
     MySqlParams params = m_server;
     params.database = newName();
     const SampleOffice::ServerLayout layout = SampleOffice::serverLayoutFor(program, params.database);
+    // Keys a person added to the INI stay through every run, whichever
+    // database the sample names.
+    {
+        QFile ini(layout.iniPath);
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("; mine\n[Settings]\narchivonlocaldb=/home/jan/lokaal.db\nHelpAddress=http://help\n");
+    }
+    const auto keptMine = [&layout] {
+        const PrivateProfile ini(layout.iniPath);
+        return ini.value(QStringLiteral("settings"), QStringLiteral("archivonlocaldb")) == QLatin1String("/home/jan/lokaal.db")
+            && ini.value(QStringLiteral("settings"), QStringLiteral("HelpAddress")) == QLatin1String("http://help");
+    };
     QString message;
     // The database does not exist yet: it is made and filled.
     QCOMPARE(SampleOffice::prepareServer(layout, params, &message), SampleOffice::Outcome::Created);
+    QVERIFY(keptMine());
     QCOMPARE(scalarOn(params.database, QStringLiteral("select count(*) from tblDossierTypes")), 2);
     const int dossiers = scalarOn(params.database, QStringLiteral("select count(*) from tblDossierReference"));
     QVERIFY(dossiers >= 24);
@@ -108,9 +121,11 @@ void tst_SampleServer::makesTheSampleOnceOnTheServer()
     // Back to the file sample: a run without the switch names it again.
     QCOMPARE(SampleOffice::prepare(SampleOffice::layoutFor(program), &message), SampleOffice::Outcome::Created);
     QVERIFY(SampleOffice::isConfigured(layout.iniPath));
+    QVERIFY(keptMine());
     // ...and the server sample may come back over it.
     QCOMPARE(SampleOffice::prepareServer(layout, params, &message), SampleOffice::Outcome::Pointed);
     QVERIFY(!SampleOffice::isConfigured(layout.iniPath));
+    QVERIFY(keptMine());
 }
 
 void tst_SampleServer::aDatabaseThatHoldsTablesIsLeftAlone()
