@@ -270,6 +270,43 @@ DatabaseImport::Refusal DatabaseImport::fncCheckSource() const
     return {};
 }
 
+namespace {
+const QString kMarkSection = QStringLiteral("Import");
+const QString kMarkKey = QStringLiteral("Interrupted");
+} // namespace
+
+DbError DatabaseImport::fncMarkRunning()
+{
+    QString source = m_from.databaseName();
+    if (m_from.engine() == DbEngine::Sqlite)
+        source = QFileInfo(source).absoluteFilePath();
+    DbTransaction unit(m_to);
+    if (!unit.isActive())
+        return unit.error();
+    if (const DbError error = dbExecute(m_to, QStringLiteral("delete from tblSettings where Section = ? and SKey = ?"),
+                                        {kMarkSection, kMarkKey});
+        error.isError())
+        return error;
+    if (const DbError error = dbExecute(m_to, QStringLiteral("insert into tblSettings (Section, SKey, Value) values (?, ?, ?)"),
+                                        {kMarkSection, kMarkKey, source.right(255)});
+        error.isError())
+        return error;
+    if (!unit.commit())
+        return {ado::adErrEngine, QStringLiteral("The mark of the import could not be written."), {}};
+    return {};
+}
+
+DbError DatabaseImport::fncMarkFinished()
+{
+    return dbExecute(m_to, QStringLiteral("delete from tblSettings where Section = ? and SKey = ?"),
+                     {kMarkSection, kMarkKey});
+}
+
+QString DatabaseImport::fncInterruptedImport(const DbConnection &prmTarget)
+{
+    return settingOf(prmTarget, kMarkSection, kMarkKey);
+}
+
 QString DatabaseImport::fncSourceDocumentPath() const
 {
     return settingOf(m_from, QStringLiteral("Storage"), QStringLiteral("DocumentPath"));
@@ -492,9 +529,13 @@ QList<DatabaseImport::TableResult> DatabaseImport::fncImport(bool prmCheck)
     // A missing index only makes the probes slow; the import goes on.
     if (prmCheck)
         (void)fncEnsureProbeIndexes();
+    // Without its mark a stopped run would go unnoticed; the import goes
+    // on all the same, as it always did.
+    (void)fncMarkRunning();
     QList<TableResult> results;
     for (const Table &table : tables())
         results << fncCopyTable(table, prmCheck ? Mode::Merge : Mode::Insert);
+    (void)fncMarkFinished();
     return results;
 }
 
@@ -856,11 +897,12 @@ DatabaseImport::TableResult DatabaseImport::fncCopyTable(const Table &prmTable, 
         ++progress.done;
         ++unitRows;
 
-        // The source's schema version and identifier are its own: the
-        // target keeps its own rows of them.
+        // The source's schema version, identifier and import mark are its
+        // own: the target keeps its own rows of them.
         if (settingsTable && sectionColumn >= 0 && keyColumn >= 0
             && ((sameText(values.at(sectionColumn), "Build") && sameText(values.at(keyColumn), "DbVersion"))
-                || (sameText(values.at(sectionColumn), "Unique") && sameText(values.at(keyColumn), "Identifier")))) {
+                || (sameText(values.at(sectionColumn), "Unique") && sameText(values.at(keyColumn), "Identifier"))
+                || (sameText(values.at(sectionColumn), "Import") && sameText(values.at(keyColumn), "Interrupted")))) {
             ++result.skipped;
         } else if (judge(values) == Verdict::Copy) {
             bool insert = true;

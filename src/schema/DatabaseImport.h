@@ -141,6 +141,17 @@ public:
     // probed). The rows copied are the same either way.
     void setKnownKeysLimit(qint64 prmKeys) { m_mostKnownKeys = prmKeys; }
 
+    // The mark a whole import leaves in the target while it runs: a run that
+    // was stopped (a killed program, a power cut) leaves dossiers without
+    // their tabs until the import runs again with the probe, and the mark
+    // lets the next import or start say so. Written before the first table
+    // and removed after the last.
+    DbError fncMarkRunning();
+    DbError fncMarkFinished();
+    // The source of an import that was stopped on prmTarget (as the mark
+    // names it), or empty when none was.
+    static QString fncInterruptedImport(const DbConnection &prmTarget);
+
     // How many rows of a table are named in the import's lines at most.
     static constexpr int kMostNamed = 10;
 

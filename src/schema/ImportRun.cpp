@@ -18,6 +18,22 @@ QString ImportRun::fncFilesNotice(const QString &prmSourceStore) const
                {prmSourceStore});
 }
 
+QString ImportRun::fncInterruptedNotice(const QString &prmSource, const clsTranslate *prmTranslate)
+{
+    if (prmSource.isEmpty())
+        return {};
+    return translatedText(prmTranslate,
+                          QStringLiteral("Een eerdere import uit $%$ is onderbroken; er kunnen dossiers zonder hun tabs "
+                                         "zijn. Importeer dezelfde database opnieuw en kies Ja bij de vraag om al "
+                                         "aanwezige records over te slaan: dan wordt de import precies afgemaakt."),
+                          {prmSource});
+}
+
+QString ImportRun::fncInterruptedNotice(const QString &prmSource) const
+{
+    return fncInterruptedNotice(prmSource, m_translate);
+}
+
 QString ImportRun::named(const QStringList &prmRows, qint64 prmCount)
 {
     QString list = prmRows.join(QStringLiteral(", "));
@@ -57,9 +73,12 @@ void ImportRun::tmrStartImport_Timer(const DbConnection &prmFrom, const DbConnec
     m_filesNotice = fncFilesNotice(m_import->fncSourceDocumentPath());
     m_label = m_filesNotice;
     changed();
+    QString interrupted = fncInterruptedNotice(DatabaseImport::fncInterruptedImport(prmTo));
+    if (!interrupted.isEmpty())
+        interrupted.prepend(QStringLiteral("\n\n"));
     const int answer = m_prompts.msgBox(
         text(QStringLiteral("Wilt u controleren op het al aanwezig zijn van records en deze dan overslaan?"))
-            + QStringLiteral("\n\n") + m_filesNotice,
+            + QStringLiteral("\n\n") + m_filesNotice + interrupted,
         int(prompt::YesNoCancel) | int(prompt::Question), text(QStringLiteral("Bevestigen starten import")));
     if (answer != prompt::Yes && answer != prompt::No) {
         m_import.reset();
@@ -92,8 +111,12 @@ void ImportRun::fncStartImport(bool prmCheck)
         if (const DbError indexes = m_import->fncEnsureProbeIndexes(); indexes.isError())
             m_lines << text(QStringLiteral("Het zoeken naar aanwezige records verloopt traag: $%$"), {indexes.text()});
     }
+    // Without its mark a stopped run would go unnoticed: said, and on.
+    if (const DbError marked = m_import->fncMarkRunning(); marked.isError())
+        m_lines << text(QStringLiteral("Een onderbroken import kan niet worden herkend: $%$"), {marked.text()});
     for (const DatabaseImport::Table &table : DatabaseImport::tables())
         m_results << fncCopyTable(table.name, table.keys, prmCheck);
+    (void)m_import->fncMarkFinished(); // a mark left says too much, never too little
     if (!m_filesNotice.isEmpty())
         m_lines << m_filesNotice;
     m_label = text(QStringLiteral("Importeren gereed."));

@@ -47,6 +47,12 @@ public:
     // source's document folder (prmSourceStore, when it names one).
     QString fncFilesNotice(const QString &prmSourceStore) const;
 
+    // What is said of an import that was stopped on the target (its source
+    // as the mark names it): how to finish it. Empty when none was. The
+    // start says the same.
+    static QString fncInterruptedNotice(const QString &prmSource, const clsTranslate *prmTranslate);
+    QString fncInterruptedNotice(const QString &prmSource) const;
+
     bool isRunning() const { return m_running; }
     bool hasStarted() const { return m_started; }
     // cmdClose: after the import, after Cancel, after a refused source.

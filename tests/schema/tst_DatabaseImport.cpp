@@ -582,10 +582,13 @@ void tst_DatabaseImport::killedPartWayThenRunAgain_data()
 {
     QTest::addColumn<int>("killBefore");
     QTest::addColumn<bool>("checkFirst");
-    QTest::newRow("in the first table") << 3 << true;
-    QTest::newRow("in the middle") << 45 << true;
-    QTest::newRow("near the end") << 95 << true;
-    QTest::newRow("a run without the probe stopped in the middle") << 40 << false;
+    // A whole run with the probe runs about 140 to 150 statements, the first
+    // third of them reading both databases before anything is written.
+    QTest::newRow("while the keys are matched") << 3 << true;
+    QTest::newRow("in the first tables") << 60 << true;
+    QTest::newRow("in the middle") << 100 << true;
+    QTest::newRow("near the end") << 136 << true;
+    QTest::newRow("a run without the probe stopped in the middle") << 90 << false;
 }
 
 void tst_DatabaseImport::killedPartWayThenRunAgain()
@@ -608,9 +611,29 @@ void tst_DatabaseImport::killedPartWayThenRunAgain()
     QVERIFY2(child.exitStatus() == QProcess::CrashExit,
              qPrintable(QStringLiteral("not stopped: ") + QString::fromUtf8(child.readAllStandardOutput())));
 
+    // A stopped run that wrote rows left its mark: the next import and
+    // the next start say how to finish it.
+    auto stopped = importoffice::snapshot(to);
+    stopped.remove(QStringLiteral("tblSettings"));
+    auto untouched = before;
+    untouched.remove(QStringLiteral("tblSettings"));
+    const QString mark = DatabaseImport::fncInterruptedImport(to);
+    // Past the matching of the keys the stopped run has written rows; before
+    // it nothing.
+    QCOMPARE(stopped != untouched, killBefore >= 60);
+    if (stopped != untouched) {
+        QCOMPARE(mark, m_dir->filePath(QStringLiteral("source.db")));
+        m_prompts->answerNext(prompt::Cancel);
+        ImportRun asked(*m_prompts);
+        asked.tmrStartImport_Timer(from, to);
+        QVERIFY(m_prompts->shown().last().text.endsWith(ImportRun::fncInterruptedNotice(mark, nullptr)));
+        QVERIFY(m_prompts->shown().last().text.contains(QLatin1String("Een eerdere import uit")));
+    }
+
     // What the stopped run left is whole rows; the next run with the probe
     // brings over the rest, and nothing twice.
     const TableResults results = DatabaseImport(from, to).fncImport(true);
+    QCOMPARE(DatabaseImport::fncInterruptedImport(to), QString());
     for (const DatabaseImport::TableResult &result : results)
         QVERIFY2(!result.failure.isError() && result.refused == 0, qPrintable(result.table));
     IMPORTOFFICE_COMPARE(importoffice::snapshot(to), importoffice::expected(before, offered));

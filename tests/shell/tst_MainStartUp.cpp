@@ -30,6 +30,7 @@ private Q_SLOTS:
     void newFileOfficeFromNothing();
     void serverPasswordIsAskedOnce();
     void identifierIsWrittenOnce();
+    void interruptedImportIsSaid();
     void upgradeThatStopsEndsTheStart();
     void importOffer_data();
     void importOffer();
@@ -245,6 +246,25 @@ void tst_MainStartUp::identifierIsWrittenOnce()
     QCOMPARE(two.fncEnsureDbIdentifier(), 0);
     QCOMPARE(one.fncEnsureDbIdentifier(), 0);
     QCOMPARE(identifiers(m_db->connection()), written);
+}
+
+// An import that was stopped part-way is said at the start, with how to
+// finish it, until an import finishes.
+void tst_MainStartUp::interruptedImportIsSaid()
+{
+    QString why;
+    QVERIFY2(bringToCurrentSchema(m_db->connection(), &why), qPrintable(why));
+    QVERIFY(!dbExecute(m_db->connection(), QStringLiteral("insert into tblSettings (Section, SKey, Value) "
+                                                          "values ('Import', 'Interrupted', '/srv/oud.db')"))
+                 .isError());
+    ScriptedPrompts prompts;
+    MainState state;
+    state.glbConnection = m_db->connection();
+    RecordingHost host;
+    MainStartUp startUp(state, host, services());
+    QCOMPARE(int(startUp.run(StartStep::ImportOffer).kind), int(StepResult::Go));
+    QCOMPARE(prompts.shown().size(), 1);
+    QVERIFY(prompts.shown().first().text.startsWith(QLatin1String("Een eerdere import uit /srv/oud.db is onderbroken")));
 }
 
 // An upgrade that stops short ends the start cleanly once it has said why:
