@@ -135,6 +135,34 @@ DbConnection DbLocation::openServer(DbError &error)
     return connection;
 }
 
+bool DbLocation::saidServerUnreachable(const DbError &error)
+{
+    const modDataBase::DataSourceEntry source = modDataBase::fncReadDataSource(QStringLiteral("ArchivonDb"));
+    if (source.kind != modDataBase::DataSourceKind::MySql)
+        return false;
+    const MySqlParams &server = source.server;
+    // The client's own words for a server it did not reach (2002, 2003,
+    // 2005, 2013), or a socket that is not there.
+    static const char *const unreached[] = {"Can't connect", "Unknown server host", "Unknown MySQL server host",
+                                            "Lost connection"};
+    bool away = !server.socket.isEmpty() && !QFileInfo::exists(server.socket);
+    for (const char *words : unreached)
+        away = away || error.description.contains(QLatin1String(words), Qt::CaseInsensitive);
+    if (!away)
+        return false;
+    const QString where = server.socket.isEmpty() ? QStringLiteral("%1:%2").arg(server.host).arg(server.port)
+                                                  : server.socket;
+    const bool english = m_state.glbLanguage == 2;
+    const QString text = english
+        ? QStringLiteral("The database server cannot be reached. The database %1 was looked for at %2. Check that the "
+                         "server is running.")
+        : QStringLiteral("De databaseserver is niet bereikbaar. De database %1 is gezocht op %2. Controleer of de "
+                         "server draait.");
+    PromptService::instance().msgBox(text.arg(server.database, where) + kCrLf + kCrLf + error.description,
+                                     int(prompt::OkOnly) | int(prompt::Critical), PromptService::applicationTitle());
+    return true;
+}
+
 bool DbLocation::openSharedFile(const QString &path, bool localOpen)
 {
     DbConnection shared;
@@ -253,7 +281,7 @@ DbLocation::Opened DbLocation::fncOpenDatabases()
     if (s.glbIsServerDb) {
         DbConnection server = openServer(result.error);
         if (server.isNull()) {
-            result.kind = Opened::Failed;
+            result.kind = saidServerUnreachable(result.error) ? Opened::EndAtOnce : Opened::Failed;
             return result;
         }
         s.glbConnection = server;

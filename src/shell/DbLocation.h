@@ -82,6 +82,10 @@ private:
     Opened offerNewFile(const QString &path, bool missing);
     Opened refuseForeignFile(const QString &path);
     DbConnection openServer(DbError &error);
+    // The server of the data source did not answer at all (not there, not
+    // running): said in the person's language with where it was looked
+    // for, instead of the engine's words alone. False for other failures.
+    bool saidServerUnreachable(const DbError &error);
 
     MainState &m_state;
     Seams m_seams;

@@ -20,6 +20,8 @@ private Q_SLOTS:
     void openingOrder_data();
     void openingOrder();
     void missingLocalIsSaid();
+    void unreachableServerIsSaid_data();
+    void unreachableServerIsSaid();
 
 private:
     // A database of the program, at the current schema.
@@ -320,6 +322,40 @@ void tst_DbLocation::missingLocalIsSaid()
     QCOMPARE(prompts.shown().size(), 1);
     QVERIFY(prompts.shown().first().text.contains(localPath));
     QVERIFY(!QFile::exists(localPath));
+}
+
+void tst_DbLocation::unreachableServerIsSaid_data()
+{
+    QTest::addColumn<QByteArray>("where");
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("a socket that is not there, in Dutch")
+        << QByteArray("Socket=/nergens/mysqld.sock\n") << 1
+        << "De databaseserver is niet bereikbaar. De database archivon is gezocht op /nergens/mysqld.sock.";
+    QTest::newRow("a port where no server listens, in English")
+        << QByteArray("Server=127.0.0.1\nPort=1\n") << 2
+        << "The database server cannot be reached. The database archivon was looked for at 127.0.0.1:1.";
+}
+
+// A server that does not answer (stopped, not there) is said in the
+// person's language, with where it was looked for; the start then ends.
+void tst_DbLocation::unreachableServerIsSaid()
+{
+    QFETCH(QByteArray, where);
+    QFETCH(int, language);
+    QFETCH(QString, told);
+    QVERIFY(writeTestFile(path(QStringLiteral("odbc.ini")),
+                          "[ArchivonDb]\nDriver=MariaDB\nDatabase=archivon\nUser=jan\nPassword=\n" + where));
+    QVERIFY(writeTestFile(path(QStringLiteral("archivondesk.ini")), "[settings]\n"));
+    ScriptedPrompts prompts;
+    DbLocation::Seams seams;
+    seams.iniPath = path(QStringLiteral("archivondesk.ini"));
+    MainState state;
+    state.glbLanguage = language;
+    DbLocation location(state, seams);
+    QCOMPARE(int(location.fncOpenDatabases().kind), int(DbLocation::Opened::EndAtOnce));
+    QCOMPARE(prompts.shown().size(), 1);
+    QVERIFY2(prompts.shown().first().text.startsWith(told), qPrintable(prompts.shown().first().text));
 }
 
 ARCHIVON_TEST_APPLESS_MAIN(tst_DbLocation)
