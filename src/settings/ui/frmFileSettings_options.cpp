@@ -272,7 +272,7 @@ void frmFileSettings::renderOptions()
     m_txtDir->setEnabled(logic.txtDirEnabled());
     m_cmdSaveFileLocations->setEnabled(m_logic.saveButtons().isEnabled(SaveButtons::cmdSaveFileLocations));
     const QString browse = translatedText(m_logic.Translate(), QStringLiteral("Bladeren"));
-    for (QPushButton *each : {m_btnSelectImagePath, m_btnSelectQueuePath, m_btnImportPath})
+    for (QPushButton *each : {m_btnSelectImagePath, m_btnSelectQueuePath, m_btnImportPath, m_btnLocalDb})
         each->setToolTip(browse);
 }
 
