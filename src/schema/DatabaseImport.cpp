@@ -1,6 +1,7 @@
 #include "DatabaseImport.h"
 
 #include "PreparedStatement.h"
+#include "SchemaCatalog.h"
 #include "modProgramIndexes.h"
 
 #include <QElapsedTimer>
@@ -132,6 +133,60 @@ QVariant copiedValue(const QVariant &value, ado::DataType type)
     return value;
 }
 
+// Every row of a statement, each as its values.
+DbError readRows(const DbConnection &connection, const QString &sql, QList<QVariantList> &rows)
+{
+    PreparedStatement statement(connection, sql);
+    if (!statement.exec())
+        return statement.lastError();
+    const int fields = statement.fieldCount();
+    while (statement.next()) {
+        QVariantList row;
+        row.reserve(fields);
+        for (int i = 0; i < fields; ++i)
+            row << statement.value(i);
+        rows << row;
+    }
+    const DbError error = statement.lastError();
+    statement.finish();
+    return error;
+}
+
+QString settingOf(const DbConnection &connection, const QString &section, const QString &key)
+{
+    PreparedStatement read(connection, QStringLiteral("select Value from tblSettings where Section = ? and SKey = ?"));
+    if (read.exec({section, key}) && read.next())
+        return read.value(0).toString().trimmed();
+    return {};
+}
+
+// Whether a column the catalogue adds at prmAdded is there at prmVersion.
+bool existsAt(const QString &added, const QVersionNumber &version)
+{
+    return added == QLatin1String("base") || QVersionNumber::fromString(added) <= version;
+}
+
+// A stable id as read, or 0 when there is none.
+qint64 idOf(const QVariant &value)
+{
+    bool ok = false;
+    const qint64 id = value.toLongLong(&ok);
+    return ok && !value.isNull() ? id : 0;
+}
+
+// The GUID column that goes with a stable id (TypeId: TypeGuid).
+QString guidColumnOf(const QString &stableId)
+{
+    return stableId.chopped(2) + QStringLiteral("Guid");
+}
+
+// The rows named in an import line: the first few, and how many more.
+void nameRow(QStringList &named, const QString &row)
+{
+    if (named.size() < DatabaseImport::kMostNamed)
+        named << row;
+}
+
 } // namespace
 
 const QList<DatabaseImport::Table> &DatabaseImport::tables()
@@ -181,6 +236,261 @@ DatabaseImport::Refusal DatabaseImport::fncCheckSource() const
         return {QStringLiteral("De gekozen database heeft versie $%$; alleen databases vanaf versie $%$ kunnen worden "
                                "geïmporteerd."),
                 {found.isEmpty() ? QStringLiteral("?") : found, oldestSource()}};
+
+    // Every table and column the import reads must be there as the version
+    // the source claims has them, and nothing the program does not know:
+    // a file that only looks like a database of the program is refused
+    // before a row of it reaches the target.
+    QStringList missing;
+    QStringList unknown;
+    for (const Table &table : tables()) {
+        const TableDef *known = SchemaCatalog::table(table.name);
+        const QVector<DbConnection::ColumnInfo> columns = m_from.columnsOf(table.name);
+        if (columns.isEmpty()) {
+            missing << table.name;
+            continue;
+        }
+        QSet<QString> held;
+        for (const DbConnection::ColumnInfo &column : columns)
+            held.insert(column.name.toLower());
+        for (const ColumnDef &column : known->columns) {
+            if (existsAt(column.added, number) && !held.contains(column.name.toLower()))
+                missing << table.name + QLatin1Char('.') + column.name;
+        }
+        for (const DbConnection::ColumnInfo &column : columns) {
+            if (!known->column(column.name))
+                unknown << table.name + QLatin1Char('.') + column.name;
+        }
+    }
+    if (!missing.isEmpty() || !unknown.isEmpty())
+        return {QStringLiteral("De gekozen database is geen database van dit programma (versie $%$). Ontbreekt: $%$. "
+                               "Onbekend: $%$."),
+                {found, missing.isEmpty() ? QStringLiteral("-") : missing.join(QStringLiteral(", ")),
+                 unknown.isEmpty() ? QStringLiteral("-") : unknown.join(QStringLiteral(", "))}};
+    return {};
+}
+
+namespace {
+const QString kMarkSection = QStringLiteral("Import");
+const QString kMarkKey = QStringLiteral("Interrupted");
+} // namespace
+
+DbError DatabaseImport::fncMarkRunning()
+{
+    QString source = m_from.databaseName();
+    if (m_from.engine() == DbEngine::Sqlite)
+        source = QFileInfo(source).absoluteFilePath();
+    DbTransaction unit(m_to);
+    if (!unit.isActive())
+        return unit.error();
+    if (const DbError error = dbExecute(m_to, QStringLiteral("delete from tblSettings where Section = ? and SKey = ?"),
+                                        {kMarkSection, kMarkKey});
+        error.isError())
+        return error;
+    if (const DbError error = dbExecute(m_to, QStringLiteral("insert into tblSettings (Section, SKey, Value) values (?, ?, ?)"),
+                                        {kMarkSection, kMarkKey, source.right(255)});
+        error.isError())
+        return error;
+    if (!unit.commit())
+        return {ado::adErrEngine, QStringLiteral("The mark of the import could not be written."), {}};
+    return {};
+}
+
+DbError DatabaseImport::fncMarkFinished()
+{
+    return dbExecute(m_to, QStringLiteral("delete from tblSettings where Section = ? and SKey = ?"),
+                     {kMarkSection, kMarkKey});
+}
+
+QString DatabaseImport::fncInterruptedImport(const DbConnection &prmTarget)
+{
+    return settingOf(prmTarget, kMarkSection, kMarkKey);
+}
+
+QString DatabaseImport::fncSourceDocumentPath() const
+{
+    return settingOf(m_from, QStringLiteral("Storage"), QStringLiteral("DocumentPath"));
+}
+
+DbError DatabaseImport::planKeys(const QString &table, const QStringList &columns, const KeyOf &keyOf,
+                                 KeyMap &map) const
+{
+    // The id first, then what the key is made of.
+    const QString sql = QStringLiteral("select ") + columns.join(QLatin1Char(',')) + QStringLiteral(" from ") + table;
+    QList<QVariantList> held;
+    if (const DbError error = readRows(m_to, sql, held); error.isError())
+        return error;
+    QList<QVariantList> offered;
+    if (const DbError error = readRows(m_from, sql, offered); error.isError())
+        return error;
+    QHash<QString, qint64> idOfKey;
+    QSet<qint64> heldIds;
+    qint64 highest = 0;
+    for (const QVariantList &row : std::as_const(held)) {
+        const qint64 id = idOf(row.value(0));
+        heldIds.insert(id);
+        highest = qMax(highest, id);
+        idOfKey.insert(looseKey(keyOf(row, false)), id);
+    }
+    for (const QVariantList &row : std::as_const(offered))
+        highest = qMax(highest, idOf(row.value(0)));
+    for (const QVariantList &row : std::as_const(offered)) {
+        const qint64 id = idOf(row.value(0));
+        if (id == 0)
+            continue;
+        const QString key = looseKey(keyOf(row, true));
+        if (const auto there = idOfKey.constFind(key); there != idOfKey.cend()) {
+            // The target's row (or a row of the source before it with the
+            // same key): this one is not copied, and what refers to it
+            // refers to that one.
+            map.present.insert(id);
+            map.ids.insert(id, there.value());
+            continue;
+        }
+        qint64 copiedAs = id;
+        if (heldIds.contains(id)) {
+            copiedAs = ++highest;
+            map.renumbered.insert(id);
+            map.ids.insert(id, copiedAs);
+        }
+        heldIds.insert(copiedAs);
+        idOfKey.insert(key, copiedAs);
+    }
+    return {};
+}
+
+QStringList DatabaseImport::typesWithOtherFields() const
+{
+    // A type's fields as one text per type: order, name and kind.
+    const auto fieldsOf = [](const DbConnection &connection, QHash<qint64, QStringList> &fields) {
+        QList<QVariantList> rows;
+        const DbError error = readRows(
+            connection, QStringLiteral("select DossierId, intOrder, FieldDescription, FieldType from tblDossierFields"),
+            rows);
+        for (const QVariantList &row : std::as_const(rows))
+            fields[idOf(row.value(0))] << looseKey({row.value(1).toLongLong(), row.value(2), row.value(3)});
+        for (QStringList &list : fields)
+            list.sort();
+        return error;
+    };
+    QHash<qint64, QStringList> offered;
+    QHash<qint64, QStringList> held;
+    QList<QVariantList> names;
+    if (fieldsOf(m_from, offered).isError() || fieldsOf(m_to, held).isError()
+        || readRows(m_from, QStringLiteral("select TypeId, DossierType from tblDossierTypes"), names).isError())
+        return {QStringLiteral("tblDossierFields")};
+    QStringList differing;
+    for (const QVariantList &row : std::as_const(names)) {
+        const qint64 id = idOf(row.value(0));
+        if (!m_plan.types.present.contains(id))
+            continue;
+        if (offered.value(id) != held.value(m_plan.types.ids.value(id)))
+            differing << row.value(1).toString().trimmed();
+    }
+    differing.removeDuplicates();
+    return differing;
+}
+
+DbError DatabaseImport::planClashes(const Table &table)
+{
+    const QString guid = guidColumnOf(table.stableId);
+    const auto hasGuid = [&](const DbConnection &connection) {
+        for (const DbConnection::ColumnInfo &column : connection.columnsOf(table.name)) {
+            if (column.name.compare(guid, Qt::CaseInsensitive) == 0)
+                return true;
+        }
+        return false;
+    };
+    // Without GUIDs on both sides a row cannot be told from another of the
+    // same id: the probe takes it for present, as it always did.
+    if (!hasGuid(m_from) || !hasGuid(m_to))
+        return {};
+    const QString sql = QStringLiteral("select ") + table.stableId + QLatin1Char(',') + guid
+        + QStringLiteral(" from ") + table.name + QStringLiteral(" where ") + guid + QStringLiteral(" is not null");
+    QList<QVariantList> rows;
+    if (const DbError error = readRows(m_to, sql, rows); error.isError())
+        return error;
+    QHash<qint64, QString> held;
+    held.reserve(rows.size());
+    for (const QVariantList &row : std::as_const(rows))
+        held.insert(idOf(row.value(0)), row.value(1).toString().trimmed().toUpper());
+    rows.clear();
+    if (const DbError error = readRows(m_from, sql, rows); error.isError())
+        return error;
+    QSet<qint64> &clashes = m_plan.clashes[table.name.toLower()];
+    for (const QVariantList &row : std::as_const(rows)) {
+        const qint64 id = idOf(row.value(0));
+        const auto there = held.constFind(id);
+        const QString mine = row.value(1).toString().trimmed().toUpper();
+        if (there != held.cend() && !there.value().isEmpty() && !mine.isEmpty() && there.value() != mine)
+            clashes.insert(id);
+    }
+    return {};
+}
+
+DatabaseImport::Refusal DatabaseImport::fncPlanKeys()
+{
+    m_plan = Plan();
+    const auto mapped = [](const KeyMap &map, const QVariant &value) {
+        const qint64 id = idOf(value);
+        return QVariant(map.ids.value(id, id));
+    };
+    const auto failed = [](const DbError &error) {
+        return Refusal{QStringLiteral("De sleutels van de gekozen database konden niet worden vergeleken: $%$"),
+                       {error.text()}};
+    };
+    // A type by its name; a type's tab by its type and tab type; a dossier
+    // by its type and number; a dossier's tab by its dossier and tab type.
+    DbError error = planKeys(QStringLiteral("tblDossierTypes"), {QStringLiteral("TypeId"), QStringLiteral("DossierType")},
+                             [](const QVariantList &row, bool) { return QVariantList{row.value(1)}; }, m_plan.types);
+    if (error.isError())
+        return failed(error);
+    if (const QStringList differing = typesWithOtherFields(); !differing.isEmpty())
+        return {QStringLiteral("De gekozen database heeft dossiertypes met dezelfde naam maar andere velden: $%$. Er is "
+                               "niets geïmporteerd."),
+                {differing.join(QStringLiteral(", "))}};
+    error = planKeys(QStringLiteral("tblDossierTabs"),
+                     {QStringLiteral("TabId"), QStringLiteral("DossierTypeId"), QStringLiteral("TabType")},
+                     [&](const QVariantList &row, bool fromSource) {
+                         return QVariantList{fromSource ? mapped(m_plan.types, row.value(1)) : row.value(1), row.value(2)};
+                     },
+                     m_plan.tabs);
+    if (error.isError())
+        return failed(error);
+    // A dossier's number as text came with 1.1.3; before, its number alone.
+    bool numberAsText = false;
+    for (const DbConnection::ColumnInfo &column : m_from.columnsOf(QStringLiteral("tblDossierReference")))
+        numberAsText = numberAsText || column.name.compare(QLatin1String("DossierIdText"), Qt::CaseInsensitive) == 0;
+    error = planKeys(QStringLiteral("tblDossierReference"),
+                     {QStringLiteral("RefId"), QStringLiteral("DossierType"),
+                      numberAsText ? QStringLiteral("DossierIdText") : QStringLiteral("DossierId"),
+                      QStringLiteral("DossierId")},
+                     [&](const QVariantList &row, bool fromSource) {
+                         const QVariant number = row.value(2).toString().trimmed().isEmpty() ? row.value(3) : row.value(2);
+                         return QVariantList{fromSource ? mapped(m_plan.types, row.value(1)) : row.value(1),
+                                             number.toString().trimmed()};
+                     },
+                     m_plan.dossiers);
+    if (error.isError())
+        return failed(error);
+    error = planKeys(QStringLiteral("tblDossierRefTabs"),
+                     {QStringLiteral("RefTabId"), QStringLiteral("DossierReferenceId"), QStringLiteral("TabType")},
+                     [&](const QVariantList &row, bool fromSource) {
+                         return QVariantList{fromSource ? mapped(m_plan.dossiers, row.value(1)) : row.value(1),
+                                             row.value(2)};
+                     },
+                     m_plan.dossierTabs);
+    if (error.isError())
+        return failed(error);
+    static const QSet<QString> keyed{QStringLiteral("tbldossiertypes"), QStringLiteral("tbldossiertabs"),
+                                     QStringLiteral("tbldossierreference"), QStringLiteral("tbldossierreftabs")};
+    for (const Table &table : tables()) {
+        if (table.stableId.isEmpty() || keyed.contains(table.name.toLower()))
+            continue;
+        if (const DbError clash = planClashes(table); clash.isError())
+            return failed(clash);
+    }
+    m_plan.made = true;
     return {};
 }
 
@@ -213,12 +523,19 @@ DbError DatabaseImport::fncEnsureProbeIndexes()
 
 QList<DatabaseImport::TableResult> DatabaseImport::fncImport(bool prmCheck)
 {
+    // Nothing is written when the keys cannot be matched.
+    if (!m_plan.made && fncPlanKeys().isRefused())
+        return {};
     // A missing index only makes the probes slow; the import goes on.
     if (prmCheck)
         (void)fncEnsureProbeIndexes();
+    // Without its mark a stopped run would go unnoticed; the import goes
+    // on all the same, as it always did.
+    (void)fncMarkRunning();
     QList<TableResult> results;
     for (const Table &table : tables())
         results << fncCopyTable(table, prmCheck ? Mode::Merge : Mode::Insert);
+    (void)fncMarkFinished();
     return results;
 }
 
@@ -401,6 +718,103 @@ DatabaseImport::TableResult DatabaseImport::fncCopyTable(const Table &prmTable, 
         }
     }
 
+    // What the plan of the whole import does with this table's rows: ids
+    // that refer to a type, tab, dossier or dossier's tab of the target
+    // take the target's id; a row the target holds under its key is
+    // present; a row whose stable id is another record's is not copied.
+    enum class Verdict { Copy, Present, Clash };
+    const auto columnOf = [&columns](const char *name) {
+        for (int i = 0; i < int(columns.size()); ++i) {
+            if (columns.at(i).compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                return i;
+        }
+        return -1;
+    };
+    QList<std::pair<int, const KeyMap *>> remapped;
+    int ownColumn = -1;
+    const KeyMap *ownMap = nullptr;
+    int fieldsType = -1;
+    int dbKeyColumn = -1;
+    int stableColumn = -1;
+    const QSet<qint64> *clashes = nullptr;
+    if (m_plan.made) {
+        struct Reference {
+            const char *table;
+            const char *column;
+            const KeyMap *map;
+            bool own;
+        };
+        const Reference references[] = {
+            {"tblDossierTypes", "TypeId", &m_plan.types, true},
+            {"tblDossierFields", "DossierId", &m_plan.types, false},
+            {"tblDossierTabs", "DossierTypeId", &m_plan.types, false},
+            {"tblDossierTabs", "TabId", &m_plan.tabs, true},
+            {"tblDossierReference", "DossierType", &m_plan.types, false},
+            {"tblDossierReference", "RefId", &m_plan.dossiers, true},
+            {"tblScreens", "DossierType", &m_plan.types, false},
+            {"tblDossierRefTabs", "DossierReferenceId", &m_plan.dossiers, false},
+            {"tblDossierRefTabs", "RefTabId", &m_plan.dossierTabs, true},
+            {"tblDossierLinks", "DossierFrom", &m_plan.dossiers, false},
+            {"tblDossierLinks", "DossierTo", &m_plan.dossiers, false},
+            {"tblCheckListRefFields", "TabRefId", &m_plan.dossierTabs, false},
+        };
+        for (const Reference &reference : references) {
+            const int column = columnOf(reference.column);
+            if (column < 0 || prmTable.name.compare(QLatin1String(reference.table), Qt::CaseInsensitive) != 0)
+                continue;
+            remapped.append({column, reference.map});
+            if (reference.own) {
+                ownColumn = column;
+                ownMap = reference.map;
+            }
+        }
+        if (prmTable.name.compare(QLatin1String("tblDossierFields"), Qt::CaseInsensitive) == 0)
+            fieldsType = columnOf("DossierId");
+        if (prmTable.name.compare(QLatin1String("tblDossierDbRelation"), Qt::CaseInsensitive) == 0)
+            dbKeyColumn = columnOf("dbKey");
+        if (const auto found = m_plan.clashes.constFind(prmTable.name.toLower()); found != m_plan.clashes.cend()) {
+            clashes = &found.value();
+            stableColumn = prmTable.stableId.isEmpty() ? -1 : columnOf(prmTable.stableId.toLatin1().constData());
+        }
+    }
+    const auto judge = [&](QVariantList &row) {
+        if (!m_plan.made)
+            return Verdict::Copy;
+        if (clashes && stableColumn >= 0 && clashes->contains(idOf(row.at(stableColumn)))) {
+            ++result.clashed;
+            nameRow(result.clashedIds, row.at(stableColumn).toString());
+            return Verdict::Clash;
+        }
+        // The fields of a type the target holds are the target's (they were
+        // found equal before anything was written).
+        if ((ownMap && ownMap->present.contains(idOf(row.at(ownColumn))))
+            || (fieldsType >= 0 && m_plan.types.present.contains(idOf(row.at(fieldsType))))) {
+            ++result.present;
+            return Verdict::Present;
+        }
+        if (ownMap && ownMap->renumbered.contains(idOf(row.at(ownColumn)))) {
+            ++result.renumbered;
+            nameRow(result.renumberedIds, row.at(ownColumn).toString() + QStringLiteral(" > ")
+                                              + QString::number(ownMap->ids.value(idOf(row.at(ownColumn)))));
+        }
+        for (const auto &[column, map] : std::as_const(remapped)) {
+            const qint64 id = idOf(row.at(column));
+            if (const auto to = map->ids.constFind(id); id != 0 && to != map->ids.cend())
+                row[column] = to.value();
+        }
+        // The key of a dossier tab's documents names its tab ("type;TabId;id").
+        if (dbKeyColumn >= 0 && !row.at(dbKeyColumn).isNull()) {
+            QStringList parts = row.at(dbKeyColumn).toString().split(QLatin1Char(';'));
+            bool whole = false;
+            const qint64 id = parts.size() >= 3 ? parts.at(2).trimmed().toLongLong(&whole) : 0;
+            if (whole && m_plan.dossierTabs.ids.contains(id)) {
+                parts[2] = QString::number(m_plan.dossierTabs.ids.value(id));
+                row[dbKeyColumn] = parts.join(QLatin1Char(';'));
+            }
+        }
+        return Verdict::Copy;
+    };
+
     // Rows wait here until a statement's worth is together.
     QList<QVariantList> pending;
     QSet<QString> pendingKeys;
@@ -483,13 +897,14 @@ DatabaseImport::TableResult DatabaseImport::fncCopyTable(const Table &prmTable, 
         ++progress.done;
         ++unitRows;
 
-        // The source's schema version and identifier are its own: the
-        // target keeps its own rows of them.
+        // The source's schema version, identifier and import mark are its
+        // own: the target keeps its own rows of them.
         if (settingsTable && sectionColumn >= 0 && keyColumn >= 0
             && ((sameText(values.at(sectionColumn), "Build") && sameText(values.at(keyColumn), "DbVersion"))
-                || (sameText(values.at(sectionColumn), "Unique") && sameText(values.at(keyColumn), "Identifier")))) {
+                || (sameText(values.at(sectionColumn), "Unique") && sameText(values.at(keyColumn), "Identifier"))
+                || (sameText(values.at(sectionColumn), "Import") && sameText(values.at(keyColumn), "Interrupted")))) {
             ++result.skipped;
-        } else {
+        } else if (judge(values) == Verdict::Copy) {
             bool insert = true;
             QString loose;
             bool unknown = false;

@@ -3,7 +3,9 @@
 #include "DbConnection.h"
 #include "DbError.h"
 
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -50,6 +52,14 @@ public:
         qint64 present = 0;  // rows the probe found in the target already
         qint64 refused = 0;  // rows the target refused
         qint64 skipped = 0;  // rows that belong to the source alone
+        // Rows whose stable id the target gives another record: not copied,
+        // since the rows that refer to them could not tell the two apart.
+        qint64 clashed = 0;
+        QStringList clashedIds;
+        // Rows copied under a new stable id, theirs being another record's
+        // in the target ("old > new").
+        qint64 renumbered = 0;
+        QStringList renumberedIds;
         // Why the first refused row was refused, in the target's words.
         DbError refusal;
         // The table could not be read or written at all.
@@ -78,9 +88,28 @@ public:
 
     DatabaseImport(const DbConnection &prmFrom, const DbConnection &prmTo);
 
-    // Refuses a source that is not open, that is the target itself, or
-    // whose schema is older than oldestSource().
+    // Refuses a source that is not open, that is the target itself, whose
+    // schema is older than oldestSource(), or that lacks a table or column
+    // the import reads at the version it claims (or holds one the program
+    // does not know). Nothing is written either way.
     Refusal fncCheckSource() const;
+
+    // The whole import's matching of keys, before anything is written:
+    // a dossier type, a type's tab, a dossier or a dossier's tab whose key
+    // (the type's name, the tab type, the dossier's number) the target
+    // holds already is the target's row, and what refers to it is given
+    // the target's id; one whose id the target gives a row of another key
+    // gets a new id. Rows of the other tables whose stable id the target
+    // gives another record (another GUID) are not copied, and counted.
+    // Refuses when a type of the same name has other fields in the two
+    // databases: its dossiers would be read with the wrong fields.
+    // fncImport makes it itself; a copy of single tables (the local copy)
+    // that is not told to make it copies the ids as they are.
+    Refusal fncPlanKeys();
+
+    // The source's document folder (Storage/DocumentPath), empty when it
+    // names none: the import copies rows, never the files.
+    QString fncSourceDocumentPath() const;
 
     // Called when a table starts, between two units of work, and when the
     // table is done; no unit is open on either database meanwhile, so the
@@ -112,8 +141,44 @@ public:
     // probed). The rows copied are the same either way.
     void setKnownKeysLimit(qint64 prmKeys) { m_mostKnownKeys = prmKeys; }
 
+    // The mark a whole import leaves in the target while it runs: a run that
+    // was stopped (a killed program, a power cut) leaves dossiers without
+    // their tabs until the import runs again with the probe, and the mark
+    // lets the next import or start say so. Written before the first table
+    // and removed after the last.
+    DbError fncMarkRunning();
+    DbError fncMarkFinished();
+    // The source of an import that was stopped on prmTarget (as the mark
+    // names it), or empty when none was.
+    static QString fncInterruptedImport(const DbConnection &prmTarget);
+
+    // How many rows of a table are named in the import's lines at most.
+    static constexpr int kMostNamed = 10;
+
 private:
+    // A stable id and what the plan found for it.
+    struct KeyMap {
+        QHash<qint64, qint64> ids;     // the source's id: the id it has in the target
+        QSet<qint64> present;          // ids whose row the target holds under its key
+        QSet<qint64> renumbered;       // ids that are given a new one
+    };
+    struct Plan {
+        bool made = false;
+        KeyMap types;
+        KeyMap tabs;
+        KeyMap dossiers;
+        KeyMap dossierTabs;
+        // Per table (lower case), the stable ids the target gives another record.
+        QHash<QString, QSet<qint64>> clashes;
+    };
+    using KeyOf = std::function<QVariantList(const QVariantList &row, bool fromSource)>;
+
     DbError raiseAutonumber(const Table &table);
+    DbError planKeys(const QString &table, const QStringList &columns, const KeyOf &keyOf, KeyMap &map) const;
+    QStringList typesWithOtherFields() const;
+    DbError planClashes(const Table &table);
+
+    Plan m_plan;
 
     DbConnection m_from;
     DbConnection m_to;

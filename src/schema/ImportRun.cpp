@@ -8,6 +8,40 @@ QString ImportRun::text(const QString &dutch, const QStringList &parameters) con
     return translatedText(m_translate, dutch, parameters);
 }
 
+QString ImportRun::fncFilesNotice(const QString &prmSourceStore) const
+{
+    return prmSourceStore.isEmpty()
+        ? text(QStringLiteral("Alleen de gegevens worden geïmporteerd; de bestanden van de documenten blijven in de "
+                              "documentenmap van de gekozen database."))
+        : text(QStringLiteral("Alleen de gegevens worden geïmporteerd; de bestanden van de documenten blijven in de "
+                              "documentenmap van de gekozen database: $%$"),
+               {prmSourceStore});
+}
+
+QString ImportRun::fncInterruptedNotice(const QString &prmSource, const clsTranslate *prmTranslate)
+{
+    if (prmSource.isEmpty())
+        return {};
+    return translatedText(prmTranslate,
+                          QStringLiteral("Een eerdere import uit $%$ is onderbroken; er kunnen dossiers zonder hun tabs "
+                                         "zijn. Importeer dezelfde database opnieuw en kies Ja bij de vraag om al "
+                                         "aanwezige records over te slaan: dan wordt de import precies afgemaakt."),
+                          {prmSource});
+}
+
+QString ImportRun::fncInterruptedNotice(const QString &prmSource) const
+{
+    return fncInterruptedNotice(prmSource, m_translate);
+}
+
+QString ImportRun::named(const QStringList &prmRows, qint64 prmCount)
+{
+    QString list = prmRows.join(QStringLiteral(", "));
+    if (prmCount > prmRows.size())
+        list += QStringLiteral(", …");
+    return list;
+}
+
 void ImportRun::changed()
 {
     if (m_changed)
@@ -21,7 +55,12 @@ void ImportRun::tmrStartImport_Timer(const DbConnection &prmFrom, const DbConnec
         return;
     m_started = true;
     m_import = std::make_unique<DatabaseImport>(prmFrom, prmTo);
-    if (const DatabaseImport::Refusal refusal = m_import->fncCheckSource(); refusal.isRefused()) {
+    // The source is checked and its keys matched with the target's before
+    // anything is written: a refusal leaves the target as it was.
+    DatabaseImport::Refusal refusal = m_import->fncCheckSource();
+    if (!refusal.isRefused())
+        refusal = m_import->fncPlanKeys();
+    if (refusal.isRefused()) {
         m_import.reset();
         m_label = text(refusal.text, refusal.parameters);
         m_canClose = true;
@@ -29,8 +68,17 @@ void ImportRun::tmrStartImport_Timer(const DbConnection &prmFrom, const DbConnec
         m_prompts.msgBox(m_label, int(prompt::OkOnly) | int(prompt::Exclamation), text(QStringLiteral("Importeren")));
         return;
     }
+    // The rows come over, the document files do not: said before the
+    // start and again at the end.
+    m_filesNotice = fncFilesNotice(m_import->fncSourceDocumentPath());
+    m_label = m_filesNotice;
+    changed();
+    QString interrupted = fncInterruptedNotice(DatabaseImport::fncInterruptedImport(prmTo));
+    if (!interrupted.isEmpty())
+        interrupted.prepend(QStringLiteral("\n\n"));
     const int answer = m_prompts.msgBox(
-        text(QStringLiteral("Wilt u controleren op het al aanwezig zijn van records en deze dan overslaan?")),
+        text(QStringLiteral("Wilt u controleren op het al aanwezig zijn van records en deze dan overslaan?"))
+            + QStringLiteral("\n\n") + m_filesNotice + interrupted,
         int(prompt::YesNoCancel) | int(prompt::Question), text(QStringLiteral("Bevestigen starten import")));
     if (answer != prompt::Yes && answer != prompt::No) {
         m_import.reset();
@@ -63,8 +111,14 @@ void ImportRun::fncStartImport(bool prmCheck)
         if (const DbError indexes = m_import->fncEnsureProbeIndexes(); indexes.isError())
             m_lines << text(QStringLiteral("Het zoeken naar aanwezige records verloopt traag: $%$"), {indexes.text()});
     }
+    // Without its mark a stopped run would go unnoticed: said, and on.
+    if (const DbError marked = m_import->fncMarkRunning(); marked.isError())
+        m_lines << text(QStringLiteral("Een onderbroken import kan niet worden herkend: $%$"), {marked.text()});
     for (const DatabaseImport::Table &table : DatabaseImport::tables())
         m_results << fncCopyTable(table.name, table.keys, prmCheck);
+    (void)m_import->fncMarkFinished(); // a mark left says too much, never too little
+    if (!m_filesNotice.isEmpty())
+        m_lines << m_filesNotice;
     m_label = text(QStringLiteral("Importeren gereed."));
     m_running = false;
     m_canClose = true;
@@ -91,6 +145,14 @@ DatabaseImport::TableResult ImportRun::fncCopyTable(const QString &prmTable, con
     if (result.refused > 0)
         m_lines << text(QStringLiteral("$%$: $%$ rijen geweigerd: $%$"),
                         {prmTable, QString::number(result.refused), result.refusal.description});
+    if (result.renumbered > 0)
+        m_lines << text(QStringLiteral("$%$: $%$ rijen kregen een nieuw nummer, omdat hun nummer hier al bij een ander "
+                                       "record hoort: $%$"),
+                        {prmTable, QString::number(result.renumbered), named(result.renumberedIds, result.renumbered)});
+    if (result.clashed > 0)
+        m_lines << text(QStringLiteral("$%$: $%$ rijen niet gekopieerd, omdat hun nummer hier al bij een ander record "
+                                       "hoort: $%$"),
+                        {prmTable, QString::number(result.clashed), named(result.clashedIds, result.clashed)});
     if (result.failure.isError())
         m_lines << text(QStringLiteral("$%$ is niet (geheel) gekopieerd: $%$"), {prmTable, result.failure.description});
     changed();

@@ -43,6 +43,16 @@ public:
     // already there when prmCheck is set; adds its lines to lstOutput.
     DatabaseImport::TableResult fncCopyTable(const QString &prmTable, const QString &prmKeys, bool prmCheck);
 
+    // What the window says of the document files: they stay in the
+    // source's document folder (prmSourceStore, when it names one).
+    QString fncFilesNotice(const QString &prmSourceStore) const;
+
+    // What is said of an import that was stopped on the target (its source
+    // as the mark names it): how to finish it. Empty when none was. The
+    // start says the same.
+    static QString fncInterruptedNotice(const QString &prmSource, const clsTranslate *prmTranslate);
+    QString fncInterruptedNotice(const QString &prmSource) const;
+
     bool isRunning() const { return m_running; }
     bool hasStarted() const { return m_started; }
     // cmdClose: after the import, after Cancel, after a refused source.
@@ -57,6 +67,8 @@ public:
 private:
     QString text(const QString &dutch, const QStringList &parameters = {}) const;
     void changed();
+    // The rows named in a line, with "…" when there are more.
+    static QString named(const QStringList &prmRows, qint64 prmCount);
 
     PromptService &m_prompts;
     const clsTranslate *m_translate = nullptr;
@@ -68,6 +80,7 @@ private:
     bool m_running = false;
     bool m_canClose = false;
     QString m_label;
+    QString m_filesNotice;
     QStringList m_lines;
     qint64 m_value = 0;
     qint64 m_maximum = 0;

@@ -1,11 +1,14 @@
 #include "modDataBase.h"
 
 #include "BusyIndicator.h"
+#include "DatabaseLocation.h"
 #include "PromptService.h"
 #include "SchemaCatalog.h"
 #include "clsSettings.h"
 #include "modData.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 
 namespace modDataBase {
@@ -207,6 +210,60 @@ DbError fncCreateFileDatabase(const DbConnection &prmDbConnection)
     if (!unit.commit())
         return {ado::adErrEngine, QStringLiteral("The new database could not be saved."), {}};
     return {};
+}
+
+FileState fncFileState(const QString &prmPath)
+{
+    const QFileInfo info(prmPath);
+    if (!info.exists())
+        return FileState::Missing;
+    if (!info.isFile())
+        return FileState::Foreign;
+    if (info.size() == 0)
+        return FileState::Empty;
+    QFile file(prmPath);
+    // A file that cannot be read is left to the opening, which says why.
+    if (!file.open(QIODevice::ReadOnly))
+        return FileState::Database;
+    static const QByteArray header("SQLite format 3", 16);
+    if (file.read(header.size()) != header)
+        return FileState::Foreign;
+    file.close();
+    QString why;
+    const DbConnection connection = DatabaseLocation::openFile(prmPath, &why);
+    if (connection.isNull())
+        return FileState::Database;
+    QStringList tables;
+    if (fncListTables(connection, tables).isError())
+        return FileState::Database;
+    if (tables.isEmpty())
+        return FileState::Empty;
+    return fncHasTable(tables, QStringLiteral("tblSettings")) ? FileState::Database : FileState::Foreign;
+}
+
+DbConnection fncNewFileDatabase(const QString &prmPath, QString *prmWhy)
+{
+    const FileState state = fncFileState(prmPath);
+    if (state != FileState::Missing && state != FileState::Empty) {
+        if (prmWhy)
+            *prmWhy = QStringLiteral("The file %1 is not empty; no new database is made over it.").arg(prmPath);
+        return {};
+    }
+    DbConnection connection = DbConnection::openSqlite(prmPath, prmWhy, {.createIfMissing = true});
+    if (connection.isNull())
+        return {};
+    // Another program may have made it meanwhile: then it is used as it is.
+    QStringList tables;
+    DbError error = fncListTables(connection, tables);
+    if (!error.isError() && tables.isEmpty())
+        error = fncCreateFileDatabase(connection);
+    if (error.isError()) {
+        if (prmWhy)
+            *prmWhy = error.text();
+        connection.close();
+        return {};
+    }
+    return connection;
 }
 
 namespace {

@@ -41,6 +41,23 @@ DbError fncListIndexes(const DbConnection &prmDbConnection, QStringList &prmInde
 // stopped part-way can simply run again.
 DbError fncCreateFileDatabase(const DbConnection &prmDbConnection);
 
+// What a file named as a database holds, looked at without writing to it.
+enum class FileState {
+    Missing,  // no file there
+    Empty,    // an empty file, or a database without a table: room for a new one
+    Database, // a database with the program's settings table, or one that does
+              // not open (damaged: that is the repair's work)
+    Foreign,  // anything else: no database at all, or another program's
+};
+FileState fncFileState(const QString &prmPath);
+
+// A new file database at prmPath, which is missing or empty: the file, and
+// the base tables at version "0" made as fncCreateFileDatabase makes them
+// (the version loop then brings it up to date, as it does a new server
+// database). A file that holds anything else is never touched. The open
+// connection, or null with *prmWhy set.
+DbConnection fncNewFileDatabase(const QString &prmPath, QString *prmWhy);
+
 // Work that must happen once across programs on one server database (the
 // schema creation and every upgrade step) holds this lock: a named lock of
 // the server, named after the database. A second program waits for it with

@@ -1,10 +1,15 @@
 #include "ProgramOptions.h"
+#include "DatabaseLocation.h"
+#include "PrivateProfile.h"
+#include "clsUpdateDb.h"
+#include "modDataBase.h"
 
 #include "General.h"
 #include "PromptService.h"
 #include "SimpelFunc.h"
 #include "clsTranslate.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace {
@@ -241,4 +246,83 @@ void ProgramOptions::btnImportPath_Click(quintptr prmOwner)
     const QString folder = pickFolder(QStringLiteral("Selecteer de import directory"), prmOwner);
     if (!folder.isEmpty())
         edit([&folder](Values &v) { v.txtImportPath = folder; });
+}
+
+QString ProgramOptions::iniPath() const
+{
+    return m_iniPath.isEmpty() ? DatabaseLocation::iniPathBeside(QCoreApplication::applicationFilePath()) : m_iniPath;
+}
+
+QString ProgramOptions::localDatabase() const
+{
+    return PrivateProfile(iniPath()).value(QStringLiteral("settings"), QStringLiteral("archivonlocaldb"));
+}
+
+bool ProgramOptions::cmdLocalDatabase_Click(quintptr prmOwner)
+{
+    if (!m_allowEdit)
+        return false;
+    prompt::FileDialogRequest request;
+    request.open = false;
+    request.title = text(QStringLiteral("Lokale database"));
+    request.fileName = localDatabase();
+    request.defaultExtension = QStringLiteral("db");
+    request.filters = {{text(QStringLiteral("Database")), QStringLiteral("*.db")}};
+    request.owner = prmOwner;
+    const std::optional<prompt::FileDialogAnswer> chosen = m_prompts.fileDialog(request);
+    if (!chosen || chosen->fileName.isEmpty())
+        return false;
+    return fncSetLocalDatabase(chosen->fileName);
+}
+
+bool ProgramOptions::fncSetLocalDatabase(const QString &prmPath)
+{
+    if (!m_allowEdit || prmPath.trimmed().isEmpty())
+        return false;
+    const QString title = text(QStringLiteral("Lokale database"));
+    const auto tell = [&](const QString &dutch, const QStringList &parameters, int icon) {
+        m_prompts.msgBox(text(dutch, parameters), int(prompt::OkOnly) | icon, title);
+    };
+    const QString path = QFileInfo(prmPath).absoluteFilePath();
+    if (m_connection.engine() == DbEngine::Sqlite
+        && QFileInfo(m_connection.databaseName()).absoluteFilePath() == path) {
+        tell(QStringLiteral("De lokale database kan niet de gedeelde database zijn: $%$"), {path}, prompt::Exclamation);
+        return false;
+    }
+    switch (modDataBase::fncFileState(path)) {
+    case modDataBase::FileState::Foreign:
+        tell(QStringLiteral("Het bestand is geen database van Archivon en wordt niet gebruikt of gewijzigd: $%$"), {path},
+             prompt::Exclamation);
+        return false;
+    case modDataBase::FileState::Missing:
+    case modDataBase::FileState::Empty: {
+        // The same road as a new shared database: the base tables, then
+        // the version loop.
+        QString why;
+        DbConnection made = modDataBase::fncNewFileDatabase(path, &why);
+        clsUpdateDb update;
+        if (!made.isNull()) {
+            update.setDbConnection(made);
+            if (update.fncUpdateDb() != 0)
+                why = update.lastError().text();
+        }
+        made.close();
+        if (!why.isEmpty()) {
+            tell(QStringLiteral("De lokale database kan niet worden gemaakt: $%$"), {why}, prompt::Critical);
+            return false;
+        }
+        break;
+    }
+    case modDataBase::FileState::Database:
+        break;
+    }
+    const QString ini = iniPath();
+    QString why;
+    if (!PrivateProfile::writeValue(ini, QStringLiteral("settings"), QStringLiteral("archivonlocaldb"), path, &why)) {
+        tell(QStringLiteral("De lokale database kan niet in $%$ worden vastgelegd: $%$"), {ini, why}, prompt::Critical);
+        return false;
+    }
+    tell(QStringLiteral("De lokale database is nu $%$. Het programma gebruikt deze vanaf de volgende start."), {path},
+         prompt::Information);
+    return true;
 }

@@ -77,12 +77,28 @@ public:
     void btnSelectQueuePath_Click(quintptr prmOwner = 0);
     void btnImportPath_Click(quintptr prmOwner = 0);
 
+    // The local database, that dossiers are copied into for working away
+    // from the office: archivonlocaldb= in the INI file next to the
+    // program (setIniPath names another file, for the tests).
+    void setIniPath(const QString &prmPath) { m_iniPath = prmPath; }
+    QString localDatabase() const;
+    // cmdLocalDatabase: asks for the file and hands it to
+    // fncSetLocalDatabase.
+    bool cmdLocalDatabase_Click(quintptr prmOwner = 0);
+    // Names prmPath as the local database: a file that is missing or empty
+    // is made a new database first (as the start makes a new shared one,
+    // brought to the current version), one of the program is taken as it
+    // is, anything else is refused and left alone. Says that the program
+    // uses it from its next start. True when named.
+    bool fncSetLocalDatabase(const QString &prmPath);
+
     // The country code of an option (1 "NL" … 4 "FR"), and back (0 none).
     static QString countryCode(int prmOption);
     static int countryOption(const QString &prmCode);
 
 private:
     QString text(const QString &dutch, const QStringList &parameters = {}) const;
+    QString iniPath() const;
     QString shared(const QString &section, const QString &key);
     QString perUser(const QString &key, const QString &otherwise) const;
     bool confirm(const QString &first, const QString &title);
@@ -95,6 +111,7 @@ private:
     const clsTranslate *m_translate = nullptr;
     QString m_application = QStringLiteral("ArchivonDesk");
     QString m_section = QStringLiteral("Settings");
+    QString m_iniPath;
     bool m_allowEdit = true;
     bool m_allowUpdate = true;
     bool m_dirEnabled = false;

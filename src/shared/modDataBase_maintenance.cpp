@@ -180,14 +180,7 @@ std::unique_ptr<QTemporaryDir> workFolder(const DbFile &file, DbError *error)
 
 void removeLeftovers(const DbFile &file)
 {
-    const QDir folder(file.folder);
-    const QString prefix = workPrefix(file);
-    for (const QString &name : folder.entryList({prefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
-        QFileInfo info(folder.filePath(name));
-        // Only a folder of our own making: never one reached through a link.
-        if (name.size() == prefix.size() + 6 && info.isDir() && !info.isSymLink())
-            QDir(info.filePath()).removeRecursively();
-    }
+    fncRemoveWorkFolders(file.folder, workPrefix(file));
 }
 
 // Has the engine write a copy of source to a fresh file, checks the copy,
@@ -519,6 +512,23 @@ qint32 fncUnlockAndRepair(const QString &prmDbPath, const QDate &prmToday)
             return stop(error);
     }
     return 0;
+}
+
+void fncRemoveWorkFolders(const QString &prmFolder, const QString &prmPrefix)
+{
+    const QDir folder(prmFolder);
+    for (const QString &name :
+         folder.entryList({prmPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        QFileInfo info(folder.filePath(name));
+        // Only a folder of our own making: never one reached through a link.
+        if (name.size() == prmPrefix.size() + 6 && info.isDir() && !info.isSymLink())
+            QDir(info.filePath()).removeRecursively();
+    }
+}
+
+bool fncHasBackups(const QString &prmDbPath)
+{
+    return !prmDbPath.isEmpty() && !datedBackups(dbFileOf(prmDbPath)).isEmpty();
 }
 
 qint32 fncCreateNewFromOldDb(const QString &prmDbPath, const QDate &prmToday)

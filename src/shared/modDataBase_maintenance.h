@@ -105,4 +105,12 @@ bool fncOpenExServer(DbConnection &prmDbConnection, const QString &prmDatabasePa
 // backup was restored; kCancelled; kNoBackup (reported).
 [[nodiscard]] qint32 fncCreateNewFromOldDb(const QString &prmDbPath, const QDate &prmToday = QDate::currentDate());
 
+// Removes what stopped work left beside a database: the folders in
+// prmFolder named prmPrefix and six characters (QTemporaryDir's), never one
+// reached through a link.
+void fncRemoveWorkFolders(const QString &prmFolder, const QString &prmPrefix);
+
+// Whether dated backups lie beside the file, for a restore to offer.
+bool fncHasBackups(const QString &prmDbPath);
+
 } // namespace modDataBase

@@ -57,6 +57,8 @@ DbLocation::DbLocation(MainState &state, Seams seams)
         m_seams.unlockAndRepair = [](const QString &path) { return modDataBase::fncUnlockAndRepair(path); };
     if (!m_seams.createNewFromOldDb)
         m_seams.createNewFromOldDb = [](const QString &path) { return modDataBase::fncCreateNewFromOldDb(path); };
+    if (!m_seams.hasBackups)
+        m_seams.hasBackups = [](const QString &path) { return modDataBase::fncHasBackups(path); };
     if (!m_seams.selectDatabase)
         m_seams.selectDatabase = [](const QStringList &) { return 0; };
 }
@@ -133,6 +135,34 @@ DbConnection DbLocation::openServer(DbError &error)
     return connection;
 }
 
+bool DbLocation::saidServerUnreachable(const DbError &error)
+{
+    const modDataBase::DataSourceEntry source = modDataBase::fncReadDataSource(QStringLiteral("ArchivonDb"));
+    if (source.kind != modDataBase::DataSourceKind::MySql)
+        return false;
+    const MySqlParams &server = source.server;
+    // The client's own words for a server it did not reach (2002, 2003,
+    // 2005, 2013), or a socket that is not there.
+    static const char *const unreached[] = {"Can't connect", "Unknown server host", "Unknown MySQL server host",
+                                            "Lost connection"};
+    bool away = !server.socket.isEmpty() && !QFileInfo::exists(server.socket);
+    for (const char *words : unreached)
+        away = away || error.description.contains(QLatin1String(words), Qt::CaseInsensitive);
+    if (!away)
+        return false;
+    const QString where = server.socket.isEmpty() ? QStringLiteral("%1:%2").arg(server.host).arg(server.port)
+                                                  : server.socket;
+    const bool english = m_state.glbLanguage == 2;
+    const QString text = english
+        ? QStringLiteral("The database server cannot be reached. The database %1 was looked for at %2. Check that the "
+                         "server is running.")
+        : QStringLiteral("De databaseserver is niet bereikbaar. De database %1 is gezocht op %2. Controleer of de "
+                         "server draait.");
+    PromptService::instance().msgBox(text.arg(server.database, where) + kCrLf + kCrLf + error.description,
+                                     int(prompt::OkOnly) | int(prompt::Critical), PromptService::applicationTitle());
+    return true;
+}
+
 bool DbLocation::openSharedFile(const QString &path, bool localOpen)
 {
     DbConnection shared;
@@ -170,6 +200,45 @@ DbLocation::Opened DbLocation::sharedStillFails(const QString &path, DbConnectio
     return result;
 }
 
+DbLocation::Opened DbLocation::offerNewFile(const QString &path, bool missing)
+{
+    PromptService &prompts = PromptService::instance();
+    const QString where = kCrLf + QStringLiteral("(pad = ") + path + QLatin1Char(')');
+    Opened result;
+    const int answer = prompts.msgBox(
+        (missing ? QStringLiteral("De database bestaat nog niet.") : QStringLiteral("De database is leeg.")) + where
+            + kCrLf + QStringLiteral("Wilt u hier een nieuwe database maken?"),
+        int(prompt::YesNo) | int(prompt::Question) | int(prompt::DefaultButton1), PromptService::applicationTitle());
+    if (answer != prompt::Yes) {
+        result.kind = Opened::EndAtOnce;
+        return result;
+    }
+    QString why;
+    const DbConnection made = modDataBase::fncNewFileDatabase(path, &why);
+    if (made.isNull()) {
+        prompts.msgBox(QStringLiteral("De nieuwe database kan niet worden gemaakt: ") + why + where,
+                       int(prompt::OkOnly) | int(prompt::Critical), PromptService::applicationTitle());
+        result.kind = Opened::EndAtOnce;
+        return result;
+    }
+    m_state.glbDbMode = m_state.glbDbMode == 1 ? 2 : 3;
+    m_state.glbConnection = made;
+    result.newDatabase = true;
+    return result;
+}
+
+DbLocation::Opened DbLocation::refuseForeignFile(const QString &path)
+{
+    PromptService::instance().msgBox(
+        QStringLiteral("Het bestand is geen database van Archivon en wordt niet gebruikt of gewijzigd. Geef in het "
+                       "INI-bestand een database van Archivon op, of een nieuw bestand.")
+            + kCrLf + QStringLiteral("(pad = ") + path + QLatin1Char(')'),
+        int(prompt::OkOnly) | int(prompt::Critical), PromptService::applicationTitle());
+    Opened result;
+    result.kind = Opened::EndAtOnce;
+    return result;
+}
+
 DbLocation::Opened DbLocation::fncOpenDatabases()
 {
     Opened result;
@@ -182,6 +251,14 @@ DbLocation::Opened DbLocation::fncOpenDatabases()
         s.glbIsMySql = found != -1;
     } else if (!localPath.isEmpty() && FileHandling::fncFileExists(localPath)) {
         m_seams.fixDatabase(localPath);
+    } else if (!localPath.isEmpty()) {
+        // Named but not there: said, so that nobody copies dossiers to a
+        // database the program does not use.
+        PromptService::instance().msgBox(
+            QStringLiteral("De lokale database is niet gevonden; het programma werkt zonder lokale database. Stel deze "
+                           "opnieuw in op de pagina Overigen van de instellingen.")
+                + kCrLf + QStringLiteral("(pad = ") + localPath + QLatin1Char(')'),
+            int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
     }
     QString sharedPath;
     found = fncGetDbPath(QStringLiteral("ArchivonDb"), sharedPath);
@@ -204,15 +281,25 @@ DbLocation::Opened DbLocation::fncOpenDatabases()
     if (s.glbIsServerDb) {
         DbConnection server = openServer(result.error);
         if (server.isNull()) {
-            result.kind = Opened::Failed;
+            result.kind = saidServerUnreachable(result.error) ? Opened::EndAtOnce : Opened::Failed;
             return result;
         }
         s.glbConnection = server;
         clsSettings settings;
         settings.setDbConnection(server);
-        result.newServerDb = modDataBase::fncCheckDatabase(server, settings, s.glbIsMySql ? 1 : 0) == 1;
+        result.newDatabase = modDataBase::fncCheckDatabase(server, settings, s.glbIsMySql ? 1 : 0) == 1;
         return result;
     }
+
+    // What is there decides before anything opens it: an empty file is
+    // room for a new database, and a file of another kind is never
+    // repaired, restored over or made into one.
+    const modDataBase::FileState state =
+        sharedPath.isEmpty() ? modDataBase::FileState::Missing : modDataBase::fncFileState(sharedPath);
+    if (state == modDataBase::FileState::Foreign)
+        return refuseForeignFile(sharedPath);
+    if (state == modDataBase::FileState::Empty)
+        return offerNewFile(sharedPath, false);
 
     if (openSharedFile(sharedPath, s.glbDbMode == 1))
         return result;
@@ -230,6 +317,11 @@ DbLocation::Opened DbLocation::fncOpenDatabases()
     const QString folder = FileHandling::fncGetParentFolder(sharedPath, &hasFolder);
     PromptService &prompts = PromptService::instance();
     const QString where = kCrLf + QStringLiteral("(pad = ") + sharedPath + QLatin1Char(')');
+    // A new office: a file named in a folder that is there and may be
+    // written, without backups to restore.
+    if (!sharedPath.isEmpty() && hasFolder && FileHandling::fncFolderExists(folder)
+        && QFileInfo(folder).isWritable() && !m_seams.hasBackups(sharedPath))
+        return offerNewFile(sharedPath, true);
     if (!sharedPath.isEmpty() && hasFolder && FileHandling::fncFolderExists(folder)) {
         const int answer = prompts.msgBox(
             QStringLiteral("Database bestaat niet of is niet benaderbaar. Databasepad is wel correct en benaderbaar. "

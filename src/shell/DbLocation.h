@@ -31,6 +31,8 @@ public:
         std::function<qint32(const QString &)> unlockAndRepair;
         // Restore of a missing file from its backups.
         std::function<qint32(const QString &)> createNewFromOldDb;
+        // Whether backups of a file lie beside it.
+        std::function<bool(const QString &)> hasBackups;
     };
 
     // How the opening ended.
@@ -42,8 +44,10 @@ public:
         };
         Kind kind = Open;
         DbError error;
-        // A server database was found empty and its schema created now.
-        bool newServerDb = false;
+        // A server database was found empty, or a file database missing or
+        // empty, and its schema created now: the version loop and the
+        // import offer follow.
+        bool newDatabase = false;
     };
 
     // Seams left empty use the real routines.
@@ -73,7 +77,15 @@ public:
 private:
     bool openSharedFile(const QString &path, bool localOpen);
     Opened sharedStillFails(const QString &path, DbConnection &local);
+    // A missing or empty shared file, made a new database when the person
+    // agrees; a file that holds anything else is refused and left alone.
+    Opened offerNewFile(const QString &path, bool missing);
+    Opened refuseForeignFile(const QString &path);
     DbConnection openServer(DbError &error);
+    // The server of the data source did not answer at all (not there, not
+    // running): said in the person's language with where it was looked
+    // for, instead of the engine's words alone. False for other failures.
+    bool saidServerUnreachable(const DbError &error);
 
     MainState &m_state;
     Seams m_seams;

@@ -7,6 +7,7 @@
 #include "FileHandling.h"
 #include "FolderRemoval.h"
 #include "General.h"
+#include "ImportRun.h"
 #include "ImportSource.h"
 #include "PromptService.h"
 #include "SimpelFunc.h"
@@ -393,7 +394,7 @@ StepResult MainStartUp::databases()
         return StepResult::fail(opened.error);
     if (opened.kind == DbLocation::Opened::EndAtOnce)
         return StepResult::end(1);
-    m_newServerDb = opened.newServerDb;
+    m_newDatabase = opened.newDatabase;
     // The one place the working connection is handed on: whoever asks for
     // the user or a right from here on asks this database.
     UserIdentity::instance().openSession(m_state.glbConnection);
@@ -402,11 +403,17 @@ StepResult MainStartUp::databases()
 
 StepResult MainStartUp::importOffer()
 {
-    // Offered only where it can be done: right after a new server database
-    // was made, and with a window to import in.
-    if (!m_newServerDb || !m_host.canImport())
-        return StepResult::go();
     PromptService &prompts = PromptService::instance();
+    // An import that was stopped left dossiers without their tabs: said at
+    // every start until it is finished.
+    if (const QString stopped =
+            ImportRun::fncInterruptedNotice(DatabaseImport::fncInterruptedImport(m_state.glbConnection), nullptr);
+        !stopped.isEmpty())
+        prompts.msgBox(stopped, int(prompt::OkOnly) | int(prompt::Exclamation), QStringLiteral("Importeren"));
+    // Offered only where it can be done: right after a new database (on a
+    // server, or a new file) was made, and with a window to import in.
+    if (!m_newDatabase || !m_host.canImport())
+        return StepResult::go();
     // The translator is not made yet: the questions come as they stand.
     const ImportSource::Opened opened = ImportSource::fncAskAndOpen(prompts, nullptr);
     if (opened.cancelled())

@@ -148,7 +148,7 @@ public:
 
     DbLocation &location() { return m_location; }
     DocumentShare &share() { return m_share; }
-    bool newServerDb() const { return m_newServerDb; }
+    bool newDatabase() const { return m_newDatabase; }
     const QString &userName() const { return m_userName; }
 
 private:
@@ -169,7 +169,7 @@ private:
     Services m_services;
     DbLocation m_location;
     DocumentShare m_share;
-    bool m_newServerDb = false;
+    bool m_newDatabase = false;
     qint32 m_lastLanguage = -1;
     QString m_userName;
 };

@@ -3,6 +3,7 @@
 #include "DatabaseLocation.h"
 #include "General.h"
 #include "PreparedStatement.h"
+#include "Recordset.h"
 #include "clsSettings.h"
 #include "clsTranslate.h"
 #include "modDataBase_maintenance.h"
@@ -325,8 +326,11 @@ bool LocalCopyRun::copyFile(const DbConnection &local)
         return false;
     }
     const QFileInfo localFile(local.databaseName());
-    QTemporaryDir work(localFile.absolutePath() + QStringLiteral("/.") + localFile.fileName()
-                       + QStringLiteral("-copy-XXXXXX"));
+    const QString workPrefix = QLatin1Char('.') + localFile.fileName() + QStringLiteral("-copy-");
+    // A copy that was stopped (a killed program, a power cut) left its work
+    // folder, a whole copy of the shared database: gone before this one.
+    modDataBase::fncRemoveWorkFolders(localFile.absolutePath(), workPrefix);
+    QTemporaryDir work(localFile.absolutePath() + QLatin1Char('/') + workPrefix + QStringLiteral("XXXXXX"));
     QString why;
     SqliteFile copy;
     const QByteArray workPath = QFile::encodeName(work.filePath(QStringLiteral("copy")));
@@ -334,8 +338,15 @@ bool LocalCopyRun::copyFile(const DbConnection &local)
         && sqlite3_open_v2(workPath.constData(), &copy.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
     if (!copied)
         why = work.isValid() ? QString::fromUtf8(sqlite3_errmsg(copy.db)) : work.errorString();
-    copied = copied && backup(from, copy.db, &why) && setDocumentPath(copy.db, m_docPath, &why)
-        && backup(copy.db, to, &why);
+    // The engine's copy runs no statement of ours: its steps are told to
+    // whoever watches the statements (a test that stops the program).
+    const auto step = [](const char *what) { callStatementHook(QLatin1String(what)); };
+    step("-- copy: the shared database into the work file");
+    copied = copied && backup(from, copy.db, &why);
+    step("-- copy: the local document path into the work file");
+    copied = copied && setDocumentPath(copy.db, m_docPath, &why);
+    step("-- copy: the work file into the local file");
+    copied = copied && backup(copy.db, to, &why);
     if (!copied) {
         qCWarning(lcLocalCopy).noquote() << "The copy of the database failed:" << why;
         return false;

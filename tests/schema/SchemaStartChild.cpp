@@ -3,6 +3,8 @@
 //
 //   archivon_schema_start_child <file or server database> [--kill-before N] [--list FILE]
 //
+// A file that is missing or empty is made a new database, as the program's
+// start makes it.
 // The engine comes from ARCHIVON_TEST_ENGINE, the server from the test
 // variables. With --kill-before the program kills itself just before it
 // runs statement N, as a power cut or a killed program stops it, without
@@ -27,15 +29,25 @@ int main(int argc, char **argv)
     }
     childside::PrintedPrompts prompts;
 
-    const DbConnection connection = childside::openWatched(args.at(1));
-    if (connection.isNull())
-        return 3;
-
-    if (connection.engine() == DbEngine::Sqlite) {
-        const DbError made = modDataBase::fncCreateFileDatabase(connection);
-        if (made.isError())
-            std::printf("ERROR\t%s\n", qPrintable(made.text()));
+    DbConnection connection;
+    if (TestDatabase::engineUnderTest() == DbEngine::Sqlite) {
+        // The program's own road: a file that is missing or empty becomes a
+        // new database, one that is there is opened as it is.
+        childside::watchStatements();
+        const modDataBase::FileState state = modDataBase::fncFileState(args.at(1));
+        QString why;
+        connection = state == modDataBase::FileState::Missing || state == modDataBase::FileState::Empty
+            ? modDataBase::fncNewFileDatabase(args.at(1), &why)
+            : childside::openDatabase(args.at(1), &why);
+        if (connection.isNull()) {
+            std::printf("ERROR\t%s\n", qPrintable(why));
+            return 3;
+        }
     } else {
+        connection = childside::openWatched(args.at(1));
+        if (connection.isNull())
+            return 3;
+
         clsSettings settings;
         settings.setDbConnection(connection);
         std::printf("CREATED\t%d\n", modDataBase::fncCheckDatabase(connection, settings, 1));

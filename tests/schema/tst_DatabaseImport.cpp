@@ -8,6 +8,9 @@
 #include "TestMain.h"
 #include "clsTranslate.h"
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,6 +33,9 @@ private Q_SLOTS:
     void keysInMemoryFindTheSameRows();
     void refusesTheSource_data();
     void refusesTheSource();
+    void typesNumberedApart_data();
+    void typesNumberedApart();
+    void typeOfOtherFieldsRefused();
     void killedPartWayThenRunAgain_data();
     void killedPartWayThenRunAgain();
     void windowWork_data();
@@ -67,6 +73,85 @@ qint64 stableIdOfNewRow(const DbConnection &connection, const char *table, const
                         {key})
                      .toLongLong()
                : -1;
+}
+
+// Everything of a file database on disk (the file and its journal), or the
+// rows of a server database: what a refused import must leave as it was.
+QByteArray stateOf(const DbConnection &connection)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (connection.engine() == DbEngine::Sqlite) {
+        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-journal")}) {
+            QFile file(connection.databaseName() + suffix);
+            hash.addData(suffix.toUtf8());
+            if (file.open(QIODevice::ReadOnly))
+                hash.addData(&file);
+        }
+        return hash.result();
+    }
+    const auto all = importoffice::snapshot(connection);
+    for (auto it = all.cbegin(); it != all.cend(); ++it)
+        hash.addData((it.key() + it.value().join(QLatin1Char('\n'))).toUtf8());
+    return hash.result();
+}
+
+// A second office, numbered apart from importoffice's: its type KLANT has
+// the id 1, and the ids 700 (a type) and 751 (a dossier) that the first
+// office gives to other records are its own. The source gets a type
+// PROJECT with the id 1 and a dossier of it.
+QList<importoffice::Row> officeNumberedApart()
+{
+    using importoffice::guid;
+    return {
+        {"tblDossierTypes", {"DossierType", "DossierDescription", "TypeId", "TypeGuid"}, {"klant", "Klanten", 1, guid()}},
+        {"tblDossierTypes", {"DossierType", "DossierDescription", "TypeId", "TypeGuid"},
+         {"LEVERANCIER", "Leveranciers", 700, guid()}},
+        {"tblDossierFields", {"DossierId", "intOrder", "FieldDescription", "FieldType"}, {1, 1, "Klantnummer", "string"}},
+        {"tblDossierFields", {"DossierId", "intOrder", "FieldDescription", "FieldType"}, {1, 2, "naam", "string"}},
+        {"tblDossierTabs", {"DossierTypeId", "TabDescription", "TabType", "TabId", "TabGuid"},
+         {1, "Brieven", "Brieven", 5, guid()}},
+        {"tblDossierTabs", {"DossierTypeId", "TabDescription", "TabType", "TabId", "TabGuid"},
+         {700, "Facturen", "Facturen", 720, guid()}},
+        {"tblDossierReference", {"DossierId", "DossierType", "Description", "RefId", "DossierIdText", "RefGuid"},
+         {12, 1, "12 Jansen", 751, "12", guid()}},
+        {"tblDossierRefTabs", {"DossierReferenceId", "TabDescription", "TabType", "RefTabId", "RefTabGuid"},
+         {751, "Brieven", "Brieven", 3, guid()}},
+        {"tblDocument", {"Description", "Type", "DocId", "DocGuid"}, {"Eigen brief", "pdf", 901, guid()}},
+    };
+}
+
+QList<importoffice::Row> projectRows()
+{
+    using importoffice::guid;
+    return {
+        {"tblDossierTypes", {"DossierType", "DossierDescription", "TypeId", "TypeGuid"}, {"PROJECT", "Projecten", 1, guid()}},
+        {"tblDossierFields", {"DossierId", "intOrder", "FieldDescription", "FieldType"}, {1, 1, "Projectnummer", "string"}},
+        {"tblDossierTabs", {"DossierTypeId", "TabDescription", "TabType", "TabId", "TabGuid"},
+         {1, "Stukken", "Stukken", 721, guid()}},
+        {"tblDossierReference", {"DossierId", "DossierType", "Description", "RefId", "DossierIdText", "RefGuid"},
+         {12, 1, "12 Nieuwbouw", 760, "12", guid()}},
+    };
+}
+
+bool fill(const DbConnection &connection, const QList<importoffice::Row> &rows, QString *why)
+{
+    for (const importoffice::Row &row : rows) {
+        if (!importoffice::insert(connection, row, why))
+            return false;
+    }
+    return true;
+}
+
+// Keys a table holds more than once.
+QStringList doubledKeys(const DbConnection &connection, const QString &table, const QString &key)
+{
+    QStringList doubled;
+    const RecordsetPtr rs = modData::fncOpenRecordset(
+        QStringLiteral("select %1, count(*) from %2 group by %1 having count(*) > 1").arg(key, table), ado::adCmdText,
+        connection);
+    for (; rs->isOpen() && !rs->Eof(); rs->MoveNext())
+        doubled << rs->Fields(0).Value().toString();
+    return doubled;
 }
 
 } // namespace
@@ -313,6 +398,9 @@ void tst_DatabaseImport::refusesTheSource_data()
     QTest::newRow("the target itself") << "same" << "De gekozen database is de database waarmee u werkt;";
     QTest::newRow("the target through another connection") << "another"
                                                             << "De gekozen database is de database waarmee u werkt;";
+    QTest::newRow("a foreign file claiming the version")
+        << "foreign" << "De gekozen database is geen database van dit programma (versie 1.1.8). Ontbreekt: tblChecklistFields, ";
+    QTest::newRow("a column the program does not know") << "unknown column" << "De gekozen database is geen database";
 }
 
 void tst_DatabaseImport::refusesTheSource()
@@ -326,19 +414,41 @@ void tst_DatabaseImport::refusesTheSource()
         QString why;
         from = m_db->openAnother(&why);
         QVERIFY2(!from.isNull(), qPrintable(why));
+    } else if (source == QLatin1String("foreign")) {
+        // Only a settings table with a version row, one that points the
+        // document folder elsewhere, and a dossier table of its own making
+        // with a large text.
+        QString why;
+        from = DbConnection::openSqlite(m_dir->filePath(QStringLiteral("foreign.db")), &why, {.createIfMissing = true});
+        QVERIFY2(!from.isNull(), qPrintable(why));
+        for (const QString &statement :
+             {QStringLiteral("create table tblSettings (Id integer primary key, Section text, SKey text, Value text)"),
+              QStringLiteral("insert into tblSettings (Section, SKey, Value) values ('Build', 'DbVersion', '1.1.8')"),
+              QStringLiteral("insert into tblSettings (Section, SKey, Value) values ('Storage', 'DocumentPath2', '/elders')"),
+              QStringLiteral("create table tblDossierReference (Id integer primary key, RefId integer, Verzonnen text)"),
+              QStringLiteral("insert into tblDossierReference (RefId, Verzonnen) values (1, ?)")})
+            QVERIFY(!dbExecute(from, statement, statement.contains(QLatin1Char('?'))
+                                                    ? QVariantList{QString(20 * 1024 * 1024, QLatin1Char('x'))}
+                                                    : QVariantList{})
+                         .isError());
     } else {
         from = this->source();
         QVERIFY(!from.isNull());
-        if (source == QLatin1String("old"))
+        if (source == QLatin1String("unknown column"))
+            QVERIFY(!dbExecute(from, QStringLiteral("alter table tblDossierReference add column Verzonnen text")).isError());
+        else if (source == QLatin1String("old"))
             QVERIFY(!dbExecute(from, QStringLiteral("update tblSettings set Value = '1.0.5' where Section = 'Build'"))
                          .isError());
         else
             QVERIFY(!dbExecute(from, QStringLiteral("delete from tblSettings where Section = 'Build'")).isError());
     }
+    const QByteArray before = stateOf(m_db->connection());
     const DatabaseImport::Refusal refusal = DatabaseImport(from, m_db->connection()).fncCheckSource();
     QVERIFY(refusal.isRefused());
     const QString text = clsTranslate::fillParameters(refusal.text, refusal.parameters);
     QVERIFY2(text.startsWith(told), qPrintable(text));
+    if (source == QLatin1String("foreign") || source == QLatin1String("unknown column"))
+        QVERIFY2(text.endsWith(QLatin1String("Onbekend: tblDossierReference.Verzonnen.")), qPrintable(text));
 
     // The window says so instead of asking, and may be closed.
     ImportRun run(*m_prompts);
@@ -347,16 +457,138 @@ void tst_DatabaseImport::refusesTheSource()
     QCOMPARE(m_prompts->shown().first().text, text);
     QVERIFY(run.canClose());
     QVERIFY(run.lstOutput().isEmpty());
+    // Nothing of the target changed, not a byte of its file.
+    QCOMPARE(stateOf(m_db->connection()), before);
+}
+
+void tst_DatabaseImport::typesNumberedApart_data()
+{
+    QTest::addColumn<bool>("intoFile"); // from the engine under test into a file, else the other way
+    QTest::addColumn<bool>("check");
+    QTest::newRow("file into the engine, rows already there probed") << false << true;
+    QTest::newRow("file into the engine, every row copied") << false << false;
+    QTest::newRow("engine into a file, rows already there probed") << true << true;
+}
+
+void tst_DatabaseImport::typesNumberedApart()
+{
+    QFETCH(bool, intoFile);
+    QFETCH(bool, check);
+    QString why;
+    const DbConnection file =
+        DbConnection::openSqlite(m_dir->filePath(QStringLiteral("other.db")), &why, {.createIfMissing = true});
+    QVERIFY2(!file.isNull() && bringToCurrentSchema(file, &why), qPrintable(why));
+    const DbConnection from = intoFile ? m_db->connection() : file;
+    const DbConnection to = intoFile ? file : m_db->connection();
+    QVERIFY2(fill(from, importoffice::rows(), &why) && fill(from, projectRows(), &why), qPrintable(why));
+    QVERIFY2(fill(to, officeNumberedApart(), &why), qPrintable(why));
+
+    DatabaseImport import(from, to);
+    QVERIFY(!import.fncCheckSource().isRefused());
+    const DatabaseImport::Refusal planned = import.fncPlanKeys();
+    QVERIFY2(!planned.isRefused(), qPrintable(clsTranslate::fillParameters(planned.text, planned.parameters)));
+    const TableResults results = import.fncImport(check);
+    QCOMPARE(results.size(), 16);
+
+    // No key twice: a type's name, a type's tab type, a dossier's number
+    // within its type, a dossier's tab type.
+    QCOMPARE(doubledKeys(to, QStringLiteral("tblDossierTypes"), QStringLiteral("DossierType")), QStringList());
+    QCOMPARE(doubledKeys(to, QStringLiteral("tblDossierTypes"), QStringLiteral("TypeId")), QStringList());
+    QCOMPARE(doubledKeys(to, QStringLiteral("tblDossierTabs"), QStringLiteral("DossierTypeId, TabType")), QStringList());
+    QCOMPARE(doubledKeys(to, QStringLiteral("tblDossierReference"), QStringLiteral("DossierType, DossierIdText")),
+             QStringList());
+    QCOMPARE(doubledKeys(to, QStringLiteral("tblDossierReference"), QStringLiteral("RefId")), QStringList());
+    QCOMPARE(doubledKeys(to, QStringLiteral("tblDossierRefTabs"), QStringLiteral("DossierReferenceId, TabType")),
+             QStringList());
+    QCOMPARE(doubledKeys(to, QStringLiteral("tblDossierFields"), QStringLiteral("DossierId, intOrder")), QStringList());
+    QCOMPARE(scalar(to, QStringLiteral("select count(*) from tblDossierTypes")).toInt(), 3);
+
+    // Every dossier under the right type, and what refers to a dossier or
+    // a dossier's tab refers to the one it referred to in the source.
+    const auto typeOf = [&to](const char *description) {
+        return scalar(to, QStringLiteral("select t.DossierType from tblDossierReference r, tblDossierTypes t "
+                                         "where r.DossierType = t.TypeId and r.Description = ?"),
+                      {QLatin1String(description)})
+            .toString();
+    };
+    QCOMPARE(typeOf("12 Jansen"), QStringLiteral("klant"));
+    QCOMPARE(typeOf("13 De Vries"), QStringLiteral("klant"));
+    QCOMPARE(typeOf("12 Nieuwbouw"), QStringLiteral("PROJECT"));
+    const qint64 deVries =
+        scalar(to, QStringLiteral("select RefId from tblDossierReference where Description = '13 De Vries'")).toLongLong();
+    QVERIFY(deVries > 760);
+    QCOMPARE(scalar(to, QStringLiteral("select count(*) from tblDossierLinks where DossierFrom = 751 and DossierTo = ?"),
+                    {deVries})
+                 .toInt(),
+             1);
+    QCOMPARE(scalar(to, QStringLiteral("select count(*) from tblCheckListRefFields where TabRefId = 3")).toInt(), 1);
+    QCOMPARE(scalar(to, QStringLiteral("select count(*) from tblDossierDbRelation where dbKey = 'KLANT;TabId;3'")).toInt(),
+             1);
+    const qint64 project =
+        scalar(to, QStringLiteral("select TypeId from tblDossierTypes where DossierType = 'PROJECT'")).toLongLong();
+    QCOMPARE(scalar(to, QStringLiteral("select count(*) from tblDossierTabs where TabType = 'Stukken' and "
+                                       "DossierTypeId = ?"),
+                    {project})
+                 .toInt(),
+             1);
+    QCOMPARE(scalar(to, QStringLiteral("select FieldDescription from tblDossierFields where DossierId = ?"), {project})
+                 .toString(),
+             QStringLiteral("Projectnummer"));
+
+    // Renumbered and not copied rows are counted and named.
+    const DatabaseImport::TableResult *types = resultOf(results, QStringLiteral("tblDossierTypes"));
+    QCOMPARE(types->present, 1);
+    QCOMPARE(types->renumbered, 1);
+    QCOMPARE(types->renumberedIds, QStringList{QStringLiteral("1 > %1").arg(project)});
+    const DatabaseImport::TableResult *dossiers = resultOf(results, QStringLiteral("tblDossierReference"));
+    QCOMPARE(dossiers->renumbered, 1);
+    QCOMPARE(dossiers->renumberedIds, QStringList{QStringLiteral("751 > %1").arg(deVries)});
+    const DatabaseImport::TableResult *documents = resultOf(results, QStringLiteral("tblDocument"));
+    QCOMPARE(documents->clashed, 1);
+    QCOMPARE(documents->clashedIds, QStringList{QStringLiteral("901")});
+    QCOMPARE(scalar(to, QStringLiteral("select Description from tblDocument where DocId = 901")).toString(),
+             QStringLiteral("Eigen brief"));
+
+    // A second run finds everything there.
+    const auto once = importoffice::snapshot(to);
+    const TableResults again = DatabaseImport(from, to).fncImport(true);
+    IMPORTOFFICE_COMPARE(importoffice::snapshot(to), once);
+    for (const DatabaseImport::TableResult &result : again)
+        QVERIFY2(result.inserted == 0 && result.renumbered == 0, qPrintable(result.table));
+}
+
+void tst_DatabaseImport::typeOfOtherFieldsRefused()
+{
+    const DbConnection from = source();
+    QVERIFY(!from.isNull());
+    const DbConnection to = m_db->connection();
+    QString why;
+    QList<importoffice::Row> office = officeNumberedApart();
+    office[3].values[2] = QStringLiteral("Achternaam");
+    QVERIFY2(fill(to, office, &why), qPrintable(why));
+    const QByteArray before = stateOf(to);
+
+    ImportRun run(*m_prompts);
+    run.tmrStartImport_Timer(from, to);
+    QCOMPARE(m_prompts->shown().size(), 1);
+    QVERIFY2(m_prompts->shown().first().text.contains(QLatin1String("andere velden: KLANT.")),
+             qPrintable(m_prompts->shown().first().text));
+    QVERIFY(run.canClose());
+    QVERIFY(DatabaseImport(from, to).fncImport(true).isEmpty());
+    QCOMPARE(stateOf(to), before);
 }
 
 void tst_DatabaseImport::killedPartWayThenRunAgain_data()
 {
     QTest::addColumn<int>("killBefore");
     QTest::addColumn<bool>("checkFirst");
-    QTest::newRow("in the first table") << 3 << true;
-    QTest::newRow("in the middle") << 45 << true;
-    QTest::newRow("near the end") << 95 << true;
-    QTest::newRow("a run without the probe stopped in the middle") << 40 << false;
+    // A whole run with the probe runs about 140 to 150 statements, the first
+    // third of them reading both databases before anything is written.
+    QTest::newRow("while the keys are matched") << 3 << true;
+    QTest::newRow("in the first tables") << 60 << true;
+    QTest::newRow("in the middle") << 100 << true;
+    QTest::newRow("near the end") << 136 << true;
+    QTest::newRow("a run without the probe stopped in the middle") << 90 << false;
 }
 
 void tst_DatabaseImport::killedPartWayThenRunAgain()
@@ -379,9 +611,29 @@ void tst_DatabaseImport::killedPartWayThenRunAgain()
     QVERIFY2(child.exitStatus() == QProcess::CrashExit,
              qPrintable(QStringLiteral("not stopped: ") + QString::fromUtf8(child.readAllStandardOutput())));
 
+    // A stopped run that wrote rows left its mark: the next import and
+    // the next start say how to finish it.
+    auto stopped = importoffice::snapshot(to);
+    stopped.remove(QStringLiteral("tblSettings"));
+    auto untouched = before;
+    untouched.remove(QStringLiteral("tblSettings"));
+    const QString mark = DatabaseImport::fncInterruptedImport(to);
+    // Past the matching of the keys the stopped run has written rows; before
+    // it nothing.
+    QCOMPARE(stopped != untouched, killBefore >= 60);
+    if (stopped != untouched) {
+        QCOMPARE(mark, m_dir->filePath(QStringLiteral("source.db")));
+        m_prompts->answerNext(prompt::Cancel);
+        ImportRun asked(*m_prompts);
+        asked.tmrStartImport_Timer(from, to);
+        QVERIFY(m_prompts->shown().last().text.endsWith(ImportRun::fncInterruptedNotice(mark, nullptr)));
+        QVERIFY(m_prompts->shown().last().text.contains(QLatin1String("Een eerdere import uit")));
+    }
+
     // What the stopped run left is whole rows; the next run with the probe
     // brings over the rest, and nothing twice.
     const TableResults results = DatabaseImport(from, to).fncImport(true);
+    QCOMPARE(DatabaseImport::fncInterruptedImport(to), QString());
     for (const DatabaseImport::TableResult &result : results)
         QVERIFY2(!result.failure.isError() && result.refused == 0, qPrintable(result.table));
     IMPORTOFFICE_COMPARE(importoffice::snapshot(to), importoffice::expected(before, offered));
@@ -422,8 +674,11 @@ void tst_DatabaseImport::windowWork()
     run.tmrStartImport_Timer(from, to);
 
     QCOMPARE(m_prompts->shown().size(), 1);
+    // The question says that the document files stay where they are.
+    const QString notice = QStringLiteral("Alleen de gegevens worden geïmporteerd; de bestanden van de documenten blijven "
+                                          "in de documentenmap van de gekozen database: \\\\server\\share\\docs\\");
     QCOMPARE(m_prompts->shown().first().text,
-             QStringLiteral("Wilt u controleren op het al aanwezig zijn van records en deze dan overslaan?"));
+             QStringLiteral("Wilt u controleren op het al aanwezig zijn van records en deze dan overslaan?\n\n") + notice);
     QCOMPARE(m_prompts->shown().first().title, QStringLiteral("Bevestigen starten import"));
     QVERIFY(run.canClose());
     QVERIFY(!closableWhileRunning);
@@ -432,8 +687,9 @@ void tst_DatabaseImport::windowWork()
         QVERIFY(run.lstOutput().isEmpty());
         return;
     }
-    QCOMPARE(run.lstOutput().size(), 16);
+    QCOMPARE(run.lstOutput().size(), 17);
     QCOMPARE(run.lstOutput().at(3), QStringLiteral("tblDocument, 2 gekopieerd, 0 al aanwezig."));
+    QCOMPARE(run.lstOutput().last(), notice);
     QCOMPARE(run.lblText(), QStringLiteral("Importeren gereed."));
     QVERIFY(changes > 16);
 }

@@ -9,7 +9,9 @@
 #include "modData.h"
 #include "modDataBase.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QProcess>
 #include <QSet>
@@ -31,7 +33,10 @@ private Q_SLOTS:
     void serverCreation();
     void twoProgramsAtOnce();
     void schemaLockWaitsForTheOther();
+    void startStoppedAnywhereEndsTheSame_data();
     void startStoppedAnywhereEndsTheSame();
+    void foreignFileLeftAlone_data();
+    void foreignFileLeftAlone();
 
 private:
     std::unique_ptr<ScriptedPrompts> m_prompts;
@@ -214,38 +219,83 @@ void tst_modDataBase::twoProgramsAtOnce()
 
 // A start stopped before any of its statements (a killed program, a power
 // cut) is followed by a start that ends exactly where an uninterrupted one
-// ends, without a message.
+// ends, without a message. On the file engine the database is the file the
+// test gives (empty) or a file that is not there yet, and every statement
+// of the new file's creation is a stop.
+void tst_modDataBase::startStoppedAnywhereEndsTheSame_data()
+{
+    QTest::addColumn<bool>("missing");
+    QTest::newRow("an empty database") << false;
+    QTest::newRow("a file that is not there yet") << true;
+}
+
 void tst_modDataBase::startStoppedAnywhereEndsTheSame()
 {
+    QFETCH(bool, missing);
+    if (missing && TestDatabase::engineUnderTest() != DbEngine::Sqlite)
+        QSKIP("a server database is never missing");
     QTemporaryDir scratch;
+    int files = 0;
+    // The database a start runs on, and how the test reads it afterwards.
+    struct Target {
+        std::unique_ptr<TestDatabase> db;
+        QString name;
+        DbConnection connection() const
+        {
+            return db ? db->connection() : DbConnection::openSqlite(name);
+        }
+    };
+    const auto target = [&](Target &made) {
+        if (missing) {
+            made.name = scratch.filePath(QStringLiteral("new%1/office.db").arg(++files));
+            return QDir().mkpath(QFileInfo(made.name).path());
+        }
+        QString why;
+        made.db = TestDatabase::create(&why);
+        if (!made.db) {
+            qWarning().noquote() << why;
+            return false;
+        }
+        made.name = made.db->connection().databaseName();
+        return true;
+    };
     const QString listingPath = scratch.filePath(QStringLiteral("statements.txt"));
     Snapshot expected;
     QString listing;
     {
-        ARCHIVON_TEST_DATABASE(db);
-        const Start whole = runStarts({{db->connection().databaseName(), QStringLiteral("--list"), listingPath}}).first();
-        QVERIFY2(whole.errors.isEmpty() && whole.prompts.isEmpty(), qPrintable((whole.errors + whole.prompts).join(QLatin1Char('\n'))));
-        expected = snapshot(db->connection());
-        QCOMPARE(version(db->connection()), QStringLiteral("1.1.8"));
+        Target whole;
+        QVERIFY(target(whole));
+        const Start run = runStarts({{whole.name, QStringLiteral("--list"), listingPath}}).first();
+        QVERIFY2(run.errors.isEmpty() && run.prompts.isEmpty(), qPrintable((run.errors + run.prompts).join(QLatin1Char('\n'))));
+        expected = snapshot(whole.connection());
+        QCOMPARE(version(whole.connection()), QStringLiteral("1.1.8"));
         QFile file(listingPath);
         QVERIFY(file.open(QIODevice::ReadOnly));
         listing = QString::fromUtf8(file.readAll());
     }
-    const QList<qint64> points = killPoints(listing);
+    QList<qint64> points = killPoints(listing);
     QVERIFY(points.size() >= 10);
+    if (TestDatabase::engineUnderTest() == DbEngine::Sqlite) {
+        // The new file's own creation, statement by statement.
+        const qint64 creation = SchemaCatalog::fileBaseStatements().size() + 2;
+        for (qint64 point = 1; point <= creation; ++point)
+            points << point;
+        std::sort(points.begin(), points.end());
+        points.erase(std::unique(points.begin(), points.end()), points.end());
+    }
     // A few at a time, each on a database of its own: stopped, then
     // started again.
     constexpr qsizetype lanes = 4;
     for (qsizetype first = 0; first < points.size(); first += lanes) {
         const QList<qint64> batch = points.mid(first, lanes);
-        std::vector<std::unique_ptr<TestDatabase>> dbs;
+        std::vector<Target> dbs(size_t(batch.size()));
         QList<QStringList> stop;
         QList<QStringList> again;
-        for (const qint64 point : batch) {
-            ARCHIVON_TEST_DATABASE(db);
-            stop << QStringList{db->connection().databaseName(), QStringLiteral("--kill-before"), QString::number(point)};
-            again << QStringList{db->connection().databaseName()};
-            dbs.push_back(std::move(db));
+        for (qsizetype i = 0; i < batch.size(); ++i) {
+            QVERIFY(target(dbs.at(size_t(i))));
+            const QString name = dbs.at(size_t(i)).name;
+            stop << QStringList{name, QStringLiteral("--kill-before"), QString::number(batch.at(i))};
+            again << QStringList{name};
         }
         const QList<Start> stopped = runStarts(stop);
         const QList<Start> restarted = runStarts(again);
@@ -258,7 +308,7 @@ void tst_modDataBase::startStoppedAnywhereEndsTheSame()
             const Start &next = restarted.at(i);
             QVERIFY2(next.errors.isEmpty() && next.prompts.isEmpty(),
                      qPrintable(where + QLatin1Char('\n') + (next.errors + next.prompts).join(QLatin1Char('\n'))));
-            const Snapshot got = snapshot(dbs.at(size_t(i))->connection());
+            const Snapshot got = snapshot(dbs.at(size_t(i)).connection());
             QVERIFY2(got.columns == expected.columns, qPrintable(where));
             QVERIFY2(got.indexes == expected.indexes, qPrintable(where));
             for (auto it = expected.rows.cbegin(); it != expected.rows.cend(); ++it)
@@ -267,6 +317,52 @@ void tst_modDataBase::startStoppedAnywhereEndsTheSame()
         }
     }
 }
+
+// A file that holds something else than a database of the program is
+// never made a new one, and not a byte of it changes.
+void tst_modDataBase::foreignFileLeftAlone_data()
+{
+    QTest::addColumn<QByteArray>("content"); // empty: another program's database
+    QTest::addColumn<int>("state");
+    QTest::newRow("a letter") << QByteArray("Beste klant,\nhierbij de offerte.\n") << int(modDataBase::FileState::Foreign);
+    QTest::newRow("another program's database") << QByteArray() << int(modDataBase::FileState::Foreign);
+    QTest::newRow("an empty file") << QByteArray("-") << int(modDataBase::FileState::Empty);
+}
+
+void tst_modDataBase::foreignFileLeftAlone()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, state);
+    QTemporaryDir scratch;
+    const QString path = scratch.filePath(QStringLiteral("office.db"));
+    if (content.isEmpty()) {
+        const DbConnection other = DbConnection::openSqlite(path, nullptr, {.createIfMissing = true});
+        QVERIFY(!dbExecute(other, QStringLiteral("create table Klanten (Id integer primary key, Naam text)")).isError());
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        if (content != "-")
+            file.write(content);
+    }
+    const auto bytes = [&path] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("unreadable");
+    };
+    const QByteArray before = bytes();
+    QCOMPARE(int(modDataBase::fncFileState(path)), state);
+    QString why;
+    const DbConnection made = modDataBase::fncNewFileDatabase(path, &why);
+    if (state == int(modDataBase::FileState::Empty)) {
+        QVERIFY2(!made.isNull(), qPrintable(why));
+        QCOMPARE(int(modDataBase::fncFileState(path)), int(modDataBase::FileState::Database));
+        return;
+    }
+    QVERIFY(made.isNull());
+    QVERIFY(why.contains(path));
+    QCOMPARE(bytes(), before);
+    QVERIFY(!QFile::exists(path + QStringLiteral("-journal")));
+}
+
 namespace {
 
 struct BusyLog {

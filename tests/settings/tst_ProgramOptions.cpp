@@ -1,3 +1,4 @@
+#include "PrivateProfile.h"
 #include "ProgramOptions.h"
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
@@ -6,7 +7,9 @@
 #include "UserIdentity.h"
 #include "UserSettingsStore.h"
 #include "clsSettings.h"
+#include "modDataBase.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -26,6 +29,8 @@ private Q_SLOTS:
     void missingFoldersAreSaid();
     void folderButtons();
     void needsTheRights();
+    void localDatabase_data();
+    void localDatabase();
 
 private:
     QString shared(const char *section, const char *key) const;
@@ -313,6 +318,73 @@ void tst_ProgramOptions::needsTheRights()
     QCOMPARE(m_prompts->shown().last().text, QStringLiteral("U heeft geen recht om de instellingen te wijzigen."));
     QCOMPARE(perUser("ArchivonDesk", "Settings", "ShowDistCont"), QStringLiteral("<absent>"));
     QCOMPARE(shared("Template", "Path"), QStringLiteral("/srv/oud"));
+}
+
+void tst_ProgramOptions::localDatabase_data()
+{
+    QTest::addColumn<QString>("file"); // "missing", "empty", "program's", "letter", "shared"
+    QTest::addColumn<bool>("named");
+    QTest::newRow("a new file: made and named") << "missing" << true;
+    QTest::newRow("an empty file: made and named") << "empty" << true;
+    QTest::newRow("a database of the program: named as it is") << "program's" << true;
+    QTest::newRow("a letter: refused and left alone") << "letter" << false;
+    QTest::newRow("the shared database itself: refused") << "shared" << false;
+}
+
+void tst_ProgramOptions::localDatabase()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, named);
+    const QString ini = m_home->filePath(QStringLiteral("archivondesk.ini"));
+    {
+        QFile written(ini);
+        QVERIFY(written.open(QIODevice::WriteOnly));
+        written.write("[settings]\narchivondb=/srv/kantoor.db\n");
+    }
+    QString path = m_home->filePath(QStringLiteral("lokaal.db"));
+    QByteArray content;
+    if (file == QLatin1String("letter"))
+        content = "Beste klant,\n";
+    if (file == QLatin1String("empty") || file == QLatin1String("letter")) {
+        QFile made(path);
+        QVERIFY(made.open(QIODevice::WriteOnly));
+        made.write(content);
+    } else if (file == QLatin1String("program's")) {
+        QString why;
+        const DbConnection made = DbConnection::openSqlite(path, &why, {.createIfMissing = true});
+        QVERIFY2(bringToCurrentSchema(made, &why), qPrintable(why));
+    } else if (file == QLatin1String("shared")) {
+        if (m_db->engine() != DbEngine::Sqlite)
+            QSKIP("A server database is no file.");
+        path = m_db->connection().databaseName();
+    }
+    const auto bytes = [&path] {
+        QFile read(path);
+        return read.open(QIODevice::ReadOnly) ? read.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
+
+    std::unique_ptr<ProgramOptions> page = options();
+    page->setIniPath(ini);
+    QVERIFY(page->localDatabase().isEmpty());
+    m_prompts->chooseFileNext(path);
+    QCOMPARE(page->cmdLocalDatabase_Click(), named);
+    QCOMPARE(m_prompts->shown().size(), 1);
+    QCOMPARE(page->localDatabase(), named ? path : QString());
+    if (!named) {
+        QCOMPARE(bytes(), before);
+        return;
+    }
+    // Said when it takes effect; made at the current version; the INI's
+    // other keys kept.
+    QVERIFY2(m_prompts->shown().first().text.contains(QLatin1String("vanaf de volgende start")),
+             qPrintable(m_prompts->shown().first().text));
+    QString why;
+    const DbConnection local = DbConnection::openSqlite(path, &why);
+    QVERIFY2(!local.isNull(), qPrintable(why));
+    QCOMPARE(schemaVersion(local), QStringLiteral("1.1.8"));
+    QCOMPARE(PrivateProfile(ini).value(QStringLiteral("settings"), QStringLiteral("archivondb")),
+             QStringLiteral("/srv/kantoor.db"));
 }
 
 ARCHIVON_TEST_GUI_MAIN(tst_ProgramOptions)

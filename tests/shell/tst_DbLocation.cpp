@@ -3,6 +3,7 @@
 #include "ScriptedPrompts.h"
 #include "TestFiles.h"
 #include "TestMain.h"
+#include "modDataBase.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -18,6 +19,9 @@ private Q_SLOTS:
     void getDbPath();
     void openingOrder_data();
     void openingOrder();
+    void missingLocalIsSaid();
+    void unreachableServerIsSaid_data();
+    void unreachableServerIsSaid();
 
 private:
     // A database of the program, at the current schema.
@@ -193,6 +197,20 @@ void tst_DbLocation::openingOrder_data()
         << true << "unreachable" << false << none << int(O::Open) << 1 << "local" << QStringList() << 0;
     QTest::newRow("unreachable alone: told and ended")
         << false << "unreachable" << false << none << int(O::EndAtOnce) << 3 << "" << QStringList() << 1;
+    // A new office: a file named where none is yet, or an empty one, is
+    // made a new database when the person agrees (the default answer).
+    QTest::newRow("new: no file and no backups, made")
+        << false << "new" << false << QList<int>{prompt::Yes} << int(O::Open) << 3 << "shared" << QStringList() << 1;
+    QTest::newRow("new beside a local database: both open")
+        << true << "new" << false << QList<int>{prompt::Yes} << int(O::Open) << 2 << "shared" << QStringList() << 1;
+    QTest::newRow("new refused: ended, nothing made")
+        << false << "new" << false << QList<int>{prompt::No} << int(O::EndAtOnce) << 3 << "" << QStringList() << 1;
+    QTest::newRow("empty file: made") << false << "empty" << false << QList<int>{prompt::Yes} << int(O::Open) << 3
+                                      << "shared" << QStringList() << 1;
+    QTest::newRow("not a database: told, ended, left alone")
+        << false << "letter" << false << none << int(O::EndAtOnce) << 3 << "" << QStringList() << 1;
+    QTest::newRow("another program's database: told, ended, left alone")
+        << true << "foreign" << false << none << int(O::EndAtOnce) << 1 << "local" << QStringList() << 1;
 }
 
 void tst_DbLocation::openingOrder()
@@ -212,12 +230,21 @@ void tst_DbLocation::openingOrder()
         prompts.answerNext(answer);
     QByteArray ini = "[settings]\n";
     const QString localPath = localOpens ? goodDatabase(QStringLiteral("local.db")) : path(QStringLiteral("nolocal.db"));
-    ini += "archivonlocaldb=" + QFile::encodeName(localPath) + "\n";
+    if (localOpens)
+        ini += "archivonlocaldb=" + QFile::encodeName(localPath) + "\n";
     QString sharedPath = path(QStringLiteral("shared.db"));
     if (shared == QLatin1String("opens"))
         goodDatabase(QStringLiteral("shared.db"));
     else if (shared == QLatin1String("damaged"))
-        QVERIFY(writeTestFile(sharedPath, QByteArray(4096, 'x')));
+        QVERIFY(writeTestFile(sharedPath, QByteArray("SQLite format 3", 16) + QByteArray(4080, 'x')));
+    else if (shared == QLatin1String("empty"))
+        QVERIFY(writeTestFile(sharedPath, QByteArray()));
+    else if (shared == QLatin1String("letter"))
+        QVERIFY(writeTestFile(sharedPath, QByteArray("Beste klant,\n")));
+    else if (shared == QLatin1String("foreign"))
+        QVERIFY(!dbExecute(DbConnection::openSqlite(sharedPath, nullptr, {.createIfMissing = true}),
+                           QStringLiteral("create table Klanten (Id integer primary key)"))
+                     .isError());
     else if (shared == QLatin1String("unreachable"))
         sharedPath = path(QStringLiteral("gone/away/shared.db"));
     ini += "archivondb=" + QFile::encodeName(sharedPath) + "\n";
@@ -239,6 +266,12 @@ void tst_DbLocation::openingOrder()
     };
     seams.unlockAndRepair = mend(QStringLiteral("repair"));
     seams.createNewFromOldDb = mend(QStringLiteral("restore"));
+    seams.hasBackups = [&shared](const QString &) { return shared == QLatin1String("missing"); };
+    const auto bytes = [&sharedPath] {
+        QFile file(sharedPath);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
     MainState state;
     state.glbLanguage = 1;
     DbLocation location(state, seams);
@@ -248,7 +281,19 @@ void tst_DbLocation::openingOrder()
     QCOMPARE(state.glbDbMode, mode);
     QCOMPARE(called, calls);
     QCOMPARE(prompts.shown().size(), messages);
-    QVERIFY(!opened.newServerDb);
+    const bool made = (shared == QLatin1String("new") || shared == QLatin1String("empty")) && outcome == int(DbLocation::Opened::Open);
+    QCOMPARE(opened.newDatabase, made);
+    if (made) {
+        // The base of a new database: the version loop does the rest.
+        QCOMPARE(int(modDataBase::fncFileState(sharedPath)), int(modDataBase::FileState::Database));
+        QStringList tables;
+        QVERIFY(!modDataBase::fncListTables(state.glbConnection, tables).isError());
+        QVERIFY(modDataBase::fncHasTable(tables, QStringLiteral("tblSettings")));
+    }
+    if (shared == QLatin1String("letter") || shared == QLatin1String("foreign"))
+        QCOMPARE(bytes(), before);
+    if (shared == QLatin1String("new") && !made)
+        QVERIFY(!QFile::exists(sharedPath));
     QVERIFY(!state.glbIsServerDb);
     const QString holds = state.glbConnection.isNull() ? QString() : state.glbConnection.databaseName();
     QCOMPARE(holds, working == QLatin1String("local") ? localPath : working == QLatin1String("shared") ? sharedPath : QString());
@@ -256,6 +301,61 @@ void tst_DbLocation::openingOrder()
     QVERIFY(localOpens || !QFile::exists(localPath));
     if (shared == QLatin1String("missing") && !called.contains(QStringLiteral("restore")))
         QVERIFY(!QFile::exists(sharedPath));
+}
+
+// A local database the INI names that is not there is said at the start,
+// and the program goes on with the shared one; nothing is made.
+void tst_DbLocation::missingLocalIsSaid()
+{
+    ScriptedPrompts prompts;
+    const QString localPath = path(QStringLiteral("weg/lokaal.db"));
+    const QString sharedPath = goodDatabase(QStringLiteral("shared.db"));
+    QVERIFY(writeTestFile(path(QStringLiteral("archivondesk.ini")),
+                          "[settings]\narchivonlocaldb=" + QFile::encodeName(localPath) + "\narchivondb="
+                              + QFile::encodeName(sharedPath) + "\n"));
+    DbLocation::Seams seams;
+    seams.iniPath = path(QStringLiteral("archivondesk.ini"));
+    MainState state;
+    DbLocation location(state, seams);
+    QCOMPARE(int(location.fncOpenDatabases().kind), int(DbLocation::Opened::Open));
+    QCOMPARE(state.glbDbMode, 3);
+    QCOMPARE(prompts.shown().size(), 1);
+    QVERIFY(prompts.shown().first().text.contains(localPath));
+    QVERIFY(!QFile::exists(localPath));
+}
+
+void tst_DbLocation::unreachableServerIsSaid_data()
+{
+    QTest::addColumn<QByteArray>("where");
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("a socket that is not there, in Dutch")
+        << QByteArray("Socket=/nergens/mysqld.sock\n") << 1
+        << "De databaseserver is niet bereikbaar. De database archivon is gezocht op /nergens/mysqld.sock.";
+    QTest::newRow("a port where no server listens, in English")
+        << QByteArray("Server=127.0.0.1\nPort=1\n") << 2
+        << "The database server cannot be reached. The database archivon was looked for at 127.0.0.1:1.";
+}
+
+// A server that does not answer (stopped, not there) is said in the
+// person's language, with where it was looked for; the start then ends.
+void tst_DbLocation::unreachableServerIsSaid()
+{
+    QFETCH(QByteArray, where);
+    QFETCH(int, language);
+    QFETCH(QString, told);
+    QVERIFY(writeTestFile(path(QStringLiteral("odbc.ini")),
+                          "[ArchivonDb]\nDriver=MariaDB\nDatabase=archivon\nUser=jan\nPassword=\n" + where));
+    QVERIFY(writeTestFile(path(QStringLiteral("archivondesk.ini")), "[settings]\n"));
+    ScriptedPrompts prompts;
+    DbLocation::Seams seams;
+    seams.iniPath = path(QStringLiteral("archivondesk.ini"));
+    MainState state;
+    state.glbLanguage = language;
+    DbLocation location(state, seams);
+    QCOMPARE(int(location.fncOpenDatabases().kind), int(DbLocation::Opened::EndAtOnce));
+    QCOMPARE(prompts.shown().size(), 1);
+    QVERIFY2(prompts.shown().first().text.startsWith(told), qPrintable(prompts.shown().first().text));
 }
 
 ARCHIVON_TEST_APPLESS_MAIN(tst_DbLocation)

@@ -27,8 +27,10 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void startsOnTheDatabase();
+    void newFileOfficeFromNothing();
     void serverPasswordIsAskedOnce();
     void identifierIsWrittenOnce();
+    void interruptedImportIsSaid();
     void upgradeThatStopsEndsTheStart();
     void importOffer_data();
     void importOffer();
@@ -138,7 +140,7 @@ void tst_MainStartUp::startsOnTheDatabase()
     QCOMPARE(state.glbDbMode, 3);
     QCOMPARE(state.glbIsServerDb, server);
     QCOMPARE(state.glbIsMySql, server);
-    QCOMPARE(startUp.newServerDb(), server);
+    QCOMPARE(startUp.newDatabase(), server);
     QVERIFY(state.glbConnection.isOpen());
     // The identity and the rights work on the one connection from the start.
     QVERIFY(UserIdentity::instance().dbConnection() == state.glbConnection);
@@ -166,6 +168,37 @@ void tst_MainStartUp::startsOnTheDatabase()
     QCOMPARE(prompts.shown().size(), server ? 1 : 0);
     if (server)
         QCOMPARE(prompts.shown().first().text, QStringLiteral("Wilt u een SQL-database importeren?"));
+}
+
+// An INI that names a file in an empty folder: a newcomer who presses Enter
+// at each question gets a new office with its schema, and is offered the
+// import as on a new server database.
+void tst_MainStartUp::newFileOfficeFromNothing()
+{
+    if (m_db->engine() != DbEngine::Sqlite)
+        QSKIP("The file database is the same on either engine's run.");
+    const QString file = m_dir->filePath(QStringLiteral("kantoor/archivon.db"));
+    QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+    QFile ini(m_seams.iniPath);
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[settings]\narchivondb=" + QFile::encodeName(file) + "\n");
+    ini.close();
+    ScriptedPrompts prompts;
+    MainState state;
+    RecordingHost host;
+    MainStartUp startUp(state, host, services());
+
+    const LoadOutcome outcome = startUp.Form_Load();
+    QCOMPARE(int(outcome.kind), int(LoadOutcome::Running));
+    QVERIFY(startUp.newDatabase());
+    QCOMPARE(state.glbConnection.databaseName(), file);
+    QCOMPARE(scalar(state.glbConnection, QStringLiteral("select Value from tblSettings where Section = 'Build' "
+                                                        "and SKey = 'DbVersion'"))
+                 .toString(),
+             QStringLiteral("1.1.8"));
+    QCOMPARE(prompts.shown().size(), 2);
+    QVERIFY(prompts.shown().at(0).text.startsWith(QLatin1String("De database bestaat nog niet.")));
+    QCOMPARE(prompts.shown().at(1).text, QStringLiteral("Wilt u een SQL-database importeren?"));
 }
 
 void tst_MainStartUp::serverPasswordIsAskedOnce()
@@ -213,6 +246,25 @@ void tst_MainStartUp::identifierIsWrittenOnce()
     QCOMPARE(two.fncEnsureDbIdentifier(), 0);
     QCOMPARE(one.fncEnsureDbIdentifier(), 0);
     QCOMPARE(identifiers(m_db->connection()), written);
+}
+
+// An import that was stopped part-way is said at the start, with how to
+// finish it, until an import finishes.
+void tst_MainStartUp::interruptedImportIsSaid()
+{
+    QString why;
+    QVERIFY2(bringToCurrentSchema(m_db->connection(), &why), qPrintable(why));
+    QVERIFY(!dbExecute(m_db->connection(), QStringLiteral("insert into tblSettings (Section, SKey, Value) "
+                                                          "values ('Import', 'Interrupted', '/srv/oud.db')"))
+                 .isError());
+    ScriptedPrompts prompts;
+    MainState state;
+    state.glbConnection = m_db->connection();
+    RecordingHost host;
+    MainStartUp startUp(state, host, services());
+    QCOMPARE(int(startUp.run(StartStep::ImportOffer).kind), int(StepResult::Go));
+    QCOMPARE(prompts.shown().size(), 1);
+    QVERIFY(prompts.shown().first().text.startsWith(QLatin1String("Een eerdere import uit /srv/oud.db is onderbroken")));
 }
 
 // An upgrade that stops short ends the start cleanly once it has said why:
@@ -321,7 +373,7 @@ void tst_MainStartUp::importOffer()
     host.importWindow = importWindow;
     MainStartUp startUp(state, host, services());
     QCOMPARE(int(startUp.run(StartStep::Databases).kind), int(StepResult::Go));
-    QVERIFY(startUp.newServerDb());
+    QVERIFY(startUp.newDatabase());
 
     QCOMPARE(int(startUp.run(StartStep::ImportOffer).kind), int(StepResult::Go));
     if (!importWindow) {

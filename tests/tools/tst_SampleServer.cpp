@@ -1,6 +1,7 @@
 // The sample office of `make run MARIADB=…` on the MariaDB server that
 // `make test` starts.
 
+#include "DatabaseImport.h"
 #include "PrivateProfile.h"
 #include "SampleOffice.h"
 #include "SchemaFixture.h"
@@ -22,6 +23,7 @@ private Q_SLOTS:
     void cleanup();
     void makesTheSampleOnceOnTheServer();
     void aDatabaseThatHoldsTablesIsLeftAlone();
+    void fileSampleImportedIntoServerSample();
     void refusesWhatItMustNotTouch_data();
     void refusesWhatItMustNotTouch();
 
@@ -75,9 +77,22 @@ void tst_SampleServer::makesTheSampleOnceOnTheServer()
     MySqlParams params = m_server;
     params.database = newName();
     const SampleOffice::ServerLayout layout = SampleOffice::serverLayoutFor(program, params.database);
+    // Keys a person added to the INI stay through every run, whichever
+    // database the sample names.
+    {
+        QFile ini(layout.iniPath);
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("; mine\n[Settings]\narchivonlocaldb=/home/jan/lokaal.db\nHelpAddress=http://help\n");
+    }
+    const auto keptMine = [&layout] {
+        const PrivateProfile ini(layout.iniPath);
+        return ini.value(QStringLiteral("settings"), QStringLiteral("archivonlocaldb")) == QLatin1String("/home/jan/lokaal.db")
+            && ini.value(QStringLiteral("settings"), QStringLiteral("HelpAddress")) == QLatin1String("http://help");
+    };
     QString message;
     // The database does not exist yet: it is made and filled.
     QCOMPARE(SampleOffice::prepareServer(layout, params, &message), SampleOffice::Outcome::Created);
+    QVERIFY(keptMine());
     QCOMPARE(scalarOn(params.database, QStringLiteral("select count(*) from tblDossierTypes")), 3);
     const int dossiers = scalarOn(params.database, QStringLiteral("select count(*) from tblDossierReference"));
     QVERIFY(dossiers >= 24);
@@ -108,9 +123,47 @@ void tst_SampleServer::makesTheSampleOnceOnTheServer()
     // Back to the file sample: a run without the switch names it again.
     QCOMPARE(SampleOffice::prepare(SampleOffice::layoutFor(program), &message), SampleOffice::Outcome::Created);
     QVERIFY(SampleOffice::isConfigured(layout.iniPath));
+    QVERIFY(keptMine());
     // ...and the server sample may come back over it.
     QCOMPARE(SampleOffice::prepareServer(layout, params, &message), SampleOffice::Outcome::Pointed);
     QVERIFY(!SampleOffice::isConfigured(layout.iniPath));
+    QVERIFY(keptMine());
+}
+
+// Two offices made apart number their types, tabs and dossiers apart: the
+// file sample imported into the server sample with the probe brings no
+// cabinet, tab or dossier a second time.
+void tst_SampleServer::fileSampleImportedIntoServerSample()
+{
+    const QString program = m_folder.filePath(QStringLiteral("both/archivondesk"));
+    QVERIFY(QDir().mkpath(QFileInfo(program).absolutePath()));
+    MySqlParams params = m_server;
+    params.database = newName();
+    QString message;
+    QCOMPARE(SampleOffice::prepareServer(SampleOffice::serverLayoutFor(program, params.database), params, &message),
+             SampleOffice::Outcome::Created);
+    QCOMPARE(SampleOffice::prepare(SampleOffice::layoutFor(program), &message), SampleOffice::Outcome::Created);
+    QString why;
+    const DbConnection file = DbConnection::openSqlite(SampleOffice::layoutFor(program).databasePath, &why);
+    QVERIFY2(!file.isNull(), qPrintable(why));
+    const DbConnection server = DbConnection::openMySql(params, &why);
+    QVERIFY2(!server.isNull(), qPrintable(why));
+    const auto count = [&server](const char *sql) { return scalar(server, QLatin1String(sql)).toInt(); };
+    const int types = count("select count(*) from tblDossierTypes");
+    const int tabs = count("select count(*) from tblDossierTabs");
+    const int dossiers = count("select count(*) from tblDossierReference");
+
+    DatabaseImport import(file, server);
+    QVERIFY(!import.fncCheckSource().isRefused());
+    QVERIFY(!import.fncPlanKeys().isRefused());
+    QCOMPARE(import.fncImport(true).size(), 16);
+    QCOMPARE(count("select count(*) from tblDossierTypes"), types);
+    QCOMPARE(count("select count(*) from tblDossierTabs"), tabs);
+    QCOMPARE(count("select count(*) from tblDossierReference"), dossiers);
+    // The sample's dossiers have their number, not its text.
+    QCOMPARE(count("select count(*) from (select DossierType, DossierId, DossierIdText from tblDossierReference "
+                   "group by DossierType, DossierId, DossierIdText having count(*) > 1) doubled"),
+             0);
 }
 
 void tst_SampleServer::aDatabaseThatHoldsTablesIsLeftAlone()

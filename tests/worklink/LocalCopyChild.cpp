@@ -28,11 +28,12 @@ namespace {
 
 qint64 statements = 0;
 qint64 killBefore = 0;
+QString killAt;
 
-void beforeStatement(const QString &)
+void beforeStatement(const QString &sql)
 {
     ++statements;
-    if (statements == killBefore)
+    if (statements == killBefore || (!killAt.isEmpty() && sql == killAt))
         ::kill(::getpid(), SIGKILL);
 }
 
@@ -73,12 +74,14 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 4) {
-        std::fprintf(stderr, "usage: %s <shared> <local> <settings> [--kill-before N]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <shared> <local> <settings> [--kill-before N | --kill-at STATEMENT]\n", argv[0]);
         return 2;
     }
     for (int i = 4; i < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--kill-before") && i + 1 < args.size())
             killBefore = args.at(++i).toLongLong();
+        else if (args.at(i) == QLatin1String("--kill-at") && i + 1 < args.size())
+            killAt = args.at(++i);
     }
     IniUserSettingsStore store(args.at(3));
     UserSettingsStore::setInstance(&store);

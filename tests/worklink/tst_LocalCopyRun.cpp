@@ -6,7 +6,9 @@
 #include "UserSettingsStore.h"
 #include "clsUserAuth.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
@@ -208,6 +210,9 @@ void tst_LocalCopyRun::killedPartWay_data()
     QTest::newRow("early") << 10;
     QTest::newRow("half-way") << 50;
     QTest::newRow("late") << 90;
+    // The copy of the shared file runs through the engine: stopped there,
+    // after the work copy was made.
+    QTest::newRow("inside the copy of the file") << -1;
 }
 
 void tst_LocalCopyRun::killedPartWay()
@@ -227,10 +232,24 @@ void tst_LocalCopyRun::killedPartWay()
     QVERIFY(whole.statements > 0);
     const QMap<QString, QStringList> after = importoffice::snapshot(DbConnection::openSqlite(spare));
 
+    const bool inFile = percent < 0;
+    if (inFile && m_shared->engine() != DbEngine::Sqlite)
+        QSKIP("A server database is copied table by table.");
     const qint64 killBefore = qMax<qint64>(1, whole.statements * percent / 100);
-    const ChildRun killed = runChild(QStringLiteral(LOCAL_COPY_CHILD),
-                                     args + QStringList{QStringLiteral("--kill-before"), QString::number(killBefore)});
+    const ChildRun killed = runChild(
+        QStringLiteral(LOCAL_COPY_CHILD),
+        args
+            + (inFile ? QStringList{QStringLiteral("--kill-at"),
+                                    QStringLiteral("-- copy: the local document path into the work file")}
+                      : QStringList{QStringLiteral("--kill-before"), QString::number(killBefore)}));
     QVERIFY(killed.killed);
+    const auto leftovers = [this] {
+        const QFileInfo file(m_localPath);
+        return QDir(file.absolutePath())
+            .entryList({QLatin1Char('.') + file.fileName() + QStringLiteral("-copy-*")}, QDir::Dirs | QDir::Hidden);
+    };
+    if (inFile)
+        QCOMPARE(leftovers().size(), 1);
 
     // The local database is as it was, or as a whole copy leaves it.
     const QMap<QString, QStringList> now = importoffice::snapshot(local());
@@ -242,6 +261,13 @@ void tst_LocalCopyRun::killedPartWay()
              QStringLiteral("2"));
     QCOMPARE(store.value(QStringLiteral("ArchivonDesk"), QStringLiteral("DTCList"), QStringLiteral("DTC2"), &found),
              QStringLiteral("751\t751\tKLANT\t"));
+
+    // The next copy finishes, and clears what the stopped one left.
+    const ChildRun again = runChild(QStringLiteral(LOCAL_COPY_CHILD), args);
+    QVERIFY(again.finished && !again.killed);
+    QCOMPARE(again.result, QStringLiteral("done"));
+    QCOMPARE(importoffice::snapshot(local()), after);
+    QCOMPARE(leftovers(), QStringList());
 }
 
 ARCHIVON_TEST_GUILESS_MAIN(tst_LocalCopyRun)

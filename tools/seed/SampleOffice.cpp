@@ -186,14 +186,23 @@ QString makeDatabase(const Layout &layout)
     return {};
 }
 
-QString writeIni(const Layout &layout)
+// Sets the one key of the INI that is the sample's own; every other line a
+// person put there stays.
+QString writeIni(const QString &iniPath, const QString &databasePath)
 {
-    QSaveFile ini(layout.iniPath);
-    if (!ini.open(QIODevice::WriteOnly | QIODevice::Text))
-        return ini.errorString();
-    ini.write("; The databases of the program next to this file.\n[settings]\n");
-    ini.write("archivondb=" + QFile::encodeName(layout.databasePath) + "\n");
-    return ini.commit() ? QString() : ini.errorString();
+    if (!QFileInfo::exists(iniPath)) {
+        QSaveFile ini(iniPath);
+        if (!ini.open(QIODevice::WriteOnly | QIODevice::Text))
+            return ini.errorString();
+        ini.write("; The databases of the program next to this file.\n[settings]\n");
+        if (!ini.commit())
+            return ini.errorString();
+    }
+    QString why;
+    return PrivateProfile::writeValue(iniPath, QStringLiteral("settings"), QStringLiteral("archivondb"), databasePath,
+                                      &why)
+        ? QString()
+        : why;
 }
 
 } // namespace
@@ -219,7 +228,7 @@ Outcome prepare(const Layout &layout, QString *message)
         say(QStringLiteral("The folder %1 could not be made.").arg(layout.documentPath));
         return Outcome::Failed;
     }
-    if (QString why = writeIni(layout); !why.isEmpty()) {
+    if (QString why = writeIni(layout.iniPath, layout.databasePath); !why.isEmpty()) {
         say(why);
         return Outcome::Failed;
     }
@@ -280,11 +289,8 @@ QString writeServerFiles(const ServerLayout &layout, const MySqlParams &server)
     if (!odbc.commit())
         return odbc.errorString();
 
-    QSaveFile ini(layout.iniPath);
-    if (!ini.open(QIODevice::WriteOnly | QIODevice::Text))
-        return ini.errorString();
-    ini.write("; The shared database is the data source ArchivonDb (see the README).\n[settings]\n");
-    return ini.commit() ? QString() : ini.errorString();
+    // Without archivondb the program takes the data source ArchivonDb.
+    return writeIni(layout.iniPath, QString());
 }
 
 } // namespace

@@ -205,6 +205,8 @@ private:
     QPushButton *m_btnSelectImagePath = nullptr;
     QPushButton *m_btnSelectQueuePath = nullptr;
     QPushButton *m_btnImportPath = nullptr;
+    QLineEdit *m_txtLocalDb = nullptr;
+    QPushButton *m_btnLocalDb = nullptr;
     QRadioButton *m_optNormal = nullptr;
     QRadioButton *m_optSysTray = nullptr;
     QCheckBox *m_chkUsers = nullptr;

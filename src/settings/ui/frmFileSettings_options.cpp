@@ -129,6 +129,11 @@ QWidget *frmFileSettings::buildOptionsPage()
             m_btnSelectQueuePath);
     pathRow(3, "lblImportPath", "Import directory:", "txtImportPath", "btnImportPath", m_txtImportPath,
             m_btnImportPath);
+    // The local database is named in the INI file next to the program; it
+    // is shown, and set through its button only.
+    pathRow(4, "lblLocalDb", "Lokale database:", "txtLocalDb", "btnLocalDb", m_txtLocalDb, m_btnLocalDb);
+    m_txtLocalDb->setReadOnly(true);
+    m_txtLocalDb->setText(m_logic.options().localDatabase());
     m_btnSelectPath->setToolTip(QStringLiteral("Select a file to import"));
     paths->setColumnStretch(1, 1);
     layout->addWidget(locations, 0, 0, 1, 2);
@@ -260,14 +265,14 @@ void frmFileSettings::renderOptions()
     const bool edit = logic.AllowEdit();
     for (QWidget *control : std::as_const(controls))
         control->setEnabled(edit);
-    for (QPushButton *each : {m_btnSelectImagePath, m_btnSelectQueuePath, m_btnImportPath})
+    for (QPushButton *each : {m_btnSelectImagePath, m_btnSelectQueuePath, m_btnImportPath, m_btnLocalDb})
         each->setEnabled(edit);
     m_txtTemplatePath->setEnabled(logic.canEditTemplatePath());
     m_btnSelectPath->setEnabled(logic.canEditTemplatePath());
     m_txtDir->setEnabled(logic.txtDirEnabled());
     m_cmdSaveFileLocations->setEnabled(m_logic.saveButtons().isEnabled(SaveButtons::cmdSaveFileLocations));
     const QString browse = translatedText(m_logic.Translate(), QStringLiteral("Bladeren"));
-    for (QPushButton *each : {m_btnSelectImagePath, m_btnSelectQueuePath, m_btnImportPath})
+    for (QPushButton *each : {m_btnSelectImagePath, m_btnSelectQueuePath, m_btnImportPath, m_btnLocalDb})
         each->setToolTip(browse);
 }
 
@@ -316,6 +321,10 @@ void frmFileSettings::connectPages()
     connect(m_btnImportPath, &QPushButton::clicked, this, [this] {
         m_logic.options().btnImportPath_Click(owner());
         render();
+    });
+    connect(m_btnLocalDb, &QPushButton::clicked, this, [this] {
+        if (m_logic.options().cmdLocalDatabase_Click(owner()))
+            m_txtLocalDb->setText(m_logic.options().localDatabase());
     });
     connect(m_cmdSaveFileLocations, &QPushButton::clicked, this, [this] {
         m_logic.options().cmdSaveFileLocations_Click();

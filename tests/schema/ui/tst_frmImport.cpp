@@ -69,7 +69,8 @@ void tst_frmImport::runsByItselfAndClosesWhenDone()
     probe.stop();
     QVERIFY(refusedWhileRunning > 0);
     QVERIFY(window.isVisible());
-    QCOMPARE(window.findChild<QListWidget *>(QStringLiteral("lstOutput"))->count(), 16);
+    // A line per table, and last that the document files stayed behind.
+    QCOMPARE(window.findChild<QListWidget *>(QStringLiteral("lstOutput"))->count(), 17);
     QCOMPARE(window.findChild<QLabel *>(QStringLiteral("lblText"))->text(),
              translate.GetText(QStringLiteral("Importeren gereed.")));
     QTest::mouseClick(close, Qt::LeftButton);
