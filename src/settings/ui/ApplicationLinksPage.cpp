@@ -138,11 +138,22 @@ void ApplicationLinksPage::fncSetupScreenGrid()
         m_grdScreenEntries->setHorizontalHeaderItem(column, new QTableWidgetItem(caption));
     }
     m_grdScreenEntries->setColumnHidden(ColId, true);
-    // Each visible column a third of the grid, less 200 twips.
-    const int width = qMax(40, m_grdScreenEntries->width() / 3 - twips::toPixels(200));
-    for (int column = ColClass; column < ColumnCount; ++column)
-        m_grdScreenEntries->setColumnWidth(column, width);
     m_grdScreenEntries->horizontalHeader()->setStretchLastSection(true);
+    fitColumns();
+}
+
+void ApplicationLinksPage::fitColumns()
+{
+    const int third = qMax(40, m_grdScreenEntries->viewport()->width() / 3 - twips::toPixels(200));
+    QHeaderView *header = m_grdScreenEntries->horizontalHeader();
+    for (int column = ColClass; column < ColumnCount; ++column)
+        m_grdScreenEntries->setColumnWidth(column, qMax(third, header->sectionSizeHint(column)));
+}
+
+void ApplicationLinksPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitColumns();
 }
 
 void ApplicationLinksPage::fncSortScreenEntries(int prmColumn)
@@ -153,6 +164,7 @@ void ApplicationLinksPage::fncSortScreenEntries(int prmColumn)
     const QString caption = translatedText(translate, QString::fromUtf8(kColumns[prmColumn]));
     const QString ascending = translatedText(translate, QStringLiteral(" (oplopend)"));
     m_grdScreenEntries->setHorizontalHeaderItem(prmColumn, new QTableWidgetItem(caption + ascending));
+    fitColumns();
 }
 
 void ApplicationLinksPage::render()

@@ -195,6 +195,7 @@ private:
     QColor captionColor() const;
     void clearButtons();
     CabinetButton *loadButton(qint32 index, const QPixmap &picture, const QString &tooltip, const QString &caption);
+    void setCabinetCaption(QLabel *prmLabel, const QString &prmCaption);
     void imgButton_MouseDown(qint32 index, const QPoint &prmTwips);
     void imgButton_MouseMove(qint32 index, Qt::MouseButtons prmButtons, const QPoint &prmTwips);
     void imgButton_Click(qint32 index);

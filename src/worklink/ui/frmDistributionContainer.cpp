@@ -13,6 +13,7 @@
 
 #include <QMenuBar>
 #include <QResizeEvent>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -28,6 +29,11 @@ frmDistributionContainer::frmDistributionContainer(PromptService &prmPrompts, QW
     m_client = new QWidget(this);
     setCentralWidget(m_client);
     m_ctlUsersObject = new ctlUsersObject(prmPrompts, m_client);
+    // The users-object control fills the window, which is never smaller
+    // than the control's captions need in the user's language.
+    auto *clientLayout = new QVBoxLayout(m_client);
+    clientLayout->setContentsMargins(0, 0, 0, 0);
+    clientLayout->addWidget(m_ctlUsersObject);
     m_torSetting = new torSetting(prmPrompts, m_client);
     m_torSetting->setObjectName(QStringLiteral("torSetting"));
     m_torSetting->setGeometry(0, 0, twips::toPixels(8535), twips::toPixels(5295));
@@ -106,7 +112,6 @@ qint32 frmDistributionContainer::CloseObject()
 void frmDistributionContainer::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
-    m_ctlUsersObject->setGeometry(m_client->rect());
     savePlacement();
 }
 
