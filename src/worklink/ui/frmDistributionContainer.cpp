@@ -45,11 +45,16 @@ frmDistributionContainer::frmDistributionContainer(PromptService &prmPrompts, QW
     connect(m_ctlUsersObject, &ctlUsersObject::OpenDossier, this, &frmDistributionContainer::EvOpenDossier);
     // A dossier put in by its number is looked up on this window's
     // connection.
-    m_ctlUsersObject->setDossierLookup(
-        [this](qint32 prmDossierId, QString &prmType, QString &prmDescription, QString &prmWhy) {
-            return PostboxDossier::fncFindDossier(m_connection, prmDossierId, prmType, prmDescription, prmWhy,
-                                                  m_prompts, m_translate);
-        });
+    m_ctlUsersObject->setDossierLookup([this](const QString &prmKey, qint32 &prmRefId, QString &prmType,
+                                              QString &prmDescription, QString &prmWhy) {
+        return qint32(PostboxDossier::fncFindDossier(m_connection, prmKey, prmRefId, prmType, prmDescription, prmWhy,
+                                                     m_prompts, m_translate));
+    });
+    // A type that cannot be read shows its code.
+    m_ctlUsersObject->setTypeDescription(
+        [this](const QString &prmType) { return PostboxDossier::fncTypeDescription(m_connection, prmType); });
+    // A postbox made or removed in the settings view is in the list at once.
+    connect(m_torSetting, &torSetting::SettingsChanged, m_ctlUsersObject, &ctlUsersObject::refresh);
     resize(twips::toPixels(8460), twips::toPixels(5250));
 }
 
