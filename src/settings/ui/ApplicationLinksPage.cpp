@@ -109,6 +109,7 @@ ApplicationLinksPage::ApplicationLinksPage(FileSettings &prmFrame, QWidget *pare
     connect(m_cmdDelScreen, &QPushButton::clicked, this, [this] { m_logic.cmdDelScreen_Click(); });
     connect(&m_logic, &ApplicationLinks::changed, this, &ApplicationLinksPage::render);
     connect(&m_frame, &FileSettings::typesChanged, this, &ApplicationLinksPage::render);
+    connect(&m_frame, &FileSettings::enabledChanged, this, &ApplicationLinksPage::render);
     render();
 }
 
@@ -178,8 +179,11 @@ void ApplicationLinksPage::render()
     const QSignalBlocker d(m_chkUseMedicom);
     const QSignalBlocker e(m_cmbTypeForAtt);
     const QSignalBlocker f(m_cmbApplications);
+    // Without the right to change the settings the page only shows them.
+    const bool edit = m_logic.AllowEdit();
     m_chkUseApplAttatch->setChecked(m_logic.useApplAttatch());
-    m_frmAppSet->setEnabled(m_logic.linkSettingsEnabled());
+    m_chkUseApplAttatch->setEnabled(edit);
+    m_frmAppSet->setEnabled(m_logic.linkSettingsEnabled() && edit);
     m_chkAttSystray->setEnabled(m_logic.linkSettingsEnabled());
     m_chkAttSystray->setChecked(m_logic.attSystray());
     m_chkUseDare->setEnabled(m_logic.linkSettingsEnabled());
@@ -191,8 +195,8 @@ void ApplicationLinksPage::render()
     m_chkUseDare->group()->setExclusive(true);
     settingsui::showEntries(m_cmbTypeForAtt, m_frame.typeEntryTexts(), m_logic.selectedTypeEntry());
     settingsui::showEntries(m_cmbApplications, m_logic.screenEntries(), m_logic.selectedScreen());
-    m_cmdDelScreen->setEnabled(m_logic.delScreenEnabled());
-    m_cmdAddScreen->setEnabled(m_logic.selectedTypeEntry() >= 0);
+    m_cmdDelScreen->setEnabled(m_logic.delScreenEnabled() && edit);
+    m_cmdAddScreen->setEnabled(m_logic.selectedTypeEntry() >= 0 && edit);
 
     m_grdScreenEntries->setVisible(m_logic.gridVisible());
     const QList<clsScreenSetting> &rows = m_logic.screenEntryRows();
@@ -210,6 +214,7 @@ void ApplicationLinksPage::render()
         auto *button = new QToolButton(cell);
         button->setObjectName(QStringLiteral("cmdLinkField"));
         button->setText(QStringLiteral("…"));
+        button->setEnabled(edit);
         cellLayout->addWidget(field, 1);
         cellLayout->addWidget(button);
         connect(button, &QToolButton::clicked, this, [this, row] {
