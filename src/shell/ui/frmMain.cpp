@@ -703,6 +703,18 @@ qint32 frmMain::SetButtons()
             m_glbSpeedOpen->fncFillCombo();
             modwindowOnTop::fncSetWindowOnTop(m_glbSpeedOpen);
             m_glbSpeedOpen->show();
+            if (m_speedOpenNeedsPlace) {
+                m_speedOpenNeedsPlace = false;
+                // Once the main window stands where it goes: the bar goes
+                // where it covers none of the program's windows.
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        if (m_glbSpeedOpen)
+                            modScreenFunc::fncPlaceInFreeSpot(m_glbSpeedOpen);
+                    },
+                    Qt::QueuedConnection);
+            }
         } else {
             m_glbSpeedOpen->hide();
         }
@@ -1055,6 +1067,10 @@ void frmMain::createSpeedOpen(qint32 top, qint32 left)
 {
     auto *bar = new frmSysTrayOpen;
     bar->move(twips::toPixels(left), twips::toPixels(top));
+    // Without a place kept from an earlier session the bar's first place
+    // is a free one, found when it is first shown.
+    m_speedOpenNeedsPlace = userSetting(QStringLiteral("ShortTop"), QString()).trimmed().isEmpty()
+                            && userSetting(QStringLiteral("ShortLeft"), QString()).trimmed().isEmpty();
     connect(bar, &frmSysTrayOpen::Search, this, &frmMain::glbSpeedOpen_Search);
     m_glbSpeedOpen = bar;
 }

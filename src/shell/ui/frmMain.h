@@ -236,6 +236,7 @@ private:
     bool m_trayMode = false;
     std::unique_ptr<clsSystrayIcon> m_glbSysTrayIcon;
     QPointer<frmSysTrayOpen> m_glbSpeedOpen;
+    bool m_speedOpenNeedsPlace = false;
 
     QWidget *m_frmVisible;
     CabinetScroll *m_frmScroll;
