@@ -49,20 +49,23 @@ bool isTaken(const QString &path)
 }
 
 // The first free path in prmFolder for the description (made safe) and
-// extension: "name", then "name (1)", "name (2)" ...; a description that
-// cannot be a name on its own takes a counter as well. Empty when none is
-// free.
-QString freePath(const QString &folder, const QString &description, const QString &extension)
+// extension. Each clash adds its counter to the name as it stands, so that
+// with "Report" and "Report (1)" taken a third Report becomes "Report (1)
+// (2)". A folder whose name a file holds takes its counter without a blank
+// ("Mail(1)"). A description that cannot be a name on its own takes a
+// counter as well. Empty when none is free.
+QString freePath(const QString &folder, const QString &description, const QString &extension, bool forFolder)
 {
     const QString suffix = extension.isEmpty() ? QString() : QLatin1Char('.') + extension;
-    // Cut first, with room for the counter: a name cut later would lose it.
-    const QString stem = FileNames::fncFit(SimpelFunc::fncSafeFileName(description),
-                                           FileNames::kMostNameBytes - 8 - QFile::encodeName(suffix).size());
-    for (int counter = 0; counter <= kMostClashes; ++counter) {
-        const QString name = counter == 0 ? stem : QStringLiteral("%1 (%2)").arg(stem).arg(counter);
-        const QString path = FileHandling::safePathIn(folder, name + suffix);
+    const qsizetype room = FileNames::kMostNameBytes - QFile::encodeName(suffix).size();
+    // Cut first, with room for a counter: a name cut later would lose it.
+    QString name = FileNames::fncFit(SimpelFunc::fncSafeFileName(description), room - 8);
+    for (int counter = 1; counter <= kMostClashes + 1; ++counter) {
+        const QString path = FileHandling::safePathIn(folder, FileNames::fncFit(name, room) + suffix);
         if (!path.isEmpty() && !isTaken(path))
             return path;
+        const bool fileOnFolder = forFolder && !path.isEmpty() && !QFileInfo(path).isDir();
+        name += (fileOnFolder ? QStringLiteral("(%1)") : QStringLiteral(" (%1)")).arg(counter);
     }
     return {};
 }
@@ -205,7 +208,7 @@ qint32 copyTree(const clsFilesAndDirs &tree, const QString &folder, const QStrin
     for (const clsFileOrDir &item : tree) {
         const QString what = place.isEmpty() ? item.Description : place + QLatin1Char('/') + item.Description;
         if (item.IsDirectory) {
-            const QString target = freePath(folder, item.Description, QString());
+            const QString target = freePath(folder, item.Description, QString(), true);
             if (target.isEmpty()) {
                 failed(what, EEXIST);
                 continue;
@@ -233,7 +236,7 @@ qint32 copyTree(const clsFilesAndDirs &tree, const QString &folder, const QStrin
                 failures->append(QStringLiteral("%1: %2").arg(shown, reason(ENOENT)));
             continue;
         }
-        const QString target = freePath(folder, item.Description, SimpelFunc::fncSafeFileName(item.FileType));
+        const QString target = freePath(folder, item.Description, SimpelFunc::fncSafeFileName(item.FileType), false);
         if (target.isEmpty()) {
             failed(shown, EEXIST);
             continue;

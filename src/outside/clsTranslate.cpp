@@ -1,6 +1,12 @@
 #include "clsTranslate.h"
 
+#include "TextTable.h"
 #include "modData.h"
+
+static void initOutsideResources()
+{
+    Q_INIT_RESOURCE(outside_data);
+}
 
 namespace {
 
@@ -12,6 +18,43 @@ QString chopTrailingBlanks(const QString &text)
     while (end > 0 && text.at(end - 1) == QLatin1Char(' '))
         --end;
     return text.left(end);
+}
+
+// The program's own English and German texts, for the texts that the
+// database's table has no row or no text for: texts the program shows
+// besides the rows its upgrade writes.
+struct BuiltInTexts {
+    QHash<QString, QString> english;
+    QHash<QString, QString> german;
+};
+
+const BuiltInTexts &builtInTexts()
+{
+    static const BuiltInTexts texts = [] {
+        initOutsideResources();
+        BuiltInTexts all;
+        for (const QStringList &f : TextTable::read(QStringLiteral(":/outside/texts.tsv"), 3)) {
+            const QString key = TextTable::unescape(f[0]);
+            if (!f[1].isEmpty())
+                all.english.insert(key, TextTable::unescape(f[1]));
+            if (!f[2].isEmpty())
+                all.german.insert(key, TextTable::unescape(f[2]));
+        }
+        return all;
+    }();
+    return texts;
+}
+
+const QString *builtInText(qint32 language, const QString &key)
+{
+    const BuiltInTexts &texts = builtInTexts();
+    const QHash<QString, QString> *table = language == clsTranslate::English ? &texts.english
+                                           : language == clsTranslate::German ? &texts.german
+                                                                               : nullptr;
+    if (!table)
+        return nullptr;
+    const auto found = table->constFind(key);
+    return found != table->constEnd() ? &found.value() : nullptr;
 }
 
 } // namespace
@@ -46,8 +89,10 @@ qint32 clsTranslate::Load()
     for (; !rs->Eof(); rs->MoveNext()) {
         const QString key = rs->Fields(0).Value().toString();
         QString text = rs->Fields(2).Value().toString();
-        if (text.isEmpty())
-            text = rs->Fields(1).Value().toString();
+        if (text.isEmpty()) {
+            const QString *own = builtInText(m_language, key);
+            text = own ? *own : rs->Fields(1).Value().toString();
+        }
         if (text.isEmpty())
             continue;
         // Of two rows with one key, the first with a text wins.
@@ -71,7 +116,8 @@ const QString *clsTranslate::lookUp(const QString &key) const
         if (found != m_texts.constEnd())
             return &found.value();
     }
-    return nullptr;
+    // No row: the program's own text, also before any load.
+    return builtInText(m_language, key);
 }
 
 QString clsTranslate::GetText(const QString &prmText, const QString &prmParameters) const

@@ -8,8 +8,10 @@
 
 // The translator over tblTranslations: the program hands it Dutch texts
 // (the keys) and gets them back in the user's language, each "$%$" filled
-// with the next parameter. A key without a row, or whose text in the chosen
-// language is empty, comes back as the Dutch text with its parameters filled.
+// with the next parameter. Where the table has no row for a key, or no text
+// in the chosen language, the program's own English and German texts
+// (data/texts.tsv) stand in; a key without either comes back as the Dutch
+// text with its parameters filled.
 class clsTranslate {
 public:
     enum LanguageId : qint32 { Dutch = 1, English = 2, German = 3, French = 4 };

@@ -42,6 +42,32 @@ void ApplicationLinks::report(const QString &procedure, const QString &descripti
     showError(m_prompts, procedure, description, number);
 }
 
+bool ApplicationLinks::AllowEdit() const
+{
+    return m_frame.AllowEditSettings();
+}
+
+bool ApplicationLinks::refusedEdit()
+{
+    if (AllowEdit())
+        return false;
+    m_prompts.msgBox(translatedText(m_frame.Translate(),
+                                    QStringLiteral("U heeft geen recht om de instellingen te wijzigen.")),
+                     int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
+    // The page shows again what is stored.
+    Q_EMIT changed();
+    return true;
+}
+
+void ApplicationLinks::sayWhenLinkChanges() const
+{
+    // The main window makes its link anew when the settings window closes.
+    m_prompts.msgBox(translatedText(m_frame.Translate(),
+                                    QStringLiteral("De koppeling wordt aangepast zodra u het venster Instellingen "
+                                                   "sluit.")),
+                     int(prompt::OkOnly) | int(prompt::Information), PromptService::applicationTitle());
+}
+
 QString ApplicationLinks::chosenType() const
 {
     const int row = m_frame.typeEntries().value(m_selectedType, 0);
@@ -122,6 +148,8 @@ void ApplicationLinks::saveUser(const QString &key, const QString &value)
 
 void ApplicationLinks::chkUseApplAttatch_Click(bool prmChecked)
 {
+    if (refusedEdit())
+        return;
     m_useApplAttatch = prmChecked;
     m_linkSettingsEnabled = prmChecked;
     if (!prmChecked) {
@@ -132,31 +160,41 @@ void ApplicationLinks::chkUseApplAttatch_Click(bool prmChecked)
     }
     saveUser(QStringLiteral("OpenViaWindow"), prmChecked ? QStringLiteral("1") : QStringLiteral("0"));
     Q_EMIT changed();
+    sayWhenLinkChanges();
 }
 
 void ApplicationLinks::chkAttSystray_Click(bool prmChecked)
 {
+    if (refusedEdit())
+        return;
     m_attSystray = prmChecked;
     saveUser(QStringLiteral("OpenViaWindowInSystray"), prmChecked ? QStringLiteral("1") : QStringLiteral("0"));
     Q_EMIT changed();
+    sayWhenLinkChanges();
 }
 
 void ApplicationLinks::chkUseDare_Click()
 {
+    if (refusedEdit())
+        return;
     m_useDare = true;
     m_useMedicom = false;
     saveShared(QStringLiteral("chkUseDare_Click"), QStringLiteral("DARE"), QStringLiteral("1"));
     saveShared(QStringLiteral("chkUseDare_Click"), QStringLiteral("Medicom"), QStringLiteral("0"));
     Q_EMIT changed();
+    sayWhenLinkChanges();
 }
 
 void ApplicationLinks::chkUseMedicom_Click()
 {
+    if (refusedEdit())
+        return;
     m_useMedicom = true;
     m_useDare = false;
     saveShared(QStringLiteral("chkUseMedicom_Click"), QStringLiteral("Medicom"), QStringLiteral("1"));
     saveShared(QStringLiteral("chkUseMedicom_Click"), QStringLiteral("DARE"), QStringLiteral("0"));
     Q_EMIT changed();
+    sayWhenLinkChanges();
 }
 
 // ------------------------------------------------------------- the screens
@@ -242,6 +280,8 @@ void ApplicationLinks::fncLoadScreenEntries(qint32 prmScreenId)
 
 void ApplicationLinks::cmdAddScreen_Click()
 {
+    if (refusedEdit())
+        return;
     if (m_selectedType < 0 || (m_canRecord && !m_canRecord()))
         return;
     const auto ask = [this](const QString &prompt, const QString &title) {
@@ -312,6 +352,8 @@ void ApplicationLinks::glbOpenFromWindow_FormSelected(qint32 prmTypeId, const QL
 
 void ApplicationLinks::cmdDelScreen_Click()
 {
+    if (refusedEdit())
+        return;
     if (!m_delEnabled || m_selectedScreen < 0 || m_selectedScreen >= m_screenNumbers.size())
         return;
     // A recorded screen is the administrator's work: it goes only when
@@ -331,6 +373,8 @@ void ApplicationLinks::cmdDelScreen_Click()
 
 void ApplicationLinks::glbFieldForm_FieldSelected(int prmRow, const QString &prmNameOfField, qint32 prmOrder)
 {
+    if (refusedEdit())
+        return;
     Q_UNUSED(prmNameOfField)
     if (prmRow < 0 || prmRow >= m_rows.size())
         return;

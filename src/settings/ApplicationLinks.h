@@ -48,6 +48,9 @@ public:
     };
 
     ApplicationLinks(FileSettings &prmFrame, PromptService &prmPrompts, QObject *parent = nullptr);
+    // Whether the user may change the page: the right "EditSettings", as
+    // on the other administration pages.
+    bool AllowEdit() const;
     ~ApplicationLinks() override;
 
     // The recording icon, made on the first recording; the word choice
@@ -109,6 +112,10 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // True, after saying so, when the user may not change the page.
+    bool refusedEdit();
+    // Tells the user that the link changes when the settings window closes.
+    void sayWhenLinkChanges() const;
     void report(const QString &procedure, const QString &description, qint32 number) const;
     void saveShared(const QString &procedure, const QString &key, const QString &value);
     void saveUser(const QString &key, const QString &value);

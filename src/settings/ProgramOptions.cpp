@@ -185,9 +185,14 @@ bool ProgramOptions::cmdSaveFileLocations_Click()
         && save(kMail, QStringLiteral("Mail"), QStringLiteral("Folder"), v.txtMailFolder);
     if (!saved)
         return false;
+    // The program reads its language when it starts.
+    const bool newLanguage = v.optCountry != 0 && v.optCountry != m_loaded.optCountry;
     m_loaded = m_values;
     if (m_changed)
         m_changed(false);
+    if (newLanguage)
+        m_prompts.msgBox(text(QStringLiteral("De gekozen taal wordt gebruikt zodra Archivon opnieuw is gestart.")),
+                         int(prompt::OkOnly) | int(prompt::Information), PromptService::applicationTitle());
     return true;
 }
 

@@ -77,4 +77,36 @@ qint32 fncKeepPlacementOnScreen(FormPlacement *prmForm, const Screens &prmScreen
     return f == before ? 0 : 1;
 }
 
+QPoint fncFreePlace(const QSize &prmSize, const QList<QRect> &prmTaken, const Screens &prmScreens)
+{
+    QList<QRect> areas;
+    for (const Screens::Screen &screen : prmScreens.screens()) {
+        const QRect area = screen.availableGeometry.isValid() ? screen.availableGeometry : screen.geometry;
+        if (screen.primary)
+            areas.prepend(area);
+        else
+            areas.append(area);
+    }
+    if (areas.isEmpty())
+        return QPoint(0, 0);
+    // A small gap keeps the strip off the edges of what it stands beside.
+    constexpr int kGap = 8;
+    const int stepX = std::max(prmSize.width() + kGap, 16);
+    const int stepY = std::max(prmSize.height() + kGap, 16);
+    for (const QRect &area : std::as_const(areas)) {
+        for (int x = area.right() + 1 - prmSize.width() - kGap; x >= area.left(); x -= stepX) {
+            for (int y = area.top() + kGap; y + prmSize.height() <= area.bottom() + 1; y += stepY) {
+                const QRect place(QPoint(x, y), prmSize);
+                const bool covers = std::any_of(prmTaken.cbegin(), prmTaken.cend(), [&place](const QRect &taken) {
+                    return taken.intersects(place.adjusted(-kGap / 2, -kGap / 2, kGap / 2, kGap / 2));
+                });
+                if (!covers)
+                    return place.topLeft();
+            }
+        }
+    }
+    const QRect &primary = areas.first();
+    return QPoint(primary.right() + 1 - prmSize.width(), primary.bottom() + 1 - prmSize.height());
+}
+
 } // namespace modScreenFunc

@@ -2,6 +2,8 @@
 
 #include "Screens.h"
 
+#include <QList>
+#include <QRect>
 #include <QtGlobal>
 
 // Keeping windows on the desktop that the monitors' work areas make up.
@@ -27,5 +29,12 @@ qint32 fncGetDesktopBounds(qint32 &prmTop, qint32 &prmLeft, qint32 &prmHeight, q
 // monitor to measure against), -1 without a placement. Windows call the
 // form of modScreenFunc_window.h.
 qint32 fncKeepPlacementOnScreen(FormPlacement *prmForm, const Screens &prmScreens);
+
+// Where a small window of prmSize first goes, in pixels: a place inside a
+// monitor's work area (the primary's first) that covers none of the
+// rectangles taken (the program's other windows), tried from the work
+// area's right edge, top to bottom, then leftwards. Where every place
+// covers something, the lower right corner of the primary work area.
+QPoint fncFreePlace(const QSize &prmSize, const QList<QRect> &prmTaken, const Screens &prmScreens);
 
 } // namespace modScreenFunc

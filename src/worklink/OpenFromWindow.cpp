@@ -146,6 +146,12 @@ void OpenFromWindow::Form_Load()
     Q_EMIT shownChanged();
 }
 
+bool OpenFromWindow::hasKeptPlace() const
+{
+    return !setting(QStringLiteral("OpenViaWindowTop"), QString()).trimmed().isEmpty()
+           || !setting(QStringLiteral("OpenViaWindowleft"), QString()).trimmed().isEmpty();
+}
+
 QPoint OpenFromWindow::floatingPosition(const QSize &prmScreenTwips) const
 {
     qint64 top = wholeNumber(setting(QStringLiteral("OpenViaWindowTop"), QStringLiteral("500")));

@@ -102,6 +102,9 @@ public:
     // The floating window's stored place in twips, put at 0 where it lies
     // beyond the screen (also in twips).
     QPoint floatingPosition(const QSize &prmScreenTwips) const;
+    // Whether the floating window has a place kept from an earlier session;
+    // without one it first goes where it covers none of the program's windows.
+    bool hasKeptPlace() const;
     // Unloading keeps the floating window's place (twips).
     void Form_Unload(qint32 prmTop, qint32 prmLeft);
 

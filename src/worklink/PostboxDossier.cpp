@@ -1,37 +1,101 @@
 #include "PostboxDossier.h"
 
 #include "CoverSheet.h"
+#include "PromptService.h"
 #include "Recordset.h"
+#include "SimpelFunc.h"
+#include "clsDossierType.h"
+#include "clsTranslate.h"
+
+#include <QList>
 
 namespace PostboxDossier {
 
-bool fncFindDossier(const DbConnection &prmDbConnection, qint32 prmDossierId, QString &prmType,
-                    QString &prmDescription, QString &prmWhy, PromptService &prmPrompts, clsTranslate *prmTranslate)
+namespace {
+
+struct Match {
+    qint32 refId = 0;
+    QString type;
+    QString typeDescription;
+};
+
+} // namespace
+
+Found fncFindDossier(const DbConnection &prmDbConnection, const QString &prmKey, qint32 &prmRefId,
+                     QString &prmType, QString &prmDescription, QString &prmWhy, PromptService &prmPrompts,
+                     clsTranslate *prmTranslate)
 {
+    prmRefId = 0;
     prmType.clear();
     prmDescription.clear();
     prmWhy.clear();
-    const RecordsetPtr found = Recordset::open(
-        prmDbConnection,
-        QStringLiteral("SELECT tblDossierTypes.DossierType AS TypeCode FROM tblDossierReference INNER JOIN tblDossierTypes "
-                       "ON tblDossierReference.DossierType = tblDossierTypes.TypeId WHERE tblDossierReference.RefId = ?"),
-        {prmDossierId});
+    const QString key = prmKey.trimmed();
+    if (key.isEmpty())
+        return No;
+    // The number a dossier shows is its key: a whole number is kept in
+    // DossierId, any other key in DossierIdText, as a new dossier stores it.
+    qint32 number = 0;
+    const bool isNumber = SimpelFunc::isWholeNumber(key, &number);
+    const QString select = QStringLiteral(
+        "SELECT tblDossierReference.RefId, tblDossierTypes.DossierType AS TypeCode, tblDossierTypes.DossierDescription "
+        "FROM tblDossierReference INNER JOIN tblDossierTypes ON tblDossierReference.DossierType = tblDossierTypes.TypeId "
+        "WHERE tblDossierReference.%1 = ? ORDER BY tblDossierTypes.DossierDescription");
+    const RecordsetPtr found =
+        Recordset::open(prmDbConnection, select.arg(isNumber ? QStringLiteral("DossierId") : QStringLiteral("DossierIdText")),
+                        {isNumber ? QVariant(number) : QVariant(key)});
     if (!found->isOpen()) {
         prmWhy = found->lastError().text();
-        return false;
+        return No;
     }
-    if (found->Eof())
-        return false;
-    prmType = found->Fields(QStringLiteral("TypeCode")).Value().toString().trimmed();
+    QList<Match> matches;
+    for (; !found->Eof(); found->MoveNext())
+        matches.append({found->Fields(0).Value().toInt(), found->Fields(1).Value().toString().trimmed(),
+                        found->Fields(2).Value().toString().trimmed()});
+    if (matches.isEmpty())
+        return No;
+    Match chosen = matches.first();
+    if (matches.size() > 1) {
+        QStringList types;
+        for (const Match &match : std::as_const(matches))
+            types << match.typeDescription;
+        bool accepted = false;
+        const QString answer =
+            prmPrompts
+                .inputBox(translatedText(prmTranslate,
+                                         QStringLiteral("Dossier $%$ bestaat in meer dan één dossiertype. Welk type "
+                                                        "bedoelt u? ($%$)"),
+                                         {key, types.join(QStringLiteral("; "))}),
+                          translatedText(prmTranslate, QStringLiteral("Dossier toevoegen")), types.first(), &accepted)
+                .trimmed();
+        if (!accepted || answer.isEmpty())
+            return Cancelled;
+        const auto same = [&answer](const Match &match) {
+            return match.typeDescription.compare(answer, Qt::CaseInsensitive) == 0
+                   || match.type.compare(answer, Qt::CaseInsensitive) == 0;
+        };
+        const auto it = std::find_if(matches.cbegin(), matches.cend(), same);
+        if (it == matches.cend())
+            return No;
+        chosen = *it;
+    }
+    prmRefId = chosen.refId;
+    prmType = chosen.type;
     // The description as the dossier's own window makes it.
     CoverSheet sheet(prmPrompts);
     sheet.setTranslate(prmTranslate);
     sheet.setDbConnection(prmDbConnection);
     sheet.setDossierType(prmType);
-    sheet.setId(prmDossierId);
+    sheet.setId(prmRefId);
     if (sheet.OpenObject() == CoverSheet::kOpened)
         prmDescription = sheet.Description();
-    return true;
+    return Yes;
+}
+
+QString fncTypeDescription(const DbConnection &prmDbConnection, const QString &prmType)
+{
+    clsDossierType type;
+    type.setDbConnection(prmDbConnection);
+    return type.GetType(prmType) == 0 ? type.DossierDescription() : QString();
 }
 
 } // namespace PostboxDossier

@@ -146,14 +146,20 @@ void tst_modCopyToWindows::copy_data()
                               QStringLiteral("Dossier/a_1_b_2_c.pdf"),
                               QStringLiteral("Facturen/")};
     QTest::newRow("into a new folder") << QStringList{} << written;
-    // A file where a tab's folder would go, and a folder of another tab's
-    // name: both stay, the tabs take the next free names.
+    // A file where a tab's folder would go, and folders of another tab's
+    // name: all stay. The tab whose name a file holds takes its counter
+    // without a blank; each clash with a folder adds its counter to the
+    // name as it stands.
     QStringList taken = written;
     taken.removeOne(QStringLiteral("Contracten/"));
-    taken << QStringLiteral("Contracten") << QStringLiteral("Contracten (1)/") << QStringLiteral("Facturen (1)/")
-          << QStringLiteral("Facturen/own.txt");
+    taken.removeOne(QStringLiteral("Facturen/"));
+    taken << QStringLiteral("Contracten") << QStringLiteral("Contracten(1)/") << QStringLiteral("Facturen/")
+          << QStringLiteral("Facturen/own.txt") << QStringLiteral("Facturen (1)/")
+          << QStringLiteral("Facturen (1)/own.txt") << QStringLiteral("Facturen (1) (2)/");
     taken.sort();
-    QTest::newRow("names taken") << QStringList{QStringLiteral("Contracten"), QStringLiteral("Facturen/own.txt")} << taken;
+    QTest::newRow("names taken")
+        << QStringList{QStringLiteral("Contracten"), QStringLiteral("Facturen/own.txt"), QStringLiteral("Facturen (1)/own.txt")}
+        << taken;
 }
 
 void tst_modCopyToWindows::copy()

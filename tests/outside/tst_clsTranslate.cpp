@@ -29,6 +29,9 @@ void tst_clsTranslate::initTestCase()
     // A text of our own without a German or French text yet.
     QVERIFY(db->exec({QStringLiteral("insert into tblTranslations (strKey, NL, UK, GE, FR) "
                                      "values ('Alleen Engels', 'Alleen Engels', 'English only', '', NULL)")}));
+    // A row that a text of the program's own also has: the row holds.
+    QVERIFY(db->exec({QStringLiteral("insert into tblTranslations (strKey, NL, UK, GE, FR) "
+                                     "values ('Hernoem', 'Hernoem', 'Rename it', NULL, NULL)")}));
     m_db = std::move(db);
 }
 
@@ -59,6 +62,18 @@ void tst_clsTranslate::lookUp_data()
                                                       << QStringLiteral("Alleen Engels");
     QTest::newRow("trailing blank of the key") << 3 << QStringLiteral("Archivon elektronische dossiers voor ") << QString()
                                                << QStringLiteral("Archivon elektronische Akten für ");
+    QTest::newRow("no row: the program's own English") << 2 << QStringLiteral("Kastkleur:") << QString()
+                                                       << QStringLiteral("Cabinet colour:");
+    QTest::newRow("no row: the program's own German") << 3 << QStringLiteral("Kastkleur:") << QString()
+                                                      << QStringLiteral("Schrankfarbe:");
+    QTest::newRow("no row: no French of the program's own") << 4 << QStringLiteral("Kastkleur:") << QString()
+                                                            << QStringLiteral("Kastkleur:");
+    QTest::newRow("the row's text before the program's own") << 2 << QStringLiteral("Hernoem") << QString()
+                                                             << QStringLiteral("Rename it");
+    QTest::newRow("row without German: the program's own") << 3 << QStringLiteral("Hernoem") << QString()
+                                                           << QStringLiteral("Umbenennen");
+    QTest::newRow("German the update left out") << 3 << QStringLiteral("Archivon elektronische dossiers voor")
+                                                << QString() << QStringLiteral("Archivon elektronische Akten für");
     QTest::newRow("leading blank belongs to the key") << 2 << QStringLiteral(" ($%$ pagina's)") << QStringLiteral("4")
                                                       << QStringLiteral(" (4 pages)");
 }
@@ -94,6 +109,8 @@ void tst_clsTranslate::withoutDatabase()
     QVERIFY(translate.Load() != 0);
     QVERIFY(!translate.Loaded());
     QCOMPARE(translate.GetText(QStringLiteral("Pagina $%$"), QStringLiteral("3")), QStringLiteral("Pagina 3"));
+    // The program's own texts need no database.
+    QCOMPARE(translate.GetText(QStringLiteral("Kastkleur:")), QStringLiteral("Schrankfarbe:"));
 }
 
 void tst_clsTranslate::withOrWithoutTranslator()

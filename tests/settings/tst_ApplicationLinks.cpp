@@ -10,6 +10,7 @@
 #include "TestMain.h"
 #include "clsAllScreens.h"
 #include "clsTranslate.h"
+#include "clsUserAuth.h"
 
 #include <QTest>
 
@@ -61,6 +62,7 @@ private Q_SLOTS:
     void cleanup();
     void showingThePageWritesNothing();
     void optionsAreWrittenAtOnce();
+    void changingNeedsTheRight();
     void recordLinkAndMatchAgain();
     void addingAScreenThatEndsEarly();
     void recordingAnsweredNoOrCancel();
@@ -212,7 +214,37 @@ void tst_ApplicationLinks::optionsAreWrittenAtOnce()
     QCOMPARE(shared(QStringLiteral("Medicom")), QStringLiteral("0"));
     QVERIFY(!m_links->useMedicom());
     QVERIFY(!m_links->linkSettingsEnabled());
-    QVERIFY(m_prompts->shown().isEmpty());
+    // Each change says when the link follows it.
+    QCOMPARE(m_prompts->shown().size(), 5);
+    for (const ScriptedPrompts::Shown &said : m_prompts->shown())
+        QCOMPARE(said.text, m_translate.GetText(QStringLiteral("De koppeling wordt aangepast zodra u het venster "
+                                                               "Instellingen sluit.")));
+}
+
+void tst_ApplicationLinks::changingNeedsTheRight()
+{
+    CabinetOffice::useRights(m_db->connection(), {{QStringLiteral("EditSettings"), QStringLiteral("kees")}});
+    clsUserAuth auth;
+    auth.setDbConnection(m_db->connection());
+    auth.setUserName(QStringLiteral("piet"));
+    (void)auth.LoadRights();
+    open();
+    m_frame->setUserAuth(&auth);
+    QVERIFY(!m_links->AllowEdit());
+    const QString refused = m_translate.GetText(QStringLiteral("U heeft geen recht om de instellingen te wijzigen."));
+    // Every change is refused with a word, and nothing is written.
+    m_links->chkUseApplAttatch_Click(true);
+    m_links->chkAttSystray_Click(true);
+    m_links->chkUseDare_Click();
+    m_links->cmdAddScreen_Click();
+    QCOMPARE(user(QStringLiteral("OpenViaWindow")), QStringLiteral("absent"));
+    QCOMPARE(user(QStringLiteral("OpenViaWindowInSystray")), QStringLiteral("absent"));
+    QCOMPARE(shared(QStringLiteral("DARE")), QString());
+    QVERIFY(m_prompts->asked().isEmpty());
+    QCOMPARE(m_prompts->shown().size(), 4);
+    for (const ScriptedPrompts::Shown &said : m_prompts->shown())
+        QCOMPARE(said.text, refused);
+    QCOMPARE(m_recordersMade, 0);
 }
 
 void tst_ApplicationLinks::recordLinkAndMatchAgain()

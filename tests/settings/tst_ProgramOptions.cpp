@@ -179,7 +179,10 @@ void tst_ProgramOptions::saveWritesBothStores()
     QVERIFY(pending);
     QVERIFY(page->cmdSaveFileLocations_Click());
     QVERIFY(!pending);
-    QVERIFY(m_prompts->shown().isEmpty());
+    // A new language takes effect at the next start, and the user is told.
+    QCOMPARE(m_prompts->shown().size(), 1);
+    QVERIFY(m_prompts->shown().first().text.contains(QStringLiteral("Archivon")));
+    m_prompts->clear();
 
     QCOMPARE(shared("Template", "Path"), QStringLiteral("/srv/sjablonen"));
     QCOMPARE(shared("DossierSettings", "ScanQueue"), QStringLiteral("/srv/scans"));
@@ -195,6 +198,10 @@ void tst_ProgramOptions::saveWritesBothStores()
     // Read back as another window would.
     const auto again = options();
     QCOMPARE(again->values(), page->values());
+    // The same language again says nothing.
+    page->edit([](ProgramOptions::Values &v) { v.chkUsers = false; });
+    QVERIFY(page->cmdSaveFileLocations_Click());
+    QVERIFY(m_prompts->shown().isEmpty());
 }
 
 void tst_ProgramOptions::emptyPathsKeepTheStoredOnes()

@@ -41,6 +41,8 @@ private Q_SLOTS:
     void noWindow();
     void keepWindowOnScreen();
     void windowSystemWithoutModes();
+    void freePlace_data();
+    void freePlace();
 };
 
 void tst_modScreenFunc::desktopBounds_data()
@@ -159,6 +161,37 @@ void tst_modScreenFunc::windowSystemWithoutModes()
     mode.Create(800, 600, 32, 60, 0, 0);
     QVERIFY(!primary->SetDisplayMode(&mode, true));
     QVERIFY(!primary->Area()->ClipCursor(false, screens));
+}
+
+void tst_modScreenFunc::freePlace_data()
+{
+    QTest::addColumn<QList<QRect>>("taken");
+    // A work area below a 30-pixel panel, 1920 wide.
+    QTest::newRow("nothing open: the work area's upper right")
+        << QList<QRect>{};
+    QTest::newRow("main window at the left: beside it") << QList<QRect>{QRect(0, 30, 800, 600)};
+    QTest::newRow("main window over the whole width: below it") << QList<QRect>{QRect(0, 30, 1920, 600)};
+    QTest::newRow("a strip in the upper right already") << QList<QRect>{QRect(1600, 30, 320, 60)};
+    QTest::newRow("everything covered: the lower right corner") << QList<QRect>{QRect(0, 0, 1920, 1080)};
+}
+
+void tst_modScreenFunc::freePlace()
+{
+    QFETCH(QList<QRect>, taken);
+    FakeScreens screens;
+    screens.addScreen(QRect(0, 0, 1920, 1080), QRect(0, 30, 1920, 1050));
+    const QSize strip(250, 20);
+    const QPoint at = modScreenFunc::fncFreePlace(strip, taken, screens);
+    const QRect placed(at, strip);
+    // Inside the work area, never under the panel.
+    QVERIFY2(QRect(0, 30, 1920, 1050).contains(placed), qPrintable(QStringLiteral("%1,%2").arg(at.x()).arg(at.y())));
+    const bool covered = QRect(0, 0, 1920, 1080) == taken.value(0);
+    for (const QRect &other : std::as_const(taken)) {
+        if (!covered)
+            QVERIFY2(!other.intersects(placed), qPrintable(QStringLiteral("%1,%2").arg(at.x()).arg(at.y())));
+    }
+    if (covered)
+        QCOMPARE(at, QPoint(1920 - 250, 1080 - 20));
 }
 
 ARCHIVON_TEST_WIDGETS_MAIN(tst_modScreenFunc)

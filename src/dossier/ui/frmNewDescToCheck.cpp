@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 frmNewDescToCheck::frmNewDescToCheck(QWidget *parent)
@@ -55,6 +56,21 @@ void frmNewDescToCheck::Form_Load()
     m_cmbDescription->addItems(descriptions);
     if (m_cmbDescription->count() > 0)
         m_cmbDescription->setCurrentIndex(0);
+    selectOffered();
+}
+
+void frmNewDescToCheck::selectOffered()
+{
+    // The offered line is chosen as a whole, so that what is typed
+    // replaces it instead of being added to it.
+    m_cmbDescription->setFocus();
+    m_cmbDescription->lineEdit()->selectAll();
+}
+
+void frmNewDescToCheck::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    selectOffered();
 }
 
 void frmNewDescToCheck::btnOk_Click()

@@ -38,7 +38,11 @@ public:
 
     void done(int result) override;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    void selectOffered();
     void Form_Load();
     void btnOk_Click();
 

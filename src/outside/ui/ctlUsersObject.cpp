@@ -5,6 +5,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
@@ -60,7 +61,7 @@ ctlUsersObject::ctlUsersObject(PromptService &prmPrompts, QWidget *parent) : QWi
     connect(m_cmdAdd, &QPushButton::clicked, this, &ctlUsersObject::cmdAdd_Click);
     connect(m_cmdForward, &QPushButton::clicked, this, &ctlUsersObject::showForwardMenu);
     connect(m_cmdTakeOut, &QPushButton::clicked, this, &ctlUsersObject::cmdTakeOut_Click);
-    connect(m_cmdRefresh, &QPushButton::clicked, this, [this] { showPostboxes(currentPostbox()); });
+    connect(m_cmdRefresh, &QPushButton::clicked, this, &ctlUsersObject::refresh);
     setTranslate(nullptr);
     enableControls();
 }
@@ -108,6 +109,11 @@ qint32 ctlUsersObject::CloseObject()
     m_postboxes.setDbConnection(DbConnection());
     enableControls();
     return 0;
+}
+
+void ctlUsersObject::refresh()
+{
+    showPostboxes(currentPostbox());
 }
 
 QString ctlUsersObject::currentPostbox() const
@@ -182,10 +188,21 @@ void ctlUsersObject::showItems()
             showError(m_prompts, QStringLiteral("showItems"), m_postboxes.lastError().description,
                       m_postboxes.lastError().number);
     }
+    // The type as a person knows it, by its description; its code where
+    // the type is gone.
+    QHash<QString, QString> typeDescriptions;
+    const auto typeOf = [&](const QString &code) {
+        auto it = typeDescriptions.find(code);
+        if (it == typeDescriptions.end()) {
+            const QString description = m_typeDescription ? m_typeDescription(code) : QString();
+            it = typeDescriptions.insert(code, description.isEmpty() ? code : description);
+        }
+        return it.value();
+    };
     for (const Postboxes::Item &item : std::as_const(m_items)) {
         const QString dossier = item.description.isEmpty() ? QString::number(item.dossierId) : item.description;
-        auto *row = new QTreeWidgetItem(
-            {dossier, item.dossierType, item.putBy, item.putOn.toString(QStringLiteral("dd-MM-yyyy hh:mm")), item.note});
+        auto *row = new QTreeWidgetItem({dossier, typeOf(item.dossierType), item.putBy,
+                                         item.putOn.toString(QStringLiteral("dd-MM-yyyy hh:mm")), item.note});
         m_lvwDossiers->addTopLevelItem(row);
     }
     for (int column = 0; column < m_lvwDossiers->columnCount(); ++column)
@@ -223,12 +240,14 @@ void ctlUsersObject::cmdAdd_Click()
         m_prompts.inputBox(text("Nummer van het dossier"), text("Dossier toevoegen"), QString(), &accepted).trimmed();
     if (!accepted || answer.isEmpty())
         return;
-    bool isNumber = false;
-    const qint32 id = answer.toInt(&isNumber);
+    qint32 id = 0;
     QString type;
     QString description;
     QString why;
-    if (!isNumber || id <= 0 || !m_lookup || !m_lookup(id, type, description, why)) {
+    const qint32 found = m_lookup ? m_lookup(answer, id, type, description, why) : qint32(NotFound);
+    if (found == Cancelled)
+        return;
+    if (found != Found || id <= 0) {
         m_prompts.msgBox(why.isEmpty() ? text("Er is geen dossier met nummer $%$.", {answer}) : why,
                          int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
         return;

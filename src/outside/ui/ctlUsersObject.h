@@ -23,10 +23,14 @@ class ctlUsersObject final : public QWidget {
     Q_OBJECT
 
 public:
-    // What the host knows of a dossier by its number: its type code and
-    // description, or false with why.
-    using DossierLookup = std::function<bool(qint32 prmDossierId, QString &prmType, QString &prmDescription,
-                                             QString &prmWhy)>;
+    // What the host knows of a dossier by the number (key) it shows: its
+    // record id, type code and description. The results of a look-up.
+    enum LookupResult : qint32 { Found = 0, NotFound = 1, Cancelled = 2 };
+    // NotFound with prmWhy set when the look-up itself failed.
+    using DossierLookup = std::function<qint32(const QString &prmKey, qint32 &prmRefId, QString &prmType,
+                                               QString &prmDescription, QString &prmWhy)>;
+    // The description of a dossier type, by its code, as the list shows it.
+    using TypeDescription = std::function<QString(const QString &prmType)>;
 
     explicit ctlUsersObject(PromptService &prmPrompts, QWidget *parent = nullptr);
     ~ctlUsersObject() override;
@@ -37,6 +41,10 @@ public:
     void setDbConnection(const DbConnection &prmDbConnection);
     void setUserName(const QString &prmUserName) { m_postboxes.setUserName(prmUserName); }
     void setDossierLookup(DossierLookup prmLookup) { m_lookup = std::move(prmLookup); }
+    void setTypeDescription(TypeDescription prmDescription) { m_typeDescription = std::move(prmDescription); }
+    // Reads the postboxes again (one was made or removed elsewhere),
+    // keeping the chosen one.
+    void refresh();
 
     // Reads the postboxes and shows them: 0, or the error number after a
     // message.
@@ -76,6 +84,7 @@ private:
     clsTranslate *m_translate = nullptr;
     clsUserAuth *m_userAuth = nullptr;
     DossierLookup m_lookup;
+    TypeDescription m_typeDescription;
     QList<Postboxes::Item> m_items;
     bool m_open = false;
 

@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QSizeGrip>
 #include <QTableView>
 #include <QTimer>
@@ -371,9 +372,18 @@ void frmSearch::layoutForm()
 
     const int frameBottom = twips::fromPixels(frame.bottom() + 1);
     const int buttonTop = frameBottom + (gripTop - frameBottom - kButtonHeight) / 2;
-    m_cmdSelect->move(twips::toPixels(180), twips::toPixels(buttonTop));
-    m_cmdCancel->move(twips::toPixels(width - 180 - kGripWidth - kButtonWidth), twips::toPixels(buttonTop));
-    m_cmdNew->move(twips::toPixels((width - kButtonWidth) / 2), twips::toPixels(buttonTop));
+    // A caption longer than the design's button, in another language,
+    // widens its button.
+    for (QPushButton *button : {m_cmdSelect, m_cmdNew, m_cmdCancel}) {
+        const int pad = button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button)
+                        + 2 * button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+        const int needed = button->fontMetrics().horizontalAdvance(button->text().remove(QLatin1Char('&'))) + pad;
+        button->resize(qMax(twips::toPixels(kButtonWidth), needed), button->height());
+    }
+    const int top = twips::toPixels(buttonTop);
+    m_cmdSelect->move(twips::toPixels(180), top);
+    m_cmdCancel->move(twips::toPixels(width - 180 - kGripWidth) - m_cmdCancel->width(), top);
+    m_cmdNew->move((m_client->width() - m_cmdNew->width()) / 2, top);
 }
 
 void frmSearch::fncRunSearch()

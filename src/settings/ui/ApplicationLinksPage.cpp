@@ -109,6 +109,7 @@ ApplicationLinksPage::ApplicationLinksPage(FileSettings &prmFrame, QWidget *pare
     connect(m_cmdDelScreen, &QPushButton::clicked, this, [this] { m_logic.cmdDelScreen_Click(); });
     connect(&m_logic, &ApplicationLinks::changed, this, &ApplicationLinksPage::render);
     connect(&m_frame, &FileSettings::typesChanged, this, &ApplicationLinksPage::render);
+    connect(&m_frame, &FileSettings::enabledChanged, this, &ApplicationLinksPage::render);
     render();
 }
 
@@ -138,11 +139,22 @@ void ApplicationLinksPage::fncSetupScreenGrid()
         m_grdScreenEntries->setHorizontalHeaderItem(column, new QTableWidgetItem(caption));
     }
     m_grdScreenEntries->setColumnHidden(ColId, true);
-    // Each visible column a third of the grid, less 200 twips.
-    const int width = qMax(40, m_grdScreenEntries->width() / 3 - twips::toPixels(200));
-    for (int column = ColClass; column < ColumnCount; ++column)
-        m_grdScreenEntries->setColumnWidth(column, width);
     m_grdScreenEntries->horizontalHeader()->setStretchLastSection(true);
+    fitColumns();
+}
+
+void ApplicationLinksPage::fitColumns()
+{
+    const int third = qMax(40, m_grdScreenEntries->viewport()->width() / 3 - twips::toPixels(200));
+    QHeaderView *header = m_grdScreenEntries->horizontalHeader();
+    for (int column = ColClass; column < ColumnCount; ++column)
+        m_grdScreenEntries->setColumnWidth(column, qMax(third, header->sectionSizeHint(column)));
+}
+
+void ApplicationLinksPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitColumns();
 }
 
 void ApplicationLinksPage::fncSortScreenEntries(int prmColumn)
@@ -153,6 +165,7 @@ void ApplicationLinksPage::fncSortScreenEntries(int prmColumn)
     const QString caption = translatedText(translate, QString::fromUtf8(kColumns[prmColumn]));
     const QString ascending = translatedText(translate, QStringLiteral(" (oplopend)"));
     m_grdScreenEntries->setHorizontalHeaderItem(prmColumn, new QTableWidgetItem(caption + ascending));
+    fitColumns();
 }
 
 void ApplicationLinksPage::render()
@@ -166,8 +179,11 @@ void ApplicationLinksPage::render()
     const QSignalBlocker d(m_chkUseMedicom);
     const QSignalBlocker e(m_cmbTypeForAtt);
     const QSignalBlocker f(m_cmbApplications);
+    // Without the right to change the settings the page only shows them.
+    const bool edit = m_logic.AllowEdit();
     m_chkUseApplAttatch->setChecked(m_logic.useApplAttatch());
-    m_frmAppSet->setEnabled(m_logic.linkSettingsEnabled());
+    m_chkUseApplAttatch->setEnabled(edit);
+    m_frmAppSet->setEnabled(m_logic.linkSettingsEnabled() && edit);
     m_chkAttSystray->setEnabled(m_logic.linkSettingsEnabled());
     m_chkAttSystray->setChecked(m_logic.attSystray());
     m_chkUseDare->setEnabled(m_logic.linkSettingsEnabled());
@@ -179,8 +195,8 @@ void ApplicationLinksPage::render()
     m_chkUseDare->group()->setExclusive(true);
     settingsui::showEntries(m_cmbTypeForAtt, m_frame.typeEntryTexts(), m_logic.selectedTypeEntry());
     settingsui::showEntries(m_cmbApplications, m_logic.screenEntries(), m_logic.selectedScreen());
-    m_cmdDelScreen->setEnabled(m_logic.delScreenEnabled());
-    m_cmdAddScreen->setEnabled(m_logic.selectedTypeEntry() >= 0);
+    m_cmdDelScreen->setEnabled(m_logic.delScreenEnabled() && edit);
+    m_cmdAddScreen->setEnabled(m_logic.selectedTypeEntry() >= 0 && edit);
 
     m_grdScreenEntries->setVisible(m_logic.gridVisible());
     const QList<clsScreenSetting> &rows = m_logic.screenEntryRows();
@@ -198,6 +214,7 @@ void ApplicationLinksPage::render()
         auto *button = new QToolButton(cell);
         button->setObjectName(QStringLiteral("cmdLinkField"));
         button->setText(QStringLiteral("…"));
+        button->setEnabled(edit);
         cellLayout->addWidget(field, 1);
         cellLayout->addWidget(button);
         connect(button, &QToolButton::clicked, this, [this, row] {

@@ -40,8 +40,14 @@ public:
     frmListFields *glbFieldForm() const;
     void glbFieldForm_LostFocus();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void render();
+    // Each visible column a third of the grid less 200 twips, and never
+    // narrower than its caption.
+    void fitColumns();
     void fncSortScreenEntries(int prmColumn);
 
     FileSettings &m_frame;

@@ -63,7 +63,7 @@ frmFileSettings::frmFileSettings(PromptService &prompts, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmFileSettings"));
     setWindowTitle(QStringLiteral("Instellingen"));
-    setFixedSize(twips::toPixels(9135), twips::toPixels(9510));
+    resize(twips::toPixels(9135), twips::toPixels(9510));
     build();
     buildMenus();
     connectControls();
@@ -103,10 +103,10 @@ void frmFileSettings::build()
     outer->setContentsMargins(6, 6, 6, 6);
     m_SSTabMain = new QTabWidget(this);
     m_SSTabMain->setObjectName(QStringLiteral("SSTabMain"));
-    // All five pages in sight, whatever the language: a caption that does
-    // not fit is shortened rather than scrolled out of view.
+    // All five pages in sight with their whole captions, whatever the
+    // language: the window grows to hold them.
     m_SSTabMain->setUsesScrollButtons(false);
-    m_SSTabMain->setElideMode(Qt::ElideRight);
+    m_SSTabMain->setElideMode(Qt::ElideNone);
     outer->addWidget(m_SSTabMain);
     m_SSTabMain->addTab(buildTypesPage(), QString::fromUtf8(kMainPages[0]));
     m_SSTabMain->addTab(buildOptionsPage(), QString::fromUtf8(kMainPages[1]));
@@ -433,8 +433,6 @@ void frmFileSettings::setTranslate(clsTranslate *New_Translate)
         for (const int page : {1, 2, 3, 4, 0}) {
             m_SSTabMain->setCurrentIndex(page);
             m_SSTabMain->setTabText(page, New_Translate->GetText(QString::fromUtf8(kMainPages[page])));
-            // A long caption may be shortened on its tab; its tip shows it whole.
-            m_SSTabMain->setTabToolTip(page, m_SSTabMain->tabText(page));
         }
         for (const int page : {1, 2, 0}) {
             m_SSTab1->setCurrentIndex(page);
@@ -449,7 +447,12 @@ void frmFileSettings::setTranslate(clsTranslate *New_Translate)
             m_TabStrip1->setTabToolTip(tab, New_Translate->GetText(QString::fromUtf8(kRightsTips[tab])));
         }
         dossierui::translateCaptions(this, New_Translate, kUntranslated, false);
+        m_btnSelectPath->setToolTip(New_Translate->GetText(QStringLiteral("Select a file to import")));
         translateMenus();
+        // The window is as large as its design or as its captions need,
+        // whichever is larger.
+        layout()->activate();
+        resize(size().expandedTo(minimumSizeHint()));
     }
     m_logic.glbTranslating = false;
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -67,6 +67,10 @@ QWidget *frmFileSettings::buildBacklogPage()
         auto *name = new QLineEdit(frame);
         name->setObjectName(QStringLiteral("txtName(%1)").arg(row));
         lblFolder->setBuddy(folder);
+        // A folder's name such as "Correspondentie" shows whole: the page
+        // grows rather than scrolling it out of sight.
+        for (QLineEdit *box : {folder, name})
+            box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("Correspondentie")) + 12);
         m_txtFolder << folder;
         m_txtName << name;
         grid->addWidget(lblFolder, line, column);

@@ -65,10 +65,10 @@ QWidget *frmFileSettings::buildRightsPage()
     stripLayout->setSpacing(0);
     m_TabStrip1 = new QTabBar(strip);
     m_TabStrip1->setObjectName(QStringLiteral("TabStrip1"));
-    // The captions stay whole; where they do not fit, arrows scroll them.
+    // The captions stay whole and all in sight: the page grows to hold them.
     m_TabStrip1->setExpanding(false);
     m_TabStrip1->setElideMode(Qt::ElideNone);
-    m_TabStrip1->setUsesScrollButtons(true);
+    m_TabStrip1->setUsesScrollButtons(false);
     for (const auto &tab : kStrip) {
         const int index = m_TabStrip1->addTab(QString::fromUtf8(tab[0]));
         m_TabStrip1->setTabData(index, QString::fromLatin1(tab[1]));

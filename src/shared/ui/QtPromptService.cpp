@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -9,6 +10,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QSpacerItem>
 
 namespace {
 
@@ -84,6 +86,20 @@ QStringList QtPromptService::nameFilters(const QList<prompt::FileFilter> &filter
     return result;
 }
 
+namespace {
+
+// A message box at least as wide as its title needs: by itself it is as
+// narrow as its text, and the window manager cuts a longer title short.
+void widenMessageBox(QMessageBox &box)
+{
+    const int title = box.fontMetrics().horizontalAdvance(box.windowTitle()) + 120;
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(qMin(title, 700), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+} // namespace
+
 int QtPromptService::msgBox(const QString &text, int style, const QString &title)
 {
     QMessageBox box(ownerWidget(0));
@@ -99,6 +115,7 @@ int QtPromptService::msgBox(const QString &text, int style, const QString &title
     }
     const int defaultIndex = (style & prompt::DefaultButton3) ? 2 : (style & prompt::DefaultButton2) ? 1 : 0;
     box.setDefaultButton(buttons.at(std::min<qsizetype>(defaultIndex, buttons.size() - 1)).button);
+    widenMessageBox(box);
 
     box.exec();
     const QMessageBox::StandardButton clicked = box.standardButton(box.clickedButton());

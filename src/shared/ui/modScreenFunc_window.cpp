@@ -1,5 +1,7 @@
 #include "modScreenFunc_window.h"
 
+#include <QApplication>
+
 #include "QtScreens.h"
 #include "Twips.h"
 
@@ -10,6 +12,25 @@ namespace modScreenFunc {
 qint32 fncKeepFormOnScreen(QWidget *prmForm)
 {
     return fncKeepFormOnScreen(prmForm, QtScreens());
+}
+
+void fncPlaceInFreeSpot(QWidget *prmForm)
+{
+    fncPlaceInFreeSpot(prmForm, QtScreens());
+}
+
+void fncPlaceInFreeSpot(QWidget *prmForm, const Screens &prmScreens)
+{
+    if (!prmForm)
+        return;
+    QList<QRect> taken;
+    for (const QWidget *other : QApplication::topLevelWidgets()) {
+        if (other == prmForm || !other->isVisible() || other->isMinimized()
+            || other->windowType() == Qt::ToolTip || other->windowType() == Qt::Popup)
+            continue;
+        taken.append(other->frameGeometry());
+    }
+    prmForm->move(fncFreePlace(prmForm->frameGeometry().size(), taken, prmScreens));
 }
 
 qint32 fncKeepFormOnScreen(QWidget *prmForm, const Screens &prmScreens)

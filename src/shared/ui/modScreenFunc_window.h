@@ -13,6 +13,13 @@ namespace modScreenFunc {
 qint32 fncKeepFormOnScreen(QWidget *prmForm);
 qint32 fncKeepFormOnScreen(QWidget *prmForm, const Screens &prmScreens);
 
+// Moves a small window that has no place of its own yet to a free place of
+// the work area: one under none of the program's other visible windows
+// (see fncFreePlace). With no screens given, the monitors of the window
+// system now.
+void fncPlaceInFreeSpot(QWidget *prmForm);
+void fncPlaceInFreeSpot(QWidget *prmForm, const Screens &prmScreens);
+
 // A window's placement as windows store it, in twips: the position of its
 // outer corner and its size. A maximised or minimised window answers with
 // the placement it has when restored, so that a stored placement never

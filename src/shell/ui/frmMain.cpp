@@ -613,7 +613,7 @@ CabinetButton *frmMain::loadButton(qint32 index, const QPixmap &picture, const Q
     connect(button, &CabinetButton::MouseMove, this, &frmMain::imgButton_MouseMove);
     connect(button, &CabinetButton::Click, this, &frmMain::imgButton_Click);
 
-    auto *label = new QLabel(caption, m_frmScroll);
+    auto *label = new QLabel(m_frmScroll);
     label->setObjectName(QStringLiteral("lblType%1").arg(index));
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     label->setWordWrap(true);
@@ -624,12 +624,7 @@ CabinetButton *frmMain::loadButton(qint32 index, const QPixmap &picture, const Q
     // A click on a caption is a click on its button, without the pointer.
     label->installEventFilter(this);
     label->setProperty("buttonIndex", index);
-    // Wrapped at the design width, but never narrower than its longest
-    // word, which would be cut.
-    int width = twips::toPixels(kCaptionWidth);
-    for (const QString &word : caption.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-        width = qMax(width, label->fontMetrics().horizontalAdvance(word) + 4);
-    label->setFixedSize(width, qMax(label->heightForWidth(width), label->fontMetrics().height()));
+    setCabinetCaption(label, caption);
     button->show();
     label->show();
     if (m_lblType.size() <= index)
@@ -708,6 +703,18 @@ qint32 frmMain::SetButtons()
             m_glbSpeedOpen->fncFillCombo();
             modwindowOnTop::fncSetWindowOnTop(m_glbSpeedOpen);
             m_glbSpeedOpen->show();
+            if (m_speedOpenNeedsPlace) {
+                m_speedOpenNeedsPlace = false;
+                // Once the main window stands where it goes: the bar goes
+                // where it covers none of the program's windows.
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        if (m_glbSpeedOpen)
+                            modScreenFunc::fncPlaceInFreeSpot(m_glbSpeedOpen);
+                    },
+                    Qt::QueuedConnection);
+            }
         } else {
             m_glbSpeedOpen->hide();
         }
@@ -777,6 +784,17 @@ void frmMain::fncFitToCabinets(bool prmCaptionsToo)
         return;
     resize(grown);
     modScreenFunc::fncKeepFormOnScreen(this);
+}
+
+void frmMain::setCabinetCaption(QLabel *prmLabel, const QString &prmCaption)
+{
+    prmLabel->setText(prmCaption);
+    // Wrapped at the design width, but never narrower than its longest
+    // word, which would be cut.
+    int width = twips::toPixels(kCaptionWidth);
+    for (const QString &word : prmCaption.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        width = qMax(width, prmLabel->fontMetrics().horizontalAdvance(word) + 4);
+    prmLabel->setFixedSize(width, qMax(prmLabel->heightForWidth(width), prmLabel->fontMetrics().height()));
 }
 
 void frmMain::fncPlaceLabel(CabinetButton *prmImage)
@@ -1049,6 +1067,10 @@ void frmMain::createSpeedOpen(qint32 top, qint32 left)
 {
     auto *bar = new frmSysTrayOpen;
     bar->move(twips::toPixels(left), twips::toPixels(top));
+    // Without a place kept from an earlier session the bar's first place
+    // is a free one, found when it is first shown.
+    m_speedOpenNeedsPlace = userSetting(QStringLiteral("ShortTop"), QString()).trimmed().isEmpty()
+                            && userSetting(QStringLiteral("ShortLeft"), QString()).trimmed().isEmpty();
     connect(bar, &frmSysTrayOpen::Search, this, &frmMain::glbSpeedOpen_Search);
     m_glbSpeedOpen = bar;
 }
@@ -1229,6 +1251,14 @@ void frmMain::fncShowSysTrayPopup(const QPoint &prmAt)
 void frmMain::translateCaptions()
 {
     modCaptions::fncTranslateCaptions(this, m_state.glbTranslate.get());
+    if (m_glbSpeedOpen)
+        m_glbSpeedOpen->setTranslate(m_state.glbTranslate.get());
+    // The scan button's caption is the program's text; the cabinets' are
+    // their types' descriptions.
+    if (!m_lblType.isEmpty() && m_state.glbTranslate) {
+        setCabinetCaption(m_lblType.first(), m_state.glbTranslate->GetText(QStringLiteral("Open scanmodule")));
+        fncPlaceLabel(m_imgButton.first());
+    }
 }
 
 qint32 frmMain::selectDatabase(const QStringList &lines)

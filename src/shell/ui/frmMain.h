@@ -195,6 +195,7 @@ private:
     QColor captionColor() const;
     void clearButtons();
     CabinetButton *loadButton(qint32 index, const QPixmap &picture, const QString &tooltip, const QString &caption);
+    void setCabinetCaption(QLabel *prmLabel, const QString &prmCaption);
     void imgButton_MouseDown(qint32 index, const QPoint &prmTwips);
     void imgButton_MouseMove(qint32 index, Qt::MouseButtons prmButtons, const QPoint &prmTwips);
     void imgButton_Click(qint32 index);
@@ -235,6 +236,7 @@ private:
     bool m_trayMode = false;
     std::unique_ptr<clsSystrayIcon> m_glbSysTrayIcon;
     QPointer<frmSysTrayOpen> m_glbSpeedOpen;
+    bool m_speedOpenNeedsPlace = false;
 
     QWidget *m_frmVisible;
     CabinetScroll *m_frmScroll;

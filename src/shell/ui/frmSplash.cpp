@@ -107,7 +107,8 @@ void frmSplash::Form_Load()
     m_lblCompany->setText(QStringLiteral("Brevindor"));
     const QString warning = QStringLiteral(" Waarschuwing: dit computerprogramma is auteursrechtelijk beschermd.");
     m_lblWarning->setText(translatedText(m_translate, warning));
-    m_lblCopyright->setText(QStringLiteral("Alle rechten voorbehouden, ") + QString::number(m_clock.now().date().year()));
+    m_lblCopyright->setText(translatedText(m_translate, QStringLiteral("Alle rechten voorbehouden, "))
+                            + QString::number(m_clock.now().date().year()));
     modwindowOnTop::fncSetWindowOnTop(this);
     m_clock.after(tmrUnloadInterval, this, [this] { close(); });
 }

@@ -3,6 +3,7 @@
 #include "CabinetPictures.h"
 #include "SimpelFunc.h"
 #include "Twips.h"
+#include "clsTranslate.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -38,15 +39,12 @@ frmSysTrayOpen::frmSysTrayOpen(QWidget *parent)
     m_picIco->setGeometry(twipsRect(0, 0, 285, 285));
     m_picIco->setPixmap(CabinetPictures::cabinet(1).scaled(m_picIco->size(), Qt::KeepAspectRatio,
                                                            Qt::SmoothTransformation));
-    m_picIco->setToolTip(QStringLiteral("Archivon dossiers snel openen"));
     m_picIco->installEventFilter(this);
     m_entDossier->setObjectName(QStringLiteral("entDossier"));
     m_entDossier->setGeometry(twipsRect(360, 0, 1815, 300));
-    m_entDossier->setToolTip(QStringLiteral("Geef het dossierkenmerk"));
     m_entDossier->installEventFilter(this);
     m_cmbTypes->setObjectName(QStringLiteral("cmbTypes"));
     m_cmbTypes->setGeometry(twipsRect(2280, 0, 1455, 300));
-    m_cmbTypes->setToolTip(QStringLiteral("Kies het gewenste type"));
     // Outside the bar's visible width: Enter and Esc reach them.
     m_cmdOK->setObjectName(QStringLiteral("cmdOK"));
     m_cmdOK->setGeometry(twipsRect(4000, 0, 600, 300));
@@ -54,9 +52,17 @@ frmSysTrayOpen::frmSysTrayOpen(QWidget *parent)
     m_cmdClose->setObjectName(QStringLiteral("cmdClose"));
     m_cmdClose->setGeometry(twipsRect(4700, 0, 600, 300));
 
+    setTranslate(nullptr);
     connect(m_cmdOK, &QPushButton::clicked, this, &frmSysTrayOpen::cmdOK_Click);
     // Close does nothing: the bar stays until the program ends.
     connect(m_cmdClose, &QPushButton::clicked, this, [] {});
+}
+
+void frmSysTrayOpen::setTranslate(const clsTranslate *prmTranslate)
+{
+    m_picIco->setToolTip(translatedText(prmTranslate, QStringLiteral("Archivon dossiers snel openen")));
+    m_entDossier->setToolTip(translatedText(prmTranslate, QStringLiteral("Geef het dossierkenmerk")));
+    m_cmbTypes->setToolTip(translatedText(prmTranslate, QStringLiteral("Kies het gewenste type")));
 }
 
 qint32 frmSysTrayOpen::widthTwips() const

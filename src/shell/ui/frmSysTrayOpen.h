@@ -7,6 +7,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class clsTranslate;
 
 // The quick-open bar: a narrow strip kept above other windows in which the
 // user picks a dossier type, types a dossier key and presses Enter. The
@@ -16,6 +17,8 @@ class frmSysTrayOpen final : public QWidget {
 
 public:
     explicit frmSysTrayOpen(QWidget *parent = nullptr);
+    // The tool tips in the user's language.
+    void setTranslate(const clsTranslate *prmTranslate);
 
     // Written by the cabinet window before fncFillArray: the descriptions
     // and keys of the types the user may open, ";"-separated, same order.

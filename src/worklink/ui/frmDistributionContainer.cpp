@@ -13,6 +13,7 @@
 
 #include <QMenuBar>
 #include <QResizeEvent>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -28,6 +29,11 @@ frmDistributionContainer::frmDistributionContainer(PromptService &prmPrompts, QW
     m_client = new QWidget(this);
     setCentralWidget(m_client);
     m_ctlUsersObject = new ctlUsersObject(prmPrompts, m_client);
+    // The users-object control fills the window, which is never smaller
+    // than the control's captions need in the user's language.
+    auto *clientLayout = new QVBoxLayout(m_client);
+    clientLayout->setContentsMargins(0, 0, 0, 0);
+    clientLayout->addWidget(m_ctlUsersObject);
     m_torSetting = new torSetting(prmPrompts, m_client);
     m_torSetting->setObjectName(QStringLiteral("torSetting"));
     m_torSetting->setGeometry(0, 0, twips::toPixels(8535), twips::toPixels(5295));
@@ -39,11 +45,16 @@ frmDistributionContainer::frmDistributionContainer(PromptService &prmPrompts, QW
     connect(m_ctlUsersObject, &ctlUsersObject::OpenDossier, this, &frmDistributionContainer::EvOpenDossier);
     // A dossier put in by its number is looked up on this window's
     // connection.
-    m_ctlUsersObject->setDossierLookup(
-        [this](qint32 prmDossierId, QString &prmType, QString &prmDescription, QString &prmWhy) {
-            return PostboxDossier::fncFindDossier(m_connection, prmDossierId, prmType, prmDescription, prmWhy,
-                                                  m_prompts, m_translate);
-        });
+    m_ctlUsersObject->setDossierLookup([this](const QString &prmKey, qint32 &prmRefId, QString &prmType,
+                                              QString &prmDescription, QString &prmWhy) {
+        return qint32(PostboxDossier::fncFindDossier(m_connection, prmKey, prmRefId, prmType, prmDescription, prmWhy,
+                                                     m_prompts, m_translate));
+    });
+    // A type that cannot be read shows its code.
+    m_ctlUsersObject->setTypeDescription(
+        [this](const QString &prmType) { return PostboxDossier::fncTypeDescription(m_connection, prmType); });
+    // A postbox made or removed in the settings view is in the list at once.
+    connect(m_torSetting, &torSetting::SettingsChanged, m_ctlUsersObject, &ctlUsersObject::refresh);
     resize(twips::toPixels(8460), twips::toPixels(5250));
 }
 
@@ -106,7 +117,6 @@ qint32 frmDistributionContainer::CloseObject()
 void frmDistributionContainer::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
-    m_ctlUsersObject->setGeometry(m_client->rect());
     savePlacement();
 }
 

@@ -6,6 +6,7 @@
 #include "modScreenFunc_window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QLabel>
@@ -123,6 +124,13 @@ void frmOpenFromWindow::showWindow()
     if (!m_logic.trayMode()) {
         show();
         raise();
+        if (m_findFreePlace) {
+            m_findFreePlace = false;
+            // Once the windows of the start have appeared: the icon goes
+            // where it covers none of them.
+            QMetaObject::invokeMethod(
+                this, [this] { modScreenFunc::fncPlaceInFreeSpot(this); }, Qt::QueuedConnection);
+        }
     }
 }
 
@@ -144,6 +152,7 @@ void frmOpenFromWindow::applyLoad()
     move(twips::toPixels(place.x()), twips::toPixels(place.y()));
     if (!m_logic.trayMode()) {
         modScreenFunc::fncKeepFormOnScreen(this);
+        m_findFreePlace = !m_logic.hasKeptPlace();
         return;
     }
     m_tray = std::make_unique<clsSystrayIcon>(this);
@@ -238,12 +247,35 @@ bool frmOpenFromWindow::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     if (event->type() == QEvent::MouseButtonPress && picture) {
-        // The borderless window is dragged by its pictures, as by a caption.
-        if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && windowHandle())
-            windowHandle()->startSystemMove();
+        // The borderless window is dragged by its pictures, as by a
+        // caption, but only once the pointer moves: a press that gives the
+        // pointer to the window system would swallow a double-click.
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton)
+            m_pressedAt = mouse->globalPosition().toPoint();
+        return false;
+    }
+    if (event->type() == QEvent::MouseMove && picture) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        const QPoint at = mouse->globalPosition().toPoint();
+        if (!(mouse->buttons() & Qt::LeftButton)) {
+            m_pressedAt.reset();
+            m_dragOffset.reset();
+        } else if (m_dragOffset) {
+            move(at - *m_dragOffset);
+        } else if (m_pressedAt && (at - *m_pressedAt).manhattanLength() >= QApplication::startDragDistance()) {
+            const QPoint pressed = *m_pressedAt;
+            m_pressedAt.reset();
+            if (!windowHandle() || !windowHandle()->startSystemMove()) {
+                m_dragOffset = pressed - pos();
+                move(at - *m_dragOffset);
+            }
+        }
         return false;
     }
     if (event->type() == QEvent::MouseButtonRelease) {
+        m_pressedAt.reset();
+        m_dragOffset.reset();
         const auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::RightButton) {
             showMenu(mouse->globalPosition().toPoint());

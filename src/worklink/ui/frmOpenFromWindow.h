@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QMenu;
@@ -70,4 +71,12 @@ private:
     std::unique_ptr<clsSystrayIcon> m_tray;
     bool m_placed = false;
     bool m_unloaded = false;
+    // No place kept: the first showing looks for a free one.
+    bool m_findFreePlace = false;
+    // A press on a picture moves the window only once the pointer has
+    // moved past the drag distance, so that a double-click stays one.
+    std::optional<QPoint> m_pressedAt;
+    // Where the window system cannot move the window itself, it follows
+    // the pointer by this offset.
+    std::optional<QPoint> m_dragOffset;
 };

@@ -69,6 +69,8 @@ frmWorkLoad::frmWorkLoad(PromptService &prmPrompts, QWidget *parent) : QWidget(p
     connect(m_grdDossiers->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
         m_logic.fncSortColumn(section);
         m_logic.model()->headersChanged();
+        // The sort mark lengthens the caption.
+        layoutColumns();
     });
     connect(m_grdDossiers, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
         m_logic.fncOpenDossier(index.isValid() ? index.row() : -1);
@@ -85,6 +87,10 @@ void frmWorkLoad::setTranslate(clsTranslate *New_Translate)
     if (!New_Translate)
         return;
     setWindowTitle(New_Translate->GetText(QStringLiteral("Dossiers die nog niet volledig afgehandeld zijn")));
+    // The frame and its labels speak the user's language too.
+    m_frmForm->setTitle(New_Translate->GetText(QStringLiteral("Openstaande dossiers")));
+    m_lblTypes->setText(New_Translate->GetText(QStringLiteral("Dosiertype:")));
+    m_lblNotFound->setText(New_Translate->GetText(QStringLiteral("Geen openstaande dossiers gevonden.")));
     m_grdDossiers->setToolTip(New_Translate->GetText(QStringLiteral("Dubbelklik op een regel om het dossier te openen")));
     m_cmdrefresh->setToolTip(New_Translate->GetText(QStringLiteral("Ververs de workload")));
 }
@@ -128,10 +134,12 @@ void frmWorkLoad::showGrid()
 void frmWorkLoad::layoutColumns()
 {
     const int width = twips::toPixels(WorkLoad::fncColumnWidth(twips::fromPixels(m_grdDossiers->width())));
+    const QHeaderView *header = m_grdDossiers->horizontalHeader();
     for (int column = 0; column < WorkLoad::ColumnCount; ++column) {
         m_grdDossiers->setColumnHidden(column, m_logic.isColumnHidden(column));
+        // Never narrower than its caption with the sort mark.
         if (width > 0 && !m_logic.isColumnHidden(column))
-            m_grdDossiers->setColumnWidth(column, width);
+            m_grdDossiers->setColumnWidth(column, qMax(width, header->sectionSizeHint(column)));
     }
 }
 

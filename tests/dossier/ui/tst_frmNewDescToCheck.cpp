@@ -68,16 +68,19 @@ void tst_frmNewDescToCheck::offersTheKeysDescriptionsSorted()
 void tst_frmNewDescToCheck::answers_data()
 {
     QTest::addColumn<QString>("typed"); // empty: the first line as offered
+    QTest::addColumn<bool>("clearFirst"); // false: typed over the offered line as it opens
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QString>("result");
-    QTest::newRow("the offered line") << "" << true << "Brief";
-    QTest::newRow("a text of one's own") << "Nieuwe brief" << true << "Nieuwe brief";
-    QTest::newRow("cancelled") << "Nieuwe brief" << false << "";
+    QTest::newRow("the offered line") << "" << true << true << "Brief";
+    QTest::newRow("a text of one's own") << "Nieuwe brief" << true << true << "Nieuwe brief";
+    QTest::newRow("typing replaces the offered line") << "Offerte" << false << true << "Offerte";
+    QTest::newRow("cancelled") << "Nieuwe brief" << true << false << "";
 }
 
 void tst_frmNewDescToCheck::answers()
 {
     QFETCH(QString, typed);
+    QFETCH(bool, clearFirst);
     QFETCH(bool, ok);
     QFETCH(QString, result);
     ARCHIVON_TEST_DATABASE(db);
@@ -93,8 +96,12 @@ void tst_frmNewDescToCheck::answers()
     dialog.setDossierType(QStringLiteral("K^T"));
     dialog.setTranslate(nullptr);
     dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    // The offered line is chosen as a whole, so that typing replaces it.
+    QCOMPARE(dialog.cmbDescription()->lineEdit()->selectedText(), QStringLiteral("Brief"));
     if (!typed.isEmpty()) {
-        dialog.cmbDescription()->lineEdit()->clear();
+        if (clearFirst)
+            dialog.cmbDescription()->lineEdit()->clear();
         QTest::keyClicks(dialog.cmbDescription()->lineEdit(), typed);
     }
     QTest::mouseClick(ok ? dialog.btnOk() : dialog.btnCancel(), Qt::LeftButton);

@@ -48,6 +48,7 @@ private Q_SLOTS:
     void msgBox_data();
     void msgBox();
     void errorConvention();
+    void messageBoxHoldsItsTitle();
     void inputBox_data();
     void inputBox();
     void nameFilters_data();
@@ -123,6 +124,20 @@ void tst_QtPromptService::errorConvention()
     QCOMPARE(title, QStringLiteral("Error in fncOpenDatabase"));
     QCOMPARE(text, QStringLiteral("Bestand niet gevonden (53)"));
     QCOMPARE(icon, QMessageBox::Critical);
+}
+
+void tst_QtPromptService::messageBoxHoldsItsTitle()
+{
+    // A short text under a long title: the box is as wide as the title.
+    const QString longTitle = QStringLiteral("Datenbanktyp für den Import auswählen");
+    int width = 0, needed = 0;
+    whenShown<QMessageBox>([&](QMessageBox *box) {
+        width = box->width();
+        needed = box->fontMetrics().horizontalAdvance(longTitle);
+        box->button(QMessageBox::Ok)->click();
+    });
+    m_service.msgBox(QStringLiteral("Ja?"), int(prompt::OkOnly), longTitle);
+    QVERIFY2(width >= needed, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(needed)));
 }
 
 void tst_QtPromptService::inputBox_data()

@@ -55,6 +55,7 @@
 #include <QPushButton>
 #include <QRect>
 #include <QScrollBar>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -97,6 +98,7 @@ private Q_SLOTS:
     void savedPlacementIsTheNormalWindow();
     void quickOpenBar();
     void quickOpenBarSaysWhyNot();
+    void quickOpenBarStartsWhereItCoversNothing();
     void aboutWindow();
     void selectDatabase_data();
     void selectDatabase();
@@ -1212,6 +1214,32 @@ void tst_frmMain::quickOpenBar()
         QCOMPARE(bar.widthTwips(), width);
         QVERIFY(bar.skipNextMove());
     }
+}
+
+void tst_frmMain::quickOpenBarStartsWhereItCoversNothing()
+{
+    QString why;
+    const std::unique_ptr<TestDatabase> db = office({{"A", "Alfa", "", "", "", ""}}, &why);
+    QVERIFY2(db, qPrintable(why));
+    QVERIFY(m_store->setValue(QStringLiteral("ArchivonDesk"), QStringLiteral("Settings"), QStringLiteral("ShowSpeedOpen"),
+                              QStringLiteral("1")));
+    // No place kept: the bar would stand at 0, 0, over the main window's
+    // caption and menus.
+    auto window = windowOn(db->connection());
+    QVERIFY(window);
+    window->setGeometry(0, 0, 400, 300);
+    window->show();
+    QApplication::processEvents();
+    frmSysTrayOpen *bar = window->glbSpeedOpen();
+    QVERIFY(bar->isVisible());
+    QVERIFY(!window->frameGeometry().intersects(bar->frameGeometry()));
+    QVERIFY(bar->screen()->availableGeometry().contains(bar->frameGeometry()));
+
+    // A place the user gave it is kept.
+    bar->move(10, 20);
+    window->SetButtons();
+    QApplication::processEvents();
+    QCOMPARE(bar->pos(), QPoint(10, 20));
 }
 
 void tst_frmMain::quickOpenBarSaysWhyNot()

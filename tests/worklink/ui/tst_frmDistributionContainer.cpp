@@ -167,21 +167,30 @@ void tst_frmDistributionContainer::settingsViewKeepsTheUsersSize()
 void tst_frmDistributionContainer::aDossierPutInOpensFromThePostbox()
 {
     QString why;
-    QVERIFY2(CabinetOffice::addTypes(m_db->connection(), {{"Klant", "Klanten", "", "", "", ""}}, &why),
+    QVERIFY2(CabinetOffice::addTypes(m_db->connection(),
+                                     {{"Klant", "Klanten", "", "", "", ""}, {"Proj", "Projecten", "", "", "", ""}}, &why),
              qPrintable(why));
-    const qint32 typeId =
-        scalar(m_db->connection(), QStringLiteral("select TypeId from tblDossierTypes where DossierType = 'Klant'")).toInt();
-    QVERIFY(!dbExecute(m_db->connection(),
-                       QStringLiteral("insert into tblDossierReference (RefId, DossierId, DossierType, Field1, Value1, "
-                                      "Description) values (41, 41, ?, 'Naam', 'Jansen', '1')"),
-                       {typeId})
-                 .isError());
+    const auto typeIdOf = [this](const char *code) {
+        return scalar(m_db->connection(),
+                      QStringLiteral("select TypeId from tblDossierTypes where DossierType = '%1'").arg(QLatin1String(code)))
+            .toInt();
+    };
+    const qint32 customers = typeIdOf("Klant");
+    const qint32 projects = typeIdOf("Proj");
+    // The number a clerk sees (DossierId) is not the record's id (RefId).
+    const auto add = [this](qint32 refId, qint32 number, qint32 typeId, const char *name) {
+        return !dbExecute(m_db->connection(),
+                          QStringLiteral("insert into tblDossierReference (RefId, DossierId, DossierType, Field1, Value1, "
+                                         "Description) values (?, ?, ?, 'Naam', ?, '1')"),
+                          {refId, number, typeId, QString::fromLatin1(name)})
+                    .isError();
+    };
+    QVERIFY(add(41, 1001, customers, "Jansen"));
     // Deleted: its type negated.
-    QVERIFY(!dbExecute(m_db->connection(),
-                       QStringLiteral("insert into tblDossierReference (RefId, DossierId, DossierType, Field1, Value1, "
-                                      "Description) values (42, 42, ?, 'Naam', 'Weg', '1')"),
-                       {-typeId})
-                 .isError());
+    QVERIFY(add(42, 1002, -customers, "Weg"));
+    // The same number in two types.
+    QVERIFY(add(43, 1003, customers, "Pietersen"));
+    QVERIFY(add(44, 1003, projects, "Nieuwbouw"));
     CabinetOffice::setShared(m_db->connection(), QStringLiteral("ALLPOSTBOXES\\Folders"), QStringLiteral("Counter"),
                              QStringLiteral("1"));
     CabinetOffice::setShared(m_db->connection(), QStringLiteral("ALLPOSTBOXES\\Folders"), QStringLiteral("Folder1"),
@@ -194,30 +203,53 @@ void tst_frmDistributionContainer::aDossierPutInOpensFromThePostbox()
     QCOMPARE(control->lstPostboxes()->count(), 1);
     QCOMPARE(control->currentPostbox(), QStringLiteral("Intake"));
 
-    // A deleted dossier cannot be put in; a number that is none neither.
-    for (const char *number : {"42", "x"}) {
+    // A deleted dossier cannot be put in; a number that is none neither,
+    // nor the record's id.
+    for (const char *number : {"1002", "x", "41"}) {
         m_prompts->typeNext(QString::fromLatin1(number));
         control->cmdAdd_Click();
         QCOMPARE(control->lvwDossiers()->topLevelItemCount(), 0);
     }
-    QCOMPARE(m_prompts->shown().size(), 2);
+    QCOMPARE(m_prompts->shown().size(), 3);
     m_prompts->clear();
-    m_prompts->typeNext(QStringLiteral("41"));
+    m_prompts->typeNext(QStringLiteral("1001"));
     m_prompts->typeNext(QStringLiteral("Graag bellen"));
     control->cmdAdd_Click();
     QCOMPARE(control->lvwDossiers()->topLevelItemCount(), 1);
     QTreeWidgetItem *row = control->lvwDossiers()->topLevelItem(0);
     QCOMPARE(row->text(0), QStringLiteral("Jansen"));
-    QCOMPARE(row->text(1), QStringLiteral("Klant"));
+    // The type as the clerk knows it.
+    QCOMPARE(row->text(1), QStringLiteral("Klanten"));
     QCOMPARE(row->text(4), QStringLiteral("Graag bellen"));
 
-    // A double-click asks the host for the dossier by its number and type.
+    // A number of two types asks which; cancelling puts nothing in.
+    m_prompts->typeNext(QStringLiteral("1003"));
+    m_prompts->typeNext(QString());
+    control->cmdAdd_Click();
+    QCOMPARE(control->lvwDossiers()->topLevelItemCount(), 1);
+    m_prompts->typeNext(QStringLiteral("1003"));
+    m_prompts->typeNext(QStringLiteral("projecten"));
+    m_prompts->typeNext(QStringLiteral(""));
+    control->cmdAdd_Click();
+    QCOMPARE(control->lvwDossiers()->topLevelItemCount(), 2);
+    QCOMPARE(control->lvwDossiers()->topLevelItem(1)->text(0), QStringLiteral("Nieuwbouw"));
+    QCOMPARE(control->lvwDossiers()->topLevelItem(1)->text(1), QStringLiteral("Projecten"));
+
+    // A double-click asks the host for the dossier by its record id and type.
+    row = control->lvwDossiers()->topLevelItem(0);
     Q_EMIT control->lvwDossiers()->itemDoubleClicked(row, 0);
     QCOMPARE(asked.count(), 0); // nothing chosen yet
     row->setSelected(true);
     Q_EMIT control->lvwDossiers()->itemDoubleClicked(row, 0);
     QCOMPARE(asked.count(), 1);
     QCOMPARE(asked.first(), (QVariantList{"41", "Klant"}));
+
+    // A postbox made in the settings view is in the list at once.
+    postboxes->mnuSettings_Click();
+    m_prompts->typeNext(QStringLiteral("Archief"));
+    postboxes->settings()->cmdNewFolder_Click();
+    QCOMPARE(control->lstPostboxes()->count(), 2);
+    QCOMPARE(control->currentPostbox(), QStringLiteral("Intake"));
 
     // Closed at shut-down: nothing shows any more.
     QCOMPARE(postboxes->CloseObject(), 0);

@@ -7,6 +7,9 @@
 #include "frmOpenFromWindow.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QScreen>
 #include <QLabel>
 #include <QMenu>
 #include <QPoint>
@@ -24,6 +27,8 @@ private Q_SLOTS:
     void doubleClickAndMenu();
     void trayModeStaysHidden();
     void keepsItsPlace();
+    void dragsOnlyOnceMoved();
+    void firstPlaceCoversNoWindow();
 
 private:
     void prepare(frmOpenFromWindow &form)
@@ -123,6 +128,54 @@ void tst_frmOpenFromWindow::keepsItsPlace()
     prepare(again);
     again.showWindow();
     QCOMPARE(again.pos(), QPoint(100, 200));
+}
+
+void tst_frmOpenFromWindow::dragsOnlyOnceMoved()
+{
+    frmOpenFromWindow form(m_windows, m_reader);
+    prepare(form);
+    form.showWindow();
+    QApplication::processEvents();
+    form.move(300, 300);
+    const QPoint start = form.pos();
+    auto *picOpen = form.findChild<QLabel *>(QStringLiteral("PicOpen"));
+    const QPoint inside(5, 5);
+    const auto send = [picOpen](QEvent::Type type, const QPoint &local, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent event(type, local, picOpen->mapToGlobal(local), button, held, Qt::NoModifier);
+        QApplication::sendEvent(picOpen, &event);
+    };
+    // A double-click, its presses without movement, starts the wait and
+    // moves nothing.
+    send(QEvent::MouseButtonPress, inside, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, inside + QPoint(1, 0), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, inside + QPoint(1, 0), Qt::LeftButton, Qt::NoButton);
+    send(QEvent::MouseButtonDblClick, inside, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, inside, Qt::LeftButton, Qt::NoButton);
+    QVERIFY(form.Logic().waiting());
+    QCOMPARE(form.pos(), start);
+    // A press that moves past the drag distance moves the window with the
+    // pointer (here without a window system that moves it itself).
+    const QPoint far = inside + QPoint(QApplication::startDragDistance() + 20, 15);
+    send(QEvent::MouseButtonPress, inside, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, far, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, far, Qt::LeftButton, Qt::NoButton);
+    QCOMPARE(form.pos(), start + (far - inside));
+    QVERIFY(form.Logic().waiting());
+}
+
+void tst_frmOpenFromWindow::firstPlaceCoversNoWindow()
+{
+    // The main window in the upper left, where the icon's old default
+    // place (500, 500 twips) would cover its menus.
+    QWidget main;
+    main.setGeometry(0, 0, 500, 400);
+    main.show();
+    frmOpenFromWindow form(m_windows, m_reader);
+    prepare(form);
+    form.showWindow();
+    QApplication::processEvents();
+    QVERIFY(!main.frameGeometry().intersects(form.frameGeometry()));
+    QVERIFY(form.screen()->availableGeometry().contains(form.frameGeometry()));
 }
 
 ARCHIVON_TEST_WIDGETS_MAIN(tst_frmOpenFromWindow)
