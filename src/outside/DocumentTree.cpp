@@ -533,6 +533,53 @@ qint32 fncTopItemOf(const DbConnection &prmDbConnection, qint32 prmTreeId, qint3
     return 0;
 }
 
+void fncCollectDocuments(const QList<DocumentTreeNode> &prmItems, QList<const DocumentTreeNode *> &prmDocuments)
+{
+    for (const DocumentTreeNode &item : prmItems) {
+        if (item.isDocument())
+            prmDocuments.append(&item);
+        fncCollectDocuments(item.children, prmDocuments);
+    }
+}
+
+qint32 fncCheckListCount(const QList<const DocumentTreeNode *> &prmDocuments, const QString &prmDescription,
+                         const QString &prmDescriptionsToCheck)
+{
+    QStringList wanted;
+    for (const QString &text : prmDescriptionsToCheck.split(QLatin1Char('\t'), Qt::SkipEmptyParts)) {
+        if (!text.trimmed().isEmpty())
+            wanted << text.trimmed();
+    }
+    if (wanted.isEmpty() && !prmDescription.trimmed().isEmpty())
+        wanted << prmDescription.trimmed();
+    qint32 count = 0;
+    for (const DocumentTreeNode *document : prmDocuments) {
+        for (const QString &text : std::as_const(wanted)) {
+            if (document->description.startsWith(text, Qt::CaseInsensitive)) {
+                ++count;
+                break;
+            }
+        }
+    }
+    return count;
+}
+
+DbError fncAddCheckListRow(const DbConnection &prmDbConnection, qint32 prmTabRefId, qint32 prmOrder,
+                           const QString &prmDescription, const QString &prmType, qint32 prmNeeded, qint32 prmPresent,
+                           const QDateTime &prmWhen, const QString &prmUser, const QString &prmDescriptionsToCheck)
+{
+    QString guid;
+    if (modCreateGuid::fncCreateGuid(guid) != 0)
+        return {ado::adErrEngine, QStringLiteral("No GUID could be made for a checklist row."), {}};
+    return dbExecute(prmDbConnection,
+                     QStringLiteral("insert into tblCheckListRefFields (TabRefId, intOrder, FieldDescription, FieldType, "
+                                    "IsNeeded, IsPresent, CheckDate, Checkuser, DescriptionsToCheck, CLGuid) "
+                                    "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                     {prmTabRefId, prmOrder, prmDescription, prmType, prmNeeded, prmPresent,
+                      prmWhen.toString(QStringLiteral("dd-MM-yyyy HH:mm")), prmUser.left(50),
+                      prmDescriptionsToCheck.left(255), guid});
+}
+
 const DocumentTreeNode *fncFindNode(const QList<DocumentTreeNode> &prmItems, qint32 prmTreeItemId)
 {
     for (const DocumentTreeNode &item : prmItems) {
