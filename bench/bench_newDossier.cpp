@@ -30,7 +30,10 @@ namespace {
 
 constexpr int kTypes = 10;
 constexpr int kWarmUp = 5;
-constexpr double kGoalRatio = 3.0;
+// A new dossier against a bare insert: the file database does its look-ups
+// in the same process, the server pays a round trip for each.
+constexpr double kGoalRatioFile = 1.5;
+constexpr double kGoalRatioServer = 3.0;
 bool fail(const QString &why)
 {
     return benchfill::fail("bench_newDossier", why);
@@ -215,7 +218,9 @@ int main()
     std::printf("  a bare one-row insert and commit: %.2f ms without, %.2f ms with them\n", without.at(0), with.at(0));
     std::printf("  ratio with the indexes: %.2f (goal: at most %.1f); with the row handed back %.2f; making the "
                 "indexes took %.1f s\n",
-                with.at(1) / with.at(0), kGoalRatio, with.at(2) / with.at(0), indexing);
+                with.at(1) / with.at(0),
+                connection.engine() == DbEngine::Sqlite ? kGoalRatioFile : kGoalRatioServer, with.at(2) / with.at(0),
+                indexing);
     if (tripsBare >= 0)
         std::printf("  round trips: %.1f for a new dossier, %.1f with its row, %.1f for the bare insert\n", tripsDossier,
                     tripsWithRow, tripsBare);
