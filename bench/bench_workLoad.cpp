@@ -117,7 +117,7 @@ int main(int argc, char **argv)
 
     // Both types' tabs have the checklist their rows follow, so that the
     // workload finds its rows up to date, as it does after its first run.
-    for (const QString key : {QStringLiteral("Klant^Algemeen"), QStringLiteral("Zaak^Algemeen")}) {
+    for (const QString &key : {QStringLiteral("Klant^Algemeen"), QStringLiteral("Zaak^Algemeen")}) {
         for (int item = 1; item <= 2; ++item) {
             if (const DbError error = dbExecute(connection,
                                                 QStringLiteral("insert into tblCheckListFields (TabType, intOrder, "
@@ -209,9 +209,11 @@ int main(int argc, char **argv)
             return fail(synced.text()), 1;
         const double followed = timer.nsecsElapsed() / 1e6;
         if (run == 0) {
-            // The session's first fill of the type brings every tab's
-            // checklist rows up to date; the later ones only the new tabs.
-            std::printf("first fill of the session (every tab's checklist rows brought up to date): %.1f ms\n",
+            // The first fill of the type on a database brings every tab's
+            // checklist rows up to date; the later ones (in any program)
+            // only the tabs made since.
+            std::printf("first fill of the type on this database (every tab's checklist rows brought up to date): "
+                        "%.1f ms\n",
                         shownAfter);
             engine.clear();
             continue;

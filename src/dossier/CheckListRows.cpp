@@ -3,15 +3,22 @@
 #include "DocumentTree.h"
 #include "DossierWindowLogic.h"
 #include "General.h"
+#include "clsSettings.h"
 #include "modData.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
+#include <QLoggingCategory>
 #include <QMap>
 #include <QSet>
+
+Q_LOGGING_CATEGORY(lcCheckListRows, "archivon.checklistrows")
 
 namespace CheckListRows {
 
 namespace {
+
+const QString kProgressSection = QStringLiteral("WorkLoad");
 
 struct Item {
     qint32 order = 0;
@@ -102,7 +109,10 @@ DbError readCheckLists(const DbConnection &connection, const QString &typeKey, Q
         if (!key.startsWith(prefix, Qt::CaseInsensitive))
             continue;
         const QString tabType = key.mid(prefix.size());
-        stamp += rs->Fields(6).Value().toString() + QLatin1Char(',');
+        // Any change of an item changes the stamp, also one made in place.
+        stamp += QStringLiteral("%1\t%2\t%3\t%4\n")
+                     .arg(rs->Fields(6).Value().toString(), key, rs->Fields(2).Value().toString(),
+                          rs->Fields(4).Value().toString());
         Item item{rs->Fields(1).Value().toInt(), rs->Fields(2).Value().toString().trimmed(),
                   rs->Fields(3).Value().toString().trimmed(), rs->Fields(4).Value().toInt(),
                   rs->Fields(5).Value().toString().trimmed()};
@@ -240,7 +250,21 @@ DbError bringUpToDate(const DbConnection &connection, qint32 typeId, const QStri
         return error;
     Scope scope{typeId, -1};
     qint32 lastTab = -1;
+    // Every program goes on from how far any program brought the type's
+    // rows, kept in the database with the rows.
+    clsSettings settings;
+    settings.setDbConnection(connection);
+    const QString progressKey = QStringLiteral("CheckListRows %1").arg(typeId);
     if (progress) {
+        stamp = QString::fromLatin1(QCryptographicHash::hash(stamp.toUtf8(), QCryptographicHash::Sha1).toHex());
+        QString stored;
+        if (progress->upToTab < 0 && settings.GetSetting(kProgressSection, progressKey, stored)) {
+            const QStringList parts = stored.split(QLatin1Char(';'));
+            bool number = false;
+            const qint32 upTo = parts.value(0).toInt(&number);
+            if (number && parts.size() == 2)
+                *progress = {parts.at(1), upTo};
+        }
         // The highest tab id now: tabs made while this runs are looked at
         // the next time.
         const RecordsetPtr last = modData::fncOpenRecordset(
@@ -295,6 +319,11 @@ DbError bringUpToDate(const DbConnection &connection, qint32 typeId, const QStri
         if (const DbError error = addMissing(connection, scope, typeKey, list); error.isError())
             return error;
     }
+    // How far the rows are kept with them; a store that cannot take it
+    // costs the next program a look at every tab, nothing more.
+    if (progress && !settings.SaveSetting(kProgressSection, progressKey, QStringLiteral("%1;%2").arg(lastTab).arg(stamp)))
+        qCInfo(lcCheckListRows).noquote() << "How far the checklist rows are could not be kept:"
+                                         << settings.lastError().text();
     if (!unit.commit())
         return {ado::adErrEngine, QStringLiteral("The checklist rows could not be committed."), {}};
     if (progress)

@@ -28,8 +28,7 @@ namespace CheckListRows {
                                        const QString &prmTabType = QString());
 
 // How far the rows of a type were brought up to date: the checklists then
-// (the ids of their rows, which every save changes) and the highest tab
-// id there was.
+// (a digest of their items) and the highest tab id there was.
 struct Progress {
     QString checkLists;
     qint32 upToTab = -1;
@@ -38,8 +37,10 @@ struct Progress {
 // The same for the whole type, once: after that, as long as the type's
 // checklists stay as they were, only the tabs made since (a tab id above
 // the one reached) are looked at, so that a type of many tabs is not read
-// whole each time. A tab whose tab type another program changed keeps its
-// rows until a checklist of the type is saved again.
+// whole each time. How far the rows are is kept in the database (section
+// "WorkLoad" of the settings), so that every program and session goes on
+// from there. A tab whose tab type was changed keeps its rows until a
+// checklist of the type is saved again (or the tab is shown).
 [[nodiscard]] DbError fncBringUpToDateSince(const DbConnection &prmDbConnection, qint32 prmTypeId,
                                             Progress &prmProgress);
 

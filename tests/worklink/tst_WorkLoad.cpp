@@ -38,6 +38,7 @@ private Q_SLOTS:
     void rowsFollowTheCheckLists_data();
     void rowsFollowTheCheckLists();
     void savingAChecklistUpdatesTheRows();
+    void anotherRunGoesOnFromTheNewTabs();
     void firstPageThenTheRest();
 
 private:
@@ -423,6 +424,37 @@ void tst_WorkLoad::savingAChecklistUpdatesTheRows()
     QCOMPARE(rowsOf(1003), (QStringList{"Offerte:1:0", "Stuk 1:1:0", "Stuk 2:1:0"}));
     // Another tab type's rows stay as they were.
     QCOMPARE(rowsOf(1004), QStringList{"Stuk 1:3:2"});
+}
+
+void tst_WorkLoad::anotherRunGoesOnFromTheNewTabs()
+{
+    // A run keeps in the database how far the rows are; the next one, in
+    // this program or another, looks at the tabs made since (their ids
+    // above every tab's before) and still follows a checklist changed
+    // meanwhile.
+    QCOMPARE(workLoadFor(QStringLiteral("Klant"))->fncUnfinishedDossiersPresent(), 3);
+    QVERIFY(!scalar(m_db->connection(), QStringLiteral("select Value from tblSettings where Section = 'WorkLoad'"))
+                 .toString()
+                 .isEmpty());
+    for (const QString &sql :
+         {QStringLiteral("insert into tblDossierReference (RefId, DossierId, DossierType, Value1) "
+                         "select 105, 105, DossierType, 'Visser' from tblDossierReference where RefId = 101"),
+          QStringLiteral("insert into tblDossierRefTabs (RefTabId, DossierReferenceId, TabDescription, TabType) "
+                         "values (3007, 105, 'Contract', 'Contract')")}) {
+        const DbError error = dbExecute(m_db->connection(), sql);
+        QVERIFY2(!error.isError(), qPrintable(error.text()));
+    }
+    QStringList ids = listed(*workLoadFor(QStringLiteral("Klant")));
+    ids.sort();
+    QCOMPARE(ids, (QStringList{"101/Aanvraag", "102/Aanvraag", "102/Contract", "105/Contract"}));
+    QCOMPARE(rowsOf(3007), QStringList{"Stuk 1:3:0"});
+
+    const DbError changed = dbExecute(
+        m_db->connection(), QStringLiteral("update tblCheckListFields set NumberToRecieve = 2 where TabType = 'Klant^Contract'"));
+    QVERIFY2(!changed.isError(), qPrintable(changed.text()));
+    ids = listed(*workLoadFor(QStringLiteral("Klant")));
+    ids.sort();
+    QCOMPARE(ids, (QStringList{"101/Aanvraag", "102/Aanvraag", "105/Contract"}));
 }
 
 void tst_WorkLoad::firstPageThenTheRest()
