@@ -14,6 +14,7 @@
 // ARCHIVON_BENCH_SAMPLES documents of the day.
 
 #include "BenchFill.h"
+#include "EngineReader.h"
 #include "DocSearch.h"
 #include "DocumentTree.h"
 #include "SchemaFixture.h"
@@ -212,6 +213,8 @@ struct Figures {
     int descriptionRows = 0;
     int rawRows = 0;
     int tabRows = 0;
+    double tabRaw = 0;
+    int tabRawRows = 0;
 };
 
 // Dossier mode as the grid shows it first: the stages as the window finds
@@ -293,6 +296,19 @@ Figures measure(const DbConnection &connection, const QString &day, const QStrin
             return int(items.size());
         },
         &f.tabRows, runs);
+    // The floor: the same two statements read by the engine's own client
+    // library, the tree found by its key and its items.
+    qint32 bigTreeId = 0, bigTopItemId = 0;
+    if (DocumentTree::fncFindTree(connection, bigTabKey(bigTab), bigTreeId, bigTopItemId) != 0)
+        fail(QStringLiteral("The large tab has no tree."));
+    f.tabRaw = median(
+        [&] {
+            QString why;
+            if (enginereader::readAll(connection, DocumentTree::fncLookUpSql(), {bigTabKey(bigTab)}, &why) != 1)
+                return fail(why), 0;
+            return int(enginereader::readAll(connection, DocumentTree::fncItemsBelowSql(), {bigTopItemId}, &why));
+        },
+        &f.tabRawRows, runs);
     return f;
 }
 
@@ -403,6 +419,9 @@ int main()
     std::printf("  %-36s %.2f times the time without the indexes (goal: at most 1)\n", "  description search with them",
                 with.description / without.description);
     print("a tab of 1,000 documents opened", without.tab, with.tab, kTabGoalMs, with.tabRows);
+    std::printf("  %-36s %9.1f ms without, %7.1f ms with the indexes: the tab's opening %.2f times it; %d rows\n",
+                "  its two statements, engine alone", without.tabRaw, with.tabRaw, with.tab / qMax(with.tabRaw, 0.001),
+                with.tabRawRows);
     std::printf("  former dossier mode, a walk per document: %.2f ms per document without and %.2f ms with the "
                 "indexes (%d sampled), %.1f s and %.1f s for the day's %d documents\n",
                 walkWithout, walkWith, qMin(samples, with.dayRows), walkWithout * with.dayRows / 1000.0,

@@ -47,13 +47,7 @@ qint32 lookUp(const DbConnection &connection, const QString &key, qint32 &dbRelI
               qint32 &topItemId, DbError *prmError, qint32 *prmMissing = nullptr)
 {
     dbRelId = treeId = topItemId = 0;
-    PreparedStatement chain(
-        connection,
-        QStringLiteral("select k.DbRelId, r.Id, r.TreeId, t.Id, t.TopItemId from (tblDossierDbRelation k "
-                       "left join tblDossierRelations r on r.DossierId = coalesce(k.DbRelId, 0) "
-                       "and r.TreeId is not null and r.TreeId <> 0) "
-                       "left join tblTree t on t.TreeId = r.TreeId "
-                       "where k.dbKey = ? order by k.DossierId, r.Id, t.Id"));
+    PreparedStatement chain(connection, fncLookUpSql());
     if (!chain.exec({key}))
         return fail(chain.lastError(), prmError);
     qint32 missing = 1;
@@ -327,12 +321,26 @@ qint32 fncOpenOrCreate(const DbConnection &prmDbConnection, const QString &prmKe
     return 0;
 }
 
+QString fncLookUpSql()
+{
+    return QStringLiteral("select k.DbRelId, r.Id, r.TreeId, t.Id, t.TopItemId from (tblDossierDbRelation k "
+                          "left join tblDossierRelations r on r.DossierId = coalesce(k.DbRelId, 0) "
+                          "and r.TreeId is not null and r.TreeId <> 0) "
+                          "left join tblTree t on t.TreeId = r.TreeId "
+                          "where k.dbKey = ? order by k.DossierId, r.Id, t.Id");
+}
+
+QString fncItemsBelowSql()
+{
+    return kItemsWithDocuments + QStringLiteral("i.ParentId = ? order by i.Id");
+}
+
 qint32 fncLoad(const DbConnection &prmDbConnection, qint32 prmParentId, QList<DocumentTreeNode> &prmItems,
                DbError *prmError)
 {
     prmItems.clear();
     QList<qint32> path{prmParentId};
-    PreparedStatement statement(prmDbConnection, kItemsWithDocuments + QStringLiteral("i.ParentId = ? order by i.Id"));
+    PreparedStatement statement(prmDbConnection, fncItemsBelowSql());
     return loadBelow(statement, prmParentId, prmItems, path, prmError);
 }
 

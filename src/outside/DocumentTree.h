@@ -68,6 +68,12 @@ qint32 fncOpenOrCreate(const DbConnection &prmDbConnection, const QString &prmKe
                        qint32 &prmTreeId, qint32 &prmTopItemId, DbError *prmError = nullptr,
                        const QString &prmRelationType = kTreeRelation);
 
+// The statements a tab's opening runs: the look-up of its tree by the key
+// (one value, the key) and the items of one level (one value, the parent's
+// TreeItemId). A benchmark reads them as the engine alone would.
+QString fncLookUpSql();
+QString fncItemsBelowSql();
+
 // The items below prmParentId, folders with their children.
 qint32 fncLoad(const DbConnection &prmDbConnection, qint32 prmParentId, QList<DocumentTreeNode> &prmItems,
                DbError *prmError = nullptr);
