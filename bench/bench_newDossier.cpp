@@ -58,7 +58,8 @@ bool fill(const DbConnection &connection, const QList<qint32> &typeIds, int doss
 // The medians of samples runs of each work, in milliseconds, after kWarmUp
 // runs of each not counted. The works take turns, so that all of them see
 // the same load of the machine; each numbers its runs from 0 on.
-QList<double> medians(int samples, const QList<std::function<bool(int)>> &works, bool *ok)
+QList<double> medians(int samples, const QList<std::function<bool(int)>> &works, bool *ok,
+                      QList<double> *worst = nullptr)
 {
     for (int i = 0; i < kWarmUp; ++i) {
         for (const auto &work : works)
@@ -77,6 +78,8 @@ QList<double> medians(int samples, const QList<std::function<bool(int)>> &works,
     for (QList<double> &each : times) {
         std::sort(each.begin(), each.end());
         result << each.at(each.size() / 2);
+        if (worst)
+            *worst << each.last();
     }
     return result;
 }
@@ -202,7 +205,8 @@ int main()
     if (indexed.isError())
         return fail(indexed.text()), 1;
     const double indexing = timer.elapsed() / 1000.0;
-    const QList<double> with = medians(samples, {bare, dossier, dossierWithRow}, &ok);
+    QList<double> worst;
+    const QList<double> with = medians(samples, {bare, dossier, dossierWithRow}, &ok, &worst);
     constexpr int kCounted = 20;
     const double tripsBare = roundTrips(watcher, kCounted, bare, &ok);
     const double tripsDossier = roundTrips(watcher, kCounted, dossier, &ok);
@@ -221,6 +225,9 @@ int main()
                 with.at(1) / with.at(0),
                 connection.engine() == DbEngine::Sqlite ? kGoalRatioFile : kGoalRatioServer, with.at(2) / with.at(0),
                 indexing);
+    std::printf("  worst with the indexes: %.2f ms for a new dossier, %.2f ms with its row, %.2f ms for the bare "
+                "insert\n",
+                worst.at(1), worst.at(2), worst.at(0));
     if (tripsBare >= 0)
         std::printf("  round trips: %.1f for a new dossier, %.1f with its row, %.1f for the bare insert\n", tripsDossier,
                     tripsWithRow, tripsBare);
