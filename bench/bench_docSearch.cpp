@@ -14,6 +14,7 @@
 // ARCHIVON_BENCH_SAMPLES documents of the day.
 
 #include "BenchFill.h"
+#include "EngineReader.h"
 #include "DocSearch.h"
 #include "DocumentTree.h"
 #include "SchemaFixture.h"
@@ -40,6 +41,9 @@ constexpr int kStride = 7919;
 constexpr int kRuns = 5;
 constexpr double kGoalMs = 50.0;
 constexpr double kTabGoalMs = 5.0;
+// A statement of the phase without the indexes on the server stops after
+// this many seconds.
+constexpr int kServerBoundSeconds = 20;
 constexpr int kTabDocuments = 1000;
 // The documents whose dossiers the grid works out before it shows its
 // first rows (ctrlSearchDocs::kFirstStageDocuments).
@@ -175,18 +179,21 @@ bool fill(const DbConnection &connection, int documents)
 
 // The median of kRuns runs of work after one not counted, in
 // milliseconds; rows receives what the last run found.
-double median(const std::function<int()> &work, int *rows)
+// With runs 1 the one run counts: a phase that reads whole tables on every
+// run is run once.
+double median(const std::function<int()> &work, int *rows, int runs = kRuns)
 {
-    work();
+    if (runs > 1)
+        work();
     QList<double> times;
-    for (int run = 0; run < kRuns; ++run) {
+    for (int run = 0; run < runs; ++run) {
         QElapsedTimer timer;
         timer.start();
         *rows = work();
         times << timer.nsecsElapsed() / 1e6;
     }
     std::sort(times.begin(), times.end());
-    return times.at(kRuns / 2);
+    return times.at(runs / 2);
 }
 
 struct Figures {
@@ -206,6 +213,8 @@ struct Figures {
     int descriptionRows = 0;
     int rawRows = 0;
     int tabRows = 0;
+    double tabRaw = 0;
+    int tabRawRows = 0;
 };
 
 // Dossier mode as the grid shows it first: the stages as the window finds
@@ -235,7 +244,7 @@ int dossierMode(const DbConnection &connection, const QString &from, const QStri
     return int(rows.size());
 }
 
-Figures measure(const DbConnection &connection, const QString &day, const QString &monthEnd, int bigTab)
+Figures measure(const DbConnection &connection, const QString &day, const QString &monthEnd, int bigTab, int runs)
 {
     using namespace DocSearch;
     Figures f;
@@ -250,15 +259,15 @@ Figures measure(const DbConnection &connection, const QString &day, const QStrin
             (void)fncFindDocuments(connection, oneDay, range, rows);
             return int(rows.size());
         },
-        &f.dayRows);
-    f.dossierDay = median([&] { return dossierMode(connection, day, QString(), false); }, &f.dossierRows);
-    f.dossierMonth = median([&] { return dossierMode(connection, day, monthEnd, false); }, &f.monthRows);
+        &f.dayRows, runs);
+    f.dossierDay = median([&] { return dossierMode(connection, day, QString(), false); }, &f.dossierRows, runs);
+    f.dossierMonth = median([&] { return dossierMode(connection, day, monthEnd, false); }, &f.monthRows, runs);
     int wholeRows = 0;
-    f.dossierDayFoundFirst = median([&] { return dossierMode(connection, day, QString(), false, true); }, &wholeRows);
+    f.dossierDayFoundFirst = median([&] { return dossierMode(connection, day, QString(), false, true); }, &wholeRows, runs);
     f.dossierMonthFoundFirst =
-        median([&] { return dossierMode(connection, day, monthEnd, false, true); }, &wholeRows);
-    f.dossierDayWhole = median([&] { return dossierMode(connection, day, QString(), true); }, &wholeRows);
-    f.dossierMonthWhole = median([&] { return dossierMode(connection, day, monthEnd, true); }, &wholeRows);
+        median([&] { return dossierMode(connection, day, monthEnd, false, true); }, &wholeRows, runs);
+    f.dossierDayWhole = median([&] { return dossierMode(connection, day, QString(), true); }, &wholeRows, runs);
+    f.dossierMonthWhole = median([&] { return dossierMode(connection, day, monthEnd, true); }, &wholeRows, runs);
     Criteria words;
     words.description = QStringLiteral("Offerte");
     f.description = median(
@@ -267,13 +276,13 @@ Figures measure(const DbConnection &connection, const QString &day, const QStrin
             (void)fncFindDocuments(connection, words, DateRange{}, rows);
             return int(rows.size());
         },
-        &f.descriptionRows);
+        &f.descriptionRows, runs);
     // The statement the search runs, by the engine alone.
     const bool textIndex = modDocSearchIndexes::fncHasTextIndex(connection);
     const Statement statement = fncDocumentQuery(words, DateRange{}, connection.engine(), textIndex);
     f.descriptionRaw = median(
         [&] { return int(benchfill::readAll("bench_docSearch", connection, statement.sql, statement.values)); },
-        &f.rawRows);
+        &f.rawRows, runs);
     // A tab opened as the dossier window opens it: its tree found by its
     // key, then every item read.
     f.tab = median(
@@ -286,7 +295,20 @@ Figures measure(const DbConnection &connection, const QString &day, const QStrin
                 fail(QStringLiteral("The large tab could not be opened."));
             return int(items.size());
         },
-        &f.tabRows);
+        &f.tabRows, runs);
+    // The floor: the same two statements read by the engine's own client
+    // library, the tree found by its key and its items.
+    qint32 bigTreeId = 0, bigTopItemId = 0;
+    if (DocumentTree::fncFindTree(connection, bigTabKey(bigTab), bigTreeId, bigTopItemId) != 0)
+        fail(QStringLiteral("The large tab has no tree."));
+    f.tabRaw = median(
+        [&] {
+            QString why;
+            if (enginereader::readAll(connection, DocumentTree::fncLookUpSql(), {bigTabKey(bigTab)}, &why) != 1)
+                return fail(why), 0;
+            return int(enginereader::readAll(connection, DocumentTree::fncItemsBelowSql(), {bigTopItemId}, &why));
+        },
+        &f.tabRawRows, runs);
     return f;
 }
 
@@ -353,14 +375,22 @@ int main()
     const QString monthEnd = dayDate.addMonths(1).addDays(-1).toString(QStringLiteral("dd-MM-yyyy"));
     const int bigTab = 2 * qMax(1, documents / kDocumentsPerDossier) + 1;
 
-    const Figures without = measure(connection, day, monthEnd, bigTab);
-    const double walkWithout = perDocument(connection, day, samples);
+    // Without the indexes the server reads whole tables for each step, for
+    // hours at the full size: there each figure is one run, and a
+    // statement is stopped after a while (the figure then says so).
+    const bool server = connection.engine() == DbEngine::MySql;
+    if (server)
+        (void)dbExecute(connection, QStringLiteral("SET SESSION max_statement_time = %1").arg(kServerBoundSeconds));
+    const Figures without = measure(connection, day, monthEnd, bigTab, server ? 1 : kRuns);
+    const double walkWithout = perDocument(connection, day, server ? qMin(samples, 5) : samples);
+    if (server)
+        (void)dbExecute(connection, QStringLiteral("SET SESSION max_statement_time = 0"));
     timer.restart();
     const DbError indexed = modDocSearchIndexes::fncEnsureDocSearchIndexes(connection);
     if (indexed.isError())
         return fail(indexed.text()), 1;
     const double indexing = timer.elapsed() / 1000.0;
-    const Figures with = measure(connection, day, monthEnd, bigTab);
+    const Figures with = measure(connection, day, monthEnd, bigTab, kRuns);
     const double walkWith = perDocument(connection, day, samples);
 
     const qint64 items = scalar(connection, QStringLiteral("select count(*) from tblTreeItem")).toLongLong();
@@ -368,6 +398,10 @@ int main()
                 "runs after one not counted:\n",
                 qPrintable(TestDatabase::engineName()), documents, items, filled, qPrintable(day), qPrintable(monthEnd),
                 kRuns);
+    if (server)
+        std::printf("  (without the indexes: one run each, a statement stopped after %d s, which shows as a time near "
+                    "it and fewer rows)\n",
+                    kServerBoundSeconds);
     print("one day's documents, plain grid", without.plainDay, with.plainDay, kGoalMs, with.dayRows);
     print("a day, dossier mode, rows on screen", without.dossierDay, with.dossierDay, kGoalMs, with.dossierRows);
     print("a month, dossier mode, rows on screen", without.dossierMonth, with.dossierMonth, kGoalMs, with.monthRows);
@@ -385,6 +419,9 @@ int main()
     std::printf("  %-36s %.2f times the time without the indexes (goal: at most 1)\n", "  description search with them",
                 with.description / without.description);
     print("a tab of 1,000 documents opened", without.tab, with.tab, kTabGoalMs, with.tabRows);
+    std::printf("  %-36s %9.1f ms without, %7.1f ms with the indexes: the tab's opening %.2f times it; %d rows\n",
+                "  its two statements, engine alone", without.tabRaw, with.tabRaw, with.tab / qMax(with.tabRaw, 0.001),
+                with.tabRawRows);
     std::printf("  former dossier mode, a walk per document: %.2f ms per document without and %.2f ms with the "
                 "indexes (%d sampled), %.1f s and %.1f s for the day's %d documents\n",
                 walkWithout, walkWith, qMin(samples, with.dayRows), walkWithout * with.dayRows / 1000.0,

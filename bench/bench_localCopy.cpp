@@ -7,7 +7,9 @@
 // it, in the same run, the engine's own bulk copy of the same rows into a
 // fresh local file: INSERT ... SELECT over the attached shared file, or
 // the shared server's rows as multi-row INSERT statements in one unit.
-// Printed: rows per second of each, side by side.
+// Printed: rows per second of each, side by side, the median of five
+// samples taken in turn with their least and worst; only the rows a copy
+// adds count.
 
 #include "BenchFill.h"
 #include "DatabaseImport.h"
@@ -21,6 +23,8 @@
 #include <QSqlDriver>
 #include <QSqlField>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 #include <cstdio>
 
@@ -202,6 +206,8 @@ void print(const char *what, const Measured &measured)
 
 } // namespace
 
+constexpr int kSamples = 5;
+
 int main()
 {
     const int dossiers = benchfill::setting("ARCHIVON_BENCH_LOCAL_DOSSIERS", 100);
@@ -230,25 +236,34 @@ int main()
         return local;
     };
 
-    Measured bulk;
-    {
+    // Each sample copies into a fresh local file; the engine's copy and the
+    // program's take turns at going first, so that neither always finds
+    // the shared database's pages in the cache.
+    const auto bulkSample = [&](Measured &measured) {
         QString path;
         const DbConnection local = freshLocal(&path);
         if (local.isNull())
-            return 1;
+            return false;
         const qint64 before = rowsIn(local);
         QElapsedTimer clock;
         clock.start();
         if (!bulkCopy(local, shared->connection()))
-            return 1;
-        bulk.seconds = clock.nsecsElapsed() / 1e9;
-        bulk.rows = rowsIn(local) - before;
-    }
-    Measured copied;
-    {
+            return false;
+        measured.seconds = clock.nsecsElapsed() / 1e9;
+        measured.rows = rowsIn(local) - before;
+        return true;
+    };
+    const auto copySample = [&](Measured &measured) {
         QString path;
-        if (freshLocal(&path).isNull())
-            return 1;
+        qint64 before = 0;
+        {
+            const DbConnection local = freshLocal(&path);
+            if (local.isNull())
+                return false;
+            // Only the rows the copy adds count, not those a new local
+            // database starts with.
+            before = rowsIn(local);
+        }
         QList<clsDossierToCopy> marked;
         for (int k = 0; k < dossiers; ++k)
             marked << clsDossierToCopy{10000 + k, 10000 + k, QStringLiteral("KLANT"), QString()};
@@ -260,19 +275,46 @@ int main()
         QElapsedTimer clock;
         clock.start();
         if (run.fncCopyDossiers() != 0)
-            return fail(run.failures().join(QLatin1Char('\n'))) ? 0 : 1;
+            return fail(run.failures().join(QLatin1Char('\n')));
         while (run.tmrProcess_Timer()) {
         }
-        copied.seconds = clock.nsecsElapsed() / 1e9;
-        if (run.end() != LocalCopyRun::End::Done) {
-            fail(run.failures().join(QLatin1Char('\n')));
+        measured.seconds = clock.nsecsElapsed() / 1e9;
+        if (run.end() != LocalCopyRun::End::Done)
+            return fail(run.failures().join(QLatin1Char('\n')));
+        measured.rows = rowsIn(DbConnection::openSqlite(path)) - before;
+        return true;
+    };
+    QList<Measured> bulks;
+    QList<Measured> copies;
+    for (int sample = 0; sample < kSamples; ++sample) {
+        Measured bulk;
+        Measured copied;
+        const bool done = sample % 2 == 0 ? bulkSample(bulk) && copySample(copied)
+                                          : copySample(copied) && bulkSample(bulk);
+        if (!done)
             return 1;
-        }
-        copied.rows = rowsIn(DbConnection::openSqlite(path));
+        bulks << bulk;
+        copies << copied;
     }
+    const auto bySeconds = [](QList<Measured> all) {
+        std::sort(all.begin(), all.end(), [](const Measured &a, const Measured &b) { return a.seconds < b.seconds; });
+        return all;
+    };
+    const QList<Measured> bulkSorted = bySeconds(bulks);
+    const QList<Measured> copySorted = bySeconds(copies);
     const bool onFile = TestDatabase::engineUnderTest() == DbEngine::Sqlite;
-    print(onFile ? "engine's bulk copy (INSERT ... SELECT, attached)" : "engine's bulk copy (multi-row INSERT)", bulk);
-    print(onFile ? "local copy (whole file by the engine)" : "local copy (table copier, merge/replace)", copied);
-    std::printf("  local copy / bulk copy: %.2f\n", bulk.rate() > 0 ? copied.rate() / bulk.rate() : 0.0);
+    std::printf("  %d samples, the two taking turns at going first; median (least, worst):\n", kSamples);
+    print(onFile ? "engine's bulk copy (INSERT ... SELECT, attached)" : "engine's bulk copy (multi-row INSERT)",
+          bulkSorted.at(kSamples / 2));
+    std::printf("  %-44s least %.2f s, worst %.2f s\n", "", bulkSorted.first().seconds, bulkSorted.last().seconds);
+    print(onFile ? "local copy (whole file by the engine)" : "local copy (table copier, merge/replace)",
+          copySorted.at(kSamples / 2));
+    std::printf("  %-44s least %.2f s, worst %.2f s\n", "", copySorted.first().seconds, copySorted.last().seconds);
+    const double median = bulkSorted.at(kSamples / 2).rate() > 0
+        ? copySorted.at(kSamples / 2).rate() / bulkSorted.at(kSamples / 2).rate()
+        : 0.0;
+    const double worst = bulkSorted.first().rate() > 0 ? copySorted.last().rate() / bulkSorted.first().rate() : 0.0;
+    std::printf("  local copy / bulk copy: median %.2f, worst %.2f (the slowest copy against the fastest bulk copy)\n",
+                median, worst);
     return 0;
 }

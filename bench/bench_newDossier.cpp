@@ -30,7 +30,10 @@ namespace {
 
 constexpr int kTypes = 10;
 constexpr int kWarmUp = 5;
-constexpr double kGoalRatio = 3.0;
+// A new dossier against a bare insert: the file database does its look-ups
+// in the same process, the server pays a round trip for each.
+constexpr double kGoalRatioFile = 1.5;
+constexpr double kGoalRatioServer = 3.0;
 bool fail(const QString &why)
 {
     return benchfill::fail("bench_newDossier", why);
@@ -55,7 +58,8 @@ bool fill(const DbConnection &connection, const QList<qint32> &typeIds, int doss
 // The medians of samples runs of each work, in milliseconds, after kWarmUp
 // runs of each not counted. The works take turns, so that all of them see
 // the same load of the machine; each numbers its runs from 0 on.
-QList<double> medians(int samples, const QList<std::function<bool(int)>> &works, bool *ok)
+QList<double> medians(int samples, const QList<std::function<bool(int)>> &works, bool *ok,
+                      QList<double> *worst = nullptr)
 {
     for (int i = 0; i < kWarmUp; ++i) {
         for (const auto &work : works)
@@ -74,6 +78,8 @@ QList<double> medians(int samples, const QList<std::function<bool(int)>> &works,
     for (QList<double> &each : times) {
         std::sort(each.begin(), each.end());
         result << each.at(each.size() / 2);
+        if (worst)
+            *worst << each.last();
     }
     return result;
 }
@@ -199,7 +205,8 @@ int main()
     if (indexed.isError())
         return fail(indexed.text()), 1;
     const double indexing = timer.elapsed() / 1000.0;
-    const QList<double> with = medians(samples, {bare, dossier, dossierWithRow}, &ok);
+    QList<double> worst;
+    const QList<double> with = medians(samples, {bare, dossier, dossierWithRow}, &ok, &worst);
     constexpr int kCounted = 20;
     const double tripsBare = roundTrips(watcher, kCounted, bare, &ok);
     const double tripsDossier = roundTrips(watcher, kCounted, dossier, &ok);
@@ -215,7 +222,12 @@ int main()
     std::printf("  a bare one-row insert and commit: %.2f ms without, %.2f ms with them\n", without.at(0), with.at(0));
     std::printf("  ratio with the indexes: %.2f (goal: at most %.1f); with the row handed back %.2f; making the "
                 "indexes took %.1f s\n",
-                with.at(1) / with.at(0), kGoalRatio, with.at(2) / with.at(0), indexing);
+                with.at(1) / with.at(0),
+                connection.engine() == DbEngine::Sqlite ? kGoalRatioFile : kGoalRatioServer, with.at(2) / with.at(0),
+                indexing);
+    std::printf("  worst with the indexes: %.2f ms for a new dossier, %.2f ms with its row, %.2f ms for the bare "
+                "insert\n",
+                worst.at(1), worst.at(2), worst.at(0));
     if (tripsBare >= 0)
         std::printf("  round trips: %.1f for a new dossier, %.1f with its row, %.1f for the bare insert\n", tripsDossier,
                     tripsWithRow, tripsBare);

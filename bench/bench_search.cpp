@@ -11,6 +11,7 @@
 
 #include "BenchFill.h"
 #include "DossierSearchModel.h"
+#include "EngineReader.h"
 #include "SchemaFixture.h"
 #include "TestDatabase.h"
 #include "clsDossierType.h"
@@ -32,6 +33,7 @@ namespace {
 constexpr int kOtherTypes = 6;
 constexpr int kRuns = 5;
 constexpr double kGoalRatio = 1.5;
+constexpr double kGoalFirstMs = 50.0;
 
 bool fail(const QString &why)
 {
@@ -84,13 +86,18 @@ double msSince(const QElapsedTimer &timer)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-// The statement as the engine runs it on its own: every row and value read.
+// The statement as the engine runs it on its own, through its client
+// library: every row and value read.
 double direct(const DbConnection &connection, const DossierSearchQuery::Statement &statement, qint64 *rows)
 {
     QElapsedTimer timer;
     timer.start();
-    *rows = benchfill::readAll("bench_search", connection, statement.sql, statement.values);
-    return msSince(timer);
+    QString why;
+    *rows = enginereader::readAll(connection, statement.sql, statement.values, &why);
+    const double took = msSince(timer);
+    if (*rows < 0)
+        fail(why);
+    return took;
 }
 
 struct Measure {
@@ -223,6 +230,8 @@ int main(int argc, char **argv)
                             {"name (column 2)    'a'  ", 2, QStringLiteral("a"), 1},
                             {"place (column 12)  'Ams'", 3, QStringLiteral("Ams"), 1},
                             {"rare name          'Qa' ", 2, QStringLiteral("Qa"), 1},
+                            // More than a first page at a tenth of the size.
+                            {"rare letter        'Q'  ", 2, QStringLiteral("Q"), 1},
                             {"show all                ", 0, QString(), 1},
                             {"number '1', on the name ", 1, QStringLiteral("1"), 2},
                             {"place 'Ams', on the name", 3, QStringLiteral("Ams"), 2}};
@@ -230,9 +239,11 @@ int main(int argc, char **argv)
         std::sort(values.begin(), values.end());
         return values.at(values.size() / 2);
     };
-    std::printf("%-25s %7s %9s %9s %11s %11s %11s %7s %6s\n", "search", "sorted", "rows", "first ms", "counted ms",
-                "whole ms", "engine ms", "ratio", "pages");
+    const auto highest = [](const QList<double> &values) { return *std::max_element(values.begin(), values.end()); };
+    std::printf("%-25s %7s %9s %9s %9s %11s %11s %11s %7s %7s %6s\n", "search", "sorted", "rows", "first ms",
+                "worst", "counted ms", "whole ms", "engine ms", "ratio", "worst", "pages");
     double worst = 0;
+    double worstFirst = 0;
     for (const Case &c : cases) {
         // Once to warm the caches, then kRuns measured.
         measure(window, c.box, c.typed, c.sortColumn);
@@ -251,16 +262,20 @@ int main(int argc, char **argv)
                      .arg(m.rows)
                      .arg(m.engineRows));
         const double ratio = median(whole) / median(engine);
+        const double worstRatio = highest(whole) / median(engine);
         worst = qMax(worst, ratio);
-        std::printf("%-25s %7s %9lld %9.1f %11.1f %11.1f %11.1f %7.2f %6d\n", c.what,
-                    c.sortColumn == 1 ? "number" : "name", qlonglong(m.rows), median(first), median(counted),
-                    median(whole), median(engine), ratio, m.pagesHeld);
+        worstFirst = qMax(worstFirst, highest(first));
+        std::printf("%-25s %7s %9lld %9.1f %9.1f %11.1f %11.1f %11.1f %7.2f %7.2f %6d\n", c.what,
+                    c.sortColumn == 1 ? "number" : "name", qlonglong(m.rows), median(first), highest(first),
+                    median(counted), median(whole), median(engine), ratio, worstRatio, m.pagesHeld);
     }
-    std::printf("worst ratio %.2f (goal: at most %.1f); medians of %d searches after one not counted.\n", worst,
-                kGoalRatio, kRuns);
+    std::printf("highest median ratio %.2f (goal: at most %.1f); slowest first rows %.1f ms (goal: at most %.0f ms); "
+                "medians and worst of %d searches after one not counted.\n",
+                worst, kGoalRatio, worstFirst, kGoalFirstMs, kRuns);
     std::printf("first ms: typed until the grid has painted its first rows; counted ms: until the status line has "
                 "the count; whole ms: every row shown through the grid, from first to last; engine ms: the same "
-                "sorted statement run on the engine and read to its end; ratio: whole / engine; pages: the most "
+                "sorted statement run on the engine through its client library and read to its end; ratio: whole / engine "
+                "(worst: the slowest whole / the median engine); pages: the most "
                 "pages the grid held at once (the first of %d rows, the others of %d).\n",
                 window.model()->firstPageSize(), window.model()->pageSize());
     window.Unload();

@@ -3,18 +3,24 @@
 // minutes; `make bench WORKLOAD_DOSSIERS=1000000` for the full size), 40 %
 // of them in the type the window shows, each dossier with two tabs of two
 // checklist rows, one tab in fifty still missing a document. It prints
-// the time until the window shows its first rows (the query, the grid's
-// columns and its sort on the first value column), and the time the
-// window's query takes to read its whole result next to the engine's own
-// time for the same statement: each the median of kRuns after one not
-// counted.
+// the time until the window shows its first rows (bringing the new tabs'
+// checklist rows up to date, the first page in the order of the first value
+// column, the grid's columns), the time until the window has read every row
+// next to the engine's own time for the workload statement, and the time
+// to bring every tab's checklist rows up to date: median, worst and least
+// of kRuns after one not counted, the window and the engine taking turns at
+// going first.
 
 #include "BenchFill.h"
+#include "CheckListRows.h"
 #include "PromptService.h"
 #include "WorkLoad.h"
 #include "clsDossierType.h"
 #include "frmWorkLoad.h"
 #include "modData.h"
+#include "modDocSearchIndexes.h"
+#include "modKeyIndexes.h"
+#include "modWorkLoadIndexes.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -75,7 +81,7 @@ bool fill(const DbConnection &connection, qint32 shownType, qint32 otherType, in
                                 [](int c, QVariantList &) {
                                     const int tab = c / 2;
                                     const bool missing = tab % kUnfinishedEvery == 0 && c % 2 == 0;
-                                    return QStringLiteral("(%1, %2, 'Stuk', 1, %3)")
+                                    return QStringLiteral("(%1, %2, 'Stuk %2', 1, %3)")
                                         .arg(tab + 1)
                                         .arg(c % 2 + 1)
                                         .arg(missing ? 0 : 1);
@@ -109,10 +115,30 @@ int main(int argc, char **argv)
         || zaak.CreateType(QStringLiteral("Zaak"), QStringLiteral("Zaken")) != 0)
         return fail(klant.lastError().text() + zaak.lastError().text()), 1;
 
+    // Both types' tabs have the checklist their rows follow, so that the
+    // workload finds its rows up to date, as it does after its first run.
+    for (const QString &key : {QStringLiteral("Klant^Algemeen"), QStringLiteral("Zaak^Algemeen")}) {
+        for (int item = 1; item <= 2; ++item) {
+            if (const DbError error = dbExecute(connection,
+                                                QStringLiteral("insert into tblCheckListFields (TabType, intOrder, "
+                                                               "FieldDescription, NumberToRecieve) values (?, ?, ?, 1)"),
+                                                {key, item, QStringLiteral("Stuk %1").arg(item)});
+                error.isError())
+                return fail(error.text()), 1;
+        }
+    }
+
     QElapsedTimer timer;
     timer.start();
     if (!fill(connection, klant.DossierId(), zaak.DossierId(), dossiers))
         return 1;
+    // The indexes the program makes at start-up.
+    for (const DbError &error : {modKeyIndexes::fncEnsureKeyIndexes(connection),
+                                 modDocSearchIndexes::fncEnsureDocSearchIndexes(connection),
+                                 modWorkLoadIndexes::fncEnsureWorkLoadIndexes(connection)}) {
+        if (error.isError())
+            return fail(error.text()), 1;
+    }
     const double filled = timer.elapsed() / 1000.0;
     int inType = 0;
     for (int k = 0; k < dossiers; ++k)
@@ -142,38 +168,72 @@ int main(int argc, char **argv)
     window.show();
 
     QList<double> first;
+    QList<double> sync;
     QList<double> whole;
     QList<double> engine;
     qint64 rows = 0;
+    qint64 engineRows = 0;
+    const auto engineRun = [&]() {
+        QElapsedTimer own;
+        own.start();
+        engineRows = benchfill::readAll("bench_workLoad", connection, WorkLoad::workLoadSql(), {klant.DossierId()});
+        engine << own.nsecsElapsed() / 1e6;
+        return engineRows;
+    };
     for (int run = 0; run <= kRuns; ++run) {
+        // The engine's statement and the window take turns at going first,
+        // so that neither always finds the other's pages in the cache.
+        if (run % 2 == 1 && engineRun() < 0)
+            return 1;
         timer.restart();
         window.FillForm();
         QCoreApplication::processEvents();
         const double shownAfter = timer.nsecsElapsed() / 1e6;
         if (window.Logic().outcome() != WorkLoad::Outcome::Rows || window.grdDossiers()->model()->rowCount() == 0)
             return fail(QStringLiteral("The workload showed no rows.")), 1;
-        rows = window.Logic().fncUnfinishedDossiersPresent();
-
-        timer.restart();
-        const RecordsetPtr set = modData::fncOpenRecordset(WorkLoad::workLoadSql(), ado::adCmdText, connection,
-                                                           {klant.DossierId()});
-        const double read = timer.nsecsElapsed() / 1e6;
-        if (!set->isOpen() || set->RecordCount() != rows)
-            return fail(QStringLiteral("The query read %1 rows, the window %2.").arg(set->RecordCount()).arg(rows)), 1;
-
-        timer.restart();
-        if (benchfill::readAll("bench_workLoad", connection, WorkLoad::workLoadSql(), {klant.DossierId()}) != rows)
+        // The whole list, as walking the grid to its end reads it.
+        window.Logic().fncReadRest();
+        const double allAfter = timer.nsecsElapsed() / 1e6;
+        rows = window.Logic().rowsRead();
+        if (window.Logic().fncUnfinishedDossiersPresent() != rows)
+            return fail(QStringLiteral("The window counted %1 rows and read %2.")
+                            .arg(window.Logic().fncUnfinishedDossiersPresent())
+                            .arg(rows)),
+                   1;
+        if (run % 2 == 0 && engineRun() < 0)
+            return 1;
+        if (engineRows != rows)
             return fail(QStringLiteral("The engine read another number of rows.")), 1;
-        const double own = timer.nsecsElapsed() / 1e6;
-        if (run == 0)
+        timer.restart();
+        if (const DbError synced = CheckListRows::fncBringUpToDate(connection, klant.DossierId()); synced.isError())
+            return fail(synced.text()), 1;
+        const double followed = timer.nsecsElapsed() / 1e6;
+        if (run == 0) {
+            // The first fill of the type on a database brings every tab's
+            // checklist rows up to date; the later ones (in any program)
+            // only the tabs made since.
+            std::printf("first fill of the type on this database (every tab's checklist rows brought up to date): "
+                        "%.1f ms\n",
+                        shownAfter);
+            engine.clear();
             continue;
+        }
         first << shownAfter;
-        whole << read;
-        engine << own;
+        sync << followed;
+        whole << allAfter;
     }
-    const double ratio = median(whole) / qMax(median(engine), 0.001);
-    std::printf("workload of %lld tabs: first rows on screen %.1f ms (goal: at most %.0f ms); whole query %.1f ms, "
-                "engine's own %.1f ms, ratio %.2f (goal: at most %.1f); medians of %d runs after one not counted.\n",
-                qlonglong(rows), median(first), kGoalFirstRows, median(whole), median(engine), ratio, kGoalRatio, kRuns);
+    const auto minimum = [](const QList<double> &values) { return *std::min_element(values.begin(), values.end()); };
+    const auto worst = [](const QList<double> &values) { return *std::max_element(values.begin(), values.end()); };
+    std::printf("workload of %lld tabs, %d runs after one not counted, window and engine in turn:\n", qlonglong(rows),
+                kRuns);
+    std::printf("  first rows on screen: median %.1f ms, worst %.1f ms, min %.1f ms (goal: at most %.0f ms)\n",
+                median(first), worst(first), minimum(first), kGoalFirstRows);
+    std::printf("  every row read by the window: median %.1f ms, min %.1f ms; the engine's own statement: median %.1f "
+                "ms, min %.1f ms; ratio of medians %.2f, worst %.2f (goal: at most %.1f)\n",
+                median(whole), minimum(whole), median(engine), minimum(engine),
+                median(whole) / qMax(median(engine), 0.001), worst(whole) / qMax(minimum(engine), 0.001), kGoalRatio);
+    std::printf("  every tab's checklist rows brought up to date (as after a checklist is saved): median %.1f ms, "
+                "worst %.1f ms\n",
+                median(sync), worst(sync));
     return 0;
 }

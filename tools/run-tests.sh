@@ -36,9 +36,12 @@ start_mariadb() {
     port=$(( 20000 + RANDOM % 30000 ))
     port_in_use "$port" || break
   done
+  # Temporary tables of large sorts go to the server's own folder, not to
+  # a /tmp that other programs fill.
+  mkdir -p "$root/tmp"
   mariadbd --no-defaults --datadir="$root/data" "${user_opt[@]}" \
     --socket="$root/mysqld.sock" --port="$port" --bind-address=127.0.0.1 \
-    --pid-file="$root/mysqld.pid" --log-error="$root/mysqld.err" \
+    --pid-file="$root/mysqld.pid" --log-error="$root/mysqld.err" --tmpdir="$root/tmp" \
     --lower-case-table-names=1 --character-set-server=utf8mb4 \
     --collation-server=utf8mb4_general_ci --skip-log-bin \
     --innodb-buffer-pool-size="${ARCHIVON_TEST_MYSQL_BUFFER_POOL:-64M}" --max-connections=500 --open-files-limit=4096 \

@@ -7,11 +7,7 @@ namespace modDocSearchIndexes {
 
 namespace {
 
-struct SearchIndex {
-    QString name;
-    QString table;
-    QString columns;
-};
+using SearchIndex = modProgramIndexes::ProgramIndex;
 
 const QString kItemIndex = QStringLiteral("axTreeItemItemId");
 
@@ -72,10 +68,7 @@ const QVector<TextIndexObject> &textIndexObjects()
 
 QStringList fncDocSearchIndexNames()
 {
-    QStringList names;
-    for (const SearchIndex &index : searchIndexes())
-        names << index.name;
-    return names;
+    return modProgramIndexes::fncIndexNames(searchIndexes());
 }
 
 QString fncTextIndexName()
@@ -131,20 +124,7 @@ DbError fncEnsureTextIndex(const DbConnection &prmDbConnection)
 
 DbError fncEnsureDocSearchIndexes(const DbConnection &prmDbConnection)
 {
-    // One index that cannot be made (a server that takes no key that long,
-    // say) leaves the others to be made all the same: each only speeds the
-    // search up.
-    DbError first;
-    for (const SearchIndex &index : searchIndexes()) {
-        DbError error;
-        QSet<QString> existing;
-        if (prmDbConnection.engine() == DbEngine::MySql)
-            existing = modProgramIndexes::fncExistingIndexes(prmDbConnection, index.table, error);
-        if (!error.isError())
-            error = modProgramIndexes::fncEnsureIndex(prmDbConnection, index.name, index.table, index.columns, existing);
-        if (error.isError() && !first.isError())
-            first = error;
-    }
+    DbError first = modProgramIndexes::fncEnsureIndexes(prmDbConnection, searchIndexes());
     if (const DbError error = fncEnsureTextIndex(prmDbConnection); error.isError() && !first.isError())
         first = error;
     return first;

@@ -59,4 +59,28 @@ DbError fncEnsureIndex(const DbConnection &prmDbConnection, const QString &prmNa
     return {};
 }
 
+DbError fncEnsureIndexes(const DbConnection &prmDbConnection, const QVector<ProgramIndex> &prmIndexes)
+{
+    DbError first;
+    for (const ProgramIndex &index : prmIndexes) {
+        DbError error;
+        QSet<QString> existing;
+        if (prmDbConnection.engine() == DbEngine::MySql)
+            existing = fncExistingIndexes(prmDbConnection, index.table, error);
+        if (!error.isError())
+            error = fncEnsureIndex(prmDbConnection, index.name, index.table, index.columns, existing);
+        if (error.isError() && !first.isError())
+            first = error;
+    }
+    return first;
+}
+
+QStringList fncIndexNames(const QVector<ProgramIndex> &prmIndexes)
+{
+    QStringList names;
+    for (const ProgramIndex &index : prmIndexes)
+        names << index.name;
+    return names;
+}
+
 } // namespace modProgramIndexes

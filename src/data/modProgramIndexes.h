@@ -5,6 +5,8 @@
 
 #include <QSet>
 #include <QString>
+#include <QStringList>
+#include <QVector>
 
 // What the program's own indexes beside the schema's have in common: which
 // of them a table has, and making one when it is missing, on every engine,
@@ -21,5 +23,20 @@ QSet<QString> fncExistingIndexes(const DbConnection &prmDbConnection, const QStr
 // index another program made meanwhile is no error.
 DbError fncEnsureIndex(const DbConnection &prmDbConnection, const QString &prmName, const QString &prmTable,
                        const QString &prmColumns, const QSet<QString> &prmExisting);
+
+// One of the program's indexes: its name, table and columns.
+struct ProgramIndex {
+    QString name;
+    QString table;
+    QString columns;
+};
+
+// Makes whichever of prmIndexes is missing. One that cannot be made (a
+// server that takes no key that long, say) leaves the others to be made all
+// the same: each only speeds a road up. The first error, or none.
+DbError fncEnsureIndexes(const DbConnection &prmDbConnection, const QVector<ProgramIndex> &prmIndexes);
+
+// The names of prmIndexes, in their order.
+QStringList fncIndexNames(const QVector<ProgramIndex> &prmIndexes);
 
 } // namespace modProgramIndexes

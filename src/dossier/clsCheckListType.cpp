@@ -1,5 +1,6 @@
 #include "clsCheckListType.h"
 
+#include "CheckListRows.h"
 #include "Recordset.h"
 #include "modData.h"
 
@@ -135,6 +136,10 @@ qint32 clsCheckListType::UpdateCurrentType()
         if (inserted.isError())
             return fail(inserted);
     }
+    // The dossiers' tabs ask what the checklist asks now, with the
+    // checklist itself or not at all.
+    if (const DbError followed = CheckListRows::fncBringKeyUpToDate(lclDbConnection, lclKey); followed.isError())
+        return fail(followed);
     QString saved;
     if (const DbError stamped = readStamp(saved); stamped.isError())
         return fail(stamped);

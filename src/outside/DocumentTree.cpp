@@ -47,13 +47,7 @@ qint32 lookUp(const DbConnection &connection, const QString &key, qint32 &dbRelI
               qint32 &topItemId, DbError *prmError, qint32 *prmMissing = nullptr)
 {
     dbRelId = treeId = topItemId = 0;
-    PreparedStatement chain(
-        connection,
-        QStringLiteral("select k.DbRelId, r.Id, r.TreeId, t.Id, t.TopItemId from (tblDossierDbRelation k "
-                       "left join tblDossierRelations r on r.DossierId = coalesce(k.DbRelId, 0) "
-                       "and r.TreeId is not null and r.TreeId <> 0) "
-                       "left join tblTree t on t.TreeId = r.TreeId "
-                       "where k.dbKey = ? order by k.DossierId, r.Id, t.Id"));
+    PreparedStatement chain(connection, fncLookUpSql());
     if (!chain.exec({key}))
         return fail(chain.lastError(), prmError);
     qint32 missing = 1;
@@ -327,12 +321,26 @@ qint32 fncOpenOrCreate(const DbConnection &prmDbConnection, const QString &prmKe
     return 0;
 }
 
+QString fncLookUpSql()
+{
+    return QStringLiteral("select k.DbRelId, r.Id, r.TreeId, t.Id, t.TopItemId from (tblDossierDbRelation k "
+                          "left join tblDossierRelations r on r.DossierId = coalesce(k.DbRelId, 0) "
+                          "and r.TreeId is not null and r.TreeId <> 0) "
+                          "left join tblTree t on t.TreeId = r.TreeId "
+                          "where k.dbKey = ? order by k.DossierId, r.Id, t.Id");
+}
+
+QString fncItemsBelowSql()
+{
+    return kItemsWithDocuments + QStringLiteral("i.ParentId = ? order by i.Id");
+}
+
 qint32 fncLoad(const DbConnection &prmDbConnection, qint32 prmParentId, QList<DocumentTreeNode> &prmItems,
                DbError *prmError)
 {
     prmItems.clear();
     QList<qint32> path{prmParentId};
-    PreparedStatement statement(prmDbConnection, kItemsWithDocuments + QStringLiteral("i.ParentId = ? order by i.Id"));
+    PreparedStatement statement(prmDbConnection, fncItemsBelowSql());
     return loadBelow(statement, prmParentId, prmItems, path, prmError);
 }
 
@@ -531,6 +539,53 @@ qint32 fncTopItemOf(const DbConnection &prmDbConnection, qint32 prmTreeId, qint3
     if (prmDescription)
         *prmDescription = rs->Fields(1).Value().toString().trimmed();
     return 0;
+}
+
+void fncCollectDocuments(const QList<DocumentTreeNode> &prmItems, QList<const DocumentTreeNode *> &prmDocuments)
+{
+    for (const DocumentTreeNode &item : prmItems) {
+        if (item.isDocument())
+            prmDocuments.append(&item);
+        fncCollectDocuments(item.children, prmDocuments);
+    }
+}
+
+qint32 fncCheckListCount(const QList<const DocumentTreeNode *> &prmDocuments, const QString &prmDescription,
+                         const QString &prmDescriptionsToCheck)
+{
+    QStringList wanted;
+    for (const QString &text : prmDescriptionsToCheck.split(QLatin1Char('\t'), Qt::SkipEmptyParts)) {
+        if (!text.trimmed().isEmpty())
+            wanted << text.trimmed();
+    }
+    if (wanted.isEmpty() && !prmDescription.trimmed().isEmpty())
+        wanted << prmDescription.trimmed();
+    qint32 count = 0;
+    for (const DocumentTreeNode *document : prmDocuments) {
+        for (const QString &text : std::as_const(wanted)) {
+            if (document->description.startsWith(text, Qt::CaseInsensitive)) {
+                ++count;
+                break;
+            }
+        }
+    }
+    return count;
+}
+
+DbError fncAddCheckListRow(const DbConnection &prmDbConnection, qint32 prmTabRefId, qint32 prmOrder,
+                           const QString &prmDescription, const QString &prmType, qint32 prmNeeded, qint32 prmPresent,
+                           const QDateTime &prmWhen, const QString &prmUser, const QString &prmDescriptionsToCheck)
+{
+    QString guid;
+    if (modCreateGuid::fncCreateGuid(guid) != 0)
+        return {ado::adErrEngine, QStringLiteral("No GUID could be made for a checklist row."), {}};
+    return dbExecute(prmDbConnection,
+                     QStringLiteral("insert into tblCheckListRefFields (TabRefId, intOrder, FieldDescription, FieldType, "
+                                    "IsNeeded, IsPresent, CheckDate, Checkuser, DescriptionsToCheck, CLGuid) "
+                                    "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                     {prmTabRefId, prmOrder, prmDescription, prmType, prmNeeded, prmPresent,
+                      prmWhen.toString(QStringLiteral("dd-MM-yyyy HH:mm")), prmUser.left(50),
+                      prmDescriptionsToCheck.left(255), guid});
 }
 
 const DocumentTreeNode *fncFindNode(const QList<DocumentTreeNode> &prmItems, qint32 prmTreeItemId)

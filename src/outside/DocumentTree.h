@@ -3,6 +3,7 @@
 #include "DbConnection.h"
 #include "Recordset.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QVariantList>
@@ -66,6 +67,12 @@ qint32 fncFindTree(const DbConnection &prmDbConnection, const QString &prmKey, q
 qint32 fncOpenOrCreate(const DbConnection &prmDbConnection, const QString &prmKey, const QString &prmTitle,
                        qint32 &prmTreeId, qint32 &prmTopItemId, DbError *prmError = nullptr,
                        const QString &prmRelationType = kTreeRelation);
+
+// The statements a tab's opening runs: the look-up of its tree by the key
+// (one value, the key) and the items of one level (one value, the parent's
+// TreeItemId). A benchmark reads them as the engine alone would.
+QString fncLookUpSql();
+QString fncItemsBelowSql();
 
 // The items below prmParentId, folders with their children.
 qint32 fncLoad(const DbConnection &prmDbConnection, qint32 prmParentId, QList<DocumentTreeNode> &prmItems,
@@ -144,6 +151,24 @@ qint32 fncSetDescription(const DbConnection &prmDbConnection, qint32 prmTreeItem
 qint32 insertWithStableId(const DbConnection &prmDbConnection, const QString &prmTable, QStringList prmColumns,
                           QVariantList prmValues, const QString &prmKeyColumn, const QString &prmGuidColumn,
                           const QString &prmStableColumn, DbError *prmError, const QString &prmGuid = QString());
+
+// The documents of items and of their folders at any depth, in tree order.
+void fncCollectDocuments(const QList<DocumentTreeNode> &prmItems, QList<const DocumentTreeNode *> &prmDocuments);
+
+// How many of prmDocuments count for a checklist item: those whose
+// description begins (without case) with one of the item's descriptions
+// to check (TAB-separated), or with the item's own text when it names
+// none.
+qint32 fncCheckListCount(const QList<const DocumentTreeNode *> &prmDocuments, const QString &prmDescription,
+                         const QString &prmDescriptionsToCheck);
+
+// One checklist row of the dossier tab prmTabRefId, with a new GUID; the
+// caller holds the checklist lock ("archivon-checklist-") in a unit of
+// work, so that a tab's rows are made once however many programs make
+// them. prmWhen is the check's time as the rows keep it.
+DbError fncAddCheckListRow(const DbConnection &prmDbConnection, qint32 prmTabRefId, qint32 prmOrder,
+                           const QString &prmDescription, const QString &prmType, qint32 prmNeeded, qint32 prmPresent,
+                           const QDateTime &prmWhen, const QString &prmUser, const QString &prmDescriptionsToCheck);
 
 // A lock of the whole database for work that must happen once across
 // programs (a new tree, a tab's checklist rows). On the file database the

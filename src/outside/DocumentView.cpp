@@ -52,15 +52,6 @@ QString descriptionOf(const QFileInfo &file)
     return base.isEmpty() ? file.fileName() : base;
 }
 
-void collectDocuments(const QList<DocumentTreeNode> &items, QList<const DocumentTreeNode *> &documents)
-{
-    for (const DocumentTreeNode &item : items) {
-        if (item.isDocument())
-            documents.append(&item);
-        collectDocuments(item.children, documents);
-    }
-}
-
 } // namespace
 
 DocumentView::DocumentView(QObject *parent)
@@ -583,7 +574,7 @@ qint32 DocumentView::ExportFiles(const QString &prmFolder)
     if (!lclStore || !isOpen() || prmFolder.trimmed().isEmpty())
         return isOpen() ? ado::adErrIllegalOperation : 0;
     QList<const DocumentTreeNode *> documents;
-    collectDocuments(lclItems, documents);
+    DocumentTree::fncCollectDocuments(lclItems, documents);
     qint32 result = 0;
     for (const DocumentTreeNode *item : std::as_const(documents)) {
         const QString source = fncFileOf(*item);
@@ -711,21 +702,9 @@ void DocumentView::refreshCheckList()
         return;
 
     QList<const DocumentTreeNode *> documents;
-    collectDocuments(lclItems, documents);
+    DocumentTree::fncCollectDocuments(lclItems, documents);
     auto present = [&](const Line &line) {
-        QStringList wanted = line.toCheck.split(QLatin1Char('\t'), Qt::SkipEmptyParts);
-        if (wanted.isEmpty())
-            wanted << line.description;
-        qint32 count = 0;
-        for (const DocumentTreeNode *document : std::as_const(documents)) {
-            for (const QString &text : std::as_const(wanted)) {
-                if (!text.trimmed().isEmpty() && document->description.startsWith(text.trimmed(), Qt::CaseInsensitive)) {
-                    ++count;
-                    break;
-                }
-            }
-        }
-        return count;
+        return DocumentTree::fncCheckListCount(documents, line.description, line.toCheck);
     };
 
     // The tab's rows are made once, however many programs show the tab.
@@ -743,23 +722,19 @@ void DocumentView::refreshCheckList()
         // The list shows the counts made here either way: a row the
         // database refuses (which the log says) is made again the next time
         // the tab is shown, and one without a GUID is not made at all.
-        QString guid;
-        if (lock.isHeld() && row->isOpen() && row->Eof() && modCreateGuid::fncCreateGuid(guid) == 0) {
-            (void)dbExecute(
-                lclDbConnection,
-                QStringLiteral("insert into tblCheckListRefFields (TabRefId, intOrder, FieldDescription, FieldType, "
-                               "IsNeeded, IsPresent, CheckDate, Checkuser, DescriptionsToCheck, CLGuid) "
-                               "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                {tabId, line.order, line.description, line.type, line.needed, count,
-                 now.toString(QStringLiteral("dd-MM-yyyy HH:mm")), user.left(50), line.toCheck.left(255), guid});
+        if (lock.isHeld() && row->isOpen() && row->Eof()) {
+            (void)DocumentTree::fncAddCheckListRow(lclDbConnection, tabId, line.order, line.description, line.type,
+                                                   line.needed, count, now, user, line.toCheck);
         } else if (row->isOpen() && !row->Eof()) {
-            needed = row->Fields(1).Value().toInt();
-            if (row->Fields(2).Value().toInt() != count)
+            // The row follows the checklist as it is now: a number changed
+            // since the row was made counts from here on.
+            if (row->Fields(1).Value().toInt() != needed || row->Fields(2).Value().toInt() != count)
                 (void)dbExecute(
                     lclDbConnection,
-                    QStringLiteral("update tblCheckListRefFields set IsPresent = ?, CheckDate = ?, Checkuser = ? "
-                                   "where Id = ?"),
-                    {count, now.toString(QStringLiteral("dd-MM-yyyy HH:mm")), user.left(50), row->Fields(0).Value()});
+                    QStringLiteral("update tblCheckListRefFields set IsNeeded = ?, IsPresent = ?, CheckDate = ?, "
+                                   "Checkuser = ? where Id = ?"),
+                    {needed, count, now.toString(QStringLiteral("dd-MM-yyyy HH:mm")), user.left(50),
+                     row->Fields(0).Value()});
         }
         lclCheckLines.append({line.description, needed, count});
     }

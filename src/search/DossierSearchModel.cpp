@@ -382,9 +382,13 @@ bool DossierSearchModel::readKeys() const
 {
     if (m_keysRead)
         return true;
+    // Many matches are read from the sort column's index alone, in order;
+    // few are found by the engine through the index of the boxes and
+    // sorted (walking the sort column's index would read the whole type
+    // for them).
     const DossierSearchQuery::Statement statement =
         m_query.keysStatement(m_condition, sortValueColumn(), m_descending,
-                              m_query.engine() == DbEngine::MySql
+                              m_query.engine() == DbEngine::MySql && m_strategy == Strategy::Walk
                                   && m_indexed.contains(m_query.columnValueNumber(sortValueColumn())));
     QSqlQuery *query = executed(statement.sql, statement.values);
     if (!query)

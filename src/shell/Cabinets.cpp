@@ -187,9 +187,19 @@ bool Cabinets::fncMayOpen(const DossierTypeEntry &prmEntry) const
 
 QList<DossierTypeEntry> Cabinets::fncOpenableTypes() const
 {
+    return typesWhere([](const Access &access) { return access.enabled; });
+}
+
+QList<DossierTypeEntry> Cabinets::fncVisibleTypes() const
+{
+    return typesWhere([](const Access &access) { return access.visible; });
+}
+
+QList<DossierTypeEntry> Cabinets::typesWhere(const std::function<bool(const Access &)> &prmAllowed) const
+{
     QList<DossierTypeEntry> types;
     for (const DossierTypeEntry &entry : glbTypes) {
-        if (fncAccess(entry, m_rightsInUse, m_user, m_groups).enabled)
+        if (prmAllowed(fncAccess(entry, m_rightsInUse, m_user, m_groups)))
             types.append(entry);
     }
     return types;

@@ -96,6 +96,9 @@ public:
     bool fncMayOpen(const DossierTypeEntry &prmEntry) const;
     // The types the user may open, in order.
     QList<DossierTypeEntry> fncOpenableTypes() const;
+    // The types the user may see (ShowCabinet while rights are in use), in
+    // order.
+    QList<DossierTypeEntry> fncVisibleTypes() const;
 
     // Prepares the search window for a type and shows it, or runs its
     // search hidden. Nothing happens for a type the list does not hold or
@@ -108,6 +111,8 @@ public:
                              const clsTranslate *prmTranslate, PromptService &prmPrompts) const;
 
 private:
+    QList<DossierTypeEntry> typesWhere(const std::function<bool(const Access &)> &prmAllowed) const;
+
     QString m_user;
     QString m_groups;
     bool m_rightsInUse = false;

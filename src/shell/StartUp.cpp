@@ -24,6 +24,7 @@
 #include "modDataBase_maintenance.h"
 #include "modDocSearchIndexes.h"
 #include "modKeyIndexes.h"
+#include "modWorkLoadIndexes.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -197,6 +198,8 @@ StepResult MainStartUp::run(StartStep step)
         // The document search reaches one day's documents through these.
         if (const DbError error = modDocSearchIndexes::fncEnsureDocSearchIndexes(s.glbConnection); error.isError())
             qCWarning(lcStartUp).noquote() << "The document search indexes could not be made:" << error.text();
+        if (const DbError error = modWorkLoadIndexes::fncEnsureWorkLoadIndexes(s.glbConnection); error.isError())
+            qCWarning(lcStartUp).noquote() << "The workload indexes could not be made:" << error.text();
         return StepResult::go();
     }
     case StartStep::ImportOffer:

@@ -5,6 +5,12 @@
 #include "clsTranslate.h"
 #include "modData.h"
 
+#include <QLoggingCategory>
+
+#include <limits>
+
+Q_LOGGING_CATEGORY(lcWorkLoad, "archivon.workload")
+
 namespace {
 
 // The grid's bound fields, by column.
@@ -21,11 +27,7 @@ WorkLoad::WorkLoad(QObject *parent)
     m_model->setParent(this);
 }
 
-WorkLoad::~WorkLoad()
-{
-    if (m_recordset && m_recordset->isOpen())
-        m_recordset->Close();
-}
+WorkLoad::~WorkLoad() = default;
 
 qint32 WorkLoad::ClearTypes()
 {
@@ -107,26 +109,160 @@ void WorkLoad::fncChooseType(int prmIndex)
     FillForm();
 }
 
+namespace {
+
+// The columns of a workload row. The type's code is read by its alias:
+// the dossier row has a DossierType column too.
+const QString kSelect = QStringLiteral(
+    "SELECT DISTINCT tblCheckListRefFields.TabRefId AS TabRefId, tblDossierReference.DossierId, "
+    "tblDossierReference.RefId, tblDossierReference.DossierType, tblDossierReference.Field1, "
+    "tblDossierReference.Field2, tblDossierReference.Field3, tblDossierReference.Field4, "
+    "tblDossierReference.Field5, tblDossierReference.Value1, tblDossierReference.Value2, "
+    "tblDossierReference.Value3, tblDossierReference.Value4, tblDossierReference.Value5, "
+    "tblDossierRefTabs.TabDescription, tblDossierRefTabs.TabType, tblDossierTypes.DossierType AS TypeCode, "
+    "tblDossierTypes.DossierDescription, tblDossierTypes.TypeId "
+    "FROM tblCheckListRefFields "
+    "INNER JOIN tblDossierRefTabs ON tblDossierRefTabs.RefTabId = tblCheckListRefFields.TabRefId "
+    "INNER JOIN tblDossierReference ON tblDossierRefTabs.DossierReferenceId = tblDossierReference.RefId "
+    "INNER JOIN tblDossierTypes ON tblDossierReference.DossierType = tblDossierTypes.TypeId "
+    "WHERE tblCheckListRefFields.IsNeeded > tblCheckListRefFields.IsPresent ");
+
+// More numbers of documents needed than this, and the ranges would cost
+// more than they save.
+constexpr int kMostRanges = 16;
+
+// The order of a grid column's field, as the select list names it.
+QString orderOf(const QString &prmField)
+{
+    if (prmField.compare(QLatin1String("TabDescription"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("tblDossierRefTabs.TabDescription");
+    if (prmField.compare(QLatin1String("DossierDescription"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("tblDossierTypes.DossierDescription");
+    return QStringLiteral("tblDossierReference.") + prmField;
+}
+
+} // namespace
+
 QString WorkLoad::workLoadSql()
 {
     // One row per dossier tab with at least one checklist row that needs
     // more documents than it has. The dossier joins its type on TypeId, so
-    // a deleted dossier (its type negated) never shows. The type's code is
-    // read by its alias: the dossier row has a DossierType column too.
-    return QStringLiteral(
-        "SELECT DISTINCT tblCheckListRefFields.TabRefId AS TabRefId, tblDossierReference.DossierId, "
-        "tblDossierReference.RefId, tblDossierReference.DossierType, tblDossierReference.Field1, "
-        "tblDossierReference.Field2, tblDossierReference.Field3, tblDossierReference.Field4, "
-        "tblDossierReference.Field5, tblDossierReference.Value1, tblDossierReference.Value2, "
-        "tblDossierReference.Value3, tblDossierReference.Value4, tblDossierReference.Value5, "
-        "tblDossierRefTabs.TabDescription, tblDossierRefTabs.TabType, tblDossierTypes.DossierType AS TypeCode, "
-        "tblDossierTypes.DossierDescription, tblDossierTypes.TypeId "
-        "FROM tblCheckListRefFields "
-        "INNER JOIN tblDossierRefTabs ON tblDossierRefTabs.RefTabId = tblCheckListRefFields.TabRefId "
-        "INNER JOIN tblDossierReference ON tblDossierRefTabs.DossierReferenceId = tblDossierReference.RefId "
-        "INNER JOIN tblDossierTypes ON tblDossierReference.DossierType = tblDossierTypes.TypeId "
-        "WHERE tblCheckListRefFields.IsNeeded > tblCheckListRefFields.IsPresent "
-        "AND tblDossierTypes.TypeId = ?");
+    // a deleted dossier (its type negated) never shows.
+    return kSelect + QStringLiteral("AND tblDossierTypes.TypeId = ?");
+}
+
+void WorkLoad::findNeededRanges()
+{
+    // A checklist row misses documents when it needs more than it has:
+    // a comparison of two columns, which no index answers as it stands.
+    // For each number needed (few: what the checklists ask) the rows that
+    // have fewer are one range of the index on (IsNeeded, IsPresent), so
+    // the rows that miss documents are found without reading the others.
+    // Each number is found by one look into that index.
+    m_ranges.clear();
+    m_rangeValues.clear();
+    QStringList ranges;
+    QVariantList values;
+    QVariant after;
+    for (int found = 0; found <= kMostRanges; ++found) {
+        // The first from the lowest number there can be: a bound that the
+        // index answers at once, where "is not null" would read it whole.
+        const RecordsetPtr next = modData::fncOpenRecordset(
+            after.isNull() ? QStringLiteral("select min(IsNeeded) from tblCheckListRefFields where IsNeeded >= ?")
+                           : QStringLiteral("select min(IsNeeded) from tblCheckListRefFields where IsNeeded > ?"),
+            ado::adCmdText, m_connection,
+            {after.isNull() ? QVariant(std::numeric_limits<qint32>::min()) : after});
+        if (!next->isOpen() || next->Eof())
+            return;
+        const QVariant needed = next->Fields(0).Value();
+        if (needed.isNull())
+            break;
+        if (found == kMostRanges)
+            return;
+        ranges << QStringLiteral("(tblCheckListRefFields.IsNeeded = ? AND tblCheckListRefFields.IsPresent < ?)");
+        values << needed << needed;
+        after = needed;
+    }
+    // No number needed at all: nothing misses a document.
+    m_ranges = ranges.isEmpty() ? QStringLiteral("AND 1 = 0 ")
+                                : QStringLiteral("AND (") + ranges.join(QStringLiteral(" OR ")) + QStringLiteral(") ");
+    m_rangeValues = values;
+}
+
+WorkLoad::Statement WorkLoad::statement(qint64 prmOffset, qint64 prmLimit) const
+{
+    // The type is tested on the type's row, which its id finds, and not
+    // through the dossiers' index on their type: that would walk every
+    // dossier of the type, where the rows that miss documents are few.
+    // Rows of equal value keep the order of their tab.
+    Statement result;
+    result.sql = kSelect + m_ranges + QStringLiteral("AND tblDossierTypes.TypeId = ? AND +tblDossierReference.DossierType = ?");
+    result.values = m_rangeValues;
+    result.values << m_currentTypeId << m_currentTypeId;
+    if (!m_sortField.isEmpty())
+        result.sql += QStringLiteral(" ORDER BY ") + orderOf(m_sortField)
+            + (m_descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC")) + QStringLiteral(", TabRefId");
+    if (prmLimit >= 0 || prmOffset > 0) {
+        result.sql += QStringLiteral(" LIMIT ? OFFSET ?");
+        result.values << (prmLimit >= 0 ? prmLimit : std::numeric_limits<qint64>::max()) << prmOffset;
+    }
+    return result;
+}
+
+bool WorkLoad::readFirstPage()
+{
+    const Statement first = statement(0, kFirstPage);
+    m_first = modData::fncOpenRecordset(first.sql, ado::adCmdText, m_connection, first.values);
+    m_rest.reset();
+    m_rowCount = -1;
+    m_allRead = !m_first->isOpen() || m_first->RecordCount() < kFirstPage;
+    if (m_allRead && m_first->isOpen())
+        m_rowCount = m_first->RecordCount();
+    return m_first->isOpen();
+}
+
+void WorkLoad::fncReadRest()
+{
+    if (m_allRead || !m_first || !m_first->isOpen())
+        return;
+    const Statement rest = statement(m_first->RecordCount(), -1);
+    m_rest = modData::fncOpenRecordset(rest.sql, ado::adCmdText, m_connection, rest.values);
+    if (!m_rest->isOpen()) {
+        // The rows read stay; the rest is asked for again at the next walk.
+        m_error = m_rest->lastError();
+        m_rest.reset();
+        return;
+    }
+    m_allRead = true;
+    m_rowCount = m_first->RecordCount() + m_rest->RecordCount();
+}
+
+qint32 WorkLoad::rowsRead() const
+{
+    if (m_outcome != Outcome::Rows || !m_first || !m_first->isOpen())
+        return 0;
+    return m_first->RecordCount() + (m_rest ? m_rest->RecordCount() : 0);
+}
+
+Recordset *WorkLoad::rowAt(int prmRow) const
+{
+    if (prmRow < 0 || !m_first || !m_first->isOpen())
+        return nullptr;
+    Recordset *set = m_first.get();
+    int at = prmRow;
+    if (at >= set->RecordCount()) {
+        at -= set->RecordCount();
+        set = m_rest ? m_rest.get() : nullptr;
+    }
+    if (!set || at >= set->RecordCount() || !set->setAbsolutePosition(at + 1))
+        return nullptr;
+    return set;
+}
+
+QVariant WorkLoad::value(int prmRow, const QString &prmField) const
+{
+    Recordset *set = rowAt(prmRow);
+    return set ? set->Fields(prmField).Value() : QVariant();
 }
 
 QString WorkLoad::columnField(int prmColumn) const
@@ -138,9 +274,8 @@ QString WorkLoad::columnField(int prmColumn) const
 
 QString WorkLoad::fncColumnCaption(int prmValue) const
 {
-    const Field field = m_recordset->Fields(QStringLiteral("Field%1").arg(prmValue));
-    const QVariant value = field.Value();
-    return value.isNull() ? kEmpty : value.toString();
+    const QVariant label = value(0, QStringLiteral("Field%1").arg(prmValue));
+    return label.isNull() ? kEmpty : label.toString();
 }
 
 QString WorkLoad::mark(const char *prmDutch) const
@@ -150,21 +285,31 @@ QString WorkLoad::mark(const char *prmDutch) const
 
 WorkLoad::Outcome WorkLoad::fncFillGrid()
 {
-    if (m_recordset && m_recordset->isOpen())
-        m_recordset->Close();
-    m_recordset = modData::fncOpenRecordset(workLoadSql(), ado::adCmdText, m_connection, {m_currentTypeId});
     m_error = DbError();
     m_captions.fill(QString());
     m_hidden.fill(true);
-    if (!m_recordset->isOpen()) {
+    // The rows follow the checklists as they are now: a tab never shown,
+    // a number changed, an item deleted or renamed. A failure leaves the
+    // rows as they were, which the list then shows.
+    if (m_currentTypeId > 0) {
+        if (const DbError synced =
+                CheckListRows::fncBringUpToDateSince(m_connection, m_currentTypeId, m_checkLists[m_currentTypeId]);
+            synced.isError())
+            qCWarning(lcWorkLoad).noquote() << "The checklist rows could not be brought up to date:" << synced.text();
+    }
+    // A new fill starts sorted on the first value column.
+    m_sortField = columnField(ColValue1);
+    m_descending = false;
+    findNeededRanges();
+    if (!readFirstPage()) {
         // A query that failed did not find "no work": it says why instead.
-        m_error = m_recordset->lastError();
+        m_error = m_first->lastError();
         if (!m_error.isError()) {
             m_error.number = ado::adErrItemNotFound;
             m_error.description = tr("The workload could not be read.");
         }
         m_outcome = Outcome::Failed;
-    } else if (m_recordset->Eof()) {
+    } else if (m_first->Eof()) {
         m_outcome = Outcome::NotFound;
     } else {
         m_outcome = Outcome::Rows;
@@ -176,10 +321,11 @@ WorkLoad::Outcome WorkLoad::fncFillGrid()
         m_captions[ColTab] = QStringLiteral("Tab");
         m_captions[ColType] = QStringLiteral("Type");
         m_hidden[ColTab] = false;
+        // The rows came sorted on the first value column; its caption
+        // says so.
+        m_captions[ColValue1] += QLatin1Char(' ') + mark("(oplopend)");
     }
     m_model->reload();
-    if (m_outcome == Outcome::Rows)
-        fncSortColumn(ColValue1);
     Q_EMIT gridChanged();
     return m_outcome;
 }
@@ -192,7 +338,19 @@ qint32 WorkLoad::fncRefresh()
 
 qint32 WorkLoad::fncUnfinishedDossiersPresent() const
 {
-    return m_recordset && m_recordset->isOpen() ? m_recordset->RecordCount() : 0;
+    if (m_outcome != Outcome::Rows)
+        return 0;
+    if (m_rowCount < 0) {
+        // Counted only when asked: the grid does not wait for it.
+        const Statement whole = statement(0, -1);
+        const RecordsetPtr counted = modData::fncOpenRecordset(
+            QStringLiteral("SELECT COUNT(*) FROM (") + whole.sql + QStringLiteral(") workload"), ado::adCmdText,
+            m_connection, whole.values);
+        if (!counted->isOpen() || counted->Eof())
+            return rowsRead();
+        m_rowCount = counted->Fields(0).Value().toLongLong();
+    }
+    return qint32(m_rowCount);
 }
 
 qint32 WorkLoad::fncColumnWidth(qint32 prmGridWidth)
@@ -203,7 +361,7 @@ qint32 WorkLoad::fncColumnWidth(qint32 prmGridWidth)
 
 void WorkLoad::fncSortColumn(int prmColumn)
 {
-    if (prmColumn < 0 || prmColumn >= ColumnCount || !m_recordset || !m_recordset->isOpen())
+    if (prmColumn < 0 || prmColumn >= ColumnCount || m_outcome != Outcome::Rows)
         return;
     const QString ascending = mark("(oplopend)");
     const QString descending = mark("(aflopend)");
@@ -211,10 +369,10 @@ void WorkLoad::fncSortColumn(int prmColumn)
     QString &caption = m_captions[prmColumn];
     qsizetype at = ascending.isEmpty() ? -1 : caption.indexOf(ascending);
     if (at >= 0) {
-        m_recordset->setSort(field + QStringLiteral(" DESC"));
+        m_descending = true;
         caption = caption.left(at - 1) + QLatin1Char(' ') + descending;
     } else if ((at = descending.isEmpty() ? -1 : caption.indexOf(descending)) >= 0) {
-        m_recordset->setSort(field + QStringLiteral(" ASC"));
+        m_descending = false;
         caption = caption.left(at - 1) + QLatin1Char(' ') + ascending;
     } else {
         for (int other = 0; other < ColumnCount; ++other) {
@@ -227,21 +385,27 @@ void WorkLoad::fncSortColumn(int prmColumn)
             if (found >= 0)
                 text = text.left(found).trimmed();
         }
-        m_recordset->setSort(field + QStringLiteral(" ASC"));
+        m_descending = false;
         caption = caption + QLatin1Char(' ') + ascending;
     }
+    // The engine sorts, and the grid reads the first rows of the new order.
+    m_sortField = field;
+    if (!readFirstPage())
+        m_error = m_first->lastError();
     m_model->reload();
 }
 
 void WorkLoad::fncOpenDossier(int prmRow)
 {
-    if (!m_recordset || !m_recordset->isOpen() || (m_recordset->Bof() && m_recordset->Eof()) || prmRow < 0
-        || prmRow >= m_recordset->RecordCount())
+    if (m_outcome != Outcome::Rows || prmRow < 0)
         return;
-    m_recordset->setAbsolutePosition(prmRow + 1);
-    const QString key = m_recordset->Fields(QStringLiteral("RefId")).Value().toString();
-    const QString type = m_recordset->Fields(QStringLiteral("TypeCode")).Value().toString();
-    const QString tab = m_recordset->Fields(QStringLiteral("TabDescription")).Value().toString();
+    if (prmRow >= rowsRead())
+        fncReadRest();
+    if (!rowAt(prmRow))
+        return;
+    const QString key = value(prmRow, QStringLiteral("RefId")).toString();
+    const QString type = value(prmRow, QStringLiteral("TypeCode")).toString();
+    const QString tab = value(prmRow, QStringLiteral("TabDescription")).toString();
     Q_EMIT EvOpenDossier(key, type, tab);
 }
 
@@ -252,8 +416,26 @@ WorkLoadModel::WorkLoadModel(WorkLoad &prmWorkLoad) : m_workLoad(prmWorkLoad) { 
 void WorkLoadModel::reload()
 {
     beginResetModel();
-    m_rows = m_workLoad.outcome() == WorkLoad::Outcome::Rows ? m_workLoad.fncUnfinishedDossiersPresent() : 0;
+    m_rows = m_workLoad.rowsRead();
     endResetModel();
+}
+
+bool WorkLoadModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && m_workLoad.outcome() == WorkLoad::Outcome::Rows && !m_workLoad.allRead();
+}
+
+void WorkLoadModel::fetchMore(const QModelIndex &parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    m_workLoad.fncReadRest();
+    const int rows = m_workLoad.rowsRead();
+    if (rows <= m_rows)
+        return;
+    beginInsertRows(QModelIndex(), m_rows, rows - 1);
+    m_rows = rows;
+    endInsertRows();
 }
 
 void WorkLoadModel::headersChanged()
@@ -275,10 +457,7 @@ QVariant WorkLoadModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_rows || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
         return QVariant();
-    const RecordsetPtr set = m_workLoad.recordset();
-    if (!set || !set->isOpen() || !set->setAbsolutePosition(index.row() + 1))
-        return QVariant();
-    return set->Fields(m_workLoad.columnField(index.column())).Value();
+    return m_workLoad.value(index.row(), m_workLoad.columnField(index.column()));
 }
 
 QVariant WorkLoadModel::headerData(int section, Qt::Orientation orientation, int role) const

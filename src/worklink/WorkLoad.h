@@ -1,10 +1,12 @@
 #pragma once
 
+#include "CheckListRows.h"
 #include "DbConnection.h"
 #include "DbError.h"
 #include "Recordset.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -74,8 +76,21 @@ public:
     Outcome outcome() const { return m_outcome; }
     // Why the last query failed.
     const DbError &lastError() const { return m_error; }
-    // The statement the grid runs, its one value bound.
+    // The whole workload of a type, in no order, its one value (the type
+    // id) bound: what the grid lists.
     static QString workLoadSql();
+
+    // The grid reads its first rows at once and the rest only when it is
+    // walked beyond them: a large type's workload then shows at once.
+    static constexpr int kFirstPage = 100;
+    // The rows read so far, and whether they are all of them.
+    qint32 rowsRead() const;
+    bool allRead() const { return m_allRead; }
+    // Reads the rows after the first page.
+    void fncReadRest();
+    // The value of a result column (by name, without case) in row prmRow
+    // of the grid's order; null beyond the rows read.
+    QVariant value(int prmRow, const QString &prmField) const;
 
     WorkLoadModel *model() const { return m_model; }
     QString columnCaption(int prmColumn) const { return m_captions.value(prmColumn); }
@@ -89,8 +104,6 @@ public:
     // A double-click on row prmRow of the grid (-1: no current row).
     void fncOpenDossier(int prmRow);
 
-    // The record set, as the grid shows it.
-    RecordsetPtr recordset() const { return m_recordset; }
 
 Q_SIGNALS:
     void chooserChanged();
@@ -100,6 +113,21 @@ Q_SIGNALS:
     void EvOpenDossier(const QString &prmKey, const QString &prmType, const QString &prmTab);
 
 private:
+    struct Statement {
+        QString sql;
+        QVariantList values;
+    };
+    // The workload statement of the current type in the grid's order,
+    // from row prmOffset on, at most prmLimit rows (-1: all).
+    Statement statement(qint64 prmOffset, qint64 prmLimit) const;
+    // The checklist rows that miss documents, through the index on
+    // (IsNeeded, IsPresent): one range per number of documents needed.
+    void findNeededRanges();
+    // Reads the first page in the order set; false when it failed.
+    bool readFirstPage();
+    // The record set holding row prmRow, moved to it; null beyond the rows
+    // read.
+    Recordset *rowAt(int prmRow) const;
     // Algorithm of the chooser; true when it chose a type.
     void fillChooser();
     void selectEntry(int prmIndex);
@@ -114,7 +142,17 @@ private:
     int m_chosen = -1;
     QString m_currentType;
     qint32 m_currentTypeId = 0;
-    RecordsetPtr m_recordset;
+    // The first page and, once read, the rows after it.
+    RecordsetPtr m_first;
+    RecordsetPtr m_rest;
+    bool m_allRead = true;
+    mutable qint64 m_rowCount = -1;
+    QString m_sortField;
+    bool m_descending = false;
+    // How far each type's checklist rows were brought up to date.
+    QHash<qint32, CheckListRows::Progress> m_checkLists;
+    QString m_ranges;
+    QVariantList m_rangeValues;
     Outcome m_outcome = Outcome::NotFound;
     DbError m_error;
     QVector<QString> m_captions;
@@ -134,6 +172,9 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
 
     void reload();
     void headersChanged();

@@ -171,6 +171,12 @@ void tst_Cabinets::quickOpenAndOpenableTypes()
     QCOMPARE(types, QStringLiteral("Alfa;Beta"));
     QCOMPARE(ids, QStringLiteral("A;B"));
     QCOMPARE(cabinets.fncOpenableTypes().size(), 2);
+    // The workload offers what piet may see: Alfa (no lists) and Gamma,
+    // which he may see but not open; not Beta, which only kees sees.
+    QStringList visible;
+    for (const DossierTypeEntry &entry : cabinets.fncVisibleTypes())
+        visible << entry.DossierType;
+    QCOMPARE(visible, (QStringList{"A", "C"}));
 
     cabinets.setUser(QStringLiteral("piet"), QString(), false);
     cabinets.fncQuickOpenLists(types, ids);

@@ -6,6 +6,8 @@
 #include "TestMain.h"
 #include "UserSettingsStore.h"
 #include "WorkLoad.h"
+#include "clsCheckListType.h"
+#include "modData.h"
 #include "frmWorkLoad.h"
 
 #include <QAbstractItemModel>
@@ -33,6 +35,11 @@ private Q_SLOTS:
     void noTypesListsNothing();
     void doubleClickAsksForTheDossier();
     void aFailingQueryIsAnError();
+    void rowsFollowTheCheckLists_data();
+    void rowsFollowTheCheckLists();
+    void savingAChecklistUpdatesTheRows();
+    void anotherRunGoesOnFromTheNewTabs();
+    void firstPageThenTheRest();
 
 private:
     // A dossier of the type with its labels and values; its RefId.
@@ -40,7 +47,11 @@ private:
     // A tab of the dossier with checklist rows (needed, present).
     void addTab(qint32 refTabId, qint32 refId, const QString &description,
                 const QList<QPair<int, int>> &checklist);
+    // The checklist of a key, its items (text, number needed) in order.
+    void addCheckList(const QString &key, const QList<QPair<QString, int>> &items);
     std::unique_ptr<WorkLoad> workLoadFor(const QString &type);
+    // The checklist rows of a tab as "text:needed:present", in text order.
+    QStringList rowsOf(qint32 refTabId) const;
     // The listed RefIds in the grid's order.
     QStringList listed(const WorkLoad &load) const;
 
@@ -67,6 +78,13 @@ void tst_WorkLoad::init()
     m_klant = scalar(m_db->connection(), QStringLiteral("select TypeId from tblDossierTypes where DossierType = 'Klant'")).toInt();
     m_zaak = scalar(m_db->connection(), QStringLiteral("select TypeId from tblDossierTypes where DossierType = 'Zaak'")).toInt();
     QVERIFY(m_klant > 0 && m_zaak > 0);
+
+    // The checklists the tabs' rows follow: each tab's tab type is its
+    // description.
+    addCheckList(QStringLiteral("Klant^Aanvraag"), {{"Stuk 1", 1}, {"Stuk 2", 2}, {"Stuk 3", 1}});
+    addCheckList(QStringLiteral("Klant^Post"), {{"Stuk 1", 1}, {"Stuk 2", 0}});
+    addCheckList(QStringLiteral("Klant^Contract"), {{"Stuk 1", 3}});
+    addCheckList(QStringLiteral("Zaak^Stukken"), {{"Stuk 1", 1}});
 
     const QStringList labels{QStringLiteral("Naam"), QStringLiteral("Plaats"), QStringLiteral("Nummer"),
                              QStringLiteral("Soort")};
@@ -109,7 +127,7 @@ void tst_WorkLoad::addTab(qint32 refTabId, qint32 refId, const QString &descript
     DbError error = dbExecute(m_db->connection(),
                               QStringLiteral("insert into tblDossierRefTabs (RefTabId, DossierReferenceId, "
                                              "TabDescription, TabType) values (?, ?, ?, ?)"),
-                              {refTabId, refId, description, QStringLiteral("Algemeen")});
+                              {refTabId, refId, description, description});
     QVERIFY2(!error.isError(), qPrintable(error.text()));
     int order = 0;
     for (const auto &[needed, present] : checklist) {
@@ -117,6 +135,18 @@ void tst_WorkLoad::addTab(qint32 refTabId, qint32 refId, const QString &descript
                           QStringLiteral("insert into tblCheckListRefFields (TabRefId, intOrder, FieldDescription, "
                                          "IsNeeded, IsPresent) values (?, ?, ?, ?, ?)"),
                           {refTabId, ++order, QStringLiteral("Stuk %1").arg(order), needed, present});
+        QVERIFY2(!error.isError(), qPrintable(error.text()));
+    }
+}
+
+void tst_WorkLoad::addCheckList(const QString &key, const QList<QPair<QString, int>> &items)
+{
+    int order = 0;
+    for (const auto &[description, needed] : items) {
+        const DbError error = dbExecute(m_db->connection(),
+                                        QStringLiteral("insert into tblCheckListFields (TabType, intOrder, "
+                                                       "FieldDescription, NumberToRecieve) values (?, ?, ?, ?)"),
+                                        {key, ++order, description, needed});
         QVERIFY2(!error.isError(), qPrintable(error.text()));
     }
 }
@@ -303,6 +333,167 @@ void tst_WorkLoad::aFailingQueryIsAnError()
     QCOMPARE(prompts.shown().size(), 1);
     QCOMPARE(prompts.shown().first().title, QStringLiteral("Error in fncFillGrid"));
     QCOMPARE(prompts.shown().first().style & int(prompt::Critical), int(prompt::Critical));
+}
+
+QStringList tst_WorkLoad::rowsOf(qint32 refTabId) const
+{
+    QStringList rows;
+    const RecordsetPtr rs = modData::fncOpenRecordset(
+        QStringLiteral("select FieldDescription, IsNeeded, IsPresent from tblCheckListRefFields where TabRefId = ? "
+                       "order by FieldDescription"),
+        ado::adCmdText, m_db->connection(), {refTabId});
+    for (; rs->isOpen() && !rs->Eof(); rs->MoveNext())
+        rows << QStringLiteral("%1:%2:%3")
+                    .arg(rs->Fields(0).Value().toString(), rs->Fields(1).Value().toString(),
+                         rs->Fields(2).Value().toString());
+    return rows;
+}
+
+void tst_WorkLoad::rowsFollowTheCheckLists_data()
+{
+    QTest::addColumn<QStringList>("change");
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QStringList>("rows");
+
+    const QStringList today{"101/Aanvraag", "102/Aanvraag", "102/Contract"};
+    QTest::newRow("nothing changed") << QStringList() << today << 1002 << QStringList{"Stuk 1:1:1", "Stuk 2:0:2"};
+    // A tab never shown has no rows of its own yet: it gets them, with no
+    // documents present.
+    QTest::newRow("tab never opened")
+        << QStringList{"insert into tblDossierReference (RefId, DossierId, DossierType, Value1) "
+                       "select 104, 104, DossierType, 'Dekker' from tblDossierReference where RefId = 101",
+                       "insert into tblDossierRefTabs (RefTabId, DossierReferenceId, TabDescription, TabType) "
+                       "values (1006, 104, 'Contract', 'Contract')"}
+        << QStringList{"101/Aanvraag", "102/Aanvraag", "102/Contract", "104/Contract"} << 1006
+        << QStringList{"Stuk 1:3:0"};
+    QTest::newRow("number raised")
+        << QStringList{"update tblCheckListFields set NumberToRecieve = 2 where TabType = 'Klant^Post' "
+                       "and FieldDescription = 'Stuk 1'"}
+        << QStringList{"101/Aanvraag", "101/Post", "102/Aanvraag", "102/Contract"} << 1002
+        << QStringList{"Stuk 1:2:1", "Stuk 2:0:2"};
+    QTest::newRow("number lowered")
+        << QStringList{"update tblCheckListFields set NumberToRecieve = 2 where TabType = 'Klant^Contract'"}
+        << QStringList{"101/Aanvraag", "102/Aanvraag"} << 1004 << QStringList{"Stuk 1:2:2"};
+    QTest::newRow("item deleted")
+        << QStringList{"delete from tblCheckListFields where TabType = 'Klant^Aanvraag' and FieldDescription <> 'Stuk 2'"}
+        << QStringList{"101/Aanvraag", "102/Aanvraag", "102/Contract"} << 1001 << QStringList{"Stuk 2:2:1"};
+    QTest::newRow("checklist deleted")
+        << QStringList{"delete from tblCheckListFields where TabType = 'Klant^Contract'"}
+        << QStringList{"101/Aanvraag", "102/Aanvraag"} << 1004 << QStringList();
+    QTest::newRow("item renamed")
+        << QStringList{"update tblCheckListFields set FieldDescription = 'Offerte' where TabType = 'Klant^Post' "
+                       "and FieldDescription = 'Stuk 1'"}
+        << QStringList{"101/Aanvraag", "101/Post", "102/Aanvraag", "102/Contract"} << 1002
+        << QStringList{"Offerte:1:0", "Stuk 2:0:2"};
+}
+
+void tst_WorkLoad::rowsFollowTheCheckLists()
+{
+    QFETCH(QStringList, change);
+    QFETCH(QStringList, listed);
+    QFETCH(int, tab);
+    QFETCH(QStringList, rows);
+    for (const QString &sql : std::as_const(change)) {
+        const DbError error = dbExecute(m_db->connection(), sql);
+        QVERIFY2(!error.isError(), qPrintable(error.text()));
+    }
+    const std::unique_ptr<WorkLoad> load = workLoadFor(QStringLiteral("Klant"));
+    QStringList ids = this->listed(*load);
+    ids.sort();
+    QCOMPARE(ids, listed);
+    QCOMPARE(load->fncUnfinishedDossiersPresent(), listed.size());
+    QCOMPARE(rowsOf(tab), rows);
+    // The deleted dossier's tab and the other type's are left alone.
+    QCOMPARE(rowsOf(1005), QStringList{"Stuk 1:1:0"});
+    QCOMPARE(rowsOf(2001), QStringList{"Stuk 1:1:0"});
+}
+
+void tst_WorkLoad::savingAChecklistUpdatesTheRows()
+{
+    // Saving the checklist brings the tabs' rows in line at once, before
+    // any workload runs: the number lowered, an item renamed.
+    clsCheckListType checkList;
+    checkList.setDbConnection(m_db->connection());
+    QCOMPARE(checkList.GetType(QStringLiteral("Aanvraag"), QStringLiteral("Klant")), 0);
+    QCOMPARE(checkList.CheckListFields().size(), 3);
+    checkList.CheckListFields()[1].setNumberToRecieve(1);
+    checkList.CheckListFields()[2].setFieldDescription(QStringLiteral("Offerte"));
+    QCOMPARE(checkList.UpdateCurrentType(), 0);
+    QCOMPARE(rowsOf(1001), (QStringList{"Offerte:1:0", "Stuk 1:1:0", "Stuk 2:1:1"}));
+    QCOMPARE(rowsOf(1003), (QStringList{"Offerte:1:0", "Stuk 1:1:0", "Stuk 2:1:0"}));
+    // Another tab type's rows stay as they were.
+    QCOMPARE(rowsOf(1004), QStringList{"Stuk 1:3:2"});
+}
+
+void tst_WorkLoad::anotherRunGoesOnFromTheNewTabs()
+{
+    // A run keeps in the database how far the rows are; the next one, in
+    // this program or another, looks at the tabs made since (their ids
+    // above every tab's before) and still follows a checklist changed
+    // meanwhile.
+    QCOMPARE(workLoadFor(QStringLiteral("Klant"))->fncUnfinishedDossiersPresent(), 3);
+    QVERIFY(!scalar(m_db->connection(), QStringLiteral("select Value from tblSettings where Section = 'WorkLoad'"))
+                 .toString()
+                 .isEmpty());
+    for (const QString &sql :
+         {QStringLiteral("insert into tblDossierReference (RefId, DossierId, DossierType, Value1) "
+                         "select 105, 105, DossierType, 'Visser' from tblDossierReference where RefId = 101"),
+          QStringLiteral("insert into tblDossierRefTabs (RefTabId, DossierReferenceId, TabDescription, TabType) "
+                         "values (3007, 105, 'Contract', 'Contract')")}) {
+        const DbError error = dbExecute(m_db->connection(), sql);
+        QVERIFY2(!error.isError(), qPrintable(error.text()));
+    }
+    QStringList ids = listed(*workLoadFor(QStringLiteral("Klant")));
+    ids.sort();
+    QCOMPARE(ids, (QStringList{"101/Aanvraag", "102/Aanvraag", "102/Contract", "105/Contract"}));
+    QCOMPARE(rowsOf(3007), QStringList{"Stuk 1:3:0"});
+
+    const DbError changed = dbExecute(
+        m_db->connection(), QStringLiteral("update tblCheckListFields set NumberToRecieve = 2 where TabType = 'Klant^Contract'"));
+    QVERIFY2(!changed.isError(), qPrintable(changed.text()));
+    ids = listed(*workLoadFor(QStringLiteral("Klant")));
+    ids.sort();
+    QCOMPARE(ids, (QStringList{"101/Aanvraag", "102/Aanvraag", "105/Contract"}));
+}
+
+void tst_WorkLoad::firstPageThenTheRest()
+{
+    // More tabs than the first page: the grid reads a page, counts the
+    // whole, and reads the rest when it is walked beyond the page, in the
+    // same order as one statement would give.
+    const int extra = WorkLoad::kFirstPage + 20;
+    for (int k = 0; k < extra; ++k) {
+        addDossier(3000 + k, m_klant, {QStringLiteral("Naam")}, {QStringLiteral("Naam %1").arg(k % 7)});
+        addTab(30000 + k, 3000 + k, QStringLiteral("Contract"), {{3, 0}});
+    }
+    const std::unique_ptr<WorkLoad> load = workLoadFor(QStringLiteral("Klant"));
+    QCOMPARE(load->model()->rowCount(), WorkLoad::kFirstPage);
+    QVERIFY(!load->allRead());
+    QCOMPARE(load->fncUnfinishedDossiersPresent(), extra + 3);
+    QVERIFY(load->model()->canFetchMore(QModelIndex()));
+    load->model()->fetchMore(QModelIndex());
+    QCOMPARE(load->model()->rowCount(), extra + 3);
+    QVERIFY(load->allRead());
+
+    QStringList names;
+    for (int row = 0; row < load->model()->rowCount(); ++row)
+        names << load->model()->index(row, WorkLoad::ColValue1).data().toString();
+    QStringList sorted = names;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    QCOMPARE(names, sorted);
+    const QStringList all = listed(*load);
+    QCOMPARE(QSet<QString>(all.begin(), all.end()).size(), extra + 3);
+
+    // Sorting descending reads a first page of the other end.
+    load->fncSortColumn(WorkLoad::ColValue1);
+    QCOMPARE(load->model()->rowCount(), WorkLoad::kFirstPage);
+    QCOMPARE(load->model()->index(0, WorkLoad::ColValue1).data().toString(), QStringLiteral("Naam 6"));
+    // A row beyond the page opens all the same.
+    QSignalSpy asked(load.get(), &WorkLoad::EvOpenDossier);
+    load->fncOpenDossier(extra + 2);
+    QCOMPARE(asked.count(), 1);
 }
 
 ARCHIVON_TEST_WIDGETS_MAIN(tst_WorkLoad)

@@ -411,7 +411,9 @@ void frmMain::mnuWorkLoad_Click()
     workLoad->RedimTypes(glbNumberOfTypes());
     Cabinets filter = m_cabinets;
     filter.setUser(user, groups, ModUserAuth::fncRightsInUse(m_state.glbUserAuth.get()));
-    const QList<DossierTypeEntry> types = filter.fncOpenableTypes();
+    // The workload lists the types the user may see; opening one of its
+    // dossiers asks the rights to open it as every other road does.
+    const QList<DossierTypeEntry> types = filter.fncVisibleTypes();
     for (const DossierTypeEntry &entry : types)
         workLoad->AddTypes(entry.DossierType, entry.DossierDescription, entry.TypeId);
     workLoad->RedimTypes(qint32(types.size()));

@@ -852,7 +852,10 @@ void tst_frmMain::workLoadAndPostboxesOpenTheirWindows()
                                      "values (41, 41, %1, 'Naam', 'Jansen')").arg(typeId.toInt()),
                       QStringLiteral("insert into tblDossierRefTabs (RefTabId, DossierReferenceId, TabDescription, TabType) "
                                      "values (410, 41, 'Brieven', 'Post')"),
-                      QStringLiteral("insert into tblCheckListRefFields (TabRefId, IsNeeded, IsPresent) values (410, 2, 1)")},
+                      QStringLiteral("insert into tblCheckListFields (TabType, intOrder, FieldDescription, "
+                                     "NumberToRecieve) values ('A^Post', 1, 'Brief', 2)"),
+                      QStringLiteral("insert into tblCheckListRefFields (TabRefId, FieldDescription, IsNeeded, IsPresent) "
+                                     "values (410, 'Brief', 2, 1)")},
                      &why),
              qPrintable(why));
     Postboxes store;
