@@ -7,6 +7,7 @@
 #include "OutsideFile.h"
 #include "PromptService.h"
 #include "SimpelFunc.h"
+#include "WaitingDocuments.h"
 #include "clsDocument.h"
 #include "clsDossierType.h"
 #include "clsTranslate.h"
@@ -170,8 +171,7 @@ CommandInterpreter::Outcome CommandInterpreter::carryOut(const Reading &reading)
                 return Failure{QStringLiteral("The document %1 is not taken: %2").arg(document, file.errorText()),
                                kErrPermissionDenied};
         }
-        m_state.glbDocumentsWaiting = true;
-        m_state.glbWaitingFiles.append(reading.documents);
+        WaitingDocuments::fncAdd(m_state, reading.documents);
         // Said in the log, so that who handed them over can see them taken.
         for (const QString &document : reading.documents)
             qCInfo(lcInterpreter).noquote() << "Waiting to be stored:" << document;

@@ -11,6 +11,7 @@
 #include "modData.h"
 
 #include <QLoggingCategory>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 #include <cmath>
@@ -382,8 +383,19 @@ void DossierHub::EvfncGotFocus(qint32 prmIndex, qint32 Id, qint32 DossierId, con
     Q_UNUSED(Id)
     Q_UNUSED(DossierId)
     Q_UNUSED(DossierType)
-    if (!m_state.glbDocumentsWaiting)
+    if (!m_state.glbDocumentsWaiting || m_state.glbWaitingFiles.isEmpty() || m_offering)
         return;
+    // A window that was told to pick a tab is asked again once it shows a
+    // tab of documents, not at every focus while it shows its cover sheet.
+    if (prmIndex == m_waitsForTab) {
+        const DossierControl *control = ctrlDossierForm(prmIndex);
+        if (control && !control->ShowsDocumentTab())
+            return;
+    }
+    const QScopedValueRollback<bool> offering(m_offering, true);
+    // The documents offered are those waiting now; documents handed over
+    // while the question is open wait for the next offer.
+    const QStringList offered = m_state.glbWaitingFiles;
     PromptService &prompts = *m_prompts;
     const int style = int(prompt::YesNo) | int(prompt::Question);
     const QString title = translatedText(m_state.glbTranslate.get(), QStringLiteral("Bevestigen opslaan documenten"));
@@ -393,22 +405,30 @@ void DossierHub::EvfncGotFocus(qint32 prmIndex, qint32 Id, qint32 DossierId, con
         prompts.msgBox(translatedText(m_state.glbTranslate.get(),
                                       QStringLiteral("Wilt u de op te bergen documenten in dossier $%$ opslaan?"),
                                       {DossierDescription})
-                           + QStringLiteral("\n\n") + m_state.glbWaitingFiles.join(QLatin1Char('\n')),
+                           + QStringLiteral("\n\n") + offered.join(QLatin1Char('\n')),
                        style, title);
     if (answer == prompt::Yes) {
+        // The window may have closed while the question was open.
         DossierControl *control = ctrlDossierForm(prmIndex);
         m_state.glbWaitingRename = true;
-        const qint32 stored = control ? control->fncStoreDocuments(m_state.glbWaitingFiles,
-                                                                   m_state.glbWaitingDescription,
-                                                                   m_state.glbWaitingRename)
-                                      : -1;
+        const qint32 stored =
+            control ? control->fncStoreDocuments(offered, m_state.glbWaitingDescription, m_state.glbWaitingRename)
+                    : -1;
+        m_state.glbWaitingRename = false;
+        if (stored == DossierWindow::kNoDocumentTab) {
+            // The window asked the user to pick a tab and took nothing.
+            m_waitsForTab = prmIndex;
+            return;
+        }
         if (stored == -1) {
             // No window took them: they wait for the next dossier.
-            m_state.glbWaitingRename = false;
             qCWarning(lcHub) << "The waiting documents could not be handed to dossier control" << prmIndex;
             return;
         }
-        WaitingDocuments::fncRelease(m_state);
+        // Handed to the store, which said what it could not store: each
+        // is offered once, so none can be stored twice.
+        m_waitsForTab = 0;
+        WaitingDocuments::fncRelease(m_state, offered);
         return;
     }
     if (answer != prompt::No) {
@@ -420,13 +440,17 @@ void DossierHub::EvfncGotFocus(qint32 prmIndex, qint32 Id, qint32 DossierId, con
             translatedText(m_state.glbTranslate.get(),
                            QStringLiteral("Wilt u de op te bergen documenten in een ander dossier opslaan?")),
             style, title)
-        == prompt::No)
-        WaitingDocuments::fncDiscard(m_state);
+        == prompt::No) {
+        m_waitsForTab = 0;
+        WaitingDocuments::fncDiscard(m_state, offered);
+    }
 }
 
 void DossierHub::EvUnload(qint32 prmIndex, qint32 Id)
 {
     Q_UNUSED(Id)
+    if (prmIndex == m_waitsForTab)
+        m_waitsForTab = 0;
     unloadControl(prmIndex);
 }
 

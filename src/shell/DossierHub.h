@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DbConnection.h"
+#include "DossierWindow.h"
 #include "MainState.h"
 #include "SharedWindows.h"
 #include "clsDossierToCopy.h"
@@ -61,8 +62,12 @@ public:
     // -1 when the window stayed open.
     virtual qint32 Hide() = 0;
     virtual qint32 SetFocus() = 0;
-    // Stores files into the open dossier; -1 when it holds no window.
+    // Stores files into the open dossier; -1 when it holds no window,
+    // DossierWindow::kNoDocumentTab when it shows no tab of documents (it
+    // said so and took nothing).
     virtual qint32 fncStoreDocuments(const QStringList &Data, const QString &IntoDescription, bool prmRenameDocs) = 0;
+    // Whether the dossier's window shows a tab of documents now.
+    virtual bool ShowsDocumentTab() const = 0;
     virtual QString Description() const = 0;
 };
 
@@ -127,6 +132,10 @@ public:
     // person kept it open stays, and so does the program).
     bool fncCloseAll();
 
+    // Whether the waiting documents are being offered now: their question
+    // is open or their store runs.
+    bool fncOffering() const { return m_offering; }
+
     // The indices of the open dossiers' controls, in the order loaded.
     QList<qint32> glbOpenDossiers() const;
     qint32 openDossierCount() const { return qint32(m_controls.size()); }
@@ -176,5 +185,12 @@ private:
     PromptService *m_prompts;
     Seams m_seams;
     std::map<qint32, std::unique_ptr<DossierControl>> m_controls;
+    // Set while the waiting documents are offered: the question and the
+    // store let events through, and a focus that comes back meanwhile must
+    // not offer (and store) the same documents again.
+    bool m_offering = false;
+    // The control that was given the documents while its window showed no
+    // tab of documents: it is not asked again until it shows one.
+    qint32 m_waitsForTab = 0;
     QList<clsDossierToCopy> m_glbDossiersToCopy;
 };

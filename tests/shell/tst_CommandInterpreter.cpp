@@ -575,6 +575,11 @@ void tst_CommandInterpreter::storeDocumentWaits()
     // A second file adds to them; nothing else happens.
     run(("Command=StoreDocument\r\nDocument1=" + c + "\r\n").toUtf8());
     QCOMPARE(m_state->glbWaitingFiles, (QStringList{a, b, c}));
+    // A file handed over again waits once: it must be stored once.
+    run(("Command=StoreDocument\r\nDocument1=" + b + "\r\nDocument2=" + QFileInfo(a).path()
+         + QStringLiteral("/./") + QFileInfo(a).fileName() + "\r\n")
+            .toUtf8());
+    QCOMPARE(m_state->glbWaitingFiles, (QStringList{a, b, c}));
     QCOMPARE(m_target.calls, QStringList());
     QCOMPARE(m_prompts->shown().size(), 0);
 }

@@ -1,5 +1,7 @@
 #include "CabinetOffice.h"
 #include "Cabinets.h"
+#include "ChildProgram.h"
+#include "DocumentView.h"
 #include "DossierFormControl.h"
 #include "DossierHub.h"
 #include "FakeDossierControl.h"
@@ -7,10 +9,15 @@
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
 #include "TestDatabase.h"
+#include "TestFiles.h"
 #include "TestMain.h"
 #include "UserSettingsStore.h"
+#include "WaitingDocuments.h"
+#include "clsSettings.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
@@ -41,6 +48,7 @@ public:
     qint32 OpenDossier(const QString &) override { return 0; }
     QString Description() override { return QStringLiteral("Pietersen"); }
     qint32 fncAddFiles(const QStringList &, const QString &, bool) override { return 0; }
+    bool fncShowsDocumentTab() override { return true; }
     qint32 CopyTolocal(const QString &) override { return 0; }
     qint32 fncRestoreWhenMinimized() override { return 0; }
     void Show() override { }
@@ -109,6 +117,10 @@ private Q_SLOTS:
     void copyToLocal();
     void waitingDocuments_data();
     void waitingDocuments();
+    void waitingDocumentsAreOfferedOnce_data();
+    void waitingDocumentsAreOfferedOnce();
+    void coverSheetWaitsForADocumentTab();
+    void killedOfferStoresEachDocumentOnce();
     void dossierControlEventsReachTheHub();
 
 private:
@@ -688,6 +700,182 @@ void tst_DossierHub::waitingDocuments()
     m_state.glbDocumentsWaiting = false;
     hub->EvfncGotFocus(1, 12, 4711, QStringLiteral("Relatie"), QStringLiteral("Jansen"));
     QVERIFY(prompts.shown().isEmpty());
+}
+
+namespace {
+
+// Answers from a script and lets the focus come back while each question
+// is open, as the dossier window's does when a message box closes.
+class FocusReturningPrompts final : public PromptService {
+public:
+    std::function<void()> whileAsked;
+    QList<int> answers;
+    QStringList asked;
+
+    int msgBox(const QString &text, int style, const QString &) override
+    {
+        asked << text;
+        if (whileAsked)
+            whileAsked();
+        return answers.isEmpty() ? prompt::defaultAnswer(style) : answers.takeFirst();
+    }
+    QString inputBox(const QString &, const QString &, const QString &defaultText, bool *accepted) override
+    {
+        if (accepted)
+            *accepted = true;
+        return defaultText;
+    }
+};
+
+} // namespace
+
+void tst_DossierHub::waitingDocumentsAreOfferedOnce_data()
+{
+    QTest::addColumn<bool>("duringQuestion");
+    QTest::addColumn<bool>("duringStore");
+    QTest::addColumn<bool>("handedOverMeanwhile");
+
+    QTest::newRow("the focus comes back while the question is open") << true << false << false;
+    QTest::newRow("the focus comes back while the store runs") << false << true << false;
+    QTest::newRow("both, and a third document is handed over meanwhile") << true << true << true;
+}
+
+// The question and the store let events through: a focus that comes back
+// meanwhile must neither ask again nor store the same documents again, and
+// a document handed over meanwhile keeps waiting for its own offer.
+void tst_DossierHub::waitingDocumentsAreOfferedOnce()
+{
+    QFETCH(bool, duringQuestion);
+    QFETCH(bool, duringStore);
+    QFETCH(bool, handedOverMeanwhile);
+
+    const QString a = m_dir->filePath(QStringLiteral("brief.odt"));
+    const QString b = m_dir->filePath(QStringLiteral("Untitled 1.pdf"));
+    const QString c = m_dir->filePath(QStringLiteral("later.pdf"));
+    WaitingDocuments::fncAdd(m_state, {a, b});
+    const auto hub = makeHub();
+    hub->fncOpenDossier(12, QStringLiteral("Relatie"), QString(), QString());
+    FocusReturningPrompts prompts;
+    prompts.answers = {prompt::Yes, prompt::Yes};
+    hub->setPromptService(prompts);
+    const auto focusBack = [&] {
+        hub->EvfncGotFocus(1, 12, 4711, QStringLiteral("Relatie"), QStringLiteral("Jansen"));
+        if (handedOverMeanwhile)
+            WaitingDocuments::fncAdd(m_state, {c});
+    };
+    if (duringQuestion)
+        prompts.whileAsked = focusBack;
+    auto *control = static_cast<FakeDossierControl *>(hub->ctrlDossierForm(1));
+    if (duringStore)
+        control->script().whileStoring = focusBack;
+    m_log.clear();
+
+    hub->EvfncGotFocus(1, 12, 4711, QStringLiteral("Relatie"), QStringLiteral("Jansen"));
+    QCOMPARE(prompts.asked.size(), 1);
+    QCOMPARE(m_log.filter(QStringLiteral("Store(")), QStringList{QStringLiteral("1:Store(%1,%2||1)").arg(a, b)});
+    QCOMPARE(m_state.glbWaitingFiles, handedOverMeanwhile ? QStringList{c} : QStringList());
+    QCOMPARE(m_state.glbDocumentsWaiting, handedOverMeanwhile);
+
+    // The next focus offers what still waits, and only that.
+    prompts.whileAsked = nullptr;
+    control->script().whileStoring = nullptr;
+    hub->EvfncGotFocus(1, 12, 4711, QStringLiteral("Relatie"), QStringLiteral("Jansen"));
+    QCOMPARE(prompts.asked.size(), handedOverMeanwhile ? 2 : 1);
+    if (handedOverMeanwhile)
+        QCOMPARE(m_log.filter(QStringLiteral("Store(")).last(), QStringLiteral("1:Store(%1||1)").arg(c));
+    QVERIFY(!m_state.glbDocumentsWaiting);
+}
+
+// A dossier that shows its cover sheet takes nothing: the user is told to
+// pick a tab and can, for the question does not come back at every focus;
+// once a tab of documents shows, the documents are offered once more.
+void tst_DossierHub::coverSheetWaitsForADocumentTab()
+{
+    const QString a = m_dir->filePath(QStringLiteral("brief.odt"));
+    WaitingDocuments::fncAdd(m_state, {a});
+    m_script.documentTab = false;
+    const auto hub = makeHub();
+    hub->fncOpenDossier(12, QStringLiteral("Relatie"), QString(), QString());
+    FakeDossierControl *control = static_cast<FakeDossierControl *>(hub->ctrlDossierForm(1));
+    FocusReturningPrompts prompts;
+    prompts.answers = {prompt::Yes, prompt::Yes};
+    // The message that follows the answer hands the focus back.
+    prompts.whileAsked = [&] { hub->EvfncGotFocus(1, 12, 4711, QStringLiteral("Relatie"), QStringLiteral("Jansen")); };
+    hub->setPromptService(prompts);
+    m_log.clear();
+
+    hub->EvfncGotFocus(1, 12, 4711, QStringLiteral("Relatie"), QStringLiteral("Jansen"));
+    QCOMPARE(prompts.asked.size(), 1);
+    QCOMPARE(m_log.filter(QStringLiteral("Store(")).size(), 1);
+    QVERIFY(m_state.glbDocumentsWaiting);
+    QCOMPARE(m_state.glbWaitingFiles, QStringList{a});
+    // Focus after focus on the cover sheet: nothing is asked.
+    for (int i = 0; i < 3; ++i)
+        hub->EvfncGotFocus(1, 12, 4711, QStringLiteral("Relatie"), QStringLiteral("Jansen"));
+    QCOMPARE(prompts.asked.size(), 1);
+
+    // The user picks a tab: the window reports it, and the offer comes.
+    control->script().documentTab = true;
+    hub->EvfncGotFocus(1, 12, 4711, QStringLiteral("Relatie"), QStringLiteral("Jansen"));
+    QCOMPARE(prompts.asked.size(), 2);
+    QCOMPARE(m_log.filter(QStringLiteral("Store(")).size(), 2);
+    QVERIFY(!m_state.glbDocumentsWaiting);
+    QVERIFY(m_state.glbWaitingFiles.isEmpty());
+}
+
+// The offer of two handed-over documents as a program of its own, killed
+// before each of its statements in turn: each document is stored once or
+// not at all (its file still where it was, to be handed over again),
+// never twice.
+void tst_DossierHub::killedOfferStoresEachDocumentOnce()
+{
+    const QString store = m_dir->filePath(QStringLiteral("store"));
+    QVERIFY(QDir().mkpath(store));
+    clsSettings settings;
+    settings.setDbConnection(m_db->connection());
+    QVERIFY(settings.SaveSetting(QStringLiteral("Storage"), QStringLiteral("DocumentPath"), store));
+    const QString a = m_dir->filePath(QStringLiteral("in/brief.odt"));
+    const QString b = m_dir->filePath(QStringLiteral("in/Untitled 1.pdf"));
+    QVERIFY(QDir().mkpath(QFileInfo(a).path()));
+    QVERIFY(writeTestFile(a, "brief") && writeTestFile(b, "%PDF untitled"));
+
+    const auto storedIn = [&](const QString &key) {
+        DocumentView view;
+        view.setDbConnection(m_db->connection());
+        QStringList names;
+        if (view.OpenOrCreate(key, key, QString(), QString(), QString()) != 0)
+            return QStringList{QStringLiteral("unreadable")};
+        for (const DocumentTreeNode &item : view.items())
+            names << item.description;
+        names.sort();
+        return names;
+    };
+    const auto run = [&](const QString &key, qint64 killBefore) {
+        QStringList arguments{m_db->connection().databaseName(), key, a, b};
+        if (killBefore > 0)
+            arguments << QStringLiteral("--kill-before") << QString::number(killBefore);
+        return runChild(QStringLiteral(HANDOVER_CHILD), arguments);
+    };
+
+    const ChildRun whole = run(QStringLiteral("Relatie;TabId;1"), 0);
+    QVERIFY2(!whole.killed && whole.result == QLatin1String("0") && whole.statements > 0, qPrintable(whole.output));
+    QCOMPARE(storedIn(QStringLiteral("Relatie;TabId;1")), (QStringList{QStringLiteral("Untitled 1"), QStringLiteral("brief")}));
+
+    int none = 0;
+    int some = 0;
+    for (qint64 point = 1; point <= whole.statements; ++point) {
+        const QString key = QStringLiteral("Relatie;TabId;%1").arg(100 + point);
+        const ChildRun killed = run(key, point);
+        const QString where = QStringLiteral("killed before statement %1 of %2").arg(point).arg(whole.statements);
+        QVERIFY2(killed.killed, qPrintable(where + QLatin1Char(' ') + killed.output));
+        const QStringList names = storedIn(key);
+        QVERIFY2(names.count(QStringLiteral("brief")) <= 1 && names.count(QStringLiteral("Untitled 1")) <= 1
+                     && names.size() == names.count(QStringLiteral("brief")) + names.count(QStringLiteral("Untitled 1")),
+                 qPrintable(where + QStringLiteral(": ") + names.join(QLatin1Char(','))));
+        (names.isEmpty() ? none : some) += 1;
+        QVERIFY2(QFileInfo::exists(a) && QFileInfo::exists(b), qPrintable(where));
+    }
+    QVERIFY(none > 0 && some > 0);
 }
 
 void tst_DossierHub::dossierControlEventsReachTheHub()

@@ -64,6 +64,7 @@ public:
     {
         return m_view->AddFiles(data, into);
     }
+    bool ShowsDocumentTab() const override { return true; }
     QString Description() const override { return QStringLiteral("Pad"); }
 
 private:

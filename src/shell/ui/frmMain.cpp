@@ -33,6 +33,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
+#include <QDialog>
 #include <QDrag>
 #include <QFontMetrics>
 #include <QLabel>
@@ -43,6 +44,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QThread>
 #include <QTimer>
 
 #include <cerrno>
@@ -991,6 +993,26 @@ void frmMain::endCleanly()
 
 bool frmMain::fncEndSession()
 {
+    // The request arrives through whichever event loop runs: an open
+    // question, or the store of the waiting documents, may lie below this
+    // call, and closing the dossier windows now would pull them away from
+    // the code that still works on them. The open question is closed
+    // unanswered, and the session ends once it has returned.
+    QWidget *modal = QApplication::activeModalWidget();
+    if (modal || m_hub.fncOffering() || QThread::currentThread()->loopLevel() > 1) {
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+        else if (modal)
+            modal->close();
+        if (!m_endRequested) {
+            m_endRequested = true;
+            QTimer::singleShot(kEndSessionRetryMs, this, [this] {
+                m_endRequested = false;
+                fncEndSession();
+            });
+        }
+        return false;
+    }
     if (!m_hub.fncCloseAll())
         return false;
     return close();
