@@ -199,6 +199,9 @@ qint32 clsArchivonComm::send(const QStringList &lines)
     } else {
         CommandSender::Options options;
         options.program = fncMainProgram();
+        // The caller hears how the command ended in the program, not only
+        // that the program has it.
+        options.waitForEnding = true;
         result = CommandSender(options).send(lines, &why);
     }
     switch (result) {
@@ -212,6 +215,10 @@ qint32 clsArchivonComm::send(const QStringList &lines)
         return fail(ARCHIVONCOMM_E_NOT_REACHED, why);
     case CommandSender::NoAnswer:
         return fail(ARCHIVONCOMM_E_NO_ANSWER, why);
+    case CommandSender::Refused:
+        return fail(ARCHIVONCOMM_E_REFUSED, why);
+    case CommandSender::Waiting:
+        return fail(ARCHIVONCOMM_E_WAITING, why);
     default:
         return fail(ARCHIVONCOMM_E_INTERNAL, why);
     }

@@ -151,22 +151,22 @@ bool DossierHub::fncMayOpenDossier(qint32 prmId, const QString &prmType) const
         if (own == OwnType::Other) {
             qCInfo(lcHub).noquote() << "Refused to open dossier" << prmId << "as one of type" << prmType
                                     << "which it is not";
-            m_prompts->msgBox(translatedText(m_state.glbTranslate.get(),
-                                             QStringLiteral("Dossier $%$ is geen dossier van het type $%$."),
-                                             {QString::number(prmId), description}),
-                              int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
-            return false;
+            return fncRefuse(QStringLiteral("Dossier $%$ is geen dossier van het type $%$."),
+                             {QString::number(prmId), description});
+        }
+        // A window on a dossier that is not there would show an empty
+        // cover sheet, and the recent list would offer it again.
+        if (own == OwnType::NoDossier) {
+            qCInfo(lcHub).noquote() << "Refused to open dossier" << prmId << "of type" << prmType
+                                    << "which does not exist";
+            return fncRefuse(QStringLiteral("Dossier $%$ van het type $%$ bestaat niet."),
+                             {QString::number(prmId), description});
         }
         // While rights are in use, a dossier whose type cannot be read is
         // not opened.
-        if (own == OwnType::Unknown && rightsInUse) {
-            m_prompts->msgBox(
-                translatedText(m_state.glbTranslate.get(),
-                               QStringLiteral("U heeft geen rechten om dossiers van het type $%$ te openen."),
-                               {description}),
-                int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
-            return false;
-        }
+        if (own == OwnType::Unknown && rightsInUse)
+            return fncRefuse(QStringLiteral("U heeft geen rechten om dossiers van het type $%$ te openen."),
+                             {description});
     }
     if (!rightsInUse)
         return true;
@@ -180,14 +180,17 @@ bool DossierHub::fncMayOpenDossier(qint32 prmId, const QString &prmType) const
         return true;
     // A type without a cabinet has no lists to grant anything.
     qCInfo(lcHub).noquote() << "Refused to" << (creating ? "create" : "open") << "a dossier of type" << prmType;
-    m_prompts->msgBox(
-        creating ? translatedText(m_state.glbTranslate.get(),
-                                  QStringLiteral("U heeft geen rechten om dossiers van het type $%$ aan te maken."),
-                                  {description})
-                 : translatedText(m_state.glbTranslate.get(),
-                                  QStringLiteral("U heeft geen rechten om dossiers van het type $%$ te openen."),
-                                  {description}),
-        int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
+    return fncRefuse(creating ? QStringLiteral("U heeft geen rechten om dossiers van het type $%$ aan te maken.")
+                              : QStringLiteral("U heeft geen rechten om dossiers van het type $%$ te openen."),
+                     {description});
+}
+
+bool DossierHub::fncRefuse(const QString &prmText, const QStringList &prmValues) const
+{
+    m_whyNotOpened = translatedText(m_state.glbTranslate.get(), prmText, prmValues);
+    if (!m_quietRefusals)
+        m_prompts->msgBox(m_whyNotOpened, int(prompt::OkOnly) | int(prompt::Exclamation),
+                          PromptService::applicationTitle());
     return false;
 }
 
@@ -195,8 +198,9 @@ qint32 DossierHub::fncOpenDossier(qint32 prmId, const QString &prmType, const QS
                                   const QString &prmStatus)
 {
     const BusyPointer busy(m_seams.busyPointer);
+    m_whyNotOpened.clear();
     if (!fncMayOpenDossier(prmId, prmType))
-        return 0;
+        return kNotOpened;
 
     qint32 policy = storedNumber(
         General::fncGetSetting(kSettingsApplication, kSettings, QStringLiteral("OpenDoubles"), QStringLiteral("2"),
@@ -259,7 +263,8 @@ qint32 DossierHub::fncOpenDossier(qint32 prmId, const QString &prmType, const QS
     if (!made) {
         // Nothing was loaded, so nothing may keep the program from closing.
         qCWarning(lcHub).noquote() << "No dossier control could be made for dossier" << prmId << "of type" << prmType;
-        return 0;
+        m_whyNotOpened = QStringLiteral("No dossier window could be made.");
+        return kNotOpened;
     }
     DossierControl *control = made.get();
     m_controls.emplace(index, std::move(made));
@@ -282,7 +287,8 @@ qint32 DossierHub::fncOpenDossier(qint32 prmId, const QString &prmType, const QS
         // entry would keep the program from ever being closed.
         qCWarning(lcHub).noquote() << "Dossier" << prmId << "of type" << prmType << "could not be opened.";
         unloadControl(index);
-        return 0;
+        m_whyNotOpened = QStringLiteral("The dossier window could not be opened.");
+        return kNotOpened;
     }
     // The window may have closed itself while it opened.
     if (ctrlDossierForm(index) != control)

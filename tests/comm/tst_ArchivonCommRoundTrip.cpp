@@ -3,6 +3,7 @@
 #include "SchemaFixture.h"
 #include "TestFiles.h"
 #include "TestMain.h"
+#include "archivoncomm.h"
 #include "clsArchivonComm.h"
 
 #include <QDir>
@@ -29,12 +30,16 @@ private Q_SLOTS:
     void cleanup();
     void handsCommandsToTheRunningProgram();
     void startsTheProgramWhenNoneRuns();
+    void refusedRequestsSayWhy_data();
+    void refusedRequestsSayWhy();
 
 private:
     // How many dossiers of the sample's type Relatie have this key.
     int dossiersWithKey(const QString &key) const;
     // The processes of the copied program, by their pid.
     QList<pid_t> programsRunning() const;
+    // Starts the copied program and waits until it serves its socket.
+    void startProgram();
 
     std::unique_ptr<QTemporaryDir> m_dir;
     SampleOffice::Layout m_layout;
@@ -111,7 +116,7 @@ QList<pid_t> tst_ArchivonCommRoundTrip::programsRunning() const
     return pids;
 }
 
-void tst_ArchivonCommRoundTrip::handsCommandsToTheRunningProgram()
+void tst_ArchivonCommRoundTrip::startProgram()
 {
     m_started = std::make_unique<QProcess>();
     m_started->setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -119,6 +124,13 @@ void tst_ArchivonCommRoundTrip::handsCommandsToTheRunningProgram()
     QVERIFY(m_started->waitForStarted());
     const InstanceChannel channel;
     QTRY_VERIFY_WITH_TIMEOUT(channel.isRunning() && QFileInfo::exists(channel.socketPath()), 30000);
+}
+
+void tst_ArchivonCommRoundTrip::handsCommandsToTheRunningProgram()
+{
+    startProgram();
+    if (QTest::currentTestFailed())
+        return;
 
     QCOMPARE(dossiersWithKey(QStringLiteral("990001")), 0);
     clsArchivonComm comm;
@@ -150,6 +162,48 @@ void tst_ArchivonCommRoundTrip::startsTheProgramWhenNoneRuns()
     QCOMPARE(comm.fncCreateDossier(QStringLiteral("990003"), QStringLiteral("Relatie"), QStringLiteral("990003")), 0);
     QTRY_COMPARE_WITH_TIMEOUT(dossiersWithKey(QStringLiteral("990003")), 1, 30000);
     QCOMPARE(programsRunning().size(), 1);
+}
+
+void tst_ArchivonCommRoundTrip::refusedRequestsSayWhy_data()
+{
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<QString>("why");
+
+    QTest::newRow("a type that does not exist") << "create" << "Geentype";
+    QTest::newRow("a value longer than its column") << "long" << "";
+    QTest::newRow("a dossier that does not exist") << "open" << "987654";
+}
+
+// The program refuses: the caller hears it, with the program's reason,
+// instead of a success. The program's message stays open, and the end of
+// the session still ends the program (the cleanup).
+void tst_ArchivonCommRoundTrip::refusedRequestsSayWhy()
+{
+    QFETCH(QString, request);
+    QFETCH(QString, why);
+
+    startProgram();
+    if (QTest::currentTestFailed())
+        return;
+
+    clsArchivonComm comm;
+    qint32 result = 0;
+    if (request == QLatin1String("create"))
+        result = comm.fncCreateDossier(QStringLiteral("990004"), QStringLiteral("Geentype"), QStringLiteral("x"));
+    else if (request == QLatin1String("long"))
+        result = comm.fncCreateDossier(QStringLiteral("990005"), QStringLiteral("Relatie"),
+                                       QStringLiteral("990005\t") + QString(70000, QLatin1Char('x')));
+    else
+        result = comm.fncOpenDossier(QStringLiteral("987654"), QStringLiteral("Relatie"), QString());
+    QCOMPARE(result, ARCHIVONCOMM_E_REFUSED);
+    QVERIFY2(comm.lastError().contains(why), qPrintable(comm.lastError()));
+    QCOMPARE(dossiersWithKey(QStringLiteral("990004")) + dossiersWithKey(QStringLiteral("990005")), 0);
+    // Nothing entered the recent list.
+    QDirIterator files(m_dir->filePath(QStringLiteral("config")), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        QVERIFY2(!contentsOf(file).contains("987654"), qPrintable(file));
+    }
 }
 
 ARCHIVON_TEST_GUILESS_MAIN(tst_ArchivonCommRoundTrip)

@@ -1,4 +1,5 @@
 #include "CommOffice.h"
+#include "CommandSender.h"
 #include "FakeRunningCopy.h"
 #include "FileHandling.h"
 #include "SchemaFixture.h"
@@ -365,6 +366,15 @@ void tst_clsArchivonComm::openDocumentSendsOnce()
                                   QStringLiteral("In/Uit"), QStringLiteral("Brieven")),
              ARCHIVONCOMM_E_NO_ANSWER);
     QCOMPARE(captured.sent.size(), 1);
+    // The program took it and then refused it, or waits on its user.
+    captured.answer = CommandSender::Refused;
+    QCOMPARE(comm.fncOpenDocument(QStringLiteral("Offerte"), QStringLiteral("1234"), QStringLiteral("Relatie"),
+                                  QStringLiteral("In/Uit"), QStringLiteral("Brieven")),
+             ARCHIVONCOMM_E_REFUSED);
+    captured.answer = CommandSender::Waiting;
+    QCOMPARE(comm.fncOpenDocument(QStringLiteral("Offerte"), QStringLiteral("1234"), QStringLiteral("Relatie"),
+                                  QStringLiteral("In/Uit"), QStringLiteral("Brieven")),
+             ARCHIVONCOMM_E_WAITING);
 
     // The real sender and a running copy: the bytes of the file.
     FakeRunningCopy copy;

@@ -112,6 +112,7 @@ private Q_SLOTS:
     void externalDossierId_data();
     void externalDossierId();
     void recentDossiers();
+    void missingDossierOpensNothing();
     void copyListRoundTrip();
     void copyToLocal_data();
     void copyToLocal();
@@ -166,6 +167,20 @@ void tst_DossierHub::init()
     m_cabinets.setUser(QStringLiteral("piet"), QString(), false);
     m_log.clear();
     m_script = FakeDossierControl::Script();
+    // The dossiers the tests open: a dossier that does not exist opens
+    // nothing.
+    for (const auto &[refId, typeId] : {std::pair{5, 3}, std::pair{6, 3}, std::pair{7, 3}, std::pair{9, 3}, std::pair{12, 3}, std::pair{13, 3},
+                                         std::pair{14, 4}, std::pair{41, 3}}) {
+        const DbError error = dbExecute(m_db->connection(),
+                                        QStringLiteral("insert into tblDossierReference (RefId, DossierType, DossierId) "
+                                                       "values (?, ?, ?)"),
+                                        {refId, typeId, refId});
+        QVERIFY2(!error.isError(), qPrintable(error.text()));
+    }
+    for (qint32 refId = 101; refId <= 111; ++refId)
+        QVERIFY(!dbExecute(m_db->connection(),
+                           QStringLiteral("insert into tblDossierReference (RefId, DossierType) values (?, 3)"), {refId})
+                     .isError());
 }
 
 void tst_DossierHub::cleanup()
@@ -293,7 +308,8 @@ void tst_DossierHub::controlGetsTheDossier()
     QFETCH(QString, status);
     QFETCH(QStringList, calls);
 
-    QVERIFY(m_db->exec({QStringLiteral("insert into tblDossierReference (RefId, DossierType, DossierId) "
+    QVERIFY(m_db->exec({QStringLiteral("delete from tblDossierReference where RefId = 12"),
+                        QStringLiteral("insert into tblDossierReference (RefId, DossierType, DossierId) "
                                        "values (12, 3, 4711)")}));
     m_state.glbDbMode = mode;
     m_state.glbExServerActive = true;
@@ -332,7 +348,9 @@ void tst_DossierHub::failedOpenLeavesNoEntry()
     }
     m_script.openResult = openResult;
     m_script.closesWhileOpening = closesWhileOpening;
-    QCOMPARE(hub->fncOpenDossier(12, QStringLiteral("Relatie"), QString(), QString()), 0);
+    // A window that closed by itself was opened; the others opened nothing.
+    QCOMPARE(hub->fncOpenDossier(12, QStringLiteral("Relatie"), QString(), QString()),
+             closesWhileOpening ? 0 : DossierHub::kNotOpened);
     QCOMPARE(hub->openDossierCount(), 0);
     QVERIFY(!m_log.contains(QStringLiteral("1:Show")));
     // Nothing of it reaches the recent dossiers either.
@@ -372,7 +390,7 @@ void tst_DossierHub::rightsRefusal_data()
                                                       << false;
     QTest::newRow("a new one, not on the create list") << true << both << "" << "jan" << 0 << R << false;
     QTest::newRow("a new one") << true << both << "jan" << "" << 0 << R << true;
-    QTest::newRow("a type without a cabinet") << true << both << "" << "" << 12 << "Onbekend" << false;
+    QTest::newRow("a type without a cabinet") << true << both << "" << "" << 0 << "Onbekend" << false;
 }
 
 void tst_DossierHub::rightsRefusal()
@@ -403,7 +421,7 @@ void tst_DossierHub::rightsRefusal()
 
     ScriptedPrompts prompts;
     const auto hub = makeHub();
-    QCOMPARE(hub->fncOpenDossier(id, type, QString(), QString()), 0);
+    QCOMPARE(hub->fncOpenDossier(id, type, QString(), QString()), opens ? 0 : DossierHub::kNotOpened);
     QCOMPARE(hub->openDossierCount(), opens ? 1 : 0);
     QCOMPARE(m_log.isEmpty(), !opens);
     QCOMPARE(prompts.shown().size(), opens ? 0 : 1);
@@ -477,6 +495,7 @@ void tst_DossierHub::externalDossierId()
     QFETCH(qint32, typeId);
     QFETCH(qint32, expected);
 
+    QVERIFY(!dbExecute(m_db->connection(), QStringLiteral("delete from tblDossierReference where RefId = 12")).isError());
     QStringList columns{"RefId", "DossierType", "DossierId"};
     QVariantList bound{12, 3, dossierId.isNull() ? QVariant() : QVariant(dossierId.toInt())};
     for (qsizetype n = 0; n < values.size(); ++n) {
@@ -532,8 +551,9 @@ void tst_DossierHub::recentDossiers()
     for (int n = 1; n <= 10; ++n)
         ids << entry(n).section(QLatin1Char('\t'), 0, 0);
     QCOMPARE(ids, (QStringList{"105", "111", "110", "109", "108", "107", "106", "104", "103", "102"}));
-    // The same id of another type is another dossier.
-    hub->fncOpenDossier(111, QStringLiteral("Project"), QString(), QString());
+    // The same id of another type is another entry.
+    hub->fncAddToMRU(QStringLiteral("111"), QStringLiteral("Project"), QStringLiteral("Dossier 14"));
+    hub->fncFillMRU();
     QCOMPARE(entry(1), QStringLiteral("111\tProject\tDossier 14"));
     QCOMPARE(entry(3), QStringLiteral("111\tRelatie\tDossier 12"));
 
@@ -548,8 +568,37 @@ void tst_DossierHub::recentDossiers()
     // A click on an entry opens its dossier.
     m_log.clear();
     hub->mnuMRU_Click(2);
-    QVERIFY(m_log.contains(QStringLiteral("15:longId=105")));
-    QVERIFY(m_log.contains(QStringLiteral("15:DossierType=Relatie")));
+    QVERIFY(m_log.contains(QStringLiteral("14:longId=105")));
+    QVERIFY(m_log.contains(QStringLiteral("14:DossierType=Relatie")));
+}
+
+// A dossier that does not exist opens nothing on any road: no empty cover
+// sheet, no entry in the recent list, and the user hears which one.
+void tst_DossierHub::missingDossierOpensNothing()
+{
+    const auto hub = makeHub();
+    setSetting(QStringLiteral("MRU"), QStringLiteral("NumberOfUsed"), QStringLiteral("1"));
+    setSetting(QStringLiteral("MRU"), QStringLiteral("Index1"), QStringLiteral("987654\tRelatie\tWeg"));
+    ScriptedPrompts prompts;
+    hub->setPromptService(prompts);
+    const QString said = QStringLiteral("Dossier 987654 van het type Relaties bestaat niet.");
+    QCOMPARE(hub->fncOpenDossier(987654, QStringLiteral("Relatie"), QString(), QString()), DossierHub::kNotOpened);
+    QCOMPARE(hub->fncWhyNotOpened(), said);
+    hub->glbSearchForm_RecordSelected(QStringLiteral("987654"), QStringLiteral("Relatie"));
+    hub->glbWorkLoad_EvOpenDossier(QStringLiteral("987654"), QStringLiteral("Relatie"), QString());
+    hub->EvOpenDossier(1, 12, 987654, QStringLiteral("Relatie"));
+    hub->mnuMRU_Click(1);
+    QCOMPARE(hub->openDossierCount(), 0);
+    QVERIFY(m_log.isEmpty());
+    QCOMPARE(prompts.shown().size(), 5);
+    for (const ScriptedPrompts::Shown &shown : prompts.shown())
+        QCOMPARE(shown.text, said);
+    QCOMPARE(setting(QStringLiteral("MRU"), QStringLiteral("NumberOfUsed")), QStringLiteral("1"));
+    QCOMPARE(setting(QStringLiteral("MRU"), QStringLiteral("Index1")), QStringLiteral("987654\tRelatie\tWeg"));
+    // One that exists still opens, and clears the reason.
+    QCOMPARE(hub->fncOpenDossier(12, QStringLiteral("Relatie"), QString(), QString()), 0);
+    QCOMPARE(hub->fncWhyNotOpened(), QString());
+    QCOMPARE(hub->openDossierCount(), 1);
 }
 
 void tst_DossierHub::copyListRoundTrip()

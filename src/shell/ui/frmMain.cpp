@@ -185,7 +185,9 @@ frmMain::frmMain(Options options, QWidget *parent)
                                                          PromptService::instance());
     m_intake.setHandler(m_interpreter.get());
     // Commands of later starts arrive here, during the start-up too.
-    m_instance.setReceiver([this](const QString &command) { return m_intake.LinkExecute(command); });
+    m_instance.setEndingReceiver([this](const QString &command, InstanceChannel::EndingReply reply) {
+        return m_intake.LinkExecute(command, std::move(reply));
+    });
 
     Form_Initialize();
 }
@@ -360,14 +362,19 @@ DossierHub::Seams frmMain::hubSeams()
 qint32 frmMain::fncOpenDossier(qint32 prmId, const QString &prmType, const QString &prmTabToOpen,
                                const QString &prmStatus)
 {
-    return m_hub.fncOpenDossier(prmId, prmType, prmTabToOpen, prmStatus);
+    // A command's refusal is said by the command interpreter, once it has
+    // told the command's sender.
+    m_hub.setQuietRefusals(true);
+    const qint32 result = m_hub.fncOpenDossier(prmId, prmType, prmTabToOpen, prmStatus);
+    m_hub.setQuietRefusals(false);
+    return result;
 }
 
 void frmMain::mnuNew_Click()
 {
     const QString type = fncSelectDossierType(false);
     if (!type.isEmpty())
-        fncOpenDossier(0, type, QString(), QString());
+        m_hub.fncOpenDossier(0, type, QString(), QString());
 }
 
 void frmMain::mnuOpenDossier()

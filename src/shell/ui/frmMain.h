@@ -136,6 +136,7 @@ public:
     // The dossier hub.
     qint32 fncOpenDossier(qint32 prmId, const QString &prmType, const QString &prmTabToOpen,
                           const QString &prmStatus) override;
+    QString fncWhyNotOpened() const override { return m_hub.fncWhyNotOpened(); }
     DossierHub &hub() { return m_hub; }
     // The postbox button's click.
     void openPostboxes() override;

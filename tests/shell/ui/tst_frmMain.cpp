@@ -157,6 +157,19 @@ std::unique_ptr<TestDatabase> tst_frmMain::office(const QList<CabinetOffice::Typ
     std::unique_ptr<TestDatabase> db = TestDatabase::create(why);
     if (!db || !bringToCurrentSchema(db->connection(), why) || !CabinetOffice::addTypes(db->connection(), types, why))
         return nullptr;
+    // Dossiers 12 to 15 of the first type, which the tests open: a dossier
+    // that does not exist opens nothing.
+    if (!types.isEmpty()) {
+        const QVariant typeId = scalar(db->connection(), QStringLiteral("select TypeId from tblDossierTypes where DossierType = ?"),
+                                       {types.first().key});
+        for (int refId = 12; refId <= 15; ++refId) {
+            if (!db->exec({QStringLiteral("insert into tblDossierReference (RefId, DossierId, DossierType) values (%1, %1, %2)")
+                               .arg(refId)
+                               .arg(typeId.toInt())},
+                          why))
+                return nullptr;
+        }
+    }
     CabinetOffice::logOn(QStringLiteral("piet"), db->connection());
     return db;
 }
