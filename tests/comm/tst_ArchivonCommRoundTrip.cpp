@@ -1,4 +1,5 @@
 #include "InstanceChannel.h"
+#include "PrivateXServer.h"
 #include "SampleOffice.h"
 #include "SchemaFixture.h"
 #include "TestFiles.h"
@@ -6,6 +7,7 @@
 #include "archivoncomm.h"
 #include "clsArchivonComm.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -16,7 +18,59 @@
 #include <QTest>
 
 #include <csignal>
+#include <cstdlib>
 #include <sys/types.h>
+
+#include <xcb/xtest.h>
+
+namespace {
+
+// The key code that types Return on the server; 0 when none does.
+xcb_keycode_t returnKey(xcb_connection_t *c)
+{
+    const xcb_setup_t *setup = xcb_get_setup(c);
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    xcb_get_keyboard_mapping_reply_t *map =
+        xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, setup->min_keycode, count), nullptr);
+    if (!map)
+        return 0;
+    const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(map);
+    xcb_keycode_t found = 0;
+    for (int i = 0; i < count * map->keysyms_per_keycode && !found; ++i) {
+        if (syms[i] == 0xff0d)
+            found = xcb_keycode_t(setup->min_keycode + i / map->keysyms_per_keycode);
+    }
+    std::free(map);
+    return found;
+}
+
+// Gives the topmost shown window the focus, as a person's click would,
+// and presses Return in it: the default button of a question, the OK of
+// a name asked for.
+void answerTheTopmostWindow(xcb_connection_t *c, xcb_window_t root, xcb_keycode_t key)
+{
+    xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
+    if (!tree)
+        return;
+    const xcb_window_t *children = xcb_query_tree_children(tree);
+    for (int i = xcb_query_tree_children_length(tree) - 1; i >= 0; --i) {
+        xcb_get_window_attributes_reply_t *attributes =
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr);
+        const bool shown = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE
+            && !attributes->override_redirect;
+        std::free(attributes);
+        if (!shown)
+            continue;
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, children[i], XCB_CURRENT_TIME);
+        break;
+    }
+    std::free(tree);
+    xcb_test_fake_input(c, XCB_KEY_PRESS, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(c, XCB_KEY_RELEASE, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_flush(c);
+}
+
+} // namespace
 
 // The automation library and the real main program: a copy of the program
 // on a sample office in a folder of the test's own, reached through the
@@ -32,6 +86,7 @@ private Q_SLOTS:
     void startsTheProgramWhenNoneRuns();
     void refusedRequestsSayWhy_data();
     void refusedRequestsSayWhy();
+    void handedOverDocumentsAreStoredOnce();
 
 private:
     // How many dossiers of the sample's type Relatie have this key.
@@ -204,6 +259,63 @@ void tst_ArchivonCommRoundTrip::refusedRequestsSayWhy()
         const QString file = files.next();
         QVERIFY2(!contentsOf(file).contains("987654"), qPrintable(file));
     }
+}
+
+// Two files handed over by the library, a dossier opened on a tab, the
+// question answered yes on the program's own windows (on an X server of
+// the test's own): each file is stored once.
+void tst_ArchivonCommRoundTrip::handedOverDocumentsAreStoredOnce()
+{
+    PrivateXServer x;
+    const QString failed = x.start(QSize(1280, 1024));
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    const xcb_keycode_t key = returnKey(x.connection());
+    QVERIFY(key != 0);
+    qputenv("DISPLAY", x.display());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    startProgram();
+    if (QTest::currentTestFailed())
+        return;
+
+    QStringList files;
+    for (const QString &name : {QStringLiteral("handover-een.txt"), QStringLiteral("handover-twee.txt")}) {
+        files << m_dir->filePath(name);
+        QFile file(files.last());
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("inhoud") > 0);
+    }
+    const auto stored = [this] {
+        QString why;
+        const DbConnection db = DbConnection::openSqlite(m_layout.databasePath, &why);
+        return scalar(db, QStringLiteral("select count(*) from tblTreeItem where Description in "
+                                         "('handover-een', 'handover-twee')"))
+            .toInt();
+    };
+    clsArchivonComm comm;
+    QCOMPARE(comm.fncStoreDocument(files.join(QLatin1Char('\t'))), 0);
+    const qint32 opened = comm.fncOpenDossier(QStringLiteral("1001"), QStringLiteral("Relatie"),
+                                              QStringLiteral("Correspondentie"));
+    // The question may already keep the program waiting.
+    QVERIFY2(opened == 0 || opened == ARCHIVONCOMM_E_WAITING, qPrintable(comm.lastError()));
+
+    QDeadlineTimer deadline(60000);
+    while (stored() < 2 && !deadline.hasExpired()) {
+        answerTheTopmostWindow(x.connection(), x.screen()->root, key);
+        QTest::qWait(500);
+    }
+    QCOMPARE(stored(), 2);
+    // The focus comes back to the dossier window: nothing is asked or
+    // stored again.
+    QTest::qWait(1000);
+    answerTheTopmostWindow(x.connection(), x.screen()->root, key);
+    QTest::qWait(1000);
+    QCOMPARE(stored(), 2);
+    for (const QString &file : files)
+        QVERIFY(QFileInfo::exists(file));
+
+    // Ended while its X server still runs.
+    for (const pid_t pid : programsRunning())
+        ::kill(pid, SIGTERM);
+    QTRY_VERIFY_WITH_TIMEOUT(programsRunning().isEmpty(), 20000);
 }
 
 ARCHIVON_TEST_GUILESS_MAIN(tst_ArchivonCommRoundTrip)
