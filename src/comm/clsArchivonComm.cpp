@@ -39,6 +39,8 @@ namespace {
 constexpr qsizetype kMostItems = 32767;
 // Names tried for a delivery whose name waits in the import folder already.
 constexpr int kMostNumberedNames = 1000;
+// The longest file name the file systems take, in bytes.
+constexpr qsizetype kMostNameBytes = 255;
 
 std::atomic<clsArchivonComm::PlaceHook> placeHook{nullptr};
 
@@ -557,6 +559,11 @@ qint32 clsArchivonComm::storeOne(const DbConnection &connection, const QString &
     if (!FileHandling::isInsideFolder(folder, importFolder))
         return fail(ARCHIVONCOMM_E_ARGUMENT, QStringLiteral("%1 lies outside the import folder.").arg(folder));
 
+    // A name the file system cannot hold would be cut, its extension lost
+    // with the rest: the caller hears so instead.
+    if (QFile::encodeName(SimpelFunc::fncSafeFileName(visibleName(fileName))).size() > kMostNameBytes)
+        return fail(ARCHIVONCOMM_E_ARGUMENT,
+                    QStringLiteral("The file name %1 is longer than %2 bytes.").arg(fileName).arg(kMostNameBytes));
     const QString target = FileHandling::safePathIn(folder, visibleName(fileName));
     if (target.isEmpty())
         return fail(ARCHIVONCOMM_E_ARGUMENT, QStringLiteral("%1 cannot be a file name.").arg(fileName));

@@ -43,6 +43,7 @@ private Q_SLOTS:
 
     void storeNames_data();
     void storeNames();
+    void overlongNamesAreRefused();
     void storeFailures_data();
     void storeFailures();
     void storeNeverReplacesAWaitingFile();
@@ -451,6 +452,28 @@ void tst_clsArchivonComm::storeNames_data()
                                                          << "In/Uit" << tab + "tmp/brief.pdf";
     QTest::newRow("key and tab made safe") << "scan/brief.pdf" << "" << "" << "12/../34" << "a:b" << "*?|"
                                            << "12_1_.._1_34 a_2_b _3__4__8_/brief.pdf";
+}
+
+// A name longer than a file name may be would be cut, its extension with
+// it: refused with the reason, nothing delivered. One that just fits is
+// delivered whole.
+void tst_clsArchivonComm::overlongNamesAreRefused()
+{
+    QVERIFY(writeFile(at(QStringLiteral("scan/brief.pdf")), "inhoud"));
+    clsArchivonComm comm;
+    const QString tooLong = QString(248, QLatin1Char('a')) + QStringLiteral("\u00e9\u00e9\u00e9\u00e9");
+    QCOMPARE(comm.fncStoreDocumentInDossier(at(QStringLiteral("scan/brief.pdf")), QStringLiteral("1234"),
+                                           QStringLiteral("Relatie"), QStringLiteral("In/Uit"), QStringLiteral("Brieven"),
+                                           QString(), tooLong),
+             ARCHIVONCOMM_E_ARGUMENT);
+    QVERIFY2(comm.lastError().contains(QStringLiteral("longer than 255 bytes")), qPrintable(comm.lastError()));
+    QCOMPARE(importedFiles(), QStringList());
+    const QString fits = QString(251, QLatin1Char('a'));
+    QCOMPARE(comm.fncStoreDocumentInDossier(at(QStringLiteral("scan/brief.pdf")), QStringLiteral("1234"),
+                                           QStringLiteral("Relatie"), QStringLiteral("In/Uit"), QStringLiteral("Brieven"),
+                                           QString(), fits),
+             0);
+    QCOMPARE(importedFiles(), QStringList{QStringLiteral("1234 Brieven In_1_Uit/") + fits + QStringLiteral(".pdf")});
 }
 
 void tst_clsArchivonComm::storeNames()
