@@ -615,9 +615,15 @@ qint32 clsArchivonComm::fncExecuteQuery(const QString &prmQuery, const QString &
     if (prmOutputPath.isEmpty())
         return count;
 
-    // Written under a temporary name and renamed over the report, so that
-    // a report is whole or the old one stays.
-    QSaveFile report(prmOutputPath);
+    // A plain file is written under a temporary name and renamed over the
+    // report, so that a report is whole or the old one stays. Anything
+    // else (the caller's standard output, a pipe, a device) is written in
+    // place: renamed over, it would be replaced by a file.
+    const QFileInfo place(prmOutputPath);
+    const bool plain = !place.exists() || place.isFile();
+    QSaveFile atomic(prmOutputPath);
+    QFile inPlace(prmOutputPath);
+    QFileDevice &report = plain ? static_cast<QFileDevice &>(atomic) : static_cast<QFileDevice &>(inPlace);
     if (!report.open(QIODevice::WriteOnly))
         return fail(ARCHIVONCOMM_E_FILE, QStringLiteral("%1: %2").arg(prmOutputPath, report.errorString()));
     for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
@@ -630,7 +636,8 @@ qint32 clsArchivonComm::fncExecuteQuery(const QString &prmQuery, const QString &
         report.write(line.toUtf8() + "\r\n");
     }
     report.write(" \r\n" + QByteArray::number(count) + " records gevonden\r\n \r\n");
-    if (!report.commit())
+    const bool written = plain ? atomic.commit() : inPlace.flush() && inPlace.error() == QFileDevice::NoError;
+    if (!written)
         return fail(ARCHIVONCOMM_E_FILE, QStringLiteral("%1: %2").arg(prmOutputPath, report.errorString()));
     return count;
 }

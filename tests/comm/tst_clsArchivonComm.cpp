@@ -19,6 +19,8 @@
 #include <QTest>
 
 #include <future>
+#include <sys/stat.h>
+#include <thread>
 
 // The automation library against a database of the program, on each
 // engine, found the way the main program finds it; command files go to a
@@ -44,6 +46,7 @@ private Q_SLOTS:
     void storeNames_data();
     void storeNames();
     void overlongNamesAreRefused();
+    void reportsIntoWhatIsNoPlainFile();
     void storeFailures_data();
     void storeFailures();
     void storeNeverReplacesAWaitingFile();
@@ -752,6 +755,33 @@ void tst_clsArchivonComm::reportBytes()
     // No file beside it: it was written under a temporary name.
     QCOMPARE(QDir(m_dir->path()).entryList({QStringLiteral("rapport*")}, QDir::Files | QDir::Hidden),
              QStringList{"rapport.txt"});
+}
+
+// A report to the caller's standard output, a pipe or a device is written
+// in place: a file renamed over it would replace what the caller set up.
+void tst_clsArchivonComm::reportsIntoWhatIsNoPlainFile()
+{
+    QVERIFY(m_db->exec({QStringLiteral("drop table if exists tblReport"),
+                        QStringLiteral("create table tblReport (n integer)"),
+                        QStringLiteral("insert into tblReport values (7)")}));
+    const QString pipe = at(QStringLiteral("rapport.fifo"));
+    QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+    QByteArray read;
+    std::thread reader([&pipe, &read] {
+        QFile end(pipe);
+        if (end.open(QIODevice::ReadOnly))
+            read = end.readAll();
+    });
+    clsArchivonComm comm;
+    const qint32 toPipe = comm.fncExecuteQuery(QStringLiteral("select n from tblReport"), pipe);
+    reader.join();
+    QCOMPARE(toPipe, 1);
+    QVERIFY2(read.startsWith(" 7\r\n"), read.constData());
+    struct stat st {};
+    QVERIFY(::lstat(QFile::encodeName(pipe).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+    // A device stays the device.
+    QCOMPARE(comm.fncExecuteQuery(QStringLiteral("select n from tblReport"), QStringLiteral("/dev/null")), 1);
+    QVERIFY(::stat("/dev/null", &st) == 0 && S_ISCHR(st.st_mode));
 }
 
 void tst_clsArchivonComm::statementsByExecuting_data()
