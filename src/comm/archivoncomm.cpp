@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringDecoder>
 
 #include <mutex>
 
@@ -20,9 +21,22 @@ std::mutex questionMutex;
 ArchivonComm_QuestionHandler questionHandler = nullptr;
 void *questionContext = nullptr;
 
+// An argument that is no UTF-8 text: turned into replacement characters
+// it would name another file, or store under another name.
+struct NotUtf8 {
+    QByteArray value;
+};
+
 QString text(const char *value)
 {
-    return value ? QString::fromUtf8(value) : QString();
+    if (!value)
+        return {};
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QByteArray bytes(value);
+    QString decoded = decoder(bytes);
+    if (decoder.hasError())
+        throw NotUtf8{bytes};
+    return decoded;
 }
 
 // The caller's question handler as the library's prompt seam; it answers
@@ -79,6 +93,9 @@ int32_t run(Operation operation)
         const int32_t result = operation(comm);
         lastError = comm.lastError().toUtf8();
         return result;
+    } catch (const NotUtf8 &bad) {
+        lastError = QByteArrayLiteral("An argument is not UTF-8 text: ") + bad.value.toPercentEncoding("/ .");
+        return ARCHIVONCOMM_E_ARGUMENT;
     } catch (const std::exception &error) {
         lastError = QByteArray("Internal error: ") + error.what();
     } catch (...) {

@@ -17,7 +17,9 @@
  * alone. No function shows a window, and the library needs no display.
  *
  * Results: 0 (or, for ArchivonComm_fncExecuteQuery, a number of rows) on
- * success. A failure is negative: one of the codes below, or a database
+ * success; for a request handed to the main program, 0 means it was carried
+ * out there (the dossier made or opened, the documents waiting for a
+ * dossier). A failure is negative: one of the codes below, or a database
  * error's own (negative) number; ArchivonComm_LastError says more.
  */
 #ifndef ARCHIVONCOMM_H
@@ -46,6 +48,14 @@ extern "C" {
 #define ARCHIVONCOMM_E_NOT_REACHED (-1004) /* the main program runs nowhere and could not be started */
 #define ARCHIVONCOMM_E_NO_ANSWER (-1005)   /* the main program did not take the command in time */
 #define ARCHIVONCOMM_E_NO_DATABASE (-1006) /* the main program's database could not be found or opened */
+/* The main program took the command and then refused it or failed to carry
+ * it out (no such type, no such dossier, a value too long, no right to it);
+ * ArchivonComm_LastError gives its reason and number. */
+#define ARCHIVONCOMM_E_REFUSED (-1007)
+/* The main program took the command, but it waits on its user (a question
+ * is open, or an earlier command's is): whether it will be carried out is
+ * not known yet. */
+#define ARCHIVONCOMM_E_WAITING (-1008)
 #define ARCHIVONCOMM_E_INTERNAL (-1099)    /* anything else went wrong */
 
 /* Creates the dossier of that type and key with the values (a list, value

@@ -39,6 +39,8 @@ namespace {
 constexpr qsizetype kMostItems = 32767;
 // Names tried for a delivery whose name waits in the import folder already.
 constexpr int kMostNumberedNames = 1000;
+// The longest file name the file systems take, in bytes.
+constexpr qsizetype kMostNameBytes = 255;
 
 std::atomic<clsArchivonComm::PlaceHook> placeHook{nullptr};
 
@@ -199,6 +201,9 @@ qint32 clsArchivonComm::send(const QStringList &lines)
     } else {
         CommandSender::Options options;
         options.program = fncMainProgram();
+        // The caller hears how the command ended in the program, not only
+        // that the program has it.
+        options.waitForEnding = true;
         result = CommandSender(options).send(lines, &why);
     }
     switch (result) {
@@ -212,6 +217,10 @@ qint32 clsArchivonComm::send(const QStringList &lines)
         return fail(ARCHIVONCOMM_E_NOT_REACHED, why);
     case CommandSender::NoAnswer:
         return fail(ARCHIVONCOMM_E_NO_ANSWER, why);
+    case CommandSender::Refused:
+        return fail(ARCHIVONCOMM_E_REFUSED, why);
+    case CommandSender::Waiting:
+        return fail(ARCHIVONCOMM_E_WAITING, why);
     default:
         return fail(ARCHIVONCOMM_E_INTERNAL, why);
     }
@@ -550,6 +559,11 @@ qint32 clsArchivonComm::storeOne(const DbConnection &connection, const QString &
     if (!FileHandling::isInsideFolder(folder, importFolder))
         return fail(ARCHIVONCOMM_E_ARGUMENT, QStringLiteral("%1 lies outside the import folder.").arg(folder));
 
+    // A name the file system cannot hold would be cut, its extension lost
+    // with the rest: the caller hears so instead.
+    if (QFile::encodeName(SimpelFunc::fncSafeFileName(visibleName(fileName))).size() > kMostNameBytes)
+        return fail(ARCHIVONCOMM_E_ARGUMENT,
+                    QStringLiteral("The file name %1 is longer than %2 bytes.").arg(fileName).arg(kMostNameBytes));
     const QString target = FileHandling::safePathIn(folder, visibleName(fileName));
     if (target.isEmpty())
         return fail(ARCHIVONCOMM_E_ARGUMENT, QStringLiteral("%1 cannot be a file name.").arg(fileName));
@@ -601,9 +615,15 @@ qint32 clsArchivonComm::fncExecuteQuery(const QString &prmQuery, const QString &
     if (prmOutputPath.isEmpty())
         return count;
 
-    // Written under a temporary name and renamed over the report, so that
-    // a report is whole or the old one stays.
-    QSaveFile report(prmOutputPath);
+    // A plain file is written under a temporary name and renamed over the
+    // report, so that a report is whole or the old one stays. Anything
+    // else (the caller's standard output, a pipe, a device) is written in
+    // place: renamed over, it would be replaced by a file.
+    const QFileInfo place(prmOutputPath);
+    const bool plain = !place.exists() || place.isFile();
+    QSaveFile atomic(prmOutputPath);
+    QFile inPlace(prmOutputPath);
+    QFileDevice &report = plain ? static_cast<QFileDevice &>(atomic) : static_cast<QFileDevice &>(inPlace);
     if (!report.open(QIODevice::WriteOnly))
         return fail(ARCHIVONCOMM_E_FILE, QStringLiteral("%1: %2").arg(prmOutputPath, report.errorString()));
     for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
@@ -616,7 +636,8 @@ qint32 clsArchivonComm::fncExecuteQuery(const QString &prmQuery, const QString &
         report.write(line.toUtf8() + "\r\n");
     }
     report.write(" \r\n" + QByteArray::number(count) + " records gevonden\r\n \r\n");
-    if (!report.commit())
+    const bool written = plain ? atomic.commit() : inPlace.flush() && inPlace.error() == QFileDevice::NoError;
+    if (!written)
         return fail(ARCHIVONCOMM_E_FILE, QStringLiteral("%1: %2").arg(prmOutputPath, report.errorString()));
     return count;
 }

@@ -18,24 +18,40 @@
 
 namespace {
 
-// A stored document is a plain file with the modes a new file gets, so
-// that the office can read it, and never an execute bit. The process's umask, read without changing it (022 when it cannot be).
-mode_t documentMode()
+// The store's top folder says who may read it: an office that shares its
+// store through a group gives the group access there, a private store is
+// its user's alone. Its folders and stored documents take those bits and
+// are never wider, whatever the file handed over had; a document never
+// gets an execute bit. 0700 when the top folder cannot be read.
+mode_t folderMode(const QString &prmRoot)
 {
-    mode_t mask = 022;
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly)) {
-        for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
-            if (line.startsWith("Umask:")) {
-                bool ok = false;
-                const uint value = line.mid(6).trimmed().toUInt(&ok, 8);
-                if (ok)
-                    mask = mode_t(value);
-                break;
-            }
-        }
+    struct stat st {};
+    if (::stat(QFile::encodeName(prmRoot).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return 0700;
+    return st.st_mode & 02777;
+}
+
+mode_t documentMode(const QString &prmRoot)
+{
+    return folderMode(prmRoot) & 0666;
+}
+
+// The folders from below the root down to prmFolder take the root's bits;
+// only those of this user can be changed, and a failure is logged.
+void conformFolders(const QString &prmRoot, const QString &prmFolder)
+{
+    const QString root = QDir::cleanPath(prmRoot);
+    const mode_t mode = folderMode(root);
+    for (QString folder = QDir::cleanPath(prmFolder); folder.startsWith(root + QLatin1Char('/'));
+         folder = QFileInfo(folder).path()) {
+        struct stat st {};
+        const QByteArray name = QFile::encodeName(folder);
+        if (::lstat(name.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()
+            || (st.st_mode & 02777) == mode)
+            continue;
+        if (::chmod(name.constData(), mode) != 0)
+            qWarning("The modes of the store folder %s could not be set.", name.constData());
     }
-    return 0666 & ~mask;
 }
 
 // A staged document: the GUID of its row (without braces) and its type.
@@ -48,9 +64,9 @@ QString stagedName(const QString &guid, const QString &type)
     return kStagedDocument + bare + QLatin1Char('.') + type;
 }
 
-int makePlain(const QString &path)
+int makePlain(const QString &path, const QString &root)
 {
-    return ::chmod(QFile::encodeName(path).constData(), documentMode()) == 0 ? 0 : errno;
+    return ::chmod(QFile::encodeName(path).constData(), documentMode(root)) == 0 ? 0 : errno;
 }
 
 } // namespace
@@ -82,10 +98,11 @@ qint32 ArchivonDocumentStore::stageDocument(const QString &prmSource, const QStr
     const QString folder = stagingFolder(prmRoot);
     if (!FileHandling::fncFolderExists(folder) && !QDir().mkpath(folder))
         return EACCES;
+    conformFolders(prmRoot, folder);
     QString staged;
     if (const int why = FileHandling::copyToHiddenFile(prmSource, folder, stagedName(prmGuid, prmType), staged))
         return why;
-    if (const int why = makePlain(staged)) {
+    if (const int why = makePlain(staged, prmRoot)) {
         FileHandling::fncDeleteFile(staged);
         return why;
     }
@@ -95,6 +112,9 @@ qint32 ArchivonDocumentStore::stageDocument(const QString &prmSource, const QStr
 
 qint32 ArchivonDocumentStore::placeDocument(const QString &prmStaged, const QString &prmTarget)
 {
+    // The staged copy waits in the staging folder right under the root;
+    // the folders its target was given take the root's bits.
+    conformFolders(QFileInfo(QFileInfo(prmStaged).path()).path(), QFileInfo(prmTarget).path());
     const auto place = [&]() {
         const int why = FileHandling::placeFile(prmStaged, prmTarget, false);
         if (why != EXDEV)

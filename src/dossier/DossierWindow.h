@@ -56,8 +56,14 @@ public:
     virtual qint32 OpenDossier(const QString &prmTabToShow) = 0;
     // The cover sheet's dossier description.
     virtual QString Description() = 0;
+    // What fncAddFiles answers while no tab of documents is shown: the
+    // window said so and took nothing; once such a tab shows, it raises
+    // fncGotFocus, so that its owner can offer the files again.
+    static constexpr qint32 kNoDocumentTab = -2;
     // Stores files into the dossier's current tab.
     virtual qint32 fncAddFiles(const QStringList &Data, const QString &IntoDescription, bool prmRenameDocs) = 0;
+    // Whether a tab of documents is shown, so that files can be stored now.
+    virtual bool fncShowsDocumentTab() = 0;
     // Copies the dossier's documents into a folder.
     virtual qint32 CopyTolocal(const QString &prmDocumentPath) = 0;
     // A minimized window goes back to the normal state.

@@ -80,9 +80,13 @@ public:
     // Closes the window and lets go of it: 0. -1 when the window refused
     // to close: the control keeps it, and nothing was relayed.
     qint32 Hide();
-    // Stores files into the open dossier's current tab; -1 without a window.
+    // Stores files into the open dossier's current tab; -1 without a window,
+    // DossierWindow::kNoDocumentTab while the window shows no tab of
+    // documents (it took nothing).
     qint32 fncStoreDocuments(const QStringList &Data, const QString &IntoDescription = QString(),
                              bool prmRenameDocs = false);
+    // Whether the window shows a tab of documents; false without a window.
+    bool fncShowsDocumentTab() const { return lclWindow && lclWindow->fncShowsDocumentTab(); }
     // Copies the open dossier's documents into a folder; -1 without a window.
     qint32 CopyTolocal(const QString &prmDocumentPath);
 

@@ -97,15 +97,17 @@ bool CommandSender::fncCommandFileText(const QStringList &prmLines, QByteArray &
     return true;
 }
 
-InstanceChannel::Outcome CommandSender::handOver(const QString &prmCommand, QString *prmError) const
+InstanceChannel::Outcome CommandSender::handOver(const QString &prmCommand, QString *prmError,
+                                                 InstanceChannel::Ending *prmEnding) const
 {
     const InstanceChannel channel(m_options.instanceFolder);
+    const int endingMs = m_options.endingTimeoutMs;
     if (channel.isRunning())
-        return channel.hand(prmCommand, m_options.answerTimeoutMs, prmError);
+        return channel.hand(prmCommand, m_options.answerTimeoutMs, prmError, prmEnding, endingMs);
     if (m_options.program.isEmpty()) {
         // Nothing to start: a copy that serves without the lock is the
         // only one left to try, briefly.
-        return channel.hand(prmCommand, qMin(m_options.answerTimeoutMs, 1000), prmError);
+        return channel.hand(prmCommand, qMin(m_options.answerTimeoutMs, 1000), prmError, prmEnding, endingMs);
     }
 
     const QDeadlineTimer deadline(m_options.startTimeoutMs);
@@ -132,7 +134,10 @@ InstanceChannel::Outcome CommandSender::handOver(const QString &prmCommand, QStr
         }
         qCInfo(lcSender).noquote() << "Started" << program.absoluteFilePath() << "to hand it a command.";
     }
-    return channel.hand(prmCommand, int(qMax<qint64>(1, deadline.remainingTime())), prmError);
+    // A copy that was just started carries the command out only once its
+    // start-up has ended.
+    const int remaining = int(qMax<qint64>(1, deadline.remainingTime()));
+    return channel.hand(prmCommand, remaining, prmError, prmEnding, qMax(endingMs, remaining));
 }
 
 qint32 CommandSender::send(const QStringList &prmLines, QString *prmError) const
@@ -156,10 +161,19 @@ qint32 CommandSender::send(const QStringList &prmLines, QString *prmError) const
     }
 
     QString why;
-    switch (handOver(QStringLiteral("open=") + path, &why)) {
+    InstanceChannel::Ending ending;
+    switch (handOver(QStringLiteral("open=") + path, &why, m_options.waitForEnding ? &ending : nullptr)) {
     case InstanceChannel::Outcome::Taken:
         FileHandling::fncDeleteFile(path);
-        return Sent;
+        if (!m_options.waitForEnding || ending.kind == InstanceChannel::Ending::Kind::Done)
+            return Sent;
+        if (ending.kind == InstanceChannel::Ending::Kind::Failed) {
+            setError(prmError, ending.number != 0 ? QStringLiteral("%1 (%2)").arg(ending.text).arg(ending.number)
+                                                  : ending.text);
+            return Refused;
+        }
+        setError(prmError, QStringLiteral("The main program took the command; it waits on its user to carry it out."));
+        return Waiting;
     case InstanceChannel::Outcome::NotConnected:
         // Nobody has seen the file.
         FileHandling::fncDeleteFile(path);

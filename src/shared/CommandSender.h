@@ -27,6 +27,9 @@ public:
         NoFile = 2,     // the command file could not be made or written
         NotReached = 3, // no copy runs, and none could be started
         NoAnswer = 4,   // the main program did not answer "OK" in time
+        // Only with Options::waitForEnding:
+        Refused = 5,    // the main program took the command but refused or failed it (*error says why)
+        Waiting = 6,    // the main program took the command, which still waits on its user
     };
 
     struct Options {
@@ -42,6 +45,12 @@ public:
         int startTimeoutMs = 30000;
         // Starts the main program; nullptr: ProcessRunner::instance().
         ProcessRunner *runner = nullptr;
+        // Waits, once the command was taken, until the main program has
+        // carried it out, for at most endingTimeoutMs (less than the time
+        // the main program keeps a quiet connection), and answers how it
+        // ended.
+        bool waitForEnding = false;
+        int endingTimeoutMs = 4000;
     };
 
     CommandSender();
@@ -57,8 +66,9 @@ public:
     [[nodiscard]] qint32 send(const QStringList &prmLines, QString *prmError = nullptr) const;
 
     // Hands one command string to the main program, starting it when no
-    // copy runs.
-    InstanceChannel::Outcome handOver(const QString &prmCommand, QString *prmError = nullptr) const;
+    // copy runs; with prmEnding, waits for its ending as the options say.
+    InstanceChannel::Outcome handOver(const QString &prmCommand, QString *prmError = nullptr,
+                                      InstanceChannel::Ending *prmEnding = nullptr) const;
 
 private:
     Options m_options;

@@ -17,6 +17,16 @@
 namespace {
 
 const QByteArray kOk = QByteArrayLiteral("OK");
+const QByteArray kDone = QByteArrayLiteral("DONE");
+const QByteArray kFailed = QByteArrayLiteral("FAILED");
+
+// A text on one line of the connection.
+QByteArray oneLine(const QString &text)
+{
+    QByteArray line = text.toUtf8();
+    line.replace('\n', ' ').replace('\r', ' ').replace('\t', ' ');
+    return line;
+}
 
 QString errnoText(int number)
 {
@@ -29,6 +39,29 @@ int remainingMs(const QDeadlineTimer &deadline)
 }
 
 } // namespace
+
+QByteArray InstanceChannel::endingLine(const Ending &prmEnding)
+{
+    switch (prmEnding.kind) {
+    case Ending::Kind::Done:
+        return kDone + '\t' + oneLine(prmEnding.text);
+    case Ending::Kind::Failed:
+        return kFailed + '\t' + QByteArray::number(prmEnding.number) + '\t' + oneLine(prmEnding.text);
+    case Ending::Kind::Waiting:
+        break;
+    }
+    return {};
+}
+
+InstanceChannel::Ending InstanceChannel::endingOf(const QByteArray &prmLine)
+{
+    const QList<QByteArray> parts = prmLine.trimmed().split('\t');
+    if (parts.first() == kDone)
+        return Ending::done(QString::fromUtf8(parts.value(1)));
+    if (parts.first() == kFailed && parts.size() >= 3)
+        return Ending::failed(parts.at(1).toInt(), QString::fromUtf8(parts.mid(2).join(' ')));
+    return {};
+}
 
 InstanceChannel::InstanceChannel(const QString &folder)
     : m_folder(folder)
@@ -103,7 +136,8 @@ bool InstanceChannel::isRunning() const
     return held;
 }
 
-InstanceChannel::Outcome InstanceChannel::hand(const QString &command, int timeoutMs, QString *error) const
+InstanceChannel::Outcome InstanceChannel::hand(const QString &command, int timeoutMs, QString *error, Ending *ending,
+                                               int endingMs) const
 {
     QByteArray line = command.toUtf8();
     // One command is one line.
@@ -136,11 +170,22 @@ InstanceChannel::Outcome InstanceChannel::hand(const QString &command, int timeo
         }
     }
     const QByteArray answer = socket.readLine().trimmed();
-    socket.disconnectFromServer();
     if (answer != kOk) {
+        socket.disconnectFromServer();
         if (error)
             *error = QStringLiteral("The running copy answered %1.").arg(QString::fromUtf8(answer));
         return Outcome::Refused;
     }
+    if (ending) {
+        // The command runs once the sender has its "OK"; its ending comes
+        // when it has run, unless a question keeps it waiting.
+        *ending = Ending();
+        const QDeadlineTimer endingDeadline(endingMs);
+        while (!socket.canReadLine() && socket.state() == QLocalSocket::ConnectedState && !endingDeadline.hasExpired())
+            socket.waitForReadyRead(remainingMs(endingDeadline));
+        if (socket.canReadLine())
+            *ending = endingOf(socket.readLine());
+    }
+    socket.disconnectFromServer();
     return Outcome::Taken;
 }

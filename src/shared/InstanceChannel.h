@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+
+#include <functional>
 
 // The way to the running copy of the main program, for the program itself
 // and for every program that hands it commands (the automation library,
@@ -13,7 +16,12 @@
 // program's end leaves alone. The socket takes the program's command
 // strings, one per line, and answers each with "OK" once the running copy
 // has taken it (for "open", once the command file was read or copied), so
-// that a sender may then delete its file.
+// that a sender may then delete its file. Once the command has been carried
+// out, the running copy writes one more line on the same connection, how it
+// ended: "DONE<TAB>what was done", or "FAILED<TAB>number<TAB>reason" (before
+// it shows its message about it). A sender that does not wait for that line
+// simply closes the connection after "OK"; one that waits and gets no such
+// line in time knows the command still waits on the program's user.
 class InstanceChannel {
 public:
     // How a hand-over ended.
@@ -23,6 +31,29 @@ public:
         NoAnswer,     // the command went out, but no answer came in time
         Refused,      // the running copy answered, but not "OK"
     };
+
+    // How a command that was taken ended in the running copy.
+    struct Ending {
+        enum class Kind {
+            Done,    // carried out; text says what was done
+            Failed,  // refused or failed; number and text say why
+            Waiting, // no ending in time: it waits on the user (a question is open)
+        };
+        Kind kind = Kind::Waiting;
+        qint32 number = 0;
+        QString text;
+
+        static Ending done(const QString &prmText) { return {Kind::Done, 0, prmText}; }
+        static Ending failed(qint32 prmNumber, const QString &prmText) { return {Kind::Failed, prmNumber, prmText}; }
+    };
+    // Tells the sender of a command how it ended; does nothing once the
+    // sender has gone.
+    using EndingReply = std::function<void(const Ending &)>;
+
+    // The line that tells an ending, and the ending a line tells (Waiting
+    // for a line that is none).
+    static QByteArray endingLine(const Ending &prmEnding);
+    static Ending endingOf(const QByteArray &prmLine);
 
     // An empty folder means the user's own.
     explicit InstanceChannel(const QString &folder = QString());
@@ -46,7 +77,10 @@ public:
     // answer. The running copy may be between taking the lock and serving
     // the socket, so a refused connection is tried again until the time is
     // up.
-    Outcome hand(const QString &command, int timeoutMs, QString *error = nullptr) const;
+    // With ending, a command that was taken is waited for up to endingMs
+    // more, and *ending says how it ended (Waiting when it did not in time).
+    Outcome hand(const QString &command, int timeoutMs, QString *error = nullptr, Ending *ending = nullptr,
+                 int endingMs = 0) const;
     // The same, yes only on "OK".
     bool forward(const QString &command, int timeoutMs = 10000, QString *error = nullptr) const
     {

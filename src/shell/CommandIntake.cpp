@@ -13,6 +13,7 @@ qint32 UnavailableCommandHandler::fncHandleInputString(const QString &prmText)
 {
     qCWarning(lcCommands).noquote() << "The command" << prmText
                                     << "is not carried out: commands are not available in this version.";
+    fncTellEnding(InstanceChannel::Ending::failed(0, QStringLiteral("Commands are not available in this version.")));
     return 0;
 }
 
@@ -54,7 +55,7 @@ CommandHandler &CommandIntake::handler() const
     return m_handler ? *m_handler : unavailable();
 }
 
-bool CommandIntake::LinkExecute(const QString &prmCommand)
+bool CommandIntake::LinkExecute(const QString &prmCommand, InstanceChannel::EndingReply prmReply)
 {
     if (prmCommand.contains(QChar(u'\0'))) {
         qCWarning(lcCommands) << "A command holding a NUL character is not taken.";
@@ -63,7 +64,7 @@ bool CommandIntake::LinkExecute(const QString &prmCommand)
     // Every command waits as it came, in its turn; only "open" is taken in
     // a copy of its file, read as the interpreter reads it (the path runs
     // to the end, "=" included).
-    Queued queued{prmCommand, QString()};
+    Queued queued{prmCommand, QString(), std::move(prmReply)};
     const CommandFile::CommandString split = CommandFile::fncSplitCommandString(prmCommand);
     if (split.valid && split.command == QLatin1String("open")) {
         const QString &file = split.argument;
@@ -135,7 +136,11 @@ void CommandIntake::runQueue()
     m_running = true;
     while (!m_queue.isEmpty()) {
         const Queued queued = m_queue.takeFirst();
-        handler().fncHandleInputString(queued.command);
+        CommandHandler &handling = handler();
+        handling.setEndingReply(queued.reply);
+        handling.fncHandleInputString(queued.command);
+        // A handler that told nothing carried the command out.
+        handling.fncTellEnding(InstanceChannel::Ending::done(QStringLiteral("carried out")));
         if (!queued.tempCopy.isEmpty())
             FileHandling::fncDeleteFileIfExists(queued.tempCopy);
     }

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "InstanceChannel.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QTimer>
+
+#include <utility>
 
 // Carries out a command string (command=argument), from the command line,
 // another start of the program or a command file.
@@ -11,6 +15,21 @@ class CommandHandler {
 public:
     virtual ~CommandHandler() = default;
     virtual qint32 fncHandleInputString(const QString &prmText) = 0;
+
+    // Where the ending of the command about to be carried out is told;
+    // empty when nobody asks.
+    void setEndingReply(InstanceChannel::EndingReply prmReply) { m_endingReply = std::move(prmReply); }
+    // Tells the ending of the command being carried out, once: a handler
+    // tells it as soon as it is known (before a message about it keeps it
+    // waiting on the user); later calls do nothing.
+    void fncTellEnding(const InstanceChannel::Ending &prmEnding)
+    {
+        if (InstanceChannel::EndingReply reply = std::exchange(m_endingReply, {}))
+            reply(prmEnding);
+    }
+
+private:
+    InstanceChannel::EndingReply m_endingReply;
 };
 
 // Until the command interpreter is there: each command is logged as not
@@ -51,7 +70,8 @@ public:
 
     // An execute string arrived: taken into the queue, which runs at the
     // end of the start-up or, after it, at once. Yes when it was taken.
-    bool LinkExecute(const QString &prmCommand);
+    // prmReply hears how it ended once it ran.
+    bool LinkExecute(const QString &prmCommand, InstanceChannel::EndingReply prmReply = {});
 
     // The start-up's last step: the queue runs in a second.
     void enableTimer();
@@ -61,6 +81,7 @@ public:
     struct Queued {
         QString command;   // as it will be run
         QString tempCopy;  // the copy of a command file, deleted after the run
+        InstanceChannel::EndingReply reply; // hears how it ended
     };
     const QList<Queued> &glbDdeQueue() const { return m_queue; }
 

@@ -7,6 +7,7 @@
 #include "OutsideFile.h"
 #include "PromptService.h"
 #include "SimpelFunc.h"
+#include "WaitingDocuments.h"
 #include "clsDocument.h"
 #include "clsDossierType.h"
 #include "clsTranslate.h"
@@ -55,9 +56,19 @@ qint32 CommandInterpreter::fncHandleInputString(const QString &prmText)
     // A command may open a window that lets further commands in while it
     // waits for a person; each of them is a command of its own.
     const QStringList openFiles = std::exchange(m_openFiles, {});
+    m_done.clear();
     const Outcome outcome = handle(prmText);
     m_openFiles = openFiles;
-    if (outcome) {
+    // Its sender hears how it ended before a message keeps it waiting.
+    if (outcome)
+        fncTellEnding(InstanceChannel::Ending::failed(outcome->number, outcome->description));
+    else
+        fncTellEnding(InstanceChannel::Ending::done(m_done.isEmpty() ? QStringLiteral("carried out") : m_done));
+    if (outcome && outcome->own) {
+        qCInfo(lcInterpreter).noquote() << "The command" << prmText << "opened nothing:" << outcome->description;
+        m_prompts.msgBox(outcome->description, int(prompt::OkOnly) | int(prompt::Exclamation),
+                         PromptService::applicationTitle());
+    } else if (outcome) {
         qCWarning(lcInterpreter).noquote() << "The command" << prmText << "failed:" << outcome->description
                                            << outcome->number;
         // The description and the number as this message has always joined
@@ -91,14 +102,14 @@ CommandInterpreter::Outcome CommandInterpreter::handle(const QString &text)
         qint32 id = 0;
         if (!readId(idText, id))
             return Failure{QStringLiteral("The dossier id \"%1\" is no whole number.").arg(idText), kErrTypeMismatch};
-        m_target.fncOpenDossier(id, type, QString(), QString());
+        return opened(m_target.fncOpenDossier(id, type, QString(), QString()));
     } else if (command == QLatin1String("createdossier")) {
         clsDossierType type;
         if (Outcome failed = loadType(split.argument, type))
             return failed;
         if (Outcome refused = mayCreate(type))
             return refused;
-        m_target.fncOpenDossier(0, type.DossierType(), QString(), QString());
+        return opened(m_target.fncOpenDossier(0, type.DossierType(), QString(), QString()));
     } else if (command == QLatin1String("searchdossier")) {
         m_target.mnuOpenDossier();
     } else if (command == QLatin1String("openpostboxes")) {
@@ -170,8 +181,8 @@ CommandInterpreter::Outcome CommandInterpreter::carryOut(const Reading &reading)
                 return Failure{QStringLiteral("The document %1 is not taken: %2").arg(document, file.errorText()),
                                kErrPermissionDenied};
         }
-        m_state.glbDocumentsWaiting = true;
-        m_state.glbWaitingFiles.append(reading.documents);
+        WaitingDocuments::fncAdd(m_state, reading.documents);
+        m_done = QStringLiteral("waiting for a dossier");
         // Said in the log, so that who handed them over can see them taken.
         for (const QString &document : reading.documents)
             qCInfo(lcInterpreter).noquote() << "Waiting to be stored:" << document;
@@ -266,6 +277,7 @@ CommandInterpreter::Outcome CommandInterpreter::dossierCommand(const Reading &re
     bool found = refId != 0;
 
     const bool creates = reading.state == CommandFile::OpenOrCreateDossier || reading.state == CommandFile::CreateDossier;
+    bool created = false;
     if (!found && creates) {
         if (Outcome refused = mayCreate(type))
             return refused;
@@ -288,6 +300,7 @@ CommandInterpreter::Outcome CommandInterpreter::dossierCommand(const Reading &re
             found = true;
         else if (result != 0)
             return failureOf(error, result);
+        created = !found;
     }
     if (found && (!columns.isEmpty() || !reading.tabs.isEmpty())) {
         if (Outcome refused = mayUpdate(type, !columns.isEmpty(), !reading.tabs.isEmpty()))
@@ -314,11 +327,10 @@ CommandInterpreter::Outcome CommandInterpreter::dossierCommand(const Reading &re
 
     switch (reading.state) {
     case CommandFile::OpenOrCreateDossier:
-        m_target.fncOpenDossier(refId, type.DossierType(), reading.tabToOpen, reading.status);
-        break;
+        return opened(m_target.fncOpenDossier(refId, type.DossierType(), reading.tabToOpen, reading.status));
     case CommandFile::OpenDossier:
         if (found) {
-            m_target.fncOpenDossier(refId, type.DossierType(), reading.tabToOpen, reading.status);
+            return opened(m_target.fncOpenDossier(refId, type.DossierType(), reading.tabToOpen, reading.status));
         } else if (byInternalId) {
             // A shortcut whose dossier is gone.
             return Failure{QStringLiteral("Dossier %1 of the type %2 was not found.").arg(QString::number(internalId), type.DossierType()),
@@ -327,18 +339,31 @@ CommandInterpreter::Outcome CommandInterpreter::dossierCommand(const Reading &re
             // An empty new dossier window of the type.
             if (Outcome refused = mayCreate(type))
                 return refused;
-            m_target.fncOpenDossier(0, type.DossierType(), reading.tabToOpen, reading.status);
+            return opened(m_target.fncOpenDossier(0, type.DossierType(), reading.tabToOpen, reading.status));
         } else if (keyIsNumber && numericKey > 0) {
             // Senders that hand the internal id as the key.
-            m_target.fncOpenDossier(numericKey, type.DossierType(), reading.tabToOpen, reading.status);
+            return opened(m_target.fncOpenDossier(numericKey, type.DossierType(), reading.tabToOpen, reading.status));
         } else {
             return Failure{QStringLiteral("Dossier %1 of the type %2 was not found.").arg(reading.key, type.DossierType()),
                            kErrNotFound};
         }
         break;
     default:
+        m_done = created ? QStringLiteral("made") : QStringLiteral("updated");
         break;
     }
+    return {};
+}
+
+CommandInterpreter::Outcome CommandInterpreter::opened(qint32 prmResult)
+{
+    if (prmResult < 0) {
+        const QString why = m_target.fncWhyNotOpened();
+        Failure failure{why.isEmpty() ? QStringLiteral("The dossier was not opened.") : why, kErrNotFound};
+        failure.own = true;
+        return failure;
+    }
+    m_done = prmResult == 1 ? QStringLiteral("brought forward") : QStringLiteral("opened");
     return {};
 }
 

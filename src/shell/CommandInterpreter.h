@@ -62,6 +62,9 @@ private:
         qint32 number = 0;
         // The database gave the unit up to end a deadlock.
         bool lockConflict = false;
+        // The dossier hub's own refusal: said as it stands, not as an error
+        // of the interpreter.
+        bool own = false;
     };
     using Outcome = std::optional<Failure>;
     static Failure failureOf(const DbError &error, qint32 otherwise = 0);
@@ -71,6 +74,9 @@ private:
     Outcome carryOut(const CommandFile::Reading &reading);
     Outcome dossierCommand(const CommandFile::Reading &reading);
     Outcome openDocument(qint32 docId);
+    // The result of a dossier window's opening: a failure when nothing
+    // opened.
+    Outcome opened(qint32 prmResult);
 
     // The type of a key, or a failure when there is none.
     Outcome loadType(const QString &typeKey, clsDossierType &type) const;
@@ -88,4 +94,6 @@ private:
     PromptService &m_prompts;
     // The command files being read, outermost first, by their real paths.
     QStringList m_openFiles;
+    // What the command did, for its sender.
+    QString m_done;
 };

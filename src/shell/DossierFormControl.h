@@ -39,6 +39,7 @@ public:
     {
         return m_form->fncStoreDocuments(Data, IntoDescription, prmRenameDocs);
     }
+    bool ShowsDocumentTab() const override { return m_form && m_form->fncShowsDocumentTab(); }
     QString Description() const override { return m_form->Description(); }
 
 private:

@@ -11,6 +11,7 @@
 #include "modData.h"
 
 #include <QLoggingCategory>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 #include <cmath>
@@ -150,22 +151,22 @@ bool DossierHub::fncMayOpenDossier(qint32 prmId, const QString &prmType) const
         if (own == OwnType::Other) {
             qCInfo(lcHub).noquote() << "Refused to open dossier" << prmId << "as one of type" << prmType
                                     << "which it is not";
-            m_prompts->msgBox(translatedText(m_state.glbTranslate.get(),
-                                             QStringLiteral("Dossier $%$ is geen dossier van het type $%$."),
-                                             {QString::number(prmId), description}),
-                              int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
-            return false;
+            return fncRefuse(QStringLiteral("Dossier $%$ is geen dossier van het type $%$."),
+                             {QString::number(prmId), description});
+        }
+        // A window on a dossier that is not there would show an empty
+        // cover sheet, and the recent list would offer it again.
+        if (own == OwnType::NoDossier) {
+            qCInfo(lcHub).noquote() << "Refused to open dossier" << prmId << "of type" << prmType
+                                    << "which does not exist";
+            return fncRefuse(QStringLiteral("Dossier $%$ van het type $%$ bestaat niet."),
+                             {QString::number(prmId), description});
         }
         // While rights are in use, a dossier whose type cannot be read is
         // not opened.
-        if (own == OwnType::Unknown && rightsInUse) {
-            m_prompts->msgBox(
-                translatedText(m_state.glbTranslate.get(),
-                               QStringLiteral("U heeft geen rechten om dossiers van het type $%$ te openen."),
-                               {description}),
-                int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
-            return false;
-        }
+        if (own == OwnType::Unknown && rightsInUse)
+            return fncRefuse(QStringLiteral("U heeft geen rechten om dossiers van het type $%$ te openen."),
+                             {description});
     }
     if (!rightsInUse)
         return true;
@@ -179,14 +180,17 @@ bool DossierHub::fncMayOpenDossier(qint32 prmId, const QString &prmType) const
         return true;
     // A type without a cabinet has no lists to grant anything.
     qCInfo(lcHub).noquote() << "Refused to" << (creating ? "create" : "open") << "a dossier of type" << prmType;
-    m_prompts->msgBox(
-        creating ? translatedText(m_state.glbTranslate.get(),
-                                  QStringLiteral("U heeft geen rechten om dossiers van het type $%$ aan te maken."),
-                                  {description})
-                 : translatedText(m_state.glbTranslate.get(),
-                                  QStringLiteral("U heeft geen rechten om dossiers van het type $%$ te openen."),
-                                  {description}),
-        int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
+    return fncRefuse(creating ? QStringLiteral("U heeft geen rechten om dossiers van het type $%$ aan te maken.")
+                              : QStringLiteral("U heeft geen rechten om dossiers van het type $%$ te openen."),
+                     {description});
+}
+
+bool DossierHub::fncRefuse(const QString &prmText, const QStringList &prmValues) const
+{
+    m_whyNotOpened = translatedText(m_state.glbTranslate.get(), prmText, prmValues);
+    if (!m_quietRefusals)
+        m_prompts->msgBox(m_whyNotOpened, int(prompt::OkOnly) | int(prompt::Exclamation),
+                          PromptService::applicationTitle());
     return false;
 }
 
@@ -194,8 +198,9 @@ qint32 DossierHub::fncOpenDossier(qint32 prmId, const QString &prmType, const QS
                                   const QString &prmStatus)
 {
     const BusyPointer busy(m_seams.busyPointer);
+    m_whyNotOpened.clear();
     if (!fncMayOpenDossier(prmId, prmType))
-        return 0;
+        return kNotOpened;
 
     qint32 policy = storedNumber(
         General::fncGetSetting(kSettingsApplication, kSettings, QStringLiteral("OpenDoubles"), QStringLiteral("2"),
@@ -258,7 +263,8 @@ qint32 DossierHub::fncOpenDossier(qint32 prmId, const QString &prmType, const QS
     if (!made) {
         // Nothing was loaded, so nothing may keep the program from closing.
         qCWarning(lcHub).noquote() << "No dossier control could be made for dossier" << prmId << "of type" << prmType;
-        return 0;
+        m_whyNotOpened = QStringLiteral("No dossier window could be made.");
+        return kNotOpened;
     }
     DossierControl *control = made.get();
     m_controls.emplace(index, std::move(made));
@@ -281,7 +287,8 @@ qint32 DossierHub::fncOpenDossier(qint32 prmId, const QString &prmType, const QS
         // entry would keep the program from ever being closed.
         qCWarning(lcHub).noquote() << "Dossier" << prmId << "of type" << prmType << "could not be opened.";
         unloadControl(index);
-        return 0;
+        m_whyNotOpened = QStringLiteral("The dossier window could not be opened.");
+        return kNotOpened;
     }
     // The window may have closed itself while it opened.
     if (ctrlDossierForm(index) != control)
@@ -382,8 +389,19 @@ void DossierHub::EvfncGotFocus(qint32 prmIndex, qint32 Id, qint32 DossierId, con
     Q_UNUSED(Id)
     Q_UNUSED(DossierId)
     Q_UNUSED(DossierType)
-    if (!m_state.glbDocumentsWaiting)
+    if (!m_state.glbDocumentsWaiting || m_state.glbWaitingFiles.isEmpty() || m_offering)
         return;
+    // A window that was told to pick a tab is asked again once it shows a
+    // tab of documents, not at every focus while it shows its cover sheet.
+    if (prmIndex == m_waitsForTab) {
+        const DossierControl *control = ctrlDossierForm(prmIndex);
+        if (control && !control->ShowsDocumentTab())
+            return;
+    }
+    const QScopedValueRollback<bool> offering(m_offering, true);
+    // The documents offered are those waiting now; documents handed over
+    // while the question is open wait for the next offer.
+    const QStringList offered = m_state.glbWaitingFiles;
     PromptService &prompts = *m_prompts;
     const int style = int(prompt::YesNo) | int(prompt::Question);
     const QString title = translatedText(m_state.glbTranslate.get(), QStringLiteral("Bevestigen opslaan documenten"));
@@ -393,22 +411,30 @@ void DossierHub::EvfncGotFocus(qint32 prmIndex, qint32 Id, qint32 DossierId, con
         prompts.msgBox(translatedText(m_state.glbTranslate.get(),
                                       QStringLiteral("Wilt u de op te bergen documenten in dossier $%$ opslaan?"),
                                       {DossierDescription})
-                           + QStringLiteral("\n\n") + m_state.glbWaitingFiles.join(QLatin1Char('\n')),
+                           + QStringLiteral("\n\n") + offered.join(QLatin1Char('\n')),
                        style, title);
     if (answer == prompt::Yes) {
+        // The window may have closed while the question was open.
         DossierControl *control = ctrlDossierForm(prmIndex);
         m_state.glbWaitingRename = true;
-        const qint32 stored = control ? control->fncStoreDocuments(m_state.glbWaitingFiles,
-                                                                   m_state.glbWaitingDescription,
-                                                                   m_state.glbWaitingRename)
-                                      : -1;
+        const qint32 stored =
+            control ? control->fncStoreDocuments(offered, m_state.glbWaitingDescription, m_state.glbWaitingRename)
+                    : -1;
+        m_state.glbWaitingRename = false;
+        if (stored == DossierWindow::kNoDocumentTab) {
+            // The window asked the user to pick a tab and took nothing.
+            m_waitsForTab = prmIndex;
+            return;
+        }
         if (stored == -1) {
             // No window took them: they wait for the next dossier.
-            m_state.glbWaitingRename = false;
             qCWarning(lcHub) << "The waiting documents could not be handed to dossier control" << prmIndex;
             return;
         }
-        WaitingDocuments::fncRelease(m_state);
+        // Handed to the store, which said what it could not store: each
+        // is offered once, so none can be stored twice.
+        m_waitsForTab = 0;
+        WaitingDocuments::fncRelease(m_state, offered);
         return;
     }
     if (answer != prompt::No) {
@@ -420,13 +446,17 @@ void DossierHub::EvfncGotFocus(qint32 prmIndex, qint32 Id, qint32 DossierId, con
             translatedText(m_state.glbTranslate.get(),
                            QStringLiteral("Wilt u de op te bergen documenten in een ander dossier opslaan?")),
             style, title)
-        == prompt::No)
-        WaitingDocuments::fncDiscard(m_state);
+        == prompt::No) {
+        m_waitsForTab = 0;
+        WaitingDocuments::fncDiscard(m_state, offered);
+    }
 }
 
 void DossierHub::EvUnload(qint32 prmIndex, qint32 Id)
 {
     Q_UNUSED(Id)
+    if (prmIndex == m_waitsForTab)
+        m_waitsForTab = 0;
     unloadControl(prmIndex);
 }
 

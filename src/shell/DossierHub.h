@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DbConnection.h"
+#include "DossierWindow.h"
 #include "MainState.h"
 #include "SharedWindows.h"
 #include "clsDossierToCopy.h"
@@ -61,8 +62,12 @@ public:
     // -1 when the window stayed open.
     virtual qint32 Hide() = 0;
     virtual qint32 SetFocus() = 0;
-    // Stores files into the open dossier; -1 when it holds no window.
+    // Stores files into the open dossier; -1 when it holds no window,
+    // DossierWindow::kNoDocumentTab when it shows no tab of documents (it
+    // said so and took nothing).
     virtual qint32 fncStoreDocuments(const QStringList &Data, const QString &IntoDescription, bool prmRenameDocs) = 0;
+    // Whether the dossier's window shows a tab of documents now.
+    virtual bool ShowsDocumentTab() const = 0;
     virtual QString Description() const = 0;
 };
 
@@ -90,6 +95,8 @@ public:
     };
 
     static constexpr qint32 kMruEntries = 10;
+    // What fncOpenDossier answers when it opened nothing.
+    static constexpr qint32 kNotOpened = -1;
 
     // The state and the cabinets are the main window's and outlive the hub;
     // its questions and messages go to prmPrompts, the main window's.
@@ -101,9 +108,16 @@ public:
 
     // Opens a dossier window (prmId 0: a new dossier of the type) on the
     // tab asked for, or brings an open one forward as the user's policy
-    // says: 1 when an open window was brought forward, else 0.
+    // says: 1 when an open window was brought forward, 0 when one opened,
+    // kNotOpened when none did (a dossier that does not exist is refused,
+    // and never enters the recent list); fncWhyNotOpened then says why, and
+    // the user was told unless refusals are quiet.
     qint32 fncOpenDossier(qint32 prmId, const QString &prmType, const QString &prmTabToOpen,
                           const QString &prmStatus);
+    QString fncWhyNotOpened() const { return m_whyNotOpened; }
+    // While set, a refusal is kept for fncWhyNotOpened but not said: the
+    // caller says it (a command tells its sender first).
+    void setQuietRefusals(bool prmQuiet) { m_quietRefusals = prmQuiet; }
     // The dossier's outside number, 0 when there is none.
     qint32 fncGetExternalDossierId(qint32 prmRefId, qint32 prmTypeId) const;
     // TypeId of a type key (exact), 0 when no cabinet has it.
@@ -126,6 +140,10 @@ public:
     // end of the session: true when none is left open (a window whose
     // person kept it open stays, and so does the program).
     bool fncCloseAll();
+
+    // Whether the waiting documents are being offered now: their question
+    // is open or their store runs.
+    bool fncOffering() const { return m_offering; }
 
     // The indices of the open dossiers' controls, in the order loaded.
     QList<qint32> glbOpenDossiers() const;
@@ -165,6 +183,8 @@ private:
     // Whether the rows that carry the internal id are of the type.
     enum class OwnType { Named, Other, NoDossier, Unknown };
     OwnType fncDossierOwnType(qint32 prmId, const QString &prmType) const;
+    // Says why a dossier is not opened, and keeps it for the caller: false.
+    bool fncRefuse(const QString &prmText, const QStringList &prmValues) const;
     void fncMarkForCopy(const clsDossierToCopy &prmDossier);
     // Lets go of a control; its window is gone or never came.
     void unloadControl(qint32 prmIndex);
@@ -176,5 +196,15 @@ private:
     PromptService *m_prompts;
     Seams m_seams;
     std::map<qint32, std::unique_ptr<DossierControl>> m_controls;
+    // Set while the waiting documents are offered: the question and the
+    // store let events through, and a focus that comes back meanwhile must
+    // not offer (and store) the same documents again.
+    bool m_offering = false;
+    // Why the last dossier asked for did not open.
+    mutable QString m_whyNotOpened;
+    bool m_quietRefusals = false;
+    // The control that was given the documents while its window showed no
+    // tab of documents: it is not asked again until it shows one.
+    qint32 m_waitsForTab = 0;
     QList<clsDossierToCopy> m_glbDossiersToCopy;
 };

@@ -4,6 +4,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QTimer>
 
 #include <cerrno>
@@ -172,11 +173,35 @@ void SingleInstance::readCommands(QLocalSocket *socket)
             continue;
         }
         const QString command = QString::fromUtf8(line);
-        const bool taken = m_receiver && m_receiver(command);
+        bool taken = false;
+        bool endingToCome = false;
+        if (m_endingReceiver) {
+            // The ending is written on the connection when it comes,
+            // unless the sender has gone by then; until then the
+            // connection is not dropped for being quiet (its sender decides
+            // how long it waits).
+            const QPointer<QLocalSocket> sender(socket);
+            const QPointer<QTimer> quiet(deadline);
+            taken = m_endingReceiver(command, [sender, quiet](const InstanceChannel::Ending &ending) {
+                if (!sender || sender->state() != QLocalSocket::ConnectedState)
+                    return;
+                sender->write(InstanceChannel::endingLine(ending) + '\n');
+                sender->flush();
+                if (quiet)
+                    quiet->start();
+            });
+            endingToCome = taken;
+        } else {
+            taken = m_receiver && m_receiver(command);
+        }
         socket->write(taken ? kOk + '\n' : QByteArrayLiteral("REFUSED\n"));
         socket->flush();
-        if (deadline)
-            deadline->start();
+        if (deadline) {
+            if (endingToCome)
+                deadline->stop();
+            else
+                deadline->start();
+        }
     }
     // No end of line within the limit: the sender will never be taken.
     if (socket->state() == QLocalSocket::ConnectedState && socket->bytesAvailable() > kMostLineBytes) {

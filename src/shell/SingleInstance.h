@@ -40,6 +40,8 @@ public:
 
     // Takes a command string; yes when it was taken.
     using Receiver = std::function<bool(const QString &)>;
+    // The same, with where to tell the sender how the command ended.
+    using EndingReceiver = std::function<bool(const QString &, InstanceChannel::EndingReply)>;
 
     // An empty folder means the user's private runtime folder.
     explicit SingleInstance(const QString &folder = QString(), QObject *parent = nullptr);
@@ -48,6 +50,7 @@ public:
     Claim claim(QString *error = nullptr);
     bool isFirst() const { return m_lockFd >= 0; }
     void setReceiver(Receiver receiver) { m_receiver = std::move(receiver); }
+    void setEndingReceiver(EndingReceiver receiver) { m_endingReceiver = std::move(receiver); }
 
     // Hands a command to the running copy and waits up to timeoutMs for
     // its answer: yes only on "OK".
@@ -91,4 +94,5 @@ private:
     QSet<QLocalSocket *> m_connections;
     int m_lineTimeoutMs = kLineTimeoutMs;
     Receiver m_receiver;
+    EndingReceiver m_endingReceiver;
 };

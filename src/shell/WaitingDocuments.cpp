@@ -2,6 +2,7 @@
 
 #include "FileHandling.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
 
@@ -9,19 +10,53 @@ Q_LOGGING_CATEGORY(lcWaiting, "archivon.waiting")
 
 namespace WaitingDocuments {
 
-void fncRelease(MainState &prmState)
+namespace {
+
+// One file by one name, however the command file wrote it.
+QString sameFile(const QString &prmFile)
 {
-    prmState.glbWaitingFiles.clear();
+    return QDir::cleanPath(QFileInfo(prmFile).absoluteFilePath());
+}
+
+} // namespace
+
+void fncAdd(MainState &prmState, const QStringList &prmFiles)
+{
+    QStringList known;
+    for (const QString &file : std::as_const(prmState.glbWaitingFiles))
+        known << sameFile(file);
+    for (const QString &file : prmFiles) {
+        if (known.contains(sameFile(file))) {
+            qCInfo(lcWaiting).noquote() << "Already waiting, not added again:" << file;
+            continue;
+        }
+        known << sameFile(file);
+        prmState.glbWaitingFiles.append(file);
+    }
+    prmState.glbDocumentsWaiting = !prmState.glbWaitingFiles.isEmpty();
+}
+
+void fncRelease(MainState &prmState, const QStringList &prmFiles)
+{
+    for (const QString &file : prmFiles)
+        prmState.glbWaitingFiles.removeOne(file);
+    if (!prmState.glbWaitingFiles.isEmpty())
+        return;
     prmState.glbWaitingDescription.clear();
     prmState.glbWaitingRename = false;
     prmState.glbDocumentsWaiting = false;
 }
 
-void fncDiscard(MainState &prmState)
+void fncRelease(MainState &prmState)
+{
+    fncRelease(prmState, QStringList(prmState.glbWaitingFiles));
+}
+
+void fncDiscard(MainState &prmState, const QStringList &prmFiles)
 {
     QString temp;
     const QString tempFolder = FileHandling::fncGetTempPath(temp) == 0 ? QFileInfo(temp).canonicalFilePath() : QString();
-    for (const QString &file : std::as_const(prmState.glbWaitingFiles)) {
+    for (const QString &file : prmFiles) {
         const QFileInfo info(file);
         if (!tempFolder.isEmpty() && !info.isSymLink() && info.isFile()
             && info.canonicalFilePath().startsWith(tempFolder + QLatin1Char('/')))
@@ -29,7 +64,12 @@ void fncDiscard(MainState &prmState)
         else
             qCInfo(lcWaiting).noquote() << "Waiting document forgotten, not deleted:" << file;
     }
-    fncRelease(prmState);
+    fncRelease(prmState, prmFiles);
+}
+
+void fncDiscard(MainState &prmState)
+{
+    fncDiscard(prmState, QStringList(prmState.glbWaitingFiles));
 }
 
 } // namespace WaitingDocuments

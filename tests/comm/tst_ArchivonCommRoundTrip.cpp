@@ -1,10 +1,13 @@
 #include "InstanceChannel.h"
+#include "PrivateXServer.h"
 #include "SampleOffice.h"
 #include "SchemaFixture.h"
 #include "TestFiles.h"
 #include "TestMain.h"
+#include "archivoncomm.h"
 #include "clsArchivonComm.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -15,7 +18,59 @@
 #include <QTest>
 
 #include <csignal>
+#include <cstdlib>
 #include <sys/types.h>
+
+#include <xcb/xtest.h>
+
+namespace {
+
+// The key code that types Return on the server; 0 when none does.
+xcb_keycode_t returnKey(xcb_connection_t *c)
+{
+    const xcb_setup_t *setup = xcb_get_setup(c);
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    xcb_get_keyboard_mapping_reply_t *map =
+        xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, setup->min_keycode, count), nullptr);
+    if (!map)
+        return 0;
+    const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(map);
+    xcb_keycode_t found = 0;
+    for (int i = 0; i < count * map->keysyms_per_keycode && !found; ++i) {
+        if (syms[i] == 0xff0d)
+            found = xcb_keycode_t(setup->min_keycode + i / map->keysyms_per_keycode);
+    }
+    std::free(map);
+    return found;
+}
+
+// Gives the topmost shown window the focus, as a person's click would,
+// and presses Return in it: the default button of a question, the OK of
+// a name asked for.
+void answerTheTopmostWindow(xcb_connection_t *c, xcb_window_t root, xcb_keycode_t key)
+{
+    xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
+    if (!tree)
+        return;
+    const xcb_window_t *children = xcb_query_tree_children(tree);
+    for (int i = xcb_query_tree_children_length(tree) - 1; i >= 0; --i) {
+        xcb_get_window_attributes_reply_t *attributes =
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr);
+        const bool shown = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE
+            && !attributes->override_redirect;
+        std::free(attributes);
+        if (!shown)
+            continue;
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, children[i], XCB_CURRENT_TIME);
+        break;
+    }
+    std::free(tree);
+    xcb_test_fake_input(c, XCB_KEY_PRESS, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(c, XCB_KEY_RELEASE, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_flush(c);
+}
+
+} // namespace
 
 // The automation library and the real main program: a copy of the program
 // on a sample office in a folder of the test's own, reached through the
@@ -29,12 +84,17 @@ private Q_SLOTS:
     void cleanup();
     void handsCommandsToTheRunningProgram();
     void startsTheProgramWhenNoneRuns();
+    void refusedRequestsSayWhy_data();
+    void refusedRequestsSayWhy();
+    void handedOverDocumentsAreStoredOnce();
 
 private:
     // How many dossiers of the sample's type Relatie have this key.
     int dossiersWithKey(const QString &key) const;
     // The processes of the copied program, by their pid.
     QList<pid_t> programsRunning() const;
+    // Starts the copied program and waits until it serves its socket.
+    void startProgram();
 
     std::unique_ptr<QTemporaryDir> m_dir;
     SampleOffice::Layout m_layout;
@@ -111,7 +171,7 @@ QList<pid_t> tst_ArchivonCommRoundTrip::programsRunning() const
     return pids;
 }
 
-void tst_ArchivonCommRoundTrip::handsCommandsToTheRunningProgram()
+void tst_ArchivonCommRoundTrip::startProgram()
 {
     m_started = std::make_unique<QProcess>();
     m_started->setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -119,6 +179,13 @@ void tst_ArchivonCommRoundTrip::handsCommandsToTheRunningProgram()
     QVERIFY(m_started->waitForStarted());
     const InstanceChannel channel;
     QTRY_VERIFY_WITH_TIMEOUT(channel.isRunning() && QFileInfo::exists(channel.socketPath()), 30000);
+}
+
+void tst_ArchivonCommRoundTrip::handsCommandsToTheRunningProgram()
+{
+    startProgram();
+    if (QTest::currentTestFailed())
+        return;
 
     QCOMPARE(dossiersWithKey(QStringLiteral("990001")), 0);
     clsArchivonComm comm;
@@ -150,6 +217,105 @@ void tst_ArchivonCommRoundTrip::startsTheProgramWhenNoneRuns()
     QCOMPARE(comm.fncCreateDossier(QStringLiteral("990003"), QStringLiteral("Relatie"), QStringLiteral("990003")), 0);
     QTRY_COMPARE_WITH_TIMEOUT(dossiersWithKey(QStringLiteral("990003")), 1, 30000);
     QCOMPARE(programsRunning().size(), 1);
+}
+
+void tst_ArchivonCommRoundTrip::refusedRequestsSayWhy_data()
+{
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<QString>("why");
+
+    QTest::newRow("a type that does not exist") << "create" << "Geentype";
+    QTest::newRow("a value longer than its column") << "long" << "";
+    QTest::newRow("a dossier that does not exist") << "open" << "987654";
+}
+
+// The program refuses: the caller hears it, with the program's reason,
+// instead of a success. The program's message stays open, and the end of
+// the session still ends the program (the cleanup).
+void tst_ArchivonCommRoundTrip::refusedRequestsSayWhy()
+{
+    QFETCH(QString, request);
+    QFETCH(QString, why);
+
+    startProgram();
+    if (QTest::currentTestFailed())
+        return;
+
+    clsArchivonComm comm;
+    qint32 result = 0;
+    if (request == QLatin1String("create"))
+        result = comm.fncCreateDossier(QStringLiteral("990004"), QStringLiteral("Geentype"), QStringLiteral("x"));
+    else if (request == QLatin1String("long"))
+        result = comm.fncCreateDossier(QStringLiteral("990005"), QStringLiteral("Relatie"),
+                                       QStringLiteral("990005\t") + QString(70000, QLatin1Char('x')));
+    else
+        result = comm.fncOpenDossier(QStringLiteral("987654"), QStringLiteral("Relatie"), QString());
+    QCOMPARE(result, ARCHIVONCOMM_E_REFUSED);
+    QVERIFY2(comm.lastError().contains(why), qPrintable(comm.lastError()));
+    QCOMPARE(dossiersWithKey(QStringLiteral("990004")) + dossiersWithKey(QStringLiteral("990005")), 0);
+    // Nothing entered the recent list.
+    QDirIterator files(m_dir->filePath(QStringLiteral("config")), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        QVERIFY2(!contentsOf(file).contains("987654"), qPrintable(file));
+    }
+}
+
+// Two files handed over by the library, a dossier opened on a tab, the
+// question answered yes on the program's own windows (on an X server of
+// the test's own): each file is stored once.
+void tst_ArchivonCommRoundTrip::handedOverDocumentsAreStoredOnce()
+{
+    PrivateXServer x;
+    const QString failed = x.start(QSize(1280, 1024));
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    const xcb_keycode_t key = returnKey(x.connection());
+    QVERIFY(key != 0);
+    qputenv("DISPLAY", x.display());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    startProgram();
+    if (QTest::currentTestFailed())
+        return;
+
+    QStringList files;
+    for (const QString &name : {QStringLiteral("handover-een.txt"), QStringLiteral("handover-twee.txt")}) {
+        files << m_dir->filePath(name);
+        QFile file(files.last());
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("inhoud") > 0);
+    }
+    const auto stored = [this] {
+        QString why;
+        const DbConnection db = DbConnection::openSqlite(m_layout.databasePath, &why);
+        return scalar(db, QStringLiteral("select count(*) from tblTreeItem where Description in "
+                                         "('handover-een', 'handover-twee')"))
+            .toInt();
+    };
+    clsArchivonComm comm;
+    QCOMPARE(comm.fncStoreDocument(files.join(QLatin1Char('\t'))), 0);
+    const qint32 opened = comm.fncOpenDossier(QStringLiteral("1001"), QStringLiteral("Relatie"),
+                                              QStringLiteral("Correspondentie"));
+    // The question may already keep the program waiting.
+    QVERIFY2(opened == 0 || opened == ARCHIVONCOMM_E_WAITING, qPrintable(comm.lastError()));
+
+    QDeadlineTimer deadline(60000);
+    while (stored() < 2 && !deadline.hasExpired()) {
+        answerTheTopmostWindow(x.connection(), x.screen()->root, key);
+        QTest::qWait(500);
+    }
+    QCOMPARE(stored(), 2);
+    // The focus comes back to the dossier window: nothing is asked or
+    // stored again.
+    QTest::qWait(1000);
+    answerTheTopmostWindow(x.connection(), x.screen()->root, key);
+    QTest::qWait(1000);
+    QCOMPARE(stored(), 2);
+    for (const QString &file : files)
+        QVERIFY(QFileInfo::exists(file));
+
+    // Ended while its X server still runs.
+    for (const pid_t pid : programsRunning())
+        ::kill(pid, SIGTERM);
+    QTRY_VERIFY_WITH_TIMEOUT(programsRunning().isEmpty(), 20000);
 }
 
 ARCHIVON_TEST_GUILESS_MAIN(tst_ArchivonCommRoundTrip)

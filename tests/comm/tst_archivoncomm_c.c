@@ -96,6 +96,9 @@ int main(void)
     /* A line break would forge a line of the command file. */
     CHECK(ArchivonComm_fncOpenDossier("12\nCommand=OpenPostboxes", "Relatie", NULL) == ARCHIVONCOMM_E_ARGUMENT);
     CHECK(strlen(ArchivonComm_LastError()) > 0);
+    /* A Latin-1 name is refused, never turned into another name. */
+    CHECK(ArchivonComm_fncStoreDocument("/tmp/caf\xe9.txt") == ARCHIVONCOMM_E_ARGUMENT);
+    CHECK(strstr(ArchivonComm_LastError(), "not UTF-8") != NULL);
     /* Nobody to hand the file to: a failure, never a silent success. */
     CHECK(ArchivonComm_fncOpenPostBoxes() == ARCHIVONCOMM_E_NOT_REACHED);
     CHECK(ArchivonComm_fncCreateDossier("12", "Relatie", "a\tb", NULL, NULL, NULL, NULL) == ARCHIVONCOMM_E_NOT_REACHED);

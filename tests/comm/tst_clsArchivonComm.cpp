@@ -1,4 +1,5 @@
 #include "CommOffice.h"
+#include "CommandSender.h"
 #include "FakeRunningCopy.h"
 #include "FileHandling.h"
 #include "SchemaFixture.h"
@@ -18,6 +19,8 @@
 #include <QTest>
 
 #include <future>
+#include <sys/stat.h>
+#include <thread>
 
 // The automation library against a database of the program, on each
 // engine, found the way the main program finds it; command files go to a
@@ -42,6 +45,8 @@ private Q_SLOTS:
 
     void storeNames_data();
     void storeNames();
+    void overlongNamesAreRefused();
+    void reportsIntoWhatIsNoPlainFile();
     void storeFailures_data();
     void storeFailures();
     void storeNeverReplacesAWaitingFile();
@@ -365,6 +370,15 @@ void tst_clsArchivonComm::openDocumentSendsOnce()
                                   QStringLiteral("In/Uit"), QStringLiteral("Brieven")),
              ARCHIVONCOMM_E_NO_ANSWER);
     QCOMPARE(captured.sent.size(), 1);
+    // The program took it and then refused it, or waits on its user.
+    captured.answer = CommandSender::Refused;
+    QCOMPARE(comm.fncOpenDocument(QStringLiteral("Offerte"), QStringLiteral("1234"), QStringLiteral("Relatie"),
+                                  QStringLiteral("In/Uit"), QStringLiteral("Brieven")),
+             ARCHIVONCOMM_E_REFUSED);
+    captured.answer = CommandSender::Waiting;
+    QCOMPARE(comm.fncOpenDocument(QStringLiteral("Offerte"), QStringLiteral("1234"), QStringLiteral("Relatie"),
+                                  QStringLiteral("In/Uit"), QStringLiteral("Brieven")),
+             ARCHIVONCOMM_E_WAITING);
 
     // The real sender and a running copy: the bytes of the file.
     FakeRunningCopy copy;
@@ -441,6 +455,28 @@ void tst_clsArchivonComm::storeNames_data()
                                                          << "In/Uit" << tab + "tmp/brief.pdf";
     QTest::newRow("key and tab made safe") << "scan/brief.pdf" << "" << "" << "12/../34" << "a:b" << "*?|"
                                            << "12_1_.._1_34 a_2_b _3__4__8_/brief.pdf";
+}
+
+// A name longer than a file name may be would be cut, its extension with
+// it: refused with the reason, nothing delivered. One that just fits is
+// delivered whole.
+void tst_clsArchivonComm::overlongNamesAreRefused()
+{
+    QVERIFY(writeFile(at(QStringLiteral("scan/brief.pdf")), "inhoud"));
+    clsArchivonComm comm;
+    const QString tooLong = QString(248, QLatin1Char('a')) + QStringLiteral("\u00e9\u00e9\u00e9\u00e9");
+    QCOMPARE(comm.fncStoreDocumentInDossier(at(QStringLiteral("scan/brief.pdf")), QStringLiteral("1234"),
+                                           QStringLiteral("Relatie"), QStringLiteral("In/Uit"), QStringLiteral("Brieven"),
+                                           QString(), tooLong),
+             ARCHIVONCOMM_E_ARGUMENT);
+    QVERIFY2(comm.lastError().contains(QStringLiteral("longer than 255 bytes")), qPrintable(comm.lastError()));
+    QCOMPARE(importedFiles(), QStringList());
+    const QString fits = QString(251, QLatin1Char('a'));
+    QCOMPARE(comm.fncStoreDocumentInDossier(at(QStringLiteral("scan/brief.pdf")), QStringLiteral("1234"),
+                                           QStringLiteral("Relatie"), QStringLiteral("In/Uit"), QStringLiteral("Brieven"),
+                                           QString(), fits),
+             0);
+    QCOMPARE(importedFiles(), QStringList{QStringLiteral("1234 Brieven In_1_Uit/") + fits + QStringLiteral(".pdf")});
 }
 
 void tst_clsArchivonComm::storeNames()
@@ -719,6 +755,33 @@ void tst_clsArchivonComm::reportBytes()
     // No file beside it: it was written under a temporary name.
     QCOMPARE(QDir(m_dir->path()).entryList({QStringLiteral("rapport*")}, QDir::Files | QDir::Hidden),
              QStringList{"rapport.txt"});
+}
+
+// A report to the caller's standard output, a pipe or a device is written
+// in place: a file renamed over it would replace what the caller set up.
+void tst_clsArchivonComm::reportsIntoWhatIsNoPlainFile()
+{
+    QVERIFY(m_db->exec({QStringLiteral("drop table if exists tblReport"),
+                        QStringLiteral("create table tblReport (n integer)"),
+                        QStringLiteral("insert into tblReport values (7)")}));
+    const QString pipe = at(QStringLiteral("rapport.fifo"));
+    QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+    QByteArray read;
+    std::thread reader([&pipe, &read] {
+        QFile end(pipe);
+        if (end.open(QIODevice::ReadOnly))
+            read = end.readAll();
+    });
+    clsArchivonComm comm;
+    const qint32 toPipe = comm.fncExecuteQuery(QStringLiteral("select n from tblReport"), pipe);
+    reader.join();
+    QCOMPARE(toPipe, 1);
+    QVERIFY2(read.startsWith(" 7\r\n"), read.constData());
+    struct stat st {};
+    QVERIFY(::lstat(QFile::encodeName(pipe).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+    // A device stays the device.
+    QCOMPARE(comm.fncExecuteQuery(QStringLiteral("select n from tblReport"), QStringLiteral("/dev/null")), 1);
+    QVERIFY(::stat("/dev/null", &st) == 0 && S_ISCHR(st.st_mode));
 }
 
 void tst_clsArchivonComm::statementsByExecuting_data()

@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 // The program's document store when programs stop part-way: a store
 // killed at any step leaves no file without its row, blocks no later
 // store, and what it left is finished or removed the next time the store
@@ -34,6 +36,8 @@ private Q_SLOTS:
     void storeKilledPartWay();
     void leftoverFileNeverBlocksAStore();
     void copyHeldByARunningStoreStays();
+    void modesFollowTheStoreFolder_data();
+    void modesFollowTheStoreFolder();
 
 private:
     DbConnection connection() const { return m_db->connection(); }
@@ -264,6 +268,51 @@ void tst_ArchivonDocumentStore::copyHeldByARunningStoreStays()
     QCOMPARE(m_store.recoverStore(m_root, connection()), 0);
     QVERIFY(!QFileInfo::exists(staged));
     QVERIFY(mismatches().isEmpty());
+}
+
+void tst_ArchivonDocumentStore::modesFollowTheStoreFolder_data()
+{
+    QTest::addColumn<int>("rootMode");
+    QTest::addColumn<int>("sourceMode");
+
+    QTest::newRow("a private store: a readable file stays private") << 0700 << 0644;
+    QTest::newRow("a store shared through its group") << 0750 << 0600;
+    QTest::newRow("a store every user reads; no execute bit") << 0755 << 0755;
+}
+
+// A file handed over is stored, and the store's folders made, with the
+// bits of the store's top folder: never readable by more people than the
+// store itself is.
+void tst_ArchivonDocumentStore::modesFollowTheStoreFolder()
+{
+    QFETCH(int, rootMode);
+    QFETCH(int, sourceMode);
+
+    QVERIFY(::chmod(QFile::encodeName(m_root).constData(), mode_t(rootMode)) == 0);
+    const QString source = m_folder->filePath(QStringLiteral("in/geheim.txt"));
+    QVERIFY(QDir().mkpath(QFileInfo(source).path()));
+    QVERIFY(writeFile(source, "geheim"));
+    QVERIFY(::chmod(QFile::encodeName(source).constData(), mode_t(sourceMode)) == 0);
+    auto view = openView(kKey);
+    QVERIFY(view);
+    QCOMPARE(view->AddFiles({source}), 0);
+
+    const auto modeOf = [](const QString &path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    int files = 0;
+    QDirIterator it(m_root, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const bool folder = QFileInfo(path).isDir();
+        files += folder ? 0 : 1;
+        QVERIFY2(modeOf(path) == (folder ? rootMode : rootMode & 0666),
+                 qPrintable(QStringLiteral("%1: %2").arg(path).arg(modeOf(path), 0, 8)));
+    }
+    QCOMPARE(files, 1);
+    // The file handed over is left as it was.
+    QCOMPARE(modeOf(source), sourceMode);
 }
 
 ARCHIVON_TEST_APPLESS_MAIN(tst_ArchivonDocumentStore)

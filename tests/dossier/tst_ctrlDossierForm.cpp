@@ -59,6 +59,7 @@ public:
         calls << QStringLiteral("fncAddFiles(%1,%2,%3)").arg(data.join(QLatin1Char('|')), into).arg(rename);
         return 7;
     }
+    bool fncShowsDocumentTab() override { return true; }
     qint32 CopyTolocal(const QString &path) override
     {
         calls << QStringLiteral("CopyTolocal(") + path + QLatin1Char(')');

@@ -2,15 +2,20 @@
 
 #include "SingleInstance.h"
 
+#include <QFile>
 #include <QSemaphore>
 #include <QThread>
+#include <QTimer>
 
 // A running copy of the program on a thread of its own: one that answers
 // later starts while the test's thread waits for them, or one that holds
 // the lock and serves its socket but never answers, as a copy that hangs.
+// One that tells endings carries a command file out a moment after it took
+// it: one that names the type Geentype fails, a search waits on its user
+// for ever, and anything else is done.
 class CopyOnAThread final : public QThread {
 public:
-    enum class Kind { Answers, Hangs };
+    enum class Kind { Answers, Hangs, TellsEndings };
 
     // prmFolder empty: the user's private runtime folder.
     CopyOnAThread(Kind prmKind, const QString &prmFolder = QString())
@@ -23,10 +28,10 @@ public:
 
     ~CopyOnAThread() override
     {
-        if (m_kind == Kind::Answers)
-            quit();
-        else
+        if (m_kind == Kind::Hangs)
             m_release.release();
+        else
+            quit();
         wait();
     }
 
@@ -48,11 +53,28 @@ protected:
             m_taken << command;
             return true;
         });
+        if (m_kind == Kind::TellsEndings)
+            copy.setEndingReceiver([this](const QString &command, InstanceChannel::EndingReply reply) {
+                QByteArray content;
+                if (QFile file(command.section(QLatin1Char('='), 1)); file.open(QIODevice::ReadOnly))
+                    content = file.readAll();
+                {
+                    QMutexLocker lock(&m_mutex);
+                    m_taken << command;
+                }
+                QTimer::singleShot(50, [content, reply] {
+                    if (content.contains("Type=Geentype"))
+                        reply(InstanceChannel::Ending::failed(3021, QStringLiteral("The dossier type \"Geentype\" does not exist.")));
+                    else if (!content.contains("Command=SearchDossier"))
+                        reply(InstanceChannel::Ending::done(QStringLiteral("made")));
+                });
+                return true;
+            });
         m_ready.release();
-        if (m_kind == Kind::Answers)
-            exec();
-        else
+        if (m_kind == Kind::Hangs)
             m_release.acquire();
+        else
+            exec();
     }
 
 private:

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 // A dossier control that records what the hub asks of it.
 class FakeDossierControl final : public DossierControl {
 public:
@@ -14,7 +16,14 @@ public:
         // Hide leaves the window open (the person kept it).
         bool keepsOpen = false;
         QString description = QStringLiteral("Jansen");
+        // The window shows a tab of documents (not the cover sheet).
+        bool documentTab = true;
+        // Called inside the store, as the focus that comes back while the
+        // busy window closes.
+        std::function<void()> whileStoring;
     };
+
+    Script &script() { return m_script; }
 
     FakeDossierControl(qint32 index, Script script, QStringList *log)
         : m_index(index)
@@ -67,8 +76,11 @@ public:
     qint32 fncStoreDocuments(const QStringList &data, const QString &into, bool rename) override
     {
         note(QStringLiteral("Store(%1|%2|%3)").arg(data.join(QLatin1Char(',')), into).arg(int(rename)));
-        return m_script.storeResult;
+        if (m_script.whileStoring)
+            m_script.whileStoring();
+        return m_script.documentTab ? m_script.storeResult : DossierWindow::kNoDocumentTab;
     }
+    bool ShowsDocumentTab() const override { return m_script.documentTab; }
     QString Description() const override { return m_script.description; }
 
 private:

@@ -30,13 +30,17 @@ const QString kErrorTitle = QStringLiteral("Error in fncHandleInputString");
 class RecordingTarget final : public CommandTarget {
 public:
     QStringList calls;
+    // What the next opening answers, and why it opened nothing.
+    qint32 openResult = 0;
+    QString whyNotOpened;
 
     qint32 fncOpenDossier(qint32 prmId, const QString &prmType, const QString &prmTabToOpen,
                           const QString &prmStatus) override
     {
         calls << QStringLiteral("open %1 %2 %3 %4").arg(QString::number(prmId), prmType, prmTabToOpen, prmStatus).trimmed();
-        return 0;
+        return openResult;
     }
+    QString fncWhyNotOpened() const override { return openResult < 0 ? whyNotOpened : QString(); }
     void fncOpenTypeSearch(const QString &prmDossierType, const QString &prmSearchString, bool prmShow) override
     {
         calls << QStringLiteral("search %1 '%2' %3").arg(prmDossierType, prmSearchString).arg(int(prmShow));
@@ -123,6 +127,8 @@ private Q_SLOTS:
     void rightsWhileInUse();
     void filesNamingFiles();
     void storeDocumentWaits();
+    void theSenderHearsHowItEnded_data();
+    void theSenderHearsHowItEnded();
     void openDocument_data();
     void openDocument();
     void startUpQueueOverTheSocket();
@@ -575,8 +581,83 @@ void tst_CommandInterpreter::storeDocumentWaits()
     // A second file adds to them; nothing else happens.
     run(("Command=StoreDocument\r\nDocument1=" + c + "\r\n").toUtf8());
     QCOMPARE(m_state->glbWaitingFiles, (QStringList{a, b, c}));
+    // A file handed over again waits once: it must be stored once.
+    run(("Command=StoreDocument\r\nDocument1=" + b + "\r\nDocument2=" + QFileInfo(a).path()
+         + QStringLiteral("/./") + QFileInfo(a).fileName() + "\r\n")
+            .toUtf8());
+    QCOMPARE(m_state->glbWaitingFiles, (QStringList{a, b, c}));
     QCOMPARE(m_target.calls, QStringList());
     QCOMPARE(m_prompts->shown().size(), 0);
+}
+
+void tst_CommandInterpreter::theSenderHearsHowItEnded_data()
+{
+    QTest::addColumn<QByteArray>("file");     // the command file, or none
+    QTest::addColumn<QString>("command");     // the command string without a file
+    QTest::addColumn<qint32>("openResult");   // what the dossier hub answers
+    QTest::addColumn<bool>("done");
+    QTest::addColumn<qint32>("number");
+    QTest::addColumn<QString>("text");        // what the ending's text holds
+    QTest::addColumn<int>("errorsShown");
+
+    QTest::newRow("a new dossier is made")
+        << QByteArray("Command=CreateDossier\r\nType=Relatie\r\nKey=990003\r\nValue1=990003\r\n") << QString() << 0
+        << true << 0 << "made" << 0;
+    QTest::newRow("a type that does not exist is refused")
+        << QByteArray("Command=CreateDossier\r\nType=Geentype\r\nKey=990003\r\nValue1=x\r\n") << QString() << 0
+        << false << 3021 << "Geentype" << 1;
+    QTest::newRow("a value longer than its column is refused")
+        << (QByteArray("Command=CreateDossier\r\nType=Relatie\r\nKey=990004\r\nValue1=") + QByteArray(70000, 'x')
+            + "\r\n")
+        << QString() << 0 << false << -1 << "" << 1;
+    QTest::newRow("a dossier is opened") << QByteArray() << "opendossier=Relatie;12" << 0 << true << 0 << "opened" << 0;
+    // The hub's reason, said as it stands once the sender knows it.
+    QTest::newRow("the hub opens nothing") << QByteArray() << "opendossier=Relatie;987654" << -1 << false << 3021
+                                           << "bestaat niet" << 0;
+    QTest::newRow("documents wait for a dossier")
+        << QByteArray("Command=StoreDocument\r\nDocument=DOC\r\n") << QString() << 0 << true << 0 << "waiting" << 0;
+}
+
+// A sender hears how its command ended, before a message about it keeps
+// the program waiting on its user.
+void tst_CommandInterpreter::theSenderHearsHowItEnded()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, command);
+    QFETCH(qint32, openResult);
+    QFETCH(bool, done);
+    QFETCH(qint32, number);
+    QFETCH(QString, text);
+    QFETCH(int, errorsShown);
+
+    m_target.openResult = openResult;
+    m_target.whyNotOpened = QStringLiteral("Dossier 987654 van het type Relaties bestaat niet.");
+    QList<InstanceChannel::Ending> endings;
+    qsizetype shownWhenTold = -1;
+    m_interpreter->setEndingReply([&](const InstanceChannel::Ending &ending) {
+        endings << ending;
+        shownWhenTold = m_prompts->shown().size();
+    });
+    if (!file.isEmpty()) {
+        const QString document = writeFile("brief", QStringLiteral("brief.pdf"));
+        command = QStringLiteral("open=") + writeFile(file.replace("DOC", document.toUtf8()));
+    }
+    QCOMPARE(m_interpreter->fncHandleInputString(command), 0);
+    QCOMPARE(endings.size(), 1);
+    QCOMPARE(shownWhenTold, 0);
+    QCOMPARE(endings.first().kind, done ? InstanceChannel::Ending::Kind::Done : InstanceChannel::Ending::Kind::Failed);
+    if (number >= 0)
+        QCOMPARE(endings.first().number, number);
+    else
+        QVERIFY(endings.first().number != 0);
+    QVERIFY2(endings.first().text.contains(text), qPrintable(endings.first().text));
+    QCOMPARE(errors().size(), errorsShown);
+    if (openResult < 0)
+        QCOMPARE(m_prompts->shown().last().text, m_target.whyNotOpened);
+    // Told once: the next command has no sender that waits.
+    QCOMPARE(m_interpreter->fncHandleInputString(QStringLiteral("openpostboxes=x")), 0);
+    QCOMPARE(endings.size(), 1);
+    m_target.openResult = 0;
 }
 
 void tst_CommandInterpreter::openDocument_data()

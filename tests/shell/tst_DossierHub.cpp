@@ -1,5 +1,7 @@
 #include "CabinetOffice.h"
 #include "Cabinets.h"
+#include "ChildProgram.h"
+#include "DocumentView.h"
 #include "DossierFormControl.h"
 #include "DossierHub.h"
 #include "FakeDossierControl.h"
@@ -7,10 +9,15 @@
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
 #include "TestDatabase.h"
+#include "TestFiles.h"
 #include "TestMain.h"
 #include "UserSettingsStore.h"
+#include "WaitingDocuments.h"
+#include "clsSettings.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
@@ -41,6 +48,7 @@ public:
     qint32 OpenDossier(const QString &) override { return 0; }
     QString Description() override { return QStringLiteral("Pietersen"); }
     qint32 fncAddFiles(const QStringList &, const QString &, bool) override { return 0; }
+    bool fncShowsDocumentTab() override { return true; }
     qint32 CopyTolocal(const QString &) override { return 0; }
     qint32 fncRestoreWhenMinimized() override { return 0; }
     void Show() override { }
@@ -104,11 +112,16 @@ private Q_SLOTS:
     void externalDossierId_data();
     void externalDossierId();
     void recentDossiers();
+    void missingDossierOpensNothing();
     void copyListRoundTrip();
     void copyToLocal_data();
     void copyToLocal();
     void waitingDocuments_data();
     void waitingDocuments();
+    void waitingDocumentsAreOfferedOnce_data();
+    void waitingDocumentsAreOfferedOnce();
+    void coverSheetWaitsForADocumentTab();
+    void killedOfferStoresEachDocumentOnce();
     void dossierControlEventsReachTheHub();
 
 private:
@@ -154,6 +167,20 @@ void tst_DossierHub::init()
     m_cabinets.setUser(QStringLiteral("piet"), QString(), false);
     m_log.clear();
     m_script = FakeDossierControl::Script();
+    // The dossiers the tests open: a dossier that does not exist opens
+    // nothing.
+    for (const auto &[refId, typeId] : {std::pair{5, 3}, std::pair{6, 3}, std::pair{7, 3}, std::pair{9, 3}, std::pair{12, 3}, std::pair{13, 3},
+                                         std::pair{14, 4}, std::pair{41, 3}}) {
+        const DbError error = dbExecute(m_db->connection(),
+                                        QStringLiteral("insert into tblDossierReference (RefId, DossierType, DossierId) "
+                                                       "values (?, ?, ?)"),
+                                        {refId, typeId, refId});
+        QVERIFY2(!error.isError(), qPrintable(error.text()));
+    }
+    for (qint32 refId = 101; refId <= 111; ++refId)
+        QVERIFY(!dbExecute(m_db->connection(),
+                           QStringLiteral("insert into tblDossierReference (RefId, DossierType) values (?, 3)"), {refId})
+                     .isError());
 }
 
 void tst_DossierHub::cleanup()
@@ -281,7 +308,8 @@ void tst_DossierHub::controlGetsTheDossier()
     QFETCH(QString, status);
     QFETCH(QStringList, calls);
 
-    QVERIFY(m_db->exec({QStringLiteral("insert into tblDossierReference (RefId, DossierType, DossierId) "
+    QVERIFY(m_db->exec({QStringLiteral("delete from tblDossierReference where RefId = 12"),
+                        QStringLiteral("insert into tblDossierReference (RefId, DossierType, DossierId) "
                                        "values (12, 3, 4711)")}));
     m_state.glbDbMode = mode;
     m_state.glbExServerActive = true;
@@ -320,7 +348,9 @@ void tst_DossierHub::failedOpenLeavesNoEntry()
     }
     m_script.openResult = openResult;
     m_script.closesWhileOpening = closesWhileOpening;
-    QCOMPARE(hub->fncOpenDossier(12, QStringLiteral("Relatie"), QString(), QString()), 0);
+    // A window that closed by itself was opened; the others opened nothing.
+    QCOMPARE(hub->fncOpenDossier(12, QStringLiteral("Relatie"), QString(), QString()),
+             closesWhileOpening ? 0 : DossierHub::kNotOpened);
     QCOMPARE(hub->openDossierCount(), 0);
     QVERIFY(!m_log.contains(QStringLiteral("1:Show")));
     // Nothing of it reaches the recent dossiers either.
@@ -360,7 +390,7 @@ void tst_DossierHub::rightsRefusal_data()
                                                       << false;
     QTest::newRow("a new one, not on the create list") << true << both << "" << "jan" << 0 << R << false;
     QTest::newRow("a new one") << true << both << "jan" << "" << 0 << R << true;
-    QTest::newRow("a type without a cabinet") << true << both << "" << "" << 12 << "Onbekend" << false;
+    QTest::newRow("a type without a cabinet") << true << both << "" << "" << 0 << "Onbekend" << false;
 }
 
 void tst_DossierHub::rightsRefusal()
@@ -391,7 +421,7 @@ void tst_DossierHub::rightsRefusal()
 
     ScriptedPrompts prompts;
     const auto hub = makeHub();
-    QCOMPARE(hub->fncOpenDossier(id, type, QString(), QString()), 0);
+    QCOMPARE(hub->fncOpenDossier(id, type, QString(), QString()), opens ? 0 : DossierHub::kNotOpened);
     QCOMPARE(hub->openDossierCount(), opens ? 1 : 0);
     QCOMPARE(m_log.isEmpty(), !opens);
     QCOMPARE(prompts.shown().size(), opens ? 0 : 1);
@@ -465,6 +495,7 @@ void tst_DossierHub::externalDossierId()
     QFETCH(qint32, typeId);
     QFETCH(qint32, expected);
 
+    QVERIFY(!dbExecute(m_db->connection(), QStringLiteral("delete from tblDossierReference where RefId = 12")).isError());
     QStringList columns{"RefId", "DossierType", "DossierId"};
     QVariantList bound{12, 3, dossierId.isNull() ? QVariant() : QVariant(dossierId.toInt())};
     for (qsizetype n = 0; n < values.size(); ++n) {
@@ -520,8 +551,9 @@ void tst_DossierHub::recentDossiers()
     for (int n = 1; n <= 10; ++n)
         ids << entry(n).section(QLatin1Char('\t'), 0, 0);
     QCOMPARE(ids, (QStringList{"105", "111", "110", "109", "108", "107", "106", "104", "103", "102"}));
-    // The same id of another type is another dossier.
-    hub->fncOpenDossier(111, QStringLiteral("Project"), QString(), QString());
+    // The same id of another type is another entry.
+    hub->fncAddToMRU(QStringLiteral("111"), QStringLiteral("Project"), QStringLiteral("Dossier 14"));
+    hub->fncFillMRU();
     QCOMPARE(entry(1), QStringLiteral("111\tProject\tDossier 14"));
     QCOMPARE(entry(3), QStringLiteral("111\tRelatie\tDossier 12"));
 
@@ -536,8 +568,37 @@ void tst_DossierHub::recentDossiers()
     // A click on an entry opens its dossier.
     m_log.clear();
     hub->mnuMRU_Click(2);
-    QVERIFY(m_log.contains(QStringLiteral("15:longId=105")));
-    QVERIFY(m_log.contains(QStringLiteral("15:DossierType=Relatie")));
+    QVERIFY(m_log.contains(QStringLiteral("14:longId=105")));
+    QVERIFY(m_log.contains(QStringLiteral("14:DossierType=Relatie")));
+}
+
+// A dossier that does not exist opens nothing on any road: no empty cover
+// sheet, no entry in the recent list, and the user hears which one.
+void tst_DossierHub::missingDossierOpensNothing()
+{
+    const auto hub = makeHub();
+    setSetting(QStringLiteral("MRU"), QStringLiteral("NumberOfUsed"), QStringLiteral("1"));
+    setSetting(QStringLiteral("MRU"), QStringLiteral("Index1"), QStringLiteral("987654\tRelatie\tWeg"));
+    ScriptedPrompts prompts;
+    hub->setPromptService(prompts);
+    const QString said = QStringLiteral("Dossier 987654 van het type Relaties bestaat niet.");
+    QCOMPARE(hub->fncOpenDossier(987654, QStringLiteral("Relatie"), QString(), QString()), DossierHub::kNotOpened);
+    QCOMPARE(hub->fncWhyNotOpened(), said);
+    hub->glbSearchForm_RecordSelected(QStringLiteral("987654"), QStringLiteral("Relatie"));
+    hub->glbWorkLoad_EvOpenDossier(QStringLiteral("987654"), QStringLiteral("Relatie"), QString());
+    hub->EvOpenDossier(1, 12, 987654, QStringLiteral("Relatie"));
+    hub->mnuMRU_Click(1);
+    QCOMPARE(hub->openDossierCount(), 0);
+    QVERIFY(m_log.isEmpty());
+    QCOMPARE(prompts.shown().size(), 5);
+    for (const ScriptedPrompts::Shown &shown : prompts.shown())
+        QCOMPARE(shown.text, said);
+    QCOMPARE(setting(QStringLiteral("MRU"), QStringLiteral("NumberOfUsed")), QStringLiteral("1"));
+    QCOMPARE(setting(QStringLiteral("MRU"), QStringLiteral("Index1")), QStringLiteral("987654\tRelatie\tWeg"));
+    // One that exists still opens, and clears the reason.
+    QCOMPARE(hub->fncOpenDossier(12, QStringLiteral("Relatie"), QString(), QString()), 0);
+    QCOMPARE(hub->fncWhyNotOpened(), QString());
+    QCOMPARE(hub->openDossierCount(), 1);
 }
 
 void tst_DossierHub::copyListRoundTrip()
@@ -688,6 +749,182 @@ void tst_DossierHub::waitingDocuments()
     m_state.glbDocumentsWaiting = false;
     hub->EvfncGotFocus(1, 12, 4711, QStringLiteral("Relatie"), QStringLiteral("Jansen"));
     QVERIFY(prompts.shown().isEmpty());
+}
+
+namespace {
+
+// Answers from a script and lets the focus come back while each question
+// is open, as the dossier window's does when a message box closes.
+class FocusReturningPrompts final : public PromptService {
+public:
+    std::function<void()> whileAsked;
+    QList<int> answers;
+    QStringList asked;
+
+    int msgBox(const QString &text, int style, const QString &) override
+    {
+        asked << text;
+        if (whileAsked)
+            whileAsked();
+        return answers.isEmpty() ? prompt::defaultAnswer(style) : answers.takeFirst();
+    }
+    QString inputBox(const QString &, const QString &, const QString &defaultText, bool *accepted) override
+    {
+        if (accepted)
+            *accepted = true;
+        return defaultText;
+    }
+};
+
+} // namespace
+
+void tst_DossierHub::waitingDocumentsAreOfferedOnce_data()
+{
+    QTest::addColumn<bool>("duringQuestion");
+    QTest::addColumn<bool>("duringStore");
+    QTest::addColumn<bool>("handedOverMeanwhile");
+
+    QTest::newRow("the focus comes back while the question is open") << true << false << false;
+    QTest::newRow("the focus comes back while the store runs") << false << true << false;
+    QTest::newRow("both, and a third document is handed over meanwhile") << true << true << true;
+}
+
+// The question and the store let events through: a focus that comes back
+// meanwhile must neither ask again nor store the same documents again, and
+// a document handed over meanwhile keeps waiting for its own offer.
+void tst_DossierHub::waitingDocumentsAreOfferedOnce()
+{
+    QFETCH(bool, duringQuestion);
+    QFETCH(bool, duringStore);
+    QFETCH(bool, handedOverMeanwhile);
+
+    const QString a = m_dir->filePath(QStringLiteral("brief.odt"));
+    const QString b = m_dir->filePath(QStringLiteral("Untitled 1.pdf"));
+    const QString c = m_dir->filePath(QStringLiteral("later.pdf"));
+    WaitingDocuments::fncAdd(m_state, {a, b});
+    const auto hub = makeHub();
+    hub->fncOpenDossier(12, QStringLiteral("Relatie"), QString(), QString());
+    FocusReturningPrompts prompts;
+    prompts.answers = {prompt::Yes, prompt::Yes};
+    hub->setPromptService(prompts);
+    const auto focusBack = [&] {
+        hub->EvfncGotFocus(1, 12, 4711, QStringLiteral("Relatie"), QStringLiteral("Jansen"));
+        if (handedOverMeanwhile)
+            WaitingDocuments::fncAdd(m_state, {c});
+    };
+    if (duringQuestion)
+        prompts.whileAsked = focusBack;
+    auto *control = static_cast<FakeDossierControl *>(hub->ctrlDossierForm(1));
+    if (duringStore)
+        control->script().whileStoring = focusBack;
+    m_log.clear();
+
+    hub->EvfncGotFocus(1, 12, 4711, QStringLiteral("Relatie"), QStringLiteral("Jansen"));
+    QCOMPARE(prompts.asked.size(), 1);
+    QCOMPARE(m_log.filter(QStringLiteral("Store(")), QStringList{QStringLiteral("1:Store(%1,%2||1)").arg(a, b)});
+    QCOMPARE(m_state.glbWaitingFiles, handedOverMeanwhile ? QStringList{c} : QStringList());
+    QCOMPARE(m_state.glbDocumentsWaiting, handedOverMeanwhile);
+
+    // The next focus offers what still waits, and only that.
+    prompts.whileAsked = nullptr;
+    control->script().whileStoring = nullptr;
+    hub->EvfncGotFocus(1, 12, 4711, QStringLiteral("Relatie"), QStringLiteral("Jansen"));
+    QCOMPARE(prompts.asked.size(), handedOverMeanwhile ? 2 : 1);
+    if (handedOverMeanwhile)
+        QCOMPARE(m_log.filter(QStringLiteral("Store(")).last(), QStringLiteral("1:Store(%1||1)").arg(c));
+    QVERIFY(!m_state.glbDocumentsWaiting);
+}
+
+// A dossier that shows its cover sheet takes nothing: the user is told to
+// pick a tab and can, for the question does not come back at every focus;
+// once a tab of documents shows, the documents are offered once more.
+void tst_DossierHub::coverSheetWaitsForADocumentTab()
+{
+    const QString a = m_dir->filePath(QStringLiteral("brief.odt"));
+    WaitingDocuments::fncAdd(m_state, {a});
+    m_script.documentTab = false;
+    const auto hub = makeHub();
+    hub->fncOpenDossier(12, QStringLiteral("Relatie"), QString(), QString());
+    FakeDossierControl *control = static_cast<FakeDossierControl *>(hub->ctrlDossierForm(1));
+    FocusReturningPrompts prompts;
+    prompts.answers = {prompt::Yes, prompt::Yes};
+    // The message that follows the answer hands the focus back.
+    prompts.whileAsked = [&] { hub->EvfncGotFocus(1, 12, 4711, QStringLiteral("Relatie"), QStringLiteral("Jansen")); };
+    hub->setPromptService(prompts);
+    m_log.clear();
+
+    hub->EvfncGotFocus(1, 12, 4711, QStringLiteral("Relatie"), QStringLiteral("Jansen"));
+    QCOMPARE(prompts.asked.size(), 1);
+    QCOMPARE(m_log.filter(QStringLiteral("Store(")).size(), 1);
+    QVERIFY(m_state.glbDocumentsWaiting);
+    QCOMPARE(m_state.glbWaitingFiles, QStringList{a});
+    // Focus after focus on the cover sheet: nothing is asked.
+    for (int i = 0; i < 3; ++i)
+        hub->EvfncGotFocus(1, 12, 4711, QStringLiteral("Relatie"), QStringLiteral("Jansen"));
+    QCOMPARE(prompts.asked.size(), 1);
+
+    // The user picks a tab: the window reports it, and the offer comes.
+    control->script().documentTab = true;
+    hub->EvfncGotFocus(1, 12, 4711, QStringLiteral("Relatie"), QStringLiteral("Jansen"));
+    QCOMPARE(prompts.asked.size(), 2);
+    QCOMPARE(m_log.filter(QStringLiteral("Store(")).size(), 2);
+    QVERIFY(!m_state.glbDocumentsWaiting);
+    QVERIFY(m_state.glbWaitingFiles.isEmpty());
+}
+
+// The offer of two handed-over documents as a program of its own, killed
+// before each of its statements in turn: each document is stored once or
+// not at all (its file still where it was, to be handed over again),
+// never twice.
+void tst_DossierHub::killedOfferStoresEachDocumentOnce()
+{
+    const QString store = m_dir->filePath(QStringLiteral("store"));
+    QVERIFY(QDir().mkpath(store));
+    clsSettings settings;
+    settings.setDbConnection(m_db->connection());
+    QVERIFY(settings.SaveSetting(QStringLiteral("Storage"), QStringLiteral("DocumentPath"), store));
+    const QString a = m_dir->filePath(QStringLiteral("in/brief.odt"));
+    const QString b = m_dir->filePath(QStringLiteral("in/Untitled 1.pdf"));
+    QVERIFY(QDir().mkpath(QFileInfo(a).path()));
+    QVERIFY(writeTestFile(a, "brief") && writeTestFile(b, "%PDF untitled"));
+
+    const auto storedIn = [&](const QString &key) {
+        DocumentView view;
+        view.setDbConnection(m_db->connection());
+        QStringList names;
+        if (view.OpenOrCreate(key, key, QString(), QString(), QString()) != 0)
+            return QStringList{QStringLiteral("unreadable")};
+        for (const DocumentTreeNode &item : view.items())
+            names << item.description;
+        names.sort();
+        return names;
+    };
+    const auto run = [&](const QString &key, qint64 killBefore) {
+        QStringList arguments{m_db->connection().databaseName(), key, a, b};
+        if (killBefore > 0)
+            arguments << QStringLiteral("--kill-before") << QString::number(killBefore);
+        return runChild(QStringLiteral(HANDOVER_CHILD), arguments);
+    };
+
+    const ChildRun whole = run(QStringLiteral("Relatie;TabId;1"), 0);
+    QVERIFY2(!whole.killed && whole.result == QLatin1String("0") && whole.statements > 0, qPrintable(whole.output));
+    QCOMPARE(storedIn(QStringLiteral("Relatie;TabId;1")), (QStringList{QStringLiteral("Untitled 1"), QStringLiteral("brief")}));
+
+    int none = 0;
+    int some = 0;
+    for (qint64 point = 1; point <= whole.statements; ++point) {
+        const QString key = QStringLiteral("Relatie;TabId;%1").arg(100 + point);
+        const ChildRun killed = run(key, point);
+        const QString where = QStringLiteral("killed before statement %1 of %2").arg(point).arg(whole.statements);
+        QVERIFY2(killed.killed, qPrintable(where + QLatin1Char(' ') + killed.output));
+        const QStringList names = storedIn(key);
+        QVERIFY2(names.count(QStringLiteral("brief")) <= 1 && names.count(QStringLiteral("Untitled 1")) <= 1
+                     && names.size() == names.count(QStringLiteral("brief")) + names.count(QStringLiteral("Untitled 1")),
+                 qPrintable(where + QStringLiteral(": ") + names.join(QLatin1Char(','))));
+        (names.isEmpty() ? none : some) += 1;
+        QVERIFY2(QFileInfo::exists(a) && QFileInfo::exists(b), qPrintable(where));
+    }
+    QVERIFY(none > 0 && some > 0);
 }
 
 void tst_DossierHub::dossierControlEventsReachTheHub()

@@ -64,6 +64,7 @@ public:
     {
         return m_view->AddFiles(data, into);
     }
+    bool ShowsDocumentTab() const override { return true; }
     QString Description() const override { return QStringLiteral("Pad"); }
 
 private:
@@ -73,14 +74,19 @@ private:
     QString m_type;
 };
 
-// Hands the interpreter's dossiers to the real hub.
+// Hands the interpreter's dossiers to the real hub, as the main window
+// does: the interpreter says the hub's refusals.
 class HubTarget final : public CommandTarget {
 public:
     DossierHub *hub = nullptr;
     qint32 fncOpenDossier(qint32 id, const QString &type, const QString &tab, const QString &status) override
     {
-        return hub->fncOpenDossier(id, type, tab, status);
+        hub->setQuietRefusals(true);
+        const qint32 result = hub->fncOpenDossier(id, type, tab, status);
+        hub->setQuietRefusals(false);
+        return result;
     }
+    QString fncWhyNotOpened() const override { return hub->fncWhyNotOpened(); }
     void fncOpenTypeSearch(const QString &, const QString &, bool) override { }
     void openPostboxes() override { }
     void mnuOpenDossier() override { }

@@ -1,5 +1,6 @@
 #include "CommandFile.h"
 #include "CommandIntake.h"
+#include "CommandSender.h"
 #include "CopyOnAThread.h"
 #include "FileHandling.h"
 #include "RecordingHost.h"
@@ -69,6 +70,8 @@ private Q_SLOTS:
     void secondStartHandsItsCommandOver();
     void noAnswerIsNoSuccess();
     void aCopyThatHangsBlocksNoStart();
+    void theSenderHearsHowItEnded_data();
+    void theSenderHearsHowItEnded();
     void commandsOfTheStartUpWaitInOrder();
     void intakeTakesOnlyCommandFiles_data();
     void intakeTakesOnlyCommandFiles();
@@ -165,6 +168,48 @@ void tst_SingleInstance::noAnswerIsNoSuccess()
     client.write("open=/nowhere.edf\n");
     QTRY_VERIFY(client.canReadLine());
     QVERIFY(client.readLine() != QByteArray("OK\n"));
+}
+
+void tst_SingleInstance::theSenderHearsHowItEnded_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<bool>("waits");
+    QTest::addColumn<qint32>("result");
+    QTest::addColumn<QString>("why");
+
+    const QStringList made{"Command=CreateDossier", "Type=Relatie", "Key=990003"};
+    const QStringList refused{"Command=CreateDossier", "Type=Geentype", "Key=990003"};
+    const QStringList asking{"Command=SearchDossier", "Type=Relatie"};
+    QTest::newRow("made") << made << true << qint32(CommandSender::Sent) << QString();
+    QTest::newRow("refused, with the program's reason")
+        << refused << true << qint32(CommandSender::Refused)
+        << QStringLiteral("The dossier type \"Geentype\" does not exist. (3021)");
+    QTest::newRow("a question keeps it waiting")
+        << asking << true << qint32(CommandSender::Waiting)
+        << QStringLiteral("The main program took the command; it waits on its user to carry it out.");
+    // The add-in and the dossier shortcuts hand over as they always did.
+    QTest::newRow("a sender that does not wait hears it was taken") << refused << false << qint32(CommandSender::Sent)
+                                                                     << QString();
+}
+
+void tst_SingleInstance::theSenderHearsHowItEnded()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(bool, waits);
+    QFETCH(qint32, result);
+    QFETCH(QString, why);
+
+    const CopyOnAThread running(CopyOnAThread::Kind::TellsEndings);
+    QCOMPARE(running.claim(), SingleInstance::Claim::First);
+    CommandSender::Options options;
+    options.waitForEnding = waits;
+    options.endingTimeoutMs = 1000;
+    QString error;
+    QCOMPARE(CommandSender(options).send(lines, &error), result);
+    QCOMPARE(error, why);
+    QCOMPARE(running.taken().size(), 1);
+    // The command file is gone once the program had it.
+    QCOMPARE(QDir(m_dir->filePath(QStringLiteral("Archivon"))).entryList({QStringLiteral("*.edf")}), QStringList());
 }
 
 void tst_SingleInstance::aCopyThatHangsBlocksNoStart()

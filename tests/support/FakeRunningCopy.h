@@ -23,7 +23,8 @@
 // serves the instance socket from a thread of its own, so that a sender in
 // the test's thread can block on it. For every command it keeps the text
 // and, for "open=", the bytes the named file held when the command came;
-// then it answers as told.
+// then it answers as told (and, answering, tells that the command was
+// carried out, as the program does once it ran).
 class FakeRunningCopy {
 public:
     enum class Mode {
@@ -121,7 +122,8 @@ private:
                 silent << client;
                 continue;
             }
-            const QByteArray answer = m_mode == Mode::Answer ? QByteArrayLiteral("OK\n") : QByteArrayLiteral("REFUSED\n");
+            const QByteArray answer = m_mode == Mode::Answer ? QByteArrayLiteral("OK\nDONE\tcarried out\n")
+                                                             : QByteArrayLiteral("REFUSED\n");
             [[maybe_unused]] const ssize_t written = ::write(client, answer.constData(), size_t(answer.size()));
             ::close(client);
         }

@@ -38,6 +38,9 @@ void tst_SampleOffice::makesASampleOfficeOnce()
     QCOMPARE(SampleOffice::prepare(layout, &message), SampleOffice::Outcome::Created);
     QVERIFY(SampleOffice::isConfigured(layout.iniPath));
     QVERIFY(QFileInfo(layout.documentPath).isDir());
+    // The sample's store is its user's alone, and so is what it stores.
+    QCOMPARE(QFileInfo(layout.documentPath).permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+             QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     {
         QString why;

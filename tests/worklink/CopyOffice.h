@@ -45,6 +45,7 @@ public:
     }
     QString Description() override { return QStringLiteral("Dossier %1").arg(m_id); }
     qint32 fncAddFiles(const QStringList &, const QString &, bool) override { return 0; }
+    bool fncShowsDocumentTab() override { return true; }
     qint32 CopyTolocal(const QString &path) override
     {
         QDir().mkpath(path);

@@ -10,6 +10,7 @@
 #include "modDataBase.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -18,6 +19,21 @@
 #include <cstring>
 
 namespace SampleOffice {
+
+namespace {
+
+// The sample office's document store is its user's alone: the stored
+// documents and their folders take the store folder's bits. A folder that
+// is there already keeps its own.
+bool makeStore(const QString &prmPath)
+{
+    if (QFileInfo(prmPath).isDir())
+        return true;
+    return QDir().mkpath(prmPath)
+        && QFile::setPermissions(prmPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+} // namespace
 
 namespace {
 
@@ -224,7 +240,7 @@ Outcome prepare(const Layout &layout, QString *message)
             return Outcome::Failed;
         }
     }
-    if (!QDir().mkpath(layout.documentPath)) {
+    if (!makeStore(layout.documentPath)) {
         say(QStringLiteral("The folder %1 could not be made.").arg(layout.documentPath));
         return Outcome::Failed;
     }
@@ -341,7 +357,7 @@ Outcome prepareServer(const ServerLayout &layout, const MySqlParams &server, QSt
         if (QString failed = fill(connection, layout.documentPath); !failed.isEmpty())
             return fail(failed);
     }
-    if (!QDir().mkpath(layout.documentPath))
+    if (!makeStore(layout.documentPath))
         return fail(QStringLiteral("The folder %1 could not be made.").arg(layout.documentPath));
     if (QString failed = writeServerFiles(layout, server); !failed.isEmpty())
         return fail(failed);

@@ -522,8 +522,13 @@ void frmDossier::TabStrip_Click()
     }
     m_lastShownPosition = position;
     fncLayout();
-    if (m_torMail->isVisibleTo(this) && m_filesPending)
-        fncAddPendingFiles();
+    if (m_torMail->isVisibleTo(this) && m_filesPending) {
+        // The files are not held here: their owner offers them again, so
+        // that they are stored once, in the tab the user now chose.
+        m_filesPending = false;
+        if (m_events && !m_unloaded)
+            m_events->glbDossierForm_fncGotFocus(glbDossierId, m_dossierType, Description());
+    }
     QApplication::restoreOverrideCursor();
 }
 
@@ -644,32 +649,26 @@ void frmDossier::fncEndDragOver()
     m_torMail->show();
 }
 
+bool frmDossier::fncShowsDocumentTab()
+{
+    // While a tab opens, its view is closed and the busy window moves the
+    // focus: the tab takes documents once it is open.
+    return !m_opening && m_frmFile->isVisibleTo(this) && m_torMail->isVisibleTo(this) && selectedPosition() > 1
+        && m_torMail->DocumentObject()->isOpen();
+}
+
 qint32 frmDossier::fncAddFiles(const QStringList &Data, const QString &IntoDescription, bool prmRenameDocs)
 {
-    m_pendingData = Data;
-    m_pendingIntoDescription = IntoDescription;
-    m_pendingRenameDocs = prmRenameDocs;
-    if (!(m_frmFile->isVisibleTo(this) && m_torMail->isVisibleTo(this) && selectedPosition() > 1)) {
+    if (!fncShowsDocumentTab()) {
+        // Set first: the message lets the user click a tab.
+        m_filesPending = true;
         PromptService::instance().msgBox(
             translatedText(m_translate, QStringLiteral("Selecteer een tabblad om de document op te bergen")),
             prompt::OkOnly, PromptService::applicationTitle());
-        QCoreApplication::processEvents();
-        m_filesPending = true;
-        return 0;
+        return kNoDocumentTab;
     }
-    return fncAddPendingFiles();
-}
-
-qint32 frmDossier::fncAddPendingFiles()
-{
-    const QStringList data = m_pendingData;
-    const QString into = m_pendingIntoDescription;
-    const bool rename = m_pendingRenameDocs;
     m_filesPending = false;
-    m_pendingData.clear();
-    m_pendingIntoDescription.clear();
-    m_pendingRenameDocs = false;
-    return m_torMail->DocumentObject()->AddFiles(data, into, QVariant(), rename);
+    return m_torMail->DocumentObject()->AddFiles(Data, IntoDescription, QVariant(), prmRenameDocs);
 }
 
 qint32 frmDossier::CopyTolocal(const QString &prmDocumentPath)

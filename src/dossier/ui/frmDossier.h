@@ -72,6 +72,7 @@ public:
     qint32 OpenDossier(const QString &prmTabToShow) override;
     QString Description() override;
     qint32 fncAddFiles(const QStringList &Data, const QString &IntoDescription, bool prmRenameDocs) override;
+    bool fncShowsDocumentTab() override;
     qint32 CopyTolocal(const QString &prmDocumentPath) override;
     qint32 fncRestoreWhenMinimized() override;
     void Show() override;
@@ -92,8 +93,6 @@ public:
     // Ends an in-place rename: the new name is written first and shown
     // only when that worked.
     qint32 fncEndRename();
-    // Hands documents that waited for a dossier tab to the document view.
-    qint32 fncAddPendingFiles();
 
     // The strip's mouse (x in strip coordinates) and drag-over handling.
     void TabStrip_MouseDown(Qt::MouseButton prmButton, Qt::KeyboardModifiers prmShift, int prmX);
@@ -282,10 +281,9 @@ private:
     int m_dropAfterTab = 0;
     bool m_tabDragArmed = false;
     int m_coverDrag = 0;
+    // Files were offered while no tab of documents showed: the owner is
+    // told once one does.
     bool m_filesPending = false;
-    QStringList m_pendingData;
-    QString m_pendingIntoDescription;
-    bool m_pendingRenameDocs = false;
     // The last dragged shortcut and its folder: a file manager may copy the
     // file after the drop has ended, so it stays until the next drag or
     // until the window goes.

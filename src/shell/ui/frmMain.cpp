@@ -33,6 +33,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
+#include <QDialog>
 #include <QDrag>
 #include <QFontMetrics>
 #include <QLabel>
@@ -43,6 +44,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QThread>
 #include <QTimer>
 
 #include <cerrno>
@@ -183,7 +185,9 @@ frmMain::frmMain(Options options, QWidget *parent)
                                                          PromptService::instance());
     m_intake.setHandler(m_interpreter.get());
     // Commands of later starts arrive here, during the start-up too.
-    m_instance.setReceiver([this](const QString &command) { return m_intake.LinkExecute(command); });
+    m_instance.setEndingReceiver([this](const QString &command, InstanceChannel::EndingReply reply) {
+        return m_intake.LinkExecute(command, std::move(reply));
+    });
 
     Form_Initialize();
 }
@@ -358,14 +362,19 @@ DossierHub::Seams frmMain::hubSeams()
 qint32 frmMain::fncOpenDossier(qint32 prmId, const QString &prmType, const QString &prmTabToOpen,
                                const QString &prmStatus)
 {
-    return m_hub.fncOpenDossier(prmId, prmType, prmTabToOpen, prmStatus);
+    // A command's refusal is said by the command interpreter, once it has
+    // told the command's sender.
+    m_hub.setQuietRefusals(true);
+    const qint32 result = m_hub.fncOpenDossier(prmId, prmType, prmTabToOpen, prmStatus);
+    m_hub.setQuietRefusals(false);
+    return result;
 }
 
 void frmMain::mnuNew_Click()
 {
     const QString type = fncSelectDossierType(false);
     if (!type.isEmpty())
-        fncOpenDossier(0, type, QString(), QString());
+        m_hub.fncOpenDossier(0, type, QString(), QString());
 }
 
 void frmMain::mnuOpenDossier()
@@ -1011,6 +1020,26 @@ void frmMain::endCleanly()
 
 bool frmMain::fncEndSession()
 {
+    // The request arrives through whichever event loop runs: an open
+    // question, or the store of the waiting documents, may lie below this
+    // call, and closing the dossier windows now would pull them away from
+    // the code that still works on them. The open question is closed
+    // unanswered, and the session ends once it has returned.
+    QWidget *modal = QApplication::activeModalWidget();
+    if (modal || m_hub.fncOffering() || QThread::currentThread()->loopLevel() > 1) {
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+        else if (modal)
+            modal->close();
+        if (!m_endRequested) {
+            m_endRequested = true;
+            QTimer::singleShot(kEndSessionRetryMs, this, [this] {
+                m_endRequested = false;
+                fncEndSession();
+            });
+        }
+        return false;
+    }
     if (!m_hub.fncCloseAll())
         return false;
     return close();

@@ -71,7 +71,9 @@ public:
     void endCleanly();
     // The session ends (or the program is asked to stop): every dossier
     // window closes through its own closing, then the window unloads as
-    // "Afsluiten" does. False when something stayed open.
+    // "Afsluiten" does. False when something stayed open. Asked while a
+    // question or a store is open, it closes the question unanswered and
+    // ends the session once that has returned (false until then).
     bool fncEndSession();
 
     qint32 fncInitApp() { return m_startUp.fncInitApp(); }
@@ -134,6 +136,7 @@ public:
     // The dossier hub.
     qint32 fncOpenDossier(qint32 prmId, const QString &prmType, const QString &prmTabToOpen,
                           const QString &prmStatus) override;
+    QString fncWhyNotOpened() const override { return m_hub.fncWhyNotOpened(); }
     DossierHub &hub() { return m_hub; }
     // The postbox button's click.
     void openPostboxes() override;
@@ -182,6 +185,9 @@ protected:
 
 private:
     bool m_painted = false;
+    // An end of the session waits for an open question to return.
+    bool m_endRequested = false;
+    static constexpr int kEndSessionRetryMs = 50;
     void Form_Initialize();
     void buildMenus();
     QAction *addEntry(QMenu *menu, const char *name, const QString &caption, void (frmMain::*handler)() = nullptr);

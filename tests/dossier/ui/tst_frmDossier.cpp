@@ -56,7 +56,9 @@ public:
     QStringList seen;
     void glbDossierForm_OpenDossier(qint32, const QString &) override { seen << QStringLiteral("OpenDossier"); }
     void glbDossierForm_EvOpenDossier(const QString &key, const QString &) override { seen << QStringLiteral("Ev:") + key; }
-    void glbDossierForm_fncGotFocus(qint32, const QString &, const QString &) override { }
+    // Focus comes and goes with the offscreen windows; counted apart.
+    int focus = 0;
+    void glbDossierForm_fncGotFocus(qint32, const QString &, const QString &) override { ++focus; }
     void glbDossierForm_MarkDossierForCopy(qint32 id, const QString &type, const QString &description) override
     {
         seen << QStringLiteral("Mark:%1:%2:%3").arg(id).arg(type, description);
@@ -335,14 +337,22 @@ void tst_frmDossier::filesWaitForADossierTab()
     auto window = openWindow(refId);
     const QString file = m_folder.filePath(QStringLiteral("in/Offerte.pdf"));
     QVERIFY(writeFile(file, "%PDF offerte"));
-    QCOMPARE(window->fncAddFiles({file}, QString(), false), 0);
+    // On the cover sheet the window takes nothing: it asks for a tab, and
+    // tells its owner once one shows, who offers the files again.
+    QVERIFY(!window->fncShowsDocumentTab());
+    QCOMPARE(window->fncAddFiles({file}, QString(), false), DossierWindow::kNoDocumentTab);
     QCOMPARE(m_prompts->shown().size(), 1);
     QCOMPARE(m_prompts->shown().first().text, QStringLiteral("Selecteer een tabblad om de document op te bergen"));
     QVERIFY(window->glbFilesPending());
+    const int focusBefore = m_events.focus;
 
     QVERIFY(window->fncSelectTab(2));
     QVERIFY(!window->glbFilesPending());
+    QVERIFY(window->fncShowsDocumentTab());
+    QCOMPARE(m_events.focus, focusBefore + 1);
     QTreeWidget *tree = window->torMail()->documents()->tvwItems();
+    QCOMPARE(tree->topLevelItemCount(), 0);
+    QCOMPARE(window->fncAddFiles({file}, QString(), false), 0);
     QCOMPARE(tree->topLevelItemCount(), 1);
     QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("Offerte"));
     QCOMPARE(tree->topLevelItem(0)->text(1), QStringLiteral("pdf"));

@@ -7,6 +7,7 @@
 #include "DossierFormControl.h"
 #include "DossierHub.h"
 #include "FakeProcessRunner.h"
+#include "KlantOffice.h"
 #include "LostWindowWatch.h"
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
@@ -69,19 +70,8 @@ void tst_DossierClose::initTestCase()
     QString why;
     QVERIFY2(bringToCurrentSchema(db->connection(), &why), qPrintable(why));
     m_db = std::move(db);
-    m_type.setDbConnection(m_db->connection());
-    QCOMPARE(m_type.CreateType(QStringLiteral("Klant"), QStringLiteral("Klanten")), 0);
-    m_type.CreateField(1, QStringLiteral("Klantnummer"), 1, 1, 1);
-    m_type.CreateField(2, QStringLiteral("Naam"), 0, 1, 2);
-    QCOMPARE(m_type.UpdateCurrentType(), 0);
-    QCOMPARE(m_type.CreateTab(QStringLiteral("Corr"), QStringLiteral("Correspondentie")), 0);
-    QCOMPARE(m_type.CreateTab(QStringLiteral("Fact"), QStringLiteral("Facturen")), 0);
-    QCOMPARE(m_type.GetType(QStringLiteral("Klant")), 0);
-    QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("store"))));
-    clsSettings settings;
-    settings.setDbConnection(m_db->connection());
-    QVERIFY(settings.SaveSetting(QStringLiteral("Storage"), QStringLiteral("DocumentPath"),
-                                 m_dir.filePath(QStringLiteral("store"))));
+    why = KlantOffice::make(m_db->connection(), m_type, m_dir.filePath(QStringLiteral("store")));
+    QVERIFY2(why.isEmpty(), qPrintable(why));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_dir.path()));
     ProcessRunner::setInstance(&m_runner);
 }
@@ -115,14 +105,7 @@ void tst_DossierClose::cleanup()
 
 qint32 tst_DossierClose::makeDossier(const QString &key)
 {
-    RecordsetPtr row;
-    DbError error;
-    if (modDossierFunctions::fncCreateDossierRecord(m_db->connection(), QStringLiteral("Klant"), key,
-                                                    key + QStringLiteral(";Jansen"), true, &m_type, row, QString(),
-                                                    &error)
-        != 0)
-        return 0;
-    return row->Fields(QStringLiteral("RefId")).Value().toInt();
+    return KlantOffice::dossier(m_db->connection(), m_type, key);
 }
 
 QString tst_DossierClose::placementOf(qint32 refId) const
@@ -134,11 +117,7 @@ QString tst_DossierClose::placementOf(qint32 refId) const
 
 frmDossier *tst_DossierClose::shownWindow() const
 {
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *window = qobject_cast<frmDossier *>(widget); window && window->isVisible())
-            return window;
-    }
-    return nullptr;
+    return KlantOffice::shownWindow();
 }
 
 void tst_DossierClose::everyRoadEndsInTheUnload_data()

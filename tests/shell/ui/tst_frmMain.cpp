@@ -7,6 +7,7 @@
 #include "frmRights.h"
 #include "ctrlRights.h"
 #include "FakeDossierControl.h"
+#include "WaitingDocuments.h"
 #include "LostWindowWatch.h"
 #include "FakeProcessRunner.h"
 #include "SchemaFixture.h"
@@ -86,6 +87,8 @@ private Q_SLOTS:
     void workLoadAndPostboxesOpenTheirWindows();
     void closeRoadsOfTheMainWindow_data();
     void closeRoadsOfTheMainWindow();
+    void endOfSessionWhileDocumentsAreOffered_data();
+    void endOfSessionWhileDocumentsAreOffered();
     void scanButtonFollowsRights_data();
     void scanButtonFollowsRights();
     void selectDossierType_data();
@@ -156,6 +159,19 @@ std::unique_ptr<TestDatabase> tst_frmMain::office(const QList<CabinetOffice::Typ
     std::unique_ptr<TestDatabase> db = TestDatabase::create(why);
     if (!db || !bringToCurrentSchema(db->connection(), why) || !CabinetOffice::addTypes(db->connection(), types, why))
         return nullptr;
+    // Dossiers 12 to 15 of the first type, which the tests open: a dossier
+    // that does not exist opens nothing.
+    if (!types.isEmpty()) {
+        const QVariant typeId = scalar(db->connection(), QStringLiteral("select TypeId from tblDossierTypes where DossierType = ?"),
+                                       {types.first().key});
+        for (int refId = 12; refId <= 15; ++refId) {
+            if (!db->exec({QStringLiteral("insert into tblDossierReference (RefId, DossierId, DossierType) values (%1, %1, %2)")
+                               .arg(refId)
+                               .arg(typeId.toInt())},
+                          why))
+                return nullptr;
+        }
+    }
     CabinetOffice::logOn(QStringLiteral("piet"), db->connection());
     return db;
 }
@@ -970,6 +986,99 @@ void tst_frmMain::closeRoadsOfTheMainWindow()
     }
     // Every road runs the one shut-down, which lets the program end.
     QCOMPARE(unloaded.size(), 1);
+    QVERIFY(!window->isVisible());
+    QVERIFY(!window->state().glbConnection.isOpen());
+}
+
+namespace {
+
+// The offer's question as a real modal dialog, so that the end of the
+// session arrives while its event loop runs; the question at shut-down
+// about the documents still waiting is answered no.
+class ModalOfferPrompts final : public PromptService {
+public:
+    std::function<void()> whileAsked;
+    bool modal = false;
+    QStringList shown;
+
+    ModalOfferPrompts() { PromptService::setInstance(this); }
+    ~ModalOfferPrompts() override { PromptService::setInstance(nullptr); }
+
+    int msgBox(const QString &text, int style, const QString &) override
+    {
+        shown << text.section(QLatin1Char('\n'), 0, 0);
+        if (text.startsWith(QLatin1String("Er zijn nog documenten")))
+            return prompt::No;
+        if (!text.startsWith(QLatin1String("Wilt u de op te bergen")))
+            return prompt::defaultAnswer(style);
+        if (!modal)
+            return prompt::Yes;
+        QDialog dialog;
+        dialog.setModal(true);
+        if (whileAsked)
+            QTimer::singleShot(0, &dialog, whileAsked);
+        return dialog.exec() == QDialog::Accepted ? prompt::Yes : prompt::Cancel;
+    }
+    QString inputBox(const QString &, const QString &, const QString &defaultText, bool *accepted) override
+    {
+        if (accepted)
+            *accepted = true;
+        return defaultText;
+    }
+};
+
+} // namespace
+
+void tst_frmMain::endOfSessionWhileDocumentsAreOffered_data()
+{
+    QTest::addColumn<bool>("duringQuestion");
+    QTest::newRow("the question is open") << true;
+    QTest::newRow("the store runs") << false;
+}
+
+// The desktop's log-out (SIGTERM) arrives while the offer of handed-over
+// documents is open: nothing under the open question or store is taken
+// away; the question closes unanswered, and once it has returned the
+// program ends as its menu ends it.
+void tst_frmMain::endOfSessionWhileDocumentsAreOffered()
+{
+    QFETCH(bool, duringQuestion);
+    QString why;
+    const std::unique_ptr<TestDatabase> db = office({{"A", "Alfa", "", "", "", ""}}, &why);
+    QVERIFY2(db, qPrintable(why));
+    QStringList log;
+    std::unique_ptr<frmMain> window;
+    bool endRefused = false;
+    const auto endSession = [&] {
+        endRefused = !window->fncEndSession();
+        log << QStringLiteral("end asked");
+    };
+    FakeDossierControl::Script script;
+    if (!duringQuestion)
+        script.whileStoring = endSession;
+    frmMain::Options options;
+    options.dossierControls = [&log, script](qint32 index) {
+        return std::make_unique<FakeDossierControl>(index, script, &log);
+    };
+    window = windowOn(db->connection(), options);
+    QVERIFY(window);
+    window->show();
+    QSignalSpy unloaded(window.get(), &frmMain::unloaded);
+    QCOMPARE(window->fncOpenDossier(12, QStringLiteral("A"), QString(), QString()), 0);
+    WaitingDocuments::fncAdd(window->state(), {m_dir->filePath(QStringLiteral("brief.odt"))});
+    ModalOfferPrompts prompts;
+    prompts.modal = duringQuestion;
+    prompts.whileAsked = endSession;
+    window->hub().setPromptService(prompts);
+
+    window->hub().EvfncGotFocus(1, 12, 12, QStringLiteral("A"), QStringLiteral("Jansen"));
+    QVERIFY(endRefused);
+    // Nothing was closed under the question or the store.
+    QVERIFY2(!log.contains(QStringLiteral("1:Hide")), qPrintable(log.join(QLatin1Char('|'))));
+    QCOMPARE(log.filter(QStringLiteral("Store(")).size(), duringQuestion ? 0 : 1);
+    QCOMPARE(window->state().glbDocumentsWaiting, duringQuestion);
+    QTRY_COMPARE(unloaded.size(), 1);
+    QVERIFY(log.contains(QStringLiteral("1:Hide")));
     QVERIFY(!window->isVisible());
     QVERIFY(!window->state().glbConnection.isOpen());
 }
