@@ -195,7 +195,10 @@ bool UsersTree::fncRenameItem(qint32 prmTreeItemId)
                              .inputBox(text(QStringLiteral("Nieuwe naam:")), PromptService::applicationTitle(),
                                        item->description, &accepted)
                              .trimmed();
-    if (!accepted || name.isEmpty() || name == item->description)
+    // The reading after the update replaces the items: the old name is
+    // kept for the message.
+    const QString oldName = item->description;
+    if (!accepted || name.isEmpty() || name == oldName)
         return false;
     if (name.contains(QLatin1Char(';'))) {
         m_prompts.msgBox(text(QStringLiteral("Een naam mag geen ; bevatten.")),
@@ -209,7 +212,7 @@ bool UsersTree::fncRenameItem(qint32 prmTreeItemId)
         return fail(QStringLiteral("fncRenameItem"), error);
     reloadAfterWrite(QStringLiteral("fncRenameItem"));
     if (changed == 0)
-        m_prompts.msgBox(text(QStringLiteral("$%$ is intussen door een andere gebruiker verwijderd."), {item->description}),
+        m_prompts.msgBox(text(QStringLiteral("$%$ is intussen door een andere gebruiker verwijderd."), {oldName}),
                          int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
     return changed > 0;
 }

@@ -166,6 +166,17 @@ void tst_UsersTree::twoAdministrators()
     QCOMPARE(m_prompts->shown().last().text, QStringLiteral("De groep is intussen door een andere gebruiker verwijderd."));
     QVERIFY(loaded().isEmpty());
     QVERIFY(mine->items().isEmpty());
+
+    // A rename of a group the other deleted says which one it was.
+    const auto third = tree();
+    m_prompts->typeNext(QStringLiteral("Intern"));
+    QVERIFY(third->fncNewItem(0, true));
+    const auto fourth = tree();
+    m_prompts->answerNext(prompt::Yes);
+    QVERIFY(fourth->fncDeleteItem(third->items().first().treeItemId));
+    m_prompts->typeNext(QStringLiteral("Extern"));
+    QVERIFY(!third->fncRenameItem(third->items().first().treeItemId));
+    QCOMPARE(m_prompts->shown().last().text, QStringLiteral("Intern is intussen door een andere gebruiker verwijderd."));
 }
 
 void tst_UsersTree::refusedDeleteKeepsTreeAndCause()
