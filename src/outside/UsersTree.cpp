@@ -29,12 +29,25 @@ QString UsersTree::text(const QString &dutch, const QStringList &parameters) con
     return translatedText(m_translate, dutch, parameters);
 }
 
-bool UsersTree::fail(const QString &procedure, const DbError &error)
+bool UsersTree::fail(const QString &procedure, const DbError &error, DbTransaction *unit)
 {
-    m_error = error;
+    // The tree is read as the database holds it, without the half of the
+    // edit that the unit of work undoes.
+    if (unit)
+        unit->rollback();
     showError(m_prompts, procedure, error.description, error.number);
-    fncReload();
+    reloadAfterWrite(procedure);
+    // The edit's failure is the cause the caller is asked about.
+    m_error = error;
     return false;
+}
+
+void UsersTree::reloadAfterWrite(const QString &procedure)
+{
+    // The tree shown no longer says what the database holds: the person
+    // must know before picking from it.
+    if (fncReload() != 0)
+        showError(m_prompts, procedure, m_error.description, m_error.number);
 }
 
 bool UsersTree::isGroup(const DocumentTreeNode &prmItem)
@@ -144,7 +157,7 @@ bool UsersTree::fncNewItem(qint32 prmParentId, bool prmGroup)
         return fail(QStringLiteral("fncNewItem"), error);
     DbTransaction unit(m_connection);
     if (!unit.isActive())
-        return fail(QStringLiteral("fncNewItem"), unit.error());
+        return fail(QStringLiteral("fncNewItem"), unit.error(), &unit);
     if (parentId != 0) {
         // Another administrator may have deleted the group meanwhile: an
         // item below a group that is gone would be seen by nobody.
@@ -152,23 +165,23 @@ bool UsersTree::fncNewItem(qint32 prmParentId, bool prmGroup)
             QStringLiteral("select TreeItemId from tblTreeItem where TreeItemId = ?"), ado::adCmdText, m_connection,
             {parentId});
         if (!parent->isOpen())
-            return fail(QStringLiteral("fncNewItem"), parent->lastError());
+            return fail(QStringLiteral("fncNewItem"), parent->lastError(), &unit);
         if (parent->Eof()) {
             unit.rollback();
             m_prompts.msgBox(text(QStringLiteral("De groep is intussen door een andere gebruiker verwijderd.")),
                              int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
-            fncReload();
+            reloadAfterWrite(QStringLiteral("fncNewItem"));
             return false;
         }
     }
     qint32 newId = 0;
     if (DocumentTree::fncAddItem(m_connection, parentId != 0 ? parentId : topItemId, type, 0, name, newId, &error)
         != 0)
-        return fail(QStringLiteral("fncNewItem"), error);
+        return fail(QStringLiteral("fncNewItem"), error, &unit);
     if (!unit.commit())
         return fail(QStringLiteral("fncNewItem"),
-                    {ado::adErrEngine, QStringLiteral("The new item could not be committed."), {}});
-    fncReload();
+                    {ado::adErrEngine, QStringLiteral("The new item could not be committed."), {}}, &unit);
+    reloadAfterWrite(QStringLiteral("fncNewItem"));
     return true;
 }
 
@@ -182,7 +195,10 @@ bool UsersTree::fncRenameItem(qint32 prmTreeItemId)
                              .inputBox(text(QStringLiteral("Nieuwe naam:")), PromptService::applicationTitle(),
                                        item->description, &accepted)
                              .trimmed();
-    if (!accepted || name.isEmpty() || name == item->description)
+    // The reading after the update replaces the items: the old name is
+    // kept for the message.
+    const QString oldName = item->description;
+    if (!accepted || name.isEmpty() || name == oldName)
         return false;
     if (name.contains(QLatin1Char(';'))) {
         m_prompts.msgBox(text(QStringLiteral("Een naam mag geen ; bevatten.")),
@@ -194,9 +210,9 @@ bool UsersTree::fncRenameItem(qint32 prmTreeItemId)
                                     {name.left(255), prmTreeItemId}, &changed);
     if (error.isError())
         return fail(QStringLiteral("fncRenameItem"), error);
-    fncReload();
+    reloadAfterWrite(QStringLiteral("fncRenameItem"));
     if (changed == 0)
-        m_prompts.msgBox(text(QStringLiteral("$%$ is intussen door een andere gebruiker verwijderd."), {item->description}),
+        m_prompts.msgBox(text(QStringLiteral("$%$ is intussen door een andere gebruiker verwijderd."), {oldName}),
                          int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
     return changed > 0;
 }
@@ -215,7 +231,7 @@ bool UsersTree::fncDeleteItem(qint32 prmTreeItemId)
         return false;
     DbTransaction unit(m_connection);
     if (!unit.isActive())
-        return fail(QStringLiteral("fncDeleteItem"), unit.error());
+        return fail(QStringLiteral("fncDeleteItem"), unit.error(), &unit);
     // What hangs below it as the database holds it now, also what another
     // administrator added meanwhile.
     QList<qint32> doomed{prmTreeItemId};
@@ -224,7 +240,7 @@ bool UsersTree::fncDeleteItem(qint32 prmTreeItemId)
             QStringLiteral("select TreeItemId from tblTreeItem where ParentId = ?"), ado::adCmdText, m_connection,
             {doomed.at(next)});
         if (!children->isOpen())
-            return fail(QStringLiteral("fncDeleteItem"), children->lastError());
+            return fail(QStringLiteral("fncDeleteItem"), children->lastError(), &unit);
         for (; !children->Eof(); children->MoveNext()) {
             const qint32 child = children->Fields(0).Value().toInt();
             if (child != 0 && !doomed.contains(child))
@@ -235,12 +251,12 @@ bool UsersTree::fncDeleteItem(qint32 prmTreeItemId)
         if (const DbError error = dbExecute(m_connection, QStringLiteral("delete from tblTreeItem where TreeItemId = ?"),
                                             {id});
             error.isError())
-            return fail(QStringLiteral("fncDeleteItem"), error);
+            return fail(QStringLiteral("fncDeleteItem"), error, &unit);
     }
     if (!unit.commit())
         return fail(QStringLiteral("fncDeleteItem"),
-                    {ado::adErrEngine, QStringLiteral("The deletion could not be committed."), {}});
+                    {ado::adErrEngine, QStringLiteral("The deletion could not be committed."), {}}, &unit);
     m_picked.removeAll(prmTreeItemId);
-    fncReload();
+    reloadAfterWrite(QStringLiteral("fncDeleteItem"));
     return true;
 }

@@ -58,7 +58,8 @@ public:
 
     // The edits. Each asks what it needs, writes at once in one unit of
     // work and reads the tree again; false when nothing changed (no right,
-    // a cancelled question, or a failure, which is shown).
+    // a cancelled question, or a failure, which is shown and kept in
+    // lastError()). A failed reading afterwards is shown and kept as well.
     // A new group (prmGroup) or user below prmParentId (0: the top), made
     // with its tree when there is none yet.
     bool fncNewItem(qint32 prmParentId, bool prmGroup);
@@ -70,7 +71,10 @@ public:
 
 private:
     QString text(const QString &dutch, const QStringList &parameters = {}) const;
-    bool fail(const QString &procedure, const DbError &error);
+    // Shows and keeps the error of an edit, with its unit of work (if any)
+    // undone, and reads the tree again.
+    bool fail(const QString &procedure, const DbError &error, DbTransaction *unit = nullptr);
+    void reloadAfterWrite(const QString &procedure);
     qint32 loadItems();
 
     PromptService &m_prompts;

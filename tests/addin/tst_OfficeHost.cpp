@@ -103,6 +103,19 @@ void tst_OfficeHost::storesTheWriterDocument()
                                       QStringLiteral("--nodefault"), QStringLiteral("--nolockcheck"), shared};
     QProcessEnvironment office = QProcessEnvironment::systemEnvironment();
     office.insert(QStringLiteral("ARCHIVON_ADDIN_ANSWERS"), QStringLiteral("Yes,Ok"));
+    QString officeProgram = QStringLiteral(LIBREOFFICE_PROGRAM_PATH "/soffice.bin");
+    QStringList officeStart;
+#ifdef ARCHIVON_ASAN_RUNTIME
+    // Under the sanitizers the add-in is instrumented and the suite is not:
+    // the runtime must come first in the suite's process. The loader
+    // preloads it into that process alone (LD_PRELOAD would reach the
+    // programs the suite starts, and GnuPG's hang under it), and what the
+    // suite itself leaves allocated at its end is none of the test's business.
+    officeStart = QStringList{QStringLiteral("--preload"), QStringLiteral(ARCHIVON_ASAN_RUNTIME), officeProgram};
+    officeProgram = QStringLiteral(ARCHIVON_DYNAMIC_LOADER);
+    office.insert(QStringLiteral("ASAN_OPTIONS"),
+                  office.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+#endif
     // On a new profile the suite asks to be started again once it made it
     // (exit code 81), as its own launcher would.
     const QString pipeFile = QStringLiteral("/tmp/OSL_PIPE_%1_%2").arg(::getuid()).arg(m_pipe);
@@ -111,8 +124,8 @@ void tst_OfficeHost::storesTheWriterDocument()
         m_office->setProcessEnvironment(office);
         m_office->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_office->setStandardOutputFile(QProcess::nullDevice());
-        m_office->start(QStringLiteral(LIBREOFFICE_PROGRAM_PATH "/soffice.bin"),
-                        officeArguments + QStringList{QStringLiteral("--accept=pipe,name=%1;urp;").arg(m_pipe)});
+        m_office->start(officeProgram, officeStart + officeArguments
+                                           + QStringList{QStringLiteral("--accept=pipe,name=%1;urp;").arg(m_pipe)});
         QVERIFY(m_office->waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(m_office->state() == QProcess::NotRunning || QFileInfo::exists(pipeFile), 120000);
         if (m_office->state() != QProcess::NotRunning)

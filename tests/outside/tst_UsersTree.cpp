@@ -20,6 +20,7 @@ private Q_SLOTS:
     void groupsHoldUsers();
     void renameAndDelete();
     void twoAdministrators();
+    void refusedDeleteKeepsTreeAndCause();
     void pickOnlyWithoutTheRight();
 
 private:
@@ -165,6 +166,44 @@ void tst_UsersTree::twoAdministrators()
     QCOMPARE(m_prompts->shown().last().text, QStringLiteral("De groep is intussen door een andere gebruiker verwijderd."));
     QVERIFY(loaded().isEmpty());
     QVERIFY(mine->items().isEmpty());
+
+    // A rename of a group the other deleted says which one it was.
+    const auto third = tree();
+    m_prompts->typeNext(QStringLiteral("Intern"));
+    QVERIFY(third->fncNewItem(0, true));
+    const auto fourth = tree();
+    m_prompts->answerNext(prompt::Yes);
+    QVERIFY(fourth->fncDeleteItem(third->items().first().treeItemId));
+    m_prompts->typeNext(QStringLiteral("Extern"));
+    QVERIFY(!third->fncRenameItem(third->items().first().treeItemId));
+    QCOMPARE(m_prompts->shown().last().text, QStringLiteral("Intern is intussen door een andere gebruiker verwijderd."));
+}
+
+void tst_UsersTree::refusedDeleteKeepsTreeAndCause()
+{
+    const auto users = tree();
+    m_prompts->typeNext(QStringLiteral("Beheer"));
+    users->fncNewItem(0, true);
+    const qint32 group = users->items().first().treeItemId;
+    m_prompts->typeNext(QStringLiteral("Blok"));
+    users->fncNewItem(group, false);
+    QString why;
+    QVERIFY2(refuseRowsWhen(m_db->connection(), QStringLiteral("tblTreeItem"), QStringLiteral("DELETE"),
+                            QStringLiteral("OLD.Description = 'Blok'"), &why),
+             qPrintable(why));
+
+    // The group's own row goes first and the user's is refused: the tree
+    // read again shows what the database holds once the edit is undone,
+    // not the group deleted by the half that ran, and the refusal stays
+    // the error to ask for.
+    m_prompts->answerNext(prompt::Yes);
+    QVERIFY(!users->fncDeleteItem(group));
+    QCOMPARE(loaded(), (QStringList{"usergroup:Beheer", "  user:Blok"}));
+    QCOMPARE(users->items().size(), 1);
+    QCOMPARE(users->items().first().children.size(), 1);
+    QVERIFY2(users->lastError().isError(), "the refusal's cause is lost");
+    QVERIFY2(users->lastError().description.contains(QLatin1String("refused by the test")),
+             qPrintable(users->lastError().description));
 }
 
 void tst_UsersTree::pickOnlyWithoutTheRight()

@@ -64,9 +64,12 @@ public:
     qint32 Hide() override
     {
         note(QStringLiteral("Hide"));
-        if (!m_script.keepsOpen && m_events)
-            m_events->EvUnload(m_index, m_longId); // this object is gone now
-        return m_script.keepsOpen ? -1 : 0;
+        if (m_script.keepsOpen)
+            return -1;
+        // The hub deletes this object in the unload: nothing of it is read after.
+        if (m_events)
+            m_events->EvUnload(m_index, m_longId);
+        return 0;
     }
     qint32 SetFocus() override
     {

@@ -24,7 +24,9 @@
 #include <cppuhelper/supportsservice.hxx>
 
 #include <QLoggingCategory>
+#include <QScopeGuard>
 
+#include <exception>
 #include <memory>
 
 using rtl::OUString;
@@ -70,6 +72,23 @@ Addin &connected(const Reference<css::uno::XComponentContext> &context, bool atS
     return a;
 }
 
+// Runs one call of the suite into the add-in. Nothing of the add-in may end
+// the suite, and an exception that leaves a call into it may: whatever the
+// call throws ends here, in the log.
+template <typename Work>
+void guarded(const char *call, Work &&work)
+{
+    try {
+        work();
+    } catch (const css::uno::Exception &error) {
+        qWarning("archivon add-in, %s: %s", call, OUStringToOString(error.Message, RTL_TEXTENCODING_UTF8).getStr());
+    } catch (const std::exception &error) {
+        qWarning("archivon add-in, %s: %s", call, error.what());
+    } catch (...) {
+        qWarning("archivon add-in, %s: an exception of unknown type", call);
+    }
+}
+
 class Connect final
     : public cppu::WeakImplHelper5<css::task::XJob, css::frame::XDispatchProvider, css::frame::XDispatch,
                                   css::lang::XInitialization, css::lang::XServiceInfo> {
@@ -94,14 +113,17 @@ public:
             }
         }
         if (event == "OnStartApp") {
-            connected(m_context, true);
+            guarded("start-up", [this] { connected(m_context, true); });
         } else if (event == "OnCloseApp") {
             Addin &a = addin();
-            if (a.connect && a.connect->application()) {
-                a.connect->OnBeginShutdown();
-                a.connect->OnDisconnection(AddinHost::ext_dm_HostShutdown);
-            }
-            // Nothing of the suite is held past its end.
+            guarded("shut-down", [&a] {
+                if (a.connect && a.connect->application()) {
+                    a.connect->OnBeginShutdown();
+                    a.connect->OnDisconnection(AddinHost::ext_dm_HostShutdown);
+                }
+            });
+            // Nothing of the suite is held past its end, whatever the
+            // shut-down threw.
             a.connect.reset();
             a.prompts.reset();
             a.application.reset();
@@ -140,19 +162,21 @@ public:
     {
         if (url.Complete != "vnd.archivon.addin:Store")
             return;
-        // Nothing of the add-in may end the suite.
-        try {
+        guarded("store", [this] {
             Addin &a = connected(m_context, false);
+            // The frame is this command's alone: a throw must not leave it
+            // to the next command, nor keep the frame alive after it closed.
+            // (The suite may have ended the add-in while a question was open.)
+            const auto forget = qScopeGuard([&a] {
+                if (a.application)
+                    a.application->setFrame(nullptr);
+                if (a.prompts)
+                    a.prompts->setFrame(nullptr);
+            });
             a.application->setFrame(m_frame);
             a.prompts->setFrame(m_frame);
             a.connect->glbButton_Click();
-            a.application->setFrame(nullptr);
-            a.prompts->setFrame(nullptr);
-        } catch (const std::exception &error) {
-            qWarning("archivon add-in: %s", error.what());
-        } catch (const css::uno::Exception &error) {
-            qWarning("archivon add-in: %s", OUStringToOString(error.Message, RTL_TEXTENCODING_UTF8).getStr());
-        }
+        });
     }
     void SAL_CALL addStatusListener(const Reference<css::frame::XStatusListener> &listener,
                                     const css::util::URL &url) override

@@ -213,7 +213,8 @@ public:
     {
         try {
             return m_bars->managers.empty() ? 0 : int(itemsOf(m_bars->managers.front())->getCount());
-        } catch (const uno::Exception &) {
+        } catch (const uno::Exception &error) {
+            qCWarning(lcOffice).noquote() << "The standard bar's items:" << toQt(error.Message);
             return 0;
         }
     }
@@ -226,7 +227,8 @@ public:
             uno::Sequence<beans::PropertyValue> item;
             items->getByIndex(prmIndex - 1) >>= item;
             return std::make_shared<Button>(m_bars, stringOf(item, "CommandURL"), stringOf(item, "Label"));
-        } catch (const uno::Exception &) {
+        } catch (const uno::Exception &error) {
+            qCWarning(lcOffice).noquote() << "The standard bar's item" << prmIndex << toQt(error.Message);
             return nullptr;
         }
     }
@@ -259,8 +261,10 @@ public:
                 const Reference<ui::XUIConfigurationManager> manager = supplier->getUIConfigurationManager(toOu(module));
                 if (manager.is() && manager->hasSettings(kStandardBar))
                     m_bars->managers.push_back(manager);
-            } catch (const uno::Exception &) {
-                // A module that is not installed has no bar.
+            } catch (const uno::Exception &error) {
+                // A module that is not installed has no bar: worth a line
+                // only to whoever looks for the missing button.
+                qCInfo(lcOffice).noquote() << module << "has no bar:" << toQt(error.Message);
             }
         }
     }

@@ -67,13 +67,17 @@ void tst_SettingsFromEmptyDatabase::whenTheSettingsWindowShows(const std::functi
 {
     auto tries = std::make_shared<int>(0);
     auto poll = std::make_shared<std::function<void()>>();
+    // The function holds itself for the next try; the last try lets go of
+    // it (the timer runs a copy), or the two would never be freed.
     *poll = [this, work, tries, poll] {
         auto *window = qobject_cast<frmFileSettings *>(QApplication::activeModalWidget());
-        if (!window) {
-            if (++*tries < 500)
-                QTimer::singleShot(10, this, *poll);
+        if (!window && ++*tries < 500) {
+            QTimer::singleShot(10, this, *poll);
             return;
         }
+        *poll = nullptr;
+        if (!window)
+            return;
         m_worked = true;
         work(*window);
     };
