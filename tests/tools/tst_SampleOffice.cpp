@@ -38,6 +38,9 @@ void tst_SampleOffice::makesASampleOfficeOnce()
     QCOMPARE(SampleOffice::prepare(layout, &message), SampleOffice::Outcome::Created);
     QVERIFY(SampleOffice::isConfigured(layout.iniPath));
     QVERIFY(QFileInfo(layout.documentPath).isDir());
+    // Documents are handed over by name from a folder beside the store.
+    QVERIFY(QFileInfo(layout.importPath).isDir());
+    QCOMPARE(QFileInfo(layout.importPath).absolutePath(), QFileInfo(layout.documentPath).absolutePath());
     // The sample's store is its user's alone, and so is what it stores.
     QCOMPARE(QFileInfo(layout.documentPath).permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -56,6 +59,10 @@ void tst_SampleOffice::makesASampleOfficeOnce()
                                            "SKey = 'DocumentPath'"))
                      .toString(),
                  layout.documentPath);
+        QCOMPARE(scalar(db, QStringLiteral("select Value from tblSettings where Section = 'DossierSettings' and "
+                                           "SKey = 'ImportDocumentsPath'"))
+                     .toString(),
+                 layout.importPath);
         QCOMPARE(scalar(db, QStringLiteral("select Value from tblSettings where Section = 'Build' and "
                                            "SKey = 'DbVersion'"))
                      .toString(),

@@ -97,6 +97,10 @@ void tst_SampleServer::makesTheSampleOnceOnTheServer()
     const int dossiers = scalarOn(params.database, QStringLiteral("select count(*) from tblDossierReference"));
     QVERIFY(dossiers >= 24);
     QVERIFY(QFileInfo(layout.documentPath).isDir());
+    QVERIFY(QFileInfo(layout.importPath).isDir());
+    QCOMPARE(scalarOn(params.database, QStringLiteral("select count(*) from tblSettings where Section = "
+                                                      "'DossierSettings' and SKey = 'ImportDocumentsPath'")),
+             1);
 
     // The program finds it through the data source, not through the INI.
     qputenv("ODBCINI", QFile::encodeName(layout.odbcIniPath));

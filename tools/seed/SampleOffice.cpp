@@ -98,7 +98,8 @@ Layout layoutFor(const QString &programPath)
     const QFileInfo program(programPath);
     const QString folder = program.absolutePath();
     return {folder + QLatin1Char('/') + program.completeBaseName() + QStringLiteral(".ini"),
-            folder + QStringLiteral("/sample/ArchivonDb.db"), folder + QStringLiteral("/sample/Documents")};
+            folder + QStringLiteral("/sample/ArchivonDb.db"), folder + QStringLiteral("/sample/Documents"),
+            folder + QStringLiteral("/sample/Import")};
 }
 
 bool isConfigured(const QString &iniPath)
@@ -110,11 +111,15 @@ bool isConfigured(const QString &iniPath)
         || ini.value(QStringLiteral("settings"), QStringLiteral("numberofDb"), QStringLiteral("0")).toInt() > 0;
 }
 
-QString fill(const DbConnection &connection, const QString &documentPath)
+QString fill(const DbConnection &connection, const QString &documentPath, const QString &importPath)
 {
     clsSettings settings;
     settings.setDbConnection(connection);
     if (!settings.SaveSetting(QStringLiteral("Storage"), QStringLiteral("DocumentPath"), documentPath))
+        return settings.lastError().text();
+    // The folder a document is handed over from by name, so that storing a
+    // document into a dossier from outside works on the sample office.
+    if (!settings.SaveSetting(QStringLiteral("DossierSettings"), QStringLiteral("ImportDocumentsPath"), importPath))
         return settings.lastError().text();
     // Each cabinet in a colour of its own, as an office would set them.
     if (!settings.SaveSetting(QStringLiteral("Cabinet Relatie"), QStringLiteral("Color"), QStringLiteral("Bleu"))
@@ -192,7 +197,7 @@ QString makeDatabase(const Layout &layout)
         update.setDbConnection(connection);
         if (update.fncUpdateDb() != 0)
             return update.lastError().text();
-        if (QString why = fill(connection, layout.documentPath); !why.isEmpty())
+        if (QString why = fill(connection, layout.documentPath, layout.importPath); !why.isEmpty())
             return why;
     }
     QFile::remove(DatabaseFileLock::lockPathFor(work.fileName()));
@@ -240,9 +245,11 @@ Outcome prepare(const Layout &layout, QString *message)
             return Outcome::Failed;
         }
     }
-    if (!makeStore(layout.documentPath)) {
-        say(QStringLiteral("The folder %1 could not be made.").arg(layout.documentPath));
-        return Outcome::Failed;
+    for (const QString &folder : {layout.documentPath, layout.importPath}) {
+        if (!makeStore(folder)) {
+            say(QStringLiteral("The folder %1 could not be made.").arg(folder));
+            return Outcome::Failed;
+        }
     }
     if (QString why = writeIni(layout.iniPath, layout.databasePath); !why.isEmpty()) {
         say(why);
@@ -261,7 +268,7 @@ ServerLayout serverLayoutFor(const QString &programPath, const QString &database
     const Layout file = layoutFor(programPath);
     const QString sample = QFileInfo(file.databasePath).absolutePath();
     return {file.iniPath, sample + QStringLiteral("/odbc.ini"), file.databasePath,
-            sample + QStringLiteral("/Documents-") + database};
+            sample + QStringLiteral("/Documents-") + database, sample + QStringLiteral("/Import-") + database};
 }
 
 bool isDatabaseName(const QString &name)
@@ -354,11 +361,13 @@ Outcome prepareServer(const ServerLayout &layout, const MySqlParams &server, QSt
         update.setDbConnection(connection);
         if (update.fncUpdateDb() != 0)
             return fail(update.lastError().text());
-        if (QString failed = fill(connection, layout.documentPath); !failed.isEmpty())
+        if (QString failed = fill(connection, layout.documentPath, layout.importPath); !failed.isEmpty())
             return fail(failed);
     }
-    if (!makeStore(layout.documentPath))
-        return fail(QStringLiteral("The folder %1 could not be made.").arg(layout.documentPath));
+    for (const QString &folder : {layout.documentPath, layout.importPath}) {
+        if (!makeStore(folder))
+            return fail(QStringLiteral("The folder %1 could not be made.").arg(folder));
+    }
     if (QString failed = writeServerFiles(layout, server); !failed.isEmpty())
         return fail(failed);
     if (message)

@@ -13,10 +13,11 @@ struct Layout {
     QString iniPath;       // the INI file next to the program
     QString databasePath;  // the database file to make
     QString documentPath;  // the document folder to make
+    QString importPath;    // the folder documents are handed over from, beside the store
 };
 
-// The layout beside a program: <folder>/<program>.ini, and the database
-// and documents in <folder>/sample.
+// The layout beside a program: <folder>/<program>.ini, and the database,
+// the documents and the import folder in <folder>/sample.
 Layout layoutFor(const QString &programPath);
 
 // Whether the INI file names a shared database already.
@@ -24,8 +25,10 @@ bool isConfigured(const QString &iniPath);
 
 // Fills a database at the current schema with three dossier types (cover
 // sheet fields, search fields, a key field and tabs; the third, for the
-// mail program's contacts, without dossiers) and a few dozen dossiers; Storage/DocumentPath names documentPath. 0, or why not.
-QString fill(const DbConnection &connection, const QString &documentPath);
+// mail program's contacts, without dossiers) and a few dozen dossiers;
+// Storage/DocumentPath names documentPath and DossierSettings/ImportDocumentsPath
+// names importPath. Empty, or why not.
+QString fill(const DbConnection &connection, const QString &documentPath, const QString &importPath);
 
 enum class Outcome { Configured, Created, Pointed, Failed };
 
@@ -44,11 +47,12 @@ struct ServerLayout {
     QString odbcIniPath;    // the data sources the program is given
     QString sampleDatabase; // the sample's own file database, which the INI may name
     QString documentPath;   // the document folder of the server's sample
+    QString importPath;     // the import folder of the server's sample
 };
 
 // The layout beside a program for a server database of that name:
-// <folder>/<program>.ini, <folder>/sample/odbc.ini and the documents in
-// <folder>/sample/Documents-<name>.
+// <folder>/<program>.ini, <folder>/sample/odbc.ini, the documents in
+// <folder>/sample/Documents-<name> and the import folder <folder>/sample/Import-<name>.
 ServerLayout serverLayoutFor(const QString &programPath, const QString &database);
 
 // A name a database may have here: letters, digits and underscores, at
