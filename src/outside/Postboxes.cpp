@@ -7,12 +7,28 @@ namespace {
 
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd hh:mm");
 
+// A unit the engine would not commit changed nothing, and says so: a
+// refused commit must never read as done.
+DbError committed(DbTransaction &unit)
+{
+    if (unit.commit())
+        return {};
+    return {ado::adErrEngine, QStringLiteral("The change of the postboxes was not committed; nothing was changed."), {}};
+}
+
 } // namespace
 
-qint32 Postboxes::fail(const DbError &prmError)
+DbError Postboxes::refusal(Refusal prmRefusal)
 {
-    m_error = prmError;
-    return Failed;
+    switch (prmRefusal) {
+    case AlreadyThere:
+        return {prmRefusal, QStringLiteral("The dossier lies in that postbox already."), {}};
+    case Gone:
+        return {prmRefusal, QStringLiteral("A dossier was taken out or forwarded by someone else meanwhile."), {}};
+    case NoPostbox:
+        break;
+    }
+    return {prmRefusal, QStringLiteral("No postbox is chosen."), {}};
 }
 
 QString Postboxes::itemKey(qint32 prmDossierId, const QString &prmDossierType)
@@ -56,49 +72,46 @@ bool Postboxes::parseItem(const QString &prmSection, const QString &prmKey, cons
     return true;
 }
 
-qint32 Postboxes::fncPostboxes(QStringList &prmPostboxes)
+DbError Postboxes::fncPostboxes(QStringList &prmPostboxes)
 {
     prmPostboxes.clear();
-    m_error = DbError();
     DefaultFolderSettings folders;
     folders.setDbConnection(m_connection);
-    if (folders.load(kSettingKey) != DefaultFolderSettings::Done)
-        return fail(folders.lastError());
+    if (DbError error = folders.load(kSettingKey); error.isError())
+        return error;
     prmPostboxes = folders.folders();
     clsSettings store;
     store.setDbConnection(m_connection);
     QStringList held;
     if (const DbError error = store.sectionsStartingWith(kSectionPrefix, held); error.isError())
-        return fail(error);
+        return error;
     for (const QString &section : std::as_const(held)) {
         const QString postbox = section.mid(kSectionPrefix.size());
         if (!postbox.isEmpty() && !prmPostboxes.contains(postbox, Qt::CaseInsensitive))
             prmPostboxes << postbox;
     }
-    return Done;
+    return {};
 }
 
-qint32 Postboxes::fncNotes(const QString &prmPostbox, QStringList &prmNotes)
+DbError Postboxes::fncNotes(const QString &prmPostbox, QStringList &prmNotes)
 {
     prmNotes.clear();
-    m_error = DbError();
     DefaultFolderSettings folders;
     folders.setDbConnection(m_connection);
-    if (folders.load(kSettingKey) != DefaultFolderSettings::Done)
-        return fail(folders.lastError());
+    if (DbError error = folders.load(kSettingKey); error.isError())
+        return error;
     prmNotes = folders.descriptions(prmPostbox);
-    return Done;
+    return {};
 }
 
-qint32 Postboxes::fncItems(const QString &prmPostbox, QList<Item> &prmItems)
+DbError Postboxes::fncItems(const QString &prmPostbox, QList<Item> &prmItems)
 {
     prmItems.clear();
-    m_error = DbError();
     clsSettings store;
     store.setDbConnection(m_connection);
     QList<clsSettings::Row> rows;
     if (const DbError error = store.sectionRows(section(prmPostbox), rows); error.isError())
-        return fail(error);
+        return error;
     QStringList seen;
     for (const clsSettings::Row &row : std::as_const(rows)) {
         Item item;
@@ -112,36 +125,34 @@ qint32 Postboxes::fncItems(const QString &prmPostbox, QList<Item> &prmItems)
         item.id = row.id;
         prmItems << item;
     }
-    return Done;
+    return {};
 }
 
-qint32 Postboxes::fncPut(const QString &prmPostbox, qint32 prmDossierId, const QString &prmDossierType,
+DbError Postboxes::fncPut(const QString &prmPostbox, qint32 prmDossierId, const QString &prmDossierType,
                          const QString &prmDescription, const QString &prmNote)
 {
-    m_error = DbError();
     if (prmPostbox.trimmed().isEmpty())
-        return NoPostbox;
+        return refusal(NoPostbox);
     const QString key = itemKey(prmDossierId, prmDossierType);
     clsSettings store;
     store.setDbConnection(m_connection);
     bool there = false;
     if (const DbError error = store.hasSetting(section(prmPostbox), key, there); error.isError())
-        return fail(error);
+        return error;
     if (there)
-        return AlreadyThere;
+        return refusal(AlreadyThere);
     const DbError error = store.addSetting(section(prmPostbox), key,
                                            itemValue(m_userName, QDateTime::currentDateTime(), prmDescription, prmNote));
-    return error.isError() ? fail(error) : Done;
+    return error;
 }
 
-qint32 Postboxes::fncForward(const QList<Item> &prmItems, const QString &prmTarget)
+DbError Postboxes::fncForward(const QList<Item> &prmItems, const QString &prmTarget)
 {
-    m_error = DbError();
     if (prmTarget.trimmed().isEmpty())
-        return NoPostbox;
+        return refusal(NoPostbox);
     DbTransaction unit(m_connection);
     if (!unit.isActive())
-        return fail(unit.error());
+        return unit.error();
     clsSettings store;
     store.setDbConnection(m_connection);
     const QDateTime now = QDateTime::currentDateTime();
@@ -151,35 +162,34 @@ qint32 Postboxes::fncForward(const QList<Item> &prmItems, const QString &prmTarg
         const QString key = itemKey(item.dossierId, item.dossierType);
         bool there = false;
         if (const DbError error = store.hasSetting(section(prmTarget), key, there); error.isError())
-            return fail(error);
+            return error;
         qint64 rows = 0;
         // The one who forwards it is the one it comes from now.
         const DbError error = there ? store.deleteSetting(section(item.postbox), key, rows)
                                     : store.moveSetting(section(item.postbox), key, section(prmTarget),
                                                         itemValue(m_userName, now, item.description, item.note), rows);
         if (error.isError())
-            return fail(error);
+            return error;
         if (rows <= 0)
-            return Gone;
+            return refusal(Gone);
     }
-    return unit.commit() ? Done : fail(unit.error());
+    return committed(unit);
 }
 
-qint32 Postboxes::fncTakeOut(const QList<Item> &prmItems)
+DbError Postboxes::fncTakeOut(const QList<Item> &prmItems)
 {
-    m_error = DbError();
     DbTransaction unit(m_connection);
     if (!unit.isActive())
-        return fail(unit.error());
+        return unit.error();
     clsSettings store;
     store.setDbConnection(m_connection);
     for (const Item &item : prmItems) {
         qint64 rows = 0;
         if (const DbError error = store.deleteSetting(section(item.postbox), itemKey(item.dossierId, item.dossierType), rows);
             error.isError())
-            return fail(error);
+            return error;
         if (rows <= 0)
-            return Gone;
+            return refusal(Gone);
     }
-    return unit.commit() ? Done : fail(unit.error());
+    return committed(unit);
 }

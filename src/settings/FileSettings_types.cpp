@@ -216,8 +216,7 @@ qint32 FileSettings::copyType(const QString &key, const QString &description, Db
         if (m_copySettings) {
             if (m_copySettings(newKey, existingKey) != 0)
                 return -2; // the control has said why
-        } else if (DefaultFolderSettings::copySettings(m_connection, newKey, existingKey, &error)
-                   != DefaultFolderSettings::Done) {
+        } else if (error = DefaultFolderSettings::copySettings(m_connection, newKey, existingKey); error.isError()) {
             return -1;
         }
     }
