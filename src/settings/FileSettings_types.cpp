@@ -70,7 +70,7 @@ void FileSettings::cmbType_Click(int prmEntry)
         Q_EMIT typesChanged();
         return;
     }
-    fncLoadType(key);
+    (void)fncLoadType(key); // told already: a type that does not load is reported there
     selectLoadedTypeEntry();
     if (!typeLoaded())
         m_selectedType = prmEntry;
