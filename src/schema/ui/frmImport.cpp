@@ -76,7 +76,7 @@ void frmImport::setTranslate(clsTranslate *New_Translate)
 void frmImport::tmrStartImport_Timer()
 {
     m_tmrStartImport.stop();
-    m_run.tmrStartImport_Timer(FromConnection, ToConnection);
+    m_run.tmrStartImport_Timer(m_from, m_to);
     render();
 }
 
