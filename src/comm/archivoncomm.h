@@ -15,6 +15,8 @@
  * text whose items are separated by TAB characters; a list of only blanks
  * is empty. The functions may be called from any thread; every call stands
  * alone. No function shows a window, and the library needs no display.
+ * Nothing is written to standard error: the library's log is off unless
+ * the environment variable ARCHIVON_COMM_LOG is 1 at its first call.
  *
  * Results: 0 (or, for ArchivonComm_fncExecuteQuery, a number of rows) on
  * success; for a request handed to the main program, 0 means it was carried

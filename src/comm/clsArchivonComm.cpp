@@ -29,8 +29,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// Quiet in the caller's program unless asked for (QT_LOGGING_RULES): results say what
-// went wrong.
+// Quiet in the caller's program unless asked for (ARCHIVON_COMM_LOG through the C
+// face, QT_LOGGING_RULES otherwise): results say what went wrong.
 Q_LOGGING_CATEGORY(lcComm, "archivon.comm", QtWarningMsg)
 
 namespace {
