@@ -58,6 +58,9 @@ extern "C" {
  * is open, or an earlier command's is): whether it will be carried out is
  * not known yet. */
 #define ARCHIVONCOMM_E_WAITING (-1008)
+/* A file larger than the office stores (its setting Storage/MaxDocumentMB);
+ * the file is left where it is. */
+#define ARCHIVONCOMM_E_TOO_LARGE (-1009)
 #define ARCHIVONCOMM_E_INTERNAL (-1099)    /* anything else went wrong */
 
 /* Creates the dossier of that type and key with the values (a list, value

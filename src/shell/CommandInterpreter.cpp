@@ -1,6 +1,7 @@
 #include "CommandInterpreter.h"
 
 #include "ArchivonDocs.h"
+#include "DocumentSizeLimit.h"
 #include "DossierRecords.h"
 #include "FileHandling.h"
 #include "ModUserAuth.h"
@@ -175,11 +176,16 @@ CommandInterpreter::Outcome CommandInterpreter::carryOut(const Reading &reading)
         // by their full paths wait, and the user is later shown each one
         // before anything is stored. One that may not be taken refuses the
         // whole file, so that nothing of it waits.
+        const qint64 mostBytes = DocumentSizeLimit::fncMostBytes(m_state.glbConnection);
         for (const QString &document : reading.documents) {
             OutsideFile file;
             if (file.open(document, OutsideFile::Kind::Document) != 0)
                 return Failure{QStringLiteral("The document %1 is not taken: %2").arg(document, file.errorText()),
                                kErrPermissionDenied};
+            if (file.size() > mostBytes)
+                return Failure{DocumentSizeLimit::fncRefusal(m_state.glbTranslate.get(), document, file.size(),
+                                                             mostBytes),
+                               kErrTooLarge};
         }
         WaitingDocuments::fncAdd(m_state, reading.documents);
         m_done = QStringLiteral("waiting for a dossier");

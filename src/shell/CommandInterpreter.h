@@ -42,6 +42,8 @@ public:
     static constexpr qint32 kErrTooDeep = 28;
     static constexpr qint32 kErrPermissionDenied = 70;
     static constexpr qint32 kErrBadFile = 54;
+    // A document larger than the office takes.
+    static constexpr qint32 kErrTooLarge = 7;
     static constexpr qint32 kErrNotFound = 3021;
     static constexpr qint32 kErrNoSuchColumn = 3265;
 

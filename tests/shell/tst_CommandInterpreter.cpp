@@ -1,6 +1,7 @@
 #include "AtOnce.h"
 #include "CommandIntake.h"
 #include "CommandInterpreter.h"
+#include "DocumentSizeLimit.h"
 #include "DossierTypeFixture.h"
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
@@ -129,6 +130,8 @@ private Q_SLOTS:
     void storeDocumentWaits();
     void theSenderHearsHowItEnded_data();
     void theSenderHearsHowItEnded();
+    void documentsOverTheLimitAreRefused_data();
+    void documentsOverTheLimitAreRefused();
     void openDocument_data();
     void openDocument();
     void startUpQueueOverTheSocket();
@@ -205,6 +208,7 @@ void tst_CommandInterpreter::init()
     QVERIFY(m_db->exec({QStringLiteral("delete from tblDossierReference"), QStringLiteral("delete from tblDossierRefTabs"),
                         QStringLiteral("delete from tblDocument")}));
     setShared(QStringLiteral("Rights"), QStringLiteral("Use"), QStringLiteral("0"));
+    setShared(DocumentSizeLimit::kSection, DocumentSizeLimit::kKey, QString());
     UserIdentity::instance().reset();
     m_prompts = std::make_unique<ScriptedPrompts>();
     m_state = std::make_unique<MainState>();
@@ -658,6 +662,57 @@ void tst_CommandInterpreter::theSenderHearsHowItEnded()
     QCOMPARE(m_interpreter->fncHandleInputString(QStringLiteral("openpostboxes=x")), 0);
     QCOMPARE(endings.size(), 1);
     m_target.openResult = 0;
+}
+
+void tst_CommandInterpreter::documentsOverTheLimitAreRefused_data()
+{
+    QTest::addColumn<QString>("limit"); // the setting in megabytes, empty for none
+    QTest::addColumn<qint64>("bytes");  // the size of the second of two documents
+    QTest::addColumn<bool>("taken");
+    constexpr qint64 mb = 1024 * 1024;
+    QTest::newRow("two megabytes under the default") << QString() << 2 * mb << true;
+    QTest::newRow("over a limit the office set lower") << "1" << 2 * mb << false;
+    QTest::newRow("exactly at the limit") << "1" << mb << true;
+    QTest::newRow("one byte over the limit") << "1" << mb + 1 << false;
+    QTest::newRow("a setting that is no number keeps the default") << "veel" << 2 * mb << true;
+    QTest::newRow("a raised limit takes a file over the default") << "2048" << 1025 * mb << true;
+}
+
+// A document larger than the office takes is refused with its size, the
+// sender hears why, nothing of the command waits, and the file stays.
+void tst_CommandInterpreter::documentsOverTheLimitAreRefused()
+{
+    QFETCH(QString, limit);
+    QFETCH(qint64, bytes);
+    QFETCH(bool, taken);
+    setShared(DocumentSizeLimit::kSection, DocumentSizeLimit::kKey, limit);
+    const QString small = writeFile("brief", QStringLiteral("brief.pdf"));
+    // Sparse: the size without the disk space.
+    const QString large = m_files.filePath(QStringLiteral("groot.pdf"));
+    {
+        QFile file(large);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(file.resize(bytes));
+    }
+    QList<InstanceChannel::Ending> endings;
+    m_interpreter->setEndingReply([&](const InstanceChannel::Ending &ending) { endings << ending; });
+    run(("Command=StoreDocument\r\nDocument1=" + small + "\r\nDocument2=" + large + "\r\n").toUtf8());
+
+    QCOMPARE(endings.size(), 1);
+    QCOMPARE(m_state->glbWaitingFiles, taken ? (QStringList{small, large}) : QStringList());
+    QCOMPARE(m_state->glbDocumentsWaiting, taken);
+    QCOMPARE(endings.first().kind, taken ? InstanceChannel::Ending::Kind::Done : InstanceChannel::Ending::Kind::Failed);
+    QCOMPARE(errors().size(), taken ? 0 : 1);
+    if (!taken) {
+        const QString why = endings.first().text;
+        QVERIFY2(why.contains(large) && why.contains(DocumentSizeLimit::fncSizeText(bytes))
+                     && why.contains(DocumentSizeLimit::fncSizeText(1024 * 1024)),
+                 qPrintable(why));
+        QVERIFY2(errors().first().contains(why), qPrintable(errors().first()));
+    }
+    QCOMPARE(QFileInfo(large).size(), bytes);
+    QVERIFY(QFile::exists(small));
+    QVERIFY(QFile::remove(large));
 }
 
 void tst_CommandInterpreter::openDocument_data()
