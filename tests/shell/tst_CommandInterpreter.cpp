@@ -12,6 +12,7 @@
 #include "UserIdentity.h"
 #include "clsDossierType.h"
 #include "clsSettings.h"
+#include "clsTranslate.h"
 #include "clsUserAuth.h"
 #include "modData.h"
 #include "modDossierFunctions.h"
@@ -25,7 +26,7 @@
 
 namespace {
 
-const QString kErrorTitle = QStringLiteral("Error in fncHandleInputString");
+const QString kErrorTitle = QStringLiteral("Opdracht niet uitgevoerd");
 
 // Notes what a command asked of the main window.
 class RecordingTarget final : public CommandTarget {
@@ -132,6 +133,8 @@ private Q_SLOTS:
     void theSenderHearsHowItEnded();
     void documentsOverTheLimitAreRefused_data();
     void documentsOverTheLimitAreRefused();
+    void failureSpeaksTheUsersLanguage_data();
+    void failureSpeaksTheUsersLanguage();
     void openDocument_data();
     void openDocument();
     void startUpQueueOverTheSocket();
@@ -558,7 +561,7 @@ void tst_CommandInterpreter::filesNamingFiles()
     QVERIFY(writeTestFile(self, ("Command=open\r\nParam=" + self).toUtf8()));
     QCOMPARE(m_interpreter->fncHandleInputString(QStringLiteral("open=") + self), 0);
     QCOMPARE(errors().size(), 1);
-    QVERIFY(errors().constLast().contains(QStringLiteral("names itself")));
+    QVERIFY(errors().constLast().contains(QStringLiteral("verwijst naar zichzelf")));
 
     // A chain longer than the bound.
     QString next = last;
@@ -715,6 +718,44 @@ void tst_CommandInterpreter::documentsOverTheLimitAreRefused()
     QVERIFY(QFile::remove(large));
 }
 
+void tst_CommandInterpreter::failureSpeaksTheUsersLanguage_data()
+{
+    QTest::addColumn<qint32>("language");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Dutch") << qint32(clsTranslate::Dutch) << "Opdracht niet uitgevoerd"
+                           << "De opdracht is niet uitgevoerd.\nHet dossiertype \"Geentype\" bestaat niet. (3021)";
+    QTest::newRow("English") << qint32(clsTranslate::English) << "Command not carried out"
+                             << "The command was not carried out.\nThe dossier type \"Geentype\" does not exist. (3021)";
+    QTest::newRow("German") << qint32(clsTranslate::German) << "Befehl nicht ausgeführt"
+                            << "Der Befehl wurde nicht ausgeführt.\nDer Dossiertyp \"Geentype\" existiert nicht. (3021)";
+}
+
+// The message of a refused command: in the user's language, a title that
+// says what failed, the number apart from the reason.
+void tst_CommandInterpreter::failureSpeaksTheUsersLanguage()
+{
+    QFETCH(qint32, language);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    m_state->glbTranslate = std::make_unique<clsTranslate>();
+    m_state->glbTranslate->setDbConnection(connection());
+    m_state->glbTranslate->setLanguage(language);
+    QList<InstanceChannel::Ending> endings;
+    m_interpreter->setEndingReply([&](const InstanceChannel::Ending &ending) { endings << ending; });
+
+    QCOMPARE(m_interpreter->fncHandleInputString(QStringLiteral("createdossier=Geentype")), 0);
+    QCOMPARE(m_prompts->shown().size(), 1);
+    const ScriptedPrompts::Shown &shown = m_prompts->shown().first();
+    QCOMPARE(shown.title, title);
+    QCOMPARE(shown.text, text);
+    QCOMPARE(prompt::iconOf(shown.style), prompt::Critical);
+    // The sender hears the same reason, its number apart.
+    QCOMPARE(endings.size(), 1);
+    QCOMPARE(endings.first().number, 3021);
+    QVERIFY2(text.contains(endings.first().text), qPrintable(endings.first().text));
+}
+
 void tst_CommandInterpreter::openDocument_data()
 {
     QTest::addColumn<QString>("type");
@@ -727,11 +768,11 @@ void tst_CommandInterpreter::openDocument_data()
         << QStringList{"1: scroll 0", "1: show 77.tif tif brief 0 1 0 1 ''", "1: window"} << "";
     QTest::newRow("pdf to the default program")
         << "pdf" << "77" << true << QStringList{"1: scroll 0", "1: show 77.pdf pdf brief 0 1 0 1 ''"} << "";
-    QTest::newRow("unknown id") << "pdf" << "78" << true << QStringList() << "not found";
-    QTest::newRow("by its stable id, not its key") << "pdf" << "5" << true << QStringList() << "not found";
+    QTest::newRow("unknown id") << "pdf" << "78" << true << QStringList() << "niet gevonden";
+    QTest::newRow("by its stable id, not its key") << "pdf" << "5" << true << QStringList() << "niet gevonden";
     QTest::newRow("a program is never handed on") << "desktop" << "77" << true << QStringList() << "desktop";
     QTest::newRow("a Windows program neither") << "EXE" << "77" << true << QStringList() << "EXE";
-    QTest::newRow("without the right to read dossiers") << "pdf" << "77" << false << QStringList() << "may not";
+    QTest::newRow("without the right to read dossiers") << "pdf" << "77" << false << QStringList() << "niet lezen";
 }
 
 void tst_CommandInterpreter::openDocument()
