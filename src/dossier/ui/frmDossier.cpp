@@ -214,6 +214,7 @@ void frmDossier::setTranslate(clsTranslate *New_Translate)
     if (!m_translate)
         return;
     m_tabStrip->setTabText(0, translatedText(m_translate, kCoverCaption));
+    m_cmdOptions->setToolTip(translatedText(m_translate, QStringLiteral("Toon opties")));
     for (QMenu *menu : {m_mnuTabs, m_mnuOptions}) {
         menu->setTitle(
             translatedText(m_translate, menu == m_mnuTabs ? QStringLiteral("Tabs") : QStringLiteral("Opties")));
