@@ -44,6 +44,7 @@
 #include <QMap>
 #include <QPushButton>
 #include <QMenu>
+#include <QMenuBar>
 #include <QRegularExpression>
 #include <QStyle>
 #include <QTabBar>
@@ -553,6 +554,18 @@ void tst_WindowTexts::collect(QWidget *window, Texts &texts) const
                 add(path + QStringLiteral("/column%1").arg(i), text,
                     header->sectionSize(i) < header->fontMetrics().horizontalAdvance(text) + margin);
             }
+        }
+    }
+    // Entries that stand in a menu bar themselves, without a menu.
+    const QList<QMenuBar *> bars = window->findChildren<QMenuBar *>();
+    for (QMenuBar *bar : bars) {
+        const QList<QAction *> actions = bar->actions();
+        for (int i = 0; i < actions.size(); ++i) {
+            QAction *action = actions.at(i);
+            if (action->menu() || !action->isVisible() || action->isSeparator())
+                continue;
+            const QString name = action->objectName().isEmpty() ? QString::number(i) : action->objectName();
+            add(pathOf(bar, window) + QLatin1Char('/') + name, plainText(action->text()));
         }
     }
     // Menus: the bar's, the pop-ups the window keeps, and their entries.
