@@ -29,6 +29,7 @@
 #include "frmScanModule.h"
 #include "frmSearch.h"
 #include "frmSearchFiles.h"
+#include "frmSplitWindowText.h"
 #include "frmSysTrayOpen.h"
 #include "frmViewer.h"
 #include "frmWorkLoad.h"
@@ -95,7 +96,8 @@ private:
         TabChoice,
         DocumentSearch,
         Viewer,
-        CopyToLocal
+        CopyToLocal,
+        LinkWords
     };
 
     // The office's main window started in a language, as a user starts
@@ -131,7 +133,8 @@ namespace {
 // program.
 bool neutral(const QString &text, int language)
 {
-    static const QStringList everywhere{QStringLiteral("OK"),        QStringLiteral("Archivon"),
+    static const QStringList everywhere{QStringLiteral("OK"),        QStringLiteral("Ok"),
+                                        QStringLiteral("Archivon"),
                                         QStringLiteral("Brevindor"), QStringLiteral("Tab"),
                                         QStringLiteral("Type"),      QStringLiteral("Id"),
                                         QStringLiteral("RefId"),     QStringLiteral("SQL"),
@@ -238,7 +241,7 @@ void tst_WindowTexts::initTestCase()
     // held against.
     std::unique_ptr<frmMain> main = start(clsTranslate::Dutch);
     QVERIFY(main);
-    for (int which = int(Window::Main); which <= int(Window::CopyToLocal); ++which) {
+    for (int which = int(Window::Main); which <= int(Window::LinkWords); ++which) {
         m_dutch.insert(which, open(*main, Window(which)));
         m_owned.clear();
     }
@@ -291,7 +294,7 @@ void tst_WindowTexts::walk_data()
         {"rights", Window::Rights},             {"scan", Window::Scan},
         {"type choice", Window::TypeChoice},    {"tab choice", Window::TabChoice},
         {"document search", Window::DocumentSearch}, {"viewer", Window::Viewer},
-        {"copy to local", Window::CopyToLocal}};
+        {"copy to local", Window::CopyToLocal}, {"window link's word choice", Window::LinkWords}};
     for (const auto &[name, which] : windows) {
         QTest::addRow("%s, English", name) << int(which) << int(clsTranslate::English);
         QTest::addRow("%s, German", name) << int(which) << int(clsTranslate::German);
@@ -465,6 +468,13 @@ tst_WindowTexts::Texts tst_WindowTexts::open(frmMain &main, Window which)
         auto window = std::make_unique<frmProcessCopyToLocal>(*m_prompts);
         window->setTranslate(main.state().glbTranslate.get());
         window->setDbConnection(main.state().glbConnection);
+        return showAndWalk(std::move(window));
+    }
+    case Window::LinkWords: {
+        // As the link page asks which words of a control are not searched.
+        auto window = std::make_unique<frmSplitWindowText>();
+        window->setTranslate(main.state().glbTranslate.get());
+        window->glbSearchText = QStringLiteral("Jansen 4711");
         return showAndWalk(std::move(window));
     }
     }
