@@ -254,7 +254,8 @@ DbError Cabinets::fncOpenTypeSearch(SearchWindow *prmSearchForm, const QString &
     if (prmShow) {
         prmSearchForm->showWindow();
     } else {
-        prmSearchForm->hideWindow();
+        // Searched without being shown; a search window the person has open
+        // is left as it is, not hidden under the dossier it finds.
         prmSearchForm->fncStartSearch();
     }
     return {};

@@ -1204,12 +1204,16 @@ void frmMain::releaseSharedWindows()
         viewer->unload();
     m_windows.glbEarlierViewers.clear();
     if (m_glbSpeedOpen) {
-        // fncSaveSetting logs a value it could not keep; a lost placement
-        // costs only the next opening its place.
-        (void)General::fncSaveSetting(kApplication, kSection, QStringLiteral("ShortTop"),
-                                      QString::number(twips::fromPixels(m_glbSpeedOpen->y())));
-        (void)General::fncSaveSetting(kApplication, kSection, QStringLiteral("ShortLeft"),
-                                      QString::number(twips::fromPixels(m_glbSpeedOpen->x())));
+        // A bar that never showed has no place of the user's: kept, its
+        // corner would become the place of the first session that shows
+        // it. fncSaveSetting logs a value it could not keep; a lost
+        // placement costs only the next opening its place.
+        if (!m_speedOpenNeedsPlace) {
+            (void)General::fncSaveSetting(kApplication, kSection, QStringLiteral("ShortTop"),
+                                          QString::number(twips::fromPixels(m_glbSpeedOpen->y())));
+            (void)General::fncSaveSetting(kApplication, kSection, QStringLiteral("ShortLeft"),
+                                          QString::number(twips::fromPixels(m_glbSpeedOpen->x())));
+        }
         delete m_glbSpeedOpen.data();
     }
 }
