@@ -103,7 +103,8 @@ qint32 fncMailDocuments(const DbConnection &prmDbConnection, const QList<Located
 
     if (modRegistry::fncGetMailClient(prmClient) == modRegistry::MailOutlook) {
         QString saved;
-        return modMail::fncMailViaOutlook(saved, QString(), subject, body, staging, prmClient) == modMail::MailFailed
+        return modMail::fncMailViaOutlook(prmPrompts, saved, QString(), subject, body, staging, prmClient)
+                == modMail::MailFailed
             ? -1
             : 0;
     }
