@@ -229,7 +229,7 @@ qint32 fncMailViaOutlook(PromptService &prmPrompts, QString &prmSavedMessage, co
     message.body = prmBody;
     QString error;
     const qint32 why = composeMail(prmClient, message, prmStaging, &error);
-    (void)fncSuspendResumeClickYes(false);
+    (void)fncSuspendResumeClickYes(false); // best effort: as above, only whether the utility is there
     if (why != 0) {
         showError(prmPrompts, QStringLiteral("fncMailViaOutlook"), error, why);
         return MailFailed;
