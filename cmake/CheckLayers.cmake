@@ -7,7 +7,9 @@
 #   automation library must load without a display);
 # - a library includes a header of a library it does not link itself, so
 #   that it only compiles through somebody else's include path;
-# - a library links one of ours whose headers it never includes.
+# - a library links one of ours whose headers it never includes;
+# - a file outside the window folders reaches for the global prompt
+#   service: code without windows is handed the service it asks through.
 # A folder that is not in the table below fails too: a new library takes a
 # floor on purpose, not by accident.
 
@@ -111,6 +113,21 @@ foreach(folder ${folders})
       endif()
     endforeach()
   endforeach()
+
+  # Only the windows take the program's prompt service from where the
+  # program installed it; the service's own file defines it.
+  if(NOT ui_${folder})
+    foreach(source ${sources})
+      file(RELATIVE_PATH shown ${SOURCE_DIR} ${source})
+      if(shown STREQUAL "platform/PromptService.cpp")
+        continue()
+      endif()
+      file(STRINGS ${source} reaches REGEX "PromptService::instance[ \t]*\\(")
+      if(reaches)
+        list(APPEND failures "src/${shown} reaches for PromptService::instance() (code without windows is handed the service)")
+      endif()
+    endforeach()
+  endif()
 
   list(REMOVE_DUPLICATES used)
   foreach(other ${used})

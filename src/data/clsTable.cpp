@@ -89,8 +89,9 @@ bool clsTable::keepError(const DbError &error)
 // Plain box, the program's title, the description, a blank and the number.
 void clsTable::report(const DbError &error)
 {
-    PromptService::instance().msgBox(QStringLiteral("%1 %2").arg(error.description).arg(error.number),
-                                     prompt::OkOnly, PromptService::applicationTitle());
+    if (lclPrompts)
+        lclPrompts->msgBox(QStringLiteral("%1 %2").arg(error.description).arg(error.number), prompt::OkOnly,
+                           PromptService::applicationTitle());
 }
 
 bool clsTable::onRow() const

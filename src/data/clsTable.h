@@ -7,6 +7,8 @@
 #include <QVariant>
 #include <QVariantList>
 
+class PromptService;
+
 // A record set on one table: name the table (and a where-clause and an
 // order when wanted), open it, walk its rows, read and write fields as text,
 // update and delete the current row, and insert rows by the new-row
@@ -23,6 +25,10 @@ public:
 
     RecordsetPtr RecordSet() const { return lclRecordSet; }
     void setDbConnection(const DbConnection &vNewValue) { lclDbConnection = vNewValue; }
+    // Where a failed write is said (a plain box with the description and
+    // the number). Without one the failure is only kept in lastError(),
+    // for the caller to report.
+    void setPromptService(PromptService *prmPrompts) { lclPrompts = prmPrompts; }
     bool Connected() const { return lclConnected; }
     QString TableName() const { return lclTableName; }
     void setTableName(const QString &prmTableName) { lclTableName = prmTableName; }
@@ -76,4 +82,5 @@ private:
     QString lclOrdering;
     bool lclConnected = false;
     DbError lclError;
+    PromptService *lclPrompts = nullptr;
 };

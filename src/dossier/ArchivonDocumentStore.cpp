@@ -78,15 +78,17 @@ QString ArchivonDocumentStore::stagingFolder(const QString &prmRoot)
     return QDir::cleanPath(prmRoot) + QStringLiteral("/") + FileHandling::hiddenPrefix() + QStringLiteral("staging");
 }
 
-QString ArchivonDocumentStore::documentPath(const DbConnection &prmDbConnection)
+QString ArchivonDocumentStore::documentPath(const DbConnection &prmDbConnection, QString *prmError)
 {
-    return ArchivonDocs::fncGetDocumentPath(prmDbConnection);
+    return ArchivonDocs::fncGetDocumentPath(prmDbConnection, prmError);
 }
 
 QString ArchivonDocumentStore::documentFileName(qint32 prmDocId, const QString &prmType, const QString &prmFolder,
-                                                const DbConnection &prmDbConnection, const QString &prmDocumentPath)
+                                                const DbConnection &prmDbConnection, const QString &prmDocumentPath,
+                                                QString *prmError)
 {
-    return ArchivonDocs::fncBuildDocumentFileName(prmDocId, prmType, prmFolder, prmDbConnection, prmDocumentPath);
+    return ArchivonDocs::fncBuildDocumentFileName(prmDocId, prmType, prmFolder, prmDbConnection, prmDocumentPath,
+                                                  prmError);
 }
 
 qint32 ArchivonDocumentStore::stageDocument(const QString &prmSource, const QString &prmRoot, const QString &prmGuid,
@@ -179,8 +181,9 @@ qint32 ArchivonDocumentStore::recoverStore(const QString &prmRoot, const DbConne
             FileHandling::fncDeleteFile(staged);
             continue;
         }
+        // A folder that cannot be made is logged, as the copy that waits.
         const QString target = found == 0 ? documentFileName(docId, type, QString::number(insertDate), prmDbConnection,
-                                                             prmRoot)
+                                                             prmRoot, nullptr)
                                            : QString();
         const qint32 why = found != 0 ? error.number : target.isEmpty() ? EACCES : placeDocument(staged, target);
         if (why != 0) {

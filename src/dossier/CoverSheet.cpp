@@ -35,6 +35,9 @@ CoverSheet::CoverSheet(PromptService &prmPrompts, QObject *parent)
 {
     lclDossier.setTableName(kDossierTable);
     lclTabs.setTableName(kTabTable);
+    // The sheet's writes are said where the sheet asks its questions.
+    lclDossier.setPromptService(&lclPrompts);
+    lclTabs.setPromptService(&lclPrompts);
 }
 
 CoverSheet::~CoverSheet() = default;

@@ -232,7 +232,7 @@ qint32 fncHandToCalendar(const CalendarItem &prmItem, const QString &prmName, Ca
     return 0;
 }
 
-qint32 fncAddTiffToTiff(const QString &prmTarget, const QString &prmSource)
+qint32 fncAddTiffToTiff(PromptService &prmPrompts, const QString &prmTarget, const QString &prmSource)
 {
     QString error;
     int pages = 0;
@@ -240,7 +240,7 @@ qint32 fncAddTiffToTiff(const QString &prmTarget, const QString &prmSource)
     if (why == 0)
         why = TiffFile::appendPages(prmTarget, prmSource, 1, pages, &error);
     if (why != 0)
-        showError(QStringLiteral("fncAddTiffToTiff"), error, why);
+        showError(prmPrompts, QStringLiteral("fncAddTiffToTiff"), error, why);
     return why;
 }
 
@@ -313,14 +313,14 @@ qint32 fncMailChosenDocuments(const QStringList &prmFiles, const QString &prmSta
         return why;
     }
     QString cover = folder.pathFor(kCoverName, kCoverName);
-    if (const qint32 why = General::fncAddPageToTiff(cover, prmStamp))
+    if (const qint32 why = General::fncAddPageToTiff(prmPrompts, cover, prmStamp))
         return why;
     QStringList files;
     for (const QString &file : prmFiles) {
         if (file.trimmed().isEmpty())
             continue;
         if (isTiff(file)) {
-            if (const qint32 why = fncAddTiffToTiff(cover, file))
+            if (const qint32 why = fncAddTiffToTiff(prmPrompts, cover, file))
                 return why;
         } else {
             files << file;

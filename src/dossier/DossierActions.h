@@ -92,9 +92,10 @@ CalendarItem fncShortcutCalendarItem(CalendarItem::Kind prmKind, const QString &
                          QString *prmError = nullptr);
 
 // Appends every page of the TIFF file prmSource to prmTarget. 0; on a
-// failure the error is shown ("Error in fncAddTiffToTiff") and its number
-// returned, and prmTarget is left as it was.
-[[nodiscard]] qint32 fncAddTiffToTiff(const QString &prmTarget, const QString &prmSource);
+// failure the error is shown through prmPrompts ("Error in
+// fncAddTiffToTiff") and its number returned, and prmTarget is left as it
+// was.
+[[nodiscard]] qint32 fncAddTiffToTiff(PromptService &prmPrompts, const QString &prmTarget, const QString &prmSource);
 
 // The note of the dossier mail: prmIntro, then for each cover-sheet field
 // ("label$@$value") CR LF, the label, ": " and the value.

@@ -55,8 +55,9 @@ QString descriptionOf(const QFileInfo &file)
 
 } // namespace
 
-DocumentView::DocumentView(QObject *parent)
+DocumentView::DocumentView(PromptService &prmPrompts, QObject *parent)
     : QObject(parent)
+    , lclPrompts(&prmPrompts)
     , lclClock([]() { return QDateTime::currentDateTime(); })
 {
     connect(&DocumentTreeWatch::instance(), &DocumentTreeWatch::treeChanged, this, &DocumentView::treeChangedElsewhere);
@@ -189,10 +190,11 @@ qint32 DocumentView::storeRoot(QString &prmRoot)
     if (!lclStore)
         return failWith({ado::adErrIllegalOperation, QStringLiteral("The view has no document store."), {}},
                         QStringLiteral("AddFiles"));
-    prmRoot = lclStore->documentPath(lclDbConnection);
+    QString why;
+    prmRoot = lclStore->documentPath(lclDbConnection, &why);
     if (prmRoot.isEmpty()) {
-        // The store has said why already.
-        lclError = {ado::adErrIllegalOperation, QStringLiteral("DocumentPath in section Storage not found"), {}};
+        lclError = {ado::adErrIllegalOperation, why, {}};
+        prompts().msgBox(why, prompt::OkOnly, PromptService::applicationTitle());
         return lclError.number;
     }
     // The first time the view uses a store: what a stopped program left in
@@ -260,7 +262,7 @@ qint32 DocumentView::storeOne(const QString &prmSource, qint32 prmParentId, cons
         }
     }
 
-    const QString target = lclStore->documentFileName(docId, type, folder, lclDbConnection, prmRoot);
+    const QString target = storeFileName(docId, type, folder, prmRoot);
     const qint32 placed = target.isEmpty() ? EACCES : lclStore->placeDocument(staged, target);
     if (placed != 0) {
         lclError = {placed, QString::fromLocal8Bit(std::strerror(placed)), {}};
@@ -357,7 +359,7 @@ qint32 DocumentView::fncAddFilesInto(const QStringList &prmFiles, qint32 prmPare
         QString description = descriptionOf(info);
         if (prmRename) {
             bool accepted = false;
-            const QString typed = PromptService::instance().inputBox(
+            const QString typed = prompts().inputBox(
                 translatedText(lclTranslate, QStringLiteral("Omschrijving van het document:")),
                 translatedText(lclTranslate, QStringLiteral("Document opbergen")), description, &accepted);
             // Cancelling the name keeps the file's own; nothing is left out.
@@ -388,7 +390,7 @@ qint32 DocumentView::fncAddFilesInto(const QStringList &prmFiles, qint32 prmPare
     }
     if (!failed.isEmpty()) {
         lclError = {result, failed.join(QLatin1Char('\n')), {}};
-        showError(QStringLiteral("AddFiles"),
+        showError(prompts(), QStringLiteral("AddFiles"),
                   translatedText(lclTranslate, QStringLiteral("Niet opgeborgen:")) + QLatin1Char('\n')
                       + lclError.description,
                   result);
@@ -420,9 +422,8 @@ QString DocumentView::askName(int prmIndex, const QString &prmFallback, const QS
 {
     const QString proposed = insertName(prmIndex, prmFallback);
     bool accepted = false;
-    const QString name = PromptService::instance()
-                             .inputBox(translatedText(lclTranslate, prmPrompt), proposed, proposed, &accepted)
-                             .trimmed();
+    const QString name =
+        prompts().inputBox(translatedText(lclTranslate, prmPrompt), proposed, proposed, &accepted).trimmed();
     return accepted ? name : QString();
 }
 
@@ -471,8 +472,17 @@ QString DocumentView::fncFileOf(const DocumentTreeNode &prmItem)
 {
     if (!lclStore || !prmItem.isDocument() || prmItem.docId == 0)
         return {};
-    return lclStore->documentFileName(prmItem.docId, prmItem.docType, QString::number(prmItem.insertDate),
-                                      lclDbConnection, QString());
+    return storeFileName(prmItem.docId, prmItem.docType, QString::number(prmItem.insertDate), QString());
+}
+
+QString DocumentView::storeFileName(qint32 prmDocId, const QString &prmType, const QString &prmFolder,
+                                    const QString &prmRoot)
+{
+    QString why;
+    const QString name = lclStore->documentFileName(prmDocId, prmType, prmFolder, lclDbConnection, prmRoot, &why);
+    if (!why.isEmpty())
+        prompts().msgBox(why, prompt::OkOnly, PromptService::applicationTitle());
+    return name;
 }
 
 qint32 DocumentView::fncOpenItem(qint32 prmTreeItemId)
@@ -586,8 +596,7 @@ qint32 DocumentView::ExportFiles(const QString &prmFolder)
     qint32 result = 0;
     for (const DocumentTreeNode *item : std::as_const(documents)) {
         const QString source = fncFileOf(*item);
-        const QString target = lclStore->documentFileName(item->docId, item->docType, QString::number(item->insertDate),
-                                                          lclDbConnection, prmFolder);
+        const QString target = storeFileName(item->docId, item->docType, QString::number(item->insertDate), prmFolder);
         if (source.isEmpty() || target.isEmpty()) {
             result = ENOENT;
             continue;
@@ -625,7 +634,7 @@ qint32 DocumentView::fncCheckDocumentQueue(const QString &prmQueueName)
         Q_EMIT EvItemsChanged(lclTreeId, lclTopItemId, taken, DocumentTree::kDocumentType, prmQueueName);
     }
     if (result != 0)
-        showError(QStringLiteral("fncCheckDocumentQueue"), lclError.description, result);
+        showError(prompts(), QStringLiteral("fncCheckDocumentQueue"), lclError.description, result);
     return result;
 }
 

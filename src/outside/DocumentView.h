@@ -91,7 +91,9 @@ public:
     static constexpr qint32 kCancelled = 1;
     static constexpr qint32 kRefused = EACCES;
 
-    explicit DocumentView(QObject *parent = nullptr);
+    // The user's actions ask their questions and show their messages
+    // through prmPrompts, which the window that shows the view hands over.
+    explicit DocumentView(PromptService &prmPrompts, QObject *parent = nullptr);
     ~DocumentView() override;
 
     // The store the view keeps its files in; the host's, not owned.
@@ -102,13 +104,12 @@ public:
     clsTranslate *Translate() const { return lclTranslate; }
     // Kept for the host; the view asks no rights of its own.
     void setUserAuth(clsUserAuth *prmUserAuth) { lclUserAuth = prmUserAuth; }
+    // Another service for the questions and messages from now on.
+    void setPrompts(PromptService &prmPrompts) { lclPrompts = &prmPrompts; }
     clsUserAuth *UserAuth() const { return lclUserAuth; }
     // How the view asks whether the user holds a right (DocumentRights).
     void setRightCheck(RightCheck prmCheck);
     bool fncHasRight(const QString &prmRight) const;
-    // Where the user's actions ask their questions and show their
-    // messages; the program's service when none is given.
-    void setPrompts(PromptService *prmPrompts) { lclPrompts = prmPrompts; }
     void setDbConnection(const DbConnection &prmDbConnection) { lclDbConnection = prmDbConnection; }
     DbConnection dbConnection() const { return lclDbConnection; }
     // "Local" when the window works on the local copy.
@@ -300,7 +301,10 @@ private:
     void loadItems();
     void refreshCheckList();
     [[nodiscard]] qint32 storeRoot(QString &prmRoot);
-    PromptService &prompts() const;
+    PromptService &prompts() const { return *lclPrompts; }
+    // The store's name of a document; a root or folder that is not there
+    // is said to the user.
+    QString storeFileName(qint32 prmDocId, const QString &prmType, const QString &prmFolder, const QString &prmRoot);
     // The selected items without those that lie below another selected
     // one (a folder takes what it holds along), in the order given.
     QList<qint32> outermost(const QList<qint32> &prmTreeItemIds) const;
@@ -319,7 +323,7 @@ private:
     void treeChangedElsewhere(qint32 prmTopItemId, const DocumentView *prmBy);
 
     DocumentStore *lclStore = nullptr;
-    PromptService *lclPrompts = nullptr;
+    PromptService *lclPrompts;
     RightCheck lclRightCheck;
     clsTranslate *lclTranslate = nullptr;
     clsUserAuth *lclUserAuth = nullptr;

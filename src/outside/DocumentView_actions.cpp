@@ -60,11 +60,6 @@ bool DocumentView::fncHasRight(const QString &prmRight) const
     return !lclRightCheck || lclRightCheck(prmRight);
 }
 
-PromptService &DocumentView::prompts() const
-{
-    return lclPrompts ? *lclPrompts : PromptService::instance();
-}
-
 qint32 DocumentView::refused(const QString &prmRight)
 {
     lclError = {kRefused, QStringLiteral("The user does not hold the right %1.").arg(prmRight), {}};

@@ -2,11 +2,16 @@
 
 #include <QString>
 
+class PromptService;
+
 // Forwarding a dossier to an external server. No forwarder is part of
 // this installation, so Forward says so and answers that nothing was sent.
 class clsForwardDossier {
 public:
     static constexpr qint32 kNotAvailable = -1;
+
+    // prmPrompts tells the user; the window that offers forwarding hands it.
+    explicit clsForwardDossier(PromptService &prmPrompts) : lclPrompts(prmPrompts) { }
 
     // Whether a dossier can be forwarded here at all; the dossier window
     // offers forwarding only then.
@@ -14,4 +19,7 @@ public:
 
     // kNotAvailable, after telling the user.
     qint32 Forward(const QString &prmDossierId);
+
+private:
+    PromptService &lclPrompts;
 };

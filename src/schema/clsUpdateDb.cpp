@@ -547,7 +547,7 @@ void clsUpdateDb::endStep(bool commit)
 // The loop stops short: what stopped it is shown, and its number returned.
 qint32 clsUpdateDb::stopShown()
 {
-    showError(QStringLiteral("fncUpdateDb"), lclError.description, lclError.number);
+    showError(lclPrompts, QStringLiteral("fncUpdateDb"), lclError.description, lclError.number);
     return lclError.number != 0 ? lclError.number : -1;
 }
 
@@ -597,7 +597,8 @@ qint32 clsUpdateDb::fncUpdateDb()
             busy->setCaption(QStringLiteral("Aanmaken database"));
             busy->showBusy();
             const bool created =
-                modDataBase::fncCreateServerSchema(lclDbConnection, lclSettings, lclDbConnection.engine(), *busy);
+                modDataBase::fncCreateServerSchema(lclPrompts, lclDbConnection, lclSettings, lclDbConnection.engine(),
+                                                   *busy);
             busy->closeBusy();
             if (!created) {
                 // The creation said what is wrong; the next start tries again.
@@ -781,14 +782,14 @@ qint32 clsUpdateDb::fncCopyData(const QString &prmTable, const QString &prmFrom,
                                                    ado::adCmdText, lclDbConnection);
     if (!probe->isOpen()) {
         fail(probe->lastError());
-        showError(QStringLiteral("CopyData"), lclError.description, lclError.number);
+        showError(lclPrompts, QStringLiteral("CopyData"), lclError.description, lclError.number);
         return lclError.number;
     }
     if (probe->fieldIndex(prmFrom) < 0)
         return 0;
     if (probe->fieldIndex(prmTo) < 0) {
         fail({ado::adErrItemNotFound, QStringLiteral("De kolom %1 ontbreekt in %2.").arg(prmTo, prmTable), {}});
-        showError(QStringLiteral("CopyData"), lclError.description, lclError.number);
+        showError(lclPrompts, QStringLiteral("CopyData"), lclError.description, lclError.number);
         return lclError.number;
     }
     const QSqlDriver *driver = lclDbConnection.database().driver();
@@ -798,7 +799,7 @@ qint32 clsUpdateDb::fncCopyData(const QString &prmTable, const QString &prmFrom,
         dbExecute(lclDbConnection, QStringLiteral("update %1 set %2 = %3").arg(prmTable, to, from));
     if (error.isError()) {
         fail(error);
-        showError(QStringLiteral("CopyData"), error.description, error.number);
+        showError(lclPrompts, QStringLiteral("CopyData"), error.description, error.number);
         return error.number;
     }
     return 0;

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+class PromptService;
+
 // Brings a database of any older schema version to the current one, one
 // version at a time. The version lives in tblSettings (Build/DbVersion);
 // each finished step's version is written before the next step starts, so
@@ -22,7 +24,8 @@
 // finish, and the server creation finishes it.
 class clsUpdateDb {
 public:
-    clsUpdateDb() = default;
+    // The upgrade's errors are shown through prmPrompts.
+    explicit clsUpdateDb(PromptService &prmPrompts) : lclPrompts(prmPrompts) { }
     clsUpdateDb(const clsUpdateDb &) = delete;
     clsUpdateDb &operator=(const clsUpdateDb &) = delete;
 
@@ -89,6 +92,7 @@ private:
 
     DbConnection lclDbConnection;
     clsSettings lclSettings;
+    PromptService &lclPrompts;
     DbError lclError;
     bool lclInStepTransaction = false;
     int lclLockWait = -1;

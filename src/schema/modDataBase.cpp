@@ -15,10 +15,10 @@ namespace modDataBase {
 
 namespace {
 
-void reportStatement(const DbError &error)
+void reportStatement(PromptService &prompts, const DbError &error)
 {
-    PromptService::instance().msgBox(QStringLiteral("%1 ,%2").arg(error.description).arg(error.number),
-                                     prompt::OkOnly, PromptService::applicationTitle());
+    prompts.msgBox(QStringLiteral("%1 ,%2").arg(error.description).arg(error.number), prompt::OkOnly,
+                   PromptService::applicationTitle());
 }
 
 // The first column of every row of sql; what names what is being read.
@@ -86,7 +86,8 @@ DbError fncListIndexes(const DbConnection &prmDbConnection, QStringList &prmInde
     return listNames(prmDbConnection, sql, prmIndexes, QStringLiteral("indexes"));
 }
 
-qint32 fncCheckDatabase(const DbConnection &prmDbConnection, clsSettings &prmSettings, qint32 prmIsMySql)
+qint32 fncCheckDatabase(PromptService &prmPrompts, const DbConnection &prmDbConnection, clsSettings &prmSettings,
+                        qint32 prmIsMySql)
 {
     const DbEngine dialect = prmIsMySql != 0 ? DbEngine::MySql : DbEngine::SqlServer;
     std::unique_ptr<BusyIndicator> busy = BusyIndicator::create();
@@ -94,8 +95,8 @@ qint32 fncCheckDatabase(const DbConnection &prmDbConnection, clsSettings &prmSet
     busy->setText(QStringLiteral("Bezig met het controleren van de database."));
     busy->showBusy();
     busy->refresh();
-    auto stop = [&busy](const DbError &error) {
-        reportStatement(error);
+    auto stop = [&busy, &prmPrompts](const DbError &error) {
+        reportStatement(prmPrompts, error);
         busy->closeBusy();
         return -1;
     };
@@ -124,23 +125,23 @@ qint32 fncCheckDatabase(const DbConnection &prmDbConnection, clsSettings &prmSet
             return stop(prmSettings.lastError());
     }
 
-    fncCreateServerSchema(prmDbConnection, prmSettings, dialect, *busy);
+    fncCreateServerSchema(prmPrompts, prmDbConnection, prmSettings, dialect, *busy);
     busy->closeBusy();
     return 1;
 }
 
-bool fncCreateServerSchema(const DbConnection &prmDbConnection, clsSettings &prmSettings, DbEngine prmDialect,
-                           BusyIndicator &prmBusy)
+bool fncCreateServerSchema(PromptService &prmPrompts, const DbConnection &prmDbConnection, clsSettings &prmSettings,
+                           DbEngine prmDialect, BusyIndicator &prmBusy)
 {
     auto step = [&prmBusy](const QString &text) {
         prmBusy.setCaption(QStringLiteral("Aanmaken database"));
         prmBusy.setText(text);
         prmBusy.refresh();
     };
-    auto run = [&prmDbConnection](const QString &sql) {
+    auto run = [&prmDbConnection, &prmPrompts](const QString &sql) {
         const DbError error = dbExecute(prmDbConnection, sql);
         if (error.isError())
-            reportStatement(error);
+            reportStatement(prmPrompts, error);
     };
     // What a creation that stopped part-way made already is left as it is;
     // only what is missing is made.
@@ -149,7 +150,7 @@ bool fncCreateServerSchema(const DbConnection &prmDbConnection, clsSettings &prm
     const DbError tablesListed = fncListTables(prmDbConnection, tables);
     const DbError indexesListed = fncListIndexes(prmDbConnection, indexes);
     if (tablesListed.isError() || indexesListed.isError()) {
-        reportStatement(tablesListed.isError() ? tablesListed : indexesListed);
+        reportStatement(prmPrompts, tablesListed.isError() ? tablesListed : indexesListed);
         return false;
     }
     auto nameIn = [](const QString &sql, int word) { return sql.simplified().section(QLatin1Char(' '), word, word); };
@@ -183,13 +184,13 @@ bool fncCreateServerSchema(const DbConnection &prmDbConnection, clsSettings &prm
             missing << name;
     }
     if (!missing.isEmpty()) {
-        PromptService::instance().msgBox(
+        prmPrompts.msgBox(
             QStringLiteral("De database is niet volledig aangemaakt; ontbrekende tabellen: %1").arg(missing.join(QStringLiteral(", "))),
             prompt::OkOnly, PromptService::applicationTitle());
         return false;
     }
     if (!prmSettings.SaveSetting(QStringLiteral("Build"), QStringLiteral("DbVersion"), QStringLiteral("1.0.8"))) {
-        reportStatement(prmSettings.lastError());
+        reportStatement(prmPrompts, prmSettings.lastError());
         return false;
     }
     return true;

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 class BusyIndicator;
+class PromptService;
 class clsSettings;
 
 namespace modDataBase {
@@ -18,16 +19,17 @@ namespace modDataBase {
 // settings table is there but whose version row is not is one whose
 // creation did not finish: the creation runs again, makes only what is
 // missing, and the result is 1. prmIsMySql not 0 chooses the MySQL
-// dialect, 0 the SQL Server one.
-[[nodiscard]] qint32 fncCheckDatabase(const DbConnection &prmDbConnection, clsSettings &prmSettings, qint32 prmIsMySql);
+// dialect, 0 the SQL Server one. Reports go through prmPrompts.
+[[nodiscard]] qint32 fncCheckDatabase(PromptService &prmPrompts, const DbConnection &prmDbConnection,
+                                      clsSettings &prmSettings, qint32 prmIsMySql);
 
 // The server creation itself, for a caller that holds the SchemaLock:
 // makes the tables and indexes of version 1.0.8 that are missing (each
 // failing statement is reported and the work goes on) and, once every
 // table is there, writes the version row "1.0.8". False when the version
 // row was not written.
-bool fncCreateServerSchema(const DbConnection &prmDbConnection, clsSettings &prmSettings, DbEngine prmDialect,
-                           BusyIndicator &prmBusy);
+bool fncCreateServerSchema(PromptService &prmPrompts, const DbConnection &prmDbConnection, clsSettings &prmSettings,
+                           DbEngine prmDialect, BusyIndicator &prmBusy);
 
 // The names of the database's tables (views left out unless asked for).
 DbError fncListTables(const DbConnection &prmDbConnection, QStringList &prmTables, bool prmWithViews = false);

@@ -256,12 +256,12 @@ qint32 WodFilesList::fncRemoveMissingRecords(const QList<int> &prmSelected)
     return removed;
 }
 
-qint32 WodFilesList::fncDeleteSelected(const QList<int> &prmSelected)
+qint32 WodFilesList::fncDeleteSelected(PromptService &prmPrompts, const QList<int> &prmSelected)
 {
     const QList<int> rows = sortedSelection(prmSelected);
     if (rows.isEmpty())
         return 0;
-    const int answer = PromptService::instance().msgBox(
+    const int answer = prmPrompts.msgBox(
         translatedText(m_translate,
                        QStringLiteral("Weet u zeker dat u alle geselecteerde documenten wilt verwijderen?")),
         int(prompt::YesNo) | prompt::Question | prompt::DefaultButton2, PromptService::applicationTitle());

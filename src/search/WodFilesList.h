@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+class PromptService;
+
 class clsTranslate;
 
 // The stored documents that belong to no dossier, by the day they were
@@ -60,9 +62,10 @@ public:
     // database refused (lastError() says why). Nothing is removed while
     // the store's root cannot be reached, where every file would look gone.
     qint32 fncRemoveMissingRecords(const QList<int> &prmSelected);
-    // Asks first; then deletes the files of the entries at prmSelected and
-    // removes their rows. The number removed; 0 when the user said no.
-    [[nodiscard]] qint32 fncDeleteSelected(const QList<int> &prmSelected);
+    // Asks first (through prmPrompts); then deletes the files of the entries
+    // at prmSelected and removes their rows. The number removed; 0 when the
+    // user said no.
+    [[nodiscard]] qint32 fncDeleteSelected(PromptService &prmPrompts, const QList<int> &prmSelected);
 
     // yyyymmdd as dd-mm-yyyy.
     static QString shownDate(const QString &prmDate);

@@ -321,7 +321,7 @@ bool ProgramOptions::fncSetLocalDatabase(const QString &prmPath)
         // the version loop.
         QString why;
         DbConnection made = modDataBase::fncNewFileDatabase(path, &why);
-        clsUpdateDb update;
+        clsUpdateDb update(m_prompts);
         if (!made.isNull()) {
             update.setDbConnection(made);
             if (update.fncUpdateDb() != 0)

@@ -1,11 +1,13 @@
 #include "ArchivonDocs.h"
 
 #include "FileHandling.h"
-#include "PromptService.h"
 #include "clsDocument.h"
 #include "clsSettings.h"
 
 #include <QDir>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcDocs, "archivon.documents.store")
 
 namespace ArchivonDocs {
 
@@ -40,63 +42,73 @@ bool isPlainName(const QString &name)
         && !name.contains(QLatin1Char('/')) && !name.contains(QChar(u'\0'));
 }
 
+// The error goes to the caller, who shows it, or to the log when the
+// caller takes none.
+void tell(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+    else
+        qCWarning(lcDocs).noquote() << text;
+}
+
 } // namespace
 
-QString fncGetDocumentPath(const DbConnection &prmDbConnection)
+QString fncGetDocumentPath(const DbConnection &prmDbConnection, QString *prmError)
 {
     clsSettings settings;
     settings.setDbConnection(prmDbConnection);
     QString path;
     if (settings.GetSetting(QStringLiteral("Storage"), QStringLiteral("DocumentPath"), path, true) && isRoot(path))
         return withSlash(path);
-    PromptService::instance().msgBox(QStringLiteral("DocumentPath in section Storage not found"), prompt::OkOnly,
-                                     PromptService::applicationTitle());
+    tell(prmError, QStringLiteral("DocumentPath in section Storage not found"));
     return {};
 }
 
-qint32 fncCheckFolder(const QString &prmFolderPath, const QString &prmSubFolder)
+qint32 fncCheckFolder(const QString &prmFolderPath, const QString &prmSubFolder, QString *prmError)
 {
     if (!isPlainName(prmSubFolder))
         return 52;
     const QString folder = withSlash(prmFolderPath) + prmSubFolder;
     if (FileHandling::fncFolderExists(folder) || FileHandling::fncCreatePath(folder) == 0)
         return 0;
-    PromptService::instance().msgBox(QStringLiteral("The folder %1 could not be made (-1)").arg(folder),
-                                     prompt::OkOnly, PromptService::applicationTitle());
+    tell(prmError, QStringLiteral("The folder %1 could not be made (-1)").arg(folder));
     return -1;
 }
 
 QString fncBuildDocumentFolder(const QString &prmType, const QString &prmFolder, const DbConnection &prmDbConnection,
-                               const QString &prmDocumentPath)
+                               const QString &prmDocumentPath, QString *prmError)
 {
     // The row's own values become folder names: only those that cannot
     // lead out of the store do.
     if (!FileHandling::isPlainExtension(prmType) || !isInsertDate(prmFolder))
         return {};
-    const QString root = prmDocumentPath.isEmpty() ? fncGetDocumentPath(prmDbConnection) : prmDocumentPath;
+    const QString root = prmDocumentPath.isEmpty() ? fncGetDocumentPath(prmDbConnection, prmError) : prmDocumentPath;
     if (!isRoot(root))
         return {};
     const QString folder = withSlash(root) + prmFolder;
     // A folder that could not be made is no folder to store in or read
     // from (the check said why).
-    if (fncCheckFolder(folder, prmType) != 0)
+    if (fncCheckFolder(folder, prmType, prmError) != 0)
         return {};
     return folder + QLatin1Char('/') + prmType;
 }
 
 QString fncBuildDocumentFileName(qint32 prmDocumentNumber, const QString &prmType, const QString &prmFolder,
-                                 const DbConnection &prmDbConnection, const QString &prmDocumentPath)
+                                 const DbConnection &prmDbConnection, const QString &prmDocumentPath,
+                                 QString *prmError)
 {
     if (prmDocumentNumber <= 0)
         return {};
-    const QString folder = fncBuildDocumentFolder(prmType, prmFolder, prmDbConnection, prmDocumentPath);
+    const QString folder = fncBuildDocumentFolder(prmType, prmFolder, prmDbConnection, prmDocumentPath, prmError);
     if (folder.isEmpty())
         return {};
     return QStringLiteral("%1/%2.%3").arg(folder).arg(prmDocumentNumber).arg(prmType);
 }
 
 QString fncGetDocumentFileName(qint32 prmDocumentId, const DbConnection &prmDbConnection,
-                               std::unique_ptr<clsDocument> &prmDocument, QString &prmDocumentPath)
+                               std::unique_ptr<clsDocument> &prmDocument, QString &prmDocumentPath,
+                               QString *prmError)
 {
     if (!prmDocument)
         prmDocument = std::make_unique<clsDocument>();
@@ -113,7 +125,7 @@ QString fncGetDocumentFileName(qint32 prmDocumentId, const DbConnection &prmDbCo
     if (prmDocument->Eof())
         return {};
     return fncBuildDocumentFileName(prmDocument->DocId(), prmDocument->DocType(), prmDocument->Folder(),
-                                    prmDbConnection, prmDocumentPath);
+                                    prmDbConnection, prmDocumentPath, prmError);
 }
 
 } // namespace ArchivonDocs

@@ -26,23 +26,23 @@ QList<prompt::FileFilter> filtersOf(const QString &filter)
 
 } // namespace
 
-qint32 fncGetOpenFileName(QString &prmFileName, const QString &prmFilter, const QString &prmInitDir,
-                          const QString &prmTitle, quintptr prmOwner)
+qint32 fncGetOpenFileName(PromptService &prmPrompts, QString &prmFileName, const QString &prmFilter,
+                          const QString &prmInitDir, const QString &prmTitle, quintptr prmOwner)
 {
     QString filter = prmFilter;
     if (filter.trimmed().isEmpty())
         filter = fncAddFilterItem(QStringLiteral("*.*"), QStringLiteral("All files (*.*)"));
     QString fileName;
     qint32 flags = prompt::FileMustExist | prompt::NoChangeDir | prompt::HideReadOnly;
-    const qint32 result = fncFileDialog(fileName, &flags, prmInitDir, filter, 1, QString(), prmTitle, prmOwner,
-                                        true);
+    const qint32 result = fncFileDialog(prmPrompts, fileName, &flags, prmInitDir, filter, 1, QString(), prmTitle,
+                                        prmOwner, true);
     prmFileName = fncTrimNull(fileName);
     return result;
 }
 
-qint32 fncFileDialog(QString &prmFileName, qint32 *prmFlags, const QString &prmInitDir, const QString &prmFilter,
-                     qint32 prmFilterIndex, const QString &prmDefaultExt, const QString &prmTitle,
-                     quintptr prmOwner, bool prmOpen)
+qint32 fncFileDialog(PromptService &prmPrompts, QString &prmFileName, qint32 *prmFlags, const QString &prmInitDir,
+                     const QString &prmFilter, qint32 prmFilterIndex, const QString &prmDefaultExt,
+                     const QString &prmTitle, quintptr prmOwner, bool prmOpen)
 {
     prompt::FileDialogRequest request;
     request.open = prmOpen;
@@ -55,7 +55,7 @@ qint32 fncFileDialog(QString &prmFileName, qint32 *prmFlags, const QString &prmI
     request.flags = prmFlags ? *prmFlags : 0;
     request.owner = prmOwner;
 
-    const std::optional<prompt::FileDialogAnswer> answer = PromptService::instance().fileDialog(request);
+    const std::optional<prompt::FileDialogAnswer> answer = prmPrompts.fileDialog(request);
     if (!answer) {
         prmFileName = QString();
         return -1;

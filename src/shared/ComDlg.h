@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class PromptService;
+
 // The file-open and file-save dialog with the type-list builder. The type
 // list is kept in the program's text form: pairs of a description and a
 // pattern, each followed by a NUL character.
@@ -9,8 +11,8 @@ namespace ComDlg {
 
 // Open dialog for an existing file. prmFileName receives the chosen path,
 // or an empty text when the user cancelled. 0 when a file was chosen, -1
-// when not. A blank filter lists every file.
-qint32 fncGetOpenFileName(QString &prmFileName, const QString &prmFilter = QString(),
+// when not. A blank filter lists every file. The dialog is prmPrompts'.
+qint32 fncGetOpenFileName(PromptService &prmPrompts, QString &prmFileName, const QString &prmFilter = QString(),
                           const QString &prmInitDir = QString(), const QString &prmTitle = QString(),
                           quintptr prmOwner = 0);
 
@@ -18,8 +20,8 @@ qint32 fncGetOpenFileName(QString &prmFileName, const QString &prmFilter = QStri
 // name and comes back as the chosen path (empty on cancel); prmFlags, when
 // given, receives the flags as the dialog left them. An empty initial
 // folder means the current folder. 0 when a file was chosen, -1 when not.
-qint32 fncFileDialog(QString &prmFileName, qint32 *prmFlags = nullptr, const QString &prmInitDir = QString(),
-                     const QString &prmFilter = QString(), qint32 prmFilterIndex = 1,
+qint32 fncFileDialog(PromptService &prmPrompts, QString &prmFileName, qint32 *prmFlags = nullptr,
+                     const QString &prmInitDir = QString(), const QString &prmFilter = QString(), qint32 prmFilterIndex = 1,
                      const QString &prmDefaultExt = QString(), const QString &prmTitle = QString(),
                      quintptr prmOwner = 0, bool prmOpen = true);
 

@@ -23,13 +23,16 @@ namespace {
 } // namespace
 
 QList<Located> fncLocate(const DbConnection &prmDbConnection, const QList<Selected> &prmSelected,
-                         const QString &prmDocumentPath, QStringList &prmMissing)
+                         const QString &prmDocumentPath, QStringList &prmMissing, PromptService &prmPrompts)
 {
     QList<Located> located;
     std::unique_ptr<clsDocument> document;
     QString root = prmDocumentPath;
     for (const Selected &selected : prmSelected) {
-        const QString file = ArchivonDocs::fncGetDocumentFileName(selected.id, prmDbConnection, document, root);
+        QString why;
+        const QString file = ArchivonDocs::fncGetDocumentFileName(selected.id, prmDbConnection, document, root, &why);
+        if (!why.isEmpty())
+            prmPrompts.msgBox(why, prompt::OkOnly, PromptService::applicationTitle());
         if (!FileHandling::fncFileExists(file)) {
             prmMissing << selected.description;
             continue;
@@ -100,7 +103,8 @@ qint32 fncMailDocuments(const DbConnection &prmDbConnection, const QList<Located
 
     if (modRegistry::fncGetMailClient(prmClient) == modRegistry::MailOutlook) {
         QString saved;
-        return modMail::fncMailViaOutlook(saved, QString(), subject, body, staging, prmClient) == modMail::MailFailed
+        return modMail::fncMailViaOutlook(prmPrompts, saved, QString(), subject, body, staging, prmClient)
+                == modMail::MailFailed
             ? -1
             : 0;
     }

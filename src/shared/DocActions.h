@@ -33,9 +33,10 @@ struct Located {
 };
 
 // The stored files of the selected documents, in order. A document whose
-// file is not there is left out; its description goes to prmMissing.
+// file is not there is left out; its description goes to prmMissing. A
+// store folder that cannot be made is said through prmPrompts.
 QList<Located> fncLocate(const DbConnection &prmDbConnection, const QList<Selected> &prmSelected,
-                         const QString &prmDocumentPath, QStringList &prmMissing);
+                         const QString &prmDocumentPath, QStringList &prmMissing, PromptService &prmPrompts);
 
 // Says through prmPrompts which documents were left out because their
 // files are gone.

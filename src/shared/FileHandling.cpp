@@ -214,10 +214,12 @@ int moveFile(const QString &source, const QString &target, bool replace)
     return ::unlink(native(source).constData()) == 0 ? 0 : errno;
 }
 
+// The temporary folder is reached from code without windows (the mail, the
+// command files, the automation library): its failure goes to the log and
+// its number to the caller, who says what could not be done.
 void reportTempError(const QString &title, int number)
 {
-    PromptService::instance().msgBox(QStringLiteral("%1 %2").arg(errorText(number)).arg(number), prompt::OkOnly,
-                                     title);
+    qCWarning(lcTempFolder).noquote() << title << QStringLiteral("%1 %2").arg(errorText(number)).arg(number);
 }
 
 // Makes sure path is a folder of ours that nobody else can enter: made
@@ -533,10 +535,11 @@ qint32 fncCopyFile(const QString &prmSource, const QString &prmTarget, bool prmO
     return 1;
 }
 
-qint32 fncMoveFile(const QString &prmSource, const QString &prmTarget, quintptr prmHwnd)
+qint32 fncMoveFile(const QString &prmSource, const QString &prmTarget, quintptr prmHwnd, PromptService *prmPrompts)
 {
     if (prmHwnd != 0)
-        return fncShFileOperation(prmHwnd, FO_MOVE, prmSource, prmTarget, FOF_FILESONLY | FOF_SIMPLEPROGRESS);
+        return fncShFileOperation(prmHwnd, FO_MOVE, prmSource, prmTarget, FOF_FILESONLY | FOF_SIMPLEPROGRESS,
+                                  prmPrompts);
     if (prmSource.isEmpty() || prmTarget.isEmpty())
         return 0;
     return moveFile(prmSource, prmTarget, false) == 0 ? 1 : 0;
@@ -635,14 +638,17 @@ qint32 fncGetTempFile(QString &prmFileName, const QString &prmExtension)
 }
 
 qint32 fncShFileOperation(quintptr prmHwnd, qint32 prmFunction, const QString &prmSource,
-                          const QString &prmTarget, qint32 prmFlags)
+                          const QString &prmTarget, qint32 prmFlags, PromptService *prmPrompts)
 {
     Q_UNUSED(prmHwnd)
     if ((prmFunction != FO_MOVE && prmFunction != FO_RENAME) || prmSource.isEmpty() || prmTarget.isEmpty())
         return EINVAL;
     const QFileInfo target(prmTarget);
     if ((target.exists() || target.isSymLink()) && !(prmFlags & FOF_NOCONFIRMATION)) {
-        const int answer = PromptService::instance().msgBox(
+        // Nobody to ask: the target stays, as when the person declines.
+        if (!prmPrompts)
+            return 1;
+        const int answer = prmPrompts->msgBox(
             QStringLiteral("The file %1 already exists.\n\nDo you want to replace it?").arg(prmTarget),
             int(prompt::YesNo) | int(prompt::Question), QStringLiteral("Confirm File Replace"));
         if (answer != prompt::Yes)

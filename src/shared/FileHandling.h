@@ -3,12 +3,15 @@
 #include <QString>
 #include <QtGlobal>
 
+class PromptService;
+
 // The program's one layer over the file system for single files and folder
 // paths, and the home of its private temporary folder. It keeps no state.
 //
 // Paths are Linux paths: "/" separates folders and there are no drive
 // letters. A "system result" is 1 when the operation succeeded and 0 when
 // it failed, as the callers have always read it.
+
 namespace FileHandling {
 
 // Operation codes and flags of fncShFileOperation.
@@ -26,8 +29,10 @@ constexpr qint32 FOF_SIMPLEPROGRESS = 0x100;
 
 // Window handle 0: moves the file, also onto another file system, and
 // refuses an existing target (system result). Any other handle: the shell
-// operation FO_MOVE, which asks before it replaces an existing target.
-[[nodiscard]] qint32 fncMoveFile(const QString &prmSource, const QString &prmTarget, quintptr prmHwnd = 0);
+// operation FO_MOVE, which asks through prmPrompts before it replaces an
+// existing target.
+[[nodiscard]] qint32 fncMoveFile(const QString &prmSource, const QString &prmTarget, quintptr prmHwnd = 0,
+                                 PromptService *prmPrompts = nullptr);
 
 // The shell operation FO_RENAME without a question: an existing target is
 // replaced.
@@ -49,12 +54,12 @@ bool fncFolderExists(const QString &prmPath);
 
 // Creates a new, empty file of a name nobody uses in the temporary folder,
 // with the extension asked for ("tmp" when it is empty), and gives its full
-// path: 0. A failure is reported and answered with its error number, and
+// path: 0. A failure is logged and answered with its error number, and
 // prmFileName is emptied, so that no caller writes to a stale name.
 [[nodiscard]] qint32 fncGetTempFile(QString &prmFileName, const QString &prmExtension);
 
 // The program's temporary folder, made when missing, with a trailing "/":
-// 0. A failure is reported and answered with its error number; prmPath is
+// 0. A failure is logged and answered with its error number; prmPath is
 // then left as it was.
 //
 // The folder is private to the user: $XDG_RUNTIME_DIR/Archivon/, or
@@ -69,10 +74,12 @@ bool fncFolderExists(const QString &prmPath);
 [[nodiscard]] qint32 fncGetTempPath(QString &prmPath);
 
 // Moves (FO_MOVE) or renames (FO_RENAME) a file, replacing an existing
-// target; without FOF_NOCONFIRMATION the person is asked first. 0 when it
-// ran, 1 when the person declined, else the error number.
+// target; without FOF_NOCONFIRMATION the person is asked first through
+// prmPrompts (without one the target stays). 0 when it ran, 1 when the
+// person declined, else the error number.
 [[nodiscard]] qint32 fncShFileOperation(quintptr prmHwnd, qint32 prmFunction, const QString &prmSource,
-                                        const QString &prmTarget, qint32 prmFlags);
+                                        const QString &prmTarget, qint32 prmFlags,
+                                        PromptService *prmPrompts = nullptr);
 
 // The path without its last "/"-separated item and that "/" ("/" for an
 // item right under the root). A path without any "/" has no parent folder:

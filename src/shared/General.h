@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVariant>
 
+class PromptService;
+
 namespace General {
 
 // Yes when the connection reaches the file database (the SQLite file that
@@ -39,9 +41,9 @@ WindowSystem::WindowId fncFindWindowByTitle(const QString &prmTitlePart, QString
 // Makes a blank A4 page at 200 dots per inch (2100 x 2970 pixels) with
 // prmStampText on it and appends it to the TIFF file prmTarget; an empty
 // prmTarget receives a new one-page TIFF file in the temporary folder
-// instead. 0; on a failure the error is shown and its number returned, and
-// prmTarget is left as it was.
-[[nodiscard]] qint32 fncAddPageToTiff(QString &prmTarget, const QString &prmStampText);
+// instead. 0; on a failure the error is shown through prmPrompts and its
+// number returned, and prmTarget is left as it was.
+[[nodiscard]] qint32 fncAddPageToTiff(PromptService &prmPrompts, QString &prmTarget, const QString &prmStampText);
 
 // Whether a message can be handed to the user's mail program: 1, else 0.
 // Nothing is shown; the caller reports a failure.

@@ -40,14 +40,14 @@ QImage stampPage(const QString &text)
 
 } // namespace
 
-qint32 fncAddPageToTiff(QString &prmTarget, const QString &prmStampText)
+qint32 fncAddPageToTiff(PromptService &prmPrompts, QString &prmTarget, const QString &prmStampText)
 {
     const QString procedure = QStringLiteral("fncAddPageToTiff");
     const QImage page = stampPage(prmStampText);
     QString error;
     if (!prmTarget.isEmpty()) {
         if (const int why = TiffFile::appendImages(prmTarget, {page}, &error)) {
-            showError(procedure, error, why);
+            showError(prmPrompts, procedure, error, why);
             return why;
         }
         return 0;
@@ -57,7 +57,7 @@ qint32 fncAddPageToTiff(QString &prmTarget, const QString &prmStampText)
         return why;
     if (const int why = TiffFile::appendImages(target, {page}, &error)) {
         FileHandling::fncDeleteFileIfExists(target);
-        showError(procedure, error, why);
+        showError(prmPrompts, procedure, error, why);
         return why;
     }
     prmTarget = target;

@@ -7,9 +7,9 @@
 
 namespace ModBrowseFolder {
 
-QString fncBrowseForFolder(quintptr prmOwner, const QString &prmTitle, qint32 prmFlags)
+QString fncBrowseForFolder(PromptService &prmPrompts, quintptr prmOwner, const QString &prmTitle, qint32 prmFlags)
 {
-    const QString chosen = ComDlg::fncTrimNull(PromptService::instance().folderDialog(prmTitle, prmOwner));
+    const QString chosen = ComDlg::fncTrimNull(prmPrompts.folderDialog(prmTitle, prmOwner));
     if (chosen.isEmpty())
         return QString();
     const QFileInfo folder(chosen);

@@ -36,9 +36,10 @@ UserIdentity &UserIdentity::instance()
     return identity;
 }
 
-void UserIdentity::openSession(const DbConnection &connection)
+void UserIdentity::openSession(const DbConnection &connection, PromptService &prompts)
 {
     m_connection = connection;
+    m_prompts = &prompts;
     if (m_answered && m_answeredWithoutDatabase)
         qCWarning(lcUser).noquote() << "The user name" << m_answer
                                     << "was settled before the database was open; it stays for this session.";
@@ -102,8 +103,9 @@ QString UserIdentity::userName(bool saveAnswer)
         name = store.value(QStringLiteral("ArchivonDesk"), QStringLiteral("Settings"), QStringLiteral("UserChange"), &found);
         if (name.isEmpty()) {
             bool accepted = false;
-            name = PromptService::instance().inputBox(QStringLiteral("AlternateName"), PromptService::applicationTitle(),
-                                                      QString(), &accepted);
+            if (m_prompts)
+                name = m_prompts->inputBox(QStringLiteral("AlternateName"), PromptService::applicationTitle(),
+                                           QString(), &accepted);
             if (!accepted)
                 name.clear();
             m_typed = name;

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class PromptService;
+
 // Who the user is for this session. Normally the account name of the
 // process owner. The office may let users work under another name: that
 // permission is a shared setting an administrator writes
@@ -22,12 +24,16 @@ public:
     static UserIdentity &instance();
 
     // The shared database that holds the permission, the rights switch and
-    // the users tree; called once the shared database is open.
-    void openSession(const DbConnection &connection);
+    // the users tree, and the prompts that ask the other name; called once
+    // the shared database is open.
+    void openSession(const DbConnection &connection, PromptService &prompts);
     // The same without the session's checks, for tests and for a road
     // that finds no database attached yet.
     void setDbConnection(const DbConnection &connection) { m_connection = connection; }
     DbConnection dbConnection() const { return m_connection; }
+    // Where the other name is asked; without one (a program without
+    // windows) the question counts as cancelled.
+    void setPromptService(PromptService *prompts) { m_prompts = prompts; }
 
     using LogonSource = std::function<QString()>;
     // For tests: where the account name comes from.
@@ -46,6 +52,7 @@ private:
     bool inUsersTree(const QString &name) const;
 
     DbConnection m_connection;
+    PromptService *m_prompts = nullptr;
     LogonSource m_logon;
     bool m_answered = false;
     bool m_answeredWithoutDatabase = false;

@@ -354,7 +354,7 @@ void pruneBackups(const DbFile &file, int prmKept)
 // Takes the file's lock exclusively; while others hold the file the person
 // is asked to have them log off, and OK tries again. 0 when the lock is
 // held; kCancelled; or the number of the error, which report was given.
-qint32 lockForMaintenance(const QString &path, std::unique_ptr<DatabaseFileLock> &lock,
+qint32 lockForMaintenance(PromptService &prompts, const QString &path, std::unique_ptr<DatabaseFileLock> &lock,
                           const std::function<void(const DbError &)> &report)
 {
     for (;;) {
@@ -368,7 +368,7 @@ qint32 lockForMaintenance(const QString &path, std::unique_ptr<DatabaseFileLock>
             report(error);
             return error.number;
         }
-        const int answer = PromptService::instance().msgBox(
+        const int answer = prompts.msgBox(
             QStringLiteral("Er zijn nog gebruikers ingelogd. Laat iedereen afloggen en klik dan op OK"),
             prompt::OkCancel, PromptService::applicationTitle());
         if (answer != prompt::Ok)
@@ -376,9 +376,9 @@ qint32 lockForMaintenance(const QString &path, std::unique_ptr<DatabaseFileLock>
     }
 }
 
-void reportUnlockError(const DbError &error)
+void reportUnlockError(PromptService &prompts, const DbError &error)
 {
-    PromptService::instance().msgBox(
+    prompts.msgBox(
         QStringLiteral("Error in fncUnlockAndRepair (%1, %2)").arg(error.number).arg(error.description),
         prompt::OkOnly, PromptService::applicationTitle());
 }
@@ -391,7 +391,7 @@ bool isPlainName(const QString &name)
 
 } // namespace
 
-qint32 fncFixDatabase(const QString &prmDbPath, const QDate &prmToday)
+qint32 fncFixDatabase(PromptService &prmPrompts, const QString &prmDbPath, const QDate &prmToday)
 {
     if (prmDbPath.isEmpty() || !QFileInfo(prmDbPath).isFile())
         return 0;
@@ -433,7 +433,7 @@ qint32 fncFixDatabase(const QString &prmDbPath, const QDate &prmToday)
     // The file is sound, so the copy failed for a reason of its own (a full
     // disk, a folder we may not write): the person must hear of it.
     if (backedUp.isError())
-        showError(QStringLiteral("Fix Database"), backedUp.description, backedUp.number);
+        showError(prmPrompts, QStringLiteral("Fix Database"), backedUp.description, backedUp.number);
     return 0;
 }
 
@@ -453,7 +453,7 @@ qint32 fncFillIdField(const QString &prmTable, const QString &prmFromField, cons
     return error.number;
 }
 
-qint32 fncUnlockAndRepair(const QString &prmDbPath, const QDate &prmToday)
+qint32 fncUnlockAndRepair(PromptService &prmPrompts, const QString &prmDbPath, const QDate &prmToday)
 {
     struct Refill {
         const char *table;
@@ -475,17 +475,18 @@ qint32 fncUnlockAndRepair(const QString &prmDbPath, const QDate &prmToday)
     };
 
     if (prmDbPath.isEmpty() || !QFileInfo(prmDbPath).isFile())
-        return fncCreateNewFromOldDb(prmDbPath, prmToday);
+        return fncCreateNewFromOldDb(prmPrompts, prmDbPath, prmToday);
     const DbFile file = dbFileOf(prmDbPath);
     Busy busy(QStringLiteral("Unlock and repair"), QStringLiteral("Bezig met vrijgeven database."));
-    auto stop = [](const DbError &error) {
-        reportUnlockError(error);
+    auto report = [&prmPrompts](const DbError &error) { reportUnlockError(prmPrompts, error); };
+    auto stop = [&report](const DbError &error) {
+        report(error);
         return error.number;
     };
 
     {
         std::unique_ptr<DatabaseFileLock> lock;
-        if (const qint32 locked = lockForMaintenance(file.path, lock, reportUnlockError))
+        if (const qint32 locked = lockForMaintenance(prmPrompts, file.path, lock, report))
             return locked;
         removeLeftovers(file);
         if (DbError repaired = repairDatabase(file, prmToday); repaired.isError())
@@ -531,17 +532,17 @@ bool fncHasBackups(const QString &prmDbPath)
     return !prmDbPath.isEmpty() && !datedBackups(dbFileOf(prmDbPath)).isEmpty();
 }
 
-qint32 fncCreateNewFromOldDb(const QString &prmDbPath, const QDate &prmToday)
+qint32 fncCreateNewFromOldDb(PromptService &prmPrompts, const QString &prmDbPath, const QDate &prmToday)
 {
     Busy busy(QStringLiteral("Database restore"), QStringLiteral("Restore database from backup files."));
     if (prmDbPath.isEmpty())
         return kNoBackup;
     const DbFile file = dbFileOf(prmDbPath);
-    auto report = [](const DbError &error) {
-        showError(QStringLiteral("fncCreateNewFromOldDb"), error.description, error.number);
+    auto report = [&prmPrompts](const DbError &error) {
+        showError(prmPrompts, QStringLiteral("fncCreateNewFromOldDb"), error.description, error.number);
     };
     std::unique_ptr<DatabaseFileLock> lock;
-    if (const qint32 locked = lockForMaintenance(file.path, lock, report))
+    if (const qint32 locked = lockForMaintenance(prmPrompts, file.path, lock, report))
         return locked;
     removeLeftovers(file);
 
@@ -566,9 +567,9 @@ qint32 fncCreateNewFromOldDb(const QString &prmDbPath, const QDate &prmToday)
     // put-aside name only.
     if (present)
         QFile::remove(file.path);
-    PromptService::instance().msgBox(QStringLiteral("Fout bij het openen van de database en herstellen van oude "
-                                                    "databases. Neem contact op met Brevindor Development"),
-                                     int(prompt::OkOnly) | int(prompt::Critical), PromptService::applicationTitle());
+    prmPrompts.msgBox(QStringLiteral("Fout bij het openen van de database en herstellen van oude "
+                                     "databases. Neem contact op met Brevindor Development"),
+                      int(prompt::OkOnly) | int(prompt::Critical), PromptService::applicationTitle());
     return kNoBackup;
 }
 

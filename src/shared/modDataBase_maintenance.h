@@ -6,6 +6,8 @@
 #include <QDate>
 #include <QString>
 
+class PromptService;
+
 // Keeping the file database usable: a daily backup beside it, a check and
 // repair, restoring the newest good backup, and refilling stable ids after
 // a repair; and opening the optional external server. The start-up calls
@@ -43,16 +45,19 @@ constexpr int kBackupsKept = 7;
 // integrity check are kept, older good ones deleted and damaged ones put
 // aside (ArchivonDb20240130Corrupt.db). Work folders that an earlier run
 // left behind are removed. 0 when done or nothing to do (no such file),
-// kNothingDone, kFileError.
-[[nodiscard]] qint32 fncFixDatabase(const QString &prmDbPath, const QDate &prmToday = QDate::currentDate());
+// kNothingDone, kFileError. A backup that could not be made is said
+// through prmPrompts.
+[[nodiscard]] qint32 fncFixDatabase(PromptService &prmPrompts, const QString &prmDbPath,
+                                    const QDate &prmToday = QDate::currentDate());
 
 // For a file database that exists but does not open: repairs it (waiting,
 // with the person's consent, until nobody holds it), proves that it opens
 // and refills the stable ids of the eleven tables that carry one. A
 // missing file is restored from a backup instead. 0 when repaired or
 // restored; kCancelled; else the number of the error that stopped it,
-// which was reported.
-[[nodiscard]] qint32 fncUnlockAndRepair(const QString &prmDbPath, const QDate &prmToday = QDate::currentDate());
+// which was reported through prmPrompts (which also asks the waiting).
+[[nodiscard]] qint32 fncUnlockAndRepair(PromptService &prmPrompts, const QString &prmDbPath,
+                                        const QDate &prmToday = QDate::currentDate());
 
 // Copies prmFromField into prmToField where the latter holds 0 or null.
 // 0, or the error number (*prmError says why).
@@ -102,8 +107,9 @@ bool fncOpenExServer(DbConnection &prmDbConnection, const QString &prmDatabasePa
 
 // Puts a damaged or missing file aside and restores the newest backup of
 // today and the 20 days before that passes the integrity check. 0 when a
-// backup was restored; kCancelled; kNoBackup (reported).
-[[nodiscard]] qint32 fncCreateNewFromOldDb(const QString &prmDbPath, const QDate &prmToday = QDate::currentDate());
+// backup was restored; kCancelled; kNoBackup (reported through prmPrompts).
+[[nodiscard]] qint32 fncCreateNewFromOldDb(PromptService &prmPrompts, const QString &prmDbPath,
+                                           const QDate &prmToday = QDate::currentDate());
 
 // Removes what stopped work left beside a database: the folders in
 // prmFolder named prmPrefix and six characters (QTemporaryDir's), never one

@@ -196,9 +196,9 @@ qint32 composeMail(MailClient &prmClient, MailMessage prmMessage, MailStaging &p
     return 0;
 }
 
-qint32 fncMailViaOutlook(QString &prmSavedMessage, const QString &prmRecipient, const QString &prmSubject,
-                         const QString &prmBody, qint32 prmCount, const QStringList &prmFiles,
-                         const QStringList &prmNames, MailClient &prmClient)
+qint32 fncMailViaOutlook(PromptService &prmPrompts, QString &prmSavedMessage, const QString &prmRecipient,
+                         const QString &prmSubject, const QString &prmBody, qint32 prmCount,
+                         const QStringList &prmFiles, const QStringList &prmNames, MailClient &prmClient)
 {
     if (modRegistry::fncGetMailClient(prmClient) != modRegistry::MailOutlook)
         return MailNotOutlook;
@@ -206,14 +206,15 @@ qint32 fncMailViaOutlook(QString &prmSavedMessage, const QString &prmRecipient, 
     MailStaging staging;
     QString error;
     if (const int why = stage(staging, prmFiles.mid(0, count), prmNames.mid(0, count), &error)) {
-        showError(QStringLiteral("fncMailViaOutlook"), error, why);
+        showError(prmPrompts, QStringLiteral("fncMailViaOutlook"), error, why);
         return MailFailed;
     }
-    return fncMailViaOutlook(prmSavedMessage, prmRecipient, prmSubject, prmBody, staging, prmClient);
+    return fncMailViaOutlook(prmPrompts, prmSavedMessage, prmRecipient, prmSubject, prmBody, staging, prmClient);
 }
 
-qint32 fncMailViaOutlook(QString &prmSavedMessage, const QString &prmRecipient, const QString &prmSubject,
-                         const QString &prmBody, MailStaging &prmStaging, MailClient &prmClient)
+qint32 fncMailViaOutlook(PromptService &prmPrompts, QString &prmSavedMessage, const QString &prmRecipient,
+                         const QString &prmSubject, const QString &prmBody, MailStaging &prmStaging,
+                         MailClient &prmClient)
 {
     Q_UNUSED(prmSavedMessage)
     if (modRegistry::fncGetMailClient(prmClient) != modRegistry::MailOutlook)
@@ -230,7 +231,7 @@ qint32 fncMailViaOutlook(QString &prmSavedMessage, const QString &prmRecipient, 
     const qint32 why = composeMail(prmClient, message, prmStaging, &error);
     (void)fncSuspendResumeClickYes(false); // best effort: as above, only whether the utility is there
     if (why != 0) {
-        showError(QStringLiteral("fncMailViaOutlook"), error, why);
+        showError(prmPrompts, QStringLiteral("fncMailViaOutlook"), error, why);
         return MailFailed;
     }
     return 0;

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+class PromptService;
+
 // Mail from the program: stored documents go out as attachments of a new
 // message in the user's mail program, which the user checks and sends.
 namespace modMail {
@@ -90,13 +92,15 @@ private:
 // Mails prmCount documents when the desktop's mail program is the one the
 // program knows as Outlook: MailNotOutlook for any other program (nothing
 // is done), 0 when the message was shown, MailFailed after a failure was
-// shown. The desktop's mail program hands no sent copy back, so the result
-// is never 1 and prmSavedMessage stays as it was.
-[[nodiscard]] qint32 fncMailViaOutlook(QString &prmSavedMessage, const QString &prmRecipient, const QString &prmSubject,
+// shown through prmPrompts. The desktop's mail program hands no sent copy
+// back, so the result is never 1 and prmSavedMessage stays as it was.
+[[nodiscard]] qint32 fncMailViaOutlook(PromptService &prmPrompts, QString &prmSavedMessage,
+                                       const QString &prmRecipient, const QString &prmSubject,
                                        const QString &prmBody, qint32 prmCount, const QStringList &prmFiles,
                                        const QStringList &prmNames, MailClient &prmClient = MailClient::instance());
 // The same with the attachments placed already.
-[[nodiscard]] qint32 fncMailViaOutlook(QString &prmSavedMessage, const QString &prmRecipient, const QString &prmSubject,
+[[nodiscard]] qint32 fncMailViaOutlook(PromptService &prmPrompts, QString &prmSavedMessage,
+                                       const QString &prmRecipient, const QString &prmSubject,
                                        const QString &prmBody, MailStaging &prmStaging,
                                        MailClient &prmClient = MailClient::instance());
 

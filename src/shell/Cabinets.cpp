@@ -86,10 +86,10 @@ Cabinets::TypesRead Cabinets::fncReadTypes(const DbConnection &prmDbConnection)
 
 Cabinets::Loaded Cabinets::fncLoadTypes(const DbConnection &prmDbConnection, const clsTranslate *prmTranslate,
                                         const clsUserAuth *prmUserAuth, bool prmWorkLocal,
-                                        const NoTypesSeams &prmSeams)
+                                        const NoTypesSeams &prmSeams, PromptService &prmPrompts)
 {
     Q_UNUSED(prmWorkLocal)
-    PromptService &prompts = PromptService::instance();
+    PromptService &prompts = prmPrompts;
     for (;;) {
         TypesRead read = fncReadTypes(prmDbConnection);
         if (read.failed) {
@@ -225,7 +225,7 @@ DbError Cabinets::fncOpenTypeSearch(SearchWindow *prmSearchForm, const QString &
         return {NotAllowed, QStringLiteral("The user may not open dossiers of type %1.").arg(prmDossierType), {}};
     }
     if (!prmSearchForm) {
-        fncNotBuiltYet(prmTranslate, QStringLiteral("Het zoeken in een kast"));
+        fncNotBuiltYet(prmPrompts, prmTranslate, QStringLiteral("Het zoeken in een kast"));
         return {NoWindow, QStringLiteral("There is no search window."), {}};
     }
     clsDossierType type;
@@ -261,9 +261,9 @@ DbError Cabinets::fncOpenTypeSearch(SearchWindow *prmSearchForm, const QString &
     return {};
 }
 
-void fncNotBuiltYet(const clsTranslate *prmTranslate, const QString &prmFunction)
+void fncNotBuiltYet(PromptService &prmPrompts, const clsTranslate *prmTranslate, const QString &prmFunction)
 {
-    PromptService::instance().msgBox(
+    prmPrompts.msgBox(
         translatedText(prmTranslate, QStringLiteral("$%$ is in deze versie van het programma nog niet beschikbaar."),
                        {translatedText(prmTranslate, prmFunction)}),
         int(prompt::OkOnly) | int(prompt::Information), PromptService::applicationTitle());

@@ -67,9 +67,11 @@ public:
     // Reads the types; while there are none it tells the user, clears the
     // users tree's relation rows and opens the settings window, and asks
     // again. A user who cannot make a type there, and a database that
-    // cannot be read, are offered to try again or to end the program.
+    // cannot be read, are offered to try again or to end the program; the
+    // questions go through prmPrompts.
     Loaded fncLoadTypes(const DbConnection &prmDbConnection, const clsTranslate *prmTranslate,
-                        const clsUserAuth *prmUserAuth, bool prmWorkLocal, const NoTypesSeams &prmSeams);
+                        const clsUserAuth *prmUserAuth, bool prmWorkLocal, const NoTypesSeams &prmSeams,
+                        PromptService &prmPrompts);
 
     // The user and rights the filters use; read at each SetButtons.
     void setUser(const QString &prmUser, const QString &prmGroups, bool prmRightsInUse);

@@ -413,12 +413,15 @@ CommandInterpreter::Outcome CommandInterpreter::openDocument(qint32 docId)
                             {QString::number(docId), document.DocType()}),
                        kErrPermissionDenied};
     }
+    QString why;
     const QString fileName = ArchivonDocs::fncBuildDocumentFileName(document.DocId(), document.DocType(),
                                                                     document.Folder(), connection,
-                                                                    document.DocumentPath());
+                                                                    document.DocumentPath(), &why);
+    if (!why.isEmpty())
+        m_prompts.msgBox(why, prompt::OkOnly, PromptService::applicationTitle());
     if (!m_factories.viewer) {
         document.CloseObject();
-        fncNotBuiltYet(m_state.glbTranslate.get(), QStringLiteral("Het tonen van een document"));
+        fncNotBuiltYet(m_prompts, m_state.glbTranslate.get(), QStringLiteral("Het tonen van een document"));
         return {};
     }
     // Each document of a command gets a window of its own. An earlier one

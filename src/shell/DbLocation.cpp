@@ -45,18 +45,23 @@ void setConnectTexts(BusyIndicator &busy, qint32 language)
 
 } // namespace
 
-DbLocation::DbLocation(MainState &state, Seams seams)
+DbLocation::DbLocation(MainState &state, PromptService &prompts, Seams seams)
     : m_state(state)
+    , m_prompts(prompts)
     , m_seams(std::move(seams))
 {
     if (m_seams.iniPath.isEmpty())
         m_seams.iniPath = defaultIniPath();
     if (!m_seams.fixDatabase)
-        m_seams.fixDatabase = [](const QString &path) { return modDataBase::fncFixDatabase(path); };
+        m_seams.fixDatabase = [this](const QString &path) { return modDataBase::fncFixDatabase(m_prompts, path); };
     if (!m_seams.unlockAndRepair)
-        m_seams.unlockAndRepair = [](const QString &path) { return modDataBase::fncUnlockAndRepair(path); };
+        m_seams.unlockAndRepair = [this](const QString &path) {
+            return modDataBase::fncUnlockAndRepair(m_prompts, path);
+        };
     if (!m_seams.createNewFromOldDb)
-        m_seams.createNewFromOldDb = [](const QString &path) { return modDataBase::fncCreateNewFromOldDb(path); };
+        m_seams.createNewFromOldDb = [this](const QString &path) {
+            return modDataBase::fncCreateNewFromOldDb(m_prompts, path);
+        };
     if (!m_seams.hasBackups)
         m_seams.hasBackups = [](const QString &path) { return modDataBase::fncHasBackups(path); };
     if (!m_seams.selectDatabase)
@@ -83,7 +88,7 @@ qint32 DbLocation::fncGetDbPath(const QString &prmName, QString &prmPath)
     DbError error;
     const qint32 result = DatabaseLocation::fncGetDbPath(m_seams.iniPath, prmName, prmPath, m_seams.selectDatabase, &error);
     if (error.isError())
-        showError(QStringLiteral("fncGetDbPath"), error.description, error.number);
+        showError(m_prompts, QStringLiteral("fncGetDbPath"), error.description, error.number);
     return result;
 }
 
@@ -116,7 +121,7 @@ DbConnection DbLocation::openServer(DbError &error)
     if (source.kind == modDataBase::DataSourceKind::MySql && !source.hasPassword) {
         if (!m_serverPasswordAsked) {
             bool accepted = false;
-            m_serverPassword = PromptService::instance().passwordBox(
+            m_serverPassword = m_prompts.passwordBox(
                 QStringLiteral("Wachtwoord van %1 voor de database %2:")
                     .arg(source.server.user, source.server.database),
                 PromptService::applicationTitle(), &accepted);
@@ -158,8 +163,8 @@ bool DbLocation::saidServerUnreachable(const DbError &error)
                          "server is running.")
         : QStringLiteral("De databaseserver is niet bereikbaar. De database %1 is gezocht op %2. Controleer of de "
                          "server draait.");
-    PromptService::instance().msgBox(text.arg(server.database, where) + kCrLf + kCrLf + error.description,
-                                     int(prompt::OkOnly) | int(prompt::Critical), PromptService::applicationTitle());
+    m_prompts.msgBox(text.arg(server.database, where) + kCrLf + kCrLf + error.description,
+                     int(prompt::OkOnly) | int(prompt::Critical), PromptService::applicationTitle());
     return true;
 }
 
@@ -176,7 +181,7 @@ bool DbLocation::openSharedFile(const QString &path, bool localOpen)
 
 DbLocation::Opened DbLocation::sharedStillFails(const QString &path, DbConnection &local)
 {
-    PromptService &prompts = PromptService::instance();
+    PromptService &prompts = m_prompts;
     const QString where = kCrLf + QStringLiteral("(pad = ") + path + QLatin1Char(')');
     Opened result;
     if (m_state.glbDbMode == 1) {
@@ -202,7 +207,7 @@ DbLocation::Opened DbLocation::sharedStillFails(const QString &path, DbConnectio
 
 DbLocation::Opened DbLocation::offerNewFile(const QString &path, bool missing)
 {
-    PromptService &prompts = PromptService::instance();
+    PromptService &prompts = m_prompts;
     const QString where = kCrLf + QStringLiteral("(pad = ") + path + QLatin1Char(')');
     Opened result;
     const int answer = prompts.msgBox(
@@ -229,7 +234,7 @@ DbLocation::Opened DbLocation::offerNewFile(const QString &path, bool missing)
 
 DbLocation::Opened DbLocation::refuseForeignFile(const QString &path)
 {
-    PromptService::instance().msgBox(
+    m_prompts.msgBox(
         QStringLiteral("Het bestand is geen database van Archivon en wordt niet gebruikt of gewijzigd. Geef in het "
                        "INI-bestand een database van Archivon op, of een nieuw bestand.")
             + kCrLf + QStringLiteral("(pad = ") + path + QLatin1Char(')'),
@@ -254,7 +259,7 @@ DbLocation::Opened DbLocation::fncOpenDatabases()
     } else if (!localPath.isEmpty()) {
         // Named but not there: said, so that nobody copies dossiers to a
         // database the program does not use.
-        PromptService::instance().msgBox(
+        m_prompts.msgBox(
             QStringLiteral("De lokale database is niet gevonden; het programma werkt zonder lokale database. Stel deze "
                            "opnieuw in op de pagina Overigen van de instellingen.")
                 + kCrLf + QStringLiteral("(pad = ") + localPath + QLatin1Char(')'),
@@ -287,7 +292,7 @@ DbLocation::Opened DbLocation::fncOpenDatabases()
         s.glbConnection = server;
         clsSettings settings;
         settings.setDbConnection(server);
-        result.newDatabase = modDataBase::fncCheckDatabase(server, settings, s.glbIsMySql ? 1 : 0) == 1;
+        result.newDatabase = modDataBase::fncCheckDatabase(m_prompts, server, settings, s.glbIsMySql ? 1 : 0) == 1;
         return result;
     }
 
@@ -315,7 +320,7 @@ DbLocation::Opened DbLocation::fncOpenDatabases()
 
     bool hasFolder = false;
     const QString folder = FileHandling::fncGetParentFolder(sharedPath, &hasFolder);
-    PromptService &prompts = PromptService::instance();
+    PromptService &prompts = m_prompts;
     const QString where = kCrLf + QStringLiteral("(pad = ") + sharedPath + QLatin1Char(')');
     // A new office: a file named in a folder that is there and may be
     // written, without backups to restore.

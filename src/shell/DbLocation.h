@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class PromptService;
+
 // Finding the program's two databases and opening the one it works on:
 // the local database (data source ArchivonLocalDb, a file that receives
 // the dossiers copied for working away from the office) and the shared one
@@ -50,8 +52,9 @@ public:
         bool newDatabase = false;
     };
 
-    // Seams left empty use the real routines.
-    DbLocation(MainState &state, Seams seams = Seams());
+    // Seams left empty use the real routines; the questions and messages of
+    // the opening go through prompts.
+    DbLocation(MainState &state, PromptService &prompts, Seams seams = Seams());
 
     // program folder / program file name without extension + ".ini"
     static QString defaultIniPath();
@@ -88,6 +91,7 @@ private:
     bool saidServerUnreachable(const DbError &error);
 
     MainState &m_state;
+    PromptService &m_prompts;
     Seams m_seams;
     // The server password typed this session, so that it is asked once.
     QString m_serverPassword;

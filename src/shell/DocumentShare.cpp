@@ -9,8 +9,9 @@
 
 Q_LOGGING_CATEGORY(lcShare, "archivon.share")
 
-DocumentShare::DocumentShare(MainState &state, NetworkDrive &network)
+DocumentShare::DocumentShare(MainState &state, PromptService &prompts, NetworkDrive &network)
     : m_state(state)
+    , m_prompts(prompts)
     , m_network(network)
 {
 }
@@ -36,7 +37,7 @@ qint32 DocumentShare::fncConnectNetworkShare(const QString &prmPath, const QStri
                                  QStringLiteral("Bezig met het leggen van de verbinding met de server")));
     busy->showBusy();
 
-    PromptService &prompts = PromptService::instance();
+    PromptService &prompts = m_prompts;
     const QString title = PromptService::applicationTitle();
     // A listed failure ends the program; an unlisted one may be passing, so
     // the person may try again, or give up and end it.

@@ -5,13 +5,16 @@
 
 #include <QString>
 
+class PromptService;
+
 // Connecting the document folder as a network share with the credentials
 // the shared settings hold, and disconnecting it again. The share's
 // password goes to the share layer on standard input only; it is never
 // shown, put on a command line or logged.
 class DocumentShare {
 public:
-    explicit DocumentShare(MainState &state, NetworkDrive &network = NetworkDrive::instance());
+    // prompts says what went wrong with the share.
+    DocumentShare(MainState &state, PromptService &prompts, NetworkDrive &network = NetworkDrive::instance());
 
     // Connects prmPath when it names a share (\\server\share or
     // //server/share) and records it in glbNetworkPath. Always 0; *prmEnd
@@ -28,5 +31,6 @@ public:
 
 private:
     MainState &m_state;
+    PromptService &m_prompts;
     NetworkDrive &m_network;
 };

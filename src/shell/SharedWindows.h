@@ -13,6 +13,7 @@
 
 class clsTranslate;
 class clsUserAuth;
+class PromptService;
 
 // The windows of other parts of the program that the main window opens, as
 // the main window drives them. Each window, or a small adapter over it,
@@ -225,4 +226,4 @@ struct SharedWindowSet {
 };
 
 // Says that a function of the program is not part of this version.
-void fncNotBuiltYet(const clsTranslate *prmTranslate, const QString &prmFunction);
+void fncNotBuiltYet(PromptService &prmPrompts, const clsTranslate *prmTranslate, const QString &prmFunction);

@@ -18,11 +18,12 @@ using SimpelFunc::kCrLf;
 
 } // namespace
 
-ShutDown::ShutDown(MainState &state, MainWindowHost &host, DocumentShare &share, CommandIntake *intake,
-                   Companions *companions)
+ShutDown::ShutDown(MainState &state, MainWindowHost &host, DocumentShare &share, PromptService &prompts,
+                   CommandIntake *intake, Companions *companions)
     : m_state(state)
     , m_host(host)
     , m_share(share)
+    , m_prompts(prompts)
     , m_intake(intake)
     , m_companions(companions)
 {
@@ -30,7 +31,7 @@ ShutDown::ShutDown(MainState &state, MainWindowHost &host, DocumentShare &share,
 
 bool ShutDown::Form_Unload()
 {
-    PromptService &prompts = PromptService::instance();
+    PromptService &prompts = m_prompts;
     if (m_host.openDossierCount() > 0) {
         prompts.msgBox(translatedText(m_state.glbTranslate.get(),
                                       QStringLiteral("Er zijn nog dossiers geopend. Sluit eerst alle dossiers!")),

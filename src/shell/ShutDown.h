@@ -6,14 +6,16 @@
 
 class CommandIntake;
 class Companions;
+class PromptService;
 
 // The main window's shut-down: its unload, which may refuse while work is
 // open or waiting, and its terminate, which runs when the window finally
 // goes.
 class ShutDown {
 public:
-    ShutDown(MainState &state, MainWindowHost &host, DocumentShare &share, CommandIntake *intake = nullptr,
-             Companions *companions = nullptr);
+    // The unload's questions go through prompts.
+    ShutDown(MainState &state, MainWindowHost &host, DocumentShare &share, PromptService &prompts,
+             CommandIntake *intake = nullptr, Companions *companions = nullptr);
 
     // The unload: false when the window must stay (the unload's Cancel).
     bool Form_Unload();
@@ -30,6 +32,7 @@ private:
     MainState &m_state;
     MainWindowHost &m_host;
     DocumentShare &m_share;
+    PromptService &m_prompts;
     CommandIntake *m_intake;
     Companions *m_companions;
 };

@@ -78,12 +78,12 @@ const QList<StartStep> &initAppOrder()
     return order;
 }
 
-LoadOutcome Form_Load(StartUpSteps &steps)
+LoadOutcome Form_Load(StartUpSteps &steps, PromptService &prompts)
 {
     for (const StartStep step : loadOrder()) {
         const StepResult result = steps.run(step);
         if (result.kind == StepResult::Fail) {
-            showError(QStringLiteral("Form_Load of frmMain"), result.error.description, result.error.number);
+            showError(prompts, QStringLiteral("Form_Load of frmMain"), result.error.description, result.error.number);
             return {LoadOutcome::EndCleanly, result.exitCode};
         }
         if (result.kind == StepResult::End)
@@ -92,12 +92,12 @@ LoadOutcome Form_Load(StartUpSteps &steps)
     return {};
 }
 
-qint32 fncInitApp(StartUpSteps &steps, StepResult *ended)
+qint32 fncInitApp(StartUpSteps &steps, PromptService &prompts, StepResult *ended)
 {
     for (const StartStep step : initAppOrder()) {
         const StepResult result = steps.run(step);
         if (result.kind == StepResult::Fail)
-            showError(QStringLiteral("fncInitApp"), result.error.description, result.error.number);
+            showError(prompts, QStringLiteral("fncInitApp"), result.error.description, result.error.number);
         if (result.kind == StepResult::End) {
             if (ended)
                 *ended = result;
@@ -109,17 +109,18 @@ qint32 fncInitApp(StartUpSteps &steps, StepResult *ended)
 
 } // namespace StartUpSequence
 
-MainStartUp::MainStartUp(MainState &state, MainWindowHost &host, Services services)
+MainStartUp::MainStartUp(MainState &state, MainWindowHost &host, PromptService &prompts, Services services)
     : m_state(state)
     , m_host(host)
+    , m_prompts(prompts)
     , m_services(std::move(services))
-    , m_location(state, [this] {
+    , m_location(state, prompts, [this] {
         DbLocation::Seams seams = m_services.dbSeams;
         if (!seams.selectDatabase)
             seams.selectDatabase = [this](const QStringList &lines) { return m_host.selectDatabase(lines); };
         return seams;
     }())
-    , m_share(state, m_services.network ? *m_services.network : NetworkDrive::instance())
+    , m_share(state, prompts, m_services.network ? *m_services.network : NetworkDrive::instance())
 {
 }
 
@@ -182,7 +183,7 @@ StepResult MainStartUp::run(StartStep step)
                                           QStringLiteral("1"));
         return StepResult::go();
     case StartStep::SchemaUpgrade: {
-        clsUpdateDb update;
+        clsUpdateDb update(m_prompts);
         update.setDbConnection(s.glbConnection);
         // A database the upgrade did not bring to this program's version
         // is left as it is: no indexes, identifier or import on tables that
@@ -209,7 +210,7 @@ StepResult MainStartUp::run(StartStep step)
         return StepResult::go();
     case StartStep::InitApp: {
         StepResult ended;
-        StartUpSequence::fncInitApp(*this, &ended);
+        StartUpSequence::fncInitApp(*this, m_prompts, &ended);
         return ended;
     }
     case StartStep::DocumentShare:
@@ -320,7 +321,7 @@ MainStartUp::NoAnswerText MainStartUp::noAnswerText(qint32 prmLanguage)
 
 StepResult MainStartUp::refusedCommand(const QString &prmWhy)
 {
-    PromptService::instance().msgBox(
+    m_prompts.msgBox(
         QStringLiteral("Archivon is al geopend, maar heeft de opdracht niet aangenomen.") + kCrLf + prmWhy,
         int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
     return StepResult::end(2);
@@ -354,7 +355,7 @@ StepResult MainStartUp::singleInstance()
     // offers to go on in its place.
     if (!m_services.instance->answers(m_services.answerMs)) {
         const NoAnswerText words = noAnswerText(m_state.glbLanguage);
-        if (PromptService::instance().msgBox(words.text, int(prompt::YesNo) | int(prompt::Exclamation), words.caption)
+        if (m_prompts.msgBox(words.text, int(prompt::YesNo) | int(prompt::Exclamation), words.caption)
             != prompt::Yes)
             return StepResult::end(1);
         if (!m_services.instance->takeOver(&why))
@@ -386,7 +387,7 @@ StepResult MainStartUp::singleInstance()
         break;
     }
     if (!text.isEmpty())
-        PromptService::instance().msgBox(text, int(prompt::OkOnly) | int(prompt::Exclamation), caption);
+        m_prompts.msgBox(text, int(prompt::OkOnly) | int(prompt::Exclamation), caption);
     return StepResult::end(1);
 }
 
@@ -400,13 +401,13 @@ StepResult MainStartUp::databases()
     m_newDatabase = opened.newDatabase;
     // The one place the working connection is handed on: whoever asks for
     // the user or a right from here on asks this database.
-    UserIdentity::instance().openSession(m_state.glbConnection);
+    UserIdentity::instance().openSession(m_state.glbConnection, m_prompts);
     return StepResult::go();
 }
 
 StepResult MainStartUp::importOffer()
 {
-    PromptService &prompts = PromptService::instance();
+    PromptService &prompts = m_prompts;
     // An import that was stopped left dossiers without their tabs: said at
     // every start until it is finished.
     if (const QString stopped =
@@ -489,7 +490,7 @@ StepResult MainStartUp::localDossiers()
                                        << refusal;
         return StepResult::go();
     }
-    const int answer = PromptService::instance().msgBox(
+    const int answer = m_prompts.msgBox(
         translatedText(m_state.glbTranslate.get(),
                        QStringLiteral("Er staan nog dossiers lokaal. Wilt u deze verwijderen?"))
             + kCrLf + local,

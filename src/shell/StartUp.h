@@ -12,6 +12,7 @@
 class CommandIntake;
 class Companions;
 class NetworkDrive;
+class PromptService;
 class SingleInstance;
 
 // The steps of the main window's start-up: first those of its load, then,
@@ -96,14 +97,15 @@ namespace StartUpSequence {
 const QList<StartStep> &loadOrder();
 const QList<StartStep> &initAppOrder();
 
-// The load: a step that fails is reported ("Error in Form_Load of
-// frmMain") and ends the program cleanly rather than leaving a half-made
-// window; a step that ends the program ends the load there.
-LoadOutcome Form_Load(StartUpSteps &steps);
-// Every step runs; one that fails is reported ("Error in fncInitApp") and
-// the next one runs. A step that ends the program (the user chose to end
-// it) stops the sequence; its result goes to *ended. Always 0.
-qint32 fncInitApp(StartUpSteps &steps, StepResult *ended = nullptr);
+// The load: a step that fails is reported through prompts ("Error in
+// Form_Load of frmMain") and ends the program cleanly rather than leaving a
+// half-made window; a step that ends the program ends the load there.
+LoadOutcome Form_Load(StartUpSteps &steps, PromptService &prompts);
+// Every step runs; one that fails is reported through prompts ("Error in
+// fncInitApp") and the next one runs. A step that ends the program (the
+// user chose to end it) stops the sequence; its result goes to *ended.
+// Always 0.
+qint32 fncInitApp(StartUpSteps &steps, PromptService &prompts, StepResult *ended = nullptr);
 
 } // namespace StartUpSequence
 
@@ -122,12 +124,13 @@ public:
         int answerMs = 3000;
     };
 
-    MainStartUp(MainState &state, MainWindowHost &host, Services services);
+    // Every question and message of the start-up goes through prompts.
+    MainStartUp(MainState &state, MainWindowHost &host, PromptService &prompts, Services services);
 
     StepResult run(StartStep step) override;
 
-    LoadOutcome Form_Load() { return StartUpSequence::Form_Load(*this); }
-    qint32 fncInitApp() { return StartUpSequence::fncInitApp(*this); }
+    LoadOutcome Form_Load() { return StartUpSequence::Form_Load(*this, m_prompts); }
+    qint32 fncInitApp() { return StartUpSequence::fncInitApp(*this, m_prompts); }
 
     // Gives the working database the identifier Unique/Identifier when it
     // has none; one identifier however many programs start at once.
@@ -166,6 +169,7 @@ private:
 
     MainState &m_state;
     MainWindowHost &m_host;
+    PromptService &m_prompts;
     Services m_services;
     DbLocation m_location;
     DocumentShare m_share;

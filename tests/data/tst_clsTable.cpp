@@ -238,6 +238,7 @@ void tst_clsTable::textLongerThanItsColumn()
     QVERIFY(m_db->exec({QStringLiteral("insert into tblDossierReference (Label, Amount) values ('old', 1)")}));
     clsTable table;
     table.setDbConnection(m_db->connection());
+    table.setPromptService(m_prompts.get());
     table.setTableName(QStringLiteral("tblDossierReference"));
     QVERIFY(table.OpenDbConnection());
     QCOMPARE(table.GetFieldLength(QStringLiteral("Label")).toInt(), 50);
@@ -288,6 +289,7 @@ void tst_clsTable::saveNewRow()
                         QStringLiteral("insert into %1 (%2) values ('y')").arg(table, guidField)}));
     clsTable t;
     t.setDbConnection(m_db->connection());
+    t.setPromptService(m_prompts.get());
     t.setTableName(table);
     qint32 id = -5;
     QVERIFY(t.SaveNewRow(QStringLiteral("Id"), guidField, id, stableField));
@@ -321,6 +323,7 @@ void tst_clsTable::saveNewRowFailureLeavesNoRow()
                         QStringLiteral("insert into tblDossierReference (RefGuid, RefId) values ('old', 2)")}));
     clsTable t;
     t.setDbConnection(m_db->connection());
+    t.setPromptService(m_prompts.get());
     t.setTableName(QStringLiteral("tblDossierReference"));
     qint32 id = -5;
     QVERIFY(!t.SaveNewRow(QStringLiteral("Id"), QStringLiteral("RefGuid"), id, QStringLiteral("RefId")));
@@ -334,6 +337,7 @@ void tst_clsTable::saveNewRowInsertRefused()
 {
     clsTable t;
     t.setDbConnection(m_db->connection());
+    t.setPromptService(m_prompts.get());
     t.setTableName(QStringLiteral("tblDossierReference"));
     QVERIFY(t.OpenDbConnection());
     const RecordsetPtr before = t.RecordSet();
@@ -342,6 +346,15 @@ void tst_clsTable::saveNewRowInsertRefused()
     QCOMPARE(countRows(QStringLiteral("select count(*) from tblDossierReference")), 0);
     QCOMPARE(m_prompts->shown().size(), 1);
     QVERIFY(m_prompts->shown().first().text.endsWith(QString::number(t.lastError().number)));
+
+    // A table without a prompt service keeps the failure for its caller
+    // and says nothing itself.
+    clsTable quiet;
+    quiet.setDbConnection(m_db->connection());
+    quiet.setTableName(QStringLiteral("tblDossierReference"));
+    QVERIFY(!quiet.SaveNewRow(QStringLiteral("Id"), QStringLiteral("NoSuchColumn"), QStringLiteral("RefId")));
+    QCOMPARE(quiet.lastError().number, t.lastError().number);
+    QCOMPARE(m_prompts->shown().size(), 1);
 }
 
 void tst_clsTable::updateConflict()
@@ -349,6 +362,7 @@ void tst_clsTable::updateConflict()
     QVERIFY(m_db->exec({QStringLiteral("insert into tblDossierReference (Description) values ('one')")}));
     auto open = [this](clsTable &t) {
         t.setDbConnection(m_db->connection());
+        t.setPromptService(m_prompts.get());
         t.setTableName(QStringLiteral("tblDossierReference"));
         t.OpenDbConnection();
     };

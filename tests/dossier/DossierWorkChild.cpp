@@ -78,7 +78,7 @@ int main(int argc, char **argv)
             result = sheet.MoveTab(args.at(4).toInt(), args.at(5).toInt());
     } else if (work == QLatin1String("store")) {
         StoppingStore store;
-        DocumentView view;
+        DocumentView view(prompts);
         view.setDocumentStore(&store);
         view.setDbConnection(connection);
         if (view.OpenOrCreate(args.at(3), QStringLiteral("Documenten"), QString(), QString(), QString()) == 0)

@@ -101,7 +101,7 @@ void tst_ArchivonDocumentStore::cleanup()
 
 std::unique_ptr<DocumentView> tst_ArchivonDocumentStore::openView(const QString &key)
 {
-    auto view = std::make_unique<DocumentView>();
+    auto view = std::make_unique<DocumentView>(*m_prompts);
     view->setDocumentStore(&m_store);
     view->setDbConnection(connection());
     if (view->OpenOrCreate(key, QStringLiteral("Documenten"), QString(), QString(), QString()) != 0)

@@ -101,7 +101,7 @@ void tst_modCopyToWindows::initTestCase()
 
     ScriptedPrompts prompts;
     ArchivonDocumentStore store;
-    DocumentView view;
+    DocumentView view(prompts);
     view.setDocumentStore(&store);
     view.setDbConnection(connection);
     QCOMPARE(view.OpenOrCreate(dossierwindow::fncTreeKey(QStringLiteral("Klant"), firstTab), QStringLiteral("t"), {}, {}, {}),

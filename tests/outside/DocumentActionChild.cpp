@@ -86,12 +86,11 @@ int main(int argc, char **argv)
     ArchivonDocumentStore store;
     auto open = [&](DocumentView &view, const QString &treeKey) {
         view.setDocumentStore(&store);
-        view.setPrompts(&prompts);
         view.setDbConnection(connection);
         return view.OpenOrCreate(treeKey, treeKey, QString(), QString(), QString()) == 0;
     };
-    DocumentView view;
-    DocumentView target;
+    DocumentView view(prompts);
+    DocumentView target(prompts);
     if (!open(view, key) || (action == QLatin1String("cutpaste") && !open(target, second)))
         return 4;
 

@@ -31,11 +31,11 @@ public:
     QString failAt;
     ArchivonDocumentStore real;
 
-    QString documentPath(const DbConnection &c) override { return real.documentPath(c); }
-    QString documentFileName(qint32 id, const QString &t, const QString &f, const DbConnection &c,
-                             const QString &r) override
+    QString documentPath(const DbConnection &c, QString *e) override { return real.documentPath(c, e); }
+    QString documentFileName(qint32 id, const QString &t, const QString &f, const DbConnection &c, const QString &r,
+                             QString *e) override
     {
-        return real.documentFileName(id, t, f, c, r);
+        return real.documentFileName(id, t, f, c, r, e);
     }
     qint32 stageDocument(const QString &s, const QString &r, const QString &g, const QString &t, QString &staged) override
     {
@@ -165,7 +165,7 @@ void tst_DocumentView::cleanup()
 
 std::unique_ptr<DocumentView> tst_DocumentView::openView(const QString &key, DbConnection on)
 {
-    auto view = std::make_unique<DocumentView>();
+    auto view = std::make_unique<DocumentView>(*m_prompts);
     view->setDocumentStore(&m_documents);
     view->setDbConnection(on.isNull() ? connection() : on);
     view->setNameForInsert(QStringLiteral("Nieuwe map;Nieuwe notitie"));
@@ -638,7 +638,6 @@ void tst_DocumentView::insertFilesStoresWhatTheUserChooses()
 {
     auto view = openView(QStringLiteral("Klant;TabId;1101"));
     QVERIFY(view);
-    view->setPrompts(m_prompts.get());
     const QString offer = m_folder.filePath(QStringLiteral("in/Offerte.pdf"));
     const QString scan = m_folder.filePath(QStringLiteral("in/Scan 12.tif"));
     QVERIFY(writeFile(offer, "%PDF offerte") && writeFile(scan, "II*"));

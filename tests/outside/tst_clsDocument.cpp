@@ -81,7 +81,7 @@ void tst_clsDocument::documentPath()
 void tst_clsDocument::forwardingIsNotAvailable()
 {
     ScriptedPrompts prompts;
-    clsForwardDossier forward;
+    clsForwardDossier forward(prompts);
     QCOMPARE(forward.Forward(QStringLiteral("12")), clsForwardDossier::kNotAvailable);
     QCOMPARE(prompts.shown().size(), 1);
 }

@@ -50,9 +50,9 @@ int main(int argc, char **argv)
 
         clsSettings settings;
         settings.setDbConnection(connection);
-        std::printf("CREATED\t%d\n", modDataBase::fncCheckDatabase(connection, settings, 1));
+        std::printf("CREATED\t%d\n", modDataBase::fncCheckDatabase(prompts, connection, settings, 1));
     }
-    clsUpdateDb update;
+    clsUpdateDb update(prompts);
     update.setDbConnection(connection);
     if (update.fncUpdateDb() != 0)
         std::printf("ERROR\t%s\n", qPrintable(update.lastError().text()));

@@ -133,7 +133,7 @@ void tst_clsUpdateDb::freshDatabaseMatchesCatalogue()
     QCOMPARE(scalar(c, QStringLiteral("select Memo from tblDossierReference")).toString(), QStringLiteral("007"));
 
     // Running the upgrade again changes nothing.
-    clsUpdateDb again;
+    clsUpdateDb again(*m_prompts);
     again.setDbConnection(c);
     QCOMPARE(again.fncUpdateDb(), 0);
     QCOMPARE(version(c), QStringLiteral("1.1.8"));
@@ -177,7 +177,7 @@ void tst_clsUpdateDb::dispatch()
         setVersion(c, start);
     }
 
-    clsUpdateDb update;
+    clsUpdateDb update(*m_prompts);
     update.setDbConnection(c);
     QCOMPARE(update.fncUpdateDb(), 0);
     QCOMPARE(version(c), end);
@@ -204,7 +204,7 @@ void tst_clsUpdateDb::oldFileDatabaseIsConverted()
                       QStringLiteral("insert into tblDossierTypes (DossierType) values ('CASE')"),
                       QStringLiteral("insert into tblDossierFields (DossierId, \"Order\", FieldDescription) values (2, 7, 'Name')"),
                       QStringLiteral("insert into tblDocument (Description) values ('letter')")}));
-    clsUpdateDb update;
+    clsUpdateDb update(*m_prompts);
     update.setDbConnection(c);
     QCOMPARE(update.fncUpdateDb(), 0);
     QCOMPARE(version(c), QStringLiteral("1.1.8"));
@@ -234,7 +234,7 @@ void tst_clsUpdateDb::stepFailingPartWayIsRetried()
     // Something in the way of the translation table: the table cannot be
     // made and its rows cannot go in.
     QVERIFY(db->exec({QStringLiteral("CREATE VIEW tblTranslations AS SELECT 1 AS x")}));
-    clsUpdateDb update;
+    clsUpdateDb update(*m_prompts);
     update.setDbConnection(c);
     // The caller learns that the database is not at the newest version.
     const qint32 result = update.fncUpdateDb();
@@ -247,7 +247,7 @@ void tst_clsUpdateDb::stepFailingPartWayIsRetried()
     QCOMPARE(m_prompts->shown().first().title, QStringLiteral("Error in fncUpdateDb"));
 
     QVERIFY(db->exec({QStringLiteral("DROP VIEW tblTranslations")}));
-    clsUpdateDb retry;
+    clsUpdateDb retry(*m_prompts);
     retry.setDbConnection(c);
     QCOMPARE(retry.fncUpdateDb(), 0);
     QCOMPARE(version(c), QStringLiteral("1.1.8"));
@@ -276,7 +276,7 @@ void tst_clsUpdateDb::lockHeldByAnotherProgram()
         QVERIFY(!serverLock->acquire().isError());
     }
 
-    clsUpdateDb update;
+    clsUpdateDb update(*m_prompts);
     update.setDbConnection(c);
     update.setLockWait(0);
     QVERIFY(update.fncUpdateDb() != 0);
@@ -289,7 +289,7 @@ void tst_clsUpdateDb::lockHeldByAnotherProgram()
     if (db->engine() == DbEngine::Sqlite)
         other.rollbackTransaction();
     serverLock.reset();
-    clsUpdateDb retry;
+    clsUpdateDb retry(*m_prompts);
     retry.setDbConnection(c);
     QCOMPARE(retry.fncUpdateDb(), 0);
     QCOMPARE(version(c), QStringLiteral("1.1.8"));

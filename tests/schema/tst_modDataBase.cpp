@@ -116,9 +116,9 @@ void startHere(const DbConnection &connection)
         settings.setDbConnection(connection);
         // Some rows leave the first start unfinished on purpose; what it
         // left is what the row checks.
-        (void)modDataBase::fncCheckDatabase(connection, settings, 1);
+        (void)modDataBase::fncCheckDatabase(PromptService::instance(), connection, settings, 1);
     }
-    clsUpdateDb update;
+    clsUpdateDb update(PromptService::instance());
     update.setDbConnection(connection);
     QCOMPARE(update.fncUpdateDb(), 0);
 }
@@ -436,7 +436,7 @@ void tst_modDataBase::serverCreation()
     BusyIndicator::setFactory([&log] { return std::make_unique<RecordingBusy>(log); });
     clsSettings settings;
     settings.setDbConnection(db->connection());
-    const int created = modDataBase::fncCheckDatabase(db->connection(), settings, 1);
+    const int created = modDataBase::fncCheckDatabase(*m_prompts, db->connection(), settings, 1);
     BusyIndicator::setFactory({});
     QCOMPARE(created, result);
     QCOMPARE(m_prompts->shown().size(), messages);

@@ -183,14 +183,14 @@ void tst_WodFilesList::deleteAsksFirstAndWalksOn()
     QCOMPARE(list.chooseType(QStringLiteral("tif")), 0);
 
     prompts.answerNext(prompt::No);
-    QCOMPARE(list.fncDeleteSelected({1, 0}), 0);
+    QCOMPARE(list.fncDeleteSelected(prompts, {1, 0}), 0);
     QCOMPARE(prompts.shown().size(), 1);
     QVERIFY(QFile::exists(office.files.value(QStringLiteral("Scan a"))));
     QCOMPARE(listed(list), (QStringList{"Scan a", "Scan b"}));
 
     // Both scans go, selected bottom up; the date keeps its letter.
     prompts.answerNext(prompt::Yes);
-    QCOMPARE(list.fncDeleteSelected({1, 0}), 2);
+    QCOMPARE(list.fncDeleteSelected(prompts, {1, 0}), 2);
     QVERIFY(!QFile::exists(office.files.value(QStringLiteral("Scan a"))));
     QVERIFY(!QFile::exists(office.files.value(QStringLiteral("Scan b"))));
     QCOMPARE(list.chosenDate(), QStringLiteral("20050308"));
@@ -199,14 +199,14 @@ void tst_WodFilesList::deleteAsksFirstAndWalksOn()
     // The letter was the date's last: the next older date is chosen, and
     // when the oldest goes, the newest.
     prompts.answerNext(prompt::Yes);
-    QCOMPARE(list.fncDeleteSelected({0}), 1);
+    QCOMPARE(list.fncDeleteSelected(prompts, {0}), 1);
     QCOMPARE(list.dates(), (QStringList{"20050309", "20050307"}));
     QCOMPARE(list.chosenDate(), QStringLiteral("20050307"));
     prompts.answerNext(prompt::Yes);
-    QCOMPARE(list.fncDeleteSelected({0}), 1);
+    QCOMPARE(list.fncDeleteSelected(prompts, {0}), 1);
     QCOMPARE(list.chosenDate(), QStringLiteral("20050309"));
     prompts.answerNext(prompt::Yes);
-    QCOMPARE(list.fncDeleteSelected({0}), 1);
+    QCOMPARE(list.fncDeleteSelected(prompts, {0}), 1);
     QVERIFY(list.dates().isEmpty() && list.types().isEmpty() && list.documents().isEmpty());
     QCOMPARE(list.panel(1), QStringLiteral("Geen documenten meer aanwezig"));
     // The documents in dossiers are all still there.

@@ -25,6 +25,6 @@ int main(int argc, char **argv)
     childside::PrintedPrompts prompts;
     childside::watchStatements();
     childside::report(
-        modDataBase::fncFixDatabase(args.at(1), QDate::fromString(args.at(2), QStringLiteral("yyyyMMdd"))));
+        modDataBase::fncFixDatabase(prompts, args.at(1), QDate::fromString(args.at(2), QStringLiteral("yyyyMMdd"))));
     return 0;
 }

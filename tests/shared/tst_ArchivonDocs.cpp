@@ -111,10 +111,13 @@ void tst_ArchivonDocs::documentPath()
     setRoot(stored);
     addDocument(1, 11, 20240131, QStringLiteral("pdf"));
 
-    QCOMPARE(ArchivonDocs::fncGetDocumentPath(m_db->connection()), found ? m_store + QLatin1Char('/') : QString());
-    QCOMPARE(m_prompts->shown().size(), found ? 0 : 1);
-    if (!found)
-        QCOMPARE(m_prompts->shown().first().text, QStringLiteral("DocumentPath in section Storage not found"));
+    // The reason goes back to the caller, who shows it; the store asks
+    // nobody itself.
+    QString why;
+    QCOMPARE(ArchivonDocs::fncGetDocumentPath(m_db->connection(), &why),
+             found ? m_store + QLatin1Char('/') : QString());
+    QCOMPARE(why, found ? QString() : QStringLiteral("DocumentPath in section Storage not found"));
+    QVERIFY(m_prompts->shown().isEmpty());
 
     // Without a root there is no file name, and nothing is made anywhere.
     std::unique_ptr<clsDocument> document;
@@ -225,11 +228,12 @@ void tst_ArchivonDocs::folderThatCannotBeMade()
     QFile blocker(m_store + QStringLiteral("/20240131"));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
+    QString why;
     QCOMPARE(ArchivonDocs::fncBuildDocumentFileName(3, QStringLiteral("pdf"), QStringLiteral("20240131"),
-                                                    m_db->connection(), m_store),
+                                                    m_db->connection(), m_store, &why),
              QString());
-    QCOMPARE(m_prompts->shown().size(), 1);
-    QVERIFY(m_prompts->shown().first().text.contains(QStringLiteral("20240131")));
+    QCOMPARE(why, QStringLiteral("The folder %1/20240131/pdf could not be made (-1)").arg(m_store));
+    QVERIFY(m_prompts->shown().isEmpty());
 }
 
 ARCHIVON_TEST_APPLESS_MAIN(tst_ArchivonDocs)

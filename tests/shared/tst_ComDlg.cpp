@@ -102,7 +102,7 @@ void tst_ComDlg::openDialogRequest()
     QFETCH(QString, expectedFolder);
 
     QString chosen = QStringLiteral("stale");
-    ComDlg::fncGetOpenFileName(chosen, filter, initDir, QStringLiteral("Kies database"), 0);
+    ComDlg::fncGetOpenFileName(*m_prompts, chosen, filter, initDir, QStringLiteral("Kies database"), 0);
 
     QCOMPARE(m_prompts->fileDialogs().size(), 1);
     const prompt::FileDialogRequest &request = m_prompts->fileDialogs().first();
@@ -142,7 +142,7 @@ void tst_ComDlg::openDialogAnswer()
     else
         m_prompts->chooseFileNext(path);
     QString chosen = QStringLiteral("stale");
-    QCOMPARE(ComDlg::fncGetOpenFileName(chosen, dbFilter()), expectedResult);
+    QCOMPARE(ComDlg::fncGetOpenFileName(*m_prompts, chosen, dbFilter()), expectedResult);
     QCOMPARE(chosen, expectedPath);
 }
 
@@ -153,8 +153,8 @@ void tst_ComDlg::saveDialog()
     QString fileName = proposed;
     qint32 flags = prompt::OverwritePrompt;
     m_prompts->chooseFileNext(QStringLiteral("/tmp/out.txt"));
-    QCOMPARE(ComDlg::fncFileDialog(fileName, &flags, QStringLiteral("/tmp"), dbFilter(), 2, QStringLiteral("txt"),
-                                   QStringLiteral("Opslaan"), 0, false),
+    QCOMPARE(ComDlg::fncFileDialog(*m_prompts, fileName, &flags, QStringLiteral("/tmp"), dbFilter(), 2,
+                                   QStringLiteral("txt"), QStringLiteral("Opslaan"), 0, false),
              0);
     QCOMPARE(fileName, QStringLiteral("/tmp/out.txt"));
     QCOMPARE(flags, qint32(prompt::OverwritePrompt));
@@ -165,7 +165,9 @@ void tst_ComDlg::saveDialog()
     QCOMPARE(request.defaultExtension, QStringLiteral("txt"));
 
     m_prompts->cancelFileNext();
-    QCOMPARE(ComDlg::fncFileDialog(fileName, &flags, QString(), QString(), 1, QString(), QString(), 0, false), -1);
+    QCOMPARE(ComDlg::fncFileDialog(*m_prompts, fileName, &flags, QString(), QString(), 1, QString(), QString(), 0,
+                                   false),
+             -1);
     QVERIFY(fileName.isNull());
 }
 
@@ -194,7 +196,7 @@ void tst_ComDlg::browseForFolder()
     answer.replace(QStringLiteral("<temp>"), temp.path());
     m_prompts->chooseFolderNext(answer);
 
-    const QString chosen = ModBrowseFolder::fncBrowseForFolder(42, QStringLiteral("Kies map"), 0);
+    const QString chosen = ModBrowseFolder::fncBrowseForFolder(*m_prompts, 42, QStringLiteral("Kies map"), 0);
     QCOMPARE(chosen, expectChosen ? answer : QString());
     QCOMPARE(m_prompts->folderDialogs().size(), 1);
     QCOMPARE(m_prompts->folderDialogs().first().title, QStringLiteral("Kies map"));

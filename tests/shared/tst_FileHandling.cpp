@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -226,10 +227,12 @@ void tst_FileHandling::tempFileFailsWithoutFolder()
     // A runtime folder in which nothing can be made, not even by root.
     qputenv("XDG_RUNTIME_DIR", "/proc");
     QString name = QStringLiteral("stale");
+    // Said in the log for the caller, who reports what it could not do;
+    // no question stops code that has no window.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Error in getting temppath ")));
     QVERIFY(FileHandling::fncGetTempFile(name, QStringLiteral("pdf")) != 0);
     QVERIFY(name.isEmpty());
-    QCOMPARE(m_prompts->shown().size(), 1);
-    QCOMPARE(m_prompts->shown().first().title, QStringLiteral("Error in getting temppath"));
+    QVERIFY(m_prompts->shown().isEmpty());
 }
 
 void tst_FileHandling::copyFile_data()
@@ -284,6 +287,7 @@ void tst_FileHandling::moveAndRename_data()
     QTest::newRow("rename replaces without asking") << "rename" << true << 0 << 0 << true << 0;
     QTest::newRow("move with a window asks, yes replaces") << "window" << true << int(prompt::Yes) << 0 << true << 1;
     QTest::newRow("move with a window asks, no keeps both") << "window" << true << int(prompt::No) << 1 << false << 1;
+    QTest::newRow("move with a window but nobody to ask keeps both") << "unasked" << true << 0 << 1 << false << 0;
 }
 
 void tst_FileHandling::moveAndRename()
@@ -307,8 +311,10 @@ void tst_FileHandling::moveAndRename()
         got = FileHandling::fncMoveFile(source, target);
     else if (operation == QLatin1String("rename"))
         got = FileHandling::fncRenameFile(source, target);
-    else
+    else if (operation == QLatin1String("unasked"))
         got = FileHandling::fncMoveFile(source, target, 4711);
+    else
+        got = FileHandling::fncMoveFile(source, target, 4711, m_prompts.get());
     QCOMPARE(got, result);
     QCOMPARE(m_prompts->shown().size(), questions);
     QCOMPARE(QFileInfo::exists(source), !moved);

@@ -181,7 +181,8 @@ void tst_TiffFile::stampPage()
         QVERIFY(QFile::copy(path(target), file));
     }
     const QString given = file;
-    QCOMPARE(General::fncAddPageToTiff(file, QStringLiteral("Dossier van: Jansen")), 0);
+    ScriptedPrompts prompts;
+    QCOMPARE(General::fncAddPageToTiff(prompts, file, QStringLiteral("Dossier van: Jansen")), 0);
     if (given.isEmpty()) {
         QString temp;
         QCOMPARE(FileHandling::fncGetTempPath(temp), 0);
@@ -225,7 +226,7 @@ void tst_TiffFile::failedStampIsReported()
     ScriptedPrompts prompts;
     QString file = path(QStringLiteral("letter.txt"));
     const QString given = file;
-    const qint32 result = General::fncAddPageToTiff(file, QStringLiteral("Dossier van: Jansen"));
+    const qint32 result = General::fncAddPageToTiff(prompts, file, QStringLiteral("Dossier van: Jansen"));
     QVERIFY(result != 0);
     QCOMPARE(file, given);
     QCOMPARE(prompts.shown().size(), 1);

@@ -73,6 +73,7 @@ void tst_UserAndRights::cleanupTestCase()
     UserSettingsStore::setInstance(nullptr);
     UserIdentity::instance().setLogonSource({});
     UserIdentity::instance().setDbConnection(DbConnection());
+    UserIdentity::instance().setPromptService(nullptr);
     m_db.reset();
 }
 
@@ -84,6 +85,7 @@ void tst_UserAndRights::init()
     UserSettingsStore::setInstance(m_store.get());
     UserIdentity::instance().reset();
     UserIdentity::instance().setDbConnection(m_db->connection());
+    UserIdentity::instance().setPromptService(m_prompts.get());
     setShared(QStringLiteral("Settings"), QStringLiteral("AllowUserChange"), QStringLiteral("false"));
     setShared(QStringLiteral("Rights"), QStringLiteral("Use"), QStringLiteral("0"));
 }
@@ -292,7 +294,7 @@ void tst_UserAndRights::oneNameForTheSession()
     QString first;
     if (askedBeforeTheDatabase)
         first = General::fncGetUserName();
-    identity.openSession(m_db->connection());
+    identity.openSession(m_db->connection(), *m_prompts);
     if (!askedBeforeTheDatabase)
         first = General::fncGetUserName();
     QString groups;

@@ -263,7 +263,7 @@ void tst_modDataBase_maintenance::fixDatabase()
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }();
 
-    QCOMPARE(modDataBase::fncFixDatabase(db(), kToday), result);
+    QCOMPARE(modDataBase::fncFixDatabase(*m_prompts, db(), kToday), result);
     QCOMPARE(QFileInfo::exists(dated(0)), backupKept);
     if (backupKept) {
         QVERIFY(isGood(dated(0)));
@@ -285,7 +285,7 @@ void tst_modDataBase_maintenance::fixDatabase()
     QVERIFY(m_prompts->shown().isEmpty());
 
     if (result == 0)
-        QCOMPARE(modDataBase::fncFixDatabase(db(), kToday), modDataBase::kNothingDone);
+        QCOMPARE(modDataBase::fncFixDatabase(*m_prompts, db(), kToday), modDataBase::kNothingDone);
 }
 
 void tst_modDataBase_maintenance::fixDatabaseLeavesFileInUseAlone()
@@ -294,13 +294,13 @@ void tst_modDataBase_maintenance::fixDatabaseLeavesFileInUseAlone()
     {
         DbConnection user = DbConnection::openSqlite(db());
         QVERIFY(!user.isNull());
-        QCOMPARE(modDataBase::fncFixDatabase(db(), kToday), modDataBase::kNothingDone);
+        QCOMPARE(modDataBase::fncFixDatabase(*m_prompts, db(), kToday), modDataBase::kNothingDone);
         QVERIFY(!QFileInfo::exists(dated(0)));
     }
-    QCOMPARE(modDataBase::fncFixDatabase(db(), kToday), 0);
+    QCOMPARE(modDataBase::fncFixDatabase(*m_prompts, db(), kToday), 0);
     QVERIFY(QFileInfo::exists(dated(0)));
-    QCOMPARE(modDataBase::fncFixDatabase(QString(), kToday), 0);
-    QCOMPARE(modDataBase::fncFixDatabase(at(QStringLiteral("missing.db")), kToday), 0);
+    QCOMPARE(modDataBase::fncFixDatabase(*m_prompts, QString(), kToday), 0);
+    QCOMPARE(modDataBase::fncFixDatabase(*m_prompts, at(QStringLiteral("missing.db")), kToday), 0);
     QVERIFY(!QFileInfo::exists(at(QStringLiteral("missing20240131.db"))));
 }
 
@@ -351,7 +351,7 @@ void tst_modDataBase_maintenance::pruning()
     for (const QString &other : others)
         makeGood(at(other), QStringLiteral("other"));
 
-    QCOMPARE(modDataBase::fncFixDatabase(info.filePath(), kToday), 0);
+    QCOMPARE(modDataBase::fncFixDatabase(*m_prompts, info.filePath(), kToday), 0);
     QStringList expected{file};
     for (int day : left)
         expected << QFileInfo(dated(day, stem, extension)).fileName();
@@ -368,7 +368,7 @@ void tst_modDataBase_maintenance::backupsGoBesideTheRealFile()
     makeGood(db(), QStringLiteral("live"));
     const QString link = elsewhere.filePath(QStringLiteral("Shortcut.db"));
     QVERIFY(QFile::link(db(), link));
-    QCOMPARE(modDataBase::fncFixDatabase(link, kToday), 0);
+    QCOMPARE(modDataBase::fncFixDatabase(*m_prompts, link, kToday), 0);
     QVERIFY(isGood(dated(0)));
     QVERIFY(!QFileInfo::exists(elsewhere.filePath(QStringLiteral("Shortcut20240131.db"))));
 }
@@ -404,7 +404,7 @@ void tst_modDataBase_maintenance::dailyRunKilledAnywhereIsFinished()
         QVERIFY2(stopped.killed, qPrintable(where));
         // The next start runs the day's maintenance to its end: today's
         // backup and the six newest, checked, nothing else.
-        const qint32 result = modDataBase::fncFixDatabase(db(), kToday);
+        const qint32 result = modDataBase::fncFixDatabase(*m_prompts, db(), kToday);
         QVERIFY2(result == 0 || result == modDataBase::kNothingDone, qPrintable(where));
         QVERIFY2(names() == expected, qPrintable(where + QStringLiteral(": ") + names().join(QLatin1Char(' '))));
         QVERIFY(isGood(dated(0)) && isGood(db()));
@@ -420,14 +420,14 @@ void tst_modDataBase_maintenance::prunesWhatAStoppedRunLeft()
     makeGood(db(), QStringLiteral("live"));
     for (int day = 0; day <= 8; ++day)
         makeGood(dated(day), QStringLiteral("backup"));
-    QCOMPARE(modDataBase::fncFixDatabase(db(), kToday), modDataBase::kNothingDone);
+    QCOMPARE(modDataBase::fncFixDatabase(*m_prompts, db(), kToday), modDataBase::kNothingDone);
     QStringList expected{QStringLiteral("ArchivonDb.db")};
     for (int day = 0; day <= 6; ++day)
         expected << QFileInfo(dated(day)).fileName();
     expected.sort();
     QCOMPARE(names(), expected);
     // Done, a later run that day touches nothing.
-    QCOMPARE(modDataBase::fncFixDatabase(db(), kToday), modDataBase::kNothingDone);
+    QCOMPARE(modDataBase::fncFixDatabase(*m_prompts, db(), kToday), modDataBase::kNothingDone);
     QCOMPARE(names(), expected);
 }
 
@@ -462,9 +462,10 @@ void tst_modDataBase_maintenance::nameNeverMissingAndWorkFoldersCleared()
     QVERIFY(watch >= 0);
     const auto closeWatch = qScopeGuard([watch] { ::close(watch); });
     QVERIFY(::inotify_add_watch(watch, QFile::encodeName(m_folder->path()).constData(), IN_MOVED_FROM | IN_DELETE) >= 0);
-    const qint32 result = operation == QLatin1String("fix")      ? modDataBase::fncFixDatabase(db(), kToday)
-        : operation == QLatin1String("repair")                   ? modDataBase::fncUnlockAndRepair(db(), kToday)
-                                                                 : modDataBase::fncCreateNewFromOldDb(db(), kToday);
+    PromptService &prompts = *m_prompts;
+    const qint32 result = operation == QLatin1String("fix")      ? modDataBase::fncFixDatabase(prompts, db(), kToday)
+        : operation == QLatin1String("repair")                   ? modDataBase::fncUnlockAndRepair(prompts, db(), kToday)
+                                                                 : modDataBase::fncCreateNewFromOldDb(prompts, db(), kToday);
     QCOMPARE(result, 0);
     QVERIFY(isGood(db()));
     QCOMPARE(marker(db()), operation == QLatin1String("restore") ? QStringLiteral("1") : QStringLiteral("damaged index"));
@@ -522,7 +523,7 @@ void tst_modDataBase_maintenance::restore()
     if (asideTaken)
         makeGood(aside, QStringLiteral("earlier"));
 
-    QCOMPARE(modDataBase::fncCreateNewFromOldDb(db(), kToday), result);
+    QCOMPARE(modDataBase::fncCreateNewFromOldDb(*m_prompts, db(), kToday), result);
     QCOMPARE(m_busy.captions, QStringList{QStringLiteral("Database restore")});
     if (restored.isEmpty()) {
         QVERIFY(!QFileInfo::exists(db()));
@@ -578,8 +579,8 @@ void tst_modDataBase_maintenance::restoreWaitsForOtherUsers()
     QVERIFY(!other->isNull());
     prompts.beforeAnswer = [&other] { other.reset(); };
 
-    const qint32 got = restoring ? modDataBase::fncCreateNewFromOldDb(db(), kToday)
-                                 : modDataBase::fncUnlockAndRepair(db(), kToday);
+    const qint32 got = restoring ? modDataBase::fncCreateNewFromOldDb(prompts, db(), kToday)
+                                 : modDataBase::fncUnlockAndRepair(prompts, db(), kToday);
     QCOMPARE(got, result);
     QCOMPARE(prompts.shown,
              QStringList{QStringLiteral("Er zijn nog gebruikers ingelogd. Laat iedereen afloggen en klik dan op OK")});
@@ -626,7 +627,7 @@ void tst_modDataBase_maintenance::unlockAndRepair()
         }
     }
 
-    const qint32 got = modDataBase::fncUnlockAndRepair(db(), kToday);
+    const qint32 got = modDataBase::fncUnlockAndRepair(*m_prompts, db(), kToday);
     if (result != 0) {
         QVERIFY(got != 0);
         QCOMPARE(m_prompts->shown().size(), 1);

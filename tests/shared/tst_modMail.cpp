@@ -257,7 +257,7 @@ void tst_modMail::viaOutlook()
     for (const QString &file : files)
         paths.append(expand(file));
     QString saved = QStringLiteral("unchanged");
-    const qint32 result = modMail::fncMailViaOutlook(saved, QString(), QStringLiteral("Documenten"),
+    const qint32 result = modMail::fncMailViaOutlook(prompts, saved, QString(), QStringLiteral("Documenten"),
                                                      QStringLiteral("Zie bijlagen"), count, paths,
                                                      QStringList{"Offerte.pdf", "Brief.odt"}, client);
     WindowSystem::setInstance(nullptr);

@@ -92,9 +92,8 @@ int main(int argc, char **argv)
     }
     ChildPrompts prompts;
     ArchivonDocumentStore store;
-    DocumentView view;
+    DocumentView view(prompts);
     view.setDocumentStore(&store);
-    view.setPrompts(&prompts);
     view.setDbConnection(connection);
     if (view.OpenOrCreate(args.at(2), args.at(2), QString(), QString(), QString()) != 0)
         return 4;

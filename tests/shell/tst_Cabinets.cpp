@@ -250,7 +250,7 @@ void tst_Cabinets::noTypes()
         };
     }
     Cabinets cabinets;
-    QCOMPARE(int(cabinets.fncLoadTypes(connection, nullptr, &auth, false, seams)), loaded);
+    QCOMPARE(int(cabinets.fncLoadTypes(connection, nullptr, &auth, false, seams, prompts)), loaded);
     QCOMPARE(opened, settingsOpened);
     QCOMPARE(usersTreeRelations() == 0, relationsCleared);
     QStringList shownTitles;

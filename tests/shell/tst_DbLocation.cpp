@@ -142,7 +142,7 @@ void tst_DbLocation::getDbPath()
         shown = offered;
         return chosen;
     };
-    DbLocation location(state, seams);
+    DbLocation location(state, prompts, seams);
 
     QString found = QStringLiteral("keep");
     QCOMPARE(location.fncGetDbPath(name, found), result);
@@ -274,7 +274,7 @@ void tst_DbLocation::openingOrder()
     const QByteArray before = bytes();
     MainState state;
     state.glbLanguage = 1;
-    DbLocation location(state, seams);
+    DbLocation location(state, prompts, seams);
 
     const DbLocation::Opened opened = location.fncOpenDatabases();
     QCOMPARE(int(opened.kind), outcome);
@@ -316,7 +316,7 @@ void tst_DbLocation::missingLocalIsSaid()
     DbLocation::Seams seams;
     seams.iniPath = path(QStringLiteral("archivondesk.ini"));
     MainState state;
-    DbLocation location(state, seams);
+    DbLocation location(state, prompts, seams);
     QCOMPARE(int(location.fncOpenDatabases().kind), int(DbLocation::Opened::Open));
     QCOMPARE(state.glbDbMode, 3);
     QCOMPARE(prompts.shown().size(), 1);
@@ -352,7 +352,7 @@ void tst_DbLocation::unreachableServerIsSaid()
     seams.iniPath = path(QStringLiteral("archivondesk.ini"));
     MainState state;
     state.glbLanguage = language;
-    DbLocation location(state, seams);
+    DbLocation location(state, prompts, seams);
     QCOMPARE(int(location.fncOpenDatabases().kind), int(DbLocation::Opened::EndAtOnce));
     QCOMPARE(prompts.shown().size(), 1);
     QVERIFY2(prompts.shown().first().text.startsWith(told), qPrintable(prompts.shown().first().text));

@@ -60,7 +60,7 @@ void tst_DocumentShare::connect()
     FakeNetworkDrive network;
     network.connectResults = results;
     MainState state;
-    DocumentShare share(state, network);
+    DocumentShare share(state, prompts, network);
     const QString password = QStringLiteral("geheim-42");
 
     bool ended = !end;
@@ -84,7 +84,8 @@ void tst_DocumentShare::disconnect()
 {
     FakeNetworkDrive network;
     MainState state;
-    DocumentShare share(state, network);
+    ScriptedPrompts prompts;
+    DocumentShare share(state, prompts, network);
     QCOMPARE(share.fncDisconnectNetworkShare(), 0);
     QVERIFY(network.disconnected.isEmpty());
 

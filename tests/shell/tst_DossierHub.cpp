@@ -894,7 +894,7 @@ void tst_DossierHub::killedOfferStoresEachDocumentOnce()
     QVERIFY(writeTestFile(a, "brief") && writeTestFile(b, "%PDF untitled"));
 
     const auto storedIn = [&](const QString &key) {
-        DocumentView view;
+        DocumentView view(PromptService::instance());
         view.setDbConnection(m_db->connection());
         QStringList names;
         if (view.OpenOrCreate(key, key, QString(), QString(), QString()) != 0)

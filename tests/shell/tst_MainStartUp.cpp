@@ -132,7 +132,7 @@ void tst_MainStartUp::startsOnTheDatabase()
     prompts.answerNext(prompt::Cancel);
     MainState state;
     RecordingHost host;
-    MainStartUp startUp(state, host, services());
+    MainStartUp startUp(state, host, prompts, services());
 
     const LoadOutcome outcome = startUp.Form_Load();
     QCOMPARE(int(outcome.kind), int(LoadOutcome::Running));
@@ -186,7 +186,7 @@ void tst_MainStartUp::newFileOfficeFromNothing()
     ScriptedPrompts prompts;
     MainState state;
     RecordingHost host;
-    MainStartUp startUp(state, host, services());
+    MainStartUp startUp(state, host, prompts, services());
 
     const LoadOutcome outcome = startUp.Form_Load();
     QCOMPARE(int(outcome.kind), int(LoadOutcome::Running));
@@ -211,7 +211,7 @@ void tst_MainStartUp::serverPasswordIsAskedOnce()
     prompts.typeNext(password);
     MainState state;
     RecordingHost host;
-    MainStartUp startUp(state, host, services());
+    MainStartUp startUp(state, host, prompts, services());
     QCOMPARE(int(startUp.run(StartStep::Databases).kind), int(StepResult::Go));
     QVERIFY(state.glbConnection.isOpen());
     QCOMPARE(prompts.asked().size(), 1);
@@ -232,7 +232,8 @@ void tst_MainStartUp::identifierIsWrittenOnce()
     MainState first;
     first.glbConnection = m_db->connection();
     RecordingHost host;
-    MainStartUp one(first, host, {});
+    ScriptedPrompts prompts;
+    MainStartUp one(first, host, prompts, {});
     QCOMPARE(one.fncEnsureDbIdentifier(), 0);
     const QString written = identifiers(m_db->connection());
     QCOMPARE(written.size(), 38);
@@ -242,7 +243,7 @@ void tst_MainStartUp::identifierIsWrittenOnce()
     MainState second;
     second.glbConnection = m_db->openAnother(&why);
     QVERIFY2(second.glbConnection.isOpen(), qPrintable(why));
-    MainStartUp two(second, host, {});
+    MainStartUp two(second, host, prompts, {});
     QCOMPARE(two.fncEnsureDbIdentifier(), 0);
     QCOMPARE(one.fncEnsureDbIdentifier(), 0);
     QCOMPARE(identifiers(m_db->connection()), written);
@@ -261,7 +262,7 @@ void tst_MainStartUp::interruptedImportIsSaid()
     MainState state;
     state.glbConnection = m_db->connection();
     RecordingHost host;
-    MainStartUp startUp(state, host, services());
+    MainStartUp startUp(state, host, prompts, services());
     QCOMPARE(int(startUp.run(StartStep::ImportOffer).kind), int(StepResult::Go));
     QCOMPARE(prompts.shown().size(), 1);
     QVERIFY(prompts.shown().first().text.startsWith(QLatin1String("Een eerdere import uit /srv/oud.db is onderbroken")));
@@ -292,7 +293,7 @@ void tst_MainStartUp::upgradeThatStopsEndsTheStart()
     MainState state;
     RecordingHost host;
     {
-        MainStartUp startUp(state, host, services());
+        MainStartUp startUp(state, host, prompts, services());
         const LoadOutcome outcome = startUp.Form_Load();
         QCOMPARE(int(outcome.kind), int(LoadOutcome::EndCleanly));
         QVERIFY(outcome.exitCode != 0);
@@ -309,7 +310,7 @@ void tst_MainStartUp::upgradeThatStopsEndsTheStart()
     prompts.clear();
     MainState again;
     RecordingHost secondHost;
-    MainStartUp second(again, secondHost, services());
+    MainStartUp second(again, secondHost, prompts, services());
     QCOMPARE(int(second.Form_Load().kind), int(LoadOutcome::Running));
     QVERIFY2(prompts.shown().isEmpty(), qPrintable(prompts.shown().value(0).text));
     QCOMPARE(schemaVersion(c), QStringLiteral("1.1.8"));
@@ -379,7 +380,7 @@ void tst_MainStartUp::importOffer()
     MainState state;
     RecordingHost host;
     host.importWindow = importWindow;
-    MainStartUp startUp(state, host, services());
+    MainStartUp startUp(state, host, prompts, services());
     QCOMPARE(int(startUp.run(StartStep::Databases).kind), int(StepResult::Go));
     QVERIFY(startUp.newDatabase());
 
@@ -448,7 +449,7 @@ void tst_MainStartUp::localDossiers()
     state.glbLocalDocumentPath = m_dir->filePath(local);
     RecordingHost host;
     host.dossiersToCopy = copyList;
-    MainStartUp startUp(state, host, {});
+    MainStartUp startUp(state, host, prompts, {});
     QCOMPARE(int(startUp.run(StartStep::LocalDossiers).kind), int(StepResult::Go));
     QCOMPARE(prompts.shown().size(), asked ? 1 : 0);
     if (asked) {

@@ -215,7 +215,7 @@ void tst_OutsideInput::initTestCase()
                {m_pad})
             .toInt();
     QVERIFY(firstTab > 0);
-    m_view = std::make_unique<DocumentView>();
+    m_view = std::make_unique<DocumentView>(PromptService::instance());
     m_view->setDocumentStore(&m_store);
     m_view->setDbConnection(connection());
     QCOMPARE(m_view->OpenOrCreate(dossierwindow::fncTreeKey(QStringLiteral("Relatie"), firstTab), QStringLiteral("t"), {},
@@ -245,6 +245,7 @@ void tst_OutsideInput::init()
 {
     m_prompts = std::make_unique<ScriptedPrompts>();
     m_hub->setPromptService(*m_prompts);
+    m_view->setPrompts(*m_prompts);
     m_interpreter = std::make_unique<CommandInterpreter>(m_state, m_target, m_factories, m_windows, *m_prompts);
     m_opened.clear();
 }

@@ -99,8 +99,8 @@ void tst_ShutDown::unload()
     state.glbConnection = DbConnection::openSqlite(m_dir->filePath(QStringLiteral("db.sqlite")), &why, {.createIfMissing = true});
     state.glbTranslate = std::make_unique<clsTranslate>();
     FakeNetworkDrive network;
-    DocumentShare share(state, network);
-    ShutDown shutDown(state, host, share);
+    DocumentShare share(state, prompts, network);
+    ShutDown shutDown(state, host, share, prompts);
 
     QCOMPARE(shutDown.Form_Unload(), closes);
     QCOMPARE(prompts.shown().size(), questions);
@@ -133,8 +133,8 @@ void tst_ShutDown::waitingDocumentsOutsideTheTempFolderStay()
     state.glbWaitingDescription = QStringLiteral("scan");
     state.glbWaitingRename = true;
     FakeNetworkDrive network;
-    DocumentShare share(state, network);
-    ShutDown shutDown(state, host, share);
+    DocumentShare share(state, prompts, network);
+    ShutDown shutDown(state, host, share, prompts);
 
     QVERIFY(shutDown.Form_Unload());
     QVERIFY(!QFile::exists(mine));
@@ -157,9 +157,10 @@ void tst_ShutDown::terminateEmptiesOnlyTheTempFolder()
     RecordingHost host;
     MainState state;
     FakeNetworkDrive network;
-    DocumentShare share(state, network);
+    ScriptedPrompts prompts;
+    DocumentShare share(state, prompts, network);
     CommandIntake intake;
-    ShutDown shutDown(state, host, share, &intake);
+    ShutDown shutDown(state, host, share, prompts, &intake);
     shutDown.Form_Terminate();
 
     QCOMPARE(QDir(m_temp).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),

@@ -395,7 +395,7 @@ void tst_SingleInstance::secondStartSaysWhenItsFileIsMissing()
     MainStartUp::Services services;
     services.instance = &second;
     services.commandLine = QStringLiteral("open=gone.edf");
-    MainStartUp startUp(state, host, services);
+    MainStartUp startUp(state, host, prompts, services);
     const StepResult result = startUp.run(StartStep::SingleInstance);
     QCOMPARE(int(result.kind), int(StepResult::End));
     QVERIFY(result.exitCode != 0);

@@ -92,7 +92,7 @@ void tst_StartUpSequence::loadOrder()
     RecordingSteps steps;
     if (!step.isEmpty())
         steps.results.insert(step, result);
-    const LoadOutcome loaded = StartUpSequence::Form_Load(steps);
+    const LoadOutcome loaded = StartUpSequence::Form_Load(steps, prompts);
     QCOMPARE(steps.ran, ran);
     QCOMPARE(int(loaded.kind), outcome);
     QCOMPARE(loaded.exitCode, exitCode);
@@ -108,7 +108,7 @@ void tst_StartUpSequence::initAppGoesOnAfterFailures()
     RecordingSteps steps;
     steps.results.insert("Rights", StepResult::fail(kRefused));
     steps.results.insert("Placement", StepResult::fail(kRefused));
-    QCOMPARE(StartUpSequence::fncInitApp(steps), 0);
+    QCOMPARE(StartUpSequence::fncInitApp(steps, prompts), 0);
     QCOMPARE(steps.ran, kInitAppOrder);
     QCOMPARE(prompts.shown().size(), 2);
     for (const auto &shown : prompts.shown()) {
@@ -149,7 +149,7 @@ void tst_StartUpSequence::secondCopyWarning()
     SingleInstance second(folder.path());
     MainStartUp::Services services;
     services.instance = &second;
-    MainStartUp startUp(state, host, services);
+    MainStartUp startUp(state, host, prompts, services);
 
     const StepResult result = startUp.run(StartStep::SingleInstance);
     QCOMPARE(int(result.kind), int(StepResult::End));
@@ -202,7 +202,7 @@ void tst_StartUpSequence::copyThatDoesNotAnswer()
     services.instance = &second;
     services.commandLine = command;
     services.answerMs = 300;
-    MainStartUp startUp(state, host, services);
+    MainStartUp startUp(state, host, prompts, services);
 
     // Neither a silent end nor a wait without end: the start says so.
     const StepResult result = startUp.run(StartStep::SingleInstance);

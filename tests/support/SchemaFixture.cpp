@@ -4,6 +4,7 @@
 #include "clsUpdateDb.h"
 #include "modData.h"
 #include "modDataBase.h"
+#include "PromptService.h"
 #include "SchemaCatalog.h"
 #include "TestDatabase.h"
 
@@ -28,7 +29,9 @@ bool createStartingSchema(const DbConnection &connection, QString *why)
     }
     clsSettings settings;
     settings.setDbConnection(connection);
-    if (modDataBase::fncCheckDatabase(connection, settings, connection.engine() == DbEngine::MySql ? 1 : 0) != 1) {
+    if (modDataBase::fncCheckDatabase(PromptService::instance(), connection, settings,
+                                      connection.engine() == DbEngine::MySql ? 1 : 0)
+        != 1) {
         *why = QStringLiteral("The server schema was not created.");
         return false;
     }
@@ -39,7 +42,7 @@ bool buildCurrentSchema(const DbConnection &connection, QString *why)
 {
     if (!createStartingSchema(connection, why))
         return false;
-    clsUpdateDb update;
+    clsUpdateDb update(PromptService::instance());
     update.setDbConnection(connection);
     const qint32 result = update.fncUpdateDb();
     const QString version = schemaVersion(connection);

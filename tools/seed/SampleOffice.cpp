@@ -4,6 +4,7 @@
 #include "DossierRecords.h"
 #include "FileHandling.h"
 #include "PrivateProfile.h"
+#include "PromptService.h"
 #include "clsDossierType.h"
 #include "clsSettings.h"
 #include "clsUpdateDb.h"
@@ -193,7 +194,7 @@ QString makeDatabase(const Layout &layout)
             return why;
         if (const DbError made = modDataBase::fncCreateFileDatabase(connection); made.isError())
             return made.text();
-        clsUpdateDb update;
+        clsUpdateDb update(PromptService::instance());
         update.setDbConnection(connection);
         if (update.fncUpdateDb() != 0)
             return update.lastError().text();
@@ -355,9 +356,9 @@ Outcome prepareServer(const ServerLayout &layout, const MySqlParams &server, QSt
     if (empty) {
         clsSettings settings;
         settings.setDbConnection(connection);
-        if (modDataBase::fncCheckDatabase(connection, settings, 1) != 1)
+        if (modDataBase::fncCheckDatabase(PromptService::instance(), connection, settings, 1) != 1)
             return fail(QStringLiteral("The schema of %1 was not made.").arg(server.database));
-        clsUpdateDb update;
+        clsUpdateDb update(PromptService::instance());
         update.setDbConnection(connection);
         if (update.fncUpdateDb() != 0)
             return fail(update.lastError().text());

@@ -86,7 +86,7 @@ qint32 frmDossier::fncCreateShortcut()
     if (shortcut.isEmpty())
         return 0;
     const QString chosen = ModBrowseFolder::fncBrowseForFolder(
-        ownerHandle(),
+        PromptService::instance(), ownerHandle(),
         translatedText(m_translate, QStringLiteral("Selecteer de plaats waar de snelkoppeling moet worden geplaatst")),
         0);
     // No folder: the shortcut goes with the action's folder.
@@ -140,7 +140,7 @@ void frmDossier::mnuCopyToWindows_Click()
     QString target;
     for (;;) {
         const QString chosen = ModBrowseFolder::fncBrowseForFolder(
-            ownerHandle(),
+            PromptService::instance(), ownerHandle(),
             translatedText(m_translate, QStringLiteral("Selecteer de plaats waar het dossier moet worden geplaatst")),
             0);
         if (chosen.isEmpty())
@@ -158,9 +158,12 @@ void frmDossier::mnuCopyToWindows_Click()
                            "dit dossier eerst"),
             prompt::Exclamation, PromptService::applicationTitle());
     }
-    const QString root = ArchivonDocs::fncGetDocumentPath(m_connection);
-    if (root.isEmpty())
+    QString why;
+    const QString root = ArchivonDocs::fncGetDocumentPath(m_connection, &why);
+    if (root.isEmpty()) {
+        PromptService::instance().msgBox(why, prompt::OkOnly, PromptService::applicationTitle());
         return;
+    }
     // The files are copied on a thread of their own; the window goes on
     // drawing meanwhile, and commands of other starts wait for the copy.
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -219,7 +222,7 @@ void frmDossier::mnuDeleteDossier_Click()
 void frmDossier::mnuUpload_Click()
 {
     const int position = m_currentTab;
-    clsForwardDossier forward;
+    clsForwardDossier forward(PromptService::instance());
     // Only a dossier that went counts as forwarded.
     if (forward.Forward(QString::number(m_voorblad->Sheet().Id())) != 0)
         return;
@@ -294,7 +297,7 @@ void frmDossier::fncMailDocumentFiles(const QList<DocumentFile> &prmDocuments, b
 
 qint32 frmDossier::fncAddTiffToTiff(const QString &prmTarget, const QString &prmSource)
 {
-    return dossierwindow::fncAddTiffToTiff(prmTarget, prmSource);
+    return dossierwindow::fncAddTiffToTiff(PromptService::instance(), prmTarget, prmSource);
 }
 
 qint32 frmDossier::fncMailDocuments(bool prmConvert, const QStringList &prmFiles)

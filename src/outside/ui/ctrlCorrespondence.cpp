@@ -2,6 +2,7 @@
 
 #include "DocumentRights.h"
 #include "DocumentStore.h"
+#include "PromptService.h"
 #include "clsTranslate.h"
 #include "ctlViewer.h"
 
@@ -153,7 +154,7 @@ private:
 
 ctrlCorrespondence::ctrlCorrespondence(QWidget *parent)
     : QWidget(parent)
-    , m_view(new DocumentView(this))
+    , m_view(new DocumentView(PromptService::instance(), this))
 {
     m_lblTitle = new QLabel(this);
     m_lblTitle->setObjectName(QStringLiteral("lblTitle"));

@@ -338,7 +338,10 @@ void ctrlSearchDocs::setDbConnection(const DbConnection &prmDbConnection)
     if (m_connection.isNull())
         return;
     fncInitGrids();
-    m_documentPath = ArchivonDocs::fncGetDocumentPath(m_connection);
+    QString why;
+    m_documentPath = ArchivonDocs::fncGetDocumentPath(m_connection, &why);
+    if (m_documentPath.isEmpty())
+        PromptService::instance().msgBox(why, prompt::OkOnly, PromptService::applicationTitle());
 }
 
 void ctrlSearchDocs::fncInitGrids()
@@ -643,7 +646,10 @@ qint32 ctrlSearchDocs::fncShowDocument(int prmRow)
         return 0;
     std::unique_ptr<clsDocument> document;
     QString root = m_documentPath;
-    const QString file = ArchivonDocs::fncGetDocumentFileName(key.documentId, m_connection, document, root);
+    QString why;
+    const QString file = ArchivonDocs::fncGetDocumentFileName(key.documentId, m_connection, document, root, &why);
+    if (!why.isEmpty())
+        PromptService::instance().msgBox(why, prompt::OkOnly, PromptService::applicationTitle());
     if (!m_viewer->Translate() && m_translate)
         m_viewer->setTranslate(m_translate);
     const QString type = model->cell(prmRow, m_searchDossiers ? int(GridType) : int(ResultType)).toString();
@@ -692,7 +698,7 @@ qint32 ctrlSearchDocs::fncPrintDocument(qint32 prmId, const QString &prmType, co
     QStringList missing;
     const QList<DocActions::Located> located =
         DocActions::fncLocate(m_connection, {DocActions::Selected{prmId, prmType, prmDescription}}, m_documentPath,
-                              missing);
+                              missing, PromptService::instance());
     m_missing << missing;
     if (located.isEmpty())
         return -1;
@@ -707,7 +713,7 @@ qint32 ctrlSearchDocs::fncMailSelected()
 {
     QStringList missing;
     const QList<DocActions::Located> located =
-        DocActions::fncLocate(m_connection, selectedDocuments(), m_documentPath, missing);
+        DocActions::fncLocate(m_connection, selectedDocuments(), m_documentPath, missing, PromptService::instance());
     DocActions::fncReportMissing(missing, m_translate, PromptService::instance());
     if (located.isEmpty())
         return 0;

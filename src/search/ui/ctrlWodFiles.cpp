@@ -239,7 +239,7 @@ qint32 ctrlWodFiles::fncDeleteSelected()
     // The viewer lets go of the file it shows before anything is deleted.
     m_viewer->CloseImage(true);
     QCoreApplication::processEvents();
-    const qint32 removed = m_list.fncDeleteSelected(rows);
+    const qint32 removed = m_list.fncDeleteSelected(PromptService::instance(), rows);
     refresh(removed < 0 ? -1 : 0, QStringLiteral("mnuDelete"));
     return removed;
 }

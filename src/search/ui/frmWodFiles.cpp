@@ -2,6 +2,7 @@
 
 #include "ArchivonDocs.h"
 #include "DossierUiHelpers.h"
+#include "PromptService.h"
 #include "clsTranslate.h"
 #include "ctrlWodFiles.h"
 
@@ -49,6 +50,10 @@ void frmWodFiles::setDbConnection(const DbConnection &prmConnection)
         m_control->setTranslate(m_translate);
         setWindowTitle(m_translate->GetText(kWodFilesCaption));
     }
-    m_control->setSavePath(ArchivonDocs::fncGetDocumentPath(m_connection));
+    QString why;
+    const QString root = ArchivonDocs::fncGetDocumentPath(m_connection, &why);
+    if (root.isEmpty())
+        PromptService::instance().msgBox(why, prompt::OkOnly, PromptService::applicationTitle());
+    m_control->setSavePath(root);
     m_control->LoadData();
 }

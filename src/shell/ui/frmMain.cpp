@@ -96,6 +96,43 @@ QRect toPixels(const QRect &twipsRect)
                  twips::toPixels(twipsRect.height()));
 }
 
+// The service the program installed, asked anew at every question: the
+// start-up and the shut-down live as long as the window, and a service
+// installed after the window was made (a test's) is the one they ask.
+class InstalledPrompts final : public PromptService {
+public:
+    int msgBox(const QString &text, int style, const QString &title) override
+    {
+        return PromptService::instance().msgBox(text, style, title);
+    }
+    QString inputBox(const QString &prompt, const QString &title, const QString &defaultText, bool *accepted) override
+    {
+        return PromptService::instance().inputBox(prompt, title, defaultText, accepted);
+    }
+    QString passwordBox(const QString &prompt, const QString &title, bool *accepted) override
+    {
+        return PromptService::instance().passwordBox(prompt, title, accepted);
+    }
+    std::optional<prompt::FileDialogAnswer> fileDialog(const prompt::FileDialogRequest &request) override
+    {
+        return PromptService::instance().fileDialog(request);
+    }
+    QString folderDialog(const QString &title, quintptr owner) override
+    {
+        return PromptService::instance().folderDialog(title, owner);
+    }
+    std::optional<prompt::PrintDialogAnswer> printDialog(const prompt::PrintDialogRequest &request) override
+    {
+        return PromptService::instance().printDialog(request);
+    }
+};
+
+PromptService &installedPrompts()
+{
+    static InstalledPrompts prompts;
+    return prompts;
+}
+
 MainStartUp::Services servicesOf(const frmMain::Options &options, SingleInstance &instance, CommandIntake &intake,
                                  Companions &companions)
 {
@@ -121,8 +158,8 @@ frmMain::frmMain(Options options, QWidget *parent)
     , m_options(std::move(options))
     , m_intake(nullptr, this)
     , m_instance(m_options.instanceFolder, this)
-    , m_startUp(m_state, *this, servicesOf(m_options, m_instance, m_intake, m_companions))
-    , m_shutDown(m_state, *this, m_startUp.share(), &m_intake, &m_companions)
+    , m_startUp(m_state, *this, installedPrompts(), servicesOf(m_options, m_instance, m_intake, m_companions))
+    , m_shutDown(m_state, *this, m_startUp.share(), installedPrompts(), &m_intake, &m_companions)
     , m_hub(m_state, m_cabinets, PromptService::instance())
     , m_frmVisible(new QWidget(this))
     , m_frmScroll(new CabinetScroll(m_frmVisible))
@@ -387,7 +424,8 @@ void frmMain::mnuOpenDossier()
 void frmMain::mnuSearch_Click()
 {
     if (!m_windows.glbSearchFiles) {
-        fncNotBuiltYet(m_state.glbTranslate.get(), QStringLiteral("Het zoeken naar bestanden"));
+        fncNotBuiltYet(PromptService::instance(), m_state.glbTranslate.get(),
+                       QStringLiteral("Het zoeken naar bestanden"));
         return;
     }
     m_windows.glbSearchFiles->setDbConnection(m_state.glbConnection);
@@ -397,7 +435,8 @@ void frmMain::mnuSearch_Click()
 void frmMain::mnuSearchMissing_Click()
 {
     if (!m_windows.glbWodFiles) {
-        fncNotBuiltYet(m_state.glbTranslate.get(), QStringLiteral("Het zoeken naar verwijderde bestanden"));
+        fncNotBuiltYet(PromptService::instance(), m_state.glbTranslate.get(),
+                       QStringLiteral("Het zoeken naar verwijderde bestanden"));
         return;
     }
     m_windows.glbWodFiles->setDbConnection(m_state.glbConnection);
@@ -675,7 +714,7 @@ qint32 frmMain::SetButtons()
         };
     }
     if (m_cabinets.fncLoadTypes(m_state.glbConnection, m_state.glbTranslate.get(), m_state.glbUserAuth.get(),
-                                workLocal, seams)
+                                workLocal, seams, PromptService::instance())
         == Cabinets::Loaded::EndProgram)
         return kEndProgram;
 

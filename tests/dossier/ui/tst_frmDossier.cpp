@@ -503,7 +503,7 @@ void tst_frmDossier::moveAndDelete()
     // The question comes from the tab that is to go, whatever the view
     // shows: here the view shows an empty tab.
     QVERIFY(window->fncSelectTab(2));
-    DocumentView other;
+    DocumentView other(*m_prompts);
     other.setDocumentStore(&window->documentStore());
     other.setDbConnection(connection());
     QCOMPARE(other.OpenOrCreate(treeKeyOf(*window, 4), QStringLiteral("x"), {}, {}, {}), 0);
