@@ -122,13 +122,20 @@ const QString kColumns = QStringLiteral(
     "tblDossierRefTabs.TabDescription, tblDossierRefTabs.TabType, tblDossierTypes.DossierType AS TypeCode, "
     "tblDossierTypes.DossierDescription, tblDossierTypes.TypeId ");
 
-// Each checklist row that misses documents with its tab, dossier and type.
-const QString kFrom = QStringLiteral(
+// Each checklist row that misses documents with its tab and dossier.
+const QString kFromTabs = QStringLiteral(
     "FROM tblCheckListRefFields "
     "INNER JOIN tblDossierRefTabs ON tblDossierRefTabs.RefTabId = tblCheckListRefFields.TabRefId "
-    "INNER JOIN tblDossierReference ON tblDossierRefTabs.DossierReferenceId = tblDossierReference.RefId "
-    "INNER JOIN tblDossierTypes ON tblDossierReference.DossierType = tblDossierTypes.TypeId "
-    "WHERE tblCheckListRefFields.IsNeeded > tblCheckListRefFields.IsPresent ");
+    "INNER JOIN tblDossierReference ON tblDossierRefTabs.DossierReferenceId = tblDossierReference.RefId ");
+const QString kMissing = QStringLiteral("WHERE tblCheckListRefFields.IsNeeded > tblCheckListRefFields.IsPresent ");
+
+// The dossier's type, which the program's statements join with a unary
+// plus on the dossier's column: the file database would otherwise carry
+// the type's id over to the dossiers' index on their type and, without
+// statistics, walk every dossier of the type for each checklist row.
+const QString kFrom = kFromTabs
+    + QStringLiteral("INNER JOIN tblDossierTypes ON +tblDossierReference.DossierType = tblDossierTypes.TypeId ")
+    + kMissing;
 
 const QString kSelect = kColumns + kFrom;
 
@@ -153,7 +160,9 @@ QString WorkLoad::workLoadSql()
     // One row per dossier tab with at least one checklist row that needs
     // more documents than it has. The dossier joins its type on TypeId, so
     // a deleted dossier (its type negated) never shows.
-    return kSelect + QStringLiteral("AND tblDossierTypes.TypeId = ?");
+    return kColumns + kFromTabs
+        + QStringLiteral("INNER JOIN tblDossierTypes ON tblDossierReference.DossierType = tblDossierTypes.TypeId ")
+        + kMissing + QStringLiteral("AND tblDossierTypes.TypeId = ?");
 }
 
 void WorkLoad::findNeededRanges()
