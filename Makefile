@@ -60,7 +60,7 @@ install: configure
 bench: deps
 	@cmake $(GENERATOR) -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARCHIVON_BENCH=ON >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target bench_newDossier bench_startup bench_search bench_docSearch \
-	  bench_windowLink bench_import bench_localCopy bench_workLoad
+	  bench_windowLink bench_import bench_localCopy bench_workLoad bench_storeDocument
 	@$(BUILD)/bench/bench_startup
 	@$(BUILD)/bench/bench_windowLink
 	@ARCHIVON_BENCH_DOSSIERS=$(DOSSIERS) ARCHIVON_BENCH_DOCUMENTS=$(DOCUMENTS) ARCHIVON_BENCH_SAMPLES=$(SAMPLES) \

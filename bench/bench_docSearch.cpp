@@ -181,7 +181,7 @@ bool fill(const DbConnection &connection, int documents)
 // milliseconds; rows receives what the last run found.
 // With runs 1 the one run counts: a phase that reads whole tables on every
 // run is run once.
-double median(const std::function<int()> &work, int *rows, int runs = kRuns)
+double median(const std::function<int()> &work, int *rows, int runs = kRuns, double *worst = nullptr)
 {
     if (runs > 1)
         work();
@@ -193,6 +193,8 @@ double median(const std::function<int()> &work, int *rows, int runs = kRuns)
         times << timer.nsecsElapsed() / 1e6;
     }
     std::sort(times.begin(), times.end());
+    if (worst)
+        *worst = times.last();
     return times.at(runs / 2);
 }
 
@@ -215,6 +217,12 @@ struct Figures {
     int tabRows = 0;
     double tabRaw = 0;
     int tabRawRows = 0;
+    // The slowest run of each measure with a goal.
+    double plainDayWorst = 0;
+    double dossierDayWorst = 0;
+    double dossierMonthWorst = 0;
+    double descriptionWorst = 0;
+    double tabWorst = 0;
 };
 
 // Dossier mode as the grid shows it first: the stages as the window finds
@@ -259,9 +267,11 @@ Figures measure(const DbConnection &connection, const QString &day, const QStrin
             (void)fncFindDocuments(connection, oneDay, range, rows);
             return int(rows.size());
         },
-        &f.dayRows, runs);
-    f.dossierDay = median([&] { return dossierMode(connection, day, QString(), false); }, &f.dossierRows, runs);
-    f.dossierMonth = median([&] { return dossierMode(connection, day, monthEnd, false); }, &f.monthRows, runs);
+        &f.dayRows, runs, &f.plainDayWorst);
+    f.dossierDay = median([&] { return dossierMode(connection, day, QString(), false); }, &f.dossierRows, runs,
+                          &f.dossierDayWorst);
+    f.dossierMonth = median([&] { return dossierMode(connection, day, monthEnd, false); }, &f.monthRows, runs,
+                            &f.dossierMonthWorst);
     int wholeRows = 0;
     f.dossierDayFoundFirst = median([&] { return dossierMode(connection, day, QString(), false, true); }, &wholeRows, runs);
     f.dossierMonthFoundFirst =
@@ -276,7 +286,7 @@ Figures measure(const DbConnection &connection, const QString &day, const QStrin
             (void)fncFindDocuments(connection, words, DateRange{}, rows);
             return int(rows.size());
         },
-        &f.descriptionRows, runs);
+        &f.descriptionRows, runs, &f.descriptionWorst);
     // The statement the search runs, by the engine alone.
     const bool textIndex = modDocSearchIndexes::fncHasTextIndex(connection);
     const Statement statement = fncDocumentQuery(words, DateRange{}, connection.engine(), textIndex);
@@ -295,7 +305,7 @@ Figures measure(const DbConnection &connection, const QString &day, const QStrin
                 fail(QStringLiteral("The large tab could not be opened."));
             return int(items.size());
         },
-        &f.tabRows, runs);
+        &f.tabRows, runs, &f.tabWorst);
     // The floor: the same two statements read by the engine's own client
     // library, the tree found by its key and its items.
     qint32 bigTreeId = 0, bigTopItemId = 0;
@@ -348,10 +358,11 @@ double perDocument(const DbConnection &connection, const QString &day, int sampl
     return documents.isEmpty() ? 0 : timer.nsecsElapsed() / 1e6 / documents.size();
 }
 
-void print(const char *what, double without, double with, double goal, int rows)
+void print(const char *what, double without, double with, double worst, double goal, int rows)
 {
-    std::printf("  %-36s %9.1f ms without, %7.1f ms with the indexes; %6.2f times the %.0f ms goal; %d rows\n", what,
-                without, with, with / goal, goal, rows);
+    std::printf("  %-36s %9.1f ms without, %7.1f ms with the indexes (worst %.1f ms); %6.2f times the %.0f ms goal, "
+                "worst %.2f; %d rows\n",
+                what, without, with, worst, with / goal, goal, worst / goal, rows);
 }
 
 } // namespace
@@ -394,17 +405,20 @@ int main()
     const double walkWith = perDocument(connection, day, samples);
 
     const qint64 items = scalar(connection, QStringLiteral("select count(*) from tblTreeItem")).toLongLong();
-    std::printf("%s, %d documents, %lld tree items (filled in %.1f s), the day %s and the month to %s; medians of %d "
-                "runs after one not counted:\n",
+    std::printf("%s, %d documents, %lld tree items (filled in %.1f s), the day %s and the month to %s; medians "
+                "and worst of %d runs after one not counted:\n",
                 qPrintable(TestDatabase::engineName()), documents, items, filled, qPrintable(day), qPrintable(monthEnd),
                 kRuns);
     if (server)
         std::printf("  (without the indexes: one run each, a statement stopped after %d s, which shows as a time near "
                     "it and fewer rows)\n",
                     kServerBoundSeconds);
-    print("one day's documents, plain grid", without.plainDay, with.plainDay, kGoalMs, with.dayRows);
-    print("a day, dossier mode, rows on screen", without.dossierDay, with.dossierDay, kGoalMs, with.dossierRows);
-    print("a month, dossier mode, rows on screen", without.dossierMonth, with.dossierMonth, kGoalMs, with.monthRows);
+    print("one day's documents, plain grid", without.plainDay, with.plainDay, with.plainDayWorst, kGoalMs,
+          with.dayRows);
+    print("a day, dossier mode, rows on screen", without.dossierDay, with.dossierDay, with.dossierDayWorst, kGoalMs,
+          with.dossierRows);
+    print("a month, dossier mode, rows on screen", without.dossierMonth, with.dossierMonth, with.dossierMonthWorst,
+          kGoalMs, with.monthRows);
     std::printf("  %-36s %9.1f ms for a day and %.1f ms for a month with the indexes, as the grid fills in stages "
                 "after showing its first rows\n",
                 "  dossier mode, every row", with.dossierDayWhole, with.dossierMonthWhole);
@@ -412,13 +426,14 @@ int main()
                 "the first rows: the stages finding their documents take %.2f and %.2f times that\n",
                 "  rows on screen, documents first", with.dossierDayFoundFirst, with.dossierMonthFoundFirst,
                 with.dossierDay / with.dossierDayFoundFirst, with.dossierMonth / with.dossierMonthFoundFirst);
-    print("a description in every document", without.description, with.description, kGoalMs, with.descriptionRows);
+    print("a description in every document", without.description, with.description, with.descriptionWorst, kGoalMs,
+          with.descriptionRows);
     std::printf("  %-36s %9.1f ms without, %7.1f ms with the indexes: the search %.2f and %.2f times it; %d rows\n",
                 "  the same statement, engine alone", without.descriptionRaw, with.descriptionRaw,
                 without.description / without.descriptionRaw, with.description / with.descriptionRaw, with.rawRows);
     std::printf("  %-36s %.2f times the time without the indexes (goal: at most 1)\n", "  description search with them",
                 with.description / without.description);
-    print("a tab of 1,000 documents opened", without.tab, with.tab, kTabGoalMs, with.tabRows);
+    print("a tab of 1,000 documents opened", without.tab, with.tab, with.tabWorst, kTabGoalMs, with.tabRows);
     std::printf("  %-36s %9.1f ms without, %7.1f ms with the indexes: the tab's opening %.2f times it; %d rows\n",
                 "  its two statements, engine alone", without.tabRaw, with.tabRaw, with.tab / qMax(with.tabRaw, 0.001),
                 with.tabRawRows);

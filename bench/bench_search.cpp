@@ -6,7 +6,9 @@
 // "show all", sorted on the number, and for a number sorted on the name, it
 // prints the time until the grid shows its first rows, the time until the
 // count is in the status line, and the time to read the whole result
-// through the grid, next to the same statement run directly on the engine:
+// through the grid, next to the same statement run directly on the engine
+// and read through Qt's query class, and the floor the window cannot go
+// below (the statement through Qt and the grid painting its rows once):
 // each the median of kRuns searches after one not counted.
 
 #include "BenchFill.h"
@@ -105,6 +107,11 @@ struct Measure {
     double counted = 0;
     double whole = 0;
     double engine = 0;
+    // The same statement read through Qt's query class, as the program
+    // reads every statement.
+    double qt = 0;
+    // The grid painting the rows on screen once more, nothing read.
+    double paint = 0;
     qint64 rows = 0;
     qint64 engineRows = 0;
     int pagesHeld = 0;
@@ -143,14 +150,22 @@ Measure measure(frmSearch &window, int box, const QString &typed, int sortColumn
         m.pagesHeld = qMax(m.pagesHeld, model->pagesHeld());
     }
     m.whole = msSince(timer);
+    QElapsedTimer painting;
+    painting.start();
+    window.DataGrid1()->viewport()->repaint();
+    m.paint = msSince(painting);
 
     QStringList texts;
     for (int k = 1; k <= window.searchBoxCount(); ++k)
         texts << window.txtText(k)->text();
     const DossierSearchQuery::Condition condition = model->query().condition(texts, false, box == 0);
-    m.engine = direct(window.dbConnection(), model->query().fullStatement(condition, model->sortColumn(),
-                                                                         model->sortDescending()),
-                      &m.engineRows);
+    const DossierSearchQuery::Statement full =
+        model->query().fullStatement(condition, model->sortColumn(), model->sortDescending());
+    m.engine = direct(window.dbConnection(), full, &m.engineRows);
+    QElapsedTimer qt;
+    qt.start();
+    benchfill::readAll("bench_search", window.dbConnection(), full.sql, full.values);
+    m.qt = msSince(qt);
     return m;
 }
 
@@ -240,14 +255,14 @@ int main(int argc, char **argv)
         return values.at(values.size() / 2);
     };
     const auto highest = [](const QList<double> &values) { return *std::max_element(values.begin(), values.end()); };
-    std::printf("%-25s %7s %9s %9s %9s %11s %11s %11s %7s %7s %6s\n", "search", "sorted", "rows", "first ms",
-                "worst", "counted ms", "whole ms", "engine ms", "ratio", "worst", "pages");
+    std::printf("%-25s %7s %9s %9s %9s %11s %11s %11s %7s %7s %8s %7s %6s\n", "search", "sorted", "rows", "first ms",
+                "worst", "counted ms", "whole ms", "engine ms", "ratio", "worst", "qt ms", "floor", "pages");
     double worst = 0;
     double worstFirst = 0;
     for (const Case &c : cases) {
         // Once to warm the caches, then kRuns measured.
         measure(window, c.box, c.typed, c.sortColumn);
-        QList<double> first, counted, whole, engine;
+        QList<double> first, counted, whole, engine, qt, paint;
         Measure m;
         for (int run = 0; run < kRuns; ++run) {
             m = measure(window, c.box, c.typed, c.sortColumn);
@@ -255,6 +270,8 @@ int main(int argc, char **argv)
             counted << m.counted;
             whole << m.whole;
             engine << m.engine;
+            qt << m.qt;
+            paint << m.paint;
         }
         if (m.rows != m.engineRows)
             fail(QStringLiteral("%1: the grid listed %2 rows, the engine %3")
@@ -265,9 +282,10 @@ int main(int argc, char **argv)
         const double worstRatio = highest(whole) / median(engine);
         worst = qMax(worst, ratio);
         worstFirst = qMax(worstFirst, highest(first));
-        std::printf("%-25s %7s %9lld %9.1f %9.1f %11.1f %11.1f %11.1f %7.2f %7.2f %6d\n", c.what,
+        std::printf("%-25s %7s %9lld %9.1f %9.1f %11.1f %11.1f %11.1f %7.2f %7.2f %8.1f %7.2f %6d\n", c.what,
                     c.sortColumn == 1 ? "number" : "name", qlonglong(m.rows), median(first), highest(first),
-                    median(counted), median(whole), median(engine), ratio, worstRatio, m.pagesHeld);
+                    median(counted), median(whole), median(engine), ratio, worstRatio, median(qt),
+                    (median(paint) + median(qt)) / median(engine), m.pagesHeld);
     }
     std::printf("highest median ratio %.2f (goal: at most %.1f); slowest first rows %.1f ms (goal: at most %.0f ms); "
                 "medians and worst of %d searches after one not counted.\n",
@@ -275,7 +293,9 @@ int main(int argc, char **argv)
     std::printf("first ms: typed until the grid has painted its first rows; counted ms: until the status line has "
                 "the count; whole ms: every row shown through the grid, from first to last; engine ms: the same "
                 "sorted statement run on the engine through its client library and read to its end; ratio: whole / engine "
-                "(worst: the slowest whole / the median engine); pages: the most "
+                "(worst: the slowest whole / the median engine); qt ms: the same statement read through Qt's query "
+                "class, as the program reads; floor: what the window cannot go below, the grid painting the rows on "
+                "screen once (nothing read) and the statement read through Qt, over the engine; pages: the most "
                 "pages the grid held at once (the first of %d rows, the others of %d).\n",
                 window.model()->firstPageSize(), window.model()->pageSize());
     window.Unload();

@@ -107,10 +107,15 @@ int main(int argc, char *argv[])
 
     const double deskMedian = median(desk);
     const double emptyMedian = median(empty);
-    std::printf("main window painted (sample office): median %.1f ms over %d starts after one not counted\n",
-                deskMedian, runs);
-    std::printf("empty Qt window painted, same build: median %.1f ms over %d starts after one not counted\n",
-                emptyMedian, runs);
-    std::printf("ratio: %.2f (goal: at most 2)\n", emptyMedian > 0 ? deskMedian / emptyMedian : -1.0);
+    const double deskWorst = *std::max_element(desk.begin(), desk.end());
+    const double emptyWorst = *std::max_element(empty.begin(), empty.end());
+    std::printf("main window painted (sample office): median %.1f ms, worst %.1f ms over %d starts after one not "
+                "counted\n",
+                deskMedian, deskWorst, runs);
+    std::printf("empty Qt window painted, same build: median %.1f ms, worst %.1f ms over %d starts after one not "
+                "counted\n",
+                emptyMedian, emptyWorst, runs);
+    std::printf("ratio: %.2f, worst %.2f (the slowest start against the median empty window) (goal: at most 2)\n",
+                emptyMedian > 0 ? deskMedian / emptyMedian : -1.0, emptyMedian > 0 ? deskWorst / emptyMedian : -1.0);
     return deskMedian > 0 && emptyMedian > 0 ? 0 : 1;
 }

@@ -89,10 +89,13 @@ void measure(const char *what, WindowSystem &windows, ControlReader &reader, con
         link->tmrWaitForOpen_Timer();
     }
     const double interval = OpenFromWindow::kWaitInterval;
-    std::printf("%-44s capturing step %8.2f ms (%5.1f%% of the %d ms interval); plain step %7.3f ms; "
-                "%d of %d steps matched\n",
-                what, median(capturing), 100.0 * median(capturing) / interval, OpenFromWindow::kWaitInterval,
-                median(plain), captures, samples);
+    const double worstCapturing = *std::max_element(capturing.begin(), capturing.end());
+    const double worstPlain = *std::max_element(plain.begin(), plain.end());
+    std::printf("%-44s capturing step %8.2f ms, worst %8.2f ms (%5.1f%%, worst %5.1f%% of the %d ms interval; goal: "
+                "within it); plain step %7.3f ms, worst %7.3f ms; %d of %d steps matched\n",
+                what, median(capturing), worstCapturing, 100.0 * median(capturing) / interval,
+                100.0 * worstCapturing / interval, OpenFromWindow::kWaitInterval, median(plain), worstPlain, captures,
+                samples);
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 // checklist rows, one tab in fifty still missing a document. It prints
 // the time until the window shows its first rows (bringing the new tabs'
 // checklist rows up to date, the first page in the order of the first value
-// column, the grid's columns), the time until the window has read every row
+// column, the grid's columns) beside the least any sorted first page reads
+// (every unfinished tab's key and value, by the engine's client library),
+// the time until the window has read every row
 // next to the engine's own time for the workload statement, and the time
 // to bring every tab's checklist rows up to date: median, worst and least
 // of kRuns after one not counted, the window and the engine taking turns at
@@ -13,6 +15,7 @@
 
 #include "BenchFill.h"
 #include "CheckListRows.h"
+#include "EngineReader.h"
 #include "PromptService.h"
 #include "WorkLoad.h"
 #include "clsDossierType.h"
@@ -167,6 +170,18 @@ int main(int argc, char **argv)
     window.Logic().AddTypes(QStringLiteral("Zaak"), QStringLiteral("Zaken"), zaak.DossierId());
     window.show();
 
+    // The least a first page sorted on the first value column needs, by any
+    // plan: every unfinished tab of the type with its dossier's value, read
+    // by the engine's own client library, unsorted. The unary plus keeps the
+    // file database from the dossiers' index on their type, as the window's
+    // statements do.
+    const QString leastSql = QStringLiteral(
+        "SELECT tblCheckListRefFields.TabRefId, tblDossierReference.Value1 FROM tblCheckListRefFields "
+        "INNER JOIN tblDossierRefTabs ON tblDossierRefTabs.RefTabId = tblCheckListRefFields.TabRefId "
+        "INNER JOIN tblDossierReference ON tblDossierRefTabs.DossierReferenceId = tblDossierReference.RefId "
+        "WHERE tblCheckListRefFields.IsNeeded = 1 AND tblCheckListRefFields.IsPresent < 1 "
+        "AND +tblDossierReference.DossierType = ?");
+    QList<double> least;
     QList<double> first;
     QList<double> sync;
     QList<double> whole;
@@ -185,6 +200,13 @@ int main(int argc, char **argv)
         // so that neither always finds the other's pages in the cache.
         if (run % 2 == 1 && engineRun() < 0)
             return 1;
+        QElapsedTimer floor;
+        floor.start();
+        QString why;
+        if (enginereader::readAll(connection, leastSql, {klant.DossierId()}, &why) < 0)
+            return fail(why), 1;
+        if (run > 0)
+            least << floor.nsecsElapsed() / 1e6;
         timer.restart();
         window.FillForm();
         QCoreApplication::processEvents();
@@ -228,6 +250,9 @@ int main(int argc, char **argv)
                 kRuns);
     std::printf("  first rows on screen: median %.1f ms, worst %.1f ms, min %.1f ms (goal: at most %.0f ms)\n",
                 median(first), worst(first), minimum(first), kGoalFirstRows);
+    std::printf("  the least any sorted first page reads (every unfinished tab's key and value, unsorted, by the "
+                "engine's client library): median %.1f ms, worst %.1f ms\n",
+                median(least), worst(least));
     std::printf("  every row read by the window: median %.1f ms, min %.1f ms; the engine's own statement: median %.1f "
                 "ms, min %.1f ms; ratio of medians %.2f, worst %.2f (goal: at most %.1f)\n",
                 median(whole), minimum(whole), median(engine), minimum(engine),

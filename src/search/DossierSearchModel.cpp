@@ -276,6 +276,14 @@ QVector<DossierSearchModel::RowValues> DossierSearchModel::fetchPage(qint64 prmP
         if (read)
             return rows;
     }
+    // On the server a page sorted and cut short lets the engine walk the
+    // sort column's index for it, through most of the type when the boxes
+    // match few rows; their keys, found by the engine's own plan through
+    // the boxes' index and sorted, cost only those rows. Where they match
+    // more, the walk finds a page soon and sorting every key would not.
+    if (!filePass && prmPage == 0 && m_strategy == Strategy::Filter && pagesByKeys() && !m_keysRead
+        && countKnown() && m_count <= kKeysFirstPages * m_firstPage && readKeys())
+        return fetchByKeys(start, size);
     if (pagesByKeys() && (prmPage > 0 || m_keysRead)) {
         // Rows the pass has gone by are read by their keys.
         if (m_keysRead || (m_pass && start < m_passAt))

@@ -65,6 +65,9 @@ public:
     static constexpr qint64 kDefaultWalkFrom = 10000;
     // Keys in one statement that reads rows by their keys.
     static constexpr int kKeysPerStatement = 500;
+    // On the server, up to this many first pages of matches filtered on
+    // other columns than the sort's are found by their keys from the start.
+    static constexpr qint64 kKeysFirstPages = 10;
 
     explicit DossierSearchModel(QObject *parent = nullptr);
     ~DossierSearchModel() override;

@@ -113,19 +113,31 @@ namespace {
 
 // The columns of a workload row. The type's code is read by its alias:
 // the dossier row has a DossierType column too.
-const QString kSelect = QStringLiteral(
+const QString kColumns = QStringLiteral(
     "SELECT DISTINCT tblCheckListRefFields.TabRefId AS TabRefId, tblDossierReference.DossierId, "
     "tblDossierReference.RefId, tblDossierReference.DossierType, tblDossierReference.Field1, "
     "tblDossierReference.Field2, tblDossierReference.Field3, tblDossierReference.Field4, "
     "tblDossierReference.Field5, tblDossierReference.Value1, tblDossierReference.Value2, "
     "tblDossierReference.Value3, tblDossierReference.Value4, tblDossierReference.Value5, "
     "tblDossierRefTabs.TabDescription, tblDossierRefTabs.TabType, tblDossierTypes.DossierType AS TypeCode, "
-    "tblDossierTypes.DossierDescription, tblDossierTypes.TypeId "
+    "tblDossierTypes.DossierDescription, tblDossierTypes.TypeId ");
+
+// Each checklist row that misses documents with its tab and dossier.
+const QString kFromTabs = QStringLiteral(
     "FROM tblCheckListRefFields "
     "INNER JOIN tblDossierRefTabs ON tblDossierRefTabs.RefTabId = tblCheckListRefFields.TabRefId "
-    "INNER JOIN tblDossierReference ON tblDossierRefTabs.DossierReferenceId = tblDossierReference.RefId "
-    "INNER JOIN tblDossierTypes ON tblDossierReference.DossierType = tblDossierTypes.TypeId "
-    "WHERE tblCheckListRefFields.IsNeeded > tblCheckListRefFields.IsPresent ");
+    "INNER JOIN tblDossierReference ON tblDossierRefTabs.DossierReferenceId = tblDossierReference.RefId ");
+const QString kMissing = QStringLiteral("WHERE tblCheckListRefFields.IsNeeded > tblCheckListRefFields.IsPresent ");
+
+// The dossier's type, which the program's statements join with a unary
+// plus on the dossier's column: the file database would otherwise carry
+// the type's id over to the dossiers' index on their type and, without
+// statistics, walk every dossier of the type for each checklist row.
+const QString kFrom = kFromTabs
+    + QStringLiteral("INNER JOIN tblDossierTypes ON +tblDossierReference.DossierType = tblDossierTypes.TypeId ")
+    + kMissing;
+
+const QString kSelect = kColumns + kFrom;
 
 // More numbers of documents needed than this, and the ranges would cost
 // more than they save.
@@ -148,7 +160,9 @@ QString WorkLoad::workLoadSql()
     // One row per dossier tab with at least one checklist row that needs
     // more documents than it has. The dossier joins its type on TypeId, so
     // a deleted dossier (its type negated) never shows.
-    return kSelect + QStringLiteral("AND tblDossierTypes.TypeId = ?");
+    return kColumns + kFromTabs
+        + QStringLiteral("INNER JOIN tblDossierTypes ON tblDossierReference.DossierType = tblDossierTypes.TypeId ")
+        + kMissing + QStringLiteral("AND tblDossierTypes.TypeId = ?");
 }
 
 void WorkLoad::findNeededRanges()
@@ -189,7 +203,7 @@ void WorkLoad::findNeededRanges()
     m_rangeValues = values;
 }
 
-WorkLoad::Statement WorkLoad::statement(qint64 prmOffset, qint64 prmLimit) const
+WorkLoad::Statement WorkLoad::statement(qint64 prmOffset, qint64 prmLimit, const QVariantList *prmTabs) const
 {
     // The type is tested on the type's row, which its id finds, and not
     // through the dossiers' index on their type: that would walk every
@@ -199,6 +213,17 @@ WorkLoad::Statement WorkLoad::statement(qint64 prmOffset, qint64 prmLimit) const
     result.sql = kSelect + m_ranges + QStringLiteral("AND tblDossierTypes.TypeId = ? AND +tblDossierReference.DossierType = ?");
     result.values = m_rangeValues;
     result.values << m_currentTypeId << m_currentTypeId;
+    if (prmTabs) {
+        if (prmTabs->isEmpty()) {
+            result.sql += QStringLiteral(" AND 1 = 0");
+        } else {
+            QStringList marks;
+            marks.fill(QStringLiteral("?"), prmTabs->size());
+            result.sql += QStringLiteral(" AND tblCheckListRefFields.TabRefId IN (") + marks.join(QLatin1Char(','))
+                + QLatin1Char(')');
+            result.values += *prmTabs;
+        }
+    }
     if (!m_sortField.isEmpty())
         result.sql += QStringLiteral(" ORDER BY ") + orderOf(m_sortField)
             + (m_descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC")) + QStringLiteral(", TabRefId");
@@ -209,16 +234,62 @@ WorkLoad::Statement WorkLoad::statement(qint64 prmOffset, qint64 prmLimit) const
     return result;
 }
 
+WorkLoad::Statement WorkLoad::keysStatement(qint64 prmLimit) const
+{
+    // The same rows as the whole statement, in its order, with only what
+    // the order needs.
+    Statement result;
+    QString select = QStringLiteral("SELECT DISTINCT tblCheckListRefFields.TabRefId AS TabRefId");
+    QString order = QStringLiteral(" ORDER BY ");
+    if (!m_sortField.isEmpty()) {
+        select += QStringLiteral(", ") + orderOf(m_sortField) + QStringLiteral(" AS SortValue");
+        order += QStringLiteral("SortValue") + (m_descending ? QStringLiteral(" DESC, ") : QStringLiteral(" ASC, "));
+    }
+    result.sql = select + QLatin1Char(' ') + kFrom + m_ranges
+        + QStringLiteral("AND tblDossierTypes.TypeId = ? AND +tblDossierReference.DossierType = ?") + order
+        + QStringLiteral("TabRefId LIMIT ?");
+    result.values = m_rangeValues;
+    result.values << m_currentTypeId << m_currentTypeId << prmLimit;
+    return result;
+}
+
 bool WorkLoad::readFirstPage()
 {
-    const Statement first = statement(0, kFirstPage);
-    m_first = modData::fncOpenRecordset(first.sql, ado::adCmdText, m_connection, first.values);
+    // A page that cannot be read leaves the rows read before it in place,
+    // with the reason in lastError(). The page's tabs are found first, by
+    // their keys and the value sorted on alone, and only their rows are then
+    // read whole: the engine then never carries every row of a large type,
+    // all its columns, through its sort.
+    const auto failed = [this](const Recordset &prmSet) {
+        m_error = prmSet.lastError();
+        if (!m_error.isError()) {
+            m_error.number = ado::adErrItemNotFound;
+            m_error.description = tr("The workload could not be read.");
+        }
+        return false;
+    };
+    const Statement keys = keysStatement(kFirstPage);
+    const RecordsetPtr found = modData::fncOpenRecordset(keys.sql, ado::adCmdText, m_connection, keys.values);
+    if (!found->isOpen())
+        return failed(*found);
+    QVariantList tabs;
+    for (; !found->Eof(); found->MoveNext()) {
+        const QVariant tab = found->Fields(0).Value();
+        if (!tabs.contains(tab))
+            tabs << tab;
+    }
+    const bool whole = found->RecordCount() < kFirstPage;
+    const Statement first = statement(0, -1, &tabs);
+    RecordsetPtr page = modData::fncOpenRecordset(first.sql, ado::adCmdText, m_connection, first.values);
+    if (!page->isOpen())
+        return failed(*page);
+    m_first = std::move(page);
     m_rest.reset();
     m_rowCount = -1;
-    m_allRead = !m_first->isOpen() || m_first->RecordCount() < kFirstPage;
-    if (m_allRead && m_first->isOpen())
+    m_allRead = whole;
+    if (m_allRead)
         m_rowCount = m_first->RecordCount();
-    return m_first->isOpen();
+    return true;
 }
 
 void WorkLoad::fncReadRest()
@@ -302,12 +373,12 @@ WorkLoad::Outcome WorkLoad::fncFillGrid()
     m_descending = false;
     findNeededRanges();
     if (!readFirstPage()) {
-        // A query that failed did not find "no work": it says why instead.
-        m_error = m_first->lastError();
-        if (!m_error.isError()) {
-            m_error.number = ado::adErrItemNotFound;
-            m_error.description = tr("The workload could not be read.");
-        }
+        // A query that failed did not find "no work": it says why instead,
+        // and the rows of the type read before are no longer its rows.
+        m_first.reset();
+        m_rest.reset();
+        m_allRead = true;
+        m_rowCount = -1;
         m_outcome = Outcome::Failed;
     } else if (m_first->Eof()) {
         m_outcome = Outcome::NotFound;
@@ -363,35 +434,47 @@ void WorkLoad::fncSortColumn(int prmColumn)
 {
     if (prmColumn < 0 || prmColumn >= ColumnCount || m_outcome != Outcome::Rows)
         return;
+    m_error = DbError();
     const QString ascending = mark("(oplopend)");
     const QString descending = mark("(aflopend)");
-    const QString field = columnField(prmColumn);
-    QString &caption = m_captions[prmColumn];
+    // The new captions and order are worked out on copies: they replace
+    // the shown ones only when the rows in that order could be read.
+    QVector<QString> captions = m_captions;
+    bool newDescending = false;
+    QString &caption = captions[prmColumn];
     qsizetype at = ascending.isEmpty() ? -1 : caption.indexOf(ascending);
     if (at >= 0) {
-        m_descending = true;
+        newDescending = true;
         caption = caption.left(at - 1) + QLatin1Char(' ') + descending;
     } else if ((at = descending.isEmpty() ? -1 : caption.indexOf(descending)) >= 0) {
-        m_descending = false;
+        newDescending = false;
         caption = caption.left(at - 1) + QLatin1Char(' ') + ascending;
     } else {
         for (int other = 0; other < ColumnCount; ++other) {
             if (other == prmColumn)
                 continue;
-            QString &text = m_captions[other];
+            QString &text = captions[other];
             qsizetype found = ascending.isEmpty() ? -1 : text.indexOf(ascending);
             if (found < 0)
                 found = descending.isEmpty() ? -1 : text.indexOf(descending);
             if (found >= 0)
                 text = text.left(found).trimmed();
         }
-        m_descending = false;
+        newDescending = false;
         caption = caption + QLatin1Char(' ') + ascending;
     }
     // The engine sorts, and the grid reads the first rows of the new order.
-    m_sortField = field;
-    if (!readFirstPage())
-        m_error = m_first->lastError();
+    const QString oldField = m_sortField;
+    const bool oldDescending = m_descending;
+    m_sortField = columnField(prmColumn);
+    m_descending = newDescending;
+    if (!readFirstPage()) {
+        // Refused: the rows, their order and the captions that say it stay.
+        m_sortField = oldField;
+        m_descending = oldDescending;
+        return;
+    }
+    m_captions = captions;
     m_model->reload();
 }
 

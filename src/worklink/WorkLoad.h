@@ -118,8 +118,12 @@ private:
         QVariantList values;
     };
     // The workload statement of the current type in the grid's order,
-    // from row prmOffset on, at most prmLimit rows (-1: all).
-    Statement statement(qint64 prmOffset, qint64 prmLimit) const;
+    // from row prmOffset on, at most prmLimit rows (-1: all); with
+    // prmTabs, only the rows of those tabs (their RefTabIds).
+    Statement statement(qint64 prmOffset, qint64 prmLimit, const QVariantList *prmTabs = nullptr) const;
+    // The first prmLimit tabs of the workload in the grid's order: their
+    // RefTabIds and the value sorted on, nothing else.
+    Statement keysStatement(qint64 prmLimit) const;
     // The checklist rows that miss documents, through the index on
     // (IsNeeded, IsPresent): one range per number of documents needed.
     void findNeededRanges();

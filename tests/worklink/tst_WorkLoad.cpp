@@ -35,6 +35,7 @@ private Q_SLOTS:
     void noTypesListsNothing();
     void doubleClickAsksForTheDossier();
     void aFailingQueryIsAnError();
+    void aRefusedSortKeepsRowsAndCaptions();
     void rowsFollowTheCheckLists_data();
     void rowsFollowTheCheckLists();
     void savingAChecklistUpdatesTheRows();
@@ -335,6 +336,23 @@ void tst_WorkLoad::aFailingQueryIsAnError()
     QCOMPARE(prompts.shown().first().style & int(prompt::Critical), int(prompt::Critical));
 }
 
+void tst_WorkLoad::aRefusedSortKeepsRowsAndCaptions()
+{
+    const std::unique_ptr<WorkLoad> load = workLoadFor(QStringLiteral("Klant"));
+    const QStringList before = listed(*load);
+    QCOMPARE(load->columnCaption(WorkLoad::ColValue1), QStringLiteral("Naam (oplopend)"));
+    // The rows cannot be read in another order: the captions do not say
+    // an order the rows are not in, and the rows stay.
+    QVERIFY(!dbExecute(m_db->connection(), QStringLiteral("drop table tblCheckListRefFields")).isError());
+    for (const int column : {int(WorkLoad::ColValue1), int(WorkLoad::ColValue2)}) {
+        load->fncSortColumn(column);
+        QVERIFY(load->lastError().isError());
+        QCOMPARE(load->columnCaption(WorkLoad::ColValue1), QStringLiteral("Naam (oplopend)"));
+        QCOMPARE(load->columnCaption(WorkLoad::ColValue2), QStringLiteral("Plaats"));
+        QCOMPARE(listed(*load), before);
+    }
+}
+
 QStringList tst_WorkLoad::rowsOf(qint32 refTabId) const
 {
     QStringList rows;
@@ -461,11 +479,15 @@ void tst_WorkLoad::firstPageThenTheRest()
 {
     // More tabs than the first page: the grid reads a page, counts the
     // whole, and reads the rest when it is walked beyond the page, in the
-    // same order as one statement would give.
+    // same order as one statement would give. Half the tabs miss three
+    // documents: each is still one row, on the page or after it.
     const int extra = WorkLoad::kFirstPage + 20;
     for (int k = 0; k < extra; ++k) {
         addDossier(3000 + k, m_klant, {QStringLiteral("Naam")}, {QStringLiteral("Naam %1").arg(k % 7)});
-        addTab(30000 + k, 3000 + k, QStringLiteral("Contract"), {{3, 0}});
+        if (k % 2)
+            addTab(30000 + k, 3000 + k, QStringLiteral("Aanvraag"), {{1, 0}, {2, 1}, {1, 0}});
+        else
+            addTab(30000 + k, 3000 + k, QStringLiteral("Contract"), {{3, 0}});
     }
     const std::unique_ptr<WorkLoad> load = workLoadFor(QStringLiteral("Klant"));
     QCOMPARE(load->model()->rowCount(), WorkLoad::kFirstPage);

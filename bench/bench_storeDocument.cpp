@@ -1,0 +1,218 @@
+// Storing documents in a dossier tab, as a drop or the automation library
+// stores them, in a database that already holds
+// ARCHIVON_BENCH_STORE_DOCUMENTS documents (100,000 unless told otherwise):
+// one file at a time (ARCHIVON_BENCH_SAMPLES samples, 100 unless told
+// otherwise) and a hundred files at once (a tenth as many samples), each
+// file 64 KB. Beside each, in the same run and taking turns with it, the
+// least the work needs: a bare insert of the document's row, its commit
+// and a copy of the file that is on the disk when it ends (the store's
+// copies are). Medians and worst, after a few samples not counted.
+
+#include "ArchivonDocumentStore.h"
+#include "BenchFill.h"
+#include "DocumentView.h"
+#include "clsSettings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kWarmUp = 3;
+constexpr int kHundred = 100;
+constexpr qsizetype kFileSize = 64 * 1024;
+// Storing makes two rows (the document and its place in the tab) where
+// the bare work makes one; the server pays a round trip for each step.
+constexpr double kGoalRatioFile = 1.5;
+constexpr double kGoalRatioServer = 3.0;
+
+bool fail(const QString &why)
+{
+    return benchfill::fail("bench_storeDocument", why);
+}
+
+struct Times {
+    double median = 0;
+    double worst = 0;
+};
+
+// Each work run samples times after kWarmUp runs not counted, the works
+// taking turns so that they all see the same load of the machine; each
+// numbers its runs from 0 on.
+QList<Times> measure(int samples, const QList<std::function<bool(int)>> &works, bool *ok)
+{
+    for (int i = 0; i < kWarmUp; ++i) {
+        for (const auto &work : works)
+            *ok = work(i) && *ok;
+    }
+    QList<QList<double>> times(works.size());
+    for (int i = 0; i < samples && *ok; ++i) {
+        for (qsizetype w = 0; w < works.size(); ++w) {
+            QElapsedTimer timer;
+            timer.start();
+            *ok = works.at(w)(kWarmUp + i) && *ok;
+            times[w] << double(timer.nsecsElapsed()) / 1e6;
+        }
+    }
+    QList<Times> result;
+    for (QList<double> &each : times) {
+        std::sort(each.begin(), each.end());
+        result << (each.isEmpty() ? Times{} : Times{each.at(each.size() / 2), each.last()});
+    }
+    return result;
+}
+
+// The bare work for one file: its row inserted and committed, the file
+// copied and on the disk.
+bool bareStore(const DbConnection &connection, const QString &source, const QString &target)
+{
+    DbTransaction unit(connection);
+    if (!unit.isActive())
+        return fail(unit.error().text());
+    if (const DbError error = dbExecute(connection,
+                                        QStringLiteral("insert into tblDocument (InsertedBy, InsertDate, InsertTime, "
+                                                       "Description, ReadOnly, Type, DocGuid) values (?, ?, ?, ?, 0, "
+                                                       "'pdf', ?)"),
+                                        {QStringLiteral("bench"), 20260101, 120000, QStringLiteral("Brief"),
+                                         QUuid::createUuid().toString()});
+        error.isError())
+        return fail(error.text());
+    if (!unit.commit())
+        return fail(QStringLiteral("The bare insert could not be committed."));
+    QFile::remove(target);
+    if (!QFile::copy(source, target))
+        return fail(QStringLiteral("%1 could not be copied.").arg(source));
+    QFile copied(target);
+    return (copied.open(QIODevice::ReadWrite) && ::fsync(copied.handle()) == 0)
+        || fail(QStringLiteral("%1 could not be written to the disk.").arg(target));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int documents = benchfill::setting("ARCHIVON_BENCH_STORE_DOCUMENTS", 100000);
+    const int samples = benchfill::setting("ARCHIVON_BENCH_SAMPLES", 100);
+    const int hundreds = qMax(3, samples / 10);
+    const std::unique_ptr<TestDatabase> db = benchfill::schemaDatabase("bench_storeDocument");
+    if (!db)
+        return 1;
+    const DbConnection connection = db->connection();
+
+    QTemporaryDir folder;
+    const QString store = folder.filePath(QStringLiteral("store"));
+    const QString bare = folder.filePath(QStringLiteral("bare"));
+    const QString in = folder.filePath(QStringLiteral("in"));
+    if (!folder.isValid() || !QDir().mkpath(store) || !QDir().mkpath(bare) || !QDir().mkpath(in))
+        return fail(QStringLiteral("No folders for the files.")), 1;
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder.filePath(QStringLiteral("runtime"))));
+    QDir().mkpath(folder.filePath(QStringLiteral("runtime")));
+    clsSettings settings;
+    settings.setDbConnection(connection);
+    if (!settings.SaveSetting(QStringLiteral("Storage"), QStringLiteral("DocumentPath"), store))
+        return fail(QStringLiteral("The document store could not be named.")), 1;
+
+    QStringList files;
+    const QByteArray content(kFileSize, 'x');
+    for (int k = 0; k < kHundred; ++k) {
+        files << in + QStringLiteral("/brief%1.pdf").arg(k);
+        QFile file(files.last());
+        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+            return fail(QStringLiteral("%1 could not be written.").arg(files.last())), 1;
+    }
+
+    QElapsedTimer timer;
+    timer.start();
+    QString why;
+    if (!benchfill::fillTable(connection, QStringLiteral("tblDocument"),
+                              QStringLiteral("DocId, InsertedBy, InsertDate, InsertTime, Description, ReadOnly, Type"),
+                              documents,
+                              [](int k, QVariantList &) {
+                                  return QStringLiteral("(%1, 'vuller', %2, 90000, 'Stuk %1', 0, 'pdf')")
+                                      .arg(k + 1)
+                                      .arg(20200101 + k % 28);
+                              },
+                              &why))
+        return fail(why), 1;
+    std::printf("%s, %d documents (filled in %.1f s), files of %lld KB\n", qPrintable(TestDatabase::engineName()),
+                documents, timer.elapsed() / 1000.0, qlonglong(kFileSize / 1024));
+
+    ArchivonDocumentStore documentStore;
+    const auto openTab = [&](int k) {
+        auto view = std::make_unique<DocumentView>();
+        view->setDocumentStore(&documentStore);
+        view->setDbConnection(connection);
+        if (view->OpenOrCreate(QStringLiteral("Klant;TabId;%1").arg(k), QStringLiteral("Documenten %1").arg(k),
+                               QString(), QString(), QString())
+            != 0)
+            return fail(QStringLiteral("Tab %1 could not be opened.").arg(k)), std::unique_ptr<DocumentView>();
+        return view;
+    };
+    std::unique_ptr<DocumentView> single = openTab(1);
+    if (!single)
+        return 1;
+    bool ok = true;
+    const QList<Times> one = measure(
+        samples,
+        {[&](int k) {
+             return single->AddFiles({files.at(k % kHundred)}) == 0
+                 || fail(QStringLiteral("A document was not stored: %1").arg(single->lastError().text()));
+         },
+         [&](int k) {
+             return bareStore(connection, files.at(k % kHundred), bare + QStringLiteral("/%1.pdf").arg(k % kHundred));
+         }},
+        &ok);
+    if (!ok)
+        return 1;
+    // A hundred at once, each time into a tab of its own (opened before the
+    // clock starts).
+    std::unique_ptr<DocumentView> next = openTab(2);
+    int tabs = 2;
+    const QList<Times> hundred = measure(
+        hundreds,
+        {[&](int) {
+             if (!next)
+                 return false;
+             const bool stored = next->AddFiles(files) == 0
+                 || fail(QStringLiteral("The documents were not stored: %1").arg(next->lastError().text()));
+             next = openTab(++tabs);
+             return stored;
+         },
+         [&](int) {
+             for (int k = 0; k < kHundred; ++k) {
+                 if (!bareStore(connection, files.at(k), bare + QStringLiteral("/%1.pdf").arg(k)))
+                     return false;
+             }
+             return true;
+         }},
+        &ok);
+    if (!ok)
+        return 1;
+
+    const double goal = connection.engine() == DbEngine::Sqlite ? kGoalRatioFile : kGoalRatioServer;
+    std::printf("medians (worst) of %d samples for one file and %d for a hundred, after %d not counted, taking turns "
+                "with the bare work (row inserted and committed, file copied to the disk):\n",
+                samples, hundreds, kWarmUp);
+    std::printf("  one document:         stored %8.2f ms (worst %8.2f); bare %8.2f ms (worst %8.2f); ratio %.2f, "
+                "worst %.2f (goal: at most %.1f)\n",
+                one.at(0).median, one.at(0).worst, one.at(1).median, one.at(1).worst,
+                one.at(0).median / qMax(one.at(1).median, 0.001), one.at(0).worst / qMax(one.at(1).median, 0.001),
+                goal);
+    std::printf("  a hundred documents:  stored %8.1f ms (worst %8.1f); bare %8.1f ms (worst %8.1f); ratio %.2f, "
+                "worst %.2f (goal: at most %.1f)\n",
+                hundred.at(0).median, hundred.at(0).worst, hundred.at(1).median, hundred.at(1).worst,
+                hundred.at(0).median / qMax(hundred.at(1).median, 0.001),
+                hundred.at(0).worst / qMax(hundred.at(1).median, 0.001), goal);
+    std::printf("  (worst ratio: the slowest storing against the median bare work)\n");
+    return 0;
+}
