@@ -165,18 +165,7 @@ public:
     void TabStrip_OLECompleteDrag();
     QString glbDragFile() const { return m_dragFile; }
 
-    // The controls.
-    QTabBar *TabStrip() const { return m_tabStrip; }
-    QFrame *frmFront() const { return m_frmFront; }
-    QFrame *frmFile() const { return m_frmFile; }
-    ctrlVoorblad *coverSheet() const { return m_voorblad; }
-    ctrlTorMail *torMail() const { return m_torMail; }
-    ctrlCorrespondence *ctrlCorMove() const { return m_corMove; }
-    QToolButton *cmdOptions() const { return m_cmdOptions; }
-    QLineEdit *txtRename() const { return m_txtRename; }
-    QLabel *lblArrow() const { return m_lblArrow; }
-    QMenu *mnuTabs() const { return m_mnuTabs; }
-    QMenu *mnuOptions() const { return m_mnuOptions; }
+    // A menu entry by its object name.
     QAction *menuItem(const QString &prmName) const;
 
     // The window's state, for its tests.

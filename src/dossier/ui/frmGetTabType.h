@@ -33,9 +33,6 @@ public:
     void setDbConnection(const DbConnection &prmDbConnection) { m_connection = prmDbConnection; }
     DbConnection dbConnection() const { return m_connection; }
 
-    QComboBox *cmbType() const { return m_cmbType; }
-    QPushButton *cmdOk() const { return m_cmdOk; }
-    QPushButton *cmdCancel() const { return m_cmdCancel; }
 
 private:
     void cmdOk_Click();

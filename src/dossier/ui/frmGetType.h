@@ -32,9 +32,6 @@ public:
     QString DossierType() const { return m_dossierType; }
 
     QComboBox *cmbType() const { return m_cmbType; }
-    QLabel *lblType() const { return m_lblType; }
-    QPushButton *cmdOk() const { return m_cmdOk; }
-    QPushButton *cmdCancel() const { return m_cmdCancel; }
 
 private:
     void cmdOk_Click();

@@ -52,8 +52,6 @@ public:
     qint32 CloseObject();
 
     Postboxes &store() { return m_postboxes; }
-    QListWidget *lstPostboxes() const { return m_lstPostboxes; }
-    QTreeWidget *lvwDossiers() const { return m_lvwDossiers; }
     QString currentPostbox() const;
     // The dossiers chosen in the list.
     QList<Postboxes::Item> selectedItems() const;

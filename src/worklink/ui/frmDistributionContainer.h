@@ -39,9 +39,6 @@ public:
     QString glbRegAppl;
     QString glbRegSection;
 
-    ctlUsersObject *usersObject() const { return m_ctlUsersObject; }
-    torSetting *settings() const { return m_torSetting; }
-    QAction *mnuSettings() const { return m_mnuSettings; }
     // The menu "Instellingen": the settings view, or back to the postboxes.
     void mnuSettings_Click();
 

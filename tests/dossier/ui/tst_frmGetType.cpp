@@ -104,11 +104,11 @@ void tst_frmGetType::choiceAndCancel()
 {
     auto choice = dialog(true);
     choice->cmbType()->setCurrentIndex(1);
-    choice->cmdOk()->click();
+    choice->findChild<QPushButton *>(QStringLiteral("cmdOk"))->click();
     QCOMPARE(choice->DossierType(), QStringLiteral("A"));
 
     choice = dialog(true);
-    choice->cmdCancel()->click();
+    choice->findChild<QPushButton *>(QStringLiteral("cmdCancel"))->click();
     QVERIFY(choice->DossierType().isEmpty());
     QCOMPARE(choice->result(), int(QDialog::Rejected));
 }

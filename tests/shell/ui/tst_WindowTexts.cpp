@@ -313,7 +313,7 @@ tst_WindowTexts::Texts tst_WindowTexts::open(frmMain &main, Window which)
         if (!window)
             return {};
         if (which == Window::PostboxSettings)
-            window->mnuSettings()->trigger();
+            window->findChild<QAction *>(QStringLiteral("mnuSettings"))->trigger();
         Texts texts = walkWindow(window);
         window->close();
         return texts;
