@@ -87,7 +87,7 @@ int main(int argc, char **argv)
     auto open = [&](DocumentView &view, const QString &treeKey) {
         view.setDocumentStore(&store);
         view.setPrompts(&prompts);
-        view.setDbConnection(connection);
+        view.setContext({.connection = connection});
         return view.OpenOrCreate(treeKey, treeKey, QString(), QString(), QString()) == 0;
     };
     DocumentView view;

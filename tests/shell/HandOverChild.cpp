@@ -95,7 +95,7 @@ int main(int argc, char **argv)
     DocumentView view;
     view.setDocumentStore(&store);
     view.setPrompts(&prompts);
-    view.setDbConnection(connection);
+    view.setContext({.connection = connection});
     if (view.OpenOrCreate(args.at(2), args.at(2), QString(), QString(), QString()) != 0)
         return 4;
 

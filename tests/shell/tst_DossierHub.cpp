@@ -890,7 +890,7 @@ void tst_DossierHub::killedOfferStoresEachDocumentOnce()
 
     const auto storedIn = [&](const QString &key) {
         DocumentView view;
-        view.setDbConnection(m_db->connection());
+        view.setContext({.connection = m_db->connection()});
         QStringList names;
         if (view.OpenOrCreate(key, key, QString(), QString(), QString()) != 0)
             return QStringList{QStringLiteral("unreadable")};

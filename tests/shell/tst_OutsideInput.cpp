@@ -217,7 +217,7 @@ void tst_OutsideInput::initTestCase()
     QVERIFY(firstTab > 0);
     m_view = std::make_unique<DocumentView>();
     m_view->setDocumentStore(&m_store);
-    m_view->setDbConnection(connection());
+    m_view->setContext({.connection = connection()});
     QCOMPARE(m_view->OpenOrCreate(dossierwindow::fncTreeKey(QStringLiteral("Relatie"), firstTab), QStringLiteral("t"), {},
                                   {}, {}),
              0);

@@ -180,10 +180,8 @@ frmDossier::~frmDossier()
 {
     if (!m_valueFile.isEmpty())
         FileHandling::fncDeleteFileIfExists(m_valueFile);
-    m_torMail->DocumentObject()->setDbConnection(DbConnection());
-    m_torMail->DocumentObject()->setUserAuth(nullptr);
-    m_corMove->View().setDbConnection(DbConnection());
-    m_corMove->View().setUserAuth(nullptr);
+    m_torMail->DocumentObject()->setContext({.translate = m_translate});
+    m_corMove->View().setContext({.translate = m_translate});
 }
 
 void frmDossier::runDialog(QDialog &prmDialog)
@@ -208,8 +206,7 @@ QAction *frmDossier::menuItem(const QString &prmName) const
 void frmDossier::setTranslate(clsTranslate *New_Translate)
 {
     m_translate = New_Translate;
-    m_torMail->DocumentObject()->setTranslate(New_Translate);
-    m_corMove->View().setTranslate(New_Translate);
+    fncSetViewsContext();
     m_voorblad->setTranslate(New_Translate);
     if (!m_translate)
         return;
@@ -240,10 +237,13 @@ void frmDossier::fncGiveViewRights(DocumentView &prmView)
     });
 }
 
-void frmDossier::fncSetViewsConnection()
+void frmDossier::fncSetViewsContext()
 {
-    m_torMail->DocumentObject()->setDbConnection(m_connection);
-    m_corMove->View().setDbConnection(m_connection);
+    m_torMail->DocumentObject()->setContext(
+        {.connection = m_connection, .translate = m_translate, .userAuth = m_userAuth});
+    // The second view gets the user's rights once it is shown for a drag.
+    m_corMove->View().setContext(
+        {.connection = m_connection, .translate = m_translate, .userAuth = m_corMove->View().UserAuth()});
 }
 
 void frmDossier::setDbConnection(const DbConnection &prmNewDbCon)
@@ -256,13 +256,13 @@ void frmDossier::setDbConnection(const DbConnection &prmNewDbCon)
         m_torMail->DocumentObject()->fncSkipLogon(QString());
         m_corMove->View().fncSkipLogon(QString());
     }
-    fncSetViewsConnection();
+    fncSetViewsContext();
 }
 
 void frmDossier::setUserAuth(clsUserAuth *prmUserAuth)
 {
     m_userAuth = prmUserAuth;
-    m_torMail->DocumentObject()->setUserAuth(prmUserAuth);
+    fncSetViewsContext();
     if (!prmUserAuth)
         return;
     m_createTabs = ModUserAuth::fncHasRight(prmUserAuth, QStringLiteral("CreateTabs"));
@@ -507,9 +507,9 @@ void frmDossier::TabStrip_Click()
         m_shownTabOrder = position - 1;
         m_frmFile->show();
         if (position != m_lastShownPosition) {
-            fncSetViewsConnection();
+            fncSetViewsContext();
             if (m_dragOverMode) {
-                m_corMove->View().setUserAuth(m_userAuth);
+                m_corMove->View().setContext({.connection = m_connection, .translate = m_translate, .userAuth = m_userAuth});
                 m_torMail->hide();
                 m_corMove->show();
                 fncShowTabDocuments(nullptr, m_corMove->View());
@@ -640,7 +640,7 @@ void frmDossier::fncEndDragOver()
 {
     m_dragOverMode = false;
     QCoreApplication::processEvents();
-    fncSetViewsConnection();
+    fncSetViewsContext();
     if (m_corMove->isVisibleTo(this)) {
         m_corMove->hide();
         m_corMove->View().CloseObject();

@@ -215,7 +215,7 @@ private:
     bool fncQueryUnload();
     void fncDocumentsChanged(bool prmEnableUpload);
     void fncCancelRename();
-    void fncSetViewsConnection();
+    void fncSetViewsContext();
     // Gives a document view the window's rights and hands its prints and
     // mails to the window.
     void fncConnectView(DocumentView &prmView);

@@ -515,7 +515,7 @@ void tst_frmDossier::moveAndDelete()
     QVERIFY(window->fncSelectTab(2));
     DocumentView other;
     other.setDocumentStore(&window->documentStore());
-    other.setDbConnection(connection());
+    other.setContext({.connection = connection()});
     QCOMPARE(other.OpenOrCreate(treeKeyOf(*window, 4), QStringLiteral("x"), {}, {}, {}), 0);
     const QString file = m_folder.filePath(QStringLiteral("in/Contract.pdf"));
     QVERIFY(writeFile(file, "contract"));

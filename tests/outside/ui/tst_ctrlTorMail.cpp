@@ -80,7 +80,7 @@ std::unique_ptr<ctrlTorMail> tst_ctrlTorMail::openControl(const QString &key)
     auto control = std::make_unique<ctrlTorMail>();
     DocumentView *view = control->DocumentObject();
     view->setDocumentStore(&m_store);
-    view->setDbConnection(m_db->connection());
+    view->setContext({.connection = m_db->connection()});
     if (view->OpenOrCreate(key, QStringLiteral("Documenten van Jansen"), {}, {}, {}) != 0)
         return nullptr;
     control->resize(500, 300);
