@@ -203,11 +203,18 @@ QAction *frmDossier::menuItem(const QString &prmName) const
     return nullptr;
 }
 
-void frmDossier::setTranslate(clsTranslate *New_Translate)
+void frmDossier::setContext(const AppContext &prmContext)
 {
-    m_translate = New_Translate;
+    fncTakeTranslate(prmContext.translate);
+    fncTakeConnection(prmContext.connection);
+    fncTakeUserAuth(prmContext.userAuth);
+}
+
+void frmDossier::fncTakeTranslate(clsTranslate *prmTranslate)
+{
+    m_translate = prmTranslate;
     fncSetViewsContext();
-    m_voorblad->setTranslate(New_Translate);
+    m_voorblad->setTranslate(prmTranslate);
     if (!m_translate)
         return;
     m_tabStrip->setTabText(0, translatedText(m_translate, kCoverCaption));
@@ -246,11 +253,11 @@ void frmDossier::fncSetViewsContext()
         {.connection = m_connection, .translate = m_translate, .userAuth = m_corMove->View().UserAuth()});
 }
 
-void frmDossier::setDbConnection(const DbConnection &prmNewDbCon)
+void frmDossier::fncTakeConnection(const DbConnection &prmConnection)
 {
-    m_connection = prmNewDbCon;
-    m_voorblad->Sheet().setDbConnection(prmNewDbCon);
-    if (!prmNewDbCon.isNull()) {
+    m_connection = prmConnection;
+    m_voorblad->Sheet().setDbConnection(prmConnection);
+    if (!prmConnection.isNull()) {
         // Our document views have no log-on of their own; there is no
         // access code to hand them.
         m_torMail->DocumentObject()->fncSkipLogon(QString());
@@ -259,7 +266,7 @@ void frmDossier::setDbConnection(const DbConnection &prmNewDbCon)
     fncSetViewsContext();
 }
 
-void frmDossier::setUserAuth(clsUserAuth *prmUserAuth)
+void frmDossier::fncTakeUserAuth(clsUserAuth *prmUserAuth)
 {
     m_userAuth = prmUserAuth;
     fncSetViewsContext();
@@ -977,8 +984,7 @@ void frmDossier::mnuAddTab_Click()
     if (!(m_createTabs && m_editDossiers))
         return;
     frmGetTabType dialog(this);
-    dialog.setDbConnection(m_connection);
-    dialog.setTranslate(m_translate);
+    dialog.setContext({.connection = m_connection, .translate = m_translate});
     dialog.setDossierTypeId(m_voorblad->Sheet().DossierTypeId());
     runDialog(dialog);
     const QString type = dialog.DossierType();

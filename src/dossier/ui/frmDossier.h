@@ -49,11 +49,9 @@ public:
 
     // DossierWindow.
     void setEvents(DossierWindowEvents *events) override { m_events = events; }
-    void setTranslate(clsTranslate *New_Translate) override;
+    void setContext(const AppContext &prmContext) override;
     clsTranslate *Translate() const { return m_translate; }
-    void setDbConnection(const DbConnection &prmNewDbCon) override;
     DbConnection dbConnection() const { return m_connection; }
-    void setUserAuth(clsUserAuth *prmUserAuth) override;
     clsUserAuth *UserAuth() const { return m_userAuth; }
     void setDossierId(qint32 prmDossierId) override { glbDossierId = prmDossierId; }
     qint32 DossierId() override;
@@ -216,6 +214,10 @@ private:
     void fncDocumentsChanged(bool prmEnableUpload);
     void fncCancelRename();
     void fncSetViewsContext();
+    // The parts of the context, in the order the window takes them.
+    void fncTakeTranslate(clsTranslate *prmTranslate);
+    void fncTakeConnection(const DbConnection &prmConnection);
+    void fncTakeUserAuth(clsUserAuth *prmUserAuth);
     // Gives a document view the window's rights and hands its prints and
     // mails to the window.
     void fncConnectView(DocumentView &prmView);

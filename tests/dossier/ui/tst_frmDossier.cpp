@@ -228,8 +228,7 @@ std::unique_ptr<frmDossier> tst_frmDossier::openWindow(qint32 refId, const QStri
 {
     auto window = std::make_unique<frmDossier>();
     window->setEvents(&m_events);
-    window->setDbConnection(connection());
-    window->setUserAuth(&m_rights);
+    window->setContext({.connection = connection(), .userAuth = &m_rights});
     window->setDossierId(refId);
     window->setDossierType(QStringLiteral("Klant"));
     if (prmConfigure)
@@ -664,7 +663,9 @@ void tst_frmDossier::optionsByDesktopProgramsAndRights()
         QCOMPARE(rights.LoadRights(), 0);
     }
     const qint32 refId = makeDossier(QStringLiteral("17%1").arg(++m_serial));
-    auto window = openWindow(refId, QString(), [&rights](frmDossier &w) { w.setUserAuth(&rights); });
+    auto window = openWindow(refId, QString(), [this, &rights](frmDossier &w) {
+        w.setContext({.connection = connection(), .userAuth = &rights});
+    });
     QVERIFY(settings.SaveSetting(QStringLiteral("Rights"), QStringLiteral("Use"), QStringLiteral("0")));
 
     // Each item where the desktop has the program for it.
@@ -985,7 +986,9 @@ void tst_frmDossier::documentRightsComeFromTheRightsObject()
     QVERIFY(rights.SaveRight(DocumentRights::kDeleteDocuments, QStringLiteral("somebody")));
     QCOMPARE(rights.LoadRights(), 0);
     const qint32 refId = makeDossier(QStringLiteral("1017"));
-    auto window = openWindow(refId, QString(), [&rights](frmDossier &w) { w.setUserAuth(&rights); });
+    auto window = openWindow(refId, QString(), [this, &rights](frmDossier &w) {
+        w.setContext({.connection = connection(), .userAuth = &rights});
+    });
     QVERIFY(settings.SaveSetting(QStringLiteral("Rights"), QStringLiteral("Use"), QStringLiteral("0")));
     QVERIFY(window->fncSelectTab(2));
     const QString file = m_folder.filePath(QStringLiteral("in/Rechten.pdf"));

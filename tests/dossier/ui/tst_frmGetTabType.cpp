@@ -51,7 +51,7 @@ void tst_frmGetTabType::initTestCase()
 std::unique_ptr<frmGetTabType> tst_frmGetTabType::dialogFor(qint32 typeId)
 {
     auto dialog = std::make_unique<frmGetTabType>();
-    dialog->setDbConnection(m_db->connection());
+    dialog->setContext({.connection = m_db->connection()});
     dialog->setDossierTypeId(typeId);
     return dialog;
 }

@@ -65,9 +65,8 @@ void tst_frmGetType::cleanupTestCase()
 std::unique_ptr<frmGetType> tst_frmGetType::dialog(bool useOpen)
 {
     auto choice = std::make_unique<frmGetType>();
-    choice->setDbConnection(m_db->connection());
     choice->setUseOpen(useOpen);
-    choice->setTranslate(nullptr);
+    choice->setContext({.connection = m_db->connection()});
     return choice;
 }
 
