@@ -182,7 +182,7 @@ void FileSettings::cmdNewType_Click()
         reportError(QStringLiteral("cmdNewType_Click"), made.lastError());
         return;
     }
-    glbTypeToSelect = made.DossierDescription();
+    m_typeToSelect = made.DossierDescription();
     Form_Load();
 }
 
@@ -262,7 +262,7 @@ void FileSettings::cmdCopyType_Click()
                     prompt::Critical);
         return;
     }
-    glbTypeToSelect = answer;
+    m_typeToSelect = answer;
     Form_Load();
 }
 

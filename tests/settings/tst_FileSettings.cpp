@@ -91,8 +91,8 @@ void tst_FileSettings::cleanup()
 std::unique_ptr<FileSettings> tst_FileSettings::openOn(const DbConnection &connection, PromptService &prompts)
 {
     auto settings = std::make_unique<FileSettings>(prompts);
-    settings->glbRegAppl = QStringLiteral("ArchivonDesk");
-    settings->glbRegSection = QStringLiteral("Settings");
+    settings->setGlbRegAppl(QStringLiteral("ArchivonDesk"));
+    settings->setGlbRegSection(QStringLiteral("Settings"));
     settings->setDbConnection(connection);
     settings->setTranslate(&m_translate);
     settings->Form_Load();
@@ -186,11 +186,11 @@ void tst_FileSettings::listingFollowsRights()
     QCOMPARE(settings->glbTypes().at(settings->typeEntries().at(1) - 1).DossierType, QStringLiteral("C"));
 
     CabinetOffice::setShared(connection(), QStringLiteral("Rights"), QStringLiteral("Use"), QStringLiteral("0"));
-    settings->glbTypeToSelect = QStringLiteral("Beta");
+    settings->setGlbTypeToSelect(QStringLiteral("Beta"));
     settings->Form_Load();
     QCOMPARE(settings->typeEntryTexts(), (QStringList{"Alfa", "Beta", "Gamma"}));
     QCOMPARE(settings->glbCurrentType().DossierType(), QStringLiteral("B"));
-    QCOMPARE(settings->glbTypeToSelect, QString());
+    QCOMPARE(settings->glbTypeToSelect(), QString());
     QVERIFY(prompts.shown().isEmpty());
 }
 

@@ -1300,8 +1300,7 @@ bool frmMain::showImport(clsTranslate *translate, const DbConnection &from, cons
 {
     frmImport window(this);
     window.setTranslate(translate);
-    window.FromConnection = from;
-    window.ToConnection = to;
+    window.setConnections(from, to);
     window.exec();
     return true;
 }

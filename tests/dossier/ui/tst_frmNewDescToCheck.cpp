@@ -49,7 +49,7 @@ void tst_frmNewDescToCheck::offersTheKeysDescriptionsSorted()
     QCOMPARE(translate.Load(), 0);
 
     frmNewDescToCheck dialog;
-    dialog.lclDbConnection = db->connection();
+    dialog.setDbConnection(db->connection());
     dialog.setDossierType(QStringLiteral("Klant Type^Brieven"));
     dialog.setTranslate(&translate);
     QStringList offered;
@@ -93,7 +93,7 @@ void tst_frmNewDescToCheck::answers()
     QCOMPARE(settings.setDescriptions(QString(), {QStringLiteral("Brief")}), 0);
 
     frmNewDescToCheck dialog;
-    dialog.lclDbConnection = db->connection();
+    dialog.setDbConnection(db->connection());
     dialog.setDossierType(QStringLiteral("K^T"));
     dialog.setTranslate(nullptr);
     dialog.show();
@@ -110,8 +110,8 @@ void tst_frmNewDescToCheck::answers()
                          : dialog.findChild<QPushButton *>(QStringLiteral("btnCancel")),
                       Qt::LeftButton);
     QVERIFY(!dialog.isVisible());
-    QCOMPARE(dialog.lclNewDescription, result);
-    QVERIFY(dialog.lclDbConnection.isNull());
+    QCOMPARE(dialog.newDescription(), result);
+    QVERIFY(dialog.dbConnection().isNull());
 }
 
 ARCHIVON_TEST_WIDGETS_MAIN(tst_frmNewDescToCheck)
