@@ -8,9 +8,12 @@
 #include "clsArchivonComm.h"
 
 #include <QByteArray>
+#include <QLoggingCategory>
 #include <QString>
 #include <QStringDecoder>
 
+#include <atomic>
+#include <cstring>
 #include <mutex>
 
 namespace {
@@ -20,6 +23,48 @@ thread_local QByteArray lastError;
 std::mutex questionMutex;
 ArchivonComm_QuestionHandler questionHandler = nullptr;
 void *questionContext = nullptr;
+
+// The log of the library and of the code under it (every category named
+// "archivon.") is for whoever looks into the library, not for the caller's
+// standard error: a result and ArchivonComm_LastError say what went wrong.
+// It is off unless ARCHIVON_COMM_LOG is set (and not "0") when the library
+// is first called. Only those categories are switched: the caller's own
+// categories keep what its rules give them, and its message handler is
+// never touched.
+constexpr char kLogVariable[] = "ARCHIVON_COMM_LOG";
+constexpr char kOwnCategories[] = "archivon.";
+
+// The library is never unloaded (it is linked with -z nodelete), so that
+// the filter it installs stays there for as long as the process lives.
+std::atomic<QLoggingCategory::CategoryFilter> callerFilter{nullptr};
+
+void quietOwnCategories(QLoggingCategory *category)
+{
+    // While the filter is being installed the caller's is not known yet;
+    // the other categories then keep what it gave them.
+    if (const QLoggingCategory::CategoryFilter before = callerFilter.load())
+        before(category);
+    if (std::strncmp(category->categoryName(), kOwnCategories, sizeof kOwnCategories - 1) != 0)
+        return;
+    for (const QtMsgType type : {QtDebugMsg, QtInfoMsg, QtWarningMsg, QtCriticalMsg})
+        category->setEnabled(type, false);
+}
+
+bool logAsked()
+{
+    const QByteArray value = qgetenv(kLogVariable);
+    return !value.isEmpty() && value != "0";
+}
+
+void quietUnlessAsked()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (logAsked())
+            return;
+        callerFilter = QLoggingCategory::installFilter(quietOwnCategories);
+    });
+}
 
 // An argument that is no UTF-8 text: turned into replacement characters
 // it would name another file, or store under another name.
@@ -76,6 +121,7 @@ template <typename Operation>
 int32_t run(Operation operation)
 {
     try {
+        quietUnlessAsked();
         ArchivonComm_QuestionHandler handler = nullptr;
         void *context = nullptr;
         {

@@ -15,6 +15,8 @@
  * text whose items are separated by TAB characters; a list of only blanks
  * is empty. The functions may be called from any thread; every call stands
  * alone. No function shows a window, and the library needs no display.
+ * Nothing is written to standard error: the library's log is off unless
+ * the environment variable ARCHIVON_COMM_LOG is 1 at its first call.
  *
  * Results: 0 (or, for ArchivonComm_fncExecuteQuery, a number of rows) on
  * success; for a request handed to the main program, 0 means it was carried
@@ -56,6 +58,9 @@ extern "C" {
  * is open, or an earlier command's is): whether it will be carried out is
  * not known yet. */
 #define ARCHIVONCOMM_E_WAITING (-1008)
+/* A file larger than the office stores (its setting Storage/MaxDocumentMB);
+ * the file is left where it is. */
+#define ARCHIVONCOMM_E_TOO_LARGE (-1009)
 #define ARCHIVONCOMM_E_INTERNAL (-1099)    /* anything else went wrong */
 
 /* Creates the dossier of that type and key with the values (a list, value

@@ -3,6 +3,7 @@
 #include "ArchivonDocs.h"
 #include "CommandSender.h"
 #include "DatabaseLocation.h"
+#include "DocumentSizeLimit.h"
 #include "DossierWindowLogic.h"
 #include "FileHandling.h"
 #include "PromptService.h"
@@ -29,8 +30,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// Quiet in the caller's program unless asked for (QT_LOGGING_RULES): results say what
-// went wrong.
+// Quiet in the caller's program unless asked for (ARCHIVON_COMM_LOG through the C
+// face, QT_LOGGING_RULES otherwise): results say what went wrong.
 Q_LOGGING_CATEGORY(lcComm, "archivon.comm", QtWarningMsg)
 
 namespace {
@@ -466,6 +467,12 @@ qint32 clsArchivonComm::storeOne(const DbConnection &connection, const QString &
                                  const QString &tabToStore, const QString &tabType, const QString &folderToStore,
                                  qint16 overwrite)
 {
+    // A file over the office's limit would only be refused when a dossier
+    // window takes it in: it is not delivered, and stays where it is.
+    if (const qint64 size = QFileInfo(source).size(), most = DocumentSizeLimit::fncMostBytes(connection); size > most)
+        return fail(ARCHIVONCOMM_E_TOO_LARGE,
+                    QStringLiteral("%1 (%2) is larger than the office's limit of %3; it is not delivered.")
+                        .arg(source, DocumentSizeLimit::fncSizeText(size), DocumentSizeLimit::fncSizeText(most)));
     const QString sourceName = source.section(QLatin1Char('/'), -1);
     // A name without a dot takes the source's extension: everything from
     // the source name's first dot.

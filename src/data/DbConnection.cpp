@@ -421,30 +421,51 @@ bool DbConnection::beginTransaction(DbError *error)
 
 namespace {
 
-bool endOutermost(QSqlDatabase db, DbEngine engine, bool commit)
+// Ends the outermost unit; on failure *refusal holds the engine's reason.
+bool endOutermost(QSqlDatabase db, DbEngine engine, bool commit, QSqlError *refusal = nullptr)
 {
-    if (engine != DbEngine::Sqlite)
-        return commit ? db.commit() : db.rollback();
+    if (engine != DbEngine::Sqlite) {
+        if (commit ? db.commit() : db.rollback())
+            return true;
+        if (refusal)
+            *refusal = db.lastError();
+        return false;
+    }
     QSqlQuery end(db);
     if (end.exec(commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK")))
         return true;
     qCWarning(lcUnits).noquote() << (commit ? "Commit refused:" : "Rollback refused:") << end.lastError().text();
+    if (refusal)
+        *refusal = end.lastError();
     return false;
 }
 
 } // namespace
 
-bool DbConnection::commitTransaction()
+bool DbConnection::commitTransaction(DbError *error)
 {
-    if (!m_impl || m_impl->transactionDepth == 0)
+    if (!m_impl || m_impl->transactionDepth == 0) {
+        setError(error, {ado::adErrIllegalOperation, QStringLiteral("There is no unit of work to commit."), {}});
         return false;
+    }
     m_impl->writesAtBegin.removeLast();
-    if (--m_impl->transactionDepth > 0)
+    const DbError doomed{ado::adErrIllegalOperation,
+                         QStringLiteral("A part of this unit of work was given up, so none of it was saved."), {}};
+    if (--m_impl->transactionDepth > 0) {
+        if (m_impl->transactionDoomed)
+            setError(error, doomed);
         return !m_impl->transactionDoomed;
+    }
     QSqlDatabase db = database();
     bool committed = false;
-    if (!m_impl->transactionDoomed)
-        committed = endOutermost(db, m_impl->engine, true);
+    if (!m_impl->transactionDoomed) {
+        QSqlError refusal;
+        committed = endOutermost(db, m_impl->engine, true, &refusal);
+        if (!committed)
+            setError(error, errorOf(refusal, QStringLiteral("The database did not save the unit of work.")));
+    } else {
+        setError(error, doomed);
+    }
     if (!committed && !endOutermost(db, m_impl->engine, false))
         noteFailure(db.lastError());
     m_impl->transactionDoomed = false;
@@ -640,7 +661,7 @@ bool DbTransaction::commit()
     if (!m_active)
         return false;
     m_active = false;
-    return m_connection.commitTransaction();
+    return m_connection.commitTransaction(&m_error);
 }
 
 void DbTransaction::rollback()

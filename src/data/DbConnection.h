@@ -70,8 +70,9 @@ public:
     // False when no unit could be started; *error then says why.
     bool beginTransaction(DbError *error = nullptr);
     // False when the work was not committed: a joined unit rolled back, or
-    // the engine refused the commit (the work is then rolled back).
-    bool commitTransaction();
+    // the engine refused the commit (the work is then rolled back); *error
+    // says which.
+    bool commitTransaction(DbError *error = nullptr);
     void rollbackTransaction();
     bool inTransaction() const;
 

@@ -71,7 +71,7 @@ public:
     // A minimized window goes back to the normal state.
     virtual qint32 fncRestoreWhenMinimized() = 0;
 
-    // Shows the window, modeless.
+    // Shows the window, modeless, in front and with the focus.
     virtual void Show() = 0;
     // Gives the window the focus.
     virtual void SetFocus() = 0;

@@ -2,6 +2,7 @@
 
 #include "BusyIndicator.h"
 #include "DocumentRights.h"
+#include "DocumentSizeLimit.h"
 #include "DocumentStore.h"
 #include "FileNames.h"
 #include "OutsideFile.h"
@@ -335,6 +336,7 @@ qint32 DocumentView::fncAddFilesInto(const QStringList &prmFiles, qint32 prmPare
     qint32 result = 0;
     qint32 stored = 0;
     QStringList failed;
+    const qint64 mostBytes = DocumentSizeLimit::fncMostBytes(lclDbConnection);
     for (const QString &file : prmFiles) {
         const QFileInfo info(file);
         // Another program's file is opened once, as a plain file, before
@@ -347,6 +349,12 @@ qint32 DocumentView::fncAddFilesInto(const QStringList &prmFiles, qint32 prmPare
                 failed << QStringLiteral("%1: %2").arg(file, outside.errorText());
                 continue;
             }
+        }
+        // A file over the office's limit is not copied; it stays where it is.
+        if (const qint64 size = prmFromOutside ? outside.size() : info.size(); size > mostBytes) {
+            result = EFBIG;
+            failed << DocumentSizeLimit::fncRefusal(lclTranslate, file, size, mostBytes);
+            continue;
         }
         QString description = descriptionOf(info);
         if (prmRename) {
@@ -729,7 +737,8 @@ void DocumentView::refreshCheckList()
                                                    line.needed, count, now, user, line.toCheck);
         } else if (row->isOpen() && !row->Eof()) {
             // The row follows the checklist as it is now: a number changed
-            // since the row was made counts from here on.
+            // since the row was made counts from here on. best effort: a
+            // refused update (the log says why) is tried again the next time.
             if (row->Fields(1).Value().toInt() != needed || row->Fields(2).Value().toInt() != count)
                 (void)dbExecute(
                     lclDbConnection,

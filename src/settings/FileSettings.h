@@ -113,7 +113,7 @@ public:
 
     // The type bar.
     void cmbType_Click(int prmEntry);
-    qint32 fncLoadType(const QString &prmDossierType);
+    [[nodiscard]] qint32 fncLoadType(const QString &prmDossierType);
     bool fncDossierTypeExists(const QString &prmText);
     void cmdNewType_Click();
     void cmdCopyType_Click();

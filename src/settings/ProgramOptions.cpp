@@ -1,5 +1,6 @@
 #include "ProgramOptions.h"
 #include "DatabaseLocation.h"
+#include "DocumentSizeLimit.h"
 #include "PrivateProfile.h"
 #include "clsUpdateDb.h"
 #include "modDataBase.h"
@@ -73,6 +74,11 @@ void ProgramOptions::fncLoad()
     v.chkSpeedOpen = SimpelFunc::fncVal(perUser(QStringLiteral("ShowSpeedOpen"), QStringLiteral("0"))) != 0;
     v.txtDir = shared(QStringLiteral("Storage"), QStringLiteral("DocumentPath"));
     v.txtImportPath = shared(QStringLiteral("DossierSettings"), QStringLiteral("ImportDocumentsPath"));
+    // The limit the office works with: the default while none is set.
+    qint64 megabytes = DocumentSizeLimit::kDefaultMegabytes;
+    if (!DocumentSizeLimit::fncIsValidMegabytes(shared(DocumentSizeLimit::kSection, DocumentSizeLimit::kKey), &megabytes))
+        megabytes = DocumentSizeLimit::kDefaultMegabytes;
+    v.txtMaxDocumentMB = QString::number(megabytes);
     v.txtBody = General::fncGetSetting(kMail, QStringLiteral("Mail"), QStringLiteral("Body"), QString(), m_connection)
                     .toString();
     v.txtSubject =
@@ -134,6 +140,12 @@ bool ProgramOptions::cmdSaveFileLocations_Click()
     // would be looked for, or taken in, where there are none.
     if (folderMissing(v.txtDir, m_loaded.txtDir) || folderMissing(v.txtImportPath, m_loaded.txtImportPath))
         return false;
+    if (!DocumentSizeLimit::fncIsValidMegabytes(v.txtMaxDocumentMB)) {
+        m_prompts.msgBox(text(QStringLiteral("De grootte van een document moet een heel getal van 1 tot $%$ MB zijn."),
+                              {QString::number(DocumentSizeLimit::kMostMegabytes)}),
+                         int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
+        return false;
+    }
     const auto fail = [this](const DbError &error) {
         showError(m_prompts, QStringLiteral("cmdSaveFileLocations_Click"), error.description, error.number);
         return false;
@@ -161,6 +173,10 @@ bool ProgramOptions::cmdSaveFileLocations_Click()
             if (!m_settings.SaveSetting(QLatin1String(path.section), QLatin1String(path.key), path.value))
                 return fail(m_settings.lastError());
         }
+        if (v.txtMaxDocumentMB.trimmed() != m_loaded.txtMaxDocumentMB
+            && !m_settings.SaveSetting(DocumentSizeLimit::kSection, DocumentSizeLimit::kKey,
+                                       v.txtMaxDocumentMB.trimmed()))
+            return fail(m_settings.lastError());
         if (!unit.commit())
             return fail({ado::adErrEngine, QStringLiteral("The file locations could not be committed."), {}});
     }

@@ -22,6 +22,8 @@ public:
         QString txtDir;
         QString txtQueuePath;
         QString txtImportPath;
+        // The largest document the office stores, in megabytes (shared).
+        QString txtMaxDocumentMB;
         // optSysTray set; optNormal otherwise.
         bool optSysTray = false;
         bool chkUsers = false;

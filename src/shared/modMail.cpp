@@ -228,7 +228,7 @@ qint32 fncMailViaOutlook(QString &prmSavedMessage, const QString &prmRecipient, 
     message.body = prmBody;
     QString error;
     const qint32 why = composeMail(prmClient, message, prmStaging, &error);
-    (void)fncSuspendResumeClickYes(false);
+    (void)fncSuspendResumeClickYes(false); // best effort: as above, only whether the utility is there
     if (why != 0) {
         showError(QStringLiteral("fncMailViaOutlook"), error, why);
         return MailFailed;

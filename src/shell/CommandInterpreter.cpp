@@ -1,6 +1,7 @@
 #include "CommandInterpreter.h"
 
 #include "ArchivonDocs.h"
+#include "DocumentSizeLimit.h"
 #include "DossierRecords.h"
 #include "FileHandling.h"
 #include "ModUserAuth.h"
@@ -23,8 +24,6 @@
 Q_LOGGING_CATEGORY(lcInterpreter, "archivon.commands.interpreter")
 
 using CommandFile::Reading;
-
-const QString CommandInterpreter::kProcedure = QStringLiteral("fncHandleInputString");
 
 namespace {
 
@@ -71,12 +70,27 @@ qint32 CommandInterpreter::fncHandleInputString(const QString &prmText)
     } else if (outcome) {
         qCWarning(lcInterpreter).noquote() << "The command" << prmText << "failed:" << outcome->description
                                            << outcome->number;
-        // The description and the number as this message has always joined
-        // them: without a separator.
-        m_prompts.msgBox(outcome->description + QString::number(outcome->number),
-                         int(prompt::OkOnly) | int(prompt::Critical), QStringLiteral("Error in ") + kProcedure);
+        const FailureMessage message =
+            fncFailureMessage(m_state.glbTranslate.get(), outcome->description, outcome->number);
+        m_prompts.msgBox(message.text, int(prompt::OkOnly) | int(prompt::Critical), message.title);
     }
     return 0;
+}
+
+CommandInterpreter::FailureMessage CommandInterpreter::fncFailureMessage(const clsTranslate *prmTranslate,
+                                                                         const QString &prmDescription,
+                                                                         qint32 prmNumber)
+{
+    // The reason, then its number apart, so that neither reads as part of
+    // the other.
+    return {translatedText(prmTranslate, QStringLiteral("Opdracht niet uitgevoerd")),
+            translatedText(prmTranslate, QStringLiteral("De opdracht is niet uitgevoerd.")) + QStringLiteral("\n")
+                + prmDescription + QStringLiteral(" (%1)").arg(prmNumber)};
+}
+
+QString CommandInterpreter::userText(const QString &prmDutch, const QStringList &prmParameters) const
+{
+    return translatedText(m_state.glbTranslate.get(), prmDutch, prmParameters);
 }
 
 CommandInterpreter::Failure CommandInterpreter::failureOf(const DbError &error, qint32 otherwise)
@@ -94,14 +108,14 @@ CommandInterpreter::Outcome CommandInterpreter::handle(const QString &text)
     // Everything after a NUL would be lost on the way to a file name or
     // the database, and another file or dossier reached.
     if (text.contains(QChar(u'\0')))
-        return Failure{QStringLiteral("The command holds a NUL character."), kErrBadFile};
+        return Failure{userText(QStringLiteral("De opdracht bevat een NUL-teken.")), kErrBadFile};
     const QString &command = split.command;
     if (command == QLatin1String("opendossier")) {
         const QString type = SimpelFunc::fncGetItem(split.argument, 1, kSemicolon);
         const QString idText = SimpelFunc::fncGetItem(split.argument, 2, kSemicolon);
         qint32 id = 0;
         if (!readId(idText, id))
-            return Failure{QStringLiteral("The dossier id \"%1\" is no whole number.").arg(idText), kErrTypeMismatch};
+            return Failure{userText(QStringLiteral("Het dossiernummer \"$%$\" is geen geheel getal."), {idText}), kErrTypeMismatch};
         return opened(m_target.fncOpenDossier(id, type, QString(), QString()));
     } else if (command == QLatin1String("createdossier")) {
         clsDossierType type;
@@ -132,23 +146,24 @@ CommandInterpreter::Outcome CommandInterpreter::openCommandFile(const QString &p
     if (const int why = file.open(path, OutsideFile::Kind::CommandFile, kMostFileBytes)) {
         if (why == ENOENT)
             return {};
-        return Failure{QStringLiteral("%1 is no command file: %2").arg(path, file.errorText()), kErrBadFile};
+        return Failure{userText(QStringLiteral("$%$ is geen opdrachtbestand: $%$"), {path, file.errorText()}), kErrBadFile};
     }
     const QString real = file.realPath();
     if (m_openFiles.contains(real))
-        return Failure{QStringLiteral("The command file %1 names itself.").arg(path), kErrTooDeep};
+        return Failure{userText(QStringLiteral("Het opdrachtbestand $%$ verwijst naar zichzelf."), {path}), kErrTooDeep};
     if (m_openFiles.size() >= kMostNestedFiles)
-        return Failure{QStringLiteral("Command files name each other more than %1 deep.").arg(kMostNestedFiles),
+        return Failure{userText(QStringLiteral("Opdrachtbestanden verwijzen meer dan $%$ niveaus diep naar elkaar."),
+                            {QString::number(kMostNestedFiles)}),
                        kErrTooDeep};
     QByteArray content;
     const int read = file.readAll(content);
     // Closed here, whatever comes of the reading.
     file.close();
     if (read == EFBIG)
-        return Failure{QStringLiteral("The command file %1 is too large.").arg(path), kErrBadFile};
+        return Failure{userText(QStringLiteral("Het opdrachtbestand $%$ is te groot."), {path}), kErrBadFile};
     if (read != 0)
-        return Failure{QStringLiteral("The command file %1 cannot be read: %2")
-                           .arg(path, QString::fromLocal8Bit(std::strerror(read))),
+        return Failure{userText(QStringLiteral("Het opdrachtbestand $%$ kan niet worden gelezen: $%$"),
+                            {path, QString::fromLocal8Bit(std::strerror(read))}),
                        kErrBadFile};
 
     m_openFiles.append(real);
@@ -175,11 +190,16 @@ CommandInterpreter::Outcome CommandInterpreter::carryOut(const Reading &reading)
         // by their full paths wait, and the user is later shown each one
         // before anything is stored. One that may not be taken refuses the
         // whole file, so that nothing of it waits.
+        const qint64 mostBytes = DocumentSizeLimit::fncMostBytes(m_state.glbConnection);
         for (const QString &document : reading.documents) {
             OutsideFile file;
             if (file.open(document, OutsideFile::Kind::Document) != 0)
-                return Failure{QStringLiteral("The document %1 is not taken: %2").arg(document, file.errorText()),
+                return Failure{userText(QStringLiteral("Het document $%$ wordt niet aangenomen: $%$"), {document, file.errorText()}),
                                kErrPermissionDenied};
+            if (file.size() > mostBytes)
+                return Failure{DocumentSizeLimit::fncRefusal(m_state.glbTranslate.get(), document, file.size(),
+                                                             mostBytes),
+                               kErrTooLarge};
         }
         WaitingDocuments::fncAdd(m_state, reading.documents);
         m_done = QStringLiteral("waiting for a dossier");
@@ -242,7 +262,7 @@ CommandInterpreter::Outcome CommandInterpreter::dossierCommand(const Reading &re
     const bool byInternalId = !reading.internalId.trimmed().isEmpty();
     qint32 internalId = 0;
     if (byInternalId && !readId(reading.internalId, internalId))
-        return Failure{QStringLiteral("The internal id \"%1\" is no whole number.").arg(reading.internalId),
+        return Failure{userText(QStringLiteral("Het interne nummer \"$%$\" is geen geheel getal."), {reading.internalId}),
                        kErrTypeMismatch};
     qint32 numericKey = 0;
     const bool keyIsNumber = SimpelFunc::isWholeNumber(reading.key, &numericKey);
@@ -253,8 +273,9 @@ CommandInterpreter::Outcome CommandInterpreter::dossierCommand(const Reading &re
     QMap<qint32, QString> columns;
     for (const CommandFile::Column &column : reading.columns) {
         if (column.valueNumber < 1 || column.valueNumber > CommandFile::kValueColumns)
-            return Failure{QStringLiteral("The column \"%1\" cannot be set by a command; only Value1 to Value%2 can.")
-                               .arg(column.name, QString::number(CommandFile::kValueColumns)),
+            return Failure{userText(QStringLiteral("De kolom \"$%$\" kan niet door een opdracht worden gezet; alleen Value1 tot en met "
+                                              "Value$%$."),
+                               {column.name, QString::number(CommandFile::kValueColumns)}),
                            kErrNoSuchColumn};
         columns.insert(column.valueNumber, column.value);
     }
@@ -323,7 +344,7 @@ CommandInterpreter::Outcome CommandInterpreter::dossierCommand(const Reading &re
             return failureOf(error, failed);
     }
     if (!unit.commit())
-        return Failure{QStringLiteral("The dossier could not be written."), ado::adErrEngine};
+        return Failure{userText(QStringLiteral("Het dossier kon niet worden opgeslagen.")), ado::adErrEngine};
 
     switch (reading.state) {
     case CommandFile::OpenOrCreateDossier:
@@ -333,7 +354,8 @@ CommandInterpreter::Outcome CommandInterpreter::dossierCommand(const Reading &re
             return opened(m_target.fncOpenDossier(refId, type.DossierType(), reading.tabToOpen, reading.status));
         } else if (byInternalId) {
             // A shortcut whose dossier is gone.
-            return Failure{QStringLiteral("Dossier %1 of the type %2 was not found.").arg(QString::number(internalId), type.DossierType()),
+            return Failure{userText(QStringLiteral("Dossier $%$ van het type $%$ bestaat niet."),
+                                {QString::number(internalId), type.DossierType()}),
                            kErrNotFound};
         } else if (reading.key.isEmpty()) {
             // An empty new dossier window of the type.
@@ -344,7 +366,7 @@ CommandInterpreter::Outcome CommandInterpreter::dossierCommand(const Reading &re
             // Senders that hand the internal id as the key.
             return opened(m_target.fncOpenDossier(numericKey, type.DossierType(), reading.tabToOpen, reading.status));
         } else {
-            return Failure{QStringLiteral("Dossier %1 of the type %2 was not found.").arg(reading.key, type.DossierType()),
+            return Failure{userText(QStringLiteral("Dossier $%$ van het type $%$ bestaat niet."), {reading.key, type.DossierType()}),
                            kErrNotFound};
         }
         break;
@@ -359,7 +381,7 @@ CommandInterpreter::Outcome CommandInterpreter::opened(qint32 prmResult)
 {
     if (prmResult < 0) {
         const QString why = m_target.fncWhyNotOpened();
-        Failure failure{why.isEmpty() ? QStringLiteral("The dossier was not opened.") : why, kErrNotFound};
+        Failure failure{why.isEmpty() ? userText(QStringLiteral("Het dossier is niet geopend.")) : why, kErrNotFound};
         failure.own = true;
         return failure;
     }
@@ -371,7 +393,7 @@ CommandInterpreter::Outcome CommandInterpreter::openDocument(qint32 docId)
 {
     const DbConnection &connection = m_state.glbConnection;
     if (!ModUserAuth::fncHasRight(m_state.glbUserAuth.get(), QStringLiteral("ReadDossiers")))
-        return Failure{QStringLiteral("You may not read the documents of dossiers."), kErrPermissionDenied};
+        return Failure{userText(QStringLiteral("U mag de documenten van dossiers niet lezen.")), kErrPermissionDenied};
 
     // The tree of a tab names its documents by their stable id.
     clsDocument document;
@@ -379,16 +401,16 @@ CommandInterpreter::Outcome CommandInterpreter::openDocument(qint32 docId)
     document.setDocId(docId);
     const qint32 selected = document.SelectDocument();
     if (selected == 1)
-        return Failure{QStringLiteral("Document %1 was not found.").arg(docId), kErrNotFound};
+        return Failure{userText(QStringLiteral("Document $%$ is niet gevonden."), {QString::number(docId)}), kErrNotFound};
     if (selected != 0)
-        return Failure{QStringLiteral("Document %1 could not be read.").arg(docId), selected};
+        return Failure{userText(QStringLiteral("Document $%$ kan niet worden gelezen."), {QString::number(docId)}), selected};
     document.ReadRecord();
     if (document.Eof())
-        return Failure{QStringLiteral("Document %1 was not found.").arg(docId), kErrNotFound};
+        return Failure{userText(QStringLiteral("Document $%$ is niet gevonden."), {QString::number(docId)}), kErrNotFound};
     if (fncIsExecutableType(document.DocType())) {
         document.CloseObject();
-        return Failure{QStringLiteral("Document %1 is of the type %2, which is not opened from a command.")
-                           .arg(QString::number(docId), document.DocType()),
+        return Failure{userText(QStringLiteral("Document $%$ is van het type $%$, dat niet vanuit een opdracht wordt geopend."),
+                            {QString::number(docId), document.DocType()}),
                        kErrPermissionDenied};
     }
     const QString fileName = ArchivonDocs::fncBuildDocumentFileName(document.DocId(), document.DocType(),
@@ -449,7 +471,7 @@ CommandInterpreter::Outcome CommandInterpreter::loadType(const QString &typeKey,
     if (result == clsDossierType::kDatabaseError)
         return failureOf(type.lastError());
     if (result != 0 || type.DossierId() == 0)
-        return Failure{QStringLiteral("The dossier type \"%1\" does not exist.").arg(typeKey), kErrNotFound};
+        return Failure{userText(QStringLiteral("Het dossiertype \"$%$\" bestaat niet."), {typeKey}), kErrNotFound};
     return {};
 }
 
@@ -467,7 +489,7 @@ CommandInterpreter::Outcome CommandInterpreter::mayCreate(const clsDossierType &
     if (ModUserAuth::fncHasRight(m_state.glbUserAuth.get(), QStringLiteral("CreateDossiers"))
         && userInList(type.Create()))
         return {};
-    return Failure{QStringLiteral("You may not create dossiers of the type %1.").arg(type.DossierType()),
+    return Failure{userText(QStringLiteral("U mag geen dossiers van het type $%$ aanmaken."), {type.DossierType()}),
                    kErrPermissionDenied};
 }
 
@@ -475,7 +497,7 @@ CommandInterpreter::Outcome CommandInterpreter::mayOpen(const clsDossierType &ty
 {
     if (userInList(type.OpenDossier()))
         return {};
-    return Failure{QStringLiteral("You may not open dossiers of the type %1.").arg(type.DossierType()),
+    return Failure{userText(QStringLiteral("U mag geen dossiers van het type $%$ openen."), {type.DossierType()}),
                    kErrPermissionDenied};
 }
 
@@ -486,6 +508,6 @@ CommandInterpreter::Outcome CommandInterpreter::mayUpdate(const clsDossierType &
         && (!columns || ModUserAuth::fncHasRight(auth, QStringLiteral("UpdateVoorblad")))
         && (!tabs || ModUserAuth::fncHasRight(auth, QStringLiteral("CreateTabs"))))
         return {};
-    return Failure{QStringLiteral("You may not change dossiers of the type %1.").arg(type.DossierType()),
+    return Failure{userText(QStringLiteral("U mag geen dossiers van het type $%$ wijzigen."), {type.DossierType()}),
                    kErrPermissionDenied};
 }

@@ -13,6 +13,7 @@
 
 class PromptService;
 class clsDossierType;
+class clsTranslate;
 
 // Carries out the program's command strings and the command files they
 // name: opens, creates and updates dossiers, opens a cabinet's search and
@@ -33,15 +34,14 @@ public:
     static constexpr qint32 kMostNestedFiles = 4;
     static constexpr qint64 kMostFileBytes = CommandFile::kMostFileBytes;
 
-    // The title of every failure's message.
-    static const QString kProcedure;
-
     // Error numbers of the failures the interpreter reports itself.
     static constexpr qint32 kErrOutOfRange = CommandFile::kErrOutOfRange;
     static constexpr qint32 kErrTypeMismatch = CommandFile::kErrTypeMismatch;
     static constexpr qint32 kErrTooDeep = 28;
     static constexpr qint32 kErrPermissionDenied = 70;
     static constexpr qint32 kErrBadFile = 54;
+    // A document larger than the office takes.
+    static constexpr qint32 kErrTooLarge = 7;
     static constexpr qint32 kErrNotFound = 3021;
     static constexpr qint32 kErrNoSuchColumn = 3265;
 
@@ -49,8 +49,18 @@ public:
                        SharedWindowSet &prmWindows, PromptService &prmPrompts);
 
     // A command string: command "=" argument; always 0. A failure shows
-    // the message "Error in fncHandleInputString".
+    // one message (fncFailureMessage).
     qint32 fncHandleInputString(const QString &prmText) override;
+
+    // The message of a failed command in the user's language: a title that
+    // says a command failed, and the reason with its number apart,
+    // "… (3021)".
+    struct FailureMessage {
+        QString title;
+        QString text;
+    };
+    static FailureMessage fncFailureMessage(const clsTranslate *prmTranslate, const QString &prmDescription,
+                                            qint32 prmNumber);
 
     // Types of stored documents that are programs or start programs; such
     // a document is never handed to the desktop's program for its type.
@@ -78,6 +88,8 @@ private:
     // opened.
     Outcome opened(qint32 prmResult);
 
+    // A text of the interpreter's in the user's language.
+    QString userText(const QString &prmDutch, const QStringList &prmParameters = {}) const;
     // The type of a key, or a failure when there is none.
     Outcome loadType(const QString &typeKey, clsDossierType &type) const;
     // Whether the user stands in a type's list of users and groups (always

@@ -406,12 +406,12 @@ void DossierHub::EvfncGotFocus(qint32 prmIndex, qint32 Id, qint32 DossierId, con
     const int style = int(prompt::YesNo) | int(prompt::Question);
     const QString title = translatedText(m_state.glbTranslate.get(), QStringLiteral("Bevestigen opslaan documenten"));
     // The files came from a command file anyone could have written: the
-    // user sees each one, by its full path, before it is stored.
+    // user sees each one, by its full path and size, before it is stored.
     const int answer =
         prompts.msgBox(translatedText(m_state.glbTranslate.get(),
                                       QStringLiteral("Wilt u de op te bergen documenten in dossier $%$ opslaan?"),
                                       {DossierDescription})
-                           + QStringLiteral("\n\n") + offered.join(QLatin1Char('\n')),
+                           + QStringLiteral("\n\n") + WaitingDocuments::fncListWithSizes(offered),
                        style, title);
     if (answer == prompt::Yes) {
         // The window may have closed while the question was open.

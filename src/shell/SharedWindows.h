@@ -57,7 +57,6 @@ public:
     virtual void setSearchString(const QString &prmSearchString) = 0;
     // Made visible, shown without being modal and given the focus.
     virtual void showWindow() = 0;
-    virtual void hideWindow() = 0;
     virtual qint32 fncStartSearch() = 0;
 };
 

@@ -417,24 +417,28 @@ StepResult MainStartUp::importOffer()
     // server, or a new file) was made, and with a window to import in.
     if (!m_newDatabase || !m_host.canImport())
         return StepResult::go();
-    // The translator is not made yet: the questions come as they stand.
-    const ImportSource::Opened opened = ImportSource::fncAskAndOpen(prompts, nullptr);
-    if (opened.cancelled())
-        return StepResult::go();
-    // A source that does not open is reported; the start-up goes on with
-    // the new, empty database.
-    if (opened.connection.isNull()) {
-        prompts.msgBox(QStringLiteral("De database %1 kan niet worden geopend: %2").arg(opened.named, opened.error),
-                       int(prompt::OkOnly) | int(prompt::Critical), QStringLiteral("Type database voor import selecteren"));
-        return StepResult::go();
-    }
-    DbConnection source = opened.connection;
+    // The questions, and the import after them, speak the user's language:
+    // the translator is made for them here, before its own step.
     const qint32 language = languageOf(userSetting(QStringLiteral("Country"), QStringLiteral("NL"), true));
     m_state.glbLanguage = language ? language : 1;
     m_state.glbTranslate = std::make_unique<clsTranslate>();
     m_state.glbTranslate->setDbConnection(m_state.glbConnection);
     m_lastLanguage = -1;
     fncSetLanguage(m_state.glbLanguage);
+    const clsTranslate *translate = m_state.glbTranslate.get();
+    const ImportSource::Opened opened = ImportSource::fncAskAndOpen(prompts, translate);
+    if (opened.cancelled())
+        return StepResult::go();
+    // A source that does not open is reported; the start-up goes on with
+    // the new, empty database.
+    if (opened.connection.isNull()) {
+        prompts.msgBox(translatedText(translate, QStringLiteral("De database $%$ kan niet worden geopend: $%$"),
+                                      {opened.named, opened.error}),
+                       int(prompt::OkOnly) | int(prompt::Critical),
+                       translatedText(translate, QStringLiteral("Type database voor import selecteren")));
+        return StepResult::go();
+    }
+    DbConnection source = opened.connection;
     m_host.showImport(m_state.glbTranslate.get(), source, m_state.glbConnection);
     source.close();
     return StepResult::go();

@@ -1,5 +1,6 @@
 #include "WaitingDocuments.h"
 
+#include "DocumentSizeLimit.h"
 #include "FileHandling.h"
 
 #include <QDir>
@@ -70,6 +71,17 @@ void fncDiscard(MainState &prmState, const QStringList &prmFiles)
 void fncDiscard(MainState &prmState)
 {
     fncDiscard(prmState, QStringList(prmState.glbWaitingFiles));
+}
+
+QString fncListWithSizes(const QStringList &prmFiles)
+{
+    QStringList lines;
+    for (const QString &file : prmFiles) {
+        const QFileInfo info(file);
+        lines << (info.isFile() ? QStringLiteral("%1 (%2)").arg(file, DocumentSizeLimit::fncSizeText(info.size()))
+                                : file);
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace WaitingDocuments

@@ -25,4 +25,9 @@ void fncDiscard(MainState &prmState, const QStringList &prmFiles);
 // Does so for every waiting document.
 void fncDiscard(MainState &prmState);
 
+// The documents as the question about them shows them: one a line, each
+// with its size ("/home/an/brief.pdf (340 KB)"); one that is gone meanwhile
+// by its name alone.
+QString fncListWithSizes(const QStringList &prmFiles);
+
 } // namespace WaitingDocuments

@@ -4,9 +4,11 @@
 #define _GNU_SOURCE
 #include "archivoncomm.h"
 
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 static int failures = 0;
@@ -66,6 +68,41 @@ static int mapped(const char *library)
 
 static int asked = 0;
 
+/* A statement the engine refuses, on the database file db, with standard
+ * error going to the file log; the call's result. */
+static int refusedInto(const char *db, const char *log)
+{
+    fflush(stderr);
+    const int saved = dup(2);
+    const int into = open(log, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (saved < 0 || into < 0)
+        return 1;
+    dup2(into, 2);
+    close(into);
+    const int result = ArchivonComm_fncExecuteQuery("select * from nowhere", NULL, db);
+    fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    return result;
+}
+
+/* The same refusal in a program of its own that starts with the library's
+ * log asked for: whether its standard error then holds the log. */
+static int logsWhenAsked(const char *self, const char *db)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        setenv("ARCHIVON_COMM_LOG", "1", 1);
+        execl(self, self, "--refused", db, at("asked.txt"), (char *)NULL);
+        _exit(127);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return 0;
+    char written[4096];
+    return readAll(at("asked.txt"), written, sizeof written) > 0 && strstr(written, "Statement refused") != NULL;
+}
+
 static int answerNo(const char *text, const char *title, void *context)
 {
     (void)text;
@@ -74,8 +111,11 @@ static int answerNo(const char *text, const char *title, void *context)
     return 0;
 }
 
-int main(void)
+int main(int argc, char **argv)
 {
+    if (argc == 4 && strcmp(argv[1], "--refused") == 0)
+        return refusedInto(argv[2], argv[3]) < 0 ? 0 : 1;
+
     /* No display of any kind. */
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
@@ -122,6 +162,12 @@ int main(void)
     CHECK(strcmp(report, " 1 een\r\n 2 NULL\r\n \r\n2 records gevonden\r\n \r\n") == 0);
     CHECK(ArchivonComm_fncExecuteQuery("select * from nowhere", NULL, db) < -6);
     CHECK(strlen(ArchivonComm_LastError()) > 0);
+    /* The library is quiet: the refusal is in the result alone, unless
+     * the caller asks for its log. */
+    char written[4096];
+    CHECK(refusedInto(db, at("quiet.txt")) < -6);
+    CHECK(readAll(at("quiet.txt"), written, sizeof written) == 0);
+    CHECK(logsWhenAsked("/proc/self/exe", db));
     CHECK(ArchivonComm_fncExecuteQuery("select 1", NULL, at("missing.db")) == ARCHIVONCOMM_E_NO_DATABASE);
     CHECK(access(at("missing.db"), F_OK) != 0);
 

@@ -1,5 +1,6 @@
 #include "CommOffice.h"
 #include "CommandSender.h"
+#include "DocumentSizeLimit.h"
 #include "FakeRunningCopy.h"
 #include "FileHandling.h"
 #include "SchemaFixture.h"
@@ -119,6 +120,7 @@ void tst_clsArchivonComm::init()
     QVERIFY(QDir().mkpath(importFolder()));
     QVERIFY(setSetting(QStringLiteral("DossierSettings"), QStringLiteral("ImportDocumentsPath"), importFolder()));
     QVERIFY(setSetting(QStringLiteral("Storage"), QStringLiteral("DocumentPath"), at(QStringLiteral("store"))));
+    QVERIFY(setSetting(DocumentSizeLimit::kSection, DocumentSizeLimit::kKey, QString()));
 }
 
 bool tst_clsArchivonComm::setSetting(const QString &section, const QString &key, const QString &value)
@@ -508,7 +510,7 @@ void tst_clsArchivonComm::storeNames()
 
 void tst_clsArchivonComm::storeFailures_data()
 {
-    QTest::addColumn<QString>("setting"); // "absent", "relative", "missing folder", "link out", "ok"
+    QTest::addColumn<QString>("setting"); // "absent", "relative", "missing folder", "link out", "limit", "ok"
     QTest::addColumn<QStringList>("sources");
     QTest::addColumn<qint32>("result");
     QTest::addColumn<QStringList>("stored");
@@ -524,6 +526,9 @@ void tst_clsArchivonComm::storeFailures_data()
         << "ok" << QStringList{"scan/missing.pdf", "scan/brief.pdf", "scan", "scan/also-missing.pdf", "scan/memo.txt"}
         << qint32(ARCHIVONCOMM_E_FILE)
         << QStringList{"1234 Brieven In_1_Uit/brief.pdf", "1234 Brieven In_1_Uit/memo.txt"};
+    QTest::newRow("a file over the office's limit is not delivered")
+        << "limit" << QStringList{"scan/groot.pdf", "scan/brief.pdf"} << qint32(ARCHIVONCOMM_E_TOO_LARGE)
+        << QStringList{"1234 Brieven In_1_Uit/brief.pdf"};
 }
 
 void tst_clsArchivonComm::storeFailures()
@@ -544,6 +549,10 @@ void tst_clsArchivonComm::storeFailures()
                            QStringLiteral("import")));
     } else if (setting == QLatin1String("missing folder")) {
         QVERIFY(QDir(importFolder()).removeRecursively());
+    } else if (setting == QLatin1String("limit")) {
+        QVERIFY(setSetting(DocumentSizeLimit::kSection, DocumentSizeLimit::kKey, QStringLiteral("1")));
+        QFile large(at(QStringLiteral("scan/groot.pdf")));
+        QVERIFY(large.open(QIODevice::WriteOnly) && large.resize(1024 * 1024 + 1));
     } else if (setting == QLatin1String("link out")) {
         QVERIFY(QDir().mkpath(at(QStringLiteral("outside"))));
         QVERIFY(QFile::link(at(QStringLiteral("outside")), importFolder() + QStringLiteral("/1234 Brieven In_1_Uit")));
@@ -560,6 +569,10 @@ void tst_clsArchivonComm::storeFailures()
     QVERIFY(!comm.lastError().isEmpty());
     if (setting == QLatin1String("ok"))
         QVERIFY2(comm.lastError().contains(QStringLiteral("missing.pdf")), qPrintable(comm.lastError()));
+    if (setting == QLatin1String("limit")) {
+        QVERIFY2(comm.lastError().contains(QStringLiteral("groot.pdf")), qPrintable(comm.lastError()));
+        QCOMPARE(QFileInfo(at(QStringLiteral("scan/groot.pdf"))).size(), 1024 * 1024 + 1);
+    }
     if (setting != QLatin1String("missing folder") && setting != QLatin1String("link out"))
         QCOMPARE(importedFiles(), stored);
     QVERIFY(!QFileInfo::exists(at(QStringLiteral("outside/brief.pdf"))));

@@ -90,6 +90,7 @@ void tst_DbConnection::nestedUnits()
     QVERIFY(!other.isNull());
 
     bool outerResult = false;
+    DbError outerCommitError;
     {
         DbTransaction outer(connection);
         QVERIFY(outer.isActive());
@@ -107,11 +108,15 @@ void tst_DbConnection::nestedUnits()
         QVERIFY(connection.inTransaction());
         if (db->engine() == DbEngine::MySql)
             QCOMPARE(count(other), 0); // nothing visible before the outer unit ends
-        if (outerCommits)
+        if (outerCommits) {
             outerResult = outer.commit();
+            outerCommitError = outer.error();
+        }
     }
     QVERIFY(!connection.inTransaction());
     QCOMPARE(outerResult, committed);
+    // A unit that did not save says why, so that its caller can pass it on.
+    QCOMPARE(outerCommitError.isError(), outerCommits && !committed);
     QCOMPARE(count(connection), rows);
     QCOMPARE(count(other), rows);
 }
@@ -246,6 +251,7 @@ void tst_DbConnection::connectionDroppedByServer()
         dropProgram();
         QVERIFY(!insert(program, QStringLiteral("second half")));
         QVERIFY(!unit.commit());
+        QVERIFY(unit.error().isError());
         QCOMPARE(count(server), 0);
         QCOMPARE(program.generation(), generation);
     } else {

@@ -2,6 +2,7 @@
 #include "AtOnce.h"
 #include "ChildProgram.h"
 #include "DocumentRights.h"
+#include "DocumentSizeLimit.h"
 #include "DocumentView.h"
 #include "FakeProcessRunner.h"
 #include "SchemaFixture.h"
@@ -86,6 +87,8 @@ private Q_SLOTS:
     void queueTakesOnlyWhatLiesInside();
     void failedStoreLeavesNothing_data();
     void failedStoreLeavesNothing();
+    void documentsOverTheLimitStayWhereTheyAre_data();
+    void documentsOverTheLimitStayWhereTheyAre();
     void foldersNotesAndOpening();
     void checkListCountsTheTab();
     void longDescriptionsThroughStoreAndMail();
@@ -371,6 +374,57 @@ void tst_DocumentView::failedStoreLeavesNothing()
     QCOMPARE(filesUnder(m_store), filesBefore);
     QVERIFY(QFileInfo::exists(source));
     QCOMPARE(view->ContainsDocuments(), 0);
+}
+
+void tst_DocumentView::documentsOverTheLimitStayWhereTheyAre_data()
+{
+    QTest::addColumn<QString>("limit"); // megabytes, empty for the default
+    QTest::addColumn<bool>("largeStored");
+    QTest::newRow("over the office's limit") << "1" << false;
+    QTest::newRow("the limit raised") << "2" << true;
+    QTest::newRow("the default") << "" << true;
+}
+
+// A file larger than the office takes is not copied into the store: it is
+// named in the message and left where it is; the others are stored.
+void tst_DocumentView::documentsOverTheLimitStayWhereTheyAre()
+{
+    QFETCH(QString, limit);
+    QFETCH(bool, largeStored);
+    {
+        clsSettings settings;
+        settings.setDbConnection(connection());
+        QVERIFY(settings.SaveSetting(DocumentSizeLimit::kSection, DocumentSizeLimit::kKey, limit));
+    }
+    auto view = openView(QStringLiteral("Klant;TabId;1004"));
+    QVERIFY(view);
+    const QString small = m_folder.filePath(QStringLiteral("in/klein.pdf"));
+    const QString large = m_folder.filePath(QStringLiteral("in/groot.pdf"));
+    constexpr qint64 kLarge = 1024 * 1024 + 1;
+    QVERIFY(writeFile(small, "klein"));
+    {
+        QFile file(large);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.resize(kLarge));
+    }
+    const qint32 documentsBefore = count(QStringLiteral("select count(*) from tblDocument"));
+    const qsizetype filesBefore = filesUnder(m_store).size();
+
+    const qint32 result = view->AddFiles({large, small});
+
+    QCOMPARE(result == 0, largeStored);
+    const qint32 stored = largeStored ? 2 : 1;
+    QCOMPARE(count(QStringLiteral("select count(*) from tblDocument")), documentsBefore + stored);
+    QCOMPARE(filesUnder(m_store).size(), filesBefore + stored);
+    QCOMPARE(QFileInfo(large).size(), kLarge);
+    QVERIFY(QFileInfo::exists(small));
+    if (!largeStored) {
+        QCOMPARE(m_prompts->shown().size(), 1);
+        const QString text = m_prompts->shown().first().text;
+        QVERIFY2(text.contains(large) && text.contains(QStringLiteral("groter dan de toegestane")), qPrintable(text));
+    }
+    clsSettings settings;
+    settings.setDbConnection(connection());
+    QVERIFY(settings.SaveSetting(DocumentSizeLimit::kSection, DocumentSizeLimit::kKey, QString()));
 }
 
 void tst_DocumentView::foldersNotesAndOpening()

@@ -1,3 +1,4 @@
+#include "DocumentSizeLimit.h"
 #include "PrivateProfile.h"
 #include "ProgramOptions.h"
 #include "SchemaFixture.h"
@@ -25,6 +26,8 @@ private Q_SLOTS:
     void loadShowsTheStores();
     void saveWritesBothStores();
     void emptyPathsKeepTheStoredOnes();
+    void documentLimit_data();
+    void documentLimit();
     void missingFoldersAreSaid_data();
     void missingFoldersAreSaid();
     void folderButtons();
@@ -230,6 +233,44 @@ void tst_ProgramOptions::emptyPathsKeepTheStoredOnes()
     fresh->edit([](ProgramOptions::Values &v) { v.chkUsers = true; });
     QVERIFY(fresh->cmdSaveFileLocations_Click());
     QCOMPARE(perUser("ArchivonDesk", "Settings", "Country"), QStringLiteral("NL"));
+}
+
+void tst_ProgramOptions::documentLimit_data()
+{
+    QTest::addColumn<QString>("stored"); // the setting before, null for none
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<QString>("storedAfter");
+    QTest::newRow("none set shows the default") << QString() << "1024" << "1024" << true << "<absent>";
+    QTest::newRow("a new limit is stored") << QString() << "1024" << " 200 " << true << "200";
+    QTest::newRow("a stored limit is shown") << "50" << "50" << "4096" << true << "4096";
+    QTest::newRow("a stored text that is no number shows the default") << "veel" << "1024" << "10" << true << "10";
+    QTest::newRow("zero is refused") << "50" << "50" << "0" << false << "50";
+    QTest::newRow("no number is refused") << "50" << "50" << "1 GB" << false << "50";
+    QTest::newRow("more than a size can hold is refused") << "50" << "50" << "99999999999999" << false << "50";
+}
+
+// The largest document the office stores: shown on the page, the default
+// while none is set, and stored only as a whole number of megabytes.
+void tst_ProgramOptions::documentLimit()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    QFETCH(QString, typed);
+    QFETCH(bool, saved);
+    QFETCH(QString, storedAfter);
+    if (!stored.isNull())
+        setShared("Storage", "MaxDocumentMB", stored);
+    const auto page = options();
+    QCOMPARE(page->values().txtMaxDocumentMB, shown);
+    page->edit([&typed](ProgramOptions::Values &v) { v.txtMaxDocumentMB = typed; });
+    QCOMPARE(page->cmdSaveFileLocations_Click(), saved);
+    QCOMPARE(shared("Storage", "MaxDocumentMB"), storedAfter);
+    QCOMPARE(m_prompts->shown().size(), saved ? 0 : 1);
+    if (saved)
+        QCOMPARE(DocumentSizeLimit::fncMostBytes(m_db->connection()),
+                 typed.trimmed().toLongLong() * 1024 * 1024);
 }
 
 void tst_ProgramOptions::missingFoldersAreSaid_data()

@@ -53,11 +53,6 @@ public:
         shown = true;
         calls << QStringLiteral("show");
     }
-    void hideWindow() override
-    {
-        shown = false;
-        calls << QStringLiteral("hide");
-    }
     qint32 fncStartSearch() override
     {
         calls << QStringLiteral("fncStartSearch");

@@ -1,6 +1,7 @@
 #include "AtOnce.h"
 #include "CommandIntake.h"
 #include "CommandInterpreter.h"
+#include "DocumentSizeLimit.h"
 #include "DossierTypeFixture.h"
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
@@ -11,6 +12,7 @@
 #include "UserIdentity.h"
 #include "clsDossierType.h"
 #include "clsSettings.h"
+#include "clsTranslate.h"
 #include "clsUserAuth.h"
 #include "modData.h"
 #include "modDossierFunctions.h"
@@ -24,7 +26,7 @@
 
 namespace {
 
-const QString kErrorTitle = QStringLiteral("Error in fncHandleInputString");
+const QString kErrorTitle = QStringLiteral("Opdracht niet uitgevoerd");
 
 // Notes what a command asked of the main window.
 class RecordingTarget final : public CommandTarget {
@@ -129,6 +131,10 @@ private Q_SLOTS:
     void storeDocumentWaits();
     void theSenderHearsHowItEnded_data();
     void theSenderHearsHowItEnded();
+    void documentsOverTheLimitAreRefused_data();
+    void documentsOverTheLimitAreRefused();
+    void failureSpeaksTheUsersLanguage_data();
+    void failureSpeaksTheUsersLanguage();
     void openDocument_data();
     void openDocument();
     void startUpQueueOverTheSocket();
@@ -205,6 +211,7 @@ void tst_CommandInterpreter::init()
     QVERIFY(m_db->exec({QStringLiteral("delete from tblDossierReference"), QStringLiteral("delete from tblDossierRefTabs"),
                         QStringLiteral("delete from tblDocument")}));
     setShared(QStringLiteral("Rights"), QStringLiteral("Use"), QStringLiteral("0"));
+    setShared(DocumentSizeLimit::kSection, DocumentSizeLimit::kKey, QString());
     UserIdentity::instance().reset();
     m_prompts = std::make_unique<ScriptedPrompts>();
     m_state = std::make_unique<MainState>();
@@ -554,7 +561,7 @@ void tst_CommandInterpreter::filesNamingFiles()
     QVERIFY(writeTestFile(self, ("Command=open\r\nParam=" + self).toUtf8()));
     QCOMPARE(m_interpreter->fncHandleInputString(QStringLiteral("open=") + self), 0);
     QCOMPARE(errors().size(), 1);
-    QVERIFY(errors().constLast().contains(QStringLiteral("names itself")));
+    QVERIFY(errors().constLast().contains(QStringLiteral("verwijst naar zichzelf")));
 
     // A chain longer than the bound.
     QString next = last;
@@ -660,6 +667,95 @@ void tst_CommandInterpreter::theSenderHearsHowItEnded()
     m_target.openResult = 0;
 }
 
+void tst_CommandInterpreter::documentsOverTheLimitAreRefused_data()
+{
+    QTest::addColumn<QString>("limit"); // the setting in megabytes, empty for none
+    QTest::addColumn<qint64>("bytes");  // the size of the second of two documents
+    QTest::addColumn<bool>("taken");
+    constexpr qint64 mb = 1024 * 1024;
+    QTest::newRow("two megabytes under the default") << QString() << 2 * mb << true;
+    QTest::newRow("over a limit the office set lower") << "1" << 2 * mb << false;
+    QTest::newRow("exactly at the limit") << "1" << mb << true;
+    QTest::newRow("one byte over the limit") << "1" << mb + 1 << false;
+    QTest::newRow("a setting that is no number keeps the default") << "veel" << 2 * mb << true;
+    QTest::newRow("a raised limit takes a file over the default") << "2048" << 1025 * mb << true;
+}
+
+// A document larger than the office takes is refused with its size, the
+// sender hears why, nothing of the command waits, and the file stays.
+void tst_CommandInterpreter::documentsOverTheLimitAreRefused()
+{
+    QFETCH(QString, limit);
+    QFETCH(qint64, bytes);
+    QFETCH(bool, taken);
+    setShared(DocumentSizeLimit::kSection, DocumentSizeLimit::kKey, limit);
+    const QString small = writeFile("brief", QStringLiteral("brief.pdf"));
+    // Sparse: the size without the disk space.
+    const QString large = m_files.filePath(QStringLiteral("groot.pdf"));
+    {
+        QFile file(large);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(file.resize(bytes));
+    }
+    QList<InstanceChannel::Ending> endings;
+    m_interpreter->setEndingReply([&](const InstanceChannel::Ending &ending) { endings << ending; });
+    run(("Command=StoreDocument\r\nDocument1=" + small + "\r\nDocument2=" + large + "\r\n").toUtf8());
+
+    QCOMPARE(endings.size(), 1);
+    QCOMPARE(m_state->glbWaitingFiles, taken ? (QStringList{small, large}) : QStringList());
+    QCOMPARE(m_state->glbDocumentsWaiting, taken);
+    QCOMPARE(endings.first().kind, taken ? InstanceChannel::Ending::Kind::Done : InstanceChannel::Ending::Kind::Failed);
+    QCOMPARE(errors().size(), taken ? 0 : 1);
+    if (!taken) {
+        const QString why = endings.first().text;
+        QVERIFY2(why.contains(large) && why.contains(DocumentSizeLimit::fncSizeText(bytes))
+                     && why.contains(DocumentSizeLimit::fncSizeText(1024 * 1024)),
+                 qPrintable(why));
+        QVERIFY2(errors().first().contains(why), qPrintable(errors().first()));
+    }
+    QCOMPARE(QFileInfo(large).size(), bytes);
+    QVERIFY(QFile::exists(small));
+    QVERIFY(QFile::remove(large));
+}
+
+void tst_CommandInterpreter::failureSpeaksTheUsersLanguage_data()
+{
+    QTest::addColumn<qint32>("language");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Dutch") << qint32(clsTranslate::Dutch) << "Opdracht niet uitgevoerd"
+                           << "De opdracht is niet uitgevoerd.\nHet dossiertype \"Geentype\" bestaat niet. (3021)";
+    QTest::newRow("English") << qint32(clsTranslate::English) << "Command not carried out"
+                             << "The command was not carried out.\nThe dossier type \"Geentype\" does not exist. (3021)";
+    QTest::newRow("German") << qint32(clsTranslate::German) << "Befehl nicht ausgeführt"
+                            << "Der Befehl wurde nicht ausgeführt.\nDer Dossiertyp \"Geentype\" existiert nicht. (3021)";
+}
+
+// The message of a refused command: in the user's language, a title that
+// says what failed, the number apart from the reason.
+void tst_CommandInterpreter::failureSpeaksTheUsersLanguage()
+{
+    QFETCH(qint32, language);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    m_state->glbTranslate = std::make_unique<clsTranslate>();
+    m_state->glbTranslate->setDbConnection(connection());
+    m_state->glbTranslate->setLanguage(language);
+    QList<InstanceChannel::Ending> endings;
+    m_interpreter->setEndingReply([&](const InstanceChannel::Ending &ending) { endings << ending; });
+
+    QCOMPARE(m_interpreter->fncHandleInputString(QStringLiteral("createdossier=Geentype")), 0);
+    QCOMPARE(m_prompts->shown().size(), 1);
+    const ScriptedPrompts::Shown &shown = m_prompts->shown().first();
+    QCOMPARE(shown.title, title);
+    QCOMPARE(shown.text, text);
+    QCOMPARE(prompt::iconOf(shown.style), prompt::Critical);
+    // The sender hears the same reason, its number apart.
+    QCOMPARE(endings.size(), 1);
+    QCOMPARE(endings.first().number, 3021);
+    QVERIFY2(text.contains(endings.first().text), qPrintable(endings.first().text));
+}
+
 void tst_CommandInterpreter::openDocument_data()
 {
     QTest::addColumn<QString>("type");
@@ -672,11 +768,11 @@ void tst_CommandInterpreter::openDocument_data()
         << QStringList{"1: scroll 0", "1: show 77.tif tif brief 0 1 0 1 ''", "1: window"} << "";
     QTest::newRow("pdf to the default program")
         << "pdf" << "77" << true << QStringList{"1: scroll 0", "1: show 77.pdf pdf brief 0 1 0 1 ''"} << "";
-    QTest::newRow("unknown id") << "pdf" << "78" << true << QStringList() << "not found";
-    QTest::newRow("by its stable id, not its key") << "pdf" << "5" << true << QStringList() << "not found";
+    QTest::newRow("unknown id") << "pdf" << "78" << true << QStringList() << "niet gevonden";
+    QTest::newRow("by its stable id, not its key") << "pdf" << "5" << true << QStringList() << "niet gevonden";
     QTest::newRow("a program is never handed on") << "desktop" << "77" << true << QStringList() << "desktop";
     QTest::newRow("a Windows program neither") << "EXE" << "77" << true << QStringList() << "EXE";
-    QTest::newRow("without the right to read dossiers") << "pdf" << "77" << false << QStringList() << "may not";
+    QTest::newRow("without the right to read dossiers") << "pdf" << "77" << false << QStringList() << "niet lezen";
 }
 
 void tst_CommandInterpreter::openDocument()

@@ -1,6 +1,7 @@
 #include "CabinetOffice.h"
 #include "Cabinets.h"
 #include "ChildProgram.h"
+#include "DocumentSizeLimit.h"
 #include "DocumentView.h"
 #include "DossierFormControl.h"
 #include "DossierHub.h"
@@ -713,9 +714,11 @@ void tst_DossierHub::waitingDocuments()
     const QString ours = temp + QStringLiteral("scan1.tif");
     QTemporaryDir elsewhere;
     const QString theirs = elsewhere.filePath(QStringLiteral("scan2.tif"));
+    // Each of its own size, which the question names.
     for (const QString &path : {ours, theirs}) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(path == ours ? 1536 : 3));
     }
     m_state.glbDocumentsWaiting = true;
     m_state.glbWaitingFiles = {ours, theirs};
@@ -731,8 +734,10 @@ void tst_DossierHub::waitingDocuments()
     hub->EvfncGotFocus(1, 12, 4711, QStringLiteral("Relatie"), QStringLiteral("Jansen"));
 
     // Every file is named by its full path: a command file may name any.
-    QCOMPARE(prompts.shown().first().text, QStringLiteral("Wilt u de op te bergen documenten in dossier Jansen opslaan?")
-                                               + QStringLiteral("\n\n") + ours + QLatin1Char('\n') + theirs);
+    QCOMPARE(prompts.shown().first().text,
+             QStringLiteral("Wilt u de op te bergen documenten in dossier Jansen opslaan?\n\n%1 (%2)\n%3 (%4)")
+                 .arg(ours, DocumentSizeLimit::fncSizeText(1536), theirs, DocumentSizeLimit::fncSizeText(3)));
+    QVERIFY(DocumentSizeLimit::fncSizeText(1536).contains(QLatin1String("kB"), Qt::CaseInsensitive));
     QCOMPARE(prompts.shown().first().title, QStringLiteral("Bevestigen opslaan documenten"));
     QCOMPARE(m_log.contains(QStringLiteral("1:Store(%1,%2||1)").arg(ours, theirs)), stored);
     QCOMPARE(m_state.glbDocumentsWaiting, waiting);

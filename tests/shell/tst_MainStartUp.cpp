@@ -324,18 +324,22 @@ void tst_MainStartUp::importOffer_data()
     QTest::addColumn<QString>("told");    // the start of the last message; empty: only the question
     QTest::addColumn<bool>("importShown");
     QTest::addColumn<bool>("importWindow"); // the host has one
+    QTest::addColumn<QString>("country");   // the user's language
 
-    QTest::newRow("cancelled") << int(prompt::Cancel) << QString() << QString() << false << true;
-    QTest::newRow("no server name") << int(prompt::Yes) << QString("") << QString() << false << true;
+    QTest::newRow("cancelled") << int(prompt::Cancel) << QString() << QString() << false << true << "NL";
+    QTest::newRow("no server name") << int(prompt::Yes) << QString("") << QString() << false << true << "NL";
     QTest::newRow("server that does not open: reported, start-up goes on")
         << int(prompt::Yes) << "no-such-server.invalid" << "De database no-such-server.invalid kan niet worden geopend"
-        << false << true;
+        << false << true << "NL";
+    QTest::newRow("server that does not open, in German")
+        << int(prompt::Yes) << "no-such-server.invalid"
+        << "Die Datenbank no-such-server.invalid kann nicht geöffnet werden" << false << true << "GE";
     QTest::newRow("file that holds no database: reported") << int(prompt::No) << "junk"
-                                                           << "De database" << false << true;
+                                                           << "De database" << false << true << "NL";
     QTest::newRow("database of the program: the import window shows it")
-        << int(prompt::No) << "db" << QString() << true << true;
+        << int(prompt::No) << "db" << QString() << true << true << "NL";
     QTest::newRow("without an import window nothing is offered")
-        << int(prompt::No) << "db" << QString() << false << false;
+        << int(prompt::No) << "db" << QString() << false << false << "NL";
 }
 
 void tst_MainStartUp::importOffer()
@@ -345,10 +349,14 @@ void tst_MainStartUp::importOffer()
     QFETCH(QString, told);
     QFETCH(bool, importShown);
     QFETCH(bool, importWindow);
+    QFETCH(QString, country);
     if (m_db->engine() != DbEngine::MySql)
         QSKIP("Only a new server database offers an import.");
 
     configure(true);
+    QVERIFY(m_store->setValue(QStringLiteral("ArchivonDesk"), QStringLiteral("Settings"), QStringLiteral("Country"),
+                              country));
+    const bool german = country == QLatin1String("GE");
     ScriptedPrompts prompts;
     prompts.answerNext(answer);
     const QString source = m_dir->filePath(QStringLiteral("source.db"));
@@ -381,7 +389,11 @@ void tst_MainStartUp::importOffer()
         QVERIFY(!host.calls.contains(QStringLiteral("showImport")));
         return;
     }
-    QCOMPARE(prompts.shown().first().text, QStringLiteral("Wilt u een SQL-database importeren?"));
+    // Asked, and told, in the user's language.
+    QCOMPARE(prompts.shown().first().text, german ? QStringLiteral("Möchten Sie eine SQL-Datenbank importieren?")
+                                                  : QStringLiteral("Wilt u een SQL-database importeren?"));
+    QCOMPARE(prompts.shown().last().title, german ? QStringLiteral("Datenbanktyp für den Import auswählen")
+                                                  : QStringLiteral("Type database voor import selecteren"));
     QCOMPARE(prompts.shown().size(), told.isEmpty() ? 1 : 2);
     if (!told.isEmpty()) {
         QVERIFY2(prompts.shown().last().text.startsWith(told), qPrintable(prompts.shown().last().text));

@@ -332,7 +332,7 @@ void tst_OutsideInput::hostileInput_data()
         << 0;
     QTest::newRow("a NUL in a document's name")
         << store + kIn + "brief.pdf" + QChar(u'\0') + "x\n" << "NUL" << QStringList() << QStringList() << 0;
-    QTest::newRow("a pipe as the command file") << "open=" + kIn + "pipe.pdf" << "no command file" << QStringList()
+    QTest::newRow("a pipe as the command file") << "open=" + kIn + "pipe.pdf" << "geen opdrachtbestand" << QStringList()
                                                 << QStringList() << 0;
     QTest::newRow("a sparse command file of 3 GB") << "open=" + kIn + "huge.edf" << "larger" << QStringList()
                                                    << QStringList() << 0;

@@ -93,4 +93,17 @@ void placeChoiceDialog(QDialog *dialog, QLabel *label, QComboBox *list, QPushBut
     cancel->setGeometry(twipsRect(4680, 600, 1215, 375));
 }
 
+void fitChoiceDialog(QDialog *dialog, const clsTranslate *translate, QLabel *label, QComboBox *list, QPushButton *ok,
+                     QPushButton *cancel)
+{
+    cancel->setText(translatedText(translate, QStringLiteral("Cancel")));
+    const int grow = label->sizeHint().width() - label->width();
+    if (grow <= 0)
+        return;
+    label->resize(label->width() + grow, label->height());
+    for (QWidget *moved : std::initializer_list<QWidget *>{list, ok, cancel})
+        moved->move(moved->x() + grow, moved->y());
+    dialog->setFixedSize(dialog->width() + grow, dialog->height());
+}
+
 } // namespace dossierui

@@ -29,5 +29,10 @@ void markAsData(QWidget *control);
 // 1110 twips, the label right-aligned left of a list that takes no typing,
 // OK (the default button) and Cancel stacked at the right.
 void placeChoiceDialog(QDialog *dialog, QLabel *label, QComboBox *list, QPushButton *ok, QPushButton *cancel);
+// Once a choice dialog has its texts: Cancel in the translator's language,
+// and a label that needs more room than the design gives it gets it, the
+// list and the buttons moving right and the frame widening with them.
+void fitChoiceDialog(QDialog *dialog, const clsTranslate *translate, QLabel *label, QComboBox *list, QPushButton *ok,
+                     QPushButton *cancel);
 
 } // namespace dossierui

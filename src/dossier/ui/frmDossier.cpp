@@ -218,6 +218,7 @@ void frmDossier::fncTakeTranslate(clsTranslate *prmTranslate)
     if (!m_translate)
         return;
     m_tabStrip->setTabText(0, translatedText(m_translate, kCoverCaption));
+    m_cmdOptions->setToolTip(translatedText(m_translate, QStringLiteral("Toon opties")));
     for (QMenu *menu : {m_mnuTabs, m_mnuOptions}) {
         menu->setTitle(
             translatedText(m_translate, menu == m_mnuTabs ? QStringLiteral("Tabs") : QStringLiteral("Opties")));
@@ -704,14 +705,18 @@ qint32 frmDossier::fncRestoreWhenMinimized()
 
 void frmDossier::Show()
 {
-    show();
-    raise();
+    // Opened from another program (the window link) or a command, the
+    // dossier is what the person asked for: it comes to the front and takes
+    // the keyboard, not under the window that had it.
+    SetFocus();
 }
 
 void frmDossier::SetFocus()
 {
-    // A window the desktop no longer shows comes back, so that bringing an
-    // open dossier forward never ends in nothing to see.
+    // A window the desktop no longer shows, or one minimized, comes back,
+    // so that bringing an open dossier forward never ends in nothing to
+    // see.
+    fncRestoreWhenMinimized();
     if (!isVisible())
         show();
     raise();

@@ -34,6 +34,7 @@ void frmGetTabType::setContext(const AppContext &prmContext)
         return;
     setWindowTitle(m_translate->GetText(QStringLiteral("Kies het type tab om toe te voegen")));
     dossierui::translateCaptions(this, m_translate, {QStringLiteral("cmd"), QStringLiteral("cmb")}, false);
+    dossierui::fitChoiceDialog(this, m_translate, m_lblType, m_cmbType, m_cmdOk, m_cmdCancel);
 }
 
 void frmGetTabType::setDossierTypeId(qint32 prmTypeId)

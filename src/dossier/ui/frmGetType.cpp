@@ -35,6 +35,7 @@ void frmGetType::setContext(const AppContext &prmContext)
     setWindowTitle(translatedText(m_translate, caption));
     if (m_translate)
         m_lblType->setText(m_translate->GetText(QStringLiteral("Dossiertype: ")));
+    dossierui::fitChoiceDialog(this, m_translate, m_lblType, m_cmbType, m_cmdOk, m_cmdCancel);
 
     m_choices = dossierTypeChoices(m_connection, m_useOpen, user, groups);
     m_cmbType->clear();

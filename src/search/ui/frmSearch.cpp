@@ -500,7 +500,9 @@ qint32 frmSearch::fncStartSearch()
 {
     if (m_searchString.trimmed().isEmpty())
         return 0;
-    hide();
+    // A window the person sees stays shown while it searches: hidden
+    // without its unload it would be left out of sight with its choice,
+    // and the dossier it opens would not be the window that comes back.
     m_exact = true;
     itemsIntoBoxes(m_searchString, false);
     m_exact = false;
@@ -581,6 +583,7 @@ void frmSearch::mnuShowAll_Click()
 
 void frmSearch::mnuLeaveCabOpen_Click()
 {
+    // best effort: as the choice above.
     (void)General::fncSaveSetting(glbRegAppl, kSearchSection, QStringLiteral("LeaveCabOpen"),
                                   m_mnuLeaveCabOpen->isChecked() ? QStringLiteral("1") : QStringLiteral("0"),
                                   m_connection);

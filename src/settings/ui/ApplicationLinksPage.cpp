@@ -95,6 +95,9 @@ ApplicationLinksPage::ApplicationLinksPage(FileSettings &prmFrame, QWidget *pare
     m_grdScreenEntries->horizontalHeader()->setSectionsClickable(false);
     m_grdScreenEntries->setColumnCount(ColumnCount);
     layout->addWidget(m_grdScreenEntries, 1);
+    // While the grid is hidden the room left stays below the page, not
+    // spread between the link's options.
+    layout->addStretch();
     fncSetupScreenGrid();
 
     connect(m_chkUseApplAttatch, &QCheckBox::clicked, this,

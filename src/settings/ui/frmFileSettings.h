@@ -194,6 +194,7 @@ private:
     QLineEdit *m_txtDir = nullptr;
     QLineEdit *m_txtQueuePath = nullptr;
     QLineEdit *m_txtImportPath = nullptr;
+    QLineEdit *m_txtMaxDocumentMB = nullptr;
     QPushButton *m_btnSelectPath = nullptr;
     QPushButton *m_btnSelectImagePath = nullptr;
     QPushButton *m_btnSelectQueuePath = nullptr;

@@ -134,6 +134,11 @@ QWidget *frmFileSettings::buildOptionsPage()
     pathRow(4, "lblLocalDb", "Lokale database:", "txtLocalDb", "btnLocalDb", m_txtLocalDb, m_btnLocalDb);
     m_txtLocalDb->setReadOnly(true);
     m_txtLocalDb->setText(m_logic.options().localDatabase());
+    QLabel *lblMaxDocument = label(locations, "lblMaxDocumentMB", "Grootste document (MB):");
+    m_txtMaxDocumentMB = lineEdit(locations, "txtMaxDocumentMB");
+    lblMaxDocument->setBuddy(m_txtMaxDocumentMB);
+    paths->addWidget(lblMaxDocument, 5, 0);
+    paths->addWidget(m_txtMaxDocumentMB, 5, 1);
     m_btnSelectPath->setToolTip(QStringLiteral("Select a file to import"));
     paths->setColumnStretch(1, 1);
     layout->addWidget(locations, 0, 0, 1, 2);
@@ -231,7 +236,7 @@ void frmFileSettings::renderOptions()
     const ProgramOptions::Values &v = logic.values();
     QList<QWidget *> controls{m_txtTemplatePath, m_txtDir,     m_txtQueuePath, m_txtImportPath, m_optNormal,
                               m_optSysTray,      m_chkUsers,   m_chkSpeedOpen, m_txtSubject,    m_txtBody,
-                              m_txtMailFolder};
+                              m_txtMailFolder,   m_txtMaxDocumentMB};
     for (QRadioButton *each : std::as_const(m_optCountry))
         controls << each;
     for (QRadioButton *each : std::as_const(m_optOpenDossier))
@@ -248,6 +253,7 @@ void frmFileSettings::renderOptions()
     show(m_txtDir, v.txtDir);
     show(m_txtQueuePath, v.txtQueuePath);
     show(m_txtImportPath, v.txtImportPath);
+    show(m_txtMaxDocumentMB, v.txtMaxDocumentMB);
     show(m_txtSubject, v.txtSubject);
     show(m_txtMailFolder, v.txtMailFolder);
     if (m_txtBody->toPlainText() != v.txtBody)
@@ -288,6 +294,7 @@ void frmFileSettings::connectPages()
     onText(m_txtDir, &Values::txtDir);
     onText(m_txtQueuePath, &Values::txtQueuePath);
     onText(m_txtImportPath, &Values::txtImportPath);
+    onText(m_txtMaxDocumentMB, &Values::txtMaxDocumentMB);
     onText(m_txtSubject, &Values::txtSubject);
     onText(m_txtMailFolder, &Values::txtMailFolder);
     connect(m_txtBody, &QPlainTextEdit::textChanged, this,

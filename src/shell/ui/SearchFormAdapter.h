@@ -81,7 +81,6 @@ public:
             m_form->setFocus();
         }
     }
-    void hideWindow() override { m_form->hide(); }
     qint32 fncStartSearch() override { return m_form->fncStartSearch(); }
 
 private:

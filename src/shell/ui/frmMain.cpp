@@ -961,9 +961,10 @@ void frmMain::openPostboxes()
 
 void frmMain::fncOpenTypeSearch(const QString &prmDossierType, const QString &prmSearchString, bool prmShow)
 {
-    m_cabinets.fncOpenTypeSearch(m_windows.glbSearchForm.get(), prmDossierType, prmSearchString, prmShow,
-                                 menuEntry(QStringLiteral("mnuNew"))->isEnabled(), m_state.glbDbMode,
-                                 m_state.glbConnection, m_state.glbTranslate.get(), PromptService::instance());
+    // Told already: a refusal through the prompts, an unknown type in the log.
+    (void)m_cabinets.fncOpenTypeSearch(m_windows.glbSearchForm.get(), prmDossierType, prmSearchString, prmShow,
+                                       menuEntry(QStringLiteral("mnuNew"))->isEnabled(), m_state.glbDbMode,
+                                       m_state.glbConnection, m_state.glbTranslate.get(), PromptService::instance());
 }
 
 void frmMain::mnuSaveScreen_Click()
@@ -1202,12 +1203,16 @@ void frmMain::releaseSharedWindows()
         viewer->unload();
     m_windows.glbEarlierViewers.clear();
     if (m_glbSpeedOpen) {
-        // fncSaveSetting logs a value it could not keep; a lost placement
-        // costs only the next opening its place.
-        (void)General::fncSaveSetting(kApplication, kSection, QStringLiteral("ShortTop"),
-                                      QString::number(twips::fromPixels(m_glbSpeedOpen->y())));
-        (void)General::fncSaveSetting(kApplication, kSection, QStringLiteral("ShortLeft"),
-                                      QString::number(twips::fromPixels(m_glbSpeedOpen->x())));
+        // A bar that never showed has no place of the user's: kept, its
+        // corner would become the place of the first session that shows
+        // it. fncSaveSetting logs a value it could not keep; a lost
+        // placement costs only the next opening its place.
+        if (!m_speedOpenNeedsPlace) {
+            (void)General::fncSaveSetting(kApplication, kSection, QStringLiteral("ShortTop"),
+                                          QString::number(twips::fromPixels(m_glbSpeedOpen->y())));
+            (void)General::fncSaveSetting(kApplication, kSection, QStringLiteral("ShortLeft"),
+                                          QString::number(twips::fromPixels(m_glbSpeedOpen->x())));
+        }
         delete m_glbSpeedOpen.data();
     }
 }

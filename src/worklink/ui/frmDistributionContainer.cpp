@@ -66,6 +66,14 @@ void frmDistributionContainer::setTranslate(clsTranslate *prmTranslate)
     fncGiveUsersObjectContext(m_ctlUsersObject->store().dbConnection());
     if (prmTranslate)
         setWindowTitle(prmTranslate->GetText(m_caption));
+    showSettingsEntry();
+}
+
+void frmDistributionContainer::showSettingsEntry()
+{
+    // The entry names the view it switches to.
+    m_mnuSettings->setText(translatedText(m_translate, m_torSetting->isVisibleTo(this) ? QStringLiteral("Postbakken")
+                                                                                 : QStringLiteral("Instellingen")));
 }
 
 void frmDistributionContainer::setUserAuth(clsUserAuth *prmUserAuth)
@@ -157,7 +165,7 @@ void frmDistributionContainer::mnuSettings_Click()
     if (m_torSetting->isVisible()) {
         m_torSetting->hide();
         m_ctlUsersObject->show();
-        m_mnuSettings->setText(QStringLiteral("Instellingen"));
+        showSettingsEntry();
         if (m_savedHeight > 0 && m_savedWidth > 0)
             resizeOuter(m_savedHeight, m_savedWidth);
         return;
@@ -165,7 +173,7 @@ void frmDistributionContainer::mnuSettings_Click()
     m_torSetting->show();
     m_torSetting->raise();
     m_ctlUsersObject->hide();
-    m_mnuSettings->setText(QStringLiteral("Postbakken"));
+    showSettingsEntry();
     const modScreenFunc::FormPlacement placement = modScreenFunc::fncGetFormPlacement(this);
     m_savedHeight = placement.Height;
     m_savedWidth = placement.Width;

@@ -49,6 +49,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The menu bar's entry, in the user's language.
+    void showSettingsEntry();
     void savePlacement();
     // The window's outer size, in twips, where it stands.
     void resizeOuter(qint32 prmHeight, qint32 prmWidth);

@@ -29,10 +29,11 @@ bool keepDescriptions(const DbConnection &connection)
 {
     DefaultFolderSettings settings;
     settings.setDbConnection(connection);
-    settings.load(QStringLiteral("Klant Type^Brieven"));
-    return settings.setDescriptions(QString(), {QStringLiteral("Offerte"), QStringLiteral("Brief")}) == 0
-        && settings.addFolder(QString(), QStringLiteral("Post")) == 0
-        && settings.setDescriptions(QStringLiteral("Post"), {QStringLiteral("Aanmaning")}) == 0;
+    if (settings.load(QStringLiteral("Klant Type^Brieven")).isError())
+        return false;
+    return settings.setDescriptions(QString(), {QStringLiteral("Offerte"), QStringLiteral("Brief")}).number == 0
+        && settings.addFolder(QString(), QStringLiteral("Post")).number == 0
+        && settings.setDescriptions(QStringLiteral("Post"), {QStringLiteral("Aanmaning")}).number == 0;
 }
 
 } // namespace
@@ -89,8 +90,8 @@ void tst_frmNewDescToCheck::answers()
     QVERIFY2(bringToCurrentSchema(db->connection(), &why), qPrintable(why));
     DefaultFolderSettings settings;
     settings.setDbConnection(db->connection());
-    settings.load(QStringLiteral("K^T"));
-    QCOMPARE(settings.setDescriptions(QString(), {QStringLiteral("Brief")}), 0);
+    QVERIFY(!settings.load(QStringLiteral("K^T")).isError());
+    QCOMPARE(settings.setDescriptions(QString(), {QStringLiteral("Brief")}).number, 0);
 
     frmNewDescToCheck dialog;
     dialog.setDbConnection(db->connection());

@@ -1,5 +1,9 @@
 #include "CabinetOffice.h"
+#include "DossierHub.h"
+#include "FakeProcessRunner.h"
 #include "FileSettingsAdapter.h"
+#include "KlantOffice.h"
+#include "ProgramFolder.h"
 #include "RightsAdapter.h"
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
@@ -12,12 +16,22 @@
 #include "clsTranslate.h"
 #include "frmAbout.h"
 #include "frmDistributionContainer.h"
+#include "ctrlScan.h"
+#include "frmDossier.h"
 #include "frmFileSettings.h"
+#include "frmGetTabType.h"
+#include "frmGetType.h"
 #include "frmImport.h"
 #include "frmMain.h"
 #include "frmOpenFromWindow.h"
+#include "frmProcessCopyToLocal.h"
+#include "frmRights.h"
+#include "frmScanModule.h"
 #include "frmSearch.h"
+#include "frmSearchFiles.h"
+#include "frmSplitWindowText.h"
 #include "frmSysTrayOpen.h"
+#include "frmViewer.h"
 #include "frmWorkLoad.h"
 
 #include <QAbstractButton>
@@ -31,6 +45,7 @@
 #include <QMap>
 #include <QPushButton>
 #include <QMenu>
+#include <QMenuBar>
 #include <QRegularExpression>
 #include <QStyle>
 #include <QTabBar>
@@ -57,9 +72,33 @@ private:
     struct Shown {
         QString text;
         bool cut = false;
+        // The office's own text (a tab's description): held against no
+        // language, only against cutting.
+        bool data = false;
     };
     using Texts = QMap<QString, Shown>;
-    enum class Window { Main, QuickOpen, Settings, Postboxes, PostboxSettings, WorkLoad, Link, Search, About, Import };
+    enum class Window {
+        Main,
+        QuickOpen,
+        Settings,
+        Postboxes,
+        PostboxSettings,
+        WorkLoad,
+        Link,
+        Search,
+        About,
+        Import,
+        Dossier,
+        DossierTab,
+        Rights,
+        Scan,
+        TypeChoice,
+        TabChoice,
+        DocumentSearch,
+        Viewer,
+        CopyToLocal,
+        LinkWords
+    };
 
     // The office's main window started in a language, as a user starts
     // it: the language from the user's settings, the database next to it.
@@ -68,11 +107,18 @@ private:
     // its pages.
     Texts open(frmMain &main, Window which);
     Texts walkWindow(QWidget *window);
+    // Shows a window the test owns and walks it; it is kept while walking.
+    Texts showAndWalk(std::unique_ptr<QWidget> window);
     void collect(QWidget *window, Texts &texts) const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<IniUserSettingsStore> m_store;
     std::unique_ptr<ScriptedPrompts> m_prompts;
+    // The office's dossier type Klant, and one of its dossiers.
+    clsDossierType m_klant;
+    qint32 m_dossier = 0;
+    // The desktop's programs, asked for the mail program, answer at once.
+    FakeProcessRunner m_runner;
     QMap<int, Texts> m_dutch;
     // What the windows own besides the main window, kept while walking.
     std::vector<std::unique_ptr<QWidget>> m_owned;
@@ -87,7 +133,8 @@ namespace {
 // program.
 bool neutral(const QString &text, int language)
 {
-    static const QStringList everywhere{QStringLiteral("OK"),        QStringLiteral("Archivon"),
+    static const QStringList everywhere{QStringLiteral("OK"),        QStringLiteral("Ok"),
+                                        QStringLiteral("Archivon"),
                                         QStringLiteral("Brevindor"), QStringLiteral("Tab"),
                                         QStringLiteral("Type"),      QStringLiteral("Id"),
                                         QStringLiteral("RefId"),     QStringLiteral("SQL"),
@@ -100,9 +147,11 @@ bool neutral(const QString &text, int language)
     static const QStringList english{QStringLiteral("Help"),   QStringLiteral("Open"),
                                      QStringLiteral("Info"),   QStringLiteral("Checklist"),
                                      QStringLiteral("Import directory:"), QStringLiteral("SQL query"),
-                                     QStringLiteral("Query:"), QStringLiteral("Select a file to import")};
+                                     QStringLiteral("Query:"), QStringLiteral("Select a file to import"),
+                                     QStringLiteral("Cancel"), QStringLiteral("Tab type:"),
+                                     QStringLiteral("Type:"),  QStringLiteral("Viewer")};
     static const QStringList german{QStringLiteral("Info"), QStringLiteral("Datum"), QStringLiteral("Name"),
-                                    QStringLiteral("Kopieren")};
+                                    QStringLiteral("Kopieren"), QStringLiteral("Scannen")};
     const QString plain = text.trimmed();
     if (!plain.contains(QRegularExpression(QStringLiteral("[A-Za-z]{2,}"))))
         return true;
@@ -175,29 +224,24 @@ bool isData(const QWidget *widget)
 void tst_WindowTexts::initTestCase()
 {
     m_dir = std::make_unique<QTemporaryDir>();
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_dir->path()));
-    qputenv("ODBCINI", QFile::encodeName(m_dir->filePath(QStringLiteral("odbc.ini"))));
-    m_store = std::make_unique<IniUserSettingsStore>(m_dir->filePath(QStringLiteral("config")));
-    UserSettingsStore::setInstance(m_store.get());
     m_prompts = std::make_unique<ScriptedPrompts>();
-
-    const QString database = m_dir->filePath(QStringLiteral("ArchivonDb.db"));
+    ProcessRunner::setInstance(&m_runner);
     QString why;
     {
-        const DbConnection connection = DbConnection::openSqlite(database, &why, {.createIfMissing = true});
-        QVERIFY2(bringToCurrentSchema(connection, &why), qPrintable(why));
+        const DbConnection connection = ProgramFolder::make(*m_dir, m_store, &why);
+        QVERIFY2(!connection.isNull(), qPrintable(why));
         QVERIFY2(CabinetOffice::addTypes(connection, {{"K", "Klanten", "", "", "", ""}}, &why), qPrintable(why));
+        why = KlantOffice::make(connection, m_klant, m_dir->filePath(QStringLiteral("store")));
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        m_dossier = KlantOffice::dossier(connection, m_klant, QStringLiteral("1001"));
+        QVERIFY(m_dossier > 0);
     }
-    QFile ini(m_dir->filePath(QStringLiteral("archivondesk.ini")));
-    QVERIFY(ini.open(QIODevice::WriteOnly));
-    ini.write("[settings]\narchivondb=" + QFile::encodeName(database) + "\n");
-    ini.close();
 
     // What each window shows in Dutch: the keys the other languages are
     // held against.
     std::unique_ptr<frmMain> main = start(clsTranslate::Dutch);
     QVERIFY(main);
-    for (int which = int(Window::Main); which <= int(Window::Import); ++which) {
+    for (int which = int(Window::Main); which <= int(Window::LinkWords); ++which) {
         m_dutch.insert(which, open(*main, Window(which)));
         m_owned.clear();
     }
@@ -206,8 +250,10 @@ void tst_WindowTexts::initTestCase()
 
 void tst_WindowTexts::cleanupTestCase()
 {
+    m_klant.setDbConnection(DbConnection());
     UserIdentity::instance().setDbConnection(DbConnection());
     UserSettingsStore::setInstance(nullptr);
+    ProcessRunner::setInstance(nullptr);
 }
 
 void tst_WindowTexts::cleanup()
@@ -220,9 +266,7 @@ std::unique_ptr<frmMain> tst_WindowTexts::start(int language)
     static const char *const countries[] = {"", "NL", "UK", "GE", "FR"};
     m_store->setValue(QStringLiteral("ArchivonDesk"), QStringLiteral("Settings"), QStringLiteral("Country"),
                       QLatin1String(countries[language]));
-    frmMain::Options options;
-    options.dbSeams.iniPath = m_dir->filePath(QStringLiteral("archivondesk.ini"));
-    options.instanceFolder = m_dir->filePath(QStringLiteral("instance"));
+    frmMain::Options options = ProgramFolder::options(*m_dir);
     options.windows.search = [] { return std::make_unique<SearchFormAdapter<frmSearch>>(); };
     options.windows.fileSettings = [] { return std::make_unique<FileSettingsAdapter>(); };
     options.windows.openFromWindow = [] { return std::make_unique<WindowLinkAdapter>(); };
@@ -245,7 +289,12 @@ void tst_WindowTexts::walk_data()
         {"settings window", Window::Settings},  {"postboxes", Window::Postboxes},
         {"postbox settings", Window::PostboxSettings}, {"workload", Window::WorkLoad},
         {"window-link icon", Window::Link},     {"cabinet search", Window::Search},
-        {"about", Window::About},               {"import", Window::Import}};
+        {"about", Window::About},               {"import", Window::Import},
+        {"dossier, cover sheet", Window::Dossier}, {"dossier, a tab of documents", Window::DossierTab},
+        {"rights", Window::Rights},             {"scan", Window::Scan},
+        {"type choice", Window::TypeChoice},    {"tab choice", Window::TabChoice},
+        {"document search", Window::DocumentSearch}, {"viewer", Window::Viewer},
+        {"copy to local", Window::CopyToLocal}, {"window link's word choice", Window::LinkWords}};
     for (const auto &[name, which] : windows) {
         QTest::addRow("%s, English", name) << int(which) << int(clsTranslate::English);
         QTest::addRow("%s, German", name) << int(which) << int(clsTranslate::German);
@@ -264,7 +313,7 @@ void tst_WindowTexts::walk()
     QStringList faults;
     for (auto it = shown.cbegin(); it != shown.cend(); ++it) {
         const QString &text = it.value().text;
-        if (dutch.value(it.key()).text == text && !neutral(text, language))
+        if (dutch.value(it.key()).text == text && !it.value().data && !neutral(text, language))
             faults << QStringLiteral("Dutch: %1 \"%2\"").arg(it.key(), text);
         if (it.value().cut)
             faults << QStringLiteral("cut: %1 \"%2\"").arg(it.key(), text);
@@ -301,10 +350,7 @@ tst_WindowTexts::Texts tst_WindowTexts::open(frmMain &main, Window which)
         window->setAllowCreate(true);
         window->setAllowDelete(true);
         window->setAllowUpdate(true);
-        window->show();
-        Texts texts = walkWindow(window.get());
-        m_owned.push_back(std::move(window));
-        return texts;
+        return showAndWalk(std::move(window));
     }
     case Window::Postboxes:
     case Window::PostboxSettings: {
@@ -349,21 +395,96 @@ tst_WindowTexts::Texts tst_WindowTexts::open(frmMain &main, Window which)
     case Window::About: {
         auto window = std::make_unique<frmAbout>();
         window->setTranslate(main.state().glbTranslate.get());
-        window->show();
-        Texts texts = walkWindow(window.get());
-        m_owned.push_back(std::move(window));
-        return texts;
+        return showAndWalk(std::move(window));
     }
     case Window::Import: {
         auto window = std::make_unique<frmImport>();
         window->setTranslate(main.state().glbTranslate.get());
-        window->show();
-        Texts texts = walkWindow(window.get());
-        m_owned.push_back(std::move(window));
+        return showAndWalk(std::move(window));
+    }
+    case Window::Dossier:
+    case Window::DossierTab: {
+        if (main.hub().fncOpenDossier(m_dossier, QStringLiteral("Klant"), QString(), QString()) != 0)
+            return {};
+        frmDossier *window = KlantOffice::shownWindow();
+        if (!window)
+            return {};
+        if (which == Window::DossierTab)
+            window->fncSelectTab(2);
+        Texts texts = walkWindow(window);
+        main.hub().fncCloseAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return texts;
+    }
+    case Window::Rights: {
+        // As its menu opens it, without waiting on it.
+        auto window = std::make_unique<frmRights>(*m_prompts);
+        window->setUserAuth(main.state().glbUserAuth.get());
+        window->setTranslate(main.state().glbTranslate.get());
+        window->setDbConnection(main.state().glbConnection);
+        return showAndWalk(std::move(window));
+    }
+    case Window::Scan: {
+        // As the scan button opens it.
+        auto window = std::make_unique<frmScanModule>();
+        window->lclDbConnection = main.state().glbConnection;
+        window->setTranslate(main.state().glbTranslate.get());
+        window->glbRegAppl = QStringLiteral("ArchivonDesk");
+        window->glbRegSection = QStringLiteral("Settings");
+        window->PaintForm();
+        window->ScanModule()->OpenObject();
+        window->ScanModule()->setFirstOption(false);
+        window->ScanModule()->setSecondOption(true);
+        return showAndWalk(std::move(window));
+    }
+    case Window::TypeChoice: {
+        auto window = std::make_unique<frmGetType>();
+        window->setUseOpen(true);
+        window->setContext({.connection = main.state().glbConnection, .translate = main.state().glbTranslate.get()});
+        return showAndWalk(std::move(window));
+    }
+    case Window::TabChoice: {
+        auto window = std::make_unique<frmGetTabType>();
+        window->setContext({.connection = main.state().glbConnection, .translate = main.state().glbTranslate.get()});
+        window->setDossierTypeId(m_klant.DossierId());
+        return showAndWalk(std::move(window));
+    }
+    case Window::DocumentSearch: {
+        auto window = std::make_unique<frmSearchFiles>();
+        window->setTranslate(main.state().glbTranslate.get());
+        window->setDbConnection(main.state().glbConnection);
+        return showAndWalk(std::move(window));
+    }
+    case Window::Viewer: {
+        auto window = std::make_unique<frmViewer>();
+        window->setDbConnection(main.state().glbConnection);
+        window->setTranslate(main.state().glbTranslate.get());
+        return showAndWalk(std::move(window));
+    }
+    case Window::CopyToLocal: {
+        // Shown as the copy shows it, without starting a copy.
+        auto window = std::make_unique<frmProcessCopyToLocal>(*m_prompts);
+        window->setTranslate(main.state().glbTranslate.get());
+        window->setDbConnection(main.state().glbConnection);
+        return showAndWalk(std::move(window));
+    }
+    case Window::LinkWords: {
+        // As the link page asks which words of a control are not searched.
+        auto window = std::make_unique<frmSplitWindowText>();
+        window->setTranslate(main.state().glbTranslate.get());
+        window->glbSearchText = QStringLiteral("Jansen 4711");
+        return showAndWalk(std::move(window));
     }
     }
     return {};
+}
+
+tst_WindowTexts::Texts tst_WindowTexts::showAndWalk(std::unique_ptr<QWidget> window)
+{
+    window->show();
+    Texts texts = walkWindow(window.get());
+    m_owned.push_back(std::move(window));
+    return texts;
 }
 
 tst_WindowTexts::Texts tst_WindowTexts::walkWindow(QWidget *window)
@@ -389,13 +510,16 @@ tst_WindowTexts::Texts tst_WindowTexts::walkWindow(QWidget *window)
 
 void tst_WindowTexts::collect(QWidget *window, Texts &texts) const
 {
-    const auto add = [&texts](const QString &where, const QString &text, bool cut = false) {
+    const auto add = [&texts](const QString &where, const QString &text, bool cut = false, bool data = false) {
         if (text.trimmed().isEmpty())
             return;
         Shown &entry = texts[where];
         entry.text = text;
         entry.cut = entry.cut || cut;
+        entry.data = data;
     };
+    // A dossier's tabs after its cover sheet are the office's tabs.
+    const bool officeTabs = qobject_cast<frmDossier *>(window) != nullptr;
     add(QStringLiteral("(caption)"), window->windowTitle());
     QList<QWidget *> controls = window->findChildren<QWidget *>();
     for (QWidget *control : controls) {
@@ -423,7 +547,8 @@ void tst_WindowTexts::collect(QWidget *window, Texts &texts) const
             for (int i = 0; i < bar->count(); ++i) {
                 const QString text = plainText(bar->tabText(i));
                 add(path + QStringLiteral("/tab%1").arg(i), text,
-                    bar->tabRect(i).width() < bar->fontMetrics().horizontalAdvance(text) + space);
+                    bar->tabRect(i).width() < bar->fontMetrics().horizontalAdvance(text) + space,
+                    officeTabs && bar->objectName() == QLatin1String("TabStrip") && i > 0);
                 add(path + QStringLiteral("/tab%1(tip)").arg(i), bar->tabToolTip(i));
             }
         } else if (auto *header = qobject_cast<QHeaderView *>(control)) {
@@ -437,6 +562,18 @@ void tst_WindowTexts::collect(QWidget *window, Texts &texts) const
                 add(path + QStringLiteral("/column%1").arg(i), text,
                     header->sectionSize(i) < header->fontMetrics().horizontalAdvance(text) + margin);
             }
+        }
+    }
+    // Entries that stand in a menu bar themselves, without a menu.
+    const QList<QMenuBar *> bars = window->findChildren<QMenuBar *>();
+    for (QMenuBar *bar : bars) {
+        const QList<QAction *> actions = bar->actions();
+        for (int i = 0; i < actions.size(); ++i) {
+            QAction *action = actions.at(i);
+            if (action->menu() || !action->isVisible() || action->isSeparator())
+                continue;
+            const QString name = action->objectName().isEmpty() ? QString::number(i) : action->objectName();
+            add(pathOf(bar, window) + QLatin1Char('/') + name, plainText(action->text()));
         }
     }
     // Menus: the bar's, the pop-ups the window keeps, and their entries.

@@ -884,7 +884,7 @@ void tst_frmMain::workLoadAndPostboxesOpenTheirWindows()
              qPrintable(why));
     Postboxes store;
     store.setDbConnection(connection);
-    QCOMPARE(store.fncPut(QStringLiteral("Intake"), 41, QStringLiteral("A"), QStringLiteral("Jansen"), QString()), 0);
+    QCOMPARE(store.fncPut(QStringLiteral("Intake"), 41, QStringLiteral("A"), QStringLiteral("Jansen"), QString()).number, 0);
 
     ScriptedPrompts prompts;
     QStringList log;
@@ -1342,6 +1342,19 @@ void tst_frmMain::quickOpenBarStartsWhereItCoversNothing()
     QString why;
     const std::unique_ptr<TestDatabase> db = office({{"A", "Alfa", "", "", "", ""}}, &why);
     QVERIFY2(db, qPrintable(why));
+    const auto kept = [this](const char *key) {
+        bool found = false;
+        m_store->value(QStringLiteral("ArchivonDesk"), QStringLiteral("Settings"), QLatin1String(key), &found);
+        return found;
+    };
+    // A session that never showed the bar keeps no place for it: its corner
+    // would pass for a place the user chose once the bar is switched on.
+    {
+        auto hidden = windowOn(db->connection());
+        QVERIFY(hidden && !hidden->glbSpeedOpen()->isVisible());
+        hidden->releaseSharedWindows();
+    }
+    QVERIFY(!kept("ShortTop") && !kept("ShortLeft"));
     QVERIFY(m_store->setValue(QStringLiteral("ArchivonDesk"), QStringLiteral("Settings"), QStringLiteral("ShowSpeedOpen"),
                               QStringLiteral("1")));
     // No place kept: the bar would stand at 0, 0, over the main window's
@@ -1361,6 +1374,8 @@ void tst_frmMain::quickOpenBarStartsWhereItCoversNothing()
     window->SetButtons();
     QApplication::processEvents();
     QCOMPARE(bar->pos(), QPoint(10, 20));
+    window->releaseSharedWindows();
+    QVERIFY(kept("ShortTop") && kept("ShortLeft"));
 }
 
 void tst_frmMain::quickOpenBarSaysWhyNot()
