@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppContext.h"
 #include "DbConnection.h"
 
 #include <QString>
@@ -37,9 +38,10 @@ public:
     // Where the window reports; nullptr when nobody listens any more.
     virtual void setEvents(DossierWindowEvents *events) = 0;
 
-    virtual void setTranslate(clsTranslate *New_Translate) = 0;
-    virtual void setDbConnection(const DbConnection &prmNewDbCon) = 0;
-    virtual void setUserAuth(clsUserAuth *prmUserAuth) = 0;
+    // The translator, the database and the user's rights; the owner hands
+    // them over before OpenDossier and takes the database and the rights
+    // back (an empty context but for the translator) once it lets go.
+    virtual void setContext(const AppContext &prmContext) = 0;
     // The dossier's RefId; 0 asks for a new dossier, whose RefId DossierId
     // gives after OpenDossier.
     virtual void setDossierId(qint32 prmDossierId) = 0;

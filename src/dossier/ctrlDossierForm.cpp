@@ -38,8 +38,7 @@ ctrlDossierForm::~ctrlDossierForm()
     DossierWindow *window = lclWindow;
     window->setEvents(nullptr);
     window->Unload();
-    window->setDbConnection(DbConnection());
-    window->setUserAuth(nullptr);
+    window->setContext({.translate = lclContext.translate});
     letGo();
 }
 
@@ -87,8 +86,7 @@ void ctrlDossierForm::glbDossierForm_MarkDossierForCopy(qint32 DossierId, const 
 void ctrlDossierForm::glbDossierForm_Unload()
 {
     if (lclWindow) {
-        lclWindow->setDbConnection(DbConnection());
-        lclWindow->setUserAuth(nullptr);
+        lclWindow->setContext({.translate = lclContext.translate});
     }
     letGo();
     // Last: the host may remove this control on it.
@@ -113,9 +111,7 @@ qint32 ctrlDossierForm::OpenDossier(const QString &prmTabToOpen)
     if (!lclWindow)
         return -1;
     lclWindow->setEvents(this);
-    lclWindow->setTranslate(lclTranslate);
-    lclWindow->setDbConnection(lclDbConnection);
-    lclWindow->setUserAuth(lclUserAuth);
+    lclWindow->setContext(lclContext);
     lclWindow->setDossierId(lclLongId);
     lclWindow->setDossierType(lclDossierType);
     lclWindow->setAllowCopyToLocal(lclAllowCopyToLocal);

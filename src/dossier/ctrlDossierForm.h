@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppContext.h"
 #include "DbConnection.h"
 #include "DossierWindow.h"
 
@@ -34,8 +35,9 @@ public:
     explicit ctrlDossierForm(WindowFactory factory, QObject *parent = nullptr);
     ~ctrlDossierForm() override;
 
-    void setTranslate(clsTranslate *prmTranslate) { lclTranslate = prmTranslate; }
-    clsTranslate *Translate() const { return lclTranslate; }
+    // What the dossier window is given when it opens.
+    void setContext(const AppContext &prmContext) { lclContext = prmContext; }
+    clsTranslate *Translate() const { return lclContext.translate; }
     void setExternalDossierId(qint32 prmId) { lclExternalDossierId = prmId; }
     qint32 ExternalDossierId() const { return lclExternalDossierId; }
     void setExServerActive(bool prmActive) { lclExServerActive = prmActive; }
@@ -56,10 +58,8 @@ public:
     bool WorkLocal() const { return lclWorkLocal; }
     void setDossierType(const QString &prmType) { lclDossierType = prmType; }
     QString DossierType() const { return lclDossierType; }
-    void setDbConnection(const DbConnection &prmDbConnection) { lclDbConnection = prmDbConnection; }
-    DbConnection dbConnection() const { return lclDbConnection; }
-    void setUserAuth(clsUserAuth *prmUserAuth) { lclUserAuth = prmUserAuth; }
-    clsUserAuth *UserAuth() const { return lclUserAuth; }
+    DbConnection dbConnection() const { return lclContext.connection; }
+    clsUserAuth *UserAuth() const { return lclContext.userAuth; }
 
     // The window's events; the window calls them, hosts do not.
     void glbDossierForm_OpenDossier(qint32 DossierId, const QString &DossierType) override;
@@ -107,9 +107,7 @@ private:
 
     WindowFactory lclFactory;
     DossierWindow *lclWindow = nullptr;
-    clsTranslate *lclTranslate = nullptr;
-    clsUserAuth *lclUserAuth = nullptr;
-    DbConnection lclDbConnection;
+    AppContext lclContext;
     QString lclDossierType;
     QString lclDossierStatus;
     qint32 lclId = 0;

@@ -70,9 +70,11 @@ void DocumentView::setClock(const std::function<QDateTime()> &clock)
     lclClock = clock ? clock : []() { return QDateTime::currentDateTime(); };
 }
 
-void DocumentView::setTranslate(clsTranslate *prmTranslate)
+void DocumentView::setContext(const AppContext &prmContext)
 {
-    lclTranslate = prmTranslate;
+    lclDbConnection = prmContext.connection;
+    lclUserAuth = prmContext.userAuth;
+    lclTranslate = prmContext.translate;
     Q_EMIT captionsChanged();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppContext.h"
 #include "DbConnection.h"
 #include "DocumentClip.h"
 #include "DocumentTree.h"
@@ -100,17 +101,17 @@ public:
     void setDocumentStore(DocumentStore *prmStore) { lclStore = prmStore; }
     DocumentStore *documentStore() const { return lclStore; }
 
-    void setTranslate(clsTranslate *prmTranslate);
+    // The database, the translator (the captions follow it at once) and
+    // the user's rights, which the view keeps for the host and asks
+    // nothing of itself.
+    void setContext(const AppContext &prmContext);
     clsTranslate *Translate() const { return lclTranslate; }
-    // Kept for the host; the view asks no rights of its own.
-    void setUserAuth(clsUserAuth *prmUserAuth) { lclUserAuth = prmUserAuth; }
     // Another service for the questions and messages from now on.
     void setPrompts(PromptService &prmPrompts) { lclPrompts = &prmPrompts; }
     clsUserAuth *UserAuth() const { return lclUserAuth; }
     // How the view asks whether the user holds a right (DocumentRights).
     void setRightCheck(RightCheck prmCheck);
     bool fncHasRight(const QString &prmRight) const;
-    void setDbConnection(const DbConnection &prmDbConnection) { lclDbConnection = prmDbConnection; }
     DbConnection dbConnection() const { return lclDbConnection; }
     // "Local" when the window works on the local copy.
     void setAlternateScanSetting(const QString &prmSetting) { lclAlternateScanSetting = prmSetting; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppContext.h"
 #include "DbConnection.h"
 #include "DocumentTree.h"
 
@@ -25,9 +26,14 @@ public:
 
     explicit UsersTree(PromptService &prompts) : m_prompts(prompts) { }
 
-    void setDbConnection(const DbConnection &prmDbConnection) { m_connection = prmDbConnection; }
+    // The tree's database and the translator of its questions; the tree
+    // asks no rights of the context (setAllowEdit says what it may do).
+    void setContext(const AppContext &prmContext)
+    {
+        m_connection = prmContext.connection;
+        m_translate = prmContext.translate;
+    }
     DbConnection dbConnection() const { return m_connection; }
-    void setTranslate(const clsTranslate *prmTranslate) { m_translate = prmTranslate; }
     // Whether the tree may be changed (the right "ReadEditRights"); without
     // it the tree is for picking only.
     void setAllowEdit(bool prmAllow) { m_allowEdit = prmAllow; }

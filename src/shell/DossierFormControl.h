@@ -20,9 +20,7 @@ public:
     ctrlDossierForm *form() const { return m_form; }
 
     void setEvents(DossierControlEvents *prmEvents, qint32 prmIndex) override;
-    void setDbConnection(const DbConnection &prmDbConnection) override { m_form->setDbConnection(prmDbConnection); }
-    void setUserAuth(clsUserAuth *prmUserAuth) override { m_form->setUserAuth(prmUserAuth); }
-    void setTranslate(clsTranslate *prmTranslate) override { m_form->setTranslate(prmTranslate); }
+    void setContext(const AppContext &prmContext) override { m_form->setContext(prmContext); }
     void setExServerActive(bool prmActive) override { m_form->setExServerActive(prmActive); }
     void setLongId(qint32 prmLongId) override { m_form->setLongId(prmLongId); }
     qint32 longId() const override { return m_form->longId(); }

@@ -270,9 +270,9 @@ qint32 DossierHub::fncOpenDossier(qint32 prmId, const QString &prmType, const QS
     m_controls.emplace(index, std::move(made));
     control->setEvents(this, index);
 
-    control->setDbConnection(m_state.glbConnection);
-    control->setUserAuth(m_state.glbUserAuth.get());
-    control->setTranslate(m_state.glbTranslate.get());
+    control->setContext({.connection = m_state.glbConnection,
+                         .translate = m_state.glbTranslate.get(),
+                         .userAuth = m_state.glbUserAuth.get()});
     control->setExServerActive(m_state.glbExServerActive);
     control->setLongId(prmId);
     control->setDossierType(prmType);

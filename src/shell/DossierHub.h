@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppContext.h"
 #include "DbConnection.h"
 #include "DossierWindow.h"
 #include "MainState.h"
@@ -42,9 +43,7 @@ public:
     // Where the events go, with the index they carry.
     virtual void setEvents(DossierControlEvents *prmEvents, qint32 prmIndex) = 0;
 
-    virtual void setDbConnection(const DbConnection &prmDbConnection) = 0;
-    virtual void setUserAuth(clsUserAuth *prmUserAuth) = 0;
-    virtual void setTranslate(clsTranslate *prmTranslate) = 0;
+    virtual void setContext(const AppContext &prmContext) = 0;
     virtual void setExServerActive(bool prmActive) = 0;
     virtual void setLongId(qint32 prmLongId) = 0;
     virtual qint32 longId() const = 0;

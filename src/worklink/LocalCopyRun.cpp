@@ -77,7 +77,7 @@ LocalCopyRun::~LocalCopyRun()
 void LocalCopyRun::setTranslate(clsTranslate *prmTranslate)
 {
     m_translate = prmTranslate;
-    m_control->setTranslate(prmTranslate);
+    m_control->setContext({.connection = m_shared, .translate = m_translate, .userAuth = m_userAuth});
 }
 
 // The hidden control has the connection and the rights before it opens
@@ -85,13 +85,13 @@ void LocalCopyRun::setTranslate(clsTranslate *prmTranslate)
 void LocalCopyRun::setDbConnection(const DbConnection &prmDbConnection)
 {
     m_shared = prmDbConnection;
-    m_control->setDbConnection(prmDbConnection);
+    m_control->setContext({.connection = m_shared, .translate = m_translate, .userAuth = m_userAuth});
 }
 
 void LocalCopyRun::setUserAuth(clsUserAuth *prmUserAuth)
 {
     m_userAuth = prmUserAuth;
-    m_control->setUserAuth(prmUserAuth);
+    m_control->setContext({.connection = m_shared, .translate = m_translate, .userAuth = m_userAuth});
 }
 
 QString LocalCopyRun::text(const QString &dutch, const QStringList &parameters) const
@@ -202,9 +202,7 @@ void LocalCopyRun::copyDossier(const clsDossierToCopy &dossier)
     ctrlDossierForm &control = *m_control;
     control.setLongId(dossier.DossierId);
     control.setDossierType(dossier.DossierType);
-    control.setDbConnection(m_shared);
-    control.setUserAuth(m_userAuth);
-    control.setTranslate(m_translate);
+    control.setContext({.connection = m_shared, .translate = m_translate, .userAuth = m_userAuth});
     const qint32 opened = control.OpenDossier();
     const QString description = opened == 0 ? control.Description() : QString();
     const QString named = description.isEmpty()

@@ -80,7 +80,7 @@ int main(int argc, char **argv)
         StoppingStore store;
         DocumentView view(prompts);
         view.setDocumentStore(&store);
-        view.setDbConnection(connection);
+        view.setContext({.connection = connection});
         if (view.OpenOrCreate(args.at(3), QStringLiteral("Documenten"), QString(), QString(), QString()) == 0)
             result = view.AddFiles({args.at(4)});
     } else if (work == QLatin1String("create")) {

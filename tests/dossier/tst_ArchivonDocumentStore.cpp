@@ -103,7 +103,7 @@ std::unique_ptr<DocumentView> tst_ArchivonDocumentStore::openView(const QString 
 {
     auto view = std::make_unique<DocumentView>(*m_prompts);
     view->setDocumentStore(&m_store);
-    view->setDbConnection(connection());
+    view->setContext({.connection = connection()});
     if (view->OpenOrCreate(key, QStringLiteral("Documenten"), QString(), QString(), QString()) != 0)
         return nullptr;
     return view;

@@ -23,16 +23,11 @@ public:
     QString description = QStringLiteral("Jansen");
 
     void setEvents(DossierWindowEvents *e) override { events = e; }
-    void setTranslate(clsTranslate *) override { calls << QStringLiteral("Translate"); }
-    void setDbConnection(const DbConnection &c) override
+    void setContext(const AppContext &c) override
     {
-        connection = c;
-        calls << QStringLiteral("DbConnection");
-    }
-    void setUserAuth(clsUserAuth *u) override
-    {
-        userAuth = u;
-        calls << QStringLiteral("UserAuth");
+        connection = c.connection;
+        userAuth = c.userAuth;
+        calls << QStringLiteral("Context");
     }
     void setDossierId(qint32 id) override
     {
@@ -133,7 +128,7 @@ void tst_ctrlDossierForm::openHandsOverInOrder()
     QCOMPARE(control->OpenDossier(QStringLiteral("Brieven")), 0);
     QCOMPARE(m_windows.size(), 1);
     QCOMPARE(m_windows.first()->calls,
-             (QStringList{"Translate", "DbConnection", "UserAuth", "DossierId=77", "DossierType=Klant",
+             (QStringList{"Context", "DossierId=77", "DossierType=Klant",
                           "AllowCopyToLocal=1", "WorkLocal=0", "DossierStatus=Nieuw", "ExternalDossierId=1234",
                           "ExServerActive=0", "OpenDossier(Brieven)"}));
     QCOMPARE(control->longId(), 77);
@@ -145,7 +140,7 @@ void tst_ctrlDossierForm::openHandsOverInOrder()
     QCOMPARE(control->SetFocus(), 0);
     QCOMPARE(control->fncStoreDocuments({"a.pdf", "b.pdf"}, QString(), true), 7);
     QCOMPARE(control->CopyTolocal(QStringLiteral("/tmp/x")), 8);
-    QCOMPARE(m_windows.first()->calls.mid(11),
+    QCOMPARE(m_windows.first()->calls.mid(9),
              (QStringList{"Show", "fncRestoreWhenMinimized", "SetFocus", "fncAddFiles(a.pdf|b.pdf,,1)",
                           "CopyTolocal(/tmp/x)"}));
 }
@@ -232,7 +227,7 @@ void tst_ctrlDossierForm::hideClosesAndLetsGo()
 {
     auto control = makeControl();
     clsUserAuth rights;
-    control->setUserAuth(&rights);
+    control->setContext({.userAuth = &rights});
     control->OpenDossier();
     FakeWindow *window = m_windows.first().get();
     QVERIFY(window->userAuth);

@@ -103,7 +103,7 @@ void tst_modCopyToWindows::initTestCase()
     ArchivonDocumentStore store;
     DocumentView view(prompts);
     view.setDocumentStore(&store);
-    view.setDbConnection(connection);
+    view.setContext({.connection = connection});
     QCOMPARE(view.OpenOrCreate(dossierwindow::fncTreeKey(QStringLiteral("Klant"), firstTab), QStringLiteral("t"), {}, {}, {}),
              0);
     const QString in = m_folder.filePath(QStringLiteral("in/"));

@@ -86,7 +86,7 @@ int main(int argc, char **argv)
     ArchivonDocumentStore store;
     auto open = [&](DocumentView &view, const QString &treeKey) {
         view.setDocumentStore(&store);
-        view.setDbConnection(connection);
+        view.setContext({.connection = connection});
         return view.OpenOrCreate(treeKey, treeKey, QString(), QString(), QString()) == 0;
     };
     DocumentView view(prompts);

@@ -167,7 +167,7 @@ std::unique_ptr<DocumentView> tst_DocumentView::openView(const QString &key, DbC
 {
     auto view = std::make_unique<DocumentView>(*m_prompts);
     view->setDocumentStore(&m_documents);
-    view->setDbConnection(on.isNull() ? connection() : on);
+    view->setContext({.connection = on.isNull() ? connection() : on});
     view->setNameForInsert(QStringLiteral("Nieuwe map;Nieuwe notitie"));
     view->setTypeForInsert(QStringLiteral("Tab;nnt"));
     if (view->OpenOrCreate(key, QStringLiteral("Documenten van ") + key, QString(), QString(), QString()) != 0)

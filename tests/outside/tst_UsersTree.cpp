@@ -48,7 +48,7 @@ void tst_UsersTree::cleanup()
 std::unique_ptr<UsersTree> tst_UsersTree::tree(bool allowEdit)
 {
     auto made = std::make_unique<UsersTree>(*m_prompts);
-    made->setDbConnection(m_db->connection());
+    made->setContext({.connection = m_db->connection()});
     made->setAllowEdit(allowEdit);
     made->setNameForInsert(QStringLiteral("Nieuwe groep;Nieuwe gebruiker"));
     made->setTypeForInsert(QStringLiteral("UserGroup;User"));

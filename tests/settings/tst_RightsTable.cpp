@@ -51,7 +51,7 @@ void tst_RightsTable::cleanup()
 QList<DocumentTreeNode> tst_RightsTable::usersTree()
 {
     UsersTree tree(*m_prompts);
-    tree.setDbConnection(m_db->connection());
+    tree.setContext({.connection = m_db->connection()});
     tree.setAllowEdit(true);
     const auto add = [&](qint32 parent, bool group, const char *name) {
         m_prompts->typeNext(QLatin1String(name));

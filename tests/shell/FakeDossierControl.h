@@ -33,9 +33,7 @@ public:
     }
 
     void setEvents(DossierControlEvents *events, qint32) override { m_events = events; }
-    void setDbConnection(const DbConnection &) override { note(QStringLiteral("DbConnection")); }
-    void setUserAuth(clsUserAuth *) override { note(QStringLiteral("UserAuth")); }
-    void setTranslate(clsTranslate *) override { note(QStringLiteral("Translate")); }
+    void setContext(const AppContext &) override { note(QStringLiteral("Context")); }
     void setExServerActive(bool b) override { note(QStringLiteral("ExServerActive=%1").arg(int(b))); }
     void setLongId(qint32 id) override
     {

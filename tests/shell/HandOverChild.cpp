@@ -43,9 +43,7 @@ public:
     {
     }
     void setEvents(DossierControlEvents *, qint32) override { }
-    void setDbConnection(const DbConnection &) override { }
-    void setUserAuth(clsUserAuth *) override { }
-    void setTranslate(clsTranslate *) override { }
+    void setContext(const AppContext &) override { }
     void setExServerActive(bool) override { }
     void setLongId(qint32 prmLongId) override { m_longId = prmLongId; }
     qint32 longId() const override { return m_longId; }
@@ -94,7 +92,7 @@ int main(int argc, char **argv)
     ArchivonDocumentStore store;
     DocumentView view(prompts);
     view.setDocumentStore(&store);
-    view.setDbConnection(connection);
+    view.setContext({.connection = connection});
     if (view.OpenOrCreate(args.at(2), args.at(2), QString(), QString(), QString()) != 0)
         return 4;
 

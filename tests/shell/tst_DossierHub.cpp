@@ -35,9 +35,7 @@ public:
     qint32 dossierId = 0;
 
     void setEvents(DossierWindowEvents *e) override { events = e; }
-    void setTranslate(clsTranslate *) override { }
-    void setDbConnection(const DbConnection &) override { }
-    void setUserAuth(clsUserAuth *) override { }
+    void setContext(const AppContext &) override { }
     void setDossierId(qint32 id) override { dossierId = id; }
     qint32 DossierId() override { return dossierId; }
     void setDossierType(const QString &) override { }
@@ -294,8 +292,8 @@ void tst_DossierHub::controlGetsTheDossier_data()
     QTest::addColumn<QString>("status");
     QTest::addColumn<QStringList>("calls");
 
-    const QStringList head{"DbConnection", "UserAuth", "Translate", "ExServerActive=1", "longId=12",
-                           "DossierType=Relatie", "ExternalDossierId=4711"};
+    const QStringList head{"Context", "ExServerActive=1", "longId=12", "DossierType=Relatie",
+                           "ExternalDossierId=4711"};
     const QStringList tail{"OpenDossier(Post)", "Show"};
     QTest::newRow("local only") << 1 << QString() << head + QStringList{"AllowCopyToLocal=0", "WorkLocal=1"} + tail;
     QTest::newRow("local and shared, with a status")
@@ -895,7 +893,7 @@ void tst_DossierHub::killedOfferStoresEachDocumentOnce()
 
     const auto storedIn = [&](const QString &key) {
         DocumentView view(PromptService::instance());
-        view.setDbConnection(m_db->connection());
+        view.setContext({.connection = m_db->connection()});
         QStringList names;
         if (view.OpenOrCreate(key, key, QString(), QString(), QString()) != 0)
             return QStringList{QStringLiteral("unreadable")};

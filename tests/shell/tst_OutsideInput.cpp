@@ -40,9 +40,7 @@ public:
     {
     }
     void setEvents(DossierControlEvents *, qint32) override { }
-    void setDbConnection(const DbConnection &) override { }
-    void setUserAuth(clsUserAuth *) override { }
-    void setTranslate(clsTranslate *) override { }
+    void setContext(const AppContext &) override { }
     void setExServerActive(bool) override { }
     void setLongId(qint32 id) override { m_id = id; }
     qint32 longId() const override { return m_id; }
@@ -217,7 +215,7 @@ void tst_OutsideInput::initTestCase()
     QVERIFY(firstTab > 0);
     m_view = std::make_unique<DocumentView>(PromptService::instance());
     m_view->setDocumentStore(&m_store);
-    m_view->setDbConnection(connection());
+    m_view->setContext({.connection = connection()});
     QCOMPARE(m_view->OpenOrCreate(dossierwindow::fncTreeKey(QStringLiteral("Relatie"), firstTab), QStringLiteral("t"), {},
                                   {}, {}),
              0);

@@ -23,9 +23,11 @@ class ExportWindow final : public DossierWindow {
 public:
     explicit ExportWindow(QStringList *log) : m_log(log) { }
     void setEvents(DossierWindowEvents *) override { }
-    void setTranslate(clsTranslate *) override { }
-    void setDbConnection(const DbConnection &connection) override { m_connected = !connection.isNull(); }
-    void setUserAuth(clsUserAuth *rights) override { m_rights = rights != nullptr; }
+    void setContext(const AppContext &context) override
+    {
+        m_connected = !context.connection.isNull();
+        m_rights = context.userAuth != nullptr;
+    }
     void setDossierId(qint32 id) override { m_id = id; }
     qint32 DossierId() override { return m_id; }
     void setDossierType(const QString &type) override { m_type = type; }

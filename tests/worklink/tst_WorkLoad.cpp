@@ -284,10 +284,10 @@ void tst_WorkLoad::noTypesListsNothing()
     window.Logic().ClearTypes();
     window.Logic().RedimTypes(0);
     window.FillForm();
-    QCOMPARE(window.cmbTypes()->count(), 0);
+    QCOMPARE(window.findChild<QComboBox *>(QStringLiteral("cmbTypes"))->count(), 0);
     QCOMPARE(window.Logic().outcome(), WorkLoad::Outcome::NotFound);
-    QVERIFY(!window.lblNotFound()->isHidden());
-    QVERIFY(window.grdDossiers()->isHidden());
+    QVERIFY(!window.findChild<QLabel *>(QStringLiteral("lblNotFound"))->isHidden());
+    QVERIFY(window.findChild<QTableView *>(QStringLiteral("grdDossiers"))->isHidden());
     QVERIFY(prompts.shown().isEmpty());
 }
 
@@ -299,16 +299,17 @@ void tst_WorkLoad::doubleClickAsksForTheDossier()
     window.Logic().RedimTypes(1);
     window.Logic().AddTypes(QStringLiteral("Klant"), QStringLiteral("Klanten"), m_klant);
     window.FillForm();
-    QCOMPARE(window.cmbTypes()->count(), 1);
-    QVERIFY(window.lblNotFound()->isHidden());
+    QCOMPARE(window.findChild<QComboBox *>(QStringLiteral("cmbTypes"))->count(), 1);
+    QVERIFY(window.findChild<QLabel *>(QStringLiteral("lblNotFound"))->isHidden());
     QSignalSpy asked(&window.Logic(), &WorkLoad::EvOpenDossier);
     // No current row: nothing.
     window.Logic().fncOpenDossier(-1);
     QCOMPARE(asked.count(), 0);
     // The last row after sorting on the tab: Bakker's Contract. The type
     // comes as its code, not its number.
-    window.grdDossiers()->horizontalHeader()->sectionClicked(WorkLoad::ColTab);
-    Q_EMIT window.grdDossiers()->doubleClicked(window.grdDossiers()->model()->index(2, 1));
+    window.findChild<QTableView *>(QStringLiteral("grdDossiers"))->horizontalHeader()->sectionClicked(WorkLoad::ColTab);
+    Q_EMIT window.findChild<QTableView *>(QStringLiteral("grdDossiers"))
+        ->doubleClicked(window.findChild<QTableView *>(QStringLiteral("grdDossiers"))->model()->index(2, 1));
     QCOMPARE(asked.count(), 1);
     QCOMPARE(asked.first(), (QVariantList{"102", "Klant", "Contract"}));
 }
@@ -328,8 +329,8 @@ void tst_WorkLoad::aFailingQueryIsAnError()
     QCOMPARE(window.fncRefresh(), 0);
     QCOMPARE(window.Logic().outcome(), WorkLoad::Outcome::Failed);
     QVERIFY(window.Logic().lastError().isError());
-    QVERIFY(window.lblNotFound()->isHidden());
-    QVERIFY(window.grdDossiers()->isHidden());
+    QVERIFY(window.findChild<QLabel *>(QStringLiteral("lblNotFound"))->isHidden());
+    QVERIFY(window.findChild<QTableView *>(QStringLiteral("grdDossiers"))->isHidden());
     QCOMPARE(window.Logic().fncUnfinishedDossiersPresent(), 0);
     QCOMPARE(prompts.shown().size(), 1);
     QCOMPARE(prompts.shown().first().title, QStringLiteral("Error in fncFillGrid"));

@@ -22,7 +22,6 @@ public:
     void setDossierTemplateId(qint32 prmNewId);
     qint32 DossierTemplateId() const { return m_templateId; }
 
-    QTableWidget *gridFields() const { return m_gridFields; }
 
 private:
     void fncLoadTemplate();

@@ -41,11 +41,6 @@ public:
     qint32 rowCount() const { return qint32(m_lblText.size()); }
     QLabel *lblText(qint32 n) const { return m_lblText.value(n - 1); }
     QLineEdit *txtText(qint32 n) const { return m_txtText.value(n - 1); }
-    QPlainTextEdit *txtMemo() const { return m_txtMemo; }
-    QPushButton *cmdSave() const { return m_cmdSave; }
-    QScrollBar *vScroll() const { return m_vScroll; }
-    QLineEdit *txtId() const { return m_txtId; }
-    QFrame *frmPage() const { return m_frmPage; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -180,10 +180,8 @@ frmDossier::~frmDossier()
 {
     if (!m_valueFile.isEmpty())
         FileHandling::fncDeleteFileIfExists(m_valueFile);
-    m_torMail->DocumentObject()->setDbConnection(DbConnection());
-    m_torMail->DocumentObject()->setUserAuth(nullptr);
-    m_corMove->View().setDbConnection(DbConnection());
-    m_corMove->View().setUserAuth(nullptr);
+    m_torMail->DocumentObject()->setContext({.translate = m_translate});
+    m_corMove->View().setContext({.translate = m_translate});
 }
 
 void frmDossier::runDialog(QDialog &prmDialog)
@@ -205,12 +203,18 @@ QAction *frmDossier::menuItem(const QString &prmName) const
     return nullptr;
 }
 
-void frmDossier::setTranslate(clsTranslate *New_Translate)
+void frmDossier::setContext(const AppContext &prmContext)
 {
-    m_translate = New_Translate;
-    m_torMail->DocumentObject()->setTranslate(New_Translate);
-    m_corMove->View().setTranslate(New_Translate);
-    m_voorblad->setTranslate(New_Translate);
+    fncTakeTranslate(prmContext.translate);
+    fncTakeConnection(prmContext.connection);
+    fncTakeUserAuth(prmContext.userAuth);
+}
+
+void frmDossier::fncTakeTranslate(clsTranslate *prmTranslate)
+{
+    m_translate = prmTranslate;
+    fncSetViewsContext();
+    m_voorblad->setTranslate(prmTranslate);
     if (!m_translate)
         return;
     m_tabStrip->setTabText(0, translatedText(m_translate, kCoverCaption));
@@ -241,29 +245,32 @@ void frmDossier::fncGiveViewRights(DocumentView &prmView)
     });
 }
 
-void frmDossier::fncSetViewsConnection()
+void frmDossier::fncSetViewsContext()
 {
-    m_torMail->DocumentObject()->setDbConnection(m_connection);
-    m_corMove->View().setDbConnection(m_connection);
+    m_torMail->DocumentObject()->setContext(
+        {.connection = m_connection, .translate = m_translate, .userAuth = m_userAuth});
+    // The second view gets the user's rights once it is shown for a drag.
+    m_corMove->View().setContext(
+        {.connection = m_connection, .translate = m_translate, .userAuth = m_corMove->View().UserAuth()});
 }
 
-void frmDossier::setDbConnection(const DbConnection &prmNewDbCon)
+void frmDossier::fncTakeConnection(const DbConnection &prmConnection)
 {
-    m_connection = prmNewDbCon;
-    m_voorblad->Sheet().setDbConnection(prmNewDbCon);
-    if (!prmNewDbCon.isNull()) {
+    m_connection = prmConnection;
+    m_voorblad->Sheet().setDbConnection(prmConnection);
+    if (!prmConnection.isNull()) {
         // Our document views have no log-on of their own; there is no
         // access code to hand them.
         m_torMail->DocumentObject()->fncSkipLogon(QString());
         m_corMove->View().fncSkipLogon(QString());
     }
-    fncSetViewsConnection();
+    fncSetViewsContext();
 }
 
-void frmDossier::setUserAuth(clsUserAuth *prmUserAuth)
+void frmDossier::fncTakeUserAuth(clsUserAuth *prmUserAuth)
 {
     m_userAuth = prmUserAuth;
-    m_torMail->DocumentObject()->setUserAuth(prmUserAuth);
+    fncSetViewsContext();
     if (!prmUserAuth)
         return;
     m_createTabs = ModUserAuth::fncHasRight(prmUserAuth, QStringLiteral("CreateTabs"));
@@ -508,9 +515,9 @@ void frmDossier::TabStrip_Click()
         m_shownTabOrder = position - 1;
         m_frmFile->show();
         if (position != m_lastShownPosition) {
-            fncSetViewsConnection();
+            fncSetViewsContext();
             if (m_dragOverMode) {
-                m_corMove->View().setUserAuth(m_userAuth);
+                m_corMove->View().setContext({.connection = m_connection, .translate = m_translate, .userAuth = m_userAuth});
                 m_torMail->hide();
                 m_corMove->show();
                 fncShowTabDocuments(nullptr, m_corMove->View());
@@ -641,7 +648,7 @@ void frmDossier::fncEndDragOver()
 {
     m_dragOverMode = false;
     QCoreApplication::processEvents();
-    fncSetViewsConnection();
+    fncSetViewsContext();
     if (m_corMove->isVisibleTo(this)) {
         m_corMove->hide();
         m_corMove->View().CloseObject();
@@ -982,8 +989,7 @@ void frmDossier::mnuAddTab_Click()
     if (!(m_createTabs && m_editDossiers))
         return;
     frmGetTabType dialog(this);
-    dialog.setDbConnection(m_connection);
-    dialog.setTranslate(m_translate);
+    dialog.setContext({.connection = m_connection, .translate = m_translate});
     dialog.setDossierTypeId(m_voorblad->Sheet().DossierTypeId());
     runDialog(dialog);
     const QString type = dialog.DossierType();

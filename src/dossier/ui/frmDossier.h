@@ -49,11 +49,9 @@ public:
 
     // DossierWindow.
     void setEvents(DossierWindowEvents *events) override { m_events = events; }
-    void setTranslate(clsTranslate *New_Translate) override;
+    void setContext(const AppContext &prmContext) override;
     clsTranslate *Translate() const { return m_translate; }
-    void setDbConnection(const DbConnection &prmNewDbCon) override;
     DbConnection dbConnection() const { return m_connection; }
-    void setUserAuth(clsUserAuth *prmUserAuth) override;
     clsUserAuth *UserAuth() const { return m_userAuth; }
     void setDossierId(qint32 prmDossierId) override { glbDossierId = prmDossierId; }
     qint32 DossierId() override;
@@ -165,18 +163,7 @@ public:
     void TabStrip_OLECompleteDrag();
     QString glbDragFile() const { return m_dragFile; }
 
-    // The controls.
-    QTabBar *TabStrip() const { return m_tabStrip; }
-    QFrame *frmFront() const { return m_frmFront; }
-    QFrame *frmFile() const { return m_frmFile; }
-    ctrlVoorblad *coverSheet() const { return m_voorblad; }
-    ctrlTorMail *torMail() const { return m_torMail; }
-    ctrlCorrespondence *ctrlCorMove() const { return m_corMove; }
-    QToolButton *cmdOptions() const { return m_cmdOptions; }
-    QLineEdit *txtRename() const { return m_txtRename; }
-    QLabel *lblArrow() const { return m_lblArrow; }
-    QMenu *mnuTabs() const { return m_mnuTabs; }
-    QMenu *mnuOptions() const { return m_mnuOptions; }
+    // A menu entry by its object name.
     QAction *menuItem(const QString &prmName) const;
 
     // The window's state, for its tests.
@@ -226,7 +213,11 @@ private:
     bool fncQueryUnload();
     void fncDocumentsChanged(bool prmEnableUpload);
     void fncCancelRename();
-    void fncSetViewsConnection();
+    void fncSetViewsContext();
+    // The parts of the context, in the order the window takes them.
+    void fncTakeTranslate(clsTranslate *prmTranslate);
+    void fncTakeConnection(const DbConnection &prmConnection);
+    void fncTakeUserAuth(clsUserAuth *prmUserAuth);
     // Gives a document view the window's rights and hands its prints and
     // mails to the window.
     void fncConnectView(DocumentView &prmView);

@@ -249,7 +249,7 @@ void frmDossier::ctrlTorMail_EvPickedFiles(const QStringList &prmFiles)
     (void)dossierwindow::fncMailChosenDocuments(
         prmFiles, translatedText(m_translate, QStringLiteral("Dossier van: ")) + Description(),
         m_voorblad->Sheet().DossierFields(), m_translate, PromptService::instance(), &busy);
-    fncSetViewsConnection();
+    fncSetViewsContext();
     if (selectedPosition() > 1)
         fncShowTabDocuments(nullptr, *m_torMail->DocumentObject());
     busy.closeBusy();

@@ -26,9 +26,10 @@ frmGetTabType::frmGetTabType(QWidget *parent)
     });
 }
 
-void frmGetTabType::setTranslate(clsTranslate *New_Translate)
+void frmGetTabType::setContext(const AppContext &prmContext)
 {
-    m_translate = New_Translate;
+    m_connection = prmContext.connection;
+    m_translate = prmContext.translate;
     if (!m_translate)
         return;
     setWindowTitle(m_translate->GetText(QStringLiteral("Kies het type tab om toe te voegen")));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppContext.h"
 #include "DbConnection.h"
 #include "TabTypeChoices.h"
 
@@ -20,7 +21,9 @@ class frmGetTabType final : public QDialog {
 public:
     explicit frmGetTabType(QWidget *parent = nullptr);
 
-    void setTranslate(clsTranslate *New_Translate);
+    // Keeps the database and translates the dialog; setDossierTypeId then
+    // fills the list.
+    void setContext(const AppContext &prmContext);
     clsTranslate *Translate() const { return m_translate; }
     // The chosen tab's description as the list showed it.
     QString DossierDescription() const { return m_description; }
@@ -30,12 +33,8 @@ public:
     // the connection first.
     void setDossierTypeId(qint32 prmTypeId);
     qint32 DossierTypeId() const { return m_typeId; }
-    void setDbConnection(const DbConnection &prmDbConnection) { m_connection = prmDbConnection; }
     DbConnection dbConnection() const { return m_connection; }
 
-    QComboBox *cmbType() const { return m_cmbType; }
-    QPushButton *cmdOk() const { return m_cmdOk; }
-    QPushButton *cmdCancel() const { return m_cmdCancel; }
 
 private:
     void cmdOk_Click();

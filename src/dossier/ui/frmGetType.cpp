@@ -24,9 +24,10 @@ frmGetType::frmGetType(QWidget *parent)
     });
 }
 
-void frmGetType::setTranslate(const clsTranslate *New_Translate)
+void frmGetType::setContext(const AppContext &prmContext)
 {
-    m_translate = New_Translate;
+    m_connection = prmContext.connection;
+    m_translate = prmContext.translate;
     QString groups;
     const QString user = modKarvelFunctions::fncGetUserAndGroups(groups, m_connection);
     const QString caption = m_useOpen ? QStringLiteral("Kies het type dossier om te openen.")

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppContext.h"
 #include "DbConnection.h"
 #include "DossierTypeChoices.h"
 
@@ -21,20 +22,17 @@ class frmGetType final : public QDialog {
 public:
     explicit frmGetType(QWidget *parent = nullptr);
 
-    void setDbConnection(const DbConnection &prmDbConnection) { m_connection = prmDbConnection; }
     DbConnection dbConnection() const { return m_connection; }
     void setUseOpen(bool prmNewOpen) { m_useOpen = prmNewOpen; }
     bool UseOpen() const { return m_useOpen; }
-    // Keeps the translator and fills the list.
-    void setTranslate(const clsTranslate *New_Translate);
+    // Keeps the database and the translator and fills the list (after
+    // setUseOpen, which says which types it offers).
+    void setContext(const AppContext &prmContext);
     const clsTranslate *Translate() const { return m_translate; }
     // The chosen type's key; empty when none was chosen.
     QString DossierType() const { return m_dossierType; }
 
     QComboBox *cmbType() const { return m_cmbType; }
-    QLabel *lblType() const { return m_lblType; }
-    QPushButton *cmdOk() const { return m_cmdOk; }
-    QPushButton *cmdCancel() const { return m_cmdCancel; }
 
 private:
     void cmdOk_Click();

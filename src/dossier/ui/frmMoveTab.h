@@ -28,9 +28,6 @@ public:
     QList<clsDossierTab> Tabs() const { return m_tabs; }
     qint32 fncInitialize();
 
-    QListWidget *lstTabs() const { return m_lstTabs; }
-    QPushButton *cmdOk() const { return m_cmdOk; }
-    QPushButton *cmdCancel() const { return m_cmdCancel; }
 
 private:
     void cmdOk_Click();

@@ -35,9 +35,6 @@ public:
     void setTranslate(clsTranslate *New_Translate);
     clsTranslate *Translate() const { return m_translate; }
 
-    QComboBox *cmbDescription() const { return m_cmbDescription; }
-    QPushButton *btnOk() const { return m_btnOk; }
-    QPushButton *btnCancel() const { return m_btnCancel; }
 
     void done(int result) override;
 

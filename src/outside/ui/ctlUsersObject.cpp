@@ -62,7 +62,7 @@ ctlUsersObject::ctlUsersObject(PromptService &prmPrompts, QWidget *parent) : QWi
     connect(m_cmdForward, &QPushButton::clicked, this, &ctlUsersObject::showForwardMenu);
     connect(m_cmdTakeOut, &QPushButton::clicked, this, &ctlUsersObject::cmdTakeOut_Click);
     connect(m_cmdRefresh, &QPushButton::clicked, this, &ctlUsersObject::refresh);
-    setTranslate(nullptr);
+    setContext({});
     enableControls();
 }
 
@@ -73,9 +73,11 @@ QString ctlUsersObject::text(const char *prmDutch, const QStringList &prmParamet
     return translatedText(m_translate, QString::fromUtf8(prmDutch), prmParameters);
 }
 
-void ctlUsersObject::setTranslate(clsTranslate *prmTranslate)
+void ctlUsersObject::setContext(const AppContext &prmContext)
 {
-    m_translate = prmTranslate;
+    m_postboxes.setDbConnection(prmContext.connection);
+    m_userAuth = prmContext.userAuth;
+    m_translate = prmContext.translate;
     m_lblPostboxes->setText(text("Postbakken"));
     m_lblDossiers->setText(text("Dossiers in de postbak"));
     m_cmdOpen->setText(text("Openen"));
@@ -85,11 +87,6 @@ void ctlUsersObject::setTranslate(clsTranslate *prmTranslate)
     m_cmdRefresh->setText(text("Vernieuwen"));
     m_lvwDossiers->setHeaderLabels(
         {text("Dossier"), text("Type"), text("Van"), text("Datum"), text("Notitie")});
-}
-
-void ctlUsersObject::setDbConnection(const DbConnection &prmDbConnection)
-{
-    m_postboxes.setDbConnection(prmDbConnection);
 }
 
 qint32 ctlUsersObject::OpenObject()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppContext.h"
 #include "Postboxes.h"
 
 #include <QWidget>
@@ -35,10 +36,10 @@ public:
     explicit ctlUsersObject(PromptService &prmPrompts, QWidget *parent = nullptr);
     ~ctlUsersObject() override;
 
-    void setTranslate(clsTranslate *prmTranslate);
-    void setUserAuth(clsUserAuth *prmUserAuth) { m_userAuth = prmUserAuth; }
+    // The postboxes' database, the captions' translator and the user's
+    // rights.
+    void setContext(const AppContext &prmContext);
     clsUserAuth *UserAuth() const { return m_userAuth; }
-    void setDbConnection(const DbConnection &prmDbConnection);
     void setUserName(const QString &prmUserName) { m_postboxes.setUserName(prmUserName); }
     void setDossierLookup(DossierLookup prmLookup) { m_lookup = std::move(prmLookup); }
     void setTypeDescription(TypeDescription prmDescription) { m_typeDescription = std::move(prmDescription); }
@@ -52,8 +53,6 @@ public:
     qint32 CloseObject();
 
     Postboxes &store() { return m_postboxes; }
-    QListWidget *lstPostboxes() const { return m_lstPostboxes; }
-    QTreeWidget *lvwDossiers() const { return m_lvwDossiers; }
     QString currentPostbox() const;
     // The dossiers chosen in the list.
     QList<Postboxes::Item> selectedItems() const;

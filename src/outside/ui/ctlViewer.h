@@ -87,7 +87,6 @@ public:
     QImage currentImage() const { return m_image; }
     bool isDrawing() const { return m_drawing; }
     bool isChanged() const { return m_changed; }
-    QListWidget *pageList() const { return m_pages; }
 
 Q_SIGNALS:
     void Click();

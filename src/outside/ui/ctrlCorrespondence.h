@@ -50,14 +50,6 @@ public:
     // The items ticked in pick mode.
     QList<qint32> pickedItems() const;
 
-    QTreeWidget *tvwItems() const { return m_tvwItems; }
-    QListWidget *lstCheckList() const { return m_lstCheckList; }
-    QLabel *lblTitle() const { return m_lblTitle; }
-    QPushButton *cmdInsertFiles() const { return m_cmdInsertFiles; }
-    QPushButton *cmdNewFolder() const { return m_cmdNewFolder; }
-    QPushButton *cmdNewNote() const { return m_cmdNewNote; }
-    QPushButton *cmdPickOk() const { return m_cmdPickOk; }
-    QPushButton *cmdPickCancel() const { return m_cmdPickCancel; }
     // The tree's row of an item; nullptr when it is not shown.
     QTreeWidgetItem *rowOf(qint32 prmTreeItemId) const;
     // The items selected in the tree, in the tree's order.

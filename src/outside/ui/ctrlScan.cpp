@@ -395,9 +395,7 @@ void ctrlScan::ShowSettings()
     layout->addLayout(form);
     layout->addWidget(buttons);
 
-    m_settingsDialog = &dialog;
     const int answer = dialog.exec();
-    m_settingsDialog = nullptr;
     if (answer != QDialog::Accepted)
         return;
     const QString folder = txtQueue->text().trimmed();

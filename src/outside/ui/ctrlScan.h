@@ -7,7 +7,6 @@
 
 class QCheckBox;
 class QComboBox;
-class QDialog;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -74,16 +73,6 @@ public:
     static qint32 fncWritePage(const QImage &image, const QString &prmQueueFolder, const QString &prmBatch,
                                QString &prmFile, QString *why);
 
-    // Controls, for the host and tests.
-    QLineEdit *txtBatch() const { return m_txtBatch; }
-    QPushButton *cmdScan() const { return m_cmdScan; }
-    QPushButton *cmdSettings() const { return m_cmdSettings; }
-    QListWidget *lstPages() const { return m_lstPages; }
-    QLabel *lblStatus() const { return m_lblStatus; }
-    QLabel *imgPreview() const { return m_imgPreview; }
-    // The settings dialog while ShowSettings runs.
-    QDialog *settingsDialog() const { return m_settingsDialog; }
-
 Q_SIGNALS:
     void PageScanned(const QString &prmFile);
 
@@ -109,5 +98,4 @@ private:
     QListWidget *m_lstPages;
     QLabel *m_imgPreview;
     QLabel *m_lblStatus;
-    QDialog *m_settingsDialog = nullptr;
 };

@@ -19,7 +19,6 @@ public:
     ~ctrlTorMail() override;
 
     DocumentView *DocumentObject() const { return &m_documents->View(); }
-    ctrlCorrespondence *documents() const { return m_documents; }
 
     // True: the tab's documents are worked with as usual. False: the user
     // picks documents for the purpose of PickMode.

@@ -37,7 +37,7 @@ ctrlTree::ctrlTree(PromptService &prompts, QWidget *parent) : QWidget(parent), m
 {
     setObjectName(QStringLiteral("ctrlTree"));
     build();
-    setTranslate(nullptr);
+    setContext({});
     enableControls();
 }
 
@@ -85,10 +85,10 @@ QString ctrlTree::text(const QString &dutch) const
     return translatedText(m_translate, dutch);
 }
 
-void ctrlTree::setTranslate(clsTranslate *prmTranslate)
+void ctrlTree::setContext(const AppContext &prmContext)
 {
-    m_translate = prmTranslate;
-    m_tree.setTranslate(prmTranslate);
+    m_tree.setContext(prmContext);
+    m_translate = prmContext.translate;
     // Short captions keep the four buttons under a narrow tree; the tips
     // say them in full.
     const auto caption = [this](QPushButton *button, const char *shown, const char *tip) {
@@ -100,11 +100,6 @@ void ctrlTree::setTranslate(clsTranslate *prmTranslate)
     caption(m_cmdRename, "Hernoem", "Hernoem groep of gebruiker");
     caption(m_cmdDelete, "Verwijder", "Verwijder groep of gebruiker");
     render();
-}
-
-void ctrlTree::setDbConnection(const DbConnection &prmDbConnection)
-{
-    m_tree.setDbConnection(prmDbConnection);
 }
 
 void ctrlTree::setAllowEdit(bool prmAllow)

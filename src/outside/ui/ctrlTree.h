@@ -29,9 +29,10 @@ public:
     ctrlTree(PromptService &prompts, QWidget *parent = nullptr);
     ~ctrlTree() override;
 
-    void setDbConnection(const DbConnection &prmDbConnection);
+    // The tree's database and the translator of its captions and
+    // questions.
+    void setContext(const AppContext &prmContext);
     DbConnection dbConnection() const { return m_tree.dbConnection(); }
-    void setTranslate(clsTranslate *prmTranslate);
     clsTranslate *Translate() const { return m_translate; }
     void setAllowEdit(bool prmAllow);
     bool AllowEdit() const { return m_tree.AllowEdit(); }

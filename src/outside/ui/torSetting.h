@@ -52,14 +52,6 @@ public:
     // Ctrl+C: notes the shown key for a later CtrlPCommand.
     void CtrlCCommand();
 
-    QTreeWidget *tvwFolders() const { return m_tvwFolders; }
-    QListWidget *lstDescriptions() const { return m_lstDescriptions; }
-    QPushButton *cmdNewFolder() const { return m_cmdNewFolder; }
-    QPushButton *cmdRenameFolder() const { return m_cmdRenameFolder; }
-    QPushButton *cmdDelFolder() const { return m_cmdDelFolder; }
-    QPushButton *cmdNewDescription() const { return m_cmdNewDescription; }
-    QPushButton *cmdEditDescription() const { return m_cmdEditDescription; }
-    QPushButton *cmdDelDescription() const { return m_cmdDelDescription; }
     // The path of the chosen folder; empty for the tab itself.
     QString selectedFolder() const;
 

@@ -101,10 +101,6 @@ public:
     void setDossierStages(int prmFirst, int prmLater);
     ResultGridModel *GridModel() const { return m_gridModel; }
     ResultGridModel *ResultModel() const { return m_resultModel; }
-    QTableView *Grid() const { return m_grid; }
-    QTableView *grdResult() const { return m_grdResult; }
-    ctlViewer *Viewer() const { return m_viewer; }
-    ctlSplitPanel *SplitPanel() const { return m_split; }
     // Room for the criteria with their texts in the user's language.
     QSize minimumSizeHint() const override;
 

@@ -45,10 +45,6 @@ public:
     void fncDragEnded(Qt::DropAction prmAction);
 
     const WodFilesList &list() const { return m_list; }
-    QComboBox *cmbDates() const { return m_cmbDates; }
-    QComboBox *cmbTypes() const { return m_cmbTypes; }
-    QListWidget *lstFiles() const { return m_lstFiles; }
-    ctlViewer *Viewer() const { return m_viewer; }
     QString panelText(int prmPanel) const;
 
 protected:

@@ -104,14 +104,6 @@ public:
     int searchBoxCount() const { return int(m_txtText.size()); }
     QLabel *lblText(int prmIndex) const;
     QLineEdit *txtText(int prmIndex) const;
-    QTableView *DataGrid1() const { return m_grid; }
-    QPushButton *cmdSelect() const { return m_cmdSelect; }
-    QPushButton *cmdNew() const { return m_cmdNew; }
-    QPushButton *cmdCancel() const { return m_cmdCancel; }
-    QLabel *lblStatusBar() const { return m_lblStatusBar; }
-    QAction *mnuShowAll() const { return m_mnuShowAll; }
-    QAction *mnuLeaveCabOpen() const { return m_mnuLeaveCabOpen; }
-    QAction *mnuMarkForCopy() const { return m_mnuMarkForCopy; }
     DossierSearchModel *model() const { return m_model; }
 
 Q_SIGNALS:

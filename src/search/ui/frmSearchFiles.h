@@ -20,7 +20,6 @@ public:
     clsTranslate *Translate() const { return m_translate; }
     void setDbConnection(const DbConnection &prmDbConnection);
     DbConnection dbConnection() const { return m_connection; }
-    ctrlSearchDocs *ctrlSearchDocs1() const { return m_control; }
 
 Q_SIGNALS:
     void OpenDossier(const QString &prmKey, const QString &prmType, const QString &prmTabName);

@@ -37,7 +37,6 @@ public:
     void SetNextPage();
     void SetPreviousPage();
 
-    ctlViewer *viewer() const { return m_viewer; }
     bool alwaysExternal() const;
     // The menu entries.
     void mnuSaveScreen_Click();

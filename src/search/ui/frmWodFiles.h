@@ -21,7 +21,6 @@ public:
     clsTranslate *Translate() const { return m_translate; }
     void setDbConnection(const DbConnection &prmConnection);
     DbConnection dbConnection() const { return m_connection; }
-    ctrlWodFiles *ctrlWodFiles1() const { return m_control; }
 
 private:
     clsTranslate *m_translate = nullptr;

@@ -63,7 +63,7 @@ QString ctrlRights::text(const QString &dutch) const
 void ctrlRights::setTranslate(clsTranslate *prmTranslate)
 {
     m_translate = prmTranslate;
-    m_tree.setTranslate(prmTranslate);
+    m_tree.setContext({.connection = m_connection, .translate = m_translate});
     m_table.setTranslate(prmTranslate);
     m_lblHolders->setText(text(QStringLiteral("Groepen en gebruikers:")));
     m_lblRights->setText(text(QStringLiteral("Rechten:")));
@@ -81,7 +81,7 @@ void ctrlRights::setUserAuth(clsUserAuth *prmUserAuth)
 void ctrlRights::setDbConnection(const DbConnection &prmDbConnection)
 {
     m_connection = prmDbConnection;
-    m_tree.setDbConnection(prmDbConnection);
+    m_tree.setContext({.connection = m_connection, .translate = m_translate});
     m_table.setDbConnection(prmDbConnection);
     if (prmDbConnection.isNull()) {
         m_lstHolders->clear();

@@ -30,7 +30,6 @@ public:
     // Element i of the control arrays; 0 is the template.
     QLabel *lblField(int prmIndex) const { return m_lblField.value(prmIndex); }
     QLineEdit *txtText(int prmIndex) const { return m_txtText.value(prmIndex); }
-    QTextEdit *txtMemo() const { return m_txtMemo; }
 
 private:
     DbConnection m_connection;

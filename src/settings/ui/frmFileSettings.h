@@ -79,12 +79,6 @@ public:
     void setProcessRunner(ProcessRunner *prmRunner) { m_runner = prmRunner; }
     void setShowImport(std::function<void(const DbConnection &, const DbConnection &)> prmShow);
 
-    // The context menus, as they open over their lists.
-    QMenu *mnuFields() const { return m_mnuFields; }
-    QMenu *mnuDesc() const { return m_mnuDesc; }
-    QMenu *mnuIndex() const { return m_mnuIndex; }
-    QMenu *mnuCheckListFields() const { return m_mnuCheckListFields; }
-    QMenu *mnuCheckListDescriptions() const { return m_mnuCheckListDescriptions; }
     // Opens a list's context menu as a right click over it would (nothing
     // without AllowUpdate); for the keyboard's menu key too.
     void showListMenu(QListWidget *prmList, const QPoint &prmGlobalPosition);
@@ -105,7 +99,6 @@ public:
     // The maintenance page.
     void cmdExecute_Click();
     void mnuCopy_Click();
-    QMenu *mnuPopupCopy() const { return m_mnuPopupCopy; }
 
     void done(int prmResult) override;
 

@@ -99,9 +99,7 @@ void frmFileSettings::SSTab1_Click()
         return;
     clsTreeData loader;
     loader.setDbConnection(m_logic.dbConnection());
-    m_ctrlTree->setDbConnection(m_logic.dbConnection());
-    if (!m_ctrlTree->Translate())
-        m_ctrlTree->setTranslate(m_logic.Translate());
+    m_ctrlTree->setContext({.connection = m_logic.dbConnection(), .translate = m_logic.Translate()});
     loader.setTreeName(clsTreeData::kUsersTree);
     loader.setFilter(QString());
     (void)loader.Load(); // a missing tree shows as an empty one

@@ -24,7 +24,6 @@ public:
     // Fills the list with the type's (its key's) search fields.
     void setDossierType(const QString &prmDossierType);
 
-    QListWidget *lstFields() const { return m_lstFields; }
     QTimer &tmrOnScreen() { return m_tmrOnScreen; }
     // The timer's tick: LostFocus when the mouse is not over the list.
     void tmrOnScreen_Timer();

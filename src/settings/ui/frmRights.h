@@ -27,7 +27,6 @@ public:
     void setUserAuth(clsUserAuth *prmUserAuth);
     clsUserAuth *UserAuth() const { return m_userAuth; }
 
-    ctrlRights *rights() const { return m_ctrlRights; }
     void done(int prmResult) override;
 
 protected:

@@ -43,8 +43,6 @@ public:
     void closeBusy() override;
     bool cancelIssued() const override { return m_cancelIssued; }
 
-    QLabel *lblText() const { return m_lblText; }
-    QPushButton *cmdCancel() const { return m_cmdCancel; }
 
     // Outer heights in twips: with the cancel button, and cut off above
     // its row without it.

@@ -22,8 +22,6 @@ public:
     // else is refused (false) and the calendar keeps its day.
     bool setSelDate(const QString &prmDate);
 
-    QCalendarWidget *Calendar() const { return m_calendar; }
-
     // The days the calendar offers: those with a four-digit year.
     static QDate firstDate() { return QDate(1000, 1, 1); }
     static QDate lastDate() { return QDate(9999, 12, 31); }

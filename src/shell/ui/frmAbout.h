@@ -26,12 +26,6 @@ public:
     // What the system reports about itself.
     static QString fncSystemInformation();
 
-    QLabel *lblTitle() const { return m_lblTitle; }
-    QLabel *lblVersion() const { return m_lblVersion; }
-    QLabel *lblDescription() const { return m_lblDescription; }
-    QLabel *lblDisclaimer() const { return m_lblDisclaimer; }
-    QPushButton *cmdOK() const { return m_cmdOK; }
-    QPushButton *cmdSysInfo() const { return m_cmdSysInfo; }
 
 private:
     const clsTranslate *m_translate = nullptr;

@@ -359,9 +359,8 @@ void frmMain::fncSetMenuRights()
 QString frmMain::fncSelectDossierType(bool prmUseOpen)
 {
     frmGetType choice(this);
-    choice.setDbConnection(m_state.glbConnection);
     choice.setUseOpen(prmUseOpen);
-    choice.setTranslate(m_state.glbTranslate.get());
+    choice.setContext({.connection = m_state.glbConnection, .translate = m_state.glbTranslate.get()});
     if (choice.cmbType()->count() >= 2)
         choice.exec();
     return choice.DossierType();

@@ -114,17 +114,11 @@ public:
     CabinetButton *imgButton(qint32 prmIndex) const;
     QLabel *lblType(qint32 prmIndex) const;
     qint32 lblTypeUBound() const { return qint32(m_lblType.size()) - 1; }
-    QWidget *frmVisible() const { return m_frmVisible; }
-    CabinetScroll *frmScroll() const { return m_frmScroll; }
-    QScrollBar *HScroll() const { return m_HScroll; }
-    QScrollBar *VScroll() const { return m_VScroll; }
-    QPushButton *cmdFillCorner() const { return m_cmdFillCorner; }
 
     // Menus, rights and timers.
     QString fncSelectDossierType(bool prmUseOpen);
     QAction *menuEntry(const QString &name) const;
     QMenu *menu(const QString &name) const;
-    QMenu *mnuSysTray() const { return m_mnuSysTray; }
     void tmrPanelChange_Timer();
     void tmrRights_Timer();
     const QTimer &tmrPanelChange() const { return m_tmrPanelChange; }

@@ -21,8 +21,6 @@ public:
     // closed otherwise, and is -1 for a typed text that matches no line.
     qint32 glbSelectedItem = 0;
 
-    QComboBox *cmbDatabase() const { return m_cmbDatabase; }
-    QPushButton *cmdOk() const { return m_cmdOk; }
 
     // Shows the lines modally over parent: the line chosen.
     static qint32 choose(const QStringList &lines, QWidget *parent = nullptr);

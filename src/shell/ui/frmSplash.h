@@ -21,10 +21,6 @@ public:
     // Loads the window in the translation's language.
     void setTranslate(clsTranslate *translate);
 
-    QLabel *lblProductName() const { return m_lblProductName; }
-    QLabel *lblVersion() const { return m_lblVersion; }
-    QLabel *lblWarning() const { return m_lblWarning; }
-    QLabel *lblCopyright() const { return m_lblCopyright; }
     // How long the window stays after it loaded, in milliseconds.
     static constexpr int tmrUnloadInterval = 2000;
     static constexpr int widthTwips = 7380;

@@ -37,11 +37,6 @@ public:
     static constexpr int kHeight = 300;
     qint32 widthTwips() const;
 
-    QLabel *picIco() const { return m_picIco; }
-    QLineEdit *entDossier() const { return m_entDossier; }
-    QComboBox *cmbTypes() const { return m_cmbTypes; }
-    QPushButton *cmdOK() const { return m_cmdOK; }
-    QPushButton *cmdClose() const { return m_cmdClose; }
     bool skipNextMove() const { return m_skipMove; }
 
 Q_SIGNALS:

@@ -63,7 +63,7 @@ frmDistributionContainer::~frmDistributionContainer() = default;
 void frmDistributionContainer::setTranslate(clsTranslate *prmTranslate)
 {
     m_translate = prmTranslate;
-    m_ctlUsersObject->setTranslate(prmTranslate);
+    fncGiveUsersObjectContext(m_ctlUsersObject->store().dbConnection());
     if (prmTranslate)
         setWindowTitle(prmTranslate->GetText(m_caption));
     showSettingsEntry();
@@ -79,15 +79,20 @@ void frmDistributionContainer::showSettingsEntry()
 void frmDistributionContainer::setUserAuth(clsUserAuth *prmUserAuth)
 {
     m_userAuth = prmUserAuth;
-    m_ctlUsersObject->setUserAuth(prmUserAuth);
+    fncGiveUsersObjectContext(m_ctlUsersObject->store().dbConnection());
     m_mnuSettings->setVisible(ModUserAuth::fncHasRight(prmUserAuth, kEditSettings));
+}
+
+void frmDistributionContainer::fncGiveUsersObjectContext(const DbConnection &prmConnection)
+{
+    m_ctlUsersObject->setContext({.connection = prmConnection, .translate = m_translate, .userAuth = m_userAuth});
 }
 
 qint32 frmDistributionContainer::OpenObject()
 {
     // Our own control lives in this program and trusts its host: no code
     // passes between them.
-    m_ctlUsersObject->setDbConnection(m_connection);
+    fncGiveUsersObjectContext(m_connection);
     m_ctlUsersObject->setUserName(General::fncGetUserName());
     return m_ctlUsersObject->OpenObject();
 }

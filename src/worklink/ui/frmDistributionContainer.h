@@ -39,9 +39,6 @@ public:
     QString glbRegAppl;
     QString glbRegSection;
 
-    ctlUsersObject *usersObject() const { return m_ctlUsersObject; }
-    torSetting *settings() const { return m_torSetting; }
-    QAction *mnuSettings() const { return m_mnuSettings; }
     // The menu "Instellingen": the settings view, or back to the postboxes.
     void mnuSettings_Click();
 
@@ -58,8 +55,11 @@ private:
     // The window's outer size, in twips, where it stands.
     void resizeOuter(qint32 prmHeight, qint32 prmWidth);
     QString setting(const char *prmKey, const char *prmDefault) const;
+    // The postboxes control gets its database only when the window opens.
+    void fncGiveUsersObjectContext(const DbConnection &prmConnection);
 
     PromptService &m_prompts;
+
     DbConnection m_connection;
     clsTranslate *m_translate = nullptr;
     clsUserAuth *m_userAuth = nullptr;

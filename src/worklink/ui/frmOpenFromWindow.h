@@ -44,7 +44,6 @@ public:
     static QPixmap blinkPicture();
 
     clsSystrayIcon *trayIcon() const { return m_tray.get(); }
-    QMenu *mnuTypes() const { return m_mnuTypes; }
     // Double-clicks and the tray icon's buttons, as the user gives them.
     void PicOpen_DblClick() { m_logic.fncToggle(OpenFromWindow::Source::PicOpen); }
     void PicClose_DblClick() { m_logic.fncToggle(OpenFromWindow::Source::PicClose); }

@@ -29,10 +29,6 @@ public:
     void FillForm();
     qint32 fncRefresh();
 
-    QComboBox *cmbTypes() const { return m_cmbTypes; }
-    QTableView *grdDossiers() const { return m_grdDossiers; }
-    QLabel *lblNotFound() const { return m_lblNotFound; }
-    QToolButton *cmdrefresh() const { return m_cmdrefresh; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -22,7 +22,7 @@ void tst_ctrlDossierTemplate::showsTheTemplatesFields()
     control.setDbConnection(db->connection());
     // No schema makes the template tables: the grid stays empty, silently.
     control.setDossierTemplateId(3);
-    QCOMPARE(control.gridFields()->rowCount(), 0);
+    QCOMPARE(control.findChild<QTableWidget *>(QStringLiteral("gridFields"))->rowCount(), 0);
     QVERIFY(prompts.shown().isEmpty());
 
     QString why;
@@ -37,10 +37,12 @@ void tst_ctrlDossierTemplate::showsTheTemplatesFields()
                       &why),
              qPrintable(why));
     control.setDossierTemplateId(3);
-    QCOMPARE(control.gridFields()->rowCount(), 2);
-    QVERIFY(control.gridFields()->isColumnHidden(0));
-    QCOMPARE(control.gridFields()->item(0, 1)->text(), QStringLiteral("Naam"));
-    QCOMPARE(control.gridFields()->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QCOMPARE(control.findChild<QTableWidget *>(QStringLiteral("gridFields"))->rowCount(), 2);
+    QVERIFY(control.findChild<QTableWidget *>(QStringLiteral("gridFields"))->isColumnHidden(0));
+    QCOMPARE(control.findChild<QTableWidget *>(QStringLiteral("gridFields"))->item(0, 1)->text(),
+             QStringLiteral("Naam"));
+    QCOMPARE(control.findChild<QTableWidget *>(QStringLiteral("gridFields"))->editTriggers(),
+             QAbstractItemView::NoEditTriggers);
 }
 
 void tst_ctrlDossierTemplate::showLinksReportsItsError()

@@ -73,16 +73,16 @@ void tst_ctrlVoorblad::newDossierTypedAndSaved()
     QCOMPARE(sheet->lblText(2)->text(), QStringLiteral("Nummer"));
     QVERIFY(sheet->txtText(1)->isEnabled());
     QCOMPARE(sheet->txtText(1)->maxLength(), 100);
-    QVERIFY(sheet->txtMemo()->isVisible());
-    QVERIFY(sheet->txtMemo()->y() > sheet->txtText(2)->y());
-    QVERIFY(!sheet->cmdSave()->isVisible());
+    QVERIFY(sheet->findChild<QPlainTextEdit *>(QStringLiteral("txtMemo"))->isVisible());
+    QVERIFY(sheet->findChild<QPlainTextEdit *>(QStringLiteral("txtMemo"))->y() > sheet->txtText(2)->y());
+    QVERIFY(!sheet->findChild<QPushButton *>(QStringLiteral("cmdSave"))->isVisible());
 
     QTest::keyClicks(sheet->txtText(1), QStringLiteral("Jansen"));
-    QVERIFY(sheet->cmdSave()->isVisible());
-    QTest::keyClicks(sheet->txtMemo(), QStringLiteral("eerste notitie"));
+    QVERIFY(sheet->findChild<QPushButton *>(QStringLiteral("cmdSave"))->isVisible());
+    QTest::keyClicks(sheet->findChild<QPlainTextEdit *>(QStringLiteral("txtMemo")), QStringLiteral("eerste notitie"));
     // Enter in a row saves.
     QTest::keyClick(sheet->txtText(1), Qt::Key_Return);
-    QVERIFY(!sheet->cmdSave()->isVisible());
+    QVERIFY(!sheet->findChild<QPushButton *>(QStringLiteral("cmdSave"))->isVisible());
     const qint32 refId = sheet->Sheet().Id();
     QCOMPARE(scalar(connection(), QStringLiteral("select Value1 from tblDossierReference where RefId = ?"), {refId})
                  .toString()
@@ -91,7 +91,7 @@ void tst_ctrlVoorblad::newDossierTypedAndSaved()
     QCOMPARE(scalar(connection(), QStringLiteral("select Memo from tblDossierReference where RefId = ?"), {refId})
                  .toString(),
              QStringLiteral("eerste notitie"));
-    QCOMPARE(sheet->txtId()->text(), QString::number(refId));
+    QCOMPARE(sheet->findChild<QLineEdit *>(QStringLiteral("txtId"))->text(), QString::number(refId));
     QVERIFY(m_prompts->shown().isEmpty());
 }
 
@@ -114,8 +114,8 @@ void tst_ctrlVoorblad::shownRecordFollowsEnabled()
         QCOMPARE(sheet->Sheet().OpenObject(), CoverSheet::kOpened);
         QCOMPARE(sheet->txtText(1)->text(), QStringLiteral("Jansen"));
         QCOMPARE(sheet->txtText(1)->isEnabled(), enabled);
-        QCOMPARE(sheet->txtMemo()->isEnabled(), enabled);
-        QVERIFY(sheet->txtId()->isReadOnly());
+        QCOMPARE(sheet->findChild<QPlainTextEdit *>(QStringLiteral("txtMemo"))->isEnabled(), enabled);
+        QVERIFY(sheet->findChild<QLineEdit *>(QStringLiteral("txtId"))->isReadOnly());
     }
 }
 
@@ -131,7 +131,7 @@ void tst_ctrlVoorblad::captionsTranslatedLabelsNot()
     auto sheet = sheetOf(true);
     sheet->setTranslate(&translate);
     QVERIFY(sheet->Sheet().AddNew());
-    QCOMPARE(sheet->cmdSave()->text(), QStringLiteral("Save"));
+    QCOMPARE(sheet->findChild<QPushButton *>(QStringLiteral("cmdSave"))->text(), QStringLiteral("Save"));
     QCOMPARE(sheet->lblText(1)->text(), QStringLiteral("Naam"));
     QCOMPARE(sheet->Sheet().Description(), QStringLiteral("Not yet known"));
 }
@@ -141,14 +141,15 @@ void tst_ctrlVoorblad::scrollsWhenTooSmall()
     auto sheet = sheetOf(true);
     sheet->show();
     QVERIFY(sheet->Sheet().AddNew());
-    QVERIFY(sheet->vScroll()->isHidden());
+    QVERIFY(sheet->findChild<QScrollBar *>(QStringLiteral("vScroll"))->isHidden());
     sheet->resize(300, 60);
-    QVERIFY(!sheet->vScroll()->isHidden());
-    QVERIFY(sheet->vScroll()->maximum() > 0);
-    sheet->vScroll()->setValue(sheet->vScroll()->maximum());
-    QVERIFY(sheet->frmPage()->y() < 0);
+    QVERIFY(!sheet->findChild<QScrollBar *>(QStringLiteral("vScroll"))->isHidden());
+    QVERIFY(sheet->findChild<QScrollBar *>(QStringLiteral("vScroll"))->maximum() > 0);
+    sheet->findChild<QScrollBar *>(QStringLiteral("vScroll"))
+        ->setValue(sheet->findChild<QScrollBar *>(QStringLiteral("vScroll"))->maximum());
+    QVERIFY(sheet->findChild<QFrame *>(QStringLiteral("frmPage"))->y() < 0);
     sheet->resize(600, 400);
-    QVERIFY(sheet->vScroll()->isHidden());
+    QVERIFY(sheet->findChild<QScrollBar *>(QStringLiteral("vScroll"))->isHidden());
 }
 
 ARCHIVON_TEST_WIDGETS_MAIN(tst_ctrlVoorblad)

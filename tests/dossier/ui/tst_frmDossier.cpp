@@ -228,8 +228,7 @@ std::unique_ptr<frmDossier> tst_frmDossier::openWindow(qint32 refId, const QStri
 {
     auto window = std::make_unique<frmDossier>();
     window->setEvents(&m_events);
-    window->setDbConnection(connection());
-    window->setUserAuth(&m_rights);
+    window->setContext({.connection = connection(), .userAuth = &m_rights});
     window->setDossierId(refId);
     window->setDossierType(QStringLiteral("Klant"));
     if (prmConfigure)
@@ -251,7 +250,8 @@ QStringList tst_frmDossier::storedTabs(qint32 refId) const
 
 QString tst_frmDossier::treeKeyOf(frmDossier &window, int position) const
 {
-    return QStringLiteral("Klant;TabId;") + window.TabStrip()->tabData(position - 1).toString().mid(3);
+    return QStringLiteral("Klant;TabId;")
+        + window.findChild<QTabBar *>(QStringLiteral("TabStrip"))->tabData(position - 1).toString().mid(3);
 }
 
 void tst_frmDossier::opensTheSavedTabWithItsValueFile()
@@ -262,15 +262,16 @@ void tst_frmDossier::opensTheSavedTabWithItsValueFile()
     {
         auto window = openWindow(refId);
         QCOMPARE(window->windowTitle(), QStringLiteral("Dossier van \"1001 Jansen\""));
-        QCOMPARE(captions(window->TabStrip()),
-                 (QStringList{QStringLiteral("Dossier"), QStringLiteral("Correspondentie"), QStringLiteral("Contracten"),
-                              QStringLiteral("Facturen")}));
-        QCOMPARE(window->TabStrip()->tabToolTip(2), QStringLiteral("Open Correspondentie dossier"));
+        QCOMPARE(captions(window->findChild<QTabBar *>(QStringLiteral("TabStrip"))),
+                 (QStringList{QStringLiteral("Dossier"), QStringLiteral("Correspondentie"),
+                              QStringLiteral("Contracten"), QStringLiteral("Facturen")}));
+        QCOMPARE(window->findChild<QTabBar *>(QStringLiteral("TabStrip"))->tabToolTip(2),
+                 QStringLiteral("Open Correspondentie dossier"));
         // A stored size of nothing gives a window that can be found again.
         QCOMPARE(window->size(), QSize(twips::toPixels(10000), twips::toPixels(7800)));
         QCOMPARE(window->selectedPosition(), 3);
         QCOMPARE(window->glbCurrentTab(), 3);
-        DocumentView *view = window->torMail()->DocumentObject();
+        DocumentView *view = window->findChild<ctrlTorMail *>(QStringLiteral("ctrlTorMail"))->DocumentObject();
         QVERIFY(view->Id() > 0);
         QCOMPARE(view->treeTitle(), QStringLiteral("Documenten van 1001 Jansen"));
         qint32 treeId = 0, topItemId = 0;
@@ -299,19 +300,21 @@ void tst_frmDossier::leavingTheCoverAsksFirst()
     const qint32 refId = makeDossier(QStringLiteral("1002"));
     auto window = openWindow(refId);
     QCOMPARE(window->selectedPosition(), 1);
-    QVERIFY(window->frmFront()->isVisibleTo(window.get()));
-    window->coverSheet()->Sheet().setValue(2, QStringLiteral("Jansen-de Vries"));
+    QVERIFY(window->findChild<QFrame *>(QStringLiteral("frmFront"))->isVisibleTo(window.get()));
+    window->findChild<ctrlVoorblad *>(QStringLiteral("ctrlVoorblad"))
+        ->Sheet()
+        .setValue(2, QStringLiteral("Jansen-de Vries"));
     m_prompts->answerNext(prompt::No);
     // Also from code: the question comes, and the cover stays.
     QVERIFY(!window->fncSelectTab(2));
     QCOMPARE(m_prompts->shown().size(), 1);
     QCOMPARE(window->selectedPosition(), 1);
-    QCOMPARE(window->torMail()->DocumentObject()->Id(), 0);
+    QCOMPARE(window->findChild<ctrlTorMail *>(QStringLiteral("ctrlTorMail"))->DocumentObject()->Id(), 0);
     QVERIFY(window->fncSelectTab(2));
     QCOMPARE(window->selectedPosition(), 2);
-    QVERIFY(window->frmFile()->isVisibleTo(window.get()));
-    QVERIFY(!window->frmFront()->isVisibleTo(window.get()));
-    QVERIFY(window->torMail()->DocumentObject()->Id() > 0);
+    QVERIFY(window->findChild<QFrame *>(QStringLiteral("frmFile"))->isVisibleTo(window.get()));
+    QVERIFY(!window->findChild<QFrame *>(QStringLiteral("frmFront"))->isVisibleTo(window.get()));
+    QVERIFY(window->findChild<ctrlTorMail *>(QStringLiteral("ctrlTorMail"))->DocumentObject()->Id() > 0);
 }
 
 void tst_frmDossier::tabChangesWhileOpeningAreIgnored()
@@ -327,7 +330,7 @@ void tst_frmDossier::tabChangesWhileOpeningAreIgnored()
     QCOMPARE(window->selectedPosition(), 2);
     qint32 treeId = 0, topItemId = 0;
     QCOMPARE(DocumentTree::fncFindTree(connection(), treeKeyOf(*window, 2), treeId, topItemId), 0);
-    QCOMPARE(window->torMail()->DocumentObject()->Id(), treeId);
+    QCOMPARE(window->findChild<ctrlTorMail *>(QStringLiteral("ctrlTorMail"))->DocumentObject()->Id(), treeId);
     QCOMPARE(DocumentTree::fncFindTree(connection(), treeKeyOf(*window, 3), treeId, topItemId), 1);
 }
 
@@ -350,14 +353,15 @@ void tst_frmDossier::filesWaitForADossierTab()
     QVERIFY(!window->glbFilesPending());
     QVERIFY(window->fncShowsDocumentTab());
     QCOMPARE(m_events.focus, focusBefore + 1);
-    QTreeWidget *tree = window->torMail()->documents()->tvwItems();
+    QTreeWidget *tree = window->findChild<ctrlCorrespondence *>(QStringLiteral("ctlDocuments"))
+                            ->findChild<QTreeWidget *>(QStringLiteral("tvwItems"));
     QCOMPARE(tree->topLevelItemCount(), 0);
     QCOMPARE(window->fncAddFiles({file}, QString(), false), 0);
     QCOMPARE(tree->topLevelItemCount(), 1);
     QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("Offerte"));
     QCOMPARE(tree->topLevelItem(0)->text(1), QStringLiteral("pdf"));
     // The tab is marked changed for forwarding.
-    const qint32 tabId = window->TabStrip()->tabData(1).toString().mid(3).toInt();
+    const qint32 tabId = window->findChild<QTabBar *>(QStringLiteral("TabStrip"))->tabData(1).toString().mid(3).toInt();
     QCOMPARE(scalar(connection(), QStringLiteral("select TabChanged from tblDossierRefTabs where RefTabId = ?"), {tabId})
                  .toString()
                  .trimmed(),
@@ -367,7 +371,7 @@ void tst_frmDossier::filesWaitForADossierTab()
     QVERIFY(writeFile(second, "brief"));
     QCOMPARE(window->fncAddFiles({second}, QStringLiteral("Uitgaand"), false), 0);
     QCOMPARE(tree->topLevelItemCount(), 2);
-    QCOMPARE(window->torMail()->DocumentObject()->ContainsDocuments(), 1);
+    QCOMPARE(window->findChild<ctrlTorMail *>(QStringLiteral("ctrlTorMail"))->DocumentObject()->ContainsDocuments(), 1);
 }
 
 void tst_frmDossier::dragOverOpensTheSecondView()
@@ -380,7 +384,7 @@ void tst_frmDossier::dragOverOpensTheSecondView()
     QVERIFY(writeFile(file, "%PDF factuur"));
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(file)});
-    QTabBar *strip = window->TabStrip();
+    QTabBar *strip = window->findChild<QTabBar *>(QStringLiteral("TabStrip"));
     const QPoint over(middleOf(strip, 4), strip->height() / 2);
     QDragEnterEvent enter(over, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(strip, &enter);
@@ -389,21 +393,24 @@ void tst_frmDossier::dragOverOpensTheSecondView()
 
     QVERIFY(window->glbDragOverMode());
     QCOMPARE(window->selectedPosition(), 4);
-    QVERIFY(window->ctrlCorMove()->isVisibleTo(window.get()));
-    QVERIFY(!window->torMail()->isVisibleTo(window.get()));
+    QVERIFY(window->findChild<ctrlCorrespondence *>(QStringLiteral("ctrlCorMove"))->isVisibleTo(window.get()));
+    QVERIFY(!window->findChild<ctrlTorMail *>(QStringLiteral("ctrlTorMail"))->isVisibleTo(window.get()));
     qint32 treeId = 0, topItemId = 0;
     QCOMPARE(DocumentTree::fncFindTree(connection(), treeKeyOf(*window, 4), treeId, topItemId), 0);
-    QCOMPARE(window->ctrlCorMove()->View().Id(), treeId);
+    QCOMPARE(window->findChild<ctrlCorrespondence *>(QStringLiteral("ctrlCorMove"))->View().Id(), treeId);
 
     // The drop lands in the hovered tab, and the drag is over.
-    QVERIFY(window->ctrlCorMove()->fncDropFiles(&data, 0));
+    QVERIFY(window->findChild<ctrlCorrespondence *>(QStringLiteral("ctrlCorMove"))->fncDropFiles(&data, 0));
     QTRY_VERIFY(!window->glbDragOverMode());
-    QVERIFY(!window->ctrlCorMove()->isVisibleTo(window.get()));
-    QVERIFY(window->torMail()->isVisibleTo(window.get()));
-    QCOMPARE(window->torMail()->DocumentObject()->Id(), treeId);
-    QCOMPARE(window->torMail()->documents()->tvwItems()->topLevelItemCount(), 1);
+    QVERIFY(!window->findChild<ctrlCorrespondence *>(QStringLiteral("ctrlCorMove"))->isVisibleTo(window.get()));
+    QVERIFY(window->findChild<ctrlTorMail *>(QStringLiteral("ctrlTorMail"))->isVisibleTo(window.get()));
+    QCOMPARE(window->findChild<ctrlTorMail *>(QStringLiteral("ctrlTorMail"))->DocumentObject()->Id(), treeId);
+    QCOMPARE(window->findChild<ctrlCorrespondence *>(QStringLiteral("ctlDocuments"))
+                 ->findChild<QTreeWidget *>(QStringLiteral("tvwItems"))
+                 ->topLevelItemCount(),
+             1);
     QCOMPARE(scalar(connection(), QStringLiteral("select TabChanged from tblDossierRefTabs where RefTabId = ?"),
-                    {window->TabStrip()->tabData(3).toString().mid(3).toInt()})
+                    {window->findChild<QTabBar *>(QStringLiteral("TabStrip"))->tabData(3).toString().mid(3).toInt()})
                  .toString()
                  .trimmed(),
              QStringLiteral("1"));
@@ -432,14 +439,16 @@ void tst_frmDossier::insertAndRename()
     window->setDialogRunner([](QDialog &dialog) {
         auto *choice = qobject_cast<frmGetTabType *>(&dialog);
         QVERIFY(choice);
-        choice->cmbType()->setCurrentIndex(choice->cmbType()->findText(QStringLiteral("Facturen")));
-        choice->cmdOk()->click();
+        choice->findChild<QComboBox *>(QStringLiteral("cmbType"))
+            ->setCurrentIndex(
+                choice->findChild<QComboBox *>(QStringLiteral("cmbType"))->findText(QStringLiteral("Facturen")));
+        choice->findChild<QPushButton *>(QStringLiteral("cmdOk"))->click();
     });
     // A right click on the first dossier tab selects it and offers the menu.
-    QTabBar *strip = window->TabStrip();
+    QTabBar *strip = window->findChild<QTabBar *>(QStringLiteral("TabStrip"));
     window->TabStrip_MouseDown(Qt::RightButton, Qt::NoModifier, middleOf(strip, 2));
     window->TabStrip_MouseUp(Qt::RightButton, Qt::NoModifier, middleOf(strip, 2));
-    window->mnuTabs()->hide();
+    window->findChild<QMenu *>(QStringLiteral("mnuTabs"))->hide();
     QCOMPARE(window->selectedPosition(), 2);
     QVERIFY(window->menuItem(QStringLiteral("mnuAddTab"))->isEnabled());
     QVERIFY(window->menuItem(QStringLiteral("mnuRenameTab"))->isEnabled());
@@ -450,8 +459,8 @@ void tst_frmDossier::insertAndRename()
                                            QStringLiteral("Facturen")}));
     QCOMPARE(storedTabs(refId), captions(strip));
     QCOMPARE(window->selectedPosition(), 3);
-    QVERIFY(window->torMail()->DocumentObject()->Id() > 0);
-    QLineEdit *box = window->txtRename();
+    QVERIFY(window->findChild<ctrlTorMail *>(QStringLiteral("ctrlTorMail"))->DocumentObject()->Id() > 0);
+    QLineEdit *box = window->findChild<QLineEdit *>(QStringLiteral("txtRename"));
     QVERIFY(box->isVisible());
     QCOMPARE(box->text(), QStringLiteral("Facturen"));
 
@@ -468,7 +477,7 @@ void tst_frmDossier::insertAndRename()
     // The cover tab offers no rename.
     window->TabStrip_MouseDown(Qt::RightButton, Qt::NoModifier, middleOf(strip, 1));
     window->TabStrip_MouseUp(Qt::RightButton, Qt::NoModifier, middleOf(strip, 1));
-    window->mnuTabs()->hide();
+    window->findChild<QMenu *>(QStringLiteral("mnuTabs"))->hide();
     QVERIFY(!window->menuItem(QStringLiteral("mnuRenameTab"))->isEnabled());
     QVERIFY(!window->menuItem(QStringLiteral("mnuDelTab"))->isEnabled());
     window->mnuRenameTab_Click();
@@ -479,7 +488,7 @@ void tst_frmDossier::moveAndDelete()
 {
     const qint32 refId = makeDossier(QStringLiteral("1007"));
     auto window = openWindow(refId);
-    QTabBar *strip = window->TabStrip();
+    QTabBar *strip = window->findChild<QTabBar *>(QStringLiteral("TabStrip"));
     const QStringList start = captions(strip);
     struct Case {
         int position;
@@ -496,7 +505,7 @@ void tst_frmDossier::moveAndDelete()
         QCOMPARE(window->selectedPosition(), c.landsAt);
         QCOMPARE(window->glbCurrentTab(), c.landsAt);
         QCOMPARE(storedTabs(refId), captions(strip));
-        QVERIFY(window->torMail()->DocumentObject()->Id() > 0);
+        QVERIFY(window->findChild<ctrlTorMail *>(QStringLiteral("ctrlTorMail"))->DocumentObject()->Id() > 0);
     }
     QCOMPARE(captions(strip).size(), start.size());
 
@@ -505,7 +514,7 @@ void tst_frmDossier::moveAndDelete()
     QVERIFY(window->fncSelectTab(2));
     DocumentView other(*m_prompts);
     other.setDocumentStore(&window->documentStore());
-    other.setDbConnection(connection());
+    other.setContext({.connection = connection()});
     QCOMPARE(other.OpenOrCreate(treeKeyOf(*window, 4), QStringLiteral("x"), {}, {}, {}), 0);
     const QString file = m_folder.filePath(QStringLiteral("in/Contract.pdf"));
     QVERIFY(writeFile(file, "contract"));
@@ -540,7 +549,7 @@ void tst_frmDossier::moveAndDelete()
         QCOMPARE(window->selectedPosition(), 1);
     }
     QVERIFY(m_prompts->shown().isEmpty());
-    QVERIFY(window->frmFront()->isVisibleTo(window.get()));
+    QVERIFY(window->findChild<QFrame *>(QStringLiteral("frmFront"))->isVisibleTo(window.get()));
     QVERIFY(storedTabs(refId).isEmpty());
 }
 
@@ -548,7 +557,7 @@ void tst_frmDossier::stripFollowsAnotherProgramsTabs()
 {
     const qint32 refId = makeDossier(QStringLiteral("1008"));
     auto window = openWindow(refId);
-    QTabBar *strip = window->TabStrip();
+    QTabBar *strip = window->findChild<QTabBar *>(QStringLiteral("TabStrip"));
     QVERIFY(window->fncSelectTab(3));
     const QString selected = strip->tabText(2);
     const QString selectedKey = strip->tabData(2).toString();
@@ -585,7 +594,7 @@ void tst_frmDossier::stripFollowsAnotherProgramsTabs()
     // here the strip loses it and the tab now in its place is shown.
     QCOMPARE(theirs.OpenObject(), CoverSheet::kOpened);
     QCOMPARE(theirs.DeleteTab(dossierwindow::fncTabIdOfKey(selectedKey)), 0);
-    CoverSheet &mine = window->coverSheet()->Sheet();
+    CoverSheet &mine = window->findChild<ctrlVoorblad *>(QStringLiteral("ctrlVoorblad"))->Sheet();
     QCOMPARE(mine.fncSetTabChanged(dossierwindow::fncTabIdOfKey(strip->tabData(2).toString()), true), 0);
     QCOMPARE(captions(strip), storedTabs(refId));
     QVERIFY(!captions(strip).contains(selected));
@@ -601,12 +610,12 @@ void tst_frmDossier::refusedCloseShowsTheTabAgain()
     QVERIFY(refId > 0);
     window->show();
     QVERIFY(window->fncSelectTab(2));
-    const qint32 treeId = window->torMail()->DocumentObject()->Id();
+    const qint32 treeId = window->findChild<ctrlTorMail *>(QStringLiteral("ctrlTorMail"))->DocumentObject()->Id();
     QVERIFY(treeId > 0);
     m_prompts->answerNext(prompt::Cancel);
     QVERIFY(!window->Unload());
     QCOMPARE(m_prompts->shown().size(), 1);
-    QCOMPARE(window->torMail()->DocumentObject()->Id(), treeId);
+    QCOMPARE(window->findChild<ctrlTorMail *>(QStringLiteral("ctrlTorMail"))->DocumentObject()->Id(), treeId);
     QVERIFY(m_events.seen.isEmpty());
     m_prompts->answerNext(prompt::Ok);
     QVERIFY(window->Unload());
@@ -654,7 +663,9 @@ void tst_frmDossier::optionsByDesktopProgramsAndRights()
         QCOMPARE(rights.LoadRights(), 0);
     }
     const qint32 refId = makeDossier(QStringLiteral("17%1").arg(++m_serial));
-    auto window = openWindow(refId, QString(), [&rights](frmDossier &w) { w.setUserAuth(&rights); });
+    auto window = openWindow(refId, QString(), [this, &rights](frmDossier &w) {
+        w.setContext({.connection = connection(), .userAuth = &rights});
+    });
     QVERIFY(settings.SaveSetting(QStringLiteral("Rights"), QStringLiteral("Use"), QStringLiteral("0")));
 
     // Each item where the desktop has the program for it.
@@ -719,7 +730,7 @@ void tst_frmDossier::optionsByDesktopProgramsAndRights()
         }
         return Qt::CopyAction;
     });
-    QTabBar *strip = window->TabStrip();
+    QTabBar *strip = window->findChild<QTabBar *>(QStringLiteral("TabStrip"));
     window->TabStrip_MouseDown(Qt::LeftButton, Qt::NoModifier, middleOf(strip, 1));
     window->TabStrip_MouseMove(Qt::LeftButton, middleOf(strip, 1) + 20);
     window->TabStrip_MouseUp(Qt::LeftButton, Qt::NoModifier, middleOf(strip, 1) + 20);
@@ -784,7 +795,7 @@ void tst_frmDossier::copyToAFolderAsksAgainWhenTaken()
     QVERIFY(window->fncSelectTab(2));
     const QString file = m_folder.filePath(QStringLiteral("in/Brief.pdf"));
     QVERIFY(writeFile(file, "brief"));
-    QCOMPARE(window->torMail()->DocumentObject()->AddFiles({file}), 0);
+    QCOMPARE(window->findChild<ctrlTorMail *>(QStringLiteral("ctrlTorMail"))->DocumentObject()->AddFiles({file}), 0);
     const QString taken = m_folder.filePath(QStringLiteral("export/taken"));
     const QString free = m_folder.filePath(QStringLiteral("export/free"));
     QVERIFY(QDir().mkpath(taken + QStringLiteral("/1012 Jansen")));
@@ -815,8 +826,9 @@ void tst_frmDossier::forwardAndMarkForCopy()
 {
     const qint32 refId = makeDossier(QStringLiteral("1013"));
     auto window = openWindow(refId, QString(), [](frmDossier &w) { w.setExServerActive(true); });
-    const qint32 tabId = window->TabStrip()->tabData(1).toString().mid(3).toInt();
-    QCOMPARE(window->coverSheet()->Sheet().fncSetTabChanged(tabId, true), 0);
+    const qint32 tabId = window->findChild<QTabBar *>(QStringLiteral("TabStrip"))->tabData(1).toString().mid(3).toInt();
+    QCOMPARE(window->findChild<ctrlVoorblad *>(QStringLiteral("ctrlVoorblad"))->Sheet().fncSetTabChanged(tabId, true),
+             0);
     QVERIFY(window->fncSelectTab(2));
     QAction *upload = window->menuItem(QStringLiteral("mnuUpload"));
     QVERIFY(upload->isVisible());
@@ -847,12 +859,12 @@ void tst_frmDossier::deleteOnlyWithoutTabs()
     auto window = openWindow(refId);
     QAction *remove = window->menuItem(QStringLiteral("mnuDeleteDossier"));
     window->cmdOptions_Click();
-    window->mnuOptions()->hide();
+    window->findChild<QMenu *>(QStringLiteral("mnuOptions"))->hide();
     QVERIFY(!remove->isEnabled());
-    for (const clsDossierTab &tab : window->coverSheet()->Sheet().Tabs())
-        QCOMPARE(window->coverSheet()->Sheet().DeleteTab(tab.TabId()), 0);
+    for (const clsDossierTab &tab : window->findChild<ctrlVoorblad *>(QStringLiteral("ctrlVoorblad"))->Sheet().Tabs())
+        QCOMPARE(window->findChild<ctrlVoorblad *>(QStringLiteral("ctrlVoorblad"))->Sheet().DeleteTab(tab.TabId()), 0);
     window->cmdOptions_Click();
-    window->mnuOptions()->hide();
+    window->findChild<QMenu *>(QStringLiteral("mnuOptions"))->hide();
     QVERIFY(remove->isEnabled());
 
     m_prompts->answerNext(prompt::No);
@@ -873,7 +885,7 @@ void tst_frmDossier::mailChosenDocumentsOfATab()
     const qint32 refId = makeDossier(QStringLiteral("1015"));
     auto window = openWindow(refId);
     QVERIFY(window->fncSelectTab(2));
-    DocumentView *view = window->torMail()->DocumentObject();
+    DocumentView *view = window->findChild<ctrlTorMail *>(QStringLiteral("ctrlTorMail"))->DocumentObject();
     const QString scan = m_folder.filePath(QStringLiteral("in/Scan.tif"));
     const QString offer = m_folder.filePath(QStringLiteral("in/Offerte.pdf"));
     QVERIFY(DocumentFixtures::writeTiff(scan, 2));
@@ -884,12 +896,12 @@ void tst_frmDossier::mailChosenDocumentsOfATab()
         stored << view->fncFileOf(item);
 
     window->mnuMailSubDossier_Click();
-    ctrlCorrespondence *documents = window->torMail()->documents();
+    ctrlCorrespondence *documents = window->findChild<ctrlCorrespondence *>(QStringLiteral("ctlDocuments"));
     QVERIFY(documents->pickMode());
-    QTreeWidget *tree = documents->tvwItems();
+    QTreeWidget *tree = documents->findChild<QTreeWidget *>(QStringLiteral("tvwItems"));
     for (int i = 0; i < tree->topLevelItemCount(); ++i)
         tree->topLevelItem(i)->setCheckState(0, Qt::Checked);
-    documents->cmdPickOk()->click();
+    documents->findChild<QPushButton *>(QStringLiteral("cmdPickOk"))->click();
 
     QCOMPARE(mail.composedMessages.size(), 1);
     const MailMessage &sent = mail.composedMessages.first().message;
@@ -901,7 +913,7 @@ void tst_frmDossier::mailChosenDocumentsOfATab()
     QCOMPARE(names, (QStringList{QStringLiteral("Offerte.pdf"), QStringLiteral("Dossier.pdf")}));
     QCOMPARE(DocumentFixtures::pdfPageCount(sent.attachments.last()), 3);
     // Back to browsing the tab, whose stored documents are all still there.
-    QVERIFY(window->torMail()->BrowseMode());
+    QVERIFY(window->findChild<ctrlTorMail *>(QStringLiteral("ctrlTorMail"))->BrowseMode());
     QVERIFY(!documents->pickMode());
     QVERIFY(view->Id() > 0);
     QCOMPARE(tree->topLevelItemCount(), 2);
@@ -919,7 +931,7 @@ void tst_frmDossier::documentControlPrintsAndMails()
     auto window = openWindow(refId);
     window->setMailClient(&mail);
     QVERIFY(window->fncSelectTab(2));
-    DocumentView *view = window->torMail()->DocumentObject();
+    DocumentView *view = window->findChild<ctrlTorMail *>(QStringLiteral("ctrlTorMail"))->DocumentObject();
     const QString scan = m_folder.filePath(QStringLiteral("in/Aanvraag.tif"));
     const QString note = m_folder.filePath(QStringLiteral("in/Telefoon.txt"));
     QVERIFY(DocumentFixtures::writeTiff(scan, 2));
@@ -978,17 +990,20 @@ void tst_frmDossier::documentRightsComeFromTheRightsObject()
     QVERIFY(rights.SaveRight(DocumentRights::kDeleteDocuments, QStringLiteral("somebody")));
     QCOMPARE(rights.LoadRights(), 0);
     const qint32 refId = makeDossier(QStringLiteral("1017"));
-    auto window = openWindow(refId, QString(), [&rights](frmDossier &w) { w.setUserAuth(&rights); });
+    auto window = openWindow(refId, QString(), [this, &rights](frmDossier &w) {
+        w.setContext({.connection = connection(), .userAuth = &rights});
+    });
     QVERIFY(settings.SaveSetting(QStringLiteral("Rights"), QStringLiteral("Use"), QStringLiteral("0")));
     QVERIFY(window->fncSelectTab(2));
     const QString file = m_folder.filePath(QStringLiteral("in/Rechten.pdf"));
     QVERIFY(writeFile(file, "%PDF"));
-    for (DocumentView *view : {window->torMail()->DocumentObject(), &window->ctrlCorMove()->View()}) {
+    for (DocumentView *view : {window->findChild<ctrlTorMail *>(QStringLiteral("ctrlTorMail"))->DocumentObject(),
+                               &window->findChild<ctrlCorrespondence *>(QStringLiteral("ctrlCorMove"))->View()}) {
         QVERIFY(view->fncHasRight(DocumentRights::kInsertDocuments));
         QVERIFY(!view->fncHasRight(DocumentRights::kDeleteDocuments));
         QVERIFY(!view->fncHasRight(DocumentRights::kMailDocuments));
     }
-    DocumentView *view = window->torMail()->DocumentObject();
+    DocumentView *view = window->findChild<ctrlTorMail *>(QStringLiteral("ctrlTorMail"))->DocumentObject();
     QCOMPARE(view->fncAddDroppedFiles({file}, 0), 0);
     QCOMPARE(view->fncDeleteItems({view->items().first().treeItemId}), DocumentView::kRefused);
     QCOMPARE(view->items().size(), 1);
@@ -1002,7 +1017,7 @@ void tst_frmDossier::exportReturnsTheFirstFailure()
     const QString other = m_folder.filePath(QStringLiteral("in/Blijft.pdf"));
     QVERIFY(writeFile(brief, "weg"));
     QVERIFY(writeFile(other, "blijft"));
-    DocumentView *view = window->torMail()->DocumentObject();
+    DocumentView *view = window->findChild<ctrlTorMail *>(QStringLiteral("ctrlTorMail"))->DocumentObject();
     QVERIFY(window->fncSelectTab(2));
     QCOMPARE(view->AddFiles({brief}), 0);
     QVERIFY(QFile::remove(view->fncFileOf(view->items().first())));
@@ -1033,7 +1048,8 @@ void tst_frmDossier::screenshot()
     QVERIFY(writeFile(file, "%PDF-1.4 brief"));
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(file)});
-    QTreeWidget *tree = window->torMail()->documents()->tvwItems();
+    QTreeWidget *tree = window->findChild<ctrlCorrespondence *>(QStringLiteral("ctlDocuments"))
+                            ->findChild<QTreeWidget *>(QStringLiteral("tvwItems"));
     const QPoint at = tree->viewport()->rect().center();
     QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(tree->viewport(), &enter);

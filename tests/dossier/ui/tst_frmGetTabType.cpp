@@ -51,7 +51,7 @@ void tst_frmGetTabType::initTestCase()
 std::unique_ptr<frmGetTabType> tst_frmGetTabType::dialogFor(qint32 typeId)
 {
     auto dialog = std::make_unique<frmGetTabType>();
-    dialog->setDbConnection(m_db->connection());
+    dialog->setContext({.connection = m_db->connection()});
     dialog->setDossierTypeId(typeId);
     return dialog;
 }
@@ -60,13 +60,13 @@ void tst_frmGetTabType::offersEveryTabOfTheType()
 {
     auto dialog = dialogFor(m_typeId);
     QCOMPARE(dialog->DossierTypeId(), m_typeId);
-    QCOMPARE(dialog->cmbType()->count(), 2);
-    QCOMPARE(dialog->cmbType()->currentIndex(), 0);
+    QCOMPARE(dialog->findChild<QComboBox *>(QStringLiteral("cmbType"))->count(), 2);
+    QCOMPARE(dialog->findChild<QComboBox *>(QStringLiteral("cmbType"))->currentIndex(), 0);
     // Date codes filled in for today, no sequence number.
     const QString post = QStringLiteral("Post %1 #").arg(QDate::currentDate().year());
-    QCOMPARE(dialog->cmbType()->itemText(1), post);
-    dialog->cmbType()->setCurrentIndex(1);
-    QTest::mouseClick(dialog->cmdOk(), Qt::LeftButton);
+    QCOMPARE(dialog->findChild<QComboBox *>(QStringLiteral("cmbType"))->itemText(1), post);
+    dialog->findChild<QComboBox *>(QStringLiteral("cmbType"))->setCurrentIndex(1);
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("cmdOk")), Qt::LeftButton);
     QCOMPARE(dialog->result(), int(QDialog::Accepted));
     QCOMPARE(dialog->DossierType(), QStringLiteral("Brief"));
     QCOMPARE(dialog->DossierDescription(), post);
@@ -75,7 +75,7 @@ void tst_frmGetTabType::offersEveryTabOfTheType()
 void tst_frmGetTabType::cancelChoosesNothing()
 {
     auto dialog = dialogFor(m_typeId);
-    QTest::mouseClick(dialog->cmdCancel(), Qt::LeftButton);
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("cmdCancel")), Qt::LeftButton);
     QVERIFY(dialog->DossierType().isEmpty());
     QVERIFY(dialog->DossierDescription().isEmpty());
 }
@@ -83,10 +83,10 @@ void tst_frmGetTabType::cancelChoosesNothing()
 void tst_frmGetTabType::emptyListCannotBeConfirmed()
 {
     auto dialog = dialogFor(m_bareId);
-    QCOMPARE(dialog->cmbType()->count(), 0);
-    QVERIFY(!dialog->cmdOk()->isEnabled());
+    QCOMPARE(dialog->findChild<QComboBox *>(QStringLiteral("cmbType"))->count(), 0);
+    QVERIFY(!dialog->findChild<QPushButton *>(QStringLiteral("cmdOk"))->isEnabled());
     dialog = dialogFor(m_typeId);
-    QVERIFY(dialog->cmdOk()->isEnabled());
+    QVERIFY(dialog->findChild<QPushButton *>(QStringLiteral("cmdOk"))->isEnabled());
 }
 
 ARCHIVON_TEST_WIDGETS_MAIN(tst_frmGetTabType)

@@ -65,9 +65,8 @@ void tst_frmGetType::cleanupTestCase()
 std::unique_ptr<frmGetType> tst_frmGetType::dialog(bool useOpen)
 {
     auto choice = std::make_unique<frmGetType>();
-    choice->setDbConnection(m_db->connection());
     choice->setUseOpen(useOpen);
-    choice->setTranslate(nullptr);
+    choice->setContext({.connection = m_db->connection()});
     return choice;
 }
 
@@ -104,11 +103,11 @@ void tst_frmGetType::choiceAndCancel()
 {
     auto choice = dialog(true);
     choice->cmbType()->setCurrentIndex(1);
-    choice->cmdOk()->click();
+    choice->findChild<QPushButton *>(QStringLiteral("cmdOk"))->click();
     QCOMPARE(choice->DossierType(), QStringLiteral("A"));
 
     choice = dialog(true);
-    choice->cmdCancel()->click();
+    choice->findChild<QPushButton *>(QStringLiteral("cmdCancel"))->click();
     QVERIFY(choice->DossierType().isEmpty());
     QCOMPARE(choice->result(), int(QDialog::Rejected));
 }

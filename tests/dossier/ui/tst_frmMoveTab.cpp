@@ -39,17 +39,19 @@ void tst_frmMoveTab::chosenPosition()
     dialog.setTabs(tabs);
     QCOMPARE(dialog.fncInitialize(), 0);
     QVERIFY(dialog.Tabs().isEmpty());
-    QCOMPARE(dialog.lstTabs()->count(), 5);
-    QCOMPARE(dialog.lstTabs()->item(4)->text(), QStringLiteral("(naar einde gaan)"));
-    QCOMPARE(dialog.lstTabs()->currentRow(), 0);
+    QCOMPARE(dialog.findChild<QListWidget *>(QStringLiteral("lstTabs"))->count(), 5);
+    QCOMPARE(dialog.findChild<QListWidget *>(QStringLiteral("lstTabs"))->item(4)->text(),
+             QStringLiteral("(naar einde gaan)"));
+    QCOMPARE(dialog.findChild<QListWidget *>(QStringLiteral("lstTabs"))->currentRow(), 0);
 
-    dialog.lstTabs()->setCurrentRow(row);
+    dialog.findChild<QListWidget *>(QStringLiteral("lstTabs"))->setCurrentRow(row);
     if (how == QLatin1String("ok"))
-        QTest::mouseClick(dialog.cmdOk(), Qt::LeftButton);
+        QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("cmdOk")), Qt::LeftButton);
     else if (how == QLatin1String("cancel"))
-        QTest::mouseClick(dialog.cmdCancel(), Qt::LeftButton);
+        QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("cmdCancel")), Qt::LeftButton);
     else
-        Q_EMIT dialog.lstTabs()->itemDoubleClicked(dialog.lstTabs()->item(row));
+        Q_EMIT dialog.findChild<QListWidget *>(QStringLiteral("lstTabs"))
+            ->itemDoubleClicked(dialog.findChild<QListWidget *>(QStringLiteral("lstTabs"))->item(row));
     QCOMPARE(dialog.BeforeIndex(), before);
 }
 

@@ -54,13 +54,14 @@ void tst_frmNewDescToCheck::offersTheKeysDescriptionsSorted()
     dialog.setDossierType(QStringLiteral("Klant Type^Brieven"));
     dialog.setTranslate(&translate);
     QStringList offered;
-    for (int i = 0; i < dialog.cmbDescription()->count(); ++i)
-        offered << dialog.cmbDescription()->itemText(i);
+    for (int i = 0; i < dialog.findChild<QComboBox *>(QStringLiteral("cmbDescription"))->count(); ++i)
+        offered << dialog.findChild<QComboBox *>(QStringLiteral("cmbDescription"))->itemText(i);
     QCOMPARE(offered, (QStringList{"Aanmaning", "Brief", "Offerte"}));
-    QCOMPARE(dialog.cmbDescription()->currentIndex(), 0);
-    QVERIFY(dialog.cmbDescription()->isEditable());
+    QCOMPARE(dialog.findChild<QComboBox *>(QStringLiteral("cmbDescription"))->currentIndex(), 0);
+    QVERIFY(dialog.findChild<QComboBox *>(QStringLiteral("cmbDescription"))->isEditable());
     // The buttons are translated, the label keeps its Dutch text.
-    QCOMPARE(dialog.btnCancel()->text(), translate.GetText(QStringLiteral("Annuleren")));
+    QCOMPARE(dialog.findChild<QPushButton *>(QStringLiteral("btnCancel"))->text(),
+             translate.GetText(QStringLiteral("Annuleren")));
     QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("lblDescription"))->text(), QStringLiteral("Omschrijving"));
     QCOMPARE(dialog.windowTitle(),
              translate.GetText(QStringLiteral("Toevoegen van omschrijving voor checklist controle")));
@@ -99,13 +100,16 @@ void tst_frmNewDescToCheck::answers()
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
     // The offered line is chosen as a whole, so that typing replaces it.
-    QCOMPARE(dialog.cmbDescription()->lineEdit()->selectedText(), QStringLiteral("Brief"));
+    QCOMPARE(dialog.findChild<QComboBox *>(QStringLiteral("cmbDescription"))->lineEdit()->selectedText(),
+             QStringLiteral("Brief"));
     if (!typed.isEmpty()) {
         if (clearFirst)
-            dialog.cmbDescription()->lineEdit()->clear();
-        QTest::keyClicks(dialog.cmbDescription()->lineEdit(), typed);
+            dialog.findChild<QComboBox *>(QStringLiteral("cmbDescription"))->lineEdit()->clear();
+        QTest::keyClicks(dialog.findChild<QComboBox *>(QStringLiteral("cmbDescription"))->lineEdit(), typed);
     }
-    QTest::mouseClick(ok ? dialog.btnOk() : dialog.btnCancel(), Qt::LeftButton);
+    QTest::mouseClick(ok ? dialog.findChild<QPushButton *>(QStringLiteral("btnOk"))
+                         : dialog.findChild<QPushButton *>(QStringLiteral("btnCancel")),
+                      Qt::LeftButton);
     QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.newDescription(), result);
     QVERIFY(dialog.dbConnection().isNull());

@@ -201,7 +201,7 @@ void tst_ctlViewer::deletedPagesAreSaved()
         return QFile::rename(staged, file) ? 0 : EIO;
     });
     QVERIFY(viewer.ShowItem(scan, QStringLiteral("tif"), QStringLiteral("Scan")));
-    viewer.pageList()->item(1)->setSelected(true);
+    viewer.findChild<QListWidget *>(QStringLiteral("lstPages"))->item(1)->setSelected(true);
 
     prompts.answerNext(prompt::No);
     bool cancelled = false;
@@ -223,7 +223,7 @@ void tst_ctlViewer::deletedPagesAreSaved()
     QCOMPARE(DocumentFixtures::bandOf(viewer.currentImage()), 3);
 
     // Every page selected: a scan keeps at least one.
-    viewer.pageList()->selectAll();
+    viewer.findChild<QListWidget *>(QStringLiteral("lstPages"))->selectAll();
     QCOMPARE(viewer.DeleteSelectedThumbs(false), 0);
 }
 

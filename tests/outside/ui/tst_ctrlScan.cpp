@@ -110,7 +110,7 @@ void tst_ctrlScan::scansAPageIntoTheQueue()
     scan.setFirstOption(false);
     scan.setSecondOption(true);
     scan.setAllowTransportBatches(true);
-    scan.txtBatch()->setText(QStringLiteral("1234 Corr Correspondentie"));
+    scan.findChild<QLineEdit *>(QStringLiteral("txtBatch"))->setText(QStringLiteral("1234 Corr Correspondentie"));
     QSignalSpy scanned(&scan, &ctrlScan::PageScanned);
     QCOMPARE(scan.fncScan(), 0);
     QVERIFY2(prompts.shown().isEmpty(), qPrintable(prompts.shown().value(0).text));
@@ -127,7 +127,7 @@ void tst_ctrlScan::scansAPageIntoTheQueue()
     QCOMPARE(page.dotsPerMeterX(), qRound(50 / 0.0254));
     // Nothing half-written is left for the queue to take in.
     QCOMPARE(QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files | QDir::Hidden).size(), 1);
-    QCOMPARE(scan.lstPages()->count(), 1);
+    QCOMPARE(scan.findChild<QListWidget *>(QStringLiteral("lstPages"))->count(), 1);
     // The batch is the user's for the next scan.
     QCOMPARE(scan.setting(QStringLiteral("Batch"), QString()), QStringLiteral("1234 Corr Correspondentie"));
 }
@@ -147,7 +147,7 @@ void tst_ctrlScan::feederScansUntilEmpty()
     QCOMPARE(scan.ScannedFiles().size(), 3);
     QCOMPARE(QSet<QString>(scan.ScannedFiles().cbegin(), scan.ScannedFiles().cend()).size(), 3);
     QCOMPARE(QFileInfo(scan.ScannedFiles().first()).dir().dirName(), QStringLiteral("Scans"));
-    QCOMPARE(scan.lstPages()->count(), 3);
+    QCOMPARE(scan.findChild<QListWidget *>(QStringLiteral("lstPages"))->count(), 3);
 }
 
 void tst_ctrlScan::emptyFeederSaysSo()
@@ -214,9 +214,10 @@ void tst_ctrlScan::asksForSettingsFirst()
     scan.OpenObject();
     bool settingsShown = false;
     QTimer::singleShot(0, this, [&] {
-        settingsShown = scan.settingsDialog() != nullptr;
-        if (scan.settingsDialog())
-            scan.settingsDialog()->reject();
+        auto *dialog = scan.findChild<QDialog *>(QStringLiteral("frmScanSettings"));
+        settingsShown = dialog != nullptr;
+        if (dialog)
+            dialog->reject();
     });
     QVERIFY(scan.fncScan() != 0);
     QCOMPARE(prompts.shown().size(), 1);

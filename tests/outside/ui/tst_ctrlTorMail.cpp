@@ -80,7 +80,7 @@ std::unique_ptr<ctrlTorMail> tst_ctrlTorMail::openControl(const QString &key)
     auto control = std::make_unique<ctrlTorMail>();
     DocumentView *view = control->DocumentObject();
     view->setDocumentStore(&m_store);
-    view->setDbConnection(m_db->connection());
+    view->setContext({.connection = m_db->connection()});
     if (view->OpenOrCreate(key, QStringLiteral("Documenten van Jansen"), {}, {}, {}) != 0)
         return nullptr;
     control->resize(500, 300);
@@ -94,8 +94,11 @@ void tst_ctrlTorMail::droppedFilesAreStoredWhereTheyFall()
     QVERIFY(control);
     DocumentView *view = control->DocumentObject();
     m_prompts.typeNext(QStringLiteral("Post"));
-    control->documents()->cmdNewFolder()->click();
-    QTreeWidget *tree = control->documents()->tvwItems();
+    control->findChild<ctrlCorrespondence *>(QStringLiteral("ctlDocuments"))
+        ->findChild<QPushButton *>(QStringLiteral("cmdNewFolder"))
+        ->click();
+    QTreeWidget *tree = control->findChild<ctrlCorrespondence *>(QStringLiteral("ctlDocuments"))
+                            ->findChild<QTreeWidget *>(QStringLiteral("tvwItems"));
     QCOMPARE(tree->topLevelItemCount(), 1);
     QSignalSpy changed(control.get(), &ctrlTorMail::EvChanged);
 
@@ -136,11 +139,16 @@ void tst_ctrlTorMail::pickedDocumentsGoOutAsCopies()
 
     control->setPickMode(ctrlTorMail::kPickForMail);
     control->setBrowseMode(false);
-    QTreeWidget *tree = control->documents()->tvwItems();
-    QVERIFY(control->documents()->cmdPickOk()->isVisible());
+    QTreeWidget *tree = control->findChild<ctrlCorrespondence *>(QStringLiteral("ctlDocuments"))
+                            ->findChild<QTreeWidget *>(QStringLiteral("tvwItems"));
+    QVERIFY(control->findChild<ctrlCorrespondence *>(QStringLiteral("ctlDocuments"))
+                ->findChild<QPushButton *>(QStringLiteral("cmdPickOk"))
+                ->isVisible());
     QCOMPARE(tree->topLevelItem(1)->checkState(0), Qt::Unchecked);
     tree->topLevelItem(1)->setCheckState(0, Qt::Checked);
-    control->documents()->cmdPickOk()->click();
+    control->findChild<ctrlCorrespondence *>(QStringLiteral("ctlDocuments"))
+        ->findChild<QPushButton *>(QStringLiteral("cmdPickOk"))
+        ->click();
     QCOMPARE(picked.count(), 1);
     const QStringList files = picked.first().first().toStringList();
     QCOMPARE(files.size(), 1);
@@ -148,16 +156,21 @@ void tst_ctrlTorMail::pickedDocumentsGoOutAsCopies()
     QVERIFY(QFile::remove(files.first()));
     QVERIFY(QFileInfo(view->fncFileOf(view->items().at(1))).isFile());
 
-    control->documents()->cmdPickCancel()->click();
+    control->findChild<ctrlCorrespondence *>(QStringLiteral("ctlDocuments"))
+        ->findChild<QPushButton *>(QStringLiteral("cmdPickCancel"))
+        ->click();
     QCOMPARE(ended.count(), 1);
     control->setBrowseMode(true);
-    QVERIFY(!control->documents()->cmdPickOk()->isVisible());
+    QVERIFY(!control->findChild<ctrlCorrespondence *>(QStringLiteral("ctlDocuments"))
+                 ->findChild<QPushButton *>(QStringLiteral("cmdPickOk"))
+                 ->isVisible());
     QCOMPARE(tree->topLevelItem(0)->data(0, Qt::CheckStateRole), QVariant());
 }
 
 void tst_ctrlTorMail::select(ctrlTorMail &control, const QStringList &descriptions)
 {
-    QTreeWidget *tree = control.documents()->tvwItems();
+    QTreeWidget *tree = control.findChild<ctrlCorrespondence *>(QStringLiteral("ctlDocuments"))
+                            ->findChild<QTreeWidget *>(QStringLiteral("tvwItems"));
     tree->clearSelection();
     for (QTreeWidgetItemIterator it(tree); *it; ++it)
         (*it)->setSelected(descriptions.contains((*it)->text(0)));
@@ -172,8 +185,8 @@ void tst_ctrlTorMail::keysAndMenuFollowTheRights()
     QVERIFY(control);
     DocumentView *view = control->DocumentObject();
     QCOMPARE(view->AddFiles({file(QStringLiteral("Offerte.pdf"), "offerte"), file(QStringLiteral("Nota.pdf"), "nota")}), 0);
-    ctrlCorrespondence *documents = control->documents();
-    QTreeWidget *tree = documents->tvwItems();
+    ctrlCorrespondence *documents = control->findChild<ctrlCorrespondence *>(QStringLiteral("ctlDocuments"));
+    QTreeWidget *tree = documents->findChild<QTreeWidget *>(QStringLiteral("tvwItems"));
     QStringList refused{DocumentRights::kDeleteDocuments, DocumentRights::kEditDossiers};
     view->setRightCheck([&](const QString &right) { return !refused.contains(right); });
     select(*control, {QStringLiteral("Nota")});
@@ -181,11 +194,11 @@ void tst_ctrlTorMail::keysAndMenuFollowTheRights()
     QVERIFY(!documents->action(QStringLiteral("mnuDelete"))->isEnabled());
     QVERIFY(!documents->action(QStringLiteral("mnuCut"))->isEnabled());
     QVERIFY(!documents->action(QStringLiteral("mnuRename"))->isEnabled());
-    QVERIFY(!documents->cmdNewNote()->isEnabled());
+    QVERIFY(!documents->findChild<QPushButton *>(QStringLiteral("cmdNewNote"))->isEnabled());
     for (const char *name : {"mnuCopy", "mnuProperties", "mnuShowInNewWindow", "mnuPrint", "mnuMail", "mnuMailPdf",
                              "mnuInsertFiles", "mnuOpen"})
         QVERIFY2(documents->action(QLatin1String(name))->isEnabled(), name);
-    QVERIFY(documents->cmdInsertFiles()->isEnabled());
+    QVERIFY(documents->findChild<QPushButton *>(QStringLiteral("cmdInsertFiles"))->isEnabled());
     // The keys do nothing the menu does not offer.
     QTest::keyClick(tree, Qt::Key_Delete);
     QTest::keyClick(tree, Qt::Key_F2);
@@ -211,7 +224,7 @@ void tst_ctrlTorMail::keysAndMenuFollowTheRights()
 
     // "Invoegen bestanden" stores the chosen files as a drop does.
     m_prompts.chooseFilesNext({file(QStringLiteral("Brief.pdf"), "brief"), file(QStringLiteral("Bijlage.pdf"), "bijlage")});
-    documents->cmdInsertFiles()->click();
+    documents->findChild<QPushButton *>(QStringLiteral("cmdInsertFiles"))->click();
     QCOMPARE(tree->topLevelItemCount(), 3);
     QStringList menu;
     for (QAction *item : documents->menuActions())
@@ -228,26 +241,43 @@ void tst_ctrlTorMail::cutAndPasteBetweenTwoDossiers()
     QVERIFY(from && into);
     QCOMPARE(from->DocumentObject()->AddFiles({file(QStringLiteral("Contract.pdf"), "contract")}), 0);
     m_prompts.typeNext(QStringLiteral("Contracten"));
-    into->documents()->cmdNewFolder()->click();
+    into->findChild<ctrlCorrespondence *>(QStringLiteral("ctlDocuments"))
+        ->findChild<QPushButton *>(QStringLiteral("cmdNewFolder"))
+        ->click();
     QClipboard *clipboard = QGuiApplication::clipboard();
     clipboard->clear();
-    QVERIFY(!into->documents()->action(QStringLiteral("mnuPaste"))->isEnabled());
+    QVERIFY(!into->findChild<ctrlCorrespondence *>(QStringLiteral("ctlDocuments"))
+                 ->action(QStringLiteral("mnuPaste"))
+                 ->isEnabled());
 
     select(*from, {QStringLiteral("Contract")});
-    QTest::keyClick(from->documents()->tvwItems(), Qt::Key_X, Qt::ControlModifier);
+    QTest::keyClick(from->findChild<ctrlCorrespondence *>(QStringLiteral("ctlDocuments"))
+                        ->findChild<QTreeWidget *>(QStringLiteral("tvwItems")),
+                    Qt::Key_X, Qt::ControlModifier);
     QVERIFY(clipboard->mimeData()->hasFormat(DocumentClip::mimeType()));
     // A cut never offers the stored file to a file manager.
     QVERIFY(!clipboard->mimeData()->hasUrls());
-    QCOMPARE(from->documents()->tvwItems()->topLevelItemCount(), 1);
+    QCOMPARE(from->findChild<ctrlCorrespondence *>(QStringLiteral("ctlDocuments"))
+                 ->findChild<QTreeWidget *>(QStringLiteral("tvwItems"))
+                 ->topLevelItemCount(),
+             1);
 
     select(*into, {QStringLiteral("Contracten")});
-    QVERIFY(into->documents()->action(QStringLiteral("mnuPaste"))->isEnabled());
-    QTest::keyClick(into->documents()->tvwItems(), Qt::Key_V, Qt::ControlModifier);
-    QTreeWidget *target = into->documents()->tvwItems();
+    QVERIFY(into->findChild<ctrlCorrespondence *>(QStringLiteral("ctlDocuments"))
+                ->action(QStringLiteral("mnuPaste"))
+                ->isEnabled());
+    QTest::keyClick(into->findChild<ctrlCorrespondence *>(QStringLiteral("ctlDocuments"))
+                        ->findChild<QTreeWidget *>(QStringLiteral("tvwItems")),
+                    Qt::Key_V, Qt::ControlModifier);
+    QTreeWidget *target = into->findChild<ctrlCorrespondence *>(QStringLiteral("ctlDocuments"))
+                              ->findChild<QTreeWidget *>(QStringLiteral("tvwItems"));
     QCOMPARE(target->topLevelItem(0)->childCount(), 1);
     QCOMPARE(target->topLevelItem(0)->child(0)->text(0), QStringLiteral("Contract"));
     // The other window shows its tab without it, and the cut is used up.
-    QCOMPARE(from->documents()->tvwItems()->topLevelItemCount(), 0);
+    QCOMPARE(from->findChild<ctrlCorrespondence *>(QStringLiteral("ctlDocuments"))
+                 ->findChild<QTreeWidget *>(QStringLiteral("tvwItems"))
+                 ->topLevelItemCount(),
+             0);
     QVERIFY(!clipboard->mimeData() || !clipboard->mimeData()->hasFormat(DocumentClip::mimeType()));
 
     // A copy goes back, and can be pasted into a file manager too.
@@ -255,8 +285,13 @@ void tst_ctrlTorMail::cutAndPasteBetweenTwoDossiers()
     QTest::keyClick(target, Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(clipboard->mimeData()->urls().size(), 1);
     QVERIFY(clipboard->mimeData()->urls().first().toLocalFile().startsWith(m_folder.filePath(QStringLiteral("store"))));
-    from->documents()->action(QStringLiteral("mnuPaste"))->trigger();
-    QCOMPARE(from->documents()->tvwItems()->topLevelItemCount(), 1);
+    from->findChild<ctrlCorrespondence *>(QStringLiteral("ctlDocuments"))
+        ->action(QStringLiteral("mnuPaste"))
+        ->trigger();
+    QCOMPARE(from->findChild<ctrlCorrespondence *>(QStringLiteral("ctlDocuments"))
+                 ->findChild<QTreeWidget *>(QStringLiteral("tvwItems"))
+                 ->topLevelItemCount(),
+             1);
     QCOMPARE(target->topLevelItem(0)->childCount(), 1);
 
     // Dragged onto another dossier's tab, a document arrives as a copy
@@ -265,7 +300,7 @@ void tst_ctrlTorMail::cutAndPasteBetweenTwoDossiers()
     const DocumentTreeNode stored = from->DocumentObject()->items().first();
     dragged.setUrls({QUrl::fromLocalFile(from->DocumentObject()->fncFileOf(stored))});
     dragged.setData(DocumentClip::mimeType(), from->DocumentObject()->fncCopy({stored.treeItemId}).toBytes());
-    QVERIFY(into->documents()->fncDropFiles(&dragged, 0));
+    QVERIFY(into->findChild<ctrlCorrespondence *>(QStringLiteral("ctlDocuments"))->fncDropFiles(&dragged, 0));
     QCOMPARE(into->DocumentObject()->items().last().description, QStringLiteral("Contract"));
     QCOMPARE(from->DocumentObject()->items().size(), 1);
 }
@@ -278,8 +313,10 @@ void tst_ctrlTorMail::pasteFilesCopiedElsewhere()
     data->setUrls({QUrl::fromLocalFile(file(QStringLiteral("Uit verkenner.pdf"), "verkenner"))});
     QGuiApplication::clipboard()->setMimeData(data);
     select(*control, {});
-    QVERIFY(control->documents()->action(QStringLiteral("mnuPaste"))->isEnabled());
-    control->documents()->fncPaste();
+    QVERIFY(control->findChild<ctrlCorrespondence *>(QStringLiteral("ctlDocuments"))
+                ->action(QStringLiteral("mnuPaste"))
+                ->isEnabled());
+    control->findChild<ctrlCorrespondence *>(QStringLiteral("ctlDocuments"))->fncPaste();
     QCOMPARE(control->DocumentObject()->items().size(), 1);
     QCOMPARE(control->DocumentObject()->items().first().description, QStringLiteral("Uit verkenner"));
 }
@@ -294,7 +331,7 @@ void tst_ctrlTorMail::propertiesRenameAndNewWindow()
     image.fill(Qt::darkGreen);
     QVERIFY(image.save(picture));
     QCOMPARE(view->AddFiles({picture}), 0);
-    ctrlCorrespondence *documents = control->documents();
+    ctrlCorrespondence *documents = control->findChild<ctrlCorrespondence *>(QStringLiteral("ctlDocuments"));
     select(*control, {QStringLiteral("Plattegrond")});
 
     QStringList seen;

@@ -59,10 +59,10 @@ std::unique_ptr<torSetting> tst_torSetting::control(const QString &prmKey, bool 
 
 bool tst_torSetting::select(torSetting &control, const QString &folder)
 {
-    QTreeWidgetItemIterator it(control.tvwFolders());
+    QTreeWidgetItemIterator it(control.findChild<QTreeWidget *>(QStringLiteral("tvwFolders")));
     for (; *it; ++it) {
         if ((*it)->data(0, Qt::UserRole + 1).toString() == folder) {
-            control.tvwFolders()->setCurrentItem(*it);
+            control.findChild<QTreeWidget *>(QStringLiteral("tvwFolders"))->setCurrentItem(*it);
             return true;
         }
     }
@@ -74,32 +74,34 @@ void tst_torSetting::roundTripThroughTheDescriptionLookup()
     const QString key = QStringLiteral("Klant Type^Brieven");
     auto shown = control(key, true);
     QCOMPARE(shown->SettingKey(), key);
-    QCOMPARE(shown->tvwFolders()->topLevelItemCount(), 1);
-    QCOMPARE(shown->tvwFolders()->topLevelItem(0)->text(0), QStringLiteral("Brieven"));
+    QCOMPARE(shown->findChild<QTreeWidget *>(QStringLiteral("tvwFolders"))->topLevelItemCount(), 1);
+    QCOMPARE(shown->findChild<QTreeWidget *>(QStringLiteral("tvwFolders"))->topLevelItem(0)->text(0),
+             QStringLiteral("Brieven"));
 
     // The tab itself: two descriptions, one with a date code.
     m_prompts->typeNext(QStringLiteral("Brief %YYYY"));
-    QTest::mouseClick(shown->cmdNewDescription(), Qt::LeftButton);
+    QTest::mouseClick(shown->findChild<QPushButton *>(QStringLiteral("cmdNewDescription")), Qt::LeftButton);
     m_prompts->typeNext(QStringLiteral("Offerte"));
-    QTest::mouseClick(shown->cmdNewDescription(), Qt::LeftButton);
+    QTest::mouseClick(shown->findChild<QPushButton *>(QStringLiteral("cmdNewDescription")), Qt::LeftButton);
     // A folder with one of its own, and a sub-folder through the keys.
     m_prompts->typeNext(QStringLiteral("Inkomend"));
-    QTest::mouseClick(shown->cmdNewFolder(), Qt::LeftButton);
+    QTest::mouseClick(shown->findChild<QPushButton *>(QStringLiteral("cmdNewFolder")), Qt::LeftButton);
     QCOMPARE(shown->selectedFolder(), QStringLiteral("Inkomend"));
     m_prompts->typeNext(QStringLiteral("Factuur"));
-    QTest::mouseClick(shown->cmdNewDescription(), Qt::LeftButton);
-    shown->tvwFolders()->setFocus();
+    QTest::mouseClick(shown->findChild<QPushButton *>(QStringLiteral("cmdNewDescription")), Qt::LeftButton);
+    shown->findChild<QTreeWidget *>(QStringLiteral("tvwFolders"))->setFocus();
     m_prompts->typeNext(QStringLiteral("Oud"));
-    QTest::keyClick(shown->tvwFolders(), Qt::Key_Insert);
+    QTest::keyClick(shown->findChild<QTreeWidget *>(QStringLiteral("tvwFolders")), Qt::Key_Insert);
     QCOMPARE(shown->selectedFolder(), QStringLiteral("Inkomend\\Oud"));
     m_prompts->typeNext(QStringLiteral("Archief"));
-    QTest::mouseClick(shown->cmdNewDescription(), Qt::LeftButton);
+    QTest::mouseClick(shown->findChild<QPushButton *>(QStringLiteral("cmdNewDescription")), Qt::LeftButton);
     // Edited and removed again.
     QVERIFY(select(*shown, QString()));
-    shown->lstDescriptions()->setCurrentRow(1);
+    shown->findChild<QListWidget *>(QStringLiteral("lstDescriptions"))->setCurrentRow(1);
     m_prompts->typeNext(QStringLiteral("Nota"));
-    QTest::mouseClick(shown->cmdEditDescription(), Qt::LeftButton);
-    QCOMPARE(shown->lstDescriptions()->item(1)->text(), QStringLiteral("Nota"));
+    QTest::mouseClick(shown->findChild<QPushButton *>(QStringLiteral("cmdEditDescription")), Qt::LeftButton);
+    QCOMPARE(shown->findChild<QListWidget *>(QStringLiteral("lstDescriptions"))->item(1)->text(),
+             QStringLiteral("Nota"));
 
     QStringList found;
     QStringList names;
@@ -117,10 +119,10 @@ void tst_torSetting::roundTripThroughTheDescriptionLookup()
     // Renaming a folder and deleting one are read back the same way.
     QVERIFY(select(*shown, QStringLiteral("Inkomend")));
     m_prompts->typeNext(QStringLiteral("Binnen"));
-    QTest::keyClick(shown->tvwFolders(), Qt::Key_F2);
+    QTest::keyClick(shown->findChild<QTreeWidget *>(QStringLiteral("tvwFolders")), Qt::Key_F2);
     QVERIFY(select(*shown, QStringLiteral("Binnen\\Oud")));
     m_prompts->answerNext(prompt::Yes);
-    QTest::keyClick(shown->tvwFolders(), Qt::Key_Delete);
+    QTest::keyClick(shown->findChild<QTreeWidget *>(QStringLiteral("tvwFolders")), Qt::Key_Delete);
     found.clear();
     modKarvelFunctions::fncGetDescriptions(found, m_db->connection(), key, QString(), true, nullptr, -1, now);
     found.sort();
@@ -138,16 +140,16 @@ void tst_torSetting::copyAndPasteBetweenKeys()
     QCOMPARE(shown->CopySettings(QStringLiteral("Project Type^Brieven"), QStringLiteral("Klant Type^Brieven")), 0);
 
     // Ctrl+C notes the shown key, Ctrl+P on another key asks and copies.
-    shown->tvwFolders()->setFocus();
-    QTest::keyClick(shown->tvwFolders(), Qt::Key_C, Qt::ControlModifier);
+    shown->findChild<QTreeWidget *>(QStringLiteral("tvwFolders"))->setFocus();
+    QTest::keyClick(shown->findChild<QTreeWidget *>(QStringLiteral("tvwFolders")), Qt::Key_C, Qt::ControlModifier);
     shown->setSettingKey(QStringLiteral("Klant Type^Facturen"));
-    QCOMPARE(shown->tvwFolders()->topLevelItem(0)->childCount(), 0);
+    QCOMPARE(shown->findChild<QTreeWidget *>(QStringLiteral("tvwFolders"))->topLevelItem(0)->childCount(), 0);
     m_prompts->answerNext(prompt::No);
     shown->CtrlPCommand();
-    QCOMPARE(shown->tvwFolders()->topLevelItem(0)->childCount(), 0);
+    QCOMPARE(shown->findChild<QTreeWidget *>(QStringLiteral("tvwFolders"))->topLevelItem(0)->childCount(), 0);
     m_prompts->answerNext(prompt::Yes);
-    QTest::keyClick(shown->tvwFolders(), Qt::Key_P, Qt::ControlModifier);
-    QCOMPARE(shown->tvwFolders()->topLevelItem(0)->childCount(), 1);
+    QTest::keyClick(shown->findChild<QTreeWidget *>(QStringLiteral("tvwFolders")), Qt::Key_P, Qt::ControlModifier);
+    QCOMPARE(shown->findChild<QTreeWidget *>(QStringLiteral("tvwFolders"))->topLevelItem(0)->childCount(), 1);
     QCOMPARE(m_prompts->shown().size(), 2);
 
     QStringList found;
@@ -163,20 +165,20 @@ void tst_torSetting::readOnlyWithoutTheRight()
     editable->cmdNewFolder_Click();
 
     auto shown = control(QStringLiteral("K^T"), false);
-    QCOMPARE(shown->tvwFolders()->topLevelItem(0)->childCount(), 1);
+    QCOMPARE(shown->findChild<QTreeWidget *>(QStringLiteral("tvwFolders"))->topLevelItem(0)->childCount(), 1);
     for (QPushButton *button : shown->findChildren<QPushButton *>())
         QVERIFY2(!button->isEnabled(), qPrintable(button->objectName()));
     m_prompts->clear();
     m_prompts->typeNext(QStringLiteral("Nog een"));
     shown->cmdNewFolder_Click();
-    QTest::keyClick(shown->tvwFolders(), Qt::Key_Insert);
+    QTest::keyClick(shown->findChild<QTreeWidget *>(QStringLiteral("tvwFolders")), Qt::Key_Insert);
     shown->CtrlPCommand();
     QVERIFY(m_prompts->asked().isEmpty());
     QVERIFY(m_prompts->shown().isEmpty());
     // Without a key there is nothing to change either.
     auto none = control(QString(), true);
-    QCOMPARE(none->tvwFolders()->topLevelItemCount(), 0);
-    QVERIFY(!none->cmdNewFolder()->isEnabled());
+    QCOMPARE(none->findChild<QTreeWidget *>(QStringLiteral("tvwFolders"))->topLevelItemCount(), 0);
+    QVERIFY(!none->findChild<QPushButton *>(QStringLiteral("cmdNewFolder"))->isEnabled());
 }
 
 ARCHIVON_TEST_WIDGETS_MAIN(tst_torSetting)

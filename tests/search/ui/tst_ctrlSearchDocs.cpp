@@ -133,7 +133,8 @@ int tst_ctrlSearchDocs::rowOf(const ctrlSearchDocs &control, const QString &desc
 
 void tst_ctrlSearchDocs::select(ctrlSearchDocs &control, const QList<int> &rows) const
 {
-    QTableView *view = control.SearchDossiers() ? control.Grid() : control.grdResult();
+    QTableView *view = control.SearchDossiers() ? control.findChild<QTableView *>(QStringLiteral("Grid"))
+                                                : control.findChild<QTableView *>(QStringLiteral("grdResult"));
     view->clearSelection();
     for (const int row : rows)
         view->selectionModel()->select(view->model()->index(row, 0),
@@ -144,7 +145,7 @@ void tst_ctrlSearchDocs::searchShowsOrSaysWhy()
 {
     ScriptedPrompts prompts;
     frmSearchFiles window;
-    ctrlSearchDocs &control = *window.ctrlSearchDocs1();
+    ctrlSearchDocs &control = *window.findChild<ctrlSearchDocs *>(QStringLiteral("ctrlSearchDocs1"));
     const DbConnection another = m_office.db->openAnother();
     window.setDbConnection(another);
 
@@ -190,7 +191,7 @@ void tst_ctrlSearchDocs::dossierRowsComeInStages()
 {
     ScriptedPrompts prompts;
     frmSearchFiles window;
-    ctrlSearchDocs &control = *window.ctrlSearchDocs1();
+    ctrlSearchDocs &control = *window.findChild<ctrlSearchDocs *>(QStringLiteral("ctrlSearchDocs1"));
     window.setDbConnection(m_office.connection());
     control.setDossierStages(1, 2);
 
@@ -216,7 +217,7 @@ void tst_ctrlSearchDocs::openDossiersOncePerDossier()
 {
     ScriptedPrompts prompts;
     frmSearchFiles window;
-    ctrlSearchDocs &control = *window.ctrlSearchDocs1();
+    ctrlSearchDocs &control = *window.findChild<ctrlSearchDocs *>(QStringLiteral("ctrlSearchDocs1"));
     window.setDbConnection(m_office.db->connection());
     searchTheDay(control);
     QSignalSpy opened(&window, &frmSearchFiles::OpenDossier);
@@ -239,54 +240,56 @@ void tst_ctrlSearchDocs::showDocument()
 {
     ScriptedPrompts prompts;
     frmSearchFiles window;
-    ctrlSearchDocs &control = *window.ctrlSearchDocs1();
+    ctrlSearchDocs &control = *window.findChild<ctrlSearchDocs *>(QStringLiteral("ctrlSearchDocs1"));
     window.setDbConnection(m_office.db->connection());
     searchTheDay(control);
-    QCOMPARE(control.SplitPanel()->SecondPanel(), nullptr);
+    QCOMPARE(control.findChild<ctlSplitPanel *>(QStringLiteral("ctlSplitPanel"))->SecondPanel(), nullptr);
 
     QCOMPARE(control.fncShowDocument(rowOf(control, QStringLiteral("Offerte"))), 0);
     QCOMPARE(prompts.shown().size(), 1);
-    QCOMPARE(control.SplitPanel()->SecondPanel(), nullptr);
+    QCOMPARE(control.findChild<ctlSplitPanel *>(QStringLiteral("ctlSplitPanel"))->SecondPanel(), nullptr);
 
     QCOMPARE(control.fncShowDocument(rowOf(control, QStringLiteral("Brief"))), 0);
-    QCOMPARE(control.Viewer()->pageCount(), 3);
-    QCOMPARE(control.SplitPanel()->SecondPanel(), control.Viewer());
+    QCOMPARE(control.findChild<ctlViewer *>(QStringLiteral("ctlViewer"))->pageCount(), 3);
+    QCOMPARE(control.findChild<ctlSplitPanel *>(QStringLiteral("ctlSplitPanel"))->SecondPanel(),
+             control.findChild<ctlViewer *>(QStringLiteral("ctlViewer")));
     // A new search lets go of the document and empties the pane.
     control.findChild<QPushButton *>(QStringLiteral("cmdSearch"))->click();
-    QCOMPARE(control.Viewer()->pageCount(), 0);
-    QCOMPARE(control.SplitPanel()->SecondPanel(), nullptr);
+    QCOMPARE(control.findChild<ctlViewer *>(QStringLiteral("ctlViewer"))->pageCount(), 0);
+    QCOMPARE(control.findChild<ctlSplitPanel *>(QStringLiteral("ctlSplitPanel"))->SecondPanel(), nullptr);
 }
 
 void tst_ctrlSearchDocs::previewFollowsTheCurrentRow()
 {
     ScriptedPrompts prompts;
     frmSearchFiles window;
-    ctrlSearchDocs &control = *window.ctrlSearchDocs1();
+    ctrlSearchDocs &control = *window.findChild<ctrlSearchDocs *>(QStringLiteral("ctrlSearchDocs1"));
     window.setDbConnection(m_office.db->connection());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     control.findChild<QLineEdit *>(QStringLiteral("meDate0"))->setText(QStringLiteral("05-03-2005"));
     control.findChild<QLineEdit *>(QStringLiteral("meDate1"))->setText(QStringLiteral("06-03-2005"));
     control.findChild<QPushButton *>(QStringLiteral("cmdSearch"))->click();
-    QTableView *grid = control.Grid();
+    QTableView *grid = control.findChild<QTableView *>(QStringLiteral("Grid"));
     const auto click = [&](int row) {
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
                           grid->visualRect(grid->model()->index(row, ctrlSearchDocs::GridDescription)).center());
     };
     // Without a document shown, a click on a row shows none.
     click(rowOf(control, QStringLiteral("Factuur")));
-    QCOMPARE(control.SplitPanel()->SecondPanel(), nullptr);
+    QCOMPARE(control.findChild<ctlSplitPanel *>(QStringLiteral("ctlSplitPanel"))->SecondPanel(), nullptr);
 
     const int brief = rowOf(control, QStringLiteral("Brief"));
     Q_EMIT grid->doubleClicked(grid->model()->index(brief, ctrlSearchDocs::GridDescription));
-    QCOMPARE(control.SplitPanel()->SecondPanel(), control.Viewer());
-    QCOMPARE(control.Viewer()->pageCount(), 3);
+    QCOMPARE(control.findChild<ctlSplitPanel *>(QStringLiteral("ctlSplitPanel"))->SecondPanel(),
+             control.findChild<ctlViewer *>(QStringLiteral("ctlViewer")));
+    QCOMPARE(control.findChild<ctlViewer *>(QStringLiteral("ctlViewer"))->pageCount(), 3);
     // A single click on another row shows that row's document, and so does
     // a move with the keys.
     click(rowOf(control, QStringLiteral("Factuur")));
-    QCOMPARE(control.Viewer()->pageCount(), 2);
+    QCOMPARE(control.findChild<ctlViewer *>(QStringLiteral("ctlViewer"))->pageCount(), 2);
     grid->setCurrentIndex(grid->model()->index(brief, ctrlSearchDocs::GridDescription));
-    QCOMPARE(control.Viewer()->pageCount(), 3);
+    QCOMPARE(control.findChild<ctlViewer *>(QStringLiteral("ctlViewer"))->pageCount(), 3);
 }
 
 void tst_ctrlSearchDocs::laidOutForItsTexts_data()
@@ -310,7 +313,7 @@ void tst_ctrlSearchDocs::laidOutForItsTexts()
     window.setDbConnection(m_office.db->connection());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    ctrlSearchDocs &control = *window.ctrlSearchDocs1();
+    ctrlSearchDocs &control = *window.findChild<ctrlSearchDocs *>(QStringLiteral("ctrlSearchDocs1"));
     QWidget *frame = control.findChild<QWidget *>(QStringLiteral("frmMain"));
     QVERIFY(frame);
     // Every label and button shows its text whole...
@@ -354,7 +357,7 @@ void tst_ctrlSearchDocs::mailSelected()
     FakeMailClient mail;
     MailClient::setInstance(&mail);
     frmSearchFiles window;
-    ctrlSearchDocs &control = *window.ctrlSearchDocs1();
+    ctrlSearchDocs &control = *window.findChild<ctrlSearchDocs *>(QStringLiteral("ctrlSearchDocs1"));
     window.setDbConnection(m_office.db->connection());
     searchTheDay(control);
     select(control, {rowOf(control, QStringLiteral("Contract")), rowOf(control, QStringLiteral("Offerte")),
@@ -382,7 +385,7 @@ void tst_ctrlSearchDocs::printSelected()
     runner.addProgram(QStringLiteral("lp"));
     ProcessRunner::setInstance(&runner);
     frmSearchFiles window;
-    ctrlSearchDocs &control = *window.ctrlSearchDocs1();
+    ctrlSearchDocs &control = *window.findChild<ctrlSearchDocs *>(QStringLiteral("ctrlSearchDocs1"));
     window.setDbConnection(m_office.db->connection());
     searchTheDay(control);
 
@@ -440,7 +443,7 @@ void tst_ctrlSearchDocs::datePopup()
     QFETCH(QString, kept);
     QFETCH(QString, otherBox);
     frmSearchFiles window;
-    ctrlSearchDocs &control = *window.ctrlSearchDocs1();
+    ctrlSearchDocs &control = *window.findChild<ctrlSearchDocs *>(QStringLiteral("ctrlSearchDocs1"));
     QLineEdit *boxes[] = {control.findChild<QLineEdit *>(QStringLiteral("meDate0")),
                           control.findChild<QLineEdit *>(QStringLiteral("meDate1"))};
     boxes[box]->setText(typed);

@@ -42,36 +42,36 @@ void tst_ctrlWodFiles::listShowMoveAndDelete()
     ScriptedPrompts prompts;
     frmWodFiles window;
     window.setDbConnection(connection);
-    ctrlWodFiles &control = *window.ctrlWodFiles1();
-    QCOMPARE(control.cmbDates()->currentText(), QStringLiteral("08-03-2005"));
-    QCOMPARE(control.cmbTypes()->currentText(), QStringLiteral("tif"));
-    QCOMPARE(control.lstFiles()->count(), 3);
+    ctrlWodFiles &control = *window.findChild<ctrlWodFiles *>(QStringLiteral("ctrlWodFiles1"));
+    QCOMPARE(control.findChild<QComboBox *>(QStringLiteral("cmbDates"))->currentText(), QStringLiteral("08-03-2005"));
+    QCOMPARE(control.findChild<QComboBox *>(QStringLiteral("cmbTypes"))->currentText(), QStringLiteral("tif"));
+    QCOMPARE(control.findChild<QListWidget *>(QStringLiteral("lstFiles"))->count(), 3);
     QCOMPARE(control.panelText(2), QStringLiteral("Gekozen datum \"08-03-2005\""));
 
-    control.lstFiles()->setCurrentRow(1);
+    control.findChild<QListWidget *>(QStringLiteral("lstFiles"))->setCurrentRow(1);
     QCOMPARE(control.fncShowDocument(), 0);
-    QCOMPARE(control.Viewer()->pageCount(), 2);
+    QCOMPARE(control.findChild<ctlViewer *>(QStringLiteral("ctlViewer"))->pageCount(), 2);
     QCOMPARE(control.panelText(1), QStringLiteral("Document \"Scan b\" getoond"));
 
     // Two of three dragged out: a copy changes nothing, a move removes the
     // rows of the files that went.
-    control.lstFiles()->item(0)->setSelected(true);
-    control.lstFiles()->item(1)->setSelected(true);
+    control.findChild<QListWidget *>(QStringLiteral("lstFiles"))->item(0)->setSelected(true);
+    control.findChild<QListWidget *>(QStringLiteral("lstFiles"))->item(1)->setSelected(true);
     control.fncDragEnded(Qt::CopyAction);
-    QCOMPARE(control.lstFiles()->count(), 3);
+    QCOMPARE(control.findChild<QListWidget *>(QStringLiteral("lstFiles"))->count(), 3);
     QVERIFY(QFile::remove(files.at(0)) && QFile::remove(files.at(1)));
     control.fncDragEnded(Qt::MoveAction);
-    QCOMPARE(control.lstFiles()->count(), 1);
-    QCOMPARE(control.lstFiles()->item(0)->text(), QStringLiteral("Scan c"));
+    QCOMPARE(control.findChild<QListWidget *>(QStringLiteral("lstFiles"))->count(), 1);
+    QCOMPARE(control.findChild<QListWidget *>(QStringLiteral("lstFiles"))->item(0)->text(), QStringLiteral("Scan c"));
 
     // Deleting the last asks first, then empties all three lists.
-    control.lstFiles()->item(0)->setSelected(true);
+    control.findChild<QListWidget *>(QStringLiteral("lstFiles"))->item(0)->setSelected(true);
     prompts.answerNext(prompt::Yes);
     control.findChild<QAction *>(QStringLiteral("mnuDelete"))->trigger();
     QCOMPARE(prompts.shown().size(), 1);
     QVERIFY(!QFile::exists(files.at(2)));
-    QCOMPARE(control.lstFiles()->count(), 0);
-    QCOMPARE(control.cmbDates()->count(), 0);
+    QCOMPARE(control.findChild<QListWidget *>(QStringLiteral("lstFiles"))->count(), 0);
+    QCOMPARE(control.findChild<QComboBox *>(QStringLiteral("cmbDates"))->count(), 0);
     QCOMPARE(control.panelText(1), QStringLiteral("Geen documenten meer aanwezig"));
 }
 

@@ -181,7 +181,7 @@ void tst_frmSearch::headerSortCycleKeptByLaterSearches()
     auto search = window(QStringLiteral("Klant"));
     search->show();
     const auto click = [&search](int column) {
-        QHeaderView *header = search->DataGrid1()->horizontalHeader();
+        QHeaderView *header = search->findChild<QTableView *>(QStringLiteral("DataGrid1"))->horizontalHeader();
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                           QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
     };
@@ -227,7 +227,7 @@ void tst_frmSearch::statusTexts()
     auto search = window(QStringLiteral("Klant"));
     search->txtText(1)->setText(QStringLiteral("x"));
     search->txtText(1)->setText(typed);
-    QTRY_COMPARE(search->lblStatusBar()->text(), status);
+    QTRY_COMPARE(search->findChild<QLabel *>(QStringLiteral("lblStatusBar"))->text(), status);
 }
 
 void tst_frmSearch::placementPerType()
@@ -261,7 +261,7 @@ void tst_frmSearch::shownWindowIsReadyForTyping()
     QVERIFY(QTest::qWaitForWindowActive(search.get()));
     // The columns share the grid as it is shown, not as it was before the
     // window had its size.
-    QTableView *grid = search->DataGrid1();
+    QTableView *grid = search->findChild<QTableView *>(QStringLiteral("DataGrid1"));
     const int share = grid->viewport()->width() / 2;
     QVERIFY(share > 150);
     QTRY_COMPARE(grid->columnWidth(1), share);
@@ -303,7 +303,8 @@ void tst_frmSearch::keyOfTheQuickOpenBar()
     if (chosen.isEmpty()) {
         QTRY_COMPARE(search->txtText(1)->text(), key);
         QVERIFY(search->isVisible());
-        QCOMPARE(search->lblStatusBar()->text(), QStringLiteral("0 dossiers gevonden"));
+        QCOMPARE(search->findChild<QLabel *>(QStringLiteral("lblStatusBar"))->text(),
+                 QStringLiteral("0 dossiers gevonden"));
         QCOMPARE(selected.size(), 0);
     } else {
         QTRY_COMPARE(selected.size(), 1);
@@ -315,10 +316,10 @@ void tst_frmSearch::keyOfTheQuickOpenBar()
 void tst_frmSearch::boxesFollowTheType()
 {
     auto search = window(QStringLiteral("Klant"));
-    search->mnuLeaveCabOpen()->setChecked(true);
+    search->findChild<QAction *>(QStringLiteral("mnuLeaveCabOpen"))->setChecked(true);
     QCOMPARE(search->searchBoxCount(), 2);
     QCOMPARE(search->lblText(2)->text(), QStringLiteral("Plaats"));
-    QVERIFY(search->DataGrid1()->isColumnHidden(0));
+    QVERIFY(search->findChild<QTableView *>(QStringLiteral("DataGrid1"))->isColumnHidden(0));
     QCOMPARE(search->windowTitle(), QStringLiteral("Zoeken dossiers type: Klant dossiers"));
 
     // The boxes of the type before go.
@@ -334,7 +335,7 @@ void tst_frmSearch::boxesFollowTheType()
     QVERIFY(search->lblText(1)->text().isEmpty());
     search->txtText(1)->setText(QStringLiteral("X"));
     QCOMPARE(search->model()->rowCount(), 0);
-    search->mnuShowAll()->trigger();
+    search->findChild<QAction *>(QStringLiteral("mnuShowAll"))->trigger();
     QCOMPARE(search->model()->rowCount(), 2);
     QCOMPARE(search->model()->columnCount(), 1);
 }
@@ -351,30 +352,30 @@ void tst_frmSearch::buttonsReport()
 
     // Enter in a box takes the first dossier found, while the cabinet is
     // left open.
-    search->mnuLeaveCabOpen()->setChecked(true);
+    search->findChild<QAction *>(QStringLiteral("mnuLeaveCabOpen"))->setChecked(true);
     QTest::keyClicks(search->txtText(1), QStringLiteral("Bakker"));
     QTest::keyClick(search->txtText(1), Qt::Key_Return);
     QCOMPARE(selected.size(), 1);
     QCOMPARE(selected.at(0), (QVariantList{"4", "Klant"}));
 
     search->txtText(1)->setText(QStringLiteral("Jans"));
-    QTableView *grid = search->DataGrid1();
+    QTableView *grid = search->findChild<QTableView *>(QStringLiteral("DataGrid1"));
     grid->selectRow(1);
     grid->selectionModel()->select(search->model()->index(0, 1),
                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    search->mnuMarkForCopy()->trigger();
+    search->findChild<QAction *>(QStringLiteral("mnuMarkForCopy"))->trigger();
     QCOMPARE(marked.size(), 2);
     QCOMPARE(marked.at(0), (QVariantList{"2", "Klant"}));
     QCOMPARE(marked.at(1), (QVariantList{"1", "Klant"}));
 
     grid->setCurrentIndex(search->model()->index(1, 1));
-    search->cmdSelect()->click();
+    search->findChild<QPushButton *>(QStringLiteral("cmdSelect"))->click();
     QCOMPARE(selected.size(), 2);
     QCOMPARE(selected.at(1), (QVariantList{"2", "Klant"}));
     QVERIFY(search->isVisible());
 
-    search->mnuLeaveCabOpen()->setChecked(false);
-    search->cmdNew()->click();
+    search->findChild<QAction *>(QStringLiteral("mnuLeaveCabOpen"))->setChecked(false);
+    search->findChild<QPushButton *>(QStringLiteral("cmdNew"))->click();
     QCOMPARE(asked.size(), 1);
     QCOMPARE(asked.at(0).at(0).toString(), QStringLiteral("Klant"));
     QCOMPARE(search->Id(), QStringLiteral("0"));
@@ -383,7 +384,7 @@ void tst_frmSearch::buttonsReport()
 
     prepare(*search, QStringLiteral("Klant"));
     search->show();
-    search->cmdCancel()->click();
+    search->findChild<QPushButton *>(QStringLiteral("cmdCancel"))->click();
     QCOMPARE(cancelled.size(), 1);
     QCOMPARE(search->Id(), QString());
     QVERIFY(!search->isVisible());
@@ -393,10 +394,10 @@ void tst_frmSearch::buttonsReport()
 void tst_frmSearch::optionsAreSaved()
 {
     auto search = window(QStringLiteral("Klant"));
-    QVERIFY(!search->mnuShowAll()->isChecked());
-    search->mnuShowAll()->trigger();
+    QVERIFY(!search->findChild<QAction *>(QStringLiteral("mnuShowAll"))->isChecked());
+    search->findChild<QAction *>(QStringLiteral("mnuShowAll"))->trigger();
     QCOMPARE(search->model()->rowCount(), 4);
-    search->mnuLeaveCabOpen()->trigger();
+    search->findChild<QAction *>(QStringLiteral("mnuLeaveCabOpen"))->trigger();
     const auto stored = [](const char *key) {
         return General::fncGetSetting(QStringLiteral("ArchivonDesk"), QStringLiteral("Search"),
                                       QString::fromLatin1(key), QStringLiteral("?"))
@@ -407,8 +408,8 @@ void tst_frmSearch::optionsAreSaved()
 
     // An opened cabinet then lists its dossiers at once.
     auto again = window(QStringLiteral("Klant"));
-    QVERIFY(again->mnuShowAll()->isChecked());
-    QVERIFY(again->mnuLeaveCabOpen()->isChecked());
+    QVERIFY(again->findChild<QAction *>(QStringLiteral("mnuShowAll"))->isChecked());
+    QVERIFY(again->findChild<QAction *>(QStringLiteral("mnuLeaveCabOpen"))->isChecked());
     QCOMPARE(again->model()->rowCount(), 4);
     QCOMPARE(column(*again, 1), (QStringList{"Bakker", "Jansen", "Janssen", "Pietersen"}));
 }

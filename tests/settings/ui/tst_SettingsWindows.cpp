@@ -82,7 +82,7 @@ void tst_SettingsWindows::previewLaysOutTheFields()
     preview.setDbConnection(m_db->connection());
     QCOMPARE(preview.fncFillType(type), 0);
     preview.show();
-    QCOMPARE(preview.txtMemo()->isVisible(), memo);
+    QCOMPARE(preview.findChild<QTextEdit *>(QStringLiteral("txtMemo"))->isVisible(), memo);
     QVERIFY(!preview.lblField(0)->isVisible());
     QVERIFY(preview.lblField(fields));
     QVERIFY(!preview.lblField(fields + 1));
@@ -157,7 +157,7 @@ void tst_SettingsWindows::rightsWindow()
     window.setDbConnection(m_db->connection());
     window.show();
     QCOMPARE(window.width(), qRound(7005 / 15.0));
-    ctrlRights *rights = window.rights();
+    ctrlRights *rights = window.findChild<ctrlRights *>(QStringLiteral("ctrlRights"));
     QCOMPARE(rights->geometry(), window.rect());
     auto *holders = rights->findChild<QListWidget *>(QStringLiteral("lstHolders"));
     auto *list = rights->findChild<QListWidget *>(QStringLiteral("lstRights"));

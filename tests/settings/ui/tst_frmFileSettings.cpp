@@ -189,8 +189,13 @@ void tst_frmFileSettings::translatesItsPages()
     QCOMPARE(child<QPushButton>(*window, "cmdExecute")->text(), tr("Uitvoeren"));
     QCOMPARE(child<QGroupBox>(*window, "frmDossierRights")->title(), tr("Rechten"));
     QCOMPARE(child<QTabBar>(*window, "TabStrip1")->tabToolTip(1), tr("Groepen en gebruikers die dossiers mogen openen"));
-    QCOMPARE(window->mnuPopupCopy()->findChild<QAction *>(QStringLiteral("mnuCopy"))->text(), tr("Kopieren"));
-    QCOMPARE(window->mnuFields()->findChild<QAction *>(QStringLiteral("mnuAddIndex"))->text(),
+    QCOMPARE(window->findChild<QMenu *>(QStringLiteral("mnuPopupCopy"))
+                 ->findChild<QAction *>(QStringLiteral("mnuCopy"))
+                 ->text(),
+             tr("Kopieren"));
+    QCOMPARE(window->findChild<QMenu *>(QStringLiteral("mnuFields"))
+                 ->findChild<QAction *>(QStringLiteral("mnuAddIndex"))
+                 ->text(),
              tr("Voeg toe aan zoekvelden"));
     QCOMPARE(child<QLineEdit>(*window, "txtExternalId")->text(), tr("(automatisch)"));
     // Data keeps its own text.
@@ -216,22 +221,22 @@ void tst_frmFileSettings::anAdministratorSetsUpAType()
 
     m_prompts->typeNext(QStringLiteral("Naam"));
     rightClick(lstFieldName, -1);
-    choose(window->mnuFields(), "mnuNewField");
+    choose(window->findChild<QMenu *>(QStringLiteral("mnuFields")), "mnuNewField");
     m_prompts->typeNext(QStringLiteral("Woonplaats"));
     rightClick(lstFieldName, 0);
-    choose(window->mnuFields(), "mnuNewField");
+    choose(window->findChild<QMenu *>(QStringLiteral("mnuFields")), "mnuNewField");
     QCOMPARE(lines(lstFieldName), (QStringList{"Naam", "Woonplaats"}));
     lstFieldName->setCurrentRow(0);
     rightClick(lstFieldName, 0);
-    choose(window->mnuFields(), "mnuAddDesc");
+    choose(window->findChild<QMenu *>(QStringLiteral("mnuFields")), "mnuAddDesc");
     rightClick(lstFieldName, 0);
-    choose(window->mnuFields(), "mnuAddIndex");
+    choose(window->findChild<QMenu *>(QStringLiteral("mnuFields")), "mnuAddIndex");
     lstFieldName->setCurrentRow(1);
     rightClick(lstFieldName, 1);
-    choose(window->mnuFields(), "mnuAddIndex");
+    choose(window->findChild<QMenu *>(QStringLiteral("mnuFields")), "mnuAddIndex");
     m_prompts->answerNext(prompt::Yes);
     rightClick(lstFieldName, 1);
-    choose(window->mnuFields(), "mnuSetExternal");
+    choose(window->findChild<QMenu *>(QStringLiteral("mnuFields")), "mnuSetExternal");
     QCOMPARE(lines(lstDescription), QStringList{"Naam"});
     QCOMPARE(lines(lstIndex), (QStringList{"Naam", "Woonplaats"}));
     QCOMPARE(child<QLineEdit>(*window, "txtExternalId")->text(), QStringLiteral("Woonplaats"));
@@ -255,14 +260,15 @@ void tst_frmFileSettings::anAdministratorSetsUpAType()
     auto *folders = child<torSetting>(*window, "torSetting1");
     QCOMPARE(folders->SettingKey(), QStringLiteral("Klant Type^Brieven"));
     m_prompts->typeNext(QStringLiteral("Inkomend"));
-    QTest::mouseClick(folders->cmdNewFolder(), Qt::LeftButton);
-    QCOMPARE(folders->tvwFolders()->topLevelItem(0)->child(0)->text(0), QStringLiteral("Inkomend"));
+    QTest::mouseClick(folders->findChild<QPushButton *>(QStringLiteral("cmdNewFolder")), Qt::LeftButton);
+    QCOMPARE(folders->findChild<QTreeWidget *>(QStringLiteral("tvwFolders"))->topLevelItem(0)->child(0)->text(0),
+             QStringLiteral("Inkomend"));
 
     child<QTabWidget>(*window, "SSTab2")->setCurrentIndex(1);
     auto *items = child<QListWidget>(*window, "lstCheckListFields");
     m_prompts->typeNext(QStringLiteral("Contract"));
     rightClick(items, -1);
-    choose(window->mnuCheckListFields(), "mnuNewCItem");
+    choose(window->findChild<QMenu *>(QStringLiteral("mnuCheckListFields")), "mnuNewCItem");
     QCOMPARE(lines(items), QStringList{"Contract"});
     QCOMPARE(items->currentRow(), 0);
     auto *number = child<QComboBox>(*window, "cmbNumberOfNeeded");
@@ -297,12 +303,14 @@ void tst_frmFileSettings::rightClickNeedsTheRightAndKeepsTheSelection()
         QCOMPARE(lines(list), (QStringList{"Naam", "Plaats"}));
         list->setCurrentRow(0);
         rightClick(list, 1);
-        QCOMPARE(window->mnuFields()->isVisible(), allowed);
+        QCOMPARE(window->findChild<QMenu *>(QStringLiteral("mnuFields"))->isVisible(), allowed);
         QCOMPARE(list->currentRow(), 0);
         if (allowed) {
             // The menu acts on the field chosen before the click.
-            QVERIFY(!window->mnuFields()->findChild<QAction *>(QStringLiteral("mnuUp"))->isEnabled());
-            choose(window->mnuFields(), "mnuDown");
+            QVERIFY(!window->findChild<QMenu *>(QStringLiteral("mnuFields"))
+                         ->findChild<QAction *>(QStringLiteral("mnuUp"))
+                         ->isEnabled());
+            choose(window->findChild<QMenu *>(QStringLiteral("mnuFields")), "mnuDown");
             QCOMPARE(lines(list), (QStringList{"Plaats", "Naam"}));
         }
         QVERIFY(!child<QCheckBox>(*window, "chkUseMemo")->isEnabled() || allowed);

@@ -53,8 +53,8 @@ void tst_frmBusy::height()
 
     QCOMPARE(box.frameGeometry().height(), expectedOuterHeight);
     QCOMPARE(box.width(), 5325 / 15);
-    QCOMPARE(box.cmdCancel()->isVisible(), expectButton);
-    QCOMPARE(box.cmdCancel()->text(), QStringLiteral("Annuleren"));
+    QCOMPARE(box.findChild<QPushButton *>(QStringLiteral("cmdCancel"))->isVisible(), expectButton);
+    QCOMPARE(box.findChild<QPushButton *>(QStringLiteral("cmdCancel"))->text(), QStringLiteral("Annuleren"));
     QVERIFY(box.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 }
 
@@ -65,16 +65,16 @@ void tst_frmBusy::textsShowAtRefresh()
     box.setText(QStringLiteral("Stap 1"));
     box.showBusy();
     QCOMPARE(box.windowTitle(), QStringLiteral("Upgrade"));
-    QCOMPARE(box.lblText()->text(), QStringLiteral("Stap 1"));
+    QCOMPARE(box.findChild<QLabel *>(QStringLiteral("lblText"))->text(), QStringLiteral("Stap 1"));
 
     box.setCaption(QStringLiteral("Upgrade 2"));
     box.setText(QStringLiteral("Stap 2"));
     QCOMPARE(box.prmText(), QStringLiteral("Stap 2"));
-    QCOMPARE(box.lblText()->text(), QStringLiteral("Stap 1"));
+    QCOMPARE(box.findChild<QLabel *>(QStringLiteral("lblText"))->text(), QStringLiteral("Stap 1"));
     QCOMPARE(box.windowTitle(), QStringLiteral("Upgrade"));
 
     box.refresh();
-    QCOMPARE(box.lblText()->text(), QStringLiteral("Stap 2"));
+    QCOMPARE(box.findChild<QLabel *>(QStringLiteral("lblText"))->text(), QStringLiteral("Stap 2"));
     QCOMPARE(box.windowTitle(), QStringLiteral("Upgrade 2"));
 }
 
@@ -87,9 +87,9 @@ void tst_frmBusy::cancelRaisesEventAndKeepsBox()
     QSignalSpy cancelled(&box, &frmBusy::EvCancelIssued);
     QVERIFY(!box.cancelIssued());
 
-    QTest::mouseClick(box.cmdCancel(), Qt::LeftButton);
+    QTest::mouseClick(box.findChild<QPushButton *>(QStringLiteral("cmdCancel")), Qt::LeftButton);
     QCOMPARE(cancelled.count(), 1);
-    QTest::mouseClick(box.cmdCancel(), Qt::LeftButton);
+    QTest::mouseClick(box.findChild<QPushButton *>(QStringLiteral("cmdCancel")), Qt::LeftButton);
     QCOMPARE(cancelled.count(), 2);
     QVERIFY(box.cancelIssued());
     QVERIFY(box.isVisible());
@@ -141,7 +141,7 @@ void tst_frmBusy::ownerClosedDuringWork()
     box->setText(QStringLiteral("Stap 2"));
     box->refresh();
     QVERIFY2(guard, "the box was deleted with its owner window");
-    QCOMPARE(box->lblText()->text(), QStringLiteral("Stap 2"));
+    QCOMPARE(box->findChild<QLabel *>(QStringLiteral("lblText"))->text(), QStringLiteral("Stap 2"));
     box->refresh();
     box->closeBusy();
     box.reset();

@@ -46,7 +46,7 @@ void tst_frmDate::now()
     frmDate picker;
     QVERIFY(picker.setSelDate(QStringLiteral("20000101")));
     QVERIFY(picker.setSelDate(text));
-    QCOMPARE(picker.Calendar()->selectedDate(), QDate::currentDate());
+    QCOMPARE(picker.findChild<QCalendarWidget *>(QStringLiteral("Calendar"))->selectedDate(), QDate::currentDate());
     QCOMPARE(picker.SelDate(), yyyymmdd(QDate::currentDate()));
 }
 
@@ -56,15 +56,15 @@ void tst_frmDate::chosenDayRoundTrip()
     picker.show();
     QVERIFY(QTest::qWaitForWindowExposed(&picker));
     QVERIFY(picker.setSelDate(QStringLiteral("20240229")));
-    QCOMPARE(picker.Calendar()->selectedDate(), QDate(2024, 2, 29));
-    QCOMPARE(picker.Calendar()->monthShown(), 2);
-    QCOMPARE(picker.Calendar()->yearShown(), 2024);
+    QCOMPARE(picker.findChild<QCalendarWidget *>(QStringLiteral("Calendar"))->selectedDate(), QDate(2024, 2, 29));
+    QCOMPARE(picker.findChild<QCalendarWidget *>(QStringLiteral("Calendar"))->monthShown(), 2);
+    QCOMPARE(picker.findChild<QCalendarWidget *>(QStringLiteral("Calendar"))->yearShown(), 2024);
     QCOMPARE(picker.SelDate(), QStringLiteral("20240229"));
 
     // The user moves to 5 March and clicks it.
     QSignalSpy chosen(&picker, &frmDate::DateSelected);
-    picker.Calendar()->setSelectedDate(QDate(2024, 3, 5));
-    auto *view = picker.Calendar()->findChild<QTableView *>();
+    picker.findChild<QCalendarWidget *>(QStringLiteral("Calendar"))->setSelectedDate(QDate(2024, 3, 5));
+    auto *view = picker.findChild<QCalendarWidget *>(QStringLiteral("Calendar"))->findChild<QTableView *>();
     QVERIFY(view);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->currentIndex()).center());
     QCOMPARE(chosen.count(), 1);
@@ -95,12 +95,12 @@ void tst_frmDate::invalidDateRefusedUnchanged()
     QFETCH(QString, text);
     frmDate picker;
     QVERIFY(picker.setSelDate(QStringLiteral("20240229")));
-    picker.Calendar()->setCurrentPage(2024, 2);
+    picker.findChild<QCalendarWidget *>(QStringLiteral("Calendar"))->setCurrentPage(2024, 2);
 
     QVERIFY(!picker.setSelDate(text));
-    QCOMPARE(picker.Calendar()->selectedDate(), QDate(2024, 2, 29));
-    QCOMPARE(picker.Calendar()->monthShown(), 2);
-    QCOMPARE(picker.Calendar()->yearShown(), 2024);
+    QCOMPARE(picker.findChild<QCalendarWidget *>(QStringLiteral("Calendar"))->selectedDate(), QDate(2024, 2, 29));
+    QCOMPARE(picker.findChild<QCalendarWidget *>(QStringLiteral("Calendar"))->monthShown(), 2);
+    QCOMPARE(picker.findChild<QCalendarWidget *>(QStringLiteral("Calendar"))->yearShown(), 2024);
     QCOMPARE(picker.SelDate(), QStringLiteral("20240229"));
 }
 
@@ -116,7 +116,7 @@ void tst_frmDate::focusLost()
     QSignalSpy chosen(picker, &frmDate::DateSelected);
     picker->show();
     picker->activateWindow();
-    picker->Calendar()->setFocus();
+    picker->findChild<QCalendarWidget *>(QStringLiteral("Calendar"))->setFocus();
     QVERIFY(QTest::qWaitForWindowActive(picker));
     QTRY_VERIFY(picker->isAncestorOf(QApplication::focusWidget()));
     QCOMPARE(lost.count(), 0);
@@ -130,7 +130,7 @@ void tst_frmDate::focusLost()
 
     // Hiding and deleting it, as the host does, is no further loss.
     picker->activateWindow();
-    picker->Calendar()->setFocus();
+    picker->findChild<QCalendarWidget *>(QStringLiteral("Calendar"))->setFocus();
     QVERIFY(QTest::qWaitForWindowActive(picker));
     picker->hide();
     delete picker;
@@ -142,9 +142,9 @@ void tst_frmDate::fourDigitYearsOnly()
     // A date is kept as yyyymmdd: the calendar offers only the days whose
     // year has four digits, so that what it gives is always eight digits.
     frmDate picker;
-    QCOMPARE(picker.Calendar()->minimumDate(), QDate(1000, 1, 1));
-    QCOMPARE(picker.Calendar()->maximumDate(), QDate(9999, 12, 31));
-    picker.Calendar()->setSelectedDate(QDate(999, 5, 5));
+    QCOMPARE(picker.findChild<QCalendarWidget *>(QStringLiteral("Calendar"))->minimumDate(), QDate(1000, 1, 1));
+    QCOMPARE(picker.findChild<QCalendarWidget *>(QStringLiteral("Calendar"))->maximumDate(), QDate(9999, 12, 31));
+    picker.findChild<QCalendarWidget *>(QStringLiteral("Calendar"))->setSelectedDate(QDate(999, 5, 5));
     QCOMPARE(picker.SelDate(), QStringLiteral("10000101"));
     QVERIFY(picker.setSelDate(QStringLiteral("10000101")));
     QVERIFY(picker.setSelDate(QStringLiteral("99991231")));

@@ -150,7 +150,7 @@ void tst_DossierClose::everyRoadEndsInTheUnload()
     QVERIFY(QTest::qWaitForWindowExposed(window));
     if (onATab)
         QVERIFY(window->fncSelectTab(2));
-    ctrlVoorblad *sheet = window->coverSheet();
+    ctrlVoorblad *sheet = window->findChild<ctrlVoorblad *>(QStringLiteral("ctrlVoorblad"));
     if (edited) {
         const QList<QLineEdit *> boxes = sheet->findChildren<QLineEdit *>(QStringLiteral("txtText"));
         QVERIFY(boxes.size() >= 2);

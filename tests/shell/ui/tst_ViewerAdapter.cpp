@@ -109,7 +109,7 @@ void tst_ViewerAdapter::documentsOfCommands()
     QPointer<frmViewer> scan = adapter->form();
     QVERIFY(scan->isVisible());
     QVERIFY(!scan->AllowMultipleDocScroll());
-    QCOMPARE(scan->viewer()->pageCount(), 3);
+    QCOMPARE(scan->findChild<ctlViewer *>(QStringLiteral("ctlViewer"))->pageCount(), 3);
     QCOMPARE(scan->windowTitle(), QStringLiteral("Document: Scan"));
 
     // A PDF goes to the desktop's program: its window, never shown, is

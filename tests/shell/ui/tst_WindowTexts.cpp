@@ -359,7 +359,7 @@ tst_WindowTexts::Texts tst_WindowTexts::open(frmMain &main, Window which)
         if (!window)
             return {};
         if (which == Window::PostboxSettings)
-            window->mnuSettings()->trigger();
+            window->findChild<QAction *>(QStringLiteral("mnuSettings"))->trigger();
         Texts texts = walkWindow(window);
         window->close();
         return texts;
@@ -439,15 +439,13 @@ tst_WindowTexts::Texts tst_WindowTexts::open(frmMain &main, Window which)
     }
     case Window::TypeChoice: {
         auto window = std::make_unique<frmGetType>();
-        window->setDbConnection(main.state().glbConnection);
         window->setUseOpen(true);
-        window->setTranslate(main.state().glbTranslate.get());
+        window->setContext({.connection = main.state().glbConnection, .translate = main.state().glbTranslate.get()});
         return showAndWalk(std::move(window));
     }
     case Window::TabChoice: {
         auto window = std::make_unique<frmGetTabType>();
-        window->setDbConnection(main.state().glbConnection);
-        window->setTranslate(main.state().glbTranslate.get());
+        window->setContext({.connection = main.state().glbConnection, .translate = main.state().glbTranslate.get()});
         window->setDossierTypeId(m_klant.DossierId());
         return showAndWalk(std::move(window));
     }

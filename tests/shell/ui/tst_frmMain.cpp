@@ -237,15 +237,17 @@ void tst_frmMain::opensWhereItsCabinetsShow()
     QFont bold = window.font();
     bold.setBold(true);
     QVERIFY(window.width() > QFontMetrics(bold).horizontalAdvance(window.windowTitle()));
-    const QRect area = window.frmVisible()->rect();
+    const QRect area = window.findChild<QWidget *>(QStringLiteral("frmVisible"))->rect();
     for (int index = 0; index <= window.lblTypeUBound(); ++index) {
         const QLabel *caption = window.lblType(index);
         if (!caption->isVisible())
             continue;
-        const QRect shown(caption->mapTo(window.frmVisible(), QPoint(0, 0)), caption->size());
+        const QRect shown(caption->mapTo(window.findChild<QWidget *>(QStringLiteral("frmVisible")), QPoint(0, 0)),
+                          caption->size());
         QVERIFY2(area.contains(shown), qPrintable(caption->text()));
     }
-    QVERIFY(!window.HScroll()->isVisible() && !window.VScroll()->isVisible());
+    QVERIFY(!window.findChild<QScrollBar *>(QStringLiteral("HScroll"))->isVisible()
+            && !window.findChild<QScrollBar *>(QStringLiteral("VScroll"))->isVisible());
     window.endCleanly();
 }
 
@@ -301,11 +303,11 @@ void tst_frmMain::selectDatabase()
     dialog.setLines({QStringLiteral("Kantoor"), QStringLiteral("/data/two.db"), QStringLiteral("Archief")});
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Selecteer database"));
     if (line >= 0)
-        dialog.cmbDatabase()->setCurrentIndex(line);
+        dialog.findChild<QComboBox *>(QStringLiteral("cmbDatabase"))->setCurrentIndex(line);
     else
-        dialog.cmbDatabase()->lineEdit()->setText(QStringLiteral("/elders/db"));
+        dialog.findChild<QComboBox *>(QStringLiteral("cmbDatabase"))->lineEdit()->setText(QStringLiteral("/elders/db"));
     if (ok)
-        dialog.cmdOk()->click();
+        dialog.findChild<QPushButton *>(QStringLiteral("cmdOk"))->click();
     else
         dialog.reject();
     QCOMPARE(dialog.glbSelectedItem, selected);
@@ -319,8 +321,9 @@ void tst_frmMain::splashGoesByItself()
     QPointer<frmSplash> splash = new frmSplash(nullptr, clock);
     splash->setTranslate(nullptr);
     splash->show();
-    QVERIFY(splash->lblVersion()->text().startsWith(QStringLiteral("Version ")));
-    QCOMPARE(splash->lblCopyright()->text(), QStringLiteral("Alle rechten voorbehouden, 2031"));
+    QVERIFY(splash->findChild<QLabel *>(QStringLiteral("lblVersion"))->text().startsWith(QStringLiteral("Version ")));
+    QCOMPARE(splash->findChild<QLabel *>(QStringLiteral("lblCopyright"))->text(),
+             QStringLiteral("Alle rechten voorbehouden, 2031"));
     clock.advance(frmSplash::tmrUnloadInterval - 1);
     QVERIFY(splash && splash->isVisible());
     clock.advance(1);
@@ -578,11 +581,12 @@ void tst_frmMain::optionsTakeEffectAfterTheSettingsWindow()
     auto window = windowOn(connection, options);
     QVERIFY(window);
     const qint32 postboxes = window->glbNumberOfTypes() + 1;
-    QVERIFY(!window->imgButton(postboxes)->isVisibleTo(window->frmScroll()));
+    QVERIFY(
+        !window->imgButton(postboxes)->isVisibleTo(window->findChild<CabinetScroll *>(QStringLiteral("frmScroll"))));
     QVERIFY(!window->glbSpeedOpen()->isVisible());
     window->menuEntry(QStringLiteral("mnuFilesettings"))->trigger();
     // The postboxes button and the quick-open bar, without a new start.
-    QVERIFY(window->imgButton(postboxes)->isVisibleTo(window->frmScroll()));
+    QVERIFY(window->imgButton(postboxes)->isVisibleTo(window->findChild<CabinetScroll *>(QStringLiteral("frmScroll"))));
     QVERIFY(window->glbSpeedOpen()->isVisible());
     window->glbSpeedOpen()->hide();
 }
@@ -605,11 +609,15 @@ void tst_frmMain::rightsWindowFromItsMenus()
             ++opened;
             QVERIFY(form->UserAuth());
             QVERIFY(!form->dbConnection().isNull());
-            auto *holders = form->rights()->findChild<QListWidget *>(QStringLiteral("lstHolders"));
-            auto *rights = form->rights()->findChild<QListWidget *>(QStringLiteral("lstRights"));
+            auto *holders = form->findChild<ctrlRights *>(QStringLiteral("ctrlRights"))
+                                ->findChild<QListWidget *>(QStringLiteral("lstHolders"));
+            auto *rights = form->findChild<ctrlRights *>(QStringLiteral("ctrlRights"))
+                               ->findChild<QListWidget *>(QStringLiteral("lstRights"));
             QCOMPARE(holders->item(0)->text(), QStringLiteral("piet"));
             rights->item(6)->setCheckState(Qt::Checked); // ReadDossiers
-            QTest::mouseClick(form->rights()->findChild<QPushButton *>(QStringLiteral("cmdSave")), Qt::LeftButton);
+            QTest::mouseClick(form->findChild<ctrlRights *>(QStringLiteral("ctrlRights"))
+                                  ->findChild<QPushButton *>(QStringLiteral("cmdSave")),
+                              Qt::LeftButton);
             form->accept();
         });
         return adapter;
@@ -669,9 +677,9 @@ void tst_frmMain::cabinetsFollowTheLists()
     QVERIFY(window && search);
 
     // A: hidden but still placed and saved; B: seen, greyed; C: open.
-    QVERIFY(!window->imgButton(1)->isVisibleTo(window->frmScroll()));
-    QVERIFY(!window->lblType(1)->isVisibleTo(window->frmScroll()));
-    QVERIFY(window->imgButton(2)->isVisibleTo(window->frmScroll()));
+    QVERIFY(!window->imgButton(1)->isVisibleTo(window->findChild<CabinetScroll *>(QStringLiteral("frmScroll"))));
+    QVERIFY(!window->lblType(1)->isVisibleTo(window->findChild<CabinetScroll *>(QStringLiteral("frmScroll"))));
+    QVERIFY(window->imgButton(2)->isVisibleTo(window->findChild<CabinetScroll *>(QStringLiteral("frmScroll"))));
     QVERIFY(!window->imgButton(2)->isEnabled());
     QVERIFY(window->imgButton(3)->isEnabled());
     bool found = false;
@@ -917,10 +925,10 @@ void tst_frmMain::workLoadAndPostboxesOpenTheirWindows()
 
     // The dossier in the postbox opens through the same routine, on no
     // particular tab.
-    ctlUsersObject *control = postboxes->usersObject();
+    ctlUsersObject *control = postboxes->findChild<ctlUsersObject *>(QStringLiteral("ctlUsersObject"));
     QCOMPARE(control->currentPostbox(), QStringLiteral("Intake"));
-    QCOMPARE(control->lvwDossiers()->topLevelItemCount(), 1);
-    control->lvwDossiers()->topLevelItem(0)->setSelected(true);
+    QCOMPARE(control->findChild<QTreeWidget *>(QStringLiteral("lvwDossiers"))->topLevelItemCount(), 1);
+    control->findChild<QTreeWidget *>(QStringLiteral("lvwDossiers"))->topLevelItem(0)->setSelected(true);
     window->hub().EvUnload(1, 41);
     log.clear();
     control->cmdOpen_Click();
@@ -1156,7 +1164,7 @@ void tst_frmMain::selectDossierType()
                 return;
             asked = true;
             QCOMPARE(choice->cmbType()->count(), 2);
-            choice->cmdOk()->click();
+            choice->findChild<QPushButton *>(QStringLiteral("cmdOk"))->click();
         });
     }
     QCOMPARE(window->fncSelectDossierType(false), chosen);
@@ -1249,24 +1257,25 @@ void tst_frmMain::dropMovesAndScrolls()
     QVERIFY(window);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    QVERIFY(!window->HScroll()->isVisible());
+    QVERIFY(!window->findChild<QScrollBar *>(QStringLiteral("HScroll"))->isVisible());
 
     // Dropped far to the right: the area grows and scrolls.
     window->frmScroll_DragDrop(1, QPoint(30000, 300));
     QCOMPARE(twips::fromPixels(window->imgButton(1)->x()), 30000);
     QCOMPARE(window->lblType(1)->geometry().top(), window->imgButton(1)->geometry().bottom() + 1);
-    QVERIFY(window->HScroll()->isVisible());
-    QVERIFY(!window->VScroll()->isVisible());
-    QCOMPARE(window->frmScroll()->width(),
+    QVERIFY(window->findChild<QScrollBar *>(QStringLiteral("HScroll"))->isVisible());
+    QVERIFY(!window->findChild<QScrollBar *>(QStringLiteral("VScroll"))->isVisible());
+    QCOMPARE(window->findChild<CabinetScroll *>(QStringLiteral("frmScroll"))->width(),
              twips::toPixels(twips::fromPixels(window->lblType(1)->geometry().right() + 1) + 500));
-    window->HScroll()->setValue(1500);
-    QCOMPARE(window->frmScroll()->x(), -twips::toPixels(1500));
+    window->findChild<QScrollBar *>(QStringLiteral("HScroll"))->setValue(1500);
+    QCOMPARE(window->findChild<CabinetScroll *>(QStringLiteral("frmScroll"))->x(), -twips::toPixels(1500));
 
     // And down: both bars, the corner covered.
     window->frmScroll_DragDrop(1, QPoint(30000, 30000));
-    QVERIFY(window->HScroll()->isVisible() && window->VScroll()->isVisible());
-    QVERIFY(window->cmdFillCorner()->isVisible());
-    QCOMPARE(window->frmScroll()->pos(), QPoint(0, 0));
+    QVERIFY(window->findChild<QScrollBar *>(QStringLiteral("HScroll"))->isVisible()
+            && window->findChild<QScrollBar *>(QStringLiteral("VScroll"))->isVisible());
+    QVERIFY(window->findChild<QPushButton *>(QStringLiteral("cmdFillCorner"))->isVisible());
+    QCOMPARE(window->findChild<CabinetScroll *>(QStringLiteral("frmScroll"))->pos(), QPoint(0, 0));
 
     window->mnuSaveScreen_Click();
     bool found = false;
@@ -1300,29 +1309,29 @@ void tst_frmMain::quickOpenBar()
     // empty type key (the main window says why nothing opens).
     bar.fncFillArray();
     bar.fncFillCombo();
-    QCOMPARE(bar.cmbTypes()->count(), 1);
-    bar.entDossier()->setText(QStringLiteral("12"));
-    bar.cmdOK()->click();
+    QCOMPARE(bar.findChild<QComboBox *>(QStringLiteral("cmbTypes"))->count(), 1);
+    bar.findChild<QLineEdit *>(QStringLiteral("entDossier"))->setText(QStringLiteral("12"));
+    bar.findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
     QCOMPARE(search.size(), 1);
     QCOMPARE(search.takeFirst(), (QVariantList{QStringLiteral("12"), QString()}));
 
     bar.lclTypes = QStringLiteral("Relaties;Projecten");
     bar.lclTypeIds = QStringLiteral("Relatie;Project");
     bar.fncFillArray();
-    QCOMPARE(bar.cmbTypes()->count(), 0);
+    QCOMPARE(bar.findChild<QComboBox *>(QStringLiteral("cmbTypes"))->count(), 0);
     bar.fncFillCombo();
-    QCOMPARE(bar.cmbTypes()->count(), 2);
-    QCOMPARE(bar.cmbTypes()->currentIndex(), 0);
-    bar.cmbTypes()->setCurrentIndex(1);
-    bar.entDossier()->setText(QStringLiteral("2024-17"));
-    QTest::keyClick(bar.entDossier(), Qt::Key_Return);
+    QCOMPARE(bar.findChild<QComboBox *>(QStringLiteral("cmbTypes"))->count(), 2);
+    QCOMPARE(bar.findChild<QComboBox *>(QStringLiteral("cmbTypes"))->currentIndex(), 0);
+    bar.findChild<QComboBox *>(QStringLiteral("cmbTypes"))->setCurrentIndex(1);
+    bar.findChild<QLineEdit *>(QStringLiteral("entDossier"))->setText(QStringLiteral("2024-17"));
+    QTest::keyClick(bar.findChild<QLineEdit *>(QStringLiteral("entDossier")), Qt::Key_Return);
     QCOMPARE(search.size(), 1);
     QCOMPARE(search.first(), (QVariantList{QStringLiteral("2024-17"), QStringLiteral("Project")}));
 
     // Double clicks on the icon: wide, folded, wide again.
     QCOMPARE(bar.widthTwips(), frmSysTrayOpen::kDesignWidth);
     for (const int width : {frmSysTrayOpen::kWideWidth, frmSysTrayOpen::kFoldedWidth, frmSysTrayOpen::kWideWidth}) {
-        QTest::mouseDClick(bar.picIco(), Qt::LeftButton);
+        QTest::mouseDClick(bar.findChild<QLabel *>(QStringLiteral("picIco")), Qt::LeftButton);
         QCOMPARE(bar.widthTwips(), width);
         QVERIFY(bar.skipNextMove());
     }
@@ -1383,9 +1392,9 @@ void tst_frmMain::quickOpenBarSaysWhyNot()
     bar->lclTypeIds.clear();
     bar->fncFillArray();
     bar->fncFillCombo();
-    bar->entDossier()->setText(QStringLiteral("12"));
+    bar->findChild<QLineEdit *>(QStringLiteral("entDossier"))->setText(QStringLiteral("12"));
     ScriptedPrompts prompts;
-    QTest::keyClick(bar->entDossier(), Qt::Key_Return);
+    QTest::keyClick(bar->findChild<QLineEdit *>(QStringLiteral("entDossier")), Qt::Key_Return);
     QCOMPARE(prompts.shown().size(), 1);
     QCOMPARE(prompts.shown().first().text, QStringLiteral("Kies het gewenste type"));
 }
@@ -1407,11 +1416,13 @@ void tst_frmMain::aboutWindow()
 
     frmAbout about;
     about.setTranslate(nullptr);
-    QVERIFY(about.lblVersion()->text().startsWith(QStringLiteral("Version ")));
+    QVERIFY(about.findChild<QLabel *>(QStringLiteral("lblVersion"))->text().startsWith(QStringLiteral("Version ")));
     QVERIFY(about.windowTitle().startsWith(QStringLiteral("Informatie over ")));
-    QVERIFY(about.lblDescription()->text().startsWith(QStringLiteral("Archivon is het computerprogramma")));
+    QVERIFY(about.findChild<QLabel *>(QStringLiteral("lblDescription"))
+                ->text()
+                .startsWith(QStringLiteral("Archivon is het computerprogramma")));
     ScriptedPrompts prompts;
-    about.cmdSysInfo()->click();
+    about.findChild<QPushButton *>(QStringLiteral("cmdSysInfo"))->click();
     QCOMPARE(prompts.shown().size(), 1);
     QVERIFY(prompts.shown().first().text.contains(QSysInfo::kernelType()));
     qunsetenv("ARCHIVON_MACHINE_INI");

@@ -103,7 +103,7 @@ void tst_frmDistributionContainer::settingsMenuFollowsTheRight()
     auth.setUserName(QStringLiteral("piet"));
     (void)auth.LoadRights();
     const auto postboxes = window(&auth);
-    QCOMPARE(postboxes->mnuSettings()->isVisible(), shown);
+    QCOMPARE(postboxes->findChild<QAction *>(QStringLiteral("mnuSettings"))->isVisible(), shown);
 }
 
 void tst_frmDistributionContainer::placeAndSizeAreKept()
@@ -132,7 +132,8 @@ void tst_frmDistributionContainer::placeAndSizeAreKept()
     const modScreenFunc::FormPlacement kept = modScreenFunc::fncGetFormPlacement(again.get());
     QCOMPARE(kept.Height, 6000);
     QCOMPARE(kept.Width, 9000);
-    QCOMPARE(again->usersObject()->geometry(), again->centralWidget()->rect());
+    QCOMPARE(again->findChild<ctlUsersObject *>(QStringLiteral("ctlUsersObject"))->geometry(),
+             again->centralWidget()->rect());
 }
 
 void tst_frmDistributionContainer::settingsViewKeepsTheUsersSize()
@@ -143,9 +144,10 @@ void tst_frmDistributionContainer::settingsViewKeepsTheUsersSize()
     const modScreenFunc::FormPlacement before = modScreenFunc::fncGetFormPlacement(postboxes.get());
 
     postboxes->mnuSettings_Click();
-    QVERIFY(postboxes->settings()->isVisible());
-    QCOMPARE(postboxes->settings()->SettingKey(), QStringLiteral("ALLPOSTBOXES"));
-    QCOMPARE(postboxes->mnuSettings()->text(), QStringLiteral("Postbakken"));
+    QVERIFY(postboxes->findChild<torSetting *>(QStringLiteral("torSetting"))->isVisible());
+    QCOMPARE(postboxes->findChild<torSetting *>(QStringLiteral("torSetting"))->SettingKey(),
+             QStringLiteral("ALLPOSTBOXES"));
+    QCOMPARE(postboxes->findChild<QAction *>(QStringLiteral("mnuSettings"))->text(), QStringLiteral("Postbakken"));
     const modScreenFunc::FormPlacement larger = modScreenFunc::fncGetFormPlacement(postboxes.get());
     QCOMPARE(larger.Height, 6090);
     QCOMPARE(larger.Width, 8700);
@@ -156,8 +158,8 @@ void tst_frmDistributionContainer::settingsViewKeepsTheUsersSize()
     QCOMPARE(stored("DistContModuleWidth"), before.Width);
 
     postboxes->mnuSettings_Click();
-    QVERIFY(!postboxes->settings()->isVisible());
-    QCOMPARE(postboxes->mnuSettings()->text(), QStringLiteral("Instellingen"));
+    QVERIFY(!postboxes->findChild<torSetting *>(QStringLiteral("torSetting"))->isVisible());
+    QCOMPARE(postboxes->findChild<QAction *>(QStringLiteral("mnuSettings"))->text(), QStringLiteral("Instellingen"));
     const modScreenFunc::FormPlacement back = modScreenFunc::fncGetFormPlacement(postboxes.get());
     QCOMPARE(back.Height, before.Height);
     QCOMPARE(back.Width, before.Width);
@@ -199,8 +201,8 @@ void tst_frmDistributionContainer::aDossierPutInOpensFromThePostbox()
     const auto postboxes = window();
     QSignalSpy asked(postboxes.get(), &frmDistributionContainer::EvOpenDossier);
     QCOMPARE(postboxes->OpenObject(), 0);
-    ctlUsersObject *control = postboxes->usersObject();
-    QCOMPARE(control->lstPostboxes()->count(), 1);
+    ctlUsersObject *control = postboxes->findChild<ctlUsersObject *>(QStringLiteral("ctlUsersObject"));
+    QCOMPARE(control->findChild<QListWidget *>(QStringLiteral("lstPostboxes"))->count(), 1);
     QCOMPARE(control->currentPostbox(), QStringLiteral("Intake"));
 
     // A deleted dossier cannot be put in; a number that is none neither,
@@ -208,15 +210,15 @@ void tst_frmDistributionContainer::aDossierPutInOpensFromThePostbox()
     for (const char *number : {"1002", "x", "41"}) {
         m_prompts->typeNext(QString::fromLatin1(number));
         control->cmdAdd_Click();
-        QCOMPARE(control->lvwDossiers()->topLevelItemCount(), 0);
+        QCOMPARE(control->findChild<QTreeWidget *>(QStringLiteral("lvwDossiers"))->topLevelItemCount(), 0);
     }
     QCOMPARE(m_prompts->shown().size(), 3);
     m_prompts->clear();
     m_prompts->typeNext(QStringLiteral("1001"));
     m_prompts->typeNext(QStringLiteral("Graag bellen"));
     control->cmdAdd_Click();
-    QCOMPARE(control->lvwDossiers()->topLevelItemCount(), 1);
-    QTreeWidgetItem *row = control->lvwDossiers()->topLevelItem(0);
+    QCOMPARE(control->findChild<QTreeWidget *>(QStringLiteral("lvwDossiers"))->topLevelItemCount(), 1);
+    QTreeWidgetItem *row = control->findChild<QTreeWidget *>(QStringLiteral("lvwDossiers"))->topLevelItem(0);
     QCOMPARE(row->text(0), QStringLiteral("Jansen"));
     // The type as the clerk knows it.
     QCOMPARE(row->text(1), QStringLiteral("Klanten"));
@@ -226,34 +228,36 @@ void tst_frmDistributionContainer::aDossierPutInOpensFromThePostbox()
     m_prompts->typeNext(QStringLiteral("1003"));
     m_prompts->typeNext(QString());
     control->cmdAdd_Click();
-    QCOMPARE(control->lvwDossiers()->topLevelItemCount(), 1);
+    QCOMPARE(control->findChild<QTreeWidget *>(QStringLiteral("lvwDossiers"))->topLevelItemCount(), 1);
     m_prompts->typeNext(QStringLiteral("1003"));
     m_prompts->typeNext(QStringLiteral("projecten"));
     m_prompts->typeNext(QStringLiteral(""));
     control->cmdAdd_Click();
-    QCOMPARE(control->lvwDossiers()->topLevelItemCount(), 2);
-    QCOMPARE(control->lvwDossiers()->topLevelItem(1)->text(0), QStringLiteral("Nieuwbouw"));
-    QCOMPARE(control->lvwDossiers()->topLevelItem(1)->text(1), QStringLiteral("Projecten"));
+    QCOMPARE(control->findChild<QTreeWidget *>(QStringLiteral("lvwDossiers"))->topLevelItemCount(), 2);
+    QCOMPARE(control->findChild<QTreeWidget *>(QStringLiteral("lvwDossiers"))->topLevelItem(1)->text(0),
+             QStringLiteral("Nieuwbouw"));
+    QCOMPARE(control->findChild<QTreeWidget *>(QStringLiteral("lvwDossiers"))->topLevelItem(1)->text(1),
+             QStringLiteral("Projecten"));
 
     // A double-click asks the host for the dossier by its record id and type.
-    row = control->lvwDossiers()->topLevelItem(0);
-    Q_EMIT control->lvwDossiers()->itemDoubleClicked(row, 0);
+    row = control->findChild<QTreeWidget *>(QStringLiteral("lvwDossiers"))->topLevelItem(0);
+    Q_EMIT control->findChild<QTreeWidget *>(QStringLiteral("lvwDossiers"))->itemDoubleClicked(row, 0);
     QCOMPARE(asked.count(), 0); // nothing chosen yet
     row->setSelected(true);
-    Q_EMIT control->lvwDossiers()->itemDoubleClicked(row, 0);
+    Q_EMIT control->findChild<QTreeWidget *>(QStringLiteral("lvwDossiers"))->itemDoubleClicked(row, 0);
     QCOMPARE(asked.count(), 1);
     QCOMPARE(asked.first(), (QVariantList{"41", "Klant"}));
 
     // A postbox made in the settings view is in the list at once.
     postboxes->mnuSettings_Click();
     m_prompts->typeNext(QStringLiteral("Archief"));
-    postboxes->settings()->cmdNewFolder_Click();
-    QCOMPARE(control->lstPostboxes()->count(), 2);
+    postboxes->findChild<torSetting *>(QStringLiteral("torSetting"))->cmdNewFolder_Click();
+    QCOMPARE(control->findChild<QListWidget *>(QStringLiteral("lstPostboxes"))->count(), 2);
     QCOMPARE(control->currentPostbox(), QStringLiteral("Intake"));
 
     // Closed at shut-down: nothing shows any more.
     QCOMPARE(postboxes->CloseObject(), 0);
-    QCOMPARE(control->lstPostboxes()->count(), 0);
+    QCOMPARE(control->findChild<QListWidget *>(QStringLiteral("lstPostboxes"))->count(), 0);
 }
 
 ARCHIVON_TEST_WIDGETS_MAIN(tst_frmDistributionContainer)

@@ -85,7 +85,7 @@ void tst_frmOpenFromWindow::doubleClickAndMenu()
     QVERIFY(!form.Logic().waiting());
 
     QTest::mouseRelease(label, Qt::RightButton);
-    QMenu *menu = form.mnuTypes();
+    QMenu *menu = form.findChild<QMenu *>(QStringLiteral("mnuTypes"));
     QTRY_VERIFY(menu->isVisible());
     QAction *second = menu->findChild<QAction *>(QStringLiteral("mnuType1"));
     QVERIFY(second->isVisible());
