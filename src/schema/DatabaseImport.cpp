@@ -21,6 +21,10 @@ namespace {
 constexpr int kMostValuesPerStatement = 999;
 // The most rows one insert statement carries.
 constexpr int kMostRowsPerStatement = 50;
+// The most rows one probe asks the target about.
+constexpr int kMostRowsPerProbe = 200;
+// The most probe and insert statements of other sizes kept prepared.
+constexpr std::size_t kMostKeptStatements = 16;
 
 QString quoted(const DbConnection &connection, const QString &name, QSqlDriver::IdentifierType type)
 {
@@ -570,6 +574,10 @@ private:
     bool isOwnSetting() const;
     Verdict judge(QVariantList &row);
     bool probe(const QVariantList &keyValues, DbError &error);
+    bool probeMany(const QList<int> &asked, QSet<int> &found);
+    void fncProbeBatch();
+    void fncInsertRows(const QList<const QVariantList *> &rows);
+    PreparedStatement &insertOf(int rows);
     void refuse(const DbError &error);
     void flush();
     bool commit();
@@ -592,6 +600,9 @@ private:
     QVector<ado::DataType> m_types;
     int m_columnCount = 0;
     int m_rowsPerStatement = 1;
+    // "insert into T (columns) values " and one row's "(?,…)".
+    QString m_insertHead;
+    QString m_oneRow;
     std::unique_ptr<PreparedStatement> m_insertOne;
     std::unique_ptr<PreparedStatement> m_insertMany;
 
@@ -602,6 +613,8 @@ private:
     QStringList m_keyNames;
     QList<int> m_keyColumns;
     std::map<quint32, std::unique_ptr<PreparedStatement>> m_probes;
+    std::map<QString, std::unique_ptr<PreparedStatement>> m_setProbes;
+    std::map<int, std::unique_ptr<PreparedStatement>> m_inserts;
     QSet<QByteArray> m_known;
     bool m_knownInUse = false;
 
@@ -619,11 +632,21 @@ private:
     int m_sectionColumn = -1;
     int m_keyColumn = -1;
 
-    // Rows wait here until a statement's worth is together.
+    // Rows wait here until a batch is together: its rows whose keys only
+    // the target can tell are probed in one statement, and the others go in
+    // a statement's worth at a time. A batch holds no key twice, so that a
+    // row is probed only once a row of the same key before it is in.
+    struct Waiting {
+        QVariantList values;
+        QVariantList keys;
+        bool probe = false;
+        bool insert = true;
+    };
     QVariantList m_values;
     QByteArray m_knownKey;
-    QList<QVariantList> m_pending;
-    QSet<QString> m_pendingKeys;
+    QList<Waiting> m_batch;
+    QSet<QByteArray> m_batchKeys;
+    int m_batchLimit = 1;
     std::unique_ptr<DbTransaction> m_unit;
     qint64 m_unitRows = 0;
     qint64 m_unitInserted = 0;
@@ -695,17 +718,17 @@ bool DatabaseImport::TableCopy::fncPrepareInserts()
     QStringList quotedColumns;
     for (const QString &column : std::as_const(m_columns))
         quotedColumns << quoted(m_to, column, QSqlDriver::FieldName);
-    const QString oneRow =
+    m_oneRow =
         QLatin1Char('(') + QStringList(m_columnCount, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
-    const QString insertHead = QStringLiteral("insert into ") + m_targetTable + QStringLiteral(" (")
+    m_insertHead = QStringLiteral("insert into ") + m_targetTable + QStringLiteral(" (")
         + quotedColumns.join(QLatin1Char(',')) + QStringLiteral(") values ");
     m_rowsPerStatement =
         m_columnCount == 0 ? 1 : qBound(1, kMostValuesPerStatement / m_columnCount, kMostRowsPerStatement);
     if (m_columnCount > 0) {
-        m_insertOne = std::make_unique<PreparedStatement>(m_to, insertHead + oneRow);
+        m_insertOne = std::make_unique<PreparedStatement>(m_to, m_insertHead + m_oneRow);
         if (m_rowsPerStatement > 1)
             m_insertMany = std::make_unique<PreparedStatement>(
-                m_to, insertHead + QStringList(m_rowsPerStatement, oneRow).join(QLatin1Char(',')));
+                m_to, m_insertHead + QStringList(m_rowsPerStatement, m_oneRow).join(QLatin1Char(',')));
     }
     if (m_columnCount > 0 && m_insertOne->isPrepared())
         return true;
@@ -914,35 +937,143 @@ void DatabaseImport::TableCopy::refuse(const DbError &error)
         m_result.refusal = error;
 }
 
+// Whether the target holds rows of the asked rows' keys, in one statement
+// of one keyed look-up per row, each answering with the row's place in the
+// batch: the target compares the keys its own way. False when it cannot
+// be run.
+bool DatabaseImport::TableCopy::probeMany(const QList<int> &asked, QSet<int> &found)
+{
+    const QString dual = m_to.engine() == DbEngine::MySql ? QStringLiteral(" from dual") : QString();
+    QStringList names;
+    for (const QString &key : std::as_const(m_keyNames))
+        names << quoted(m_to, key, QSqlDriver::FieldName);
+    QStringList lookUps;
+    QVariantList bound;
+    for (int n = 0; n < asked.size(); ++n) {
+        const QVariantList &keys = m_batch.at(asked.at(n)).keys;
+        QStringList condition;
+        for (int k = 0; k < names.size(); ++k) {
+            if (keys.at(k).isNull()) {
+                condition << names.at(k) + QStringLiteral(" is null");
+            } else {
+                condition << names.at(k) + QStringLiteral(" = ?");
+                bound << keys.at(k);
+            }
+        }
+        lookUps << QStringLiteral("select ") + QString::number(n) + dual + QStringLiteral(" where exists (select 1 from ")
+                + m_targetTable + QStringLiteral(" where ") + condition.join(QStringLiteral(" and ")) + QLatin1Char(')');
+    }
+    const QString sql = lookUps.join(QStringLiteral(" union all "));
+    if (m_setProbes.size() >= kMostKeptStatements && !m_setProbes.contains(sql))
+        m_setProbes.clear();
+    std::unique_ptr<PreparedStatement> &statement = m_setProbes[sql];
+    if (!statement)
+        statement = std::make_unique<PreparedStatement>(m_to, sql);
+    if (!statement->exec(bound))
+        return false;
+    while (statement->next())
+        found.insert(statement->value(0).toInt());
+    const bool read = !statement->lastError().isError();
+    statement->finish();
+    return read;
+}
+
+// The rows of the batch that only the target can tell, probed together; a
+// row found there is present, one that cannot be probed is not copied (it
+// might be there already).
+void DatabaseImport::TableCopy::fncProbeBatch()
+{
+    QList<int> asked;
+    for (int i = 0; i < m_batch.size(); ++i) {
+        if (m_batch.at(i).probe)
+            asked << i;
+    }
+    if (asked.isEmpty())
+        return;
+    QSet<int> found;
+    if (probeMany(asked, found)) {
+        for (const int n : std::as_const(found)) {
+            if (n >= 0 && n < asked.size()) {
+                m_batch[asked.at(n)].insert = false;
+                ++m_result.present;
+            }
+        }
+        return;
+    }
+    // Row by row, so that the row the target cannot probe is the one
+    // refused.
+    for (const int i : std::as_const(asked)) {
+        DbError error;
+        if (probe(m_batch.at(i).keys, error)) {
+            m_batch[i].insert = false;
+            ++m_result.present;
+        } else if (error.isError()) {
+            m_batch[i].insert = false;
+            refuse(error);
+        }
+    }
+}
+
+// The insert of prmRows rows in one statement.
+PreparedStatement &DatabaseImport::TableCopy::insertOf(int prmRows)
+{
+    if (prmRows == 1)
+        return *m_insertOne;
+    if (prmRows == m_rowsPerStatement && m_insertMany)
+        return *m_insertMany;
+    std::unique_ptr<PreparedStatement> &statement = m_inserts[prmRows];
+    if (!statement)
+        statement = std::make_unique<PreparedStatement>(
+            m_to, m_insertHead + QStringList(prmRows, m_oneRow).join(QLatin1Char(',')));
+    return *statement;
+}
+
+// A statement's worth at a time; when the target refuses one, its rows one
+// at a time, so that a row it refuses is counted alone and the others of
+// its statement still go in.
+void DatabaseImport::TableCopy::fncInsertRows(const QList<const QVariantList *> &rows)
+{
+    for (qsizetype first = 0; first < rows.size(); first += m_rowsPerStatement) {
+        const int count = int(qMin<qsizetype>(m_rowsPerStatement, rows.size() - first));
+        if (count > 1) {
+            PreparedStatement &many = insertOf(count);
+            QVariantList values;
+            values.reserve(count * m_columnCount);
+            for (int i = 0; i < count; ++i)
+                values << *rows.at(first + i);
+            if (many.isPrepared() && many.exec(values)) {
+                m_result.inserted += count;
+                m_unitInserted += count;
+                continue;
+            }
+        }
+        for (int i = 0; i < count; ++i) {
+            if (m_insertOne->exec(*rows.at(first + i))) {
+                ++m_result.inserted;
+                ++m_unitInserted;
+            } else {
+                refuse(m_insertOne->lastError());
+            }
+        }
+    }
+    if (m_inserts.size() > kMostKeptStatements)
+        m_inserts.clear();
+}
+
 void DatabaseImport::TableCopy::flush()
 {
-    if (m_pending.isEmpty())
+    if (m_batch.isEmpty())
         return;
-    if (m_insertMany && m_insertMany->isPrepared() && m_pending.size() == m_rowsPerStatement) {
-        QVariantList values;
-        values.reserve(m_rowsPerStatement * m_columnCount);
-        for (const QVariantList &row : std::as_const(m_pending))
-            values << row;
-        if (m_insertMany->exec(values)) {
-            m_result.inserted += m_pending.size();
-            m_unitInserted += m_pending.size();
-            m_pending.clear();
-            m_pendingKeys.clear();
-            return;
-        }
+    fncProbeBatch();
+    QList<const QVariantList *> rows;
+    rows.reserve(m_batch.size());
+    for (const Waiting &row : std::as_const(m_batch)) {
+        if (row.insert)
+            rows << &row.values;
     }
-    // One at a time: a row the target refuses is counted alone, and the
-    // others of its statement still go in.
-    for (const QVariantList &row : std::as_const(m_pending)) {
-        if (m_insertOne->exec(row)) {
-            ++m_result.inserted;
-            ++m_unitInserted;
-        } else {
-            refuse(m_insertOne->lastError());
-        }
-    }
-    m_pending.clear();
-    m_pendingKeys.clear();
+    fncInsertRows(rows);
+    m_batch.clear();
+    m_batchKeys.clear();
 }
 
 // Ends the unit of work: false when what it wrote did not stay.
@@ -977,8 +1108,8 @@ bool DatabaseImport::TableCopy::isOwnSetting() const
         || (sameText(section, "Import") && sameText(key, "Interrupted"));
 }
 
-// One source row, read into m_values: skipped, judged by the plan, probed,
-// or put with the rows that wait to go in.
+// One source row, read into m_values: skipped, judged by the plan, or put
+// with the rows that wait to be probed or to go in.
 void DatabaseImport::TableCopy::fncOffer()
 {
     if (isOwnSetting()) {
@@ -987,15 +1118,15 @@ void DatabaseImport::TableCopy::fncOffer()
     }
     if (judge(m_values) != Verdict::Copy)
         return;
-    bool insert = true;
-    QString loose;
-    bool unknown = false;
+    Waiting row{m_values, {}, false, true};
+    bool tooMany = false;
     if (m_probing) {
-        QVariantList keyValues;
+        row.keys.reserve(m_keyColumns.size());
         for (const int column : std::as_const(m_keyColumns))
-            keyValues << (column >= 0 ? m_values.at(column) : QVariant());
+            row.keys << (column >= 0 ? m_values.at(column) : QVariant());
+        bool unknown = false;
         if (m_knownInUse) {
-            if (wholeNumberKey(keyValues, m_knownKey)) {
+            if (wholeNumberKey(row.keys, m_knownKey)) {
                 unknown = !m_known.contains(m_knownKey);
             } else {
                 // Only the target can compare this key with the rows copied
@@ -1005,41 +1136,28 @@ void DatabaseImport::TableCopy::fncOffer()
                 m_knownInUse = false;
             }
         }
-        if (!unknown) {
-            loose = looseKey(keyValues);
-            // A row that waits to go in is found by the probe only once it
-            // is in.
-            if (m_knownInUse ? !m_pending.isEmpty() : m_pendingKeys.contains(loose))
-                flush();
-            DbError error;
-            if (probe(keyValues, error)) {
-                insert = false;
-                ++m_result.present;
-            } else if (error.isError()) {
-                // A row that cannot be probed is not copied: it might be
-                // there already.
-                insert = false;
-                refuse(error);
-            }
-        }
-    }
-    if (!insert)
-        return;
-    m_pending << m_values;
-    if (m_knownInUse) {
-        m_known.insert(m_knownKey);
-        if (m_known.size() > m_import.m_mostKnownKeys) {
+        // A row of a key that waits in the batch is found by the probe only
+        // once the batch is in.
+        const QByteArray identity = m_knownInUse ? m_knownKey : looseKey(row.keys).toUtf8();
+        if (m_batchKeys.contains(identity))
+            flush();
+        m_batchKeys.insert(identity);
+        row.probe = !unknown;
+        if (unknown) {
+            m_known.insert(m_knownKey);
             // Too many to keep: the probe decides from here on, once every
             // row copied so far is in.
-            flush();
-            m_known.clear();
-            m_knownInUse = false;
+            tooMany = m_known.size() > m_import.m_mostKnownKeys;
         }
-    } else if (m_probing) {
-        m_pendingKeys.insert(loose);
     }
-    if (m_pending.size() >= m_rowsPerStatement)
+    m_batch << std::move(row);
+    if (tooMany) {
         flush();
+        m_known.clear();
+        m_knownInUse = false;
+    } else if (m_batch.size() >= m_batchLimit) {
+        flush();
+    }
 }
 
 void DatabaseImport::TableCopy::fncCopyRows()
@@ -1090,9 +1208,13 @@ DatabaseImport::TableResult DatabaseImport::TableCopy::fncRun()
         return m_result;
     }
     m_probing = m_mode == Mode::Merge;
+    m_batchLimit = m_rowsPerStatement;
     if (m_probing) {
         fncFindKeyColumns();
         fncLoadKnownKeys();
+        // As many rows as one probe may ask about, whole statements' worth.
+        const int fit = qMin(kMostRowsPerProbe, kMostValuesPerStatement / int(qMax<qsizetype>(1, m_keyNames.size())));
+        m_batchLimit = m_rowsPerStatement * qMax(1, fit / m_rowsPerStatement);
     }
     if (m_plan.made)
         fncPreparePlan();
