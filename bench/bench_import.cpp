@@ -20,6 +20,7 @@
 #include "modData.h"
 
 #include <QElapsedTimer>
+#include <QMap>
 #include <QSqlDriver>
 #include <QSqlField>
 #include <QTemporaryDir>
@@ -325,16 +326,48 @@ int main()
     QList<Measured> bulk;
     QList<Measured> plain;
     QList<Measured> probed;
+    // What the import cannot go below: reading the source's rows through
+    // the same client as the import reads them, writing nothing.
+    QList<Measured> read;
+    const auto readSource = [&] {
+        Measured measured;
+        QElapsedTimer clock;
+        clock.start();
+        for (const DatabaseImport::Table &table : DatabaseImport::tables()) {
+            const qint64 rows = benchfill::readAll("bench_import", source, QStringLiteral("select * from ") + table.name, {});
+            if (rows < 0)
+                return false;
+            measured.rows += rows;
+        }
+        measured.seconds = clock.nsecsElapsed() / 1e9;
+        read << measured;
+        return true;
+    };
     int ticks = 0;
+    // Where an import's time goes, summed over the rounds: the matching of
+    // keys and indexes before the first table, then each table.
+    QMap<QString, double> spent[2];
+    const QString before = QStringLiteral("(keys matched, indexes made)");
     const auto importWith = [&](bool check) {
         return [&, check](const DbConnection &target) {
             DatabaseImport import(source, target);
+            QElapsedTimer clock;
+            clock.start();
+            QString current = before;
+            double since = 0;
             // The window's share of the work: told between every two units.
-            import.setProgress([&ticks](const DatabaseImport::Progress &) { ++ticks; });
+            import.setProgress([&](const DatabaseImport::Progress &progress) {
+                ++ticks;
+                const double now = clock.nsecsElapsed() / 1e9;
+                spent[check][current] += now - since;
+                since = now;
+                current = progress.table;
+            });
             for (const DatabaseImport::TableResult &result : import.fncImport(check)) {
                 if (result.failure.isError() || result.refused)
                     return fail(result.table + QStringLiteral(": ") + result.failure.text() + result.refusal.text());
             }
+            spent[check][current] += clock.nsecsElapsed() / 1e9 - since;
             return true;
         };
     };
@@ -352,13 +385,25 @@ int main()
             if (!run())
                 return 1;
         }
+        if (!readSource())
+            return 1;
     }
 
     print(onFile ? "bulk copy (INSERT ... SELECT, attached)" : "bulk copy (INSERT ... SELECT, same server)", bulk);
     print("import, every row copied", plain);
     print("import, rows already there probed", probed);
+    print("reading the source alone, as the import", read);
     std::printf("  source rows %lld; %d rounds; progress told %d times a round\n", offered, samples,
                 ticks / qMax(1, 2 * samples));
+    for (const bool check : {false, true}) {
+        QStringList parts;
+        for (auto it = spent[check].cbegin(); it != spent[check].cend(); ++it) {
+            if (it.value() / samples >= 0.05)
+                parts << QStringLiteral("%1 %2").arg(it.key()).arg(it.value() / samples, 0, 'f', 2);
+        }
+        std::printf("  seconds a round, %s: %s\n", check ? "probed" : "every row copied",
+                    qPrintable(parts.join(QStringLiteral(", "))));
+    }
     printShare("every row copied:", plain, bulk);
     printShare("probed:", probed, bulk);
     return 0;

@@ -427,7 +427,13 @@ void tst_DatabaseImport::probesInBatchesFindEveryKeyOnce()
 
     DatabaseImport import(from, to);
     const DatabaseImport::Table table{QStringLiteral("tblDossierDbRelation"), QStringLiteral("DbKey"), QString()};
+    static int statements = 0;
+    statements = 0;
+    setStatementHook([](const QString &) { ++statements; });
     const DatabaseImport::TableResult result = import.fncCopyTable(table, DatabaseImport::Mode::Merge);
+    setStatementHook(nullptr);
+    // The probes went together, not one statement to a row.
+    QVERIFY2(statements < offered.size() / 4, qPrintable(QString::number(statements)));
     QVERIFY(!result.failure.isError());
     QCOMPARE(result.refused, 0);
     QCOMPARE(result.inserted + result.present, qint64(offered.size()));
