@@ -8,10 +8,9 @@
 
 namespace {
 
-void setWhy(QString *why, const QString &text)
+DbError suiteInstallFailure(const QString &why)
 {
-    if (why)
-        *why = text;
+    return {-1, why, {}};
 }
 
 } // namespace
@@ -24,16 +23,15 @@ QString fncPackage()
     return chosen.isEmpty() ? QStringLiteral(ARCHIVON_ADDIN_OXT_DEFAULT) : chosen;
 }
 
-qint32 fncInstall(bool prmInstall, QString *prmWhy)
+DbError fncInstall(bool prmInstall)
 {
     ProcessRunner &runner = ProcessRunner::instance();
     const QString unopkg = runner.findProgram(QStringLiteral("unopkg"));
     if (unopkg.isEmpty()) {
         // Nothing to take away where the suite is not installed.
         if (!prmInstall)
-            return 0;
-        setWhy(prmWhy, QStringLiteral("The office suite's package manager unopkg is not installed."));
-        return -1;
+            return {};
+        return suiteInstallFailure(QStringLiteral("The office suite's package manager unopkg is not installed."));
     }
     // The suite's package manager installs nothing for root alone: root's
     // installation is the one for every user of the machine.
@@ -44,8 +42,7 @@ qint32 fncInstall(bool prmInstall, QString *prmWhy)
     if (prmInstall) {
         const QFileInfo package(fncPackage());
         if (!package.isFile()) {
-            setWhy(prmWhy, QStringLiteral("The extension %1 is missing.").arg(package.filePath()));
-            return -1;
+            return suiteInstallFailure(QStringLiteral("The extension %1 is missing.").arg(package.filePath()));
         }
         request.arguments = QStringList{QStringLiteral("add"), QStringLiteral("--force"),
                                         QStringLiteral("--suppress-license")}
@@ -53,18 +50,17 @@ qint32 fncInstall(bool prmInstall, QString *prmWhy)
     } else {
         const ProcessResult listed = runner.run({unopkg, QStringList{QStringLiteral("list")} + scope, {}, {}, 120000});
         if (listed.succeeded() && !listed.standardOutput.contains(kIdentifier.toUtf8()))
-            return 0;
+            return {};
         request.arguments = QStringList{QStringLiteral("remove")} + scope + QStringList{kIdentifier};
     }
     const ProcessResult result = runner.run(request);
     if (result.succeeded())
-        return 0;
-    setWhy(prmWhy, QStringLiteral("unopkg %1 failed: %2")
+        return {};
+    return suiteInstallFailure(QStringLiteral("unopkg %1 failed: %2")
                        .arg(request.arguments.first(),
                             result.timedOut ? QStringLiteral("it did not finish in time")
                                             : QString::fromLocal8Bit(result.standardError + result.standardOutput)
                                                   .trimmed()));
-    return -1;
 }
 
 } // namespace OfficeExtension

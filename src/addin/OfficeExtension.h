@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DbError.h"
+
 #include <QString>
 
 // The add-in's extension of the office suite, installed for the user with
@@ -15,9 +17,9 @@ inline const QString kIdentifier = QStringLiteral("org.archivon.addin");
 QString fncPackage();
 
 // Installs (yes) the package for the user, replacing an earlier one, or
-// removes (no) it; removing one that is not installed is no failure. 0, or
-// -1 with *prmWhy (the suite is not installed, the package is missing, the
-// package manager refused).
-qint32 fncInstall(bool prmInstall, QString *prmWhy = nullptr);
+// removes (no) it; removing one that is not installed is no failure. A
+// failure says why: the suite is not installed, the package is missing, the
+// package manager refused.
+[[nodiscard]] DbError fncInstall(bool prmInstall);
 
 } // namespace OfficeExtension

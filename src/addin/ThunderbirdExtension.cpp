@@ -13,10 +13,9 @@
 
 namespace {
 
-void setInstallWhy(QString *why, const QString &text)
+DbError mailInstallFailure(const QString &why)
 {
-    if (why)
-        *why = text;
+    return {-1, why, {}};
 }
 
 // The package's name in a profile: the mail program finds an extension
@@ -28,17 +27,14 @@ QString packageIn(const QString &profile)
 
 // Writes the file whole under a temporary name and puts it in place, so
 // that the mail program never reads half of it.
-bool writeWhole(const QString &path, const QByteArray &data, QString *why)
+DbError writeWhole(const QString &path, const QByteArray &data)
 {
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-        setInstallWhy(why, QStringLiteral("The folder of %1 could not be made.").arg(path));
-        return false;
-    }
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return mailInstallFailure(QStringLiteral("The folder of %1 could not be made.").arg(path));
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit())
-        return true;
-    setInstallWhy(why, QStringLiteral("%1 could not be written: %2").arg(path, file.errorString()));
-    return false;
+        return {};
+    return mailInstallFailure(QStringLiteral("%1 could not be written: %2").arg(path, file.errorString()));
 }
 
 bool removeIfThere(const QString &path, QStringList &failures)
@@ -103,7 +99,7 @@ QByteArray fncHostManifestText(const QString &prmHostProgram)
     return QJsonDocument(manifest).toJson();
 }
 
-qint32 fncInstall(bool prmInstall, QString *prmWhy)
+DbError fncInstall(bool prmInstall)
 {
     const QStringList profiles = fncProfiles();
     if (!prmInstall) {
@@ -111,34 +107,27 @@ qint32 fncInstall(bool prmInstall, QString *prmWhy)
         for (const QString &profile : profiles)
             removeIfThere(packageIn(profile), failures);
         removeIfThere(fncHostManifest(), failures);
-        setInstallWhy(prmWhy, failures.join(QLatin1Char('\n')));
-        return failures.isEmpty() ? 0 : -1;
+        return failures.isEmpty() ? DbError() : mailInstallFailure(failures.join(QLatin1Char('\n')));
     }
-    if (profiles.isEmpty()) {
-        setInstallWhy(prmWhy, QStringLiteral("Thunderbird has no profile in %1 yet: start it once, then register again.")
+    if (profiles.isEmpty())
+        return mailInstallFailure(QStringLiteral("Thunderbird has no profile in %1 yet: start it once, then register again.")
                            .arg(QDir::homePath() + QStringLiteral("/.thunderbird")));
-        return -1;
-    }
     const QFileInfo host(fncHostProgram());
-    if (!host.isFile() || !host.isExecutable()) {
-        setInstallWhy(prmWhy, QStringLiteral("The add-in's mail host %1 is missing.").arg(host.filePath()));
-        return -1;
-    }
+    if (!host.isFile() || !host.isExecutable())
+        return mailInstallFailure(QStringLiteral("The add-in's mail host %1 is missing.").arg(host.filePath()));
     QFile package(fncPackage());
-    if (!package.open(QIODevice::ReadOnly)) {
-        setInstallWhy(prmWhy, QStringLiteral("The extension %1 is missing.").arg(package.fileName()));
-        return -1;
-    }
+    if (!package.open(QIODevice::ReadOnly))
+        return mailInstallFailure(QStringLiteral("The extension %1 is missing.").arg(package.fileName()));
     const QByteArray packed = package.readAll();
     // The host first: an extension whose host is not there yet fails at
     // its first button.
-    if (!writeWhole(fncHostManifest(), fncHostManifestText(host.absoluteFilePath()), prmWhy))
-        return -1;
+    if (DbError error = writeWhole(fncHostManifest(), fncHostManifestText(host.absoluteFilePath())); error.isError())
+        return error;
     for (const QString &profile : profiles) {
-        if (!writeWhole(packageIn(profile), packed, prmWhy))
-            return -1;
+        if (DbError error = writeWhole(packageIn(profile), packed); error.isError())
+            return error;
     }
-    return 0;
+    return {};
 }
 
 } // namespace ThunderbirdExtension

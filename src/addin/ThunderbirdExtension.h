@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DbError.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -27,9 +29,9 @@ QByteArray fncHostManifestText(const QString &prmHostProgram);
 
 // Installs (yes) the package into every profile and the host's manifest,
 // replacing earlier ones, or removes (no) both; what is not installed is
-// no failure to remove. 0, or -1 with *prmWhy (the mail program has no
+// no failure to remove. A failure says why: the mail program has no
 // profile yet, the package or the host is missing, a file could not be
-// written).
-qint32 fncInstall(bool prmInstall, QString *prmWhy = nullptr);
+// written.
+[[nodiscard]] DbError fncInstall(bool prmInstall);
 
 } // namespace ThunderbirdExtension

@@ -359,6 +359,7 @@ int fncServe(QIODevice &prmIn, QIODevice &prmOut, const QStringList &prmArgument
     // The mail program names the calling extension after the manifest; the
     // manifest lets only ours call, and the host checks it again.
     if (prmArguments.value(1) != kExtensionId) {
+        // best effort: the host ends either way; an unwritten refusal is the end of the stream.
         (void)NativeMessaging::fncWrite(prmOut, refusal(QStringLiteral("This host serves the Archivon extension only.")));
         return 1;
     }
@@ -373,6 +374,7 @@ int fncServe(QIODevice &prmIn, QIODevice &prmOut, const QStringList &prmArgument
             return 0;
         case NativeMessaging::Read::TooLong:
             // What follows the length cannot be told from a next message.
+            // best effort: the host ends either way.
             (void)NativeMessaging::fncWrite(
                 prmOut, refusal(QStringLiteral("The message is longer than %1 MB.")
                                     .arg(NativeMessaging::kMostBytes / (1024 * 1024))));

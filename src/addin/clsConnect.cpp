@@ -112,23 +112,18 @@ QString clsConnect::fncReserveFileName(const QString &prmFolder, const QString &
 
 QStringList clsConnect::installExtensions(const QString &prmApplication, bool prmInstall, QStringList &prmFailures)
 {
-    const std::pair<QString, const std::function<qint32(bool, QString *)> *> programs[] = {
+    const std::pair<QString, const std::function<DbError(bool)> *> programs[] = {
         {kOfficeSuite, &m_seams.installExtension}, {kMailProgram, &m_seams.installMailExtension}};
     QStringList failed;
     for (const auto &[program, seam] : programs) {
         if (!prmApplication.isEmpty() && !sameText(prmApplication, program))
             continue;
-        QString why;
-        qint32 result = 0;
-        if (*seam)
-            result = (*seam)(prmInstall, &why);
-        else if (program == kOfficeSuite)
-            result = OfficeExtension::fncInstall(prmInstall, &why);
-        else
-            result = ThunderbirdExtension::fncInstall(prmInstall, &why);
-        if (result != 0) {
+        const DbError result = *seam ? (*seam)(prmInstall)
+            : program == kOfficeSuite ? OfficeExtension::fncInstall(prmInstall)
+                                      : ThunderbirdExtension::fncInstall(prmInstall);
+        if (result.isError()) {
             failed << program;
-            prmFailures << why;
+            prmFailures << result.description;
         }
     }
     return failed;

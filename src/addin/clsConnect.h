@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AddinHost.h"
+#include "DbError.h"
 
 #include <QString>
 #include <QStringList>
@@ -47,11 +48,11 @@ public:
         // The registration values; nullptr: the user's settings store.
         UserSettingsStore *settings = nullptr;
         // Installs (yes) or removes (no) the office suite's extension for
-        // the user: 0, or a failure with *why. Empty: nothing to install.
-        std::function<qint32(bool install, QString *why)> installExtension;
+        // the user: no error, or why not. Empty: OfficeExtension::fncInstall.
+        std::function<DbError(bool install)> installExtension;
         // The same for the mail program's extension and native host.
         // Empty: ThunderbirdExtension::fncInstall.
-        std::function<qint32(bool install, QString *why)> installMailExtension;
+        std::function<DbError(bool install)> installMailExtension;
         // The private temporary folder, "/" at its end; empty: the
         // program's own (FileHandling::fncGetTempPath).
         QString temporaryFolder;

@@ -23,21 +23,21 @@ QString fncAddInSection(const QString &prmApplication, const QString &prmProgId)
 
 // fncRegisterAddIn for every program in order; every program is tried.
 // 0, or -1 when any failed (*prmWhy names them).
-qint32 fncRegisterAddIns(UserSettingsStore &prmStore, const QString &prmProgId, const QString &prmDescription,
+[[nodiscard]] qint32 fncRegisterAddIns(UserSettingsStore &prmStore, const QString &prmProgId, const QString &prmDescription,
                          qint32 prmLoadBehavior, qint32 prmCommandLineSafe, QString *prmWhy = nullptr);
 
 // Creates the key of one program and fills it, only when it is new: a key
 // that exists keeps whatever values it holds. 0, or -1 when the values
 // could not be written (*prmWhy says so).
-qint32 fncRegisterAddIn(UserSettingsStore &prmStore, const QString &prmApplication, const QString &prmProgId,
+[[nodiscard]] qint32 fncRegisterAddIn(UserSettingsStore &prmStore, const QString &prmApplication, const QString &prmProgId,
                         const QString &prmDescription, qint32 prmLoadBehavior, qint32 prmCommandLineSafe,
                         QString *prmWhy = nullptr);
 
 // fncUnRegisterAddIn for every program in order; 0, or -1 when any failed.
-qint32 fncUnRegisterAddIns(UserSettingsStore &prmStore, const QString &prmProgId, QString *prmWhy = nullptr);
+[[nodiscard]] qint32 fncUnRegisterAddIns(UserSettingsStore &prmStore, const QString &prmProgId, QString *prmWhy = nullptr);
 
 // Deletes the key of one program; a key that is not there is no failure.
-qint32 fncUnRegisterAddIn(UserSettingsStore &prmStore, const QString &prmApplication, const QString &prmProgId,
+[[nodiscard]] qint32 fncUnRegisterAddIn(UserSettingsStore &prmStore, const QString &prmApplication, const QString &prmProgId,
                           QString *prmWhy = nullptr);
 
 } // namespace modRegister

@@ -9,7 +9,6 @@
 #include "SimpelFunc.h"
 #include "clsDocument.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -192,8 +191,6 @@ QString reason(qint32 why)
 qint32 copyTree(const clsFilesAndDirs &tree, const QString &folder, const QString &sourcePath, const QString &place,
                 QStringList *failures)
 {
-    // A long export keeps the program answering between its folders.
-    QCoreApplication::processEvents();
     qint32 result = 0;
     auto failed = [&](const QString &what, qint32 why) {
         if (result == 0)

@@ -153,14 +153,16 @@ bool DefaultFolderSettings::replace(const DbConnection &connection, const QStrin
     return true;
 }
 
-qint32 DefaultFolderSettings::load(const QString &prmKey)
+DbError DefaultFolderSettings::load(const QString &prmKey)
 {
     lclKey = prmKey;
     lclContent = {};
-    lclError = {};
     if (prmKey.isEmpty())
-        return NoKey;
-    return read(lclDbConnection, prmKey, lclContent, lclError) ? Done : Failed;
+        return refusal(NoKey);
+    DbError error;
+    if (!read(lclDbConnection, prmKey, lclContent, error))
+        lclContent = {};
+    return error;
 }
 
 QStringList DefaultFolderSettings::descriptions(const QString &prmFolder) const
@@ -177,39 +179,49 @@ int DefaultFolderSettings::indexOf(const QString &folder) const
     return -1;
 }
 
-qint32 DefaultFolderSettings::write(const Content &wanted)
+DbError DefaultFolderSettings::write(const Content &wanted)
 {
-    lclError = {};
     DbTransaction unit(lclDbConnection);
-    if (!unit.isActive()) {
-        lclError = unit.error();
-        return Failed;
-    }
+    if (!unit.isActive())
+        return unit.error();
     // What is stored now, not what was read earlier: another program may
     // have changed the key meanwhile, and none of its rows may stay behind.
     Content stored;
-    if (!read(lclDbConnection, lclKey, stored, lclError)
-        || !replace(lclDbConnection, lclKey, stored, wanted, lclError))
-        return Failed;
-    if (!unit.commit()) {
-        lclError = {ado::adErrEngine, QStringLiteral("The changes could not be committed."), {}};
-        return Failed;
-    }
+    DbError error;
+    if (!read(lclDbConnection, lclKey, stored, error) || !replace(lclDbConnection, lclKey, stored, wanted, error))
+        return error;
+    if (!unit.commit())
+        return {ado::adErrEngine, QStringLiteral("The changes could not be committed."), {}};
     lclContent = wanted;
-    return Done;
+    return {};
 }
 
-qint32 DefaultFolderSettings::addFolder(const QString &prmParent, const QString &prmName)
+DbError DefaultFolderSettings::refusal(Refusal prmRefusal)
+{
+    switch (prmRefusal) {
+    case InvalidName:
+        return {prmRefusal, QStringLiteral("A folder name may not be empty or hold \\, nor be \"Empty\" at the top."), {}};
+    case Exists:
+        return {prmRefusal, QStringLiteral("A folder of that name exists already."), {}};
+    case NotFound:
+        return {prmRefusal, QStringLiteral("The folder is not there."), {}};
+    case NoKey:
+        break;
+    }
+    return {prmRefusal, QStringLiteral("No settings key is given."), {}};
+}
+
+DbError DefaultFolderSettings::addFolder(const QString &prmParent, const QString &prmName)
 {
     if (lclKey.isEmpty())
-        return NoKey;
+        return refusal(NoKey);
     if (!prmParent.isEmpty() && indexOf(prmParent) < 0)
-        return NotFound;
+        return refusal(NotFound);
     if (!isValidName(prmParent, prmName))
-        return InvalidName;
+        return refusal(InvalidName);
     const QString path = childPath(prmParent, prmName);
     if (indexOf(path) >= 0)
-        return Exists;
+        return refusal(Exists);
     Content wanted = lclContent;
     // Behind the last folder of its parent, so that the parent's folders
     // stay together in the order they were made.
@@ -223,19 +235,19 @@ qint32 DefaultFolderSettings::addFolder(const QString &prmParent, const QString 
     return write(wanted);
 }
 
-qint32 DefaultFolderSettings::renameFolder(const QString &prmFolder, const QString &prmName)
+DbError DefaultFolderSettings::renameFolder(const QString &prmFolder, const QString &prmName)
 {
     if (lclKey.isEmpty())
-        return NoKey;
+        return refusal(NoKey);
     if (indexOf(prmFolder) < 0)
-        return NotFound;
+        return refusal(NotFound);
     const QString parent = parentOf(lclContent.folders.at(indexOf(prmFolder)));
     if (!isValidName(parent, prmName))
-        return InvalidName;
+        return refusal(InvalidName);
     const QString renamed = childPath(parent, prmName);
     const int existing = indexOf(renamed);
     if (existing >= 0 && existing != indexOf(prmFolder))
-        return Exists;
+        return refusal(Exists);
     const QString old = lclContent.folders.at(indexOf(prmFolder));
     Content wanted;
     for (const QString &folder : std::as_const(lclContent.folders)) {
@@ -250,13 +262,13 @@ qint32 DefaultFolderSettings::renameFolder(const QString &prmFolder, const QStri
     return write(wanted);
 }
 
-qint32 DefaultFolderSettings::deleteFolder(const QString &prmFolder)
+DbError DefaultFolderSettings::deleteFolder(const QString &prmFolder)
 {
     if (lclKey.isEmpty())
-        return NoKey;
+        return refusal(NoKey);
     const int index = indexOf(prmFolder);
     if (index < 0)
-        return NotFound;
+        return refusal(NotFound);
     const QString old = lclContent.folders.at(index);
     Content wanted = lclContent;
     wanted.folders.clear();
@@ -269,12 +281,12 @@ qint32 DefaultFolderSettings::deleteFolder(const QString &prmFolder)
     return write(wanted);
 }
 
-qint32 DefaultFolderSettings::setDescriptions(const QString &prmFolder, const QStringList &prmDescriptions)
+DbError DefaultFolderSettings::setDescriptions(const QString &prmFolder, const QStringList &prmDescriptions)
 {
     if (lclKey.isEmpty())
-        return NoKey;
+        return refusal(NoKey);
     if (!prmFolder.isEmpty() && indexOf(prmFolder) < 0)
-        return NotFound;
+        return refusal(NotFound);
     Content wanted = lclContent;
     if (prmDescriptions.isEmpty())
         wanted.descriptions.remove(folderKey(prmFolder));
@@ -283,32 +295,23 @@ qint32 DefaultFolderSettings::setDescriptions(const QString &prmFolder, const QS
     return write(wanted);
 }
 
-qint32 DefaultFolderSettings::copySettings(const DbConnection &prmDbConnection, const QString &prmNewKey,
-                                           const QString &prmExistingKey, DbError *prmError)
+DbError DefaultFolderSettings::copySettings(const DbConnection &prmDbConnection, const QString &prmNewKey,
+                                            const QString &prmExistingKey)
 {
-    DbError error;
-    const auto failed = [&]() {
-        if (prmError)
-            *prmError = error;
-        return Failed;
-    };
     if (prmNewKey.isEmpty() || prmExistingKey.isEmpty())
-        return NoKey;
+        return refusal(NoKey);
     if (prmNewKey.compare(prmExistingKey, Qt::CaseInsensitive) == 0)
-        return Done;
+        return {};
     DbTransaction unit(prmDbConnection);
-    if (!unit.isActive()) {
-        error = unit.error();
-        return failed();
-    }
+    if (!unit.isActive())
+        return unit.error();
     Content existing;
     Content stored;
+    DbError error;
     if (!read(prmDbConnection, prmExistingKey, existing, error) || !read(prmDbConnection, prmNewKey, stored, error)
         || !replace(prmDbConnection, prmNewKey, stored, existing, error))
-        return failed();
-    if (!unit.commit()) {
-        error = {ado::adErrEngine, QStringLiteral("The changes could not be committed."), {}};
-        return failed();
-    }
-    return Done;
+        return error;
+    if (!unit.commit())
+        return {ado::adErrEngine, QStringLiteral("The changes could not be committed."), {}};
+    return {};
 }

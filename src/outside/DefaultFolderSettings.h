@@ -21,8 +21,10 @@
 // then holds what is stored.
 class DefaultFolderSettings {
 public:
-    enum Result : qint32 {
-        Done = 0,
+    // Why a change was not made: the number of the DbError the functions
+    // below answer. A failure of the store itself comes with the store's
+    // own error; nothing was changed then.
+    enum Refusal : qint32 {
         // A folder name that is empty, holds "\" or would share its
         // descriptions with the tab itself.
         InvalidName = 1,
@@ -30,16 +32,14 @@ public:
         Exists = 2,
         NotFound = 3,
         NoKey = 4,
-        // The store refused; lastError() says why.
-        Failed = -1,
     };
 
     void setDbConnection(const DbConnection &prmDbConnection) { lclDbConnection = prmDbConnection; }
     DbConnection dbConnection() const { return lclDbConnection; }
 
-    // Reads what is stored for prmKey: Done, NoKey for an empty key, or
-    // Failed (the object is then empty).
-    qint32 load(const QString &prmKey);
+    // Reads what is stored for prmKey: NoKey for an empty key; the object
+    // is empty after a failure.
+    [[nodiscard]] DbError load(const QString &prmKey);
     const QString &key() const { return lclKey; }
     // The folders in the order they were made; a folder comes after the
     // one it lies in.
@@ -49,21 +49,19 @@ public:
     QStringList descriptions(const QString &prmFolder) const;
 
     // A folder named prmName in prmParent (empty: at the top).
-    qint32 addFolder(const QString &prmParent, const QString &prmName);
+    [[nodiscard]] DbError addFolder(const QString &prmParent, const QString &prmName);
     // Renames the last part of a folder's path; the folders in it and the
     // descriptions of all of them go along.
-    qint32 renameFolder(const QString &prmFolder, const QString &prmName);
+    [[nodiscard]] DbError renameFolder(const QString &prmFolder, const QString &prmName);
     // Removes a folder with the folders in it and their descriptions.
-    qint32 deleteFolder(const QString &prmFolder);
+    [[nodiscard]] DbError deleteFolder(const QString &prmFolder);
     // Replaces the descriptions of a folder (empty path: the tab itself).
-    qint32 setDescriptions(const QString &prmFolder, const QStringList &prmDescriptions);
-
-    const DbError &lastError() const { return lclError; }
+    [[nodiscard]] DbError setDescriptions(const QString &prmFolder, const QStringList &prmDescriptions);
 
     // Gives prmNewKey a copy of what prmExistingKey holds, replacing what
-    // prmNewKey held: Done, NoKey or Failed (nothing changed then).
-    static qint32 copySettings(const DbConnection &prmDbConnection, const QString &prmNewKey,
-                               const QString &prmExistingKey, DbError *prmError = nullptr);
+    // prmNewKey held; nothing changed after a failure or NoKey.
+    [[nodiscard]] static DbError copySettings(const DbConnection &prmDbConnection, const QString &prmNewKey,
+                                              const QString &prmExistingKey);
 
     // Where a key's folder list and descriptions are kept.
     static QString folderListSection(const QString &prmKey);
@@ -83,12 +81,12 @@ private:
     // writes content instead; to run inside a unit.
     static bool replace(const DbConnection &connection, const QString &key, const Content &stored,
                         const Content &wanted, DbError &error);
-    qint32 write(const Content &wanted);
+    DbError write(const Content &wanted);
+    static DbError refusal(Refusal prmRefusal);
     static QString folderKey(const QString &folder) { return folder.toLower(); }
     int indexOf(const QString &folder) const;
 
     DbConnection lclDbConnection;
     QString lclKey;
     Content lclContent;
-    DbError lclError;
 };

@@ -57,14 +57,14 @@ inline const QString kTreeRelation = QStringLiteral("Tree");
 // Finds the tree filed under prmKey: 0 with its ids, 1 when there is none;
 // *prmMissing then names the first row that is not there: 1 the key's
 // relation row, 2 the row that relates it to a tree, 3 the tree.
-qint32 fncFindTree(const DbConnection &prmDbConnection, const QString &prmKey, qint32 &prmTreeId,
+[[nodiscard]] qint32 fncFindTree(const DbConnection &prmDbConnection, const QString &prmKey, qint32 &prmTreeId,
                    qint32 &prmTopItemId, DbError *prmError = nullptr, qint32 *prmMissing = nullptr);
 
 // Finds the tree filed under prmKey, or makes the rows it lacks (titled
 // prmTitle; the relation row of the kind prmRelationType). Two programs that
 // open the same new tab at once make one tree: the look-up and the rows are
 // one unit of work under a lock.
-qint32 fncOpenOrCreate(const DbConnection &prmDbConnection, const QString &prmKey, const QString &prmTitle,
+[[nodiscard]] qint32 fncOpenOrCreate(const DbConnection &prmDbConnection, const QString &prmKey, const QString &prmTitle,
                        qint32 &prmTreeId, qint32 &prmTopItemId, DbError *prmError = nullptr,
                        const QString &prmRelationType = kTreeRelation);
 

@@ -727,7 +727,8 @@ void DocumentView::refreshCheckList()
                                                    line.needed, count, now, user, line.toCheck);
         } else if (row->isOpen() && !row->Eof()) {
             // The row follows the checklist as it is now: a number changed
-            // since the row was made counts from here on.
+            // since the row was made counts from here on. best effort: a
+            // refused update (the log says why) is tried again the next time.
             if (row->Fields(1).Value().toInt() != needed || row->Fields(2).Value().toInt() != count)
                 (void)dbExecute(
                     lclDbConnection,

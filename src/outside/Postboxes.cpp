@@ -1,31 +1,34 @@
 #include "Postboxes.h"
 
 #include "DefaultFolderSettings.h"
-#include "Recordset.h"
+#include "clsSettings.h"
 
 namespace {
 
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd hh:mm");
 
-// Every section of a postbox lies between these two: "]" follows "\".
-QString sectionsFrom()
+// A unit the engine would not commit changed nothing, and says so: a
+// refused commit must never read as done.
+DbError committed(DbTransaction &unit)
 {
-    return Postboxes::kSectionPrefix;
-}
-
-QString sectionsBefore()
-{
-    QString end = Postboxes::kSectionPrefix;
-    end.back() = QChar(end.back().unicode() + 1);
-    return end;
+    if (unit.commit())
+        return {};
+    return {ado::adErrEngine, QStringLiteral("The change of the postboxes was not committed; nothing was changed."), {}};
 }
 
 } // namespace
 
-qint32 Postboxes::fail(const DbError &prmError)
+DbError Postboxes::refusal(Refusal prmRefusal)
 {
-    m_error = prmError;
-    return Failed;
+    switch (prmRefusal) {
+    case AlreadyThere:
+        return {prmRefusal, QStringLiteral("The dossier lies in that postbox already."), {}};
+    case Gone:
+        return {prmRefusal, QStringLiteral("A dossier was taken out or forwarded by someone else meanwhile."), {}};
+    case NoPostbox:
+        break;
+    }
+    return {prmRefusal, QStringLiteral("No postbox is chosen."), {}};
 }
 
 QString Postboxes::itemKey(qint32 prmDossierId, const QString &prmDossierType)
@@ -69,142 +72,124 @@ bool Postboxes::parseItem(const QString &prmSection, const QString &prmKey, cons
     return true;
 }
 
-qint32 Postboxes::fncPostboxes(QStringList &prmPostboxes)
+DbError Postboxes::fncPostboxes(QStringList &prmPostboxes)
 {
     prmPostboxes.clear();
-    m_error = DbError();
     DefaultFolderSettings folders;
     folders.setDbConnection(m_connection);
-    if (folders.load(kSettingKey) != DefaultFolderSettings::Done)
-        return fail(folders.lastError());
+    if (DbError error = folders.load(kSettingKey); error.isError())
+        return error;
     prmPostboxes = folders.folders();
-    const RecordsetPtr held = Recordset::open(
-        m_connection,
-        QStringLiteral("SELECT DISTINCT Section FROM tblSettings WHERE Section >= ? AND Section < ? ORDER BY Section"),
-        {sectionsFrom(), sectionsBefore()});
-    if (!held->isOpen())
-        return fail(held->lastError());
-    for (; !held->Eof(); held->MoveNext()) {
-        const QString postbox = held->Fields(0).Value().toString().trimmed().mid(kSectionPrefix.size());
+    clsSettings store;
+    store.setDbConnection(m_connection);
+    QStringList held;
+    if (const DbError error = store.sectionsStartingWith(kSectionPrefix, held); error.isError())
+        return error;
+    for (const QString &section : std::as_const(held)) {
+        const QString postbox = section.mid(kSectionPrefix.size());
         if (!postbox.isEmpty() && !prmPostboxes.contains(postbox, Qt::CaseInsensitive))
             prmPostboxes << postbox;
     }
-    return Done;
+    return {};
 }
 
-qint32 Postboxes::fncNotes(const QString &prmPostbox, QStringList &prmNotes)
+DbError Postboxes::fncNotes(const QString &prmPostbox, QStringList &prmNotes)
 {
     prmNotes.clear();
-    m_error = DbError();
     DefaultFolderSettings folders;
     folders.setDbConnection(m_connection);
-    if (folders.load(kSettingKey) != DefaultFolderSettings::Done)
-        return fail(folders.lastError());
+    if (DbError error = folders.load(kSettingKey); error.isError())
+        return error;
     prmNotes = folders.descriptions(prmPostbox);
-    return Done;
+    return {};
 }
 
-qint32 Postboxes::fncItems(const QString &prmPostbox, QList<Item> &prmItems)
+DbError Postboxes::fncItems(const QString &prmPostbox, QList<Item> &prmItems)
 {
     prmItems.clear();
-    m_error = DbError();
-    const RecordsetPtr rows = Recordset::open(
-        m_connection, QStringLiteral("SELECT Id, Section, SKey, Value FROM tblSettings WHERE Section = ? ORDER BY Id"),
-        {section(prmPostbox)});
-    if (!rows->isOpen())
-        return fail(rows->lastError());
+    clsSettings store;
+    store.setDbConnection(m_connection);
+    QList<clsSettings::Row> rows;
+    if (const DbError error = store.sectionRows(section(prmPostbox), rows); error.isError())
+        return error;
     QStringList seen;
-    for (; !rows->Eof(); rows->MoveNext()) {
+    for (const clsSettings::Row &row : std::as_const(rows)) {
         Item item;
-        const QString key = rows->Fields(2).Value().toString().trimmed();
-        if (!parseItem(rows->Fields(1).Value().toString().trimmed(), key, rows->Fields(3).Value().toString(), item))
+        if (!parseItem(row.section, row.key, row.value, item))
             continue;
         // Two people who put one dossier in at the same moment put it in
         // once.
-        if (seen.contains(key, Qt::CaseInsensitive))
+        if (seen.contains(row.key, Qt::CaseInsensitive))
             continue;
-        seen << key;
-        item.id = rows->Fields(0).Value().toInt();
+        seen << row.key;
+        item.id = row.id;
         prmItems << item;
     }
-    return Done;
+    return {};
 }
 
-qint32 Postboxes::fncPut(const QString &prmPostbox, qint32 prmDossierId, const QString &prmDossierType,
+DbError Postboxes::fncPut(const QString &prmPostbox, qint32 prmDossierId, const QString &prmDossierType,
                          const QString &prmDescription, const QString &prmNote)
 {
-    m_error = DbError();
     if (prmPostbox.trimmed().isEmpty())
-        return NoPostbox;
+        return refusal(NoPostbox);
     const QString key = itemKey(prmDossierId, prmDossierType);
-    const RecordsetPtr there = Recordset::open(
-        m_connection, QStringLiteral("SELECT Id FROM tblSettings WHERE Section = ? AND SKey = ?"),
-        {section(prmPostbox), key});
-    if (!there->isOpen())
-        return fail(there->lastError());
-    if (!there->Eof())
-        return AlreadyThere;
-    const DbError error = dbExecute(
-        m_connection, QStringLiteral("INSERT INTO tblSettings (Section, SKey, Value) VALUES (?, ?, ?)"),
-        {section(prmPostbox), key,
-         itemValue(m_userName, QDateTime::currentDateTime(), prmDescription, prmNote)});
-    return error.isError() ? fail(error) : Done;
+    clsSettings store;
+    store.setDbConnection(m_connection);
+    bool there = false;
+    if (const DbError error = store.hasSetting(section(prmPostbox), key, there); error.isError())
+        return error;
+    if (there)
+        return refusal(AlreadyThere);
+    const DbError error = store.addSetting(section(prmPostbox), key,
+                                           itemValue(m_userName, QDateTime::currentDateTime(), prmDescription, prmNote));
+    return error;
 }
 
-qint32 Postboxes::fncForward(const QList<Item> &prmItems, const QString &prmTarget)
+DbError Postboxes::fncForward(const QList<Item> &prmItems, const QString &prmTarget)
 {
-    m_error = DbError();
     if (prmTarget.trimmed().isEmpty())
-        return NoPostbox;
+        return refusal(NoPostbox);
     DbTransaction unit(m_connection);
     if (!unit.isActive())
-        return fail(unit.error());
+        return unit.error();
+    clsSettings store;
+    store.setDbConnection(m_connection);
     const QDateTime now = QDateTime::currentDateTime();
     for (const Item &item : prmItems) {
         if (item.postbox.compare(prmTarget, Qt::CaseInsensitive) == 0)
             continue;
         const QString key = itemKey(item.dossierId, item.dossierType);
-        const RecordsetPtr there = Recordset::open(
-            m_connection, QStringLiteral("SELECT Id FROM tblSettings WHERE Section = ? AND SKey = ?"),
-            {section(prmTarget), key});
-        if (!there->isOpen())
-            return fail(there->lastError());
+        bool there = false;
+        if (const DbError error = store.hasSetting(section(prmTarget), key, there); error.isError())
+            return error;
         qint64 rows = 0;
-        DbError error;
-        if (!there->Eof()) {
-            error = dbExecute(m_connection, QStringLiteral("DELETE FROM tblSettings WHERE Section = ? AND SKey = ?"),
-                              {section(item.postbox), key}, &rows);
-        } else {
-            // The one who forwards it is the one it comes from now.
-            error = dbExecute(m_connection,
-                              QStringLiteral("UPDATE tblSettings SET Section = ?, Value = ? WHERE Section = ? AND SKey = ?"),
-                              {section(prmTarget), itemValue(m_userName, now, item.description, item.note),
-                               section(item.postbox), key},
-                              &rows);
-        }
+        // The one who forwards it is the one it comes from now.
+        const DbError error = there ? store.deleteSetting(section(item.postbox), key, rows)
+                                    : store.moveSetting(section(item.postbox), key, section(prmTarget),
+                                                        itemValue(m_userName, now, item.description, item.note), rows);
         if (error.isError())
-            return fail(error);
+            return error;
         if (rows <= 0)
-            return Gone;
+            return refusal(Gone);
     }
-    return unit.commit() ? Done : fail(unit.error());
+    return committed(unit);
 }
 
-qint32 Postboxes::fncTakeOut(const QList<Item> &prmItems)
+DbError Postboxes::fncTakeOut(const QList<Item> &prmItems)
 {
-    m_error = DbError();
     DbTransaction unit(m_connection);
     if (!unit.isActive())
-        return fail(unit.error());
+        return unit.error();
+    clsSettings store;
+    store.setDbConnection(m_connection);
     for (const Item &item : prmItems) {
         qint64 rows = 0;
-        const DbError error =
-            dbExecute(m_connection, QStringLiteral("DELETE FROM tblSettings WHERE Section = ? AND SKey = ?"),
-                      {section(item.postbox), itemKey(item.dossierId, item.dossierType)}, &rows);
-        if (error.isError())
-            return fail(error);
+        if (const DbError error = store.deleteSetting(section(item.postbox), itemKey(item.dossierId, item.dossierType), rows);
+            error.isError())
+            return error;
         if (rows <= 0)
-            return Gone;
+            return refusal(Gone);
     }
-    return unit.commit() ? Done : fail(unit.error());
+    return committed(unit);
 }

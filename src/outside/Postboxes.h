@@ -31,15 +31,15 @@ public:
     static inline const QString kSectionPrefix = QStringLiteral("POSTBOX\\");
     static constexpr int kMostValueCharacters = 255;
 
-    enum Result : qint32 {
-        Done = 0,
+    // Why a dossier was not put, forwarded or taken out: the number of the
+    // DbError those answer. A failure of the store itself comes with the
+    // store's own error; nothing was changed then.
+    enum Refusal : qint32 {
         // The dossier lies in that postbox already.
         AlreadyThere = 1,
         // A dossier was taken out or moved by someone else meanwhile.
         Gone = 2,
         NoPostbox = 3,
-        // The store refused; lastError() says why. Nothing was changed.
-        Failed = -1,
     };
 
     struct Item {
@@ -60,23 +60,21 @@ public:
 
     // The postboxes in the administrators' order, then those that only
     // hold dossiers, by name.
-    [[nodiscard]] qint32 fncPostboxes(QStringList &prmPostboxes);
+    [[nodiscard]] DbError fncPostboxes(QStringList &prmPostboxes);
     // The notes offered for a postbox.
-    [[nodiscard]] qint32 fncNotes(const QString &prmPostbox, QStringList &prmNotes);
+    [[nodiscard]] DbError fncNotes(const QString &prmPostbox, QStringList &prmNotes);
     // What a postbox holds, oldest first.
-    [[nodiscard]] qint32 fncItems(const QString &prmPostbox, QList<Item> &prmItems);
+    [[nodiscard]] DbError fncItems(const QString &prmPostbox, QList<Item> &prmItems);
 
     // Puts a dossier into a postbox.
-    [[nodiscard]] qint32 fncPut(const QString &prmPostbox, qint32 prmDossierId, const QString &prmDossierType,
-                                const QString &prmDescription, const QString &prmNote);
+    [[nodiscard]] DbError fncPut(const QString &prmPostbox, qint32 prmDossierId, const QString &prmDossierType,
+                                 const QString &prmDescription, const QString &prmNote);
     // Forwards the items (as read) to another postbox, all or none: Gone
     // when one of them was moved or taken out meanwhile. An item whose
     // dossier lies in the target already joins it there.
-    [[nodiscard]] qint32 fncForward(const QList<Item> &prmItems, const QString &prmTarget);
+    [[nodiscard]] DbError fncForward(const QList<Item> &prmItems, const QString &prmTarget);
     // Takes the items out, all or none: Gone as above.
-    [[nodiscard]] qint32 fncTakeOut(const QList<Item> &prmItems);
-
-    const DbError &lastError() const { return m_error; }
+    [[nodiscard]] DbError fncTakeOut(const QList<Item> &prmItems);
 
     static QString section(const QString &prmPostbox) { return kSectionPrefix + prmPostbox; }
     static QString itemKey(qint32 prmDossierId, const QString &prmDossierType);
@@ -86,9 +84,8 @@ public:
     static bool parseItem(const QString &prmSection, const QString &prmKey, const QString &prmValue, Item &prmItem);
 
 private:
-    qint32 fail(const DbError &prmError);
+    static DbError refusal(Refusal prmRefusal);
 
     DbConnection m_connection;
     QString m_userName;
-    DbError m_error;
 };

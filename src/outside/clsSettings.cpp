@@ -117,3 +117,74 @@ bool clsSettings::DeleteSection(const QString &prmSection)
     m_error = dbExecute(m_connection, QStringLiteral("delete from tblSettings where Section = ?"), {prmSection});
     return !m_error.isError();
 }
+
+DbError clsSettings::sectionsStartingWith(const QString &prmPrefix, QStringList &prmSections)
+{
+    prmSections.clear();
+    if (prmPrefix.isEmpty())
+        return DbError{ado::adErrIllegalOperation, QStringLiteral("A section prefix is empty."), {}};
+    // Every such section lies between the prefix and the prefix whose last
+    // character is the next one: a range the index answers, where a pattern
+    // would have to escape what the prefix holds.
+    QString before = prmPrefix;
+    before.back() = QChar(before.back().unicode() + 1);
+    const RecordsetPtr rs = modData::fncOpenRecordset(
+        QStringLiteral("select distinct Section from tblSettings where Section >= ? and Section < ? order by Section"),
+        ado::adCmdText, m_connection, {prmPrefix, before});
+    if (!rs->isOpen())
+        return rs->lastError();
+    for (; !rs->Eof(); rs->MoveNext())
+        prmSections << rs->Fields(0).Value().toString().trimmed();
+    return {};
+}
+
+DbError clsSettings::sectionRows(const QString &prmSection, QList<Row> &prmRows)
+{
+    prmRows.clear();
+    const RecordsetPtr rs = modData::fncOpenRecordset(
+        QStringLiteral("select Id, Section, %1, Value from tblSettings where Section = ? order by Id").arg(keyColumn()),
+        ado::adCmdText, m_connection, {prmSection});
+    if (!rs->isOpen())
+        return rs->lastError();
+    for (; !rs->Eof(); rs->MoveNext())
+        prmRows << Row{rs->Fields(0).Value().toInt(), rs->Fields(1).Value().toString().trimmed(),
+                       rs->Fields(2).Value().toString().trimmed(), rs->Fields(3).Value().toString()};
+    return {};
+}
+
+DbError clsSettings::hasSetting(const QString &prmSection, const QString &prmKey, bool &prmFound)
+{
+    prmFound = false;
+    const RecordsetPtr rs = modData::fncOpenRecordset(
+        QStringLiteral("select Id from tblSettings where Section = ? and %1 = ?").arg(keyColumn()), ado::adCmdText,
+        m_connection, {prmSection, prmKey});
+    if (!rs->isOpen())
+        return rs->lastError();
+    prmFound = !rs->Eof();
+    return {};
+}
+
+DbError clsSettings::addSetting(const QString &prmSection, const QString &prmKey, const QString &prmValue)
+{
+    return dbExecute(m_connection,
+                     QStringLiteral("insert into tblSettings (Section, %1, Value) values (?, ?, ?)").arg(keyColumn()),
+                     {prmSection, prmKey, prmValue.isNull() ? QStringLiteral("") : prmValue});
+}
+
+DbError clsSettings::moveSetting(const QString &prmSection, const QString &prmKey, const QString &prmToSection,
+                                 const QString &prmValue, qint64 &prmMoved)
+{
+    prmMoved = 0;
+    return dbExecute(m_connection,
+                     QStringLiteral("update tblSettings set Section = ?, Value = ? where Section = ? and %1 = ?")
+                         .arg(keyColumn()),
+                     {prmToSection, prmValue.isNull() ? QStringLiteral("") : prmValue, prmSection, prmKey}, &prmMoved);
+}
+
+DbError clsSettings::deleteSetting(const QString &prmSection, const QString &prmKey, qint64 &prmRemoved)
+{
+    prmRemoved = 0;
+    return dbExecute(m_connection,
+                     QStringLiteral("delete from tblSettings where Section = ? and %1 = ?").arg(keyColumn()),
+                     {prmSection, prmKey}, &prmRemoved);
+}

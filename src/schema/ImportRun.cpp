@@ -3,6 +3,10 @@
 #include "PromptService.h"
 #include "clsTranslate.h"
 
+#include <QTimer>
+
+ImportRun::~ImportRun() = default;
+
 QString ImportRun::text(const QString &dutch, const QStringList &parameters) const
 {
     return translatedText(m_translate, dutch, parameters);
@@ -42,18 +46,15 @@ QString ImportRun::named(const QStringList &prmRows, qint64 prmCount)
     return list;
 }
 
-void ImportRun::changed()
-{
-    if (m_changed)
-        m_changed();
-}
-
 void ImportRun::tmrStartImport_Timer(const DbConnection &prmFrom, const DbConnection &prmTo)
 {
     // One import per window, whatever the timer does meanwhile.
     if (m_started)
         return;
     m_started = true;
+    // The question already holds the commands of other starts: the job
+    // runs from here on.
+    m_job = std::make_unique<ModalJob>(m_jobs);
     m_import = std::make_unique<DatabaseImport>(prmFrom, prmTo);
     // The source is checked and its keys matched with the target's before
     // anything is written: a refusal leaves the target as it was.
@@ -64,15 +65,16 @@ void ImportRun::tmrStartImport_Timer(const DbConnection &prmFrom, const DbConnec
         m_import.reset();
         m_label = text(refusal.text, refusal.parameters);
         m_canClose = true;
-        changed();
+        Q_EMIT changed();
         m_prompts.msgBox(m_label, int(prompt::OkOnly) | int(prompt::Exclamation), text(QStringLiteral("Importeren")));
+        end();
         return;
     }
     // The rows come over, the document files do not: said before the
     // start and again at the end.
     m_filesNotice = fncFilesNotice(m_import->fncSourceDocumentPath());
     m_label = m_filesNotice;
-    changed();
+    Q_EMIT changed();
     QString interrupted = fncInterruptedNotice(DatabaseImport::fncInterruptedImport(prmTo));
     if (!interrupted.isEmpty())
         interrupted.prepend(QStringLiteral("\n\n"));
@@ -81,13 +83,10 @@ void ImportRun::tmrStartImport_Timer(const DbConnection &prmFrom, const DbConnec
             + QStringLiteral("\n\n") + m_filesNotice + interrupted,
         int(prompt::YesNoCancel) | int(prompt::Question), text(QStringLiteral("Bevestigen starten import")));
     if (answer != prompt::Yes && answer != prompt::No) {
-        m_import.reset();
-        m_canClose = true;
-        changed();
+        end();
         return;
     }
     fncStartImport(answer == prompt::Yes);
-    m_import.reset();
 }
 
 void ImportRun::fncStartImport(bool prmCheck)
@@ -95,6 +94,8 @@ void ImportRun::fncStartImport(bool prmCheck)
     if (!m_import || m_running)
         return;
     m_running = true;
+    m_check = prmCheck;
+    m_nextTable = 0;
     m_lines.clear();
     m_import->setProgress([this](const DatabaseImport::Progress &progress) {
         m_maximum = progress.total;
@@ -103,7 +104,7 @@ void ImportRun::fncStartImport(bool prmCheck)
             ? text(QStringLiteral("Bezig met importeren van tabel '$%$'."), {progress.table})
             : text(QStringLiteral("Bezig met importeren van tabel '$%$'. ($%$ van $%$)"),
                    {progress.table, QString::number(progress.done), QString::number(progress.total)});
-        changed();
+        Q_EMIT changed();
     });
     if (m_prepare)
         m_prepare(*m_import);
@@ -114,15 +115,43 @@ void ImportRun::fncStartImport(bool prmCheck)
     // Without its mark a stopped run would go unnoticed: said, and on.
     if (const DbError marked = m_import->fncMarkRunning(); marked.isError())
         m_lines << text(QStringLiteral("Een onderbroken import kan niet worden herkend: $%$"), {marked.text()});
-    for (const DatabaseImport::Table &table : DatabaseImport::tables())
-        m_results << fncCopyTable(table.name, table.keys, prmCheck);
+    QTimer::singleShot(0, this, &ImportRun::copyNextTable);
+}
+
+void ImportRun::copyNextTable()
+{
+    if (!m_running || !m_import)
+        return;
+    const QList<DatabaseImport::Table> &tables = DatabaseImport::tables();
+    if (m_nextTable >= tables.size()) {
+        finish();
+        return;
+    }
+    const DatabaseImport::Table &table = tables.at(m_nextTable++);
+    m_results << fncCopyTable(table.name, table.keys, m_check);
+    // The event loop runs between two tables: the window is drawn and
+    // answers, and nothing of the import is open meanwhile.
+    QTimer::singleShot(0, this, &ImportRun::copyNextTable);
+}
+
+void ImportRun::finish()
+{
     (void)m_import->fncMarkFinished(); // a mark left says too much, never too little
     if (!m_filesNotice.isEmpty())
         m_lines << m_filesNotice;
     m_label = text(QStringLiteral("Importeren gereed."));
     m_running = false;
+    end();
+}
+
+void ImportRun::end()
+{
+    m_import.reset();
     m_canClose = true;
-    changed();
+    Q_EMIT changed();
+    // The commands that waited run once the window has shown the end.
+    m_job.reset();
+    Q_EMIT ended();
 }
 
 DatabaseImport::TableResult ImportRun::fncCopyTable(const QString &prmTable, const QString &prmKeys, bool prmCheck)
@@ -155,6 +184,6 @@ DatabaseImport::TableResult ImportRun::fncCopyTable(const QString &prmTable, con
                         {prmTable, QString::number(result.clashed), named(result.clashedIds, result.clashed)});
     if (result.failure.isError())
         m_lines << text(QStringLiteral("$%$ is niet (geheel) gekopieerd: $%$"), {prmTable, result.failure.description});
-    changed();
+    Q_EMIT changed();
     return result;
 }

@@ -114,13 +114,13 @@ void ApplicationLinks::fncShowPage()
         medicom = QStringLiteral("0");
     m_useDare = switchedOn(dare);
     m_useMedicom = switchedOn(medicom);
-    const QString openVia = General::fncGetSetting(m_frame.glbRegAppl, m_frame.glbRegSection,
+    const QString openVia = General::fncGetSetting(m_frame.glbRegAppl(), m_frame.glbRegSection(),
                                                    QStringLiteral("OpenViaWindow"), QStringLiteral("0"),
                                                    m_frame.dbConnection())
                                 .toString();
     m_useApplAttatch = std::nearbyint(SimpelFunc::fncVal(openVia)) == 1;
     m_linkSettingsEnabled = m_useApplAttatch;
-    const QString tray = General::fncGetSetting(m_frame.glbRegAppl, m_frame.glbRegSection,
+    const QString tray = General::fncGetSetting(m_frame.glbRegAppl(), m_frame.glbRegSection(),
                                                 QStringLiteral("OpenViaWindowInSystray"), QStringLiteral("0"),
                                                 m_frame.dbConnection())
                              .toString();
@@ -141,7 +141,7 @@ void ApplicationLinks::saveShared(const QString &procedure, const QString &key, 
 void ApplicationLinks::saveUser(const QString &key, const QString &value)
 {
     const qint32 result =
-        General::fncSaveSetting(m_frame.glbRegAppl, m_frame.glbRegSection, key, value, m_frame.dbConnection());
+        General::fncSaveSetting(m_frame.glbRegAppl(), m_frame.glbRegSection(), key, value, m_frame.dbConnection());
     if (result != 0)
         report(key, translatedText(m_frame.Translate(), QStringLiteral("De instelling kon niet worden opgeslagen.")), result);
 }
@@ -205,7 +205,7 @@ void ApplicationLinks::selectAfterLoad()
     const QStringList entries = m_frame.typeEntryTexts();
     int wanted = entries.isEmpty() ? -1 : 0;
     for (int entry = 0; entry < entries.size(); ++entry) {
-        if (!m_frame.glbTypeToSelect.isEmpty() && entries.at(entry) == m_frame.glbTypeToSelect)
+        if (!m_frame.glbTypeToSelect().isEmpty() && entries.at(entry) == m_frame.glbTypeToSelect())
             wanted = entry;
     }
     m_selectedType = -1;
@@ -322,7 +322,7 @@ void ApplicationLinks::cmdAddScreen_Click()
     }
     const int row = m_frame.typeEntries().value(m_selectedType, 0);
     const FileSettings::TypeRow type = m_frame.glbTypes().value(row - 1);
-    m_recorder->start(m_frame.glbRegAppl, m_frame.glbRegSection, m_frame.dbConnection(), m_frame.Translate(),
+    m_recorder->start(m_frame.glbRegAppl(), m_frame.glbRegSection(), m_frame.dbConnection(), m_frame.Translate(),
                       type.DossierType, type.DossierDescription, type.TypeId);
 }
 

@@ -229,8 +229,8 @@ void FileSettings::Form_Load()
 
     // Each entry described as asked is chosen in turn; the last one stays.
     for (int entry = 0; entry < m_typeEntries.size(); ++entry) {
-        if (!glbTypeToSelect.isEmpty()
-            && m_types.at(m_typeEntries.at(entry) - 1).DossierDescription == glbTypeToSelect)
+        if (!m_typeToSelect.isEmpty()
+            && m_types.at(m_typeEntries.at(entry) - 1).DossierDescription == m_typeToSelect)
             cmbType_Click(entry);
     }
     if (!m_typeEntries.isEmpty() && m_selectedType < 0)
@@ -238,7 +238,7 @@ void FileSettings::Form_Load()
     if (m_typeEntries.isEmpty())
         clearTypePages();
     Q_EMIT typeListsLoaded();
-    glbTypeToSelect.clear();
+    m_typeToSelect.clear();
     Q_EMIT typesChanged();
     Q_EMIT enabledChanged();
 }
@@ -250,7 +250,7 @@ void FileSettings::fncAskSaveChanges(bool &prmCancel)
 
 void FileSettings::SSTabMain_Click(int prmPage)
 {
-    if (glbTranslating)
+    if (m_translating)
         return;
     // A Cancel is not acted on here: the chosen page stays.
     bool cancel = false;
@@ -259,14 +259,14 @@ void FileSettings::SSTabMain_Click(int prmPage)
     // again each time they are chosen.
     switch (prmPage) {
     case PageOptions:
-        m_options.setRegistry(glbRegAppl, glbRegSection);
+        m_options.setRegistry(m_regAppl, m_regSection);
         m_options.fncLoad();
         break;
     case PageBacklog:
         m_backlog.fncLoad();
         break;
     case PageMaintenance:
-        m_maintenance.setWorkLocal(glbWorkLocal);
+        m_maintenance.setWorkLocal(m_workLocal);
         m_lblDb = m_maintenance.fncLoad();
         break;
     default:

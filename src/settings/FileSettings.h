@@ -64,9 +64,12 @@ public:
     ~FileSettings() override;
 
     // Set by the opener.
-    QString glbRegAppl;
-    QString glbRegSection;
-    bool glbWorkLocal = false;
+    void setGlbRegAppl(const QString &prmAppl) { m_regAppl = prmAppl; }
+    QString glbRegAppl() const { return m_regAppl; }
+    void setGlbRegSection(const QString &prmSection) { m_regSection = prmSection; }
+    QString glbRegSection() const { return m_regSection; }
+    void setGlbWorkLocal(bool prmWorkLocal) { m_workLocal = prmWorkLocal; }
+    bool glbWorkLocal() const { return m_workLocal; }
 
     void setDbConnection(const DbConnection &prmDbConnection);
     DbConnection dbConnection() const { return m_connection; }
@@ -89,7 +92,8 @@ public:
     bool AllowEditRights() const { return m_allowEditRights; }
 
     // While set, the page loader does nothing (the window is translating).
-    bool glbTranslating = false;
+    void setGlbTranslating(bool prmTranslating) { m_translating = prmTranslating; }
+    bool glbTranslating() const { return m_translating; }
 
     // Whether a type with the right ShowCabinet list is listed: every type
     // when Rights/Use is "0", else those whose list admits the user (an
@@ -109,7 +113,7 @@ public:
 
     // The type bar.
     void cmbType_Click(int prmEntry);
-    qint32 fncLoadType(const QString &prmDossierType);
+    [[nodiscard]] qint32 fncLoadType(const QString &prmDossierType);
     bool fncDossierTypeExists(const QString &prmText);
     void cmdNewType_Click();
     void cmdCopyType_Click();
@@ -130,7 +134,9 @@ public:
     // What the window shows.
     const QList<TypeRow> &glbTypes() const { return m_types; }
     qint32 glbTypeCount() const { return qint32(m_types.size()); }
-    QString glbTypeToSelect;
+    // The type the next load selects (its description), once.
+    void setGlbTypeToSelect(const QString &prmDescription) { m_typeToSelect = prmDescription; }
+    QString glbTypeToSelect() const { return m_typeToSelect; }
     // The rows (from 1) of the listed types, in list order: cmbType and
     // the application-link page's type list.
     const QList<int> &typeEntries() const { return m_typeEntries; }
@@ -226,6 +232,11 @@ private:
     PromptService &m_prompts;
     DbConnection m_connection;
     clsTranslate *m_translate = nullptr;
+    QString m_regAppl;
+    QString m_regSection;
+    bool m_workLocal = false;
+    bool m_translating = false;
+    QString m_typeToSelect;
     bool m_allowCreate = false;
     bool m_allowDelete = false;
     bool m_allowUpdate = false;

@@ -70,7 +70,7 @@ void FileSettings::cmbType_Click(int prmEntry)
         Q_EMIT typesChanged();
         return;
     }
-    fncLoadType(key);
+    (void)fncLoadType(key); // told already: a type that does not load is reported there
     selectLoadedTypeEntry();
     if (!typeLoaded())
         m_selectedType = prmEntry;
@@ -182,7 +182,7 @@ void FileSettings::cmdNewType_Click()
         reportError(QStringLiteral("cmdNewType_Click"), made.lastError());
         return;
     }
-    glbTypeToSelect = made.DossierDescription();
+    m_typeToSelect = made.DossierDescription();
     Form_Load();
 }
 
@@ -216,8 +216,7 @@ qint32 FileSettings::copyType(const QString &key, const QString &description, Db
         if (m_copySettings) {
             if (m_copySettings(newKey, existingKey) != 0)
                 return -2; // the control has said why
-        } else if (DefaultFolderSettings::copySettings(m_connection, newKey, existingKey, &error)
-                   != DefaultFolderSettings::Done) {
+        } else if (error = DefaultFolderSettings::copySettings(m_connection, newKey, existingKey); error.isError()) {
             return -1;
         }
     }
@@ -262,7 +261,7 @@ void FileSettings::cmdCopyType_Click()
                     prompt::Critical);
         return;
     }
-    glbTypeToSelect = answer;
+    m_typeToSelect = answer;
     Form_Load();
 }
 

@@ -60,7 +60,7 @@ public:
     void cmdExport_Click(quintptr prmOwner = 0);
     // One dossier type's export into a file; 0, or an error number (the
     // error in prmError).
-    qint32 fncExportType(const QString &prmFile, qint32 prmTypeId, DbError &prmError) const;
+    [[nodiscard]] qint32 fncExportType(const QString &prmFile, qint32 prmTypeId, DbError &prmError) const;
     // The name of a type's export file: the date, the user and the type's
     // description, made safe for a file name.
     static QString fncExportFileName(const QString &prmFolder, const QDate &prmDate, const QString &prmUser,

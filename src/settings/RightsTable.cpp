@@ -177,7 +177,7 @@ bool RightsTable::fncSave()
                                                  "wijzigingen zijn niet opgeslagen; de rechten worden opnieuw "
                                                  "gelezen.")),
                              int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
-            fncLoad(m_tree);
+            (void)fncLoad(m_tree); // shown already: a failed read is told there
             return false;
         }
     }

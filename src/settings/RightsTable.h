@@ -44,7 +44,7 @@ public:
     // Reads who holds which right. The holders listed are the groups, then
     // the users, of the tree given (each once), then whoever a right names
     // that the tree does not hold. 0, or the error number (shown).
-    qint32 fncLoad(const QList<DocumentTreeNode> &prmTree);
+    [[nodiscard]] qint32 fncLoad(const QList<DocumentTreeNode> &prmTree);
     const QList<Holder> &holders() const { return m_holders; }
     bool holds(int prmHolder, const QString &prmRight) const;
     void setHolds(int prmHolder, const QString &prmRight, bool prmHolds);

@@ -8,7 +8,6 @@
 #include "modCreatePdf.h"
 #include "modRegistry.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -229,7 +228,7 @@ qint32 fncMailViaOutlook(QString &prmSavedMessage, const QString &prmRecipient, 
     message.body = prmBody;
     QString error;
     const qint32 why = composeMail(prmClient, message, prmStaging, &error);
-    (void)fncSuspendResumeClickYes(false);
+    (void)fncSuspendResumeClickYes(false); // best effort: as above, only whether the utility is there
     if (why != 0) {
         showError(QStringLiteral("fncMailViaOutlook"), error, why);
         return MailFailed;
@@ -274,9 +273,7 @@ qint32 fncSuspendResumeClickYes(bool prmSuspend, WindowSystem &prmWindows)
     // is asked of this hook.
     Q_UNUSED(prmSuspend)
     QString title = QStringLiteral("notgiven");
-    const qint32 result = General::fncFindWindowByTitle(QStringLiteral("clickyes"), title, prmWindows) ? 0 : -99;
-    QCoreApplication::processEvents();
-    return result;
+    return General::fncFindWindowByTitle(QStringLiteral("clickyes"), title, prmWindows) ? 0 : -99;
 }
 
 } // namespace modMail

@@ -205,28 +205,28 @@ QList<DossierTypeEntry> Cabinets::typesWhere(const std::function<bool(const Acce
     return types;
 }
 
-qint32 Cabinets::fncOpenTypeSearch(SearchWindow *prmSearchForm, const QString &prmDossierType,
-                                   const QString &prmSearchString, bool prmShow, bool prmAllowNew, qint32 prmDbMode,
-                                   const DbConnection &prmDbConnection, const clsTranslate *prmTranslate,
-                                   PromptService &prmPrompts) const
+DbError Cabinets::fncOpenTypeSearch(SearchWindow *prmSearchForm, const QString &prmDossierType,
+                                    const QString &prmSearchString, bool prmShow, bool prmAllowNew, qint32 prmDbMode,
+                                    const DbConnection &prmDbConnection, const clsTranslate *prmTranslate,
+                                    PromptService &prmPrompts) const
 {
     const DossierTypeEntry *entry = fncFindType(prmDossierType);
     if (!entry) {
         // A type added elsewhere since the cabinets were built, or one that
         // another program named: there is no cabinet to search.
         qCInfo(lcCabinets).noquote() << "No cabinet of type" << prmDossierType << "to search.";
-        return UnknownType;
+        return {UnknownType, QStringLiteral("No cabinet of type %1 to search.").arg(prmDossierType), {}};
     }
     if (!fncMayOpen(*entry)) {
         prmPrompts.msgBox(translatedText(prmTranslate,
                                          QStringLiteral("U heeft geen rechten om dossiers van het type $%$ te openen."),
                                          {entry->DossierDescription}),
                           int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
-        return NotAllowed;
+        return {NotAllowed, QStringLiteral("The user may not open dossiers of type %1.").arg(prmDossierType), {}};
     }
     if (!prmSearchForm) {
         fncNotBuiltYet(prmTranslate, QStringLiteral("Het zoeken in een kast"));
-        return NoWindow;
+        return {NoWindow, QStringLiteral("There is no search window."), {}};
     }
     clsDossierType type;
     type.setDbConnection(prmDbConnection);
@@ -234,11 +234,10 @@ qint32 Cabinets::fncOpenTypeSearch(SearchWindow *prmSearchForm, const QString &p
     // could see: a type that cannot be read is said, not searched.
     if (const qint32 failed = type.GetType(prmDossierType)) {
         const DbError &error = type.lastError();
-        showError(prmPrompts, QStringLiteral("fncOpenTypeSearch"),
-                  error.isError() ? error.description
-                                  : QStringLiteral("The dossier type %1 could not be read.").arg(prmDossierType),
-                  error.isError() ? error.number : failed);
-        return TypeNotRead;
+        const QString why = error.isError() ? error.description
+                                            : QStringLiteral("The dossier type %1 could not be read.").arg(prmDossierType);
+        showError(prmPrompts, QStringLiteral("fncOpenTypeSearch"), why, error.isError() ? error.number : failed);
+        return {TypeNotRead, why, error.nativeCode};
     }
     prmSearchForm->setGlbRegAppl(QStringLiteral("ArchivonDesk"));
     prmSearchForm->setGlbRegSection(QStringLiteral("Settings"));
@@ -258,7 +257,7 @@ qint32 Cabinets::fncOpenTypeSearch(SearchWindow *prmSearchForm, const QString &p
         prmSearchForm->hideWindow();
         prmSearchForm->fncStartSearch();
     }
-    return Opened;
+    return {};
 }
 
 void fncNotBuiltYet(const clsTranslate *prmTranslate, const QString &prmFunction)

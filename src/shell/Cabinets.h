@@ -104,11 +104,13 @@ public:
     // search hidden. Nothing happens for a type the list does not hold or
     // one the user may not open (which is said). prmAllowNew is the state
     // of the menu entry "Nieuw"; prmPrompts says what is refused or cannot
-    // be read. 0, or why not.
-    enum OpenResult : qint32 { Opened = 0, UnknownType = 1, NotAllowed = 2, NoWindow = 3, TypeNotRead = 4 };
-    qint32 fncOpenTypeSearch(SearchWindow *prmSearchForm, const QString &prmDossierType, const QString &prmSearchString,
-                             bool prmShow, bool prmAllowNew, qint32 prmDbMode, const DbConnection &prmDbConnection,
-                             const clsTranslate *prmTranslate, PromptService &prmPrompts) const;
+    // be read. No error, or why not: the refusal below as its number, with
+    // the reason the type could not be read in the description.
+    enum Refusal : qint32 { UnknownType = 1, NotAllowed = 2, NoWindow = 3, TypeNotRead = 4 };
+    [[nodiscard]] DbError fncOpenTypeSearch(SearchWindow *prmSearchForm, const QString &prmDossierType, const QString &prmSearchString,
+                                            bool prmShow, bool prmAllowNew, qint32 prmDbMode,
+                                            const DbConnection &prmDbConnection, const clsTranslate *prmTranslate,
+                                            PromptService &prmPrompts) const;
 
 private:
     QList<DossierTypeEntry> typesWhere(const std::function<bool(const Access &)> &prmAllowed) const;

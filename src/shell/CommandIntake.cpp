@@ -35,10 +35,16 @@ bool writeCopy(const QString &copy, const QByteArray &content)
 
 } // namespace
 
-CommandIntake::CommandIntake(CommandHandler *handler, QObject *parent)
+CommandIntake::CommandIntake(CommandHandler *handler, QObject *parent, ModalJobs &jobs)
     : QObject(parent)
     , m_handler(handler)
+    , m_jobs(jobs)
 {
+    // What waited for a job runs once the last one ended.
+    connect(&m_jobs, &ModalJobs::allEnded, this, [this] {
+        if (startUpEnded() && !m_queue.isEmpty())
+            scheduleRun();
+    });
     m_timer.setObjectName(QStringLiteral("tmrOpenViaDDE"));
     m_timer.setInterval(kStartUpDelayMs);
     m_timer.setSingleShot(true);
@@ -102,14 +108,22 @@ bool CommandIntake::LinkExecute(const QString &prmCommand, InstanceChannel::Endi
         queued.tempCopy = copy;
     }
     m_queue.append(queued);
-    if (startUpEnded() && !m_runScheduled) {
-        m_runScheduled = true;
-        QTimer::singleShot(0, this, [this] {
-            m_runScheduled = false;
-            runQueue();
-        });
-    }
+    if (startUpEnded())
+        scheduleRun();
     return true;
+}
+
+void CommandIntake::scheduleRun()
+{
+    // From the event loop, never from inside the caller: the sender has
+    // its answer first.
+    if (m_runScheduled)
+        return;
+    m_runScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_runScheduled = false;
+        runQueue();
+    });
 }
 
 void CommandIntake::enableTimer()
@@ -134,7 +148,9 @@ void CommandIntake::runQueue()
     if (m_running)
         return;
     m_running = true;
-    while (!m_queue.isEmpty()) {
+    // A job started by a command holds the ones after it too; the end of
+    // the job runs the rest.
+    while (!m_queue.isEmpty() && !m_jobs.isRunning()) {
         const Queued queued = m_queue.takeFirst();
         CommandHandler &handling = handler();
         handling.setEndingReply(queued.reply);

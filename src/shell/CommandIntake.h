@@ -1,6 +1,7 @@
 #pragma once
 
 #include "InstanceChannel.h"
+#include "ModalJob.h"
 
 #include <QList>
 #include <QObject>
@@ -46,6 +47,8 @@ public:
 // (its interval is then 60000, the mark that start-up has ended) a command
 // runs as soon as the sender has its answer: a command may open windows
 // and ask questions, and the sender must not wait for a person.
+// While a modal job runs (an import, an export) the commands wait until the
+// last job ended, and then run in the order they came.
 //
 // A sender deletes its command file once the command was taken, so the
 // command "open" is taken only after its file was copied into the private
@@ -62,8 +65,10 @@ public:
     static constexpr int kStartUpDelayMs = 1000;
     static constexpr int kEndedInterval = 60000;
 
-    // Takes no ownership; nullptr means the unavailable handler.
-    explicit CommandIntake(CommandHandler *handler = nullptr, QObject *parent = nullptr);
+    // Takes no ownership; nullptr means the unavailable handler. The jobs
+    // are the ones the commands wait for.
+    explicit CommandIntake(CommandHandler *handler = nullptr, QObject *parent = nullptr,
+                           ModalJobs &jobs = ModalJobs::instance());
 
     void setHandler(CommandHandler *handler);
     CommandHandler &handler() const;
@@ -91,9 +96,11 @@ public:
 
 private:
     void tmrOpenViaDDE_Timer();
+    void scheduleRun();
     void runQueue();
 
     CommandHandler *m_handler = nullptr;
+    ModalJobs &m_jobs;
     bool m_runScheduled = false;
     bool m_running = false;
     QTimer m_timer;

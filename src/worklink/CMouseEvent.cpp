@@ -1,6 +1,5 @@
 #include "CMouseEvent.h"
 
-#include <QCoreApplication>
 #include <QThread>
 
 #include <cmath>
@@ -55,10 +54,10 @@ void CMouseEvent::ButtonRelease(qint32 Button)
 void CMouseEvent::Click()
 {
     ButtonPress(Left);
-    if (m_clickDelay != 0) {
-        QCoreApplication::processEvents();
+    // The other program sees the press before the release; its events are
+    // its own, so this program runs none of its own meanwhile.
+    if (m_clickDelay != 0)
         QThread::msleep(ulong(m_clickDelay));
-    }
     ButtonRelease(Left);
 }
 

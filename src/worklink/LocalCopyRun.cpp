@@ -1,6 +1,7 @@
 #include "LocalCopyRun.h"
 
 #include "DatabaseLocation.h"
+#include "FileDatabaseCopy.h"
 #include "General.h"
 #include "PreparedStatement.h"
 #include "Recordset.h"
@@ -11,28 +12,13 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSqlDriver>
 #include <QTemporaryDir>
-
-#include <sqlite3.h>
 
 Q_LOGGING_CATEGORY(lcLocalCopy, "archivon.localcopy")
 
 namespace {
 
 using Mode = DatabaseImport::Mode;
-
-// The engine's own handle of a file database's connection.
-sqlite3 *sqliteHandle(const DbConnection &connection)
-{
-    const QSqlDriver *driver = connection.database().driver();
-    if (!driver)
-        return nullptr;
-    const QVariant handle = driver->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.constData());
-}
 
 // The data source as the main program finds it: the INI file beside the
 // program, then the unixODBC data sources.
@@ -151,7 +137,15 @@ qint32 LocalCopyRun::fncCopyDossiers()
                                                          : local.databaseName();
         clsSettings settings;
         settings.setDbConnection(local);
-        settings.GetSetting(QStringLiteral("Storage"), QStringLiteral("DocumentPath"), m_docPath, true);
+        if (!settings.GetSetting(QStringLiteral("Storage"), QStringLiteral("DocumentPath"), m_docPath, true)
+            && settings.lastError().isError()) {
+            // A store that cannot be read is that failure, not a database
+            // without a document path.
+            fail(text(QStringLiteral("Het documentpad van de lokale database kan niet worden gelezen: $%$"),
+                      {settings.lastError().text()}));
+            m_end = End::Refused;
+            return -1;
+        }
     }
     // Without a document store of its own there is no place for the
     // documents: nothing is copied rather than the wrong thing.
@@ -249,69 +243,6 @@ void LocalCopyRun::copyDatabase()
     m_copyingDatabase = false;
 }
 
-namespace {
-
-struct SqliteFile {
-    sqlite3 *db = nullptr;
-    ~SqliteFile() { sqlite3_close(db); }
-};
-
-// The whole of one database into another, by the engine, page by page: the
-// source is read as it stood at one moment, and the target written in one
-// unit of work (a copy stopped half-way leaves it whole). A target another
-// program is writing is waited for a while.
-bool backup(sqlite3 *from, sqlite3 *to, QString *why)
-{
-    sqlite3_backup *copy = sqlite3_backup_init(to, "main", from, "main");
-    if (!copy) {
-        *why = QString::fromUtf8(sqlite3_errmsg(to));
-        return false;
-    }
-    int step = SQLITE_OK;
-    for (int tries = 0; tries < 100; ++tries) {
-        step = sqlite3_backup_step(copy, -1);
-        if (step != SQLITE_BUSY && step != SQLITE_LOCKED)
-            break;
-        sqlite3_sleep(100);
-    }
-    const int finished = sqlite3_backup_finish(copy);
-    if (step != SQLITE_DONE || finished != SQLITE_OK) {
-        *why = QStringLiteral("%1 %2").arg(QString::fromUtf8(sqlite3_errstr(step)), QString::fromUtf8(sqlite3_errmsg(to)));
-        return false;
-    }
-    return true;
-}
-
-// Storage/DocumentPath of a database file, written directly.
-bool setDocumentPath(sqlite3 *db, const QString &path, QString *why)
-{
-    const auto run = [db, why](const char *sql, const QByteArray &value) -> int {
-        sqlite3_stmt *statement = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
-            *why = QString::fromUtf8(sqlite3_errmsg(db));
-            return -1;
-        }
-        sqlite3_bind_text(statement, 1, value.constData(), int(value.size()), SQLITE_TRANSIENT);
-        const int step = sqlite3_step(statement);
-        sqlite3_finalize(statement);
-        if (step != SQLITE_DONE) {
-            *why = QString::fromUtf8(sqlite3_errmsg(db));
-            return -1;
-        }
-        return sqlite3_changes(db);
-    };
-    const QByteArray value = path.toUtf8();
-    const int updated = run("update tblSettings set Value = ?1 where Section = 'Storage' collate nocase "
-                            "and SKey = 'DocumentPath' collate nocase",
-                            value);
-    if (updated < 0)
-        return false;
-    return updated > 0
-        || run("insert into tblSettings (Section, SKey, Value) values ('Storage', 'DocumentPath', ?1)", value) > 0;
-}
-
-} // namespace
-
 bool LocalCopyRun::copyFile(const DbConnection &local)
 {
     // The shared file is in use: the engine copies it, never byte by
@@ -319,9 +250,7 @@ bool LocalCopyRun::copyFile(const DbConnection &local)
     // path, and from there into the local file in one step: whenever the
     // copy stops, the local file is as it was or the shared file with its
     // own document path, never a file that points at the shared documents.
-    sqlite3 *from = sqliteHandle(m_shared);
-    sqlite3 *to = sqliteHandle(local);
-    if (!from || !to || local.inTransaction()) {
+    if (local.engine() != DbEngine::Sqlite || m_shared.engine() != DbEngine::Sqlite || local.inTransaction()) {
         qCWarning(lcLocalCopy) << "The database files cannot be reached for the copy.";
         return false;
     }
@@ -331,28 +260,34 @@ bool LocalCopyRun::copyFile(const DbConnection &local)
     // folder, a whole copy of the shared database: gone before this one.
     modDataBase::fncRemoveWorkFolders(localFile.absolutePath(), workPrefix);
     QTemporaryDir work(localFile.absolutePath() + QLatin1Char('/') + workPrefix + QStringLiteral("XXXXXX"));
-    QString why;
-    SqliteFile copy;
-    const QByteArray workPath = QFile::encodeName(work.filePath(QStringLiteral("copy")));
-    bool copied = work.isValid()
-        && sqlite3_open_v2(workPath.constData(), &copy.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
-    if (!copied)
-        why = work.isValid() ? QString::fromUtf8(sqlite3_errmsg(copy.db)) : work.errorString();
-    // The engine's copy runs no statement of ours: its steps are told to
-    // whoever watches the statements (a test that stops the program).
-    const auto step = [](const char *what) { callStatementHook(QLatin1String(what)); };
-    step("-- copy: the shared database into the work file");
-    copied = copied && backup(from, copy.db, &why);
-    step("-- copy: the local document path into the work file");
-    copied = copied && setDocumentPath(copy.db, m_docPath, &why);
-    step("-- copy: the work file into the local file");
-    copied = copied && backup(copy.db, to, &why);
-    if (!copied) {
-        qCWarning(lcLocalCopy).noquote() << "The copy of the database failed:" << why;
+    if (!work.isValid()) {
+        qCWarning(lcLocalCopy).noquote() << "The copy of the database failed:" << work.errorString();
         return false;
     }
-    // The local connection's idea of the tables is of before the copy.
-    local.forgetSchema();
+    DbError failure = [&] {
+        QString why;
+        SqliteOpenOptions create;
+        create.createIfMissing = true;
+        const DbConnection copy = DbConnection::openSqlite(work.filePath(QStringLiteral("copy")), &why, create);
+        if (copy.isNull())
+            return DbError{ado::adErrEngine, why, {}};
+        // The engine's copy runs no statement of ours: its steps are told
+        // to whoever watches the statements (a test that stops the program).
+        callStatementHook(QStringLiteral("-- copy: the shared database into the work file"));
+        if (DbError error = copyFileDatabase(m_shared, copy); error.isError())
+            return error;
+        callStatementHook(QStringLiteral("-- copy: the local document path into the work file"));
+        clsSettings settings;
+        settings.setDbConnection(copy);
+        if (!settings.SaveSetting(QStringLiteral("Storage"), QStringLiteral("DocumentPath"), m_docPath))
+            return settings.lastError();
+        callStatementHook(QStringLiteral("-- copy: the work file into the local file"));
+        return copyFileDatabase(copy, local);
+    }();
+    if (failure.isError()) {
+        qCWarning(lcLocalCopy).noquote() << "The copy of the database failed:" << failure.text();
+        return false;
+    }
     return true;
 }
 

@@ -22,7 +22,8 @@ clsScreen &clsAllScreens::Add(const QString &prmDescription, const QString &prmA
 {
     m_items.emplace_back();
     clsScreen &screen = m_items.back();
-    screen.GetScreen(m_dossierType, prmApplicationName, prmDescription, prmDbConnection, prmScreenId);
+    // kept: the screen's lastError() says why, where GetScreens reads it.
+    (void)screen.GetScreen(m_dossierType, prmApplicationName, prmDescription, prmDbConnection, prmScreenId);
     m_keys.append(sKey.isEmpty() || m_keys.contains(sKey) ? QString() : sKey);
     return screen;
 }

@@ -24,7 +24,7 @@ public:
     // Loads every screen of the type with TypeId prmDossierType. 0, or the
     // number of the first error with lastError() set; what could be read
     // stays.
-    qint32 GetScreens(qint32 prmDossierType, const DbConnection &prmDbConnection);
+    [[nodiscard]] qint32 GetScreens(qint32 prmDossierType, const DbConnection &prmDbConnection);
     // Makes one screen, loads it for the kept type and adds it under sKey.
     clsScreen &Add(const QString &prmDescription, const QString &prmApplicationName,
                    const DbConnection &prmDbConnection, const QString &sKey, qint32 prmScreenId);

@@ -16,7 +16,7 @@ public:
     // Loads the screen's elements (prmScreenId: tblScreens.ScreenId) for
     // the type with TypeId prmDossierType. 0, or the error's number with
     // lastError() set; the elements read before a failure stay.
-    qint32 GetScreen(qint32 prmDossierType, const QString &prmApplicationName, const QString &prmScreenName,
+    [[nodiscard]] qint32 GetScreen(qint32 prmDossierType, const QString &prmApplicationName, const QString &prmScreenName,
                      const DbConnection &prmDbConnection, qint32 prmScreenId);
     // Appends an element under the key sKey (none when sKey is "").
     clsScreenSetting &Add(qint32 Id, const QString &Class, const QString &WindowText, const QString &FieldDescription,

@@ -95,17 +95,13 @@ std::unique_ptr<clsConnect> tst_clsConnect::makeConnect()
             *why = QStringLiteral("nobody answers");
         return m_sendResult;
     };
-    seams.installExtension = [this](bool install, QString *why) {
+    seams.installExtension = [this](bool install) {
         m_installs << install;
-        if (m_installResult != 0)
-            *why = QStringLiteral("unopkg refused");
-        return m_installResult;
+        return DbError{m_installResult, m_installResult != 0 ? QStringLiteral("unopkg refused") : QString(), {}};
     };
-    seams.installMailExtension = [this](bool install, QString *why) {
+    seams.installMailExtension = [this](bool install) {
         m_mailInstalls << install;
-        if (m_mailInstallResult != 0)
-            *why = QStringLiteral("no profile");
-        return m_mailInstallResult;
+        return DbError{m_mailInstallResult, m_mailInstallResult != 0 ? QStringLiteral("no profile") : QString(), {}};
     };
     return std::make_unique<clsConnect>(std::move(seams));
 }
@@ -201,8 +197,8 @@ void tst_clsConnect::registrationFailuresAreReported()
     RefusingStore refusing;
     clsConnect::Seams seams;
     seams.settings = &refusing;
-    seams.installExtension = [](bool, QString *) { return 0; };
-    seams.installMailExtension = [](bool, QString *) { return 0; };
+    seams.installExtension = [](bool) { return DbError(); };
+    seams.installMailExtension = [](bool) { return DbError(); };
     clsConnect refused(std::move(seams));
     QCOMPARE(refused.Register(), -1);
     QVERIFY(refused.lastError().contains(QStringLiteral("Word")));

@@ -9,6 +9,7 @@
 #include "TestDatabase.h"
 #include "TestFiles.h"
 #include "TestMain.h"
+#include "TreeCopyJob.h"
 #include "clsDossierType.h"
 #include "clsSettings.h"
 #include "modCopyToWindows.h"
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -53,6 +55,7 @@ private Q_SLOTS:
     void hostileNames_data();
     void hostileNames();
     void listsAndPaths();
+    void copiedOnAThreadAsAModalJob();
 
 private:
     std::unique_ptr<TestDatabase> m_db;
@@ -255,6 +258,36 @@ void tst_modCopyToWindows::listsAndPaths()
     clsFileOrDir odd;
     QVERIFY(!odd.setFullPath(QStringLiteral("20240102/pdf/12.tif")));
     QVERIFY(odd.FullPath().isEmpty());
+}
+
+void tst_modCopyToWindows::copiedOnAThreadAsAModalJob()
+{
+    // The export as its window runs it: the same files and the same
+    // failures as the copy in place, and the commands of other starts held
+    // until it has ended.
+    clsFilesAndDirs tree;
+    QCOMPARE(modCopyToWindows::fncGetDossierTree(m_refId, tree, m_db->connection(), QStringLiteral("Klant")), 0);
+    clsFileOrDir &missing = tree.first().Contents.Add(QStringLiteral("Weg"), QString(), QStringLiteral("pdf"), false, {});
+    missing.DocId = 999999;
+    missing.InsertDate = 20240101;
+    QTemporaryDir target;
+    const QString inPlace = target.filePath(QStringLiteral("in place"));
+    QStringList failuresInPlace;
+    const qint32 resultInPlace = modCopyToWindows::fncCopyTreeToFolder(tree, inPlace, m_root, &failuresInPlace);
+    QVERIFY(!failuresInPlace.isEmpty());
+
+    ModalJobs jobs;
+    const QString onThread = target.filePath(QStringLiteral("on a thread"));
+    TreeCopyJob job(tree, onThread, m_root, nullptr, jobs);
+    QSignalSpy finished(&job, &TreeCopyJob::finished);
+    QVERIFY(!jobs.isRunning());
+    job.start();
+    QVERIFY(jobs.isRunning());
+    QVERIFY(finished.wait(30000));
+    QVERIFY(!jobs.isRunning());
+    QCOMPARE(job.result(), resultInPlace);
+    QCOMPARE(job.failures(), failuresInPlace);
+    QCOMPARE(listing(onThread), listing(inPlace));
 }
 
 ARCHIVON_TEST_GUILESS_MAIN(tst_modCopyToWindows)

@@ -35,13 +35,13 @@ int main(int argc, char **argv)
     postboxes.setDbConnection(connection);
     postboxes.setUserName(QStringLiteral("kees"));
     QList<Postboxes::Item> items;
-    if (postboxes.fncItems(args.at(3), items) != Postboxes::Done) {
+    if (postboxes.fncItems(args.at(3), items).isError()) {
         childside::report(-1);
         return 0;
     }
     childside::watchStatements();
-    const qint32 result = work == QLatin1String("forward") ? postboxes.fncForward(items, args.at(4))
+    const DbError result = work == QLatin1String("forward") ? postboxes.fncForward(items, args.at(4))
                                                            : postboxes.fncTakeOut(items);
-    childside::report(result);
+    childside::report(result.number);
     return 0;
 }

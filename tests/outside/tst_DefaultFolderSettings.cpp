@@ -52,27 +52,27 @@ void tst_DefaultFolderSettings::folders_data()
     using R = DefaultFolderSettings;
     QTest::newRow("folders and sub-folders keep their parents together")
         << QStringList{"add |Post", "add |Archief", "add Post|In", "add Post|Uit", "add Post\\In|Oud"}
-        << QList<int>{R::Done, R::Done, R::Done, R::Done, R::Done}
+        << QList<int>{0, 0, 0, 0, 0}
         << QStringList{"Post", "Post\\In", "Post\\In\\Oud", "Post\\Uit", "Archief"} << QStringList();
     QTest::newRow("names that cannot be folders")
         << QStringList{"add |  ", "add |Post\\In", "add |empty", "add Nergens|In", "add |Post", "add |post",
                        "add Post|Empty"}
-        << QList<int>{R::InvalidName, R::InvalidName, R::InvalidName, R::NotFound, R::Done, R::Exists, R::Done}
+        << QList<int>{R::InvalidName, R::InvalidName, R::InvalidName, R::NotFound, 0, R::Exists, 0}
         << QStringList{"Post", "Post\\Empty"} << QStringList();
     QTest::newRow("renaming takes the sub-folders and their descriptions along")
         << QStringList{"add |Post", "add Post|In", "desc Post\\In|Brief/Nota", "desc |Los", "rename Post|Postvak"}
-        << QList<int>{R::Done, R::Done, R::Done, R::Done, R::Done} << QStringList{"Postvak", "Postvak\\In"}
+        << QList<int>{0, 0, 0, 0, 0} << QStringList{"Postvak", "Postvak\\In"}
         << QStringList{"=Los", "Postvak\\In=Brief/Nota"};
     QTest::newRow("renaming onto a neighbour is refused")
         << QStringList{"add |Post", "add |Archief", "rename Archief|POST", "rename Archief|Archief oud"}
-        << QList<int>{R::Done, R::Done, R::Exists, R::Done} << QStringList{"Post", "Archief oud"} << QStringList();
+        << QList<int>{0, 0, R::Exists, 0} << QStringList{"Post", "Archief oud"} << QStringList();
     QTest::newRow("deleting takes the sub-folders and descriptions along")
         << QStringList{"add |Post", "add Post|In", "add |Postbus", "desc Post\\In|Brief", "desc Postbus|Pakket",
                        "del Post"}
-        << QList<int>{R::Done, R::Done, R::Done, R::Done, R::Done, R::Done} << QStringList{"Postbus"}
+        << QList<int>{0, 0, 0, 0, 0, 0} << QStringList{"Postbus"}
         << QStringList{"Postbus=Pakket"};
     QTest::newRow("emptied descriptions are gone")
-        << QStringList{"desc |Brief/Nota", "desc |"} << QList<int>{R::Done, R::Done} << QStringList()
+        << QStringList{"desc |Brief/Nota", "desc |"} << QList<int>{0, 0} << QStringList()
         << QStringList();
 }
 
@@ -86,7 +86,7 @@ void tst_DefaultFolderSettings::folders()
     const QString key = QStringLiteral("Klant Type^Brieven");
     DefaultFolderSettings settings;
     settings.setDbConnection(connection());
-    QCOMPARE(settings.load(key), qint32(DefaultFolderSettings::Done));
+    QCOMPARE(settings.load(key).number, 0);
     for (int i = 0; i < steps.size(); ++i) {
         const QString step = steps.at(i);
         const QString command = step.section(QLatin1Char(' '), 0, 0);
@@ -95,19 +95,19 @@ void tst_DefaultFolderSettings::folders()
         const QString second = argument.section(QLatin1Char('|'), 1);
         qint32 result = -99;
         if (command == QLatin1String("add"))
-            result = settings.addFolder(first, second);
+            result = settings.addFolder(first, second).number;
         else if (command == QLatin1String("rename"))
-            result = settings.renameFolder(first, second);
+            result = settings.renameFolder(first, second).number;
         else if (command == QLatin1String("del"))
-            result = settings.deleteFolder(first);
+            result = settings.deleteFolder(first).number;
         else if (command == QLatin1String("desc"))
-            result = settings.setDescriptions(first, second.isEmpty() ? QStringList() : second.split(QLatin1Char('/')));
+            result = settings.setDescriptions(first, second.isEmpty() ? QStringList() : second.split(QLatin1Char('/'))).number;
         QVERIFY2(result == results.at(i), qPrintable(step + QStringLiteral(" gave ") + QString::number(result)));
     }
     // What is stored is what a fresh read finds.
     DefaultFolderSettings read;
     read.setDbConnection(connection());
-    QCOMPARE(read.load(key), qint32(DefaultFolderSettings::Done));
+    QCOMPARE(read.load(key).number, 0);
     QCOMPARE(read.folders(), folders);
     QCOMPARE(settings.folders(), folders);
     QStringList found;
@@ -122,11 +122,11 @@ void tst_DefaultFolderSettings::storedWhereTheLookupReads()
 {
     DefaultFolderSettings settings;
     settings.setDbConnection(connection());
-    settings.load(QStringLiteral("Klant Type^Brieven"));
-    QCOMPARE(settings.addFolder(QString(), QStringLiteral("Post")), qint32(DefaultFolderSettings::Done));
-    QCOMPARE(settings.setDescriptions(QStringLiteral("Post"), {QStringLiteral("Brief"), QStringLiteral("Nota")}),
-             qint32(DefaultFolderSettings::Done));
-    QCOMPARE(settings.setDescriptions(QString(), {QStringLiteral("Los")}), qint32(DefaultFolderSettings::Done));
+    QVERIFY(!settings.load(QStringLiteral("Klant Type^Brieven")).isError());
+    QCOMPARE(settings.addFolder(QString(), QStringLiteral("Post")).number, 0);
+    QCOMPARE(settings.setDescriptions(QStringLiteral("Post"), {QStringLiteral("Brief"), QStringLiteral("Nota")}).number,
+             0);
+    QCOMPARE(settings.setDescriptions(QString(), {QStringLiteral("Los")}).number, 0);
     clsSettings store;
     store.setDbConnection(connection());
     QString value;
@@ -146,36 +146,35 @@ void tst_DefaultFolderSettings::copyReplacesTheNewKey()
 {
     DefaultFolderSettings from;
     from.setDbConnection(connection());
-    from.load(QStringLiteral("Oud^Brieven"));
-    from.addFolder(QString(), QStringLiteral("Post"));
-    from.setDescriptions(QStringLiteral("Post"), {QStringLiteral("Brief")});
+    QVERIFY(!from.load(QStringLiteral("Oud^Brieven")).isError());
+    QVERIFY(!from.addFolder(QString(), QStringLiteral("Post")).isError());
+    QVERIFY(!from.setDescriptions(QStringLiteral("Post"), {QStringLiteral("Brief")}).isError());
     DefaultFolderSettings to;
     to.setDbConnection(connection());
-    to.load(QStringLiteral("Nieuw^Brieven"));
-    to.addFolder(QString(), QStringLiteral("Weg"));
-    to.setDescriptions(QStringLiteral("Weg"), {QStringLiteral("Weg ermee")});
+    QVERIFY(!to.load(QStringLiteral("Nieuw^Brieven")).isError());
+    QVERIFY(!to.addFolder(QString(), QStringLiteral("Weg")).isError());
+    QVERIFY(!to.setDescriptions(QStringLiteral("Weg"), {QStringLiteral("Weg ermee")}).isError());
     // A key of another type that shares the first part is left alone.
     DefaultFolderSettings other;
     other.setDbConnection(connection());
-    other.load(QStringLiteral("Nieuw^Brieven2"));
-    other.addFolder(QString(), QStringLiteral("Blijft"));
+    QVERIFY(!other.load(QStringLiteral("Nieuw^Brieven2")).isError());
+    QVERIFY(!other.addFolder(QString(), QStringLiteral("Blijft")).isError());
 
-    DbError error;
     QCOMPARE(DefaultFolderSettings::copySettings(connection(), QStringLiteral("Nieuw^Brieven"),
-                                                 QStringLiteral("Oud^Brieven"), &error),
-             qint32(DefaultFolderSettings::Done));
-    to.load(QStringLiteral("Nieuw^Brieven"));
+                                                 QStringLiteral("Oud^Brieven")).number,
+             0);
+    QVERIFY(!to.load(QStringLiteral("Nieuw^Brieven")).isError());
     QCOMPARE(to.folders(), QStringList{"Post"});
     QCOMPARE(to.descriptions(QStringLiteral("Post")), QStringList{"Brief"});
     QCOMPARE(scalar(connection(), QStringLiteral("select count(*) from tblSettings where Section = ?"),
                     {QStringLiteral("Nieuw^Brieven\\Weg Description")})
                  .toInt(),
              0);
-    other.load(QStringLiteral("Nieuw^Brieven2"));
+    QVERIFY(!other.load(QStringLiteral("Nieuw^Brieven2")).isError());
     QCOMPARE(other.folders(), QStringList{"Blijft"});
-    from.load(QStringLiteral("Oud^Brieven"));
+    QVERIFY(!from.load(QStringLiteral("Oud^Brieven")).isError());
     QCOMPARE(from.folders(), QStringList{"Post"});
-    QCOMPARE(DefaultFolderSettings::copySettings(connection(), QString(), QStringLiteral("Oud^Brieven")),
+    QCOMPARE(DefaultFolderSettings::copySettings(connection(), QString(), QStringLiteral("Oud^Brieven")).number,
              qint32(DefaultFolderSettings::NoKey));
 }
 
@@ -183,18 +182,17 @@ void tst_DefaultFolderSettings::aFailedWriteChangesNothing()
 {
     DefaultFolderSettings settings;
     settings.setDbConnection(connection());
-    settings.load(QStringLiteral("K^T"));
-    QCOMPARE(settings.addFolder(QString(), QStringLiteral("Post")), qint32(DefaultFolderSettings::Done));
+    QVERIFY(!settings.load(QStringLiteral("K^T")).isError());
+    QCOMPARE(settings.addFolder(QString(), QStringLiteral("Post")).number, 0);
     QString why;
     QVERIFY2(refuseRowsWhen(connection(), QStringLiteral("tblSettings"), QStringLiteral("INSERT"),
                             QStringLiteral("NEW.Value = 'Archief'"), &why),
              qPrintable(why));
-    QCOMPARE(settings.addFolder(QString(), QStringLiteral("Archief")), qint32(DefaultFolderSettings::Failed));
-    QVERIFY(settings.lastError().isError());
+    QVERIFY(settings.addFolder(QString(), QStringLiteral("Archief")).isError());
     QCOMPARE(settings.folders(), QStringList{"Post"});
     DefaultFolderSettings read;
     read.setDbConnection(connection());
-    read.load(QStringLiteral("K^T"));
+    QVERIFY(!read.load(QStringLiteral("K^T")).isError());
     QCOMPARE(read.folders(), QStringList{"Post"});
 }
 
@@ -203,23 +201,23 @@ void tst_DefaultFolderSettings::theLaterOfTwoProgramsLeavesNoRowsOfTheOther()
     // Both programs read the key before either writes.
     DefaultFolderSettings first;
     first.setDbConnection(connection());
-    QCOMPARE(first.load(QStringLiteral("K^T")), qint32(DefaultFolderSettings::Done));
+    QCOMPARE(first.load(QStringLiteral("K^T")).number, 0);
     QString why;
     const DbConnection other = m_db->openAnother(&why);
     QVERIFY2(other.isOpen(), qPrintable(why));
     DefaultFolderSettings second;
     second.setDbConnection(other);
-    QCOMPARE(second.load(QStringLiteral("K^T")), qint32(DefaultFolderSettings::Done));
+    QCOMPARE(second.load(QStringLiteral("K^T")).number, 0);
 
-    QCOMPARE(first.addFolder(QString(), QStringLiteral("Post")), qint32(DefaultFolderSettings::Done));
-    QCOMPARE(first.setDescriptions(QStringLiteral("Post"), {QStringLiteral("Brief")}),
-             qint32(DefaultFolderSettings::Done));
+    QCOMPARE(first.addFolder(QString(), QStringLiteral("Post")).number, 0);
+    QCOMPARE(first.setDescriptions(QStringLiteral("Post"), {QStringLiteral("Brief")}).number,
+             0);
     // The second writes what it holds: the first's folder goes, and so do
     // its descriptions, which the second never read.
-    QCOMPARE(second.addFolder(QString(), QStringLiteral("Archief")), qint32(DefaultFolderSettings::Done));
+    QCOMPARE(second.addFolder(QString(), QStringLiteral("Archief")).number, 0);
     DefaultFolderSettings read;
     read.setDbConnection(connection());
-    QCOMPARE(read.load(QStringLiteral("K^T")), qint32(DefaultFolderSettings::Done));
+    QCOMPARE(read.load(QStringLiteral("K^T")).number, 0);
     QCOMPARE(read.folders(), QStringList{"Archief"});
     QCOMPARE(scalar(connection(), QStringLiteral("select count(*) from tblSettings where Section = ?"),
                     {QStringLiteral("K^T\\Post Description")})

@@ -42,11 +42,11 @@ void tst_Postboxes::init()
     m_db = std::move(db);
     DefaultFolderSettings folders;
     folders.setDbConnection(m_db->connection());
-    QCOMPARE(folders.load(Postboxes::kSettingKey), 0);
-    QCOMPARE(folders.addFolder(QString(), QStringLiteral("Intake")), 0);
-    QCOMPARE(folders.addFolder(QString(), QStringLiteral("Team A")), 0);
-    QCOMPARE(folders.addFolder(QStringLiteral("Team A"), QStringLiteral("Review")), 0);
-    QCOMPARE(folders.setDescriptions(QStringLiteral("Intake"), {QStringLiteral("Graag beoordelen")}), 0);
+    QCOMPARE(folders.load(Postboxes::kSettingKey).number, 0);
+    QCOMPARE(folders.addFolder(QString(), QStringLiteral("Intake")).number, 0);
+    QCOMPARE(folders.addFolder(QString(), QStringLiteral("Team A")).number, 0);
+    QCOMPARE(folders.addFolder(QStringLiteral("Team A"), QStringLiteral("Review")).number, 0);
+    QCOMPARE(folders.setDescriptions(QStringLiteral("Intake"), {QStringLiteral("Graag beoordelen")}).number, 0);
 }
 
 void tst_Postboxes::cleanup()
@@ -66,8 +66,8 @@ QStringList tst_Postboxes::contents(const QString &postbox, const DbConnection &
 {
     Postboxes reader = store(connection);
     QList<Postboxes::Item> items;
-    if (reader.fncItems(postbox, items) != Postboxes::Done)
-        return {QStringLiteral("failed: ") + reader.lastError().text()};
+    if (const DbError error = reader.fncItems(postbox, items); error.isError())
+        return {QStringLiteral("failed: ") + error.text()};
     QStringList found;
     for (const Postboxes::Item &item : items)
         found << QString::number(item.dossierId) + QLatin1Char(' ') + item.dossierType;
@@ -78,16 +78,16 @@ void tst_Postboxes::postboxesAreTheSettingsFolders()
 {
     Postboxes postboxes = store(m_db->connection());
     QStringList names;
-    QCOMPARE(postboxes.fncPostboxes(names), 0);
+    QCOMPARE(postboxes.fncPostboxes(names).number, 0);
     QCOMPARE(names, (QStringList{"Intake", "Team A", "Team A\\Review"}));
     QStringList notes;
-    QCOMPARE(postboxes.fncNotes(QStringLiteral("Intake"), notes), 0);
+    QCOMPARE(postboxes.fncNotes(QStringLiteral("Intake"), notes).number, 0);
     QCOMPARE(notes, QStringList{"Graag beoordelen"});
 
     // A postbox the administrators removed still shows while it holds a
     // dossier.
-    QCOMPARE(postboxes.fncPut(QStringLiteral("Oud"), 7, QStringLiteral("Klant"), QStringLiteral("Jansen"), QString()), 0);
-    QCOMPARE(postboxes.fncPostboxes(names), 0);
+    QCOMPARE(postboxes.fncPut(QStringLiteral("Oud"), 7, QStringLiteral("Klant"), QStringLiteral("Jansen"), QString()).number, 0);
+    QCOMPARE(postboxes.fncPostboxes(names).number, 0);
     QCOMPARE(names, (QStringList{"Intake", "Team A", "Team A\\Review", "Oud"}));
 }
 
@@ -95,17 +95,17 @@ void tst_Postboxes::putOnceAndRead()
 {
     Postboxes postboxes = store(m_db->connection());
     QCOMPARE(postboxes.fncPut(QStringLiteral("Team A\\Review"), 12, QStringLiteral("Klant"), QStringLiteral("Jansen"),
-                              QStringLiteral("Graag\tvoor vrijdag")),
+                              QStringLiteral("Graag\tvoor vrijdag")).number,
              0);
     QCOMPARE(postboxes.fncPut(QStringLiteral("Team A\\Review"), 12, QStringLiteral("Klant"), QStringLiteral("Jansen"),
-                              QString()),
+                              QString()).number,
              int(Postboxes::AlreadyThere));
     QCOMPARE(postboxes.fncPut(QStringLiteral("Team A\\Review"), 12, QStringLiteral("Zaak"), QStringLiteral("Zaak 12"),
-                              QString()),
+                              QString()).number,
              0);
-    QCOMPARE(postboxes.fncPut(QString(), 13, QStringLiteral("Klant"), QString(), QString()), int(Postboxes::NoPostbox));
+    QCOMPARE(postboxes.fncPut(QString(), 13, QStringLiteral("Klant"), QString(), QString()).number, int(Postboxes::NoPostbox));
     QList<Postboxes::Item> items;
-    QCOMPARE(postboxes.fncItems(QStringLiteral("Team A\\Review"), items), 0);
+    QCOMPARE(postboxes.fncItems(QStringLiteral("Team A\\Review"), items).number, 0);
     QCOMPARE(items.size(), 2);
     QCOMPARE(items.first().dossierId, 12);
     QCOMPARE(items.first().dossierType, QStringLiteral("Klant"));
@@ -132,10 +132,10 @@ void tst_Postboxes::valuesAreCutToFit()
     QFETCH(int, note);
     Postboxes postboxes = store(m_db->connection());
     QCOMPARE(postboxes.fncPut(QStringLiteral("Intake"), 5, QStringLiteral("Klant"), QString(description, QLatin1Char('d')),
-                              QString(note, QLatin1Char('n'))),
+                              QString(note, QLatin1Char('n'))).number,
              0);
     QList<Postboxes::Item> items;
-    QCOMPARE(postboxes.fncItems(QStringLiteral("Intake"), items), 0);
+    QCOMPARE(postboxes.fncItems(QStringLiteral("Intake"), items).number, 0);
     QCOMPARE(items.size(), 1);
     QCOMPARE(items.first().putBy, QStringLiteral("piet"));
     QVERIFY(items.first().putOn.isValid());
@@ -146,25 +146,25 @@ void tst_Postboxes::valuesAreCutToFit()
 void tst_Postboxes::forwardAndTakeOut()
 {
     Postboxes piet = store(m_db->connection());
-    QCOMPARE(piet.fncPut(QStringLiteral("Intake"), 1, QStringLiteral("Klant"), QStringLiteral("Een"), QStringLiteral("n1")), 0);
-    QCOMPARE(piet.fncPut(QStringLiteral("Intake"), 2, QStringLiteral("Klant"), QStringLiteral("Twee"), QString()), 0);
-    QCOMPARE(piet.fncPut(QStringLiteral("Team A"), 2, QStringLiteral("Klant"), QStringLiteral("Twee"), QString()), 0);
+    QCOMPARE(piet.fncPut(QStringLiteral("Intake"), 1, QStringLiteral("Klant"), QStringLiteral("Een"), QStringLiteral("n1")).number, 0);
+    QCOMPARE(piet.fncPut(QStringLiteral("Intake"), 2, QStringLiteral("Klant"), QStringLiteral("Twee"), QString()).number, 0);
+    QCOMPARE(piet.fncPut(QStringLiteral("Team A"), 2, QStringLiteral("Klant"), QStringLiteral("Twee"), QString()).number, 0);
     QList<Postboxes::Item> items;
-    QCOMPARE(piet.fncItems(QStringLiteral("Intake"), items), 0);
+    QCOMPARE(piet.fncItems(QStringLiteral("Intake"), items).number, 0);
 
     // Forwarded by kees: he is who it comes from now; the dossier already
     // in the target joins it there.
     Postboxes kees = store(m_db->connection(), QStringLiteral("kees"));
-    QCOMPARE(kees.fncForward(items, QStringLiteral("Team A")), 0);
+    QCOMPARE(kees.fncForward(items, QStringLiteral("Team A")).number, 0);
     QCOMPARE(contents(QStringLiteral("Intake")), QStringList());
     QCOMPARE(contents(QStringLiteral("Team A")), (QStringList{"1 Klant", "2 Klant"}));
-    QCOMPARE(kees.fncItems(QStringLiteral("Team A"), items), 0);
+    QCOMPARE(kees.fncItems(QStringLiteral("Team A"), items).number, 0);
     QCOMPARE(items.first().putBy, QStringLiteral("kees"));
     QCOMPARE(items.first().note, QStringLiteral("n1"));
     QCOMPARE(items.last().putBy, QStringLiteral("piet"));
-    QCOMPARE(kees.fncForward(items, QString()), int(Postboxes::NoPostbox));
+    QCOMPARE(kees.fncForward(items, QString()).number, int(Postboxes::NoPostbox));
 
-    QCOMPARE(kees.fncTakeOut(items.mid(1, 1)), 0);
+    QCOMPARE(kees.fncTakeOut(items.mid(1, 1)).number, 0);
     QCOMPARE(contents(QStringLiteral("Team A")), QStringList{"1 Klant"});
 }
 
@@ -175,24 +175,24 @@ void tst_Postboxes::twoProgramsAtOnce()
     QVERIFY2(!other.isNull(), qPrintable(why));
     Postboxes piet = store(m_db->connection());
     Postboxes kees = store(other, QStringLiteral("kees"));
-    QCOMPARE(piet.fncPut(QStringLiteral("Intake"), 1, QStringLiteral("Klant"), QStringLiteral("Een"), QString()), 0);
-    QCOMPARE(piet.fncPut(QStringLiteral("Intake"), 2, QStringLiteral("Klant"), QStringLiteral("Twee"), QString()), 0);
+    QCOMPARE(piet.fncPut(QStringLiteral("Intake"), 1, QStringLiteral("Klant"), QStringLiteral("Een"), QString()).number, 0);
+    QCOMPARE(piet.fncPut(QStringLiteral("Intake"), 2, QStringLiteral("Klant"), QStringLiteral("Twee"), QString()).number, 0);
     // Both read the postbox; kees takes dossier 2 out first.
     QList<Postboxes::Item> seenByPiet;
     QList<Postboxes::Item> seenByKees;
-    QCOMPARE(piet.fncItems(QStringLiteral("Intake"), seenByPiet), 0);
-    QCOMPARE(kees.fncItems(QStringLiteral("Intake"), seenByKees), 0);
-    QCOMPARE(kees.fncTakeOut(seenByKees.mid(1, 1)), 0);
+    QCOMPARE(piet.fncItems(QStringLiteral("Intake"), seenByPiet).number, 0);
+    QCOMPARE(kees.fncItems(QStringLiteral("Intake"), seenByKees).number, 0);
+    QCOMPARE(kees.fncTakeOut(seenByKees.mid(1, 1)).number, 0);
     // Piet's forward of both finds one gone: nothing of it stands.
-    QCOMPARE(piet.fncForward(seenByPiet, QStringLiteral("Team A")), int(Postboxes::Gone));
+    QCOMPARE(piet.fncForward(seenByPiet, QStringLiteral("Team A")).number, int(Postboxes::Gone));
     QCOMPARE(contents(QStringLiteral("Intake"), other), QStringList{"1 Klant"});
     QCOMPARE(contents(QStringLiteral("Team A"), other), QStringList());
     // Nor does a second take-out of what is gone.
-    QCOMPARE(piet.fncTakeOut(seenByPiet), int(Postboxes::Gone));
+    QCOMPARE(piet.fncTakeOut(seenByPiet).number, int(Postboxes::Gone));
     QCOMPARE(contents(QStringLiteral("Intake"), other), QStringList{"1 Klant"});
     // Read again, it goes.
-    QCOMPARE(piet.fncItems(QStringLiteral("Intake"), seenByPiet), 0);
-    QCOMPARE(piet.fncForward(seenByPiet, QStringLiteral("Team A")), 0);
+    QCOMPARE(piet.fncItems(QStringLiteral("Intake"), seenByPiet).number, 0);
+    QCOMPARE(piet.fncForward(seenByPiet, QStringLiteral("Team A")).number, 0);
     QCOMPARE(contents(QStringLiteral("Team A"), other), QStringList{"1 Klant"});
 }
 
@@ -208,8 +208,8 @@ void tst_Postboxes::killedPartWay()
     QFETCH(QString, work);
     Postboxes piet = store(m_db->connection());
     for (qint32 id = 1; id <= 3; ++id)
-        QCOMPARE(piet.fncPut(QStringLiteral("Intake"), id, QStringLiteral("Klant"), QString::number(id), QString()), 0);
-    QCOMPARE(piet.fncPut(QStringLiteral("Team A"), 2, QStringLiteral("Klant"), QStringLiteral("2"), QString()), 0);
+        QCOMPARE(piet.fncPut(QStringLiteral("Intake"), id, QStringLiteral("Klant"), QString::number(id), QString()).number, 0);
+    QCOMPARE(piet.fncPut(QStringLiteral("Team A"), 2, QStringLiteral("Klant"), QStringLiteral("2"), QString()).number, 0);
     const QStringList intake = contents(QStringLiteral("Intake"));
     const QStringList teamA = contents(QStringLiteral("Team A"));
     const QString database = m_db->connection().databaseName();
@@ -237,8 +237,8 @@ void tst_Postboxes::killedPartWay()
                            {Postboxes::kSectionPrefix, QStringLiteral("POSTBOX]")})
                      .isError());
         for (qint32 id = 1; id <= 3; ++id)
-            QCOMPARE(piet.fncPut(QStringLiteral("Intake"), id, QStringLiteral("Klant"), QString::number(id), QString()), 0);
-        QCOMPARE(piet.fncPut(QStringLiteral("Team A"), 2, QStringLiteral("Klant"), QStringLiteral("2"), QString()), 0);
+            QCOMPARE(piet.fncPut(QStringLiteral("Intake"), id, QStringLiteral("Klant"), QString::number(id), QString()).number, 0);
+        QCOMPARE(piet.fncPut(QStringLiteral("Team A"), 2, QStringLiteral("Klant"), QStringLiteral("2"), QString()).number, 0);
 
         const ChildRun stopped =
             runChild(QStringLiteral(POSTBOX_CHILD), arguments + QStringList{"--kill-before", QString::number(point)});

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -725,16 +726,18 @@ void tst_DatabaseImport::windowWork()
     ImportRun run(*m_prompts);
     int changes = 0;
     bool closableWhileRunning = false;
-    run.setChanged([&] {
+    connect(&run, &ImportRun::changed, this, [&] {
         ++changes;
         closableWhileRunning = closableWhileRunning || (run.isRunning() && run.canClose());
         // A tick that comes while it runs starts nothing.
         run.tmrStartImport_Timer(from, to);
     });
+    QSignalSpy ended(&run, &ImportRun::ended);
     m_prompts->answerNext(answer);
     QVERIFY(!run.canClose());
     run.tmrStartImport_Timer(from, to);
     run.tmrStartImport_Timer(from, to);
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 60000);
 
     QCOMPARE(m_prompts->shown().size(), 1);
     // The question says that the document files stay where they are.
@@ -757,5 +760,5 @@ void tst_DatabaseImport::windowWork()
     QVERIFY(changes > 16);
 }
 
-ARCHIVON_TEST_APPLESS_MAIN(tst_DatabaseImport)
+ARCHIVON_TEST_GUILESS_MAIN(tst_DatabaseImport)
 #include "tst_DatabaseImport.moc"

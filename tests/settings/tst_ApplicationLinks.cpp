@@ -149,8 +149,8 @@ void tst_ApplicationLinks::open()
         m_wordTexts << prmText;
         return m_wordChoices.isEmpty() ? std::optional<QString>() : m_wordChoices.takeFirst();
     });
-    m_frame->glbRegAppl = QStringLiteral("ArchivonDesk");
-    m_frame->glbRegSection = QStringLiteral("Settings");
+    m_frame->setGlbRegAppl(QStringLiteral("ArchivonDesk"));
+    m_frame->setGlbRegSection(QStringLiteral("Settings"));
     m_frame->setDbConnection(m_db->connection());
     m_frame->setTranslate(&m_translate);
     m_frame->Form_Load();

@@ -91,8 +91,8 @@ void tst_FileSettings::cleanup()
 std::unique_ptr<FileSettings> tst_FileSettings::openOn(const DbConnection &connection, PromptService &prompts)
 {
     auto settings = std::make_unique<FileSettings>(prompts);
-    settings->glbRegAppl = QStringLiteral("ArchivonDesk");
-    settings->glbRegSection = QStringLiteral("Settings");
+    settings->setGlbRegAppl(QStringLiteral("ArchivonDesk"));
+    settings->setGlbRegSection(QStringLiteral("Settings"));
     settings->setDbConnection(connection);
     settings->setTranslate(&m_translate);
     settings->Form_Load();
@@ -186,11 +186,11 @@ void tst_FileSettings::listingFollowsRights()
     QCOMPARE(settings->glbTypes().at(settings->typeEntries().at(1) - 1).DossierType, QStringLiteral("C"));
 
     CabinetOffice::setShared(connection(), QStringLiteral("Rights"), QStringLiteral("Use"), QStringLiteral("0"));
-    settings->glbTypeToSelect = QStringLiteral("Beta");
+    settings->setGlbTypeToSelect(QStringLiteral("Beta"));
     settings->Form_Load();
     QCOMPARE(settings->typeEntryTexts(), (QStringList{"Alfa", "Beta", "Gamma"}));
     QCOMPARE(settings->glbCurrentType().DossierType(), QStringLiteral("B"));
-    QCOMPARE(settings->glbTypeToSelect, QString());
+    QCOMPARE(settings->glbTypeToSelect(), QString());
     QVERIFY(prompts.shown().isEmpty());
 }
 
@@ -508,10 +508,10 @@ void tst_FileSettings::copyTakesFieldsTabsAndFolders()
     settings->chkAutoCreate_Click(false);
     DefaultFolderSettings folders;
     folders.setDbConnection(connection());
-    QCOMPARE(folders.load(QStringLiteral("Klant Type^Brieven")), qint32(DefaultFolderSettings::Done));
-    QCOMPARE(folders.addFolder(QString(), QStringLiteral("Inkomend")), qint32(DefaultFolderSettings::Done));
-    QCOMPARE(folders.setDescriptions(QStringLiteral("Inkomend"), {QStringLiteral("Brief")}),
-             qint32(DefaultFolderSettings::Done));
+    QCOMPARE(folders.load(QStringLiteral("Klant Type^Brieven")).number, 0);
+    QCOMPARE(folders.addFolder(QString(), QStringLiteral("Inkomend")).number, 0);
+    QCOMPARE(folders.setDescriptions(QStringLiteral("Inkomend"), {QStringLiteral("Brief")}).number,
+             0);
     prompts.typeNext(QStringLiteral("Plaats"));
     settings->fields().mnuNewField_Click(); // not saved
     prompts.typeNext(QStringLiteral("Brief"));
@@ -527,7 +527,7 @@ void tst_FileSettings::copyTakesFieldsTabsAndFolders()
     QCOMPARE(settings->tabEntryTexts(), (QStringList{"Dossier", "Brieven"}));
     for (const clsDossierTab &tab : settings->glbTabs())
         QVERIFY(tab.AutoCreate());
-    folders.load(QStringLiteral("Klantentype^Brieven"));
+    QVERIFY(!folders.load(QStringLiteral("Klantentype^Brieven")).isError());
     QCOMPARE(folders.folders(), QStringList{"Inkomend"});
     QCOMPARE(folders.descriptions(QStringLiteral("Inkomend")), QStringList{"Brief"});
     // Not copied: the checklist and the rights lists.

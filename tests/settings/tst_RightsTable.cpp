@@ -80,7 +80,8 @@ std::unique_ptr<RightsTable> tst_RightsTable::table(const clsUserAuth *auth)
     auto made = std::make_unique<RightsTable>(*m_prompts);
     made->setDbConnection(m_db->connection());
     made->setUserAuth(auth);
-    made->fncLoad(usersTree());
+    if (made->fncLoad(usersTree()) != 0)
+        QTest::qFail("the rights could not be read", __FILE__, __LINE__);
     return made;
 }
 

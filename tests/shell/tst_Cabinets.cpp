@@ -274,13 +274,13 @@ void tst_Cabinets::openTypeSearch_data()
     QTest::addColumn<bool>("allowNew");
     QTest::addColumn<int>("messages");
 
-    QTest::newRow("cabinet click") << "A" << true << false << true << true << int(Cabinets::Opened) << true << 0;
+    QTest::newRow("cabinet click") << "A" << true << false << true << true << 0 << true << 0;
     QTest::newRow("hidden search for the window link")
-        << "A" << true << false << true << false << int(Cabinets::Opened) << true << 0;
+        << "A" << true << false << true << false << 0 << true << 0;
     QTest::newRow("Nieuw disabled offers no new dossier")
-        << "A" << true << false << false << true << int(Cabinets::Opened) << false << 0;
+        << "A" << true << false << false << true << 0 << false << 0;
     QTest::newRow("outside the create list offers no new dossier")
-        << "B" << true << true << true << true << int(Cabinets::Opened) << false << 0;
+        << "B" << true << true << true << true << 0 << false << 0;
     QTest::newRow("type not in the list") << "X" << true << false << true << true << int(Cabinets::UnknownType)
                                           << false << 0;
     QTest::newRow("case differs: not the type") << "a" << true << false << true << true
@@ -321,10 +321,11 @@ void tst_Cabinets::openTypeSearch()
     ScriptedPrompts prompts;
     FakeSearchWindow window;
     QCOMPARE(cabinets.fncOpenTypeSearch(&window, type, QStringLiteral("123"), show, menuNew, 2, m_db->connection(),
-                                        nullptr, prompts),
+                                        nullptr, prompts)
+                 .number,
              result);
     QCOMPARE(prompts.shown().size(), messages);
-    if (result != Cabinets::Opened) {
+    if (result != 0) {
         QVERIFY(window.calls.isEmpty());
         return;
     }
@@ -356,8 +357,9 @@ void tst_Cabinets::typeThatCannotBeRead()
     lost.close();
     ScriptedPrompts prompts;
     FakeSearchWindow window;
-    QCOMPARE(cabinets.fncOpenTypeSearch(&window, QStringLiteral("A"), QString(), true, true, 2, lost, nullptr, prompts),
-             int(Cabinets::TypeNotRead));
+    QCOMPARE(
+        cabinets.fncOpenTypeSearch(&window, QStringLiteral("A"), QString(), true, true, 2, lost, nullptr, prompts).number,
+        int(Cabinets::TypeNotRead));
     QVERIFY(window.calls.isEmpty());
     QCOMPARE(prompts.shown().size(), 1);
     QCOMPARE(prompts.shown().first().title, QStringLiteral("Error in fncOpenTypeSearch"));

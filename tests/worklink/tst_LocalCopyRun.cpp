@@ -2,6 +2,7 @@
 #include "CopyOffice.h"
 #include "LocalCopyRun.h"
 #include "PrivateRuntimeFolder.h"
+#include "Recordset.h"
 #include "TestMain.h"
 #include "UserSettingsStore.h"
 #include "clsUserAuth.h"
@@ -26,6 +27,7 @@ private Q_SLOTS:
     void copy();
     void failedReadKeepsLocalRows();
     void cancelBetweenDossiers();
+    void refusedWithoutLocalDatabase_data();
     void refusedWithoutLocalDatabase();
     void killedPartWay_data();
     void killedPartWay();
@@ -191,15 +193,35 @@ void tst_LocalCopyRun::cancelBetweenDossiers()
     QVERIFY(run->fncSummary().isEmpty());
 }
 
+void tst_LocalCopyRun::refusedWithoutLocalDatabase_data()
+{
+    // What is wrong with the local database, and the failure told.
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("no such data source") << QStringLiteral("source") << QStringLiteral("niet worden geopend");
+    QTest::newRow("settings unreadable, not a missing path")
+        << QStringLiteral("DROP TABLE tblSettings") << QStringLiteral("documentpad van de lokale database kan niet");
+    QTest::newRow("no document path") << QStringLiteral("DELETE FROM tblSettings WHERE SKey = 'DocumentPath'")
+                                      << QStringLiteral("geen documentpad");
+}
+
 void tst_LocalCopyRun::refusedWithoutLocalDatabase()
 {
+    QFETCH(QString, fault);
+    QFETCH(QString, told);
     const auto run = makeRun({{750, 750, QStringLiteral("KLANT"), QString()}});
-    run->setDbName(QStringLiteral("NoSuchSource"));
+    if (fault == QLatin1String("source")) {
+        run->setDbName(QStringLiteral("NoSuchSource"));
+    } else {
+        const DbConnection broken = local();
+        QVERIFY(!dbExecute(broken, fault).isError());
+    }
     QCOMPARE(run->fncCopyDossiers(), -1);
     QVERIFY(run->end() == LocalCopyRun::End::Refused);
     QVERIFY(!run->tmrProcess_Timer());
     QVERIFY(m_log.isEmpty());
     QCOMPARE(run->failures().size(), 1);
+    QVERIFY2(run->failures().constFirst().contains(told), qPrintable(run->failures().constFirst()));
     QVERIFY(!run->fncSummary().isEmpty());
 }
 

@@ -13,6 +13,7 @@
 #include "ModBrowseFolder.h"
 #include "PrintDlg.h"
 #include "PromptService.h"
+#include "TreeCopyJob.h"
 #include "clsForwardDossier.h"
 #include "clsTranslate.h"
 #include "ctrlCorrespondence.h"
@@ -32,6 +33,9 @@
 #include <QTabBar>
 #include <QToolButton>
 #include <QUrl>
+
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -157,15 +161,29 @@ void frmDossier::mnuCopyToWindows_Click()
     const QString root = ArchivonDocs::fncGetDocumentPath(m_connection);
     if (root.isEmpty())
         return;
+    // The files are copied on a thread of their own; the window goes on
+    // drawing meanwhile, and commands of other starts wait for the copy.
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    QStringList failures;
-    (void)modCopyToWindows::fncCopyTreeToFolder(tree, target, root, &failures); // each failure is in the list
-    QApplication::restoreOverrideCursor();
-    // Everything that was not written, told once at the end: the rest of
-    // the dossier was written meanwhile.
-    if (!failures.isEmpty())
-        PromptService::instance().msgBox(dossierwindow::fncExportFailuresText(m_translate, target, failures),
-                                         prompt::Exclamation, PromptService::applicationTitle());
+    auto *job = new TreeCopyJob(tree, target, root, this);
+    // The wait cursor goes with the copy, also when the window goes first.
+    auto restored = std::make_shared<bool>(false);
+    const auto restore = [restored] {
+        if (!std::exchange(*restored, true))
+            QApplication::restoreOverrideCursor();
+    };
+    connect(job, &QObject::destroyed, qApp, restore);
+    connect(job, &TreeCopyJob::finished, this, [this, job, target, restore] {
+        restore();
+        const QStringList failures = job->failures();
+        job->deleteLater();
+        // Everything that was not written, told once at the end: the rest
+        // of the dossier was written meanwhile (the result is the first
+        // failure's number, which the list holds).
+        if (!failures.isEmpty())
+            PromptService::instance().msgBox(dossierwindow::fncExportFailuresText(m_translate, target, failures),
+                                             prompt::Exclamation, PromptService::applicationTitle());
+    });
+    job->start();
 }
 
 void frmDossier::mnuExport_Click()

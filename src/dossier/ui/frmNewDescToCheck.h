@@ -12,8 +12,8 @@ class clsTranslate;
 
 // Asks for a document description to add to a checklist item: the
 // descriptions kept for the checklist's key are offered, sorted, and any
-// other text may be typed. Set lclDbConnection and DossierType before
-// Translate, which fills the list; after the dialog, lclNewDescription
+// other text may be typed. Set the connection and DossierType before
+// Translate, which fills the list; after the dialog, newDescription()
 // holds the choice, or nothing when the user cancelled.
 class frmNewDescToCheck final : public QDialog {
     Q_OBJECT
@@ -21,8 +21,11 @@ class frmNewDescToCheck final : public QDialog {
 public:
     explicit frmNewDescToCheck(QWidget *parent = nullptr);
 
-    DbConnection lclDbConnection;
-    QString lclNewDescription;
+    void setDbConnection(const DbConnection &prmDbConnection) { lclDbConnection = prmDbConnection; }
+    // Let go once the dialog is done.
+    DbConnection dbConnection() const { return lclDbConnection; }
+    // The description chosen; empty when the user cancelled.
+    QString newDescription() const { return lclNewDescription; }
 
     // Despite its name, the checklist key: the dossier type's key, "^" and
     // the tab type.
@@ -52,4 +55,6 @@ private:
     QPushButton *m_btnCancel;
     clsTranslate *m_translate = nullptr;
     QString m_key;
+    DbConnection lclDbConnection;
+    QString lclNewDescription;
 };

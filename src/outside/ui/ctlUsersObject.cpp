@@ -96,8 +96,7 @@ qint32 ctlUsersObject::OpenObject()
 {
     m_open = true;
     const QString keep = currentPostbox();
-    showPostboxes(keep);
-    return m_postboxes.lastError().isError() ? m_postboxes.lastError().number : 0;
+    return showPostboxes(keep);
 }
 
 qint32 ctlUsersObject::CloseObject()
@@ -132,10 +131,10 @@ QList<Postboxes::Item> ctlUsersObject::selectedItems() const
     return chosen;
 }
 
-bool ctlUsersObject::refused(qint32 prmResult, const QString &prmProcedure)
+bool ctlUsersObject::refused(const DbError &prmResult, const QString &prmProcedure)
 {
-    switch (prmResult) {
-    case Postboxes::Done:
+    switch (prmResult.number) {
+    case 0:
         return true;
     case Postboxes::AlreadyThere:
         m_prompts.msgBox(text("Dit dossier ligt al in deze postbak."), int(prompt::OkOnly) | int(prompt::Information),
@@ -150,7 +149,7 @@ bool ctlUsersObject::refused(qint32 prmResult, const QString &prmProcedure)
                          PromptService::applicationTitle());
         break;
     default:
-        showError(m_prompts, prmProcedure, m_postboxes.lastError().description, m_postboxes.lastError().number);
+        showError(m_prompts, prmProcedure, prmResult.description, prmResult.number);
         break;
     }
     // Someone else's change, or ours that did not land: show what is
@@ -159,12 +158,12 @@ bool ctlUsersObject::refused(qint32 prmResult, const QString &prmProcedure)
     return false;
 }
 
-void ctlUsersObject::showPostboxes(const QString &prmSelect)
+qint32 ctlUsersObject::showPostboxes(const QString &prmSelect)
 {
     if (!m_open)
-        return;
+        return 0;
     QStringList names;
-    const qint32 result = m_postboxes.fncPostboxes(names);
+    const DbError result = m_postboxes.fncPostboxes(names);
     {
         const QSignalBlocker blocker(m_lstPostboxes);
         m_lstPostboxes->clear();
@@ -172,10 +171,10 @@ void ctlUsersObject::showPostboxes(const QString &prmSelect)
         const int at = int(names.indexOf(prmSelect));
         m_lstPostboxes->setCurrentRow(at >= 0 ? at : (names.isEmpty() ? -1 : 0));
     }
-    if (result != Postboxes::Done)
-        showError(m_prompts, QStringLiteral("OpenObject"), m_postboxes.lastError().description,
-                  m_postboxes.lastError().number);
+    if (result.isError())
+        showError(m_prompts, QStringLiteral("OpenObject"), result.description, result.number);
     showItems();
+    return result.number;
 }
 
 void ctlUsersObject::showItems()
@@ -184,9 +183,8 @@ void ctlUsersObject::showItems()
     m_items.clear();
     const QString postbox = currentPostbox();
     if (m_open && !postbox.isEmpty()) {
-        if (m_postboxes.fncItems(postbox, m_items) != Postboxes::Done)
-            showError(m_prompts, QStringLiteral("showItems"), m_postboxes.lastError().description,
-                      m_postboxes.lastError().number);
+        if (const DbError error = m_postboxes.fncItems(postbox, m_items); error.isError())
+            showError(m_prompts, QStringLiteral("showItems"), error.description, error.number);
     }
     // The type as a person knows it, by its description; its code where
     // the type is gone.
@@ -232,7 +230,7 @@ void ctlUsersObject::cmdAdd_Click()
 {
     const QString postbox = currentPostbox();
     if (!m_open || postbox.isEmpty()) {
-        refused(Postboxes::NoPostbox, QStringLiteral("cmdAdd_Click"));
+        refused(DbError{Postboxes::NoPostbox, {}, {}}, QStringLiteral("cmdAdd_Click"));
         return;
     }
     bool accepted = false;

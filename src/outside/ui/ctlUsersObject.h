@@ -71,12 +71,14 @@ Q_SIGNALS:
     void OpenDossier(const QString &prmKey, const QString &prmType);
 
 private:
-    void showPostboxes(const QString &prmSelect);
+    // Shows the postboxes, prmSelect chosen where it is there still; the
+    // number of the error shown, 0 when none.
+    qint32 showPostboxes(const QString &prmSelect);
     void showItems();
     void enableControls();
     void showForwardMenu();
     // Tells the user why a change was not made; false.
-    bool refused(qint32 prmResult, const QString &prmProcedure);
+    bool refused(const DbError &prmResult, const QString &prmProcedure);
     QString text(const char *prmDutch, const QStringList &prmParameters = {}) const;
 
     PromptService &m_prompts;

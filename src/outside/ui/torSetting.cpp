@@ -137,9 +137,9 @@ QString torSetting::selectedFolder() const
 void torSetting::reload(const QString &folderToSelect)
 {
     if (m_key.isEmpty() || m_settings.dbConnection().isNull()) {
-        m_settings.load(QString());
-    } else if (m_settings.load(m_key) == DefaultFolderSettings::Failed) {
-        showError(m_prompts, QStringLiteral("torSetting"), m_settings.lastError().description, m_settings.lastError().number);
+        (void)m_settings.load(QString()); // no key: only empties it
+    } else if (const DbError error = m_settings.load(m_key); error.isError()) {
+        showError(m_prompts, QStringLiteral("torSetting"), error.description, error.number);
     }
     showFolders(folderToSelect);
 }
@@ -204,10 +204,10 @@ QString torSetting::ask(const QString &prompt, const QString &title, const QStri
     return accepted ? answer.trimmed() : QString();
 }
 
-bool torSetting::refused(qint32 result, const QString &procedure)
+bool torSetting::refused(const DbError &result, const QString &procedure)
 {
-    switch (result) {
-    case DefaultFolderSettings::Done:
+    switch (result.number) {
+    case 0:
         return true;
     case DefaultFolderSettings::InvalidName:
         m_prompts.msgBox(translatedText(m_translate,
@@ -219,12 +219,14 @@ bool torSetting::refused(qint32 result, const QString &procedure)
         m_prompts.msgBox(translatedText(m_translate, QStringLiteral("Er bestaat al een map met deze naam.")),
                          int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
         return false;
-    case DefaultFolderSettings::Failed:
-        showError(m_prompts, procedure, m_settings.lastError().description, m_settings.lastError().number);
-        // What is stored may differ from what is shown now.
-        reload(selectedFolder());
+    case DefaultFolderSettings::NotFound:
+    case DefaultFolderSettings::NoKey:
+        // Nothing chosen to change: the buttons are off then.
         return false;
     default:
+        showError(m_prompts, procedure, result.description, result.number);
+        // What is stored may differ from what is shown now.
+        reload(selectedFolder());
         return false;
     }
 }
@@ -340,10 +342,9 @@ void torSetting::cmdDelDescription_Click()
 
 qint32 torSetting::CopySettings(const QString &prmNewKey, const QString &prmExistingKey)
 {
-    DbError error;
-    const qint32 result =
-        DefaultFolderSettings::copySettings(m_settings.dbConnection(), prmNewKey, prmExistingKey, &error);
-    if (result == DefaultFolderSettings::Failed) {
+    const DbError error = DefaultFolderSettings::copySettings(m_settings.dbConnection(), prmNewKey, prmExistingKey);
+    // An empty key has nothing to copy.
+    if (error.isError() && error.number != DefaultFolderSettings::NoKey) {
         showError(m_prompts, QStringLiteral("CopySettings"), error.description, error.number);
         return error.number ? error.number : -1;
     }

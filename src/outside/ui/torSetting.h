@@ -89,7 +89,7 @@ private:
     void enableControls();
     QString ask(const QString &prompt, const QString &title, const QString &defaultText) const;
     // Tells the user why a change was not made: false.
-    bool refused(qint32 result, const QString &procedure);
+    bool refused(const DbError &result, const QString &procedure);
 
     PromptService &m_prompts;
     clsTranslate *m_translate = nullptr;

@@ -4,7 +4,6 @@
 #include "Twips.h"
 #include "clsTranslate.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -49,10 +48,12 @@ frmImport::frmImport(PromptService &prompts, QWidget *parent)
     m_cmdClose->setEnabled(false);
     connect(m_cmdClose, &QPushButton::clicked, this, &QDialog::accept);
 
-    m_run.setChanged([this] {
+    connect(&m_run, &ImportRun::changed, this, [this] {
         render();
-        // The window is drawn anew and answers between two units of work.
-        QApplication::processEvents();
+        // Within a table the event loop does not run: the progress is
+        // painted at once, with no events served meanwhile (a command, a
+        // click), so that nothing lands between two units of the import.
+        repaint();
     });
     m_tmrStartImport.setObjectName(QStringLiteral("tmrStartImport"));
     m_tmrStartImport.setInterval(100);
@@ -75,7 +76,7 @@ void frmImport::setTranslate(clsTranslate *New_Translate)
 void frmImport::tmrStartImport_Timer()
 {
     m_tmrStartImport.stop();
-    m_run.tmrStartImport_Timer(FromConnection, ToConnection);
+    m_run.tmrStartImport_Timer(m_from, m_to);
     render();
 }
 

@@ -14,8 +14,8 @@ class QPushButton;
 class clsTranslate;
 
 // The import window: copies the tables of another database of the system
-// into the one the program works on. The caller sets Translate, then
-// FromConnection and ToConnection, and shows it modally; it runs by itself
+// into the one the program works on. The caller sets Translate, then the
+// two connections, and shows it modally; it runs by itself
 // once shown (the work is ImportRun's) and closes only through "Sluiten",
 // which stays disabled while the import runs. It closes neither
 // connection.
@@ -31,8 +31,13 @@ public:
     void setTranslate(clsTranslate *New_Translate);
     clsTranslate *Translate() const { return m_translate; }
 
-    DbConnection FromConnection;
-    DbConnection ToConnection;
+    // The database the rows come from, and the one they go into; set
+    // before the window is shown.
+    void setConnections(const DbConnection &prmFrom, const DbConnection &prmTo)
+    {
+        m_from = prmFrom;
+        m_to = prmTo;
+    }
 
     ImportRun &Run() { return m_run; }
 
@@ -46,6 +51,8 @@ private:
     void render();
 
     clsTranslate *m_translate = nullptr;
+    DbConnection m_from;
+    DbConnection m_to;
     ImportRun m_run;
     QLabel *m_lblText = nullptr;
     QListWidget *m_lstOutput = nullptr;

@@ -109,6 +109,18 @@ ctrlSearchDocs::ctrlSearchDocs(QWidget *parent)
     setObjectName(QStringLiteral("ctrlSearchDocs"));
     resize(twipsRect(0, 0, 10470, 5550).size());
     m_hasPrinters = [] { return !QPrinterInfo::availablePrinterNames().isEmpty(); };
+    setUpStageTimer();
+    setUpPanels();
+    QGridLayout *grid = layCriteria();
+    layButtons(grid);
+    layGrids(grid);
+    connectControls();
+    fncInitGrids();
+    fncSetSearchMode(true);
+}
+
+void ctrlSearchDocs::setUpStageTimer()
+{
     // One timer for the stages: a search that replaces another restarts
     // it, so no stage of the one before is ever run.
     m_stageTimer = new QTimer(this);
@@ -118,7 +130,10 @@ ctrlSearchDocs::ctrlSearchDocs(QWidget *parent)
         if (m_stages && nextStage(m_laterStage) == 0)
             scheduleStage();
     });
+}
 
+void ctrlSearchDocs::setUpPanels()
+{
     m_frame->setObjectName(QStringLiteral("frmMain"));
     m_viewer->setObjectName(QStringLiteral("ctlViewer"));
     searchui::useDesktopServices(m_viewer);
@@ -128,7 +143,10 @@ ctrlSearchDocs::ctrlSearchDocs(QWidget *parent)
     m_split->setSecondPanel(nullptr);
     m_viewer->hide();
     m_split->setSplitPosition(5200);
+}
 
+QGridLayout *ctrlSearchDocs::layCriteria()
+{
     // The criteria stand in a grid that sizes itself to its texts: the
     // labels and buttons are as wide as their captions in the user's
     // language, and the right-hand boxes take the window's width.
@@ -186,6 +204,14 @@ ctrlSearchDocs::ctrlSearchDocs(QWidget *parent)
         m_txtDossierData[i]->setMinimumWidth(twips::toPixels(1500));
         grid->addWidget(m_txtDossierData[i], 1 + i, 5);
     }
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    grid->setColumnStretch(5, 2);
+    return grid;
+}
+
+void ctrlSearchDocs::layButtons(QGridLayout *grid)
+{
     auto *buttons = new QHBoxLayout;
     m_cmdSearch->setObjectName(QStringLiteral("cmdSearch"));
     m_cmdSearch->setDefault(true);
@@ -209,10 +235,10 @@ ctrlSearchDocs::ctrlSearchDocs(QWidget *parent)
     m_cmdExpand->setFixedSize(twips::toPixels(350), picture.height());
     buttons->addWidget(m_cmdExpand);
     grid->addLayout(buttons, 3, 0, 1, 4);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
-    grid->setColumnStretch(5, 2);
+}
 
+void ctrlSearchDocs::layGrids(QGridLayout *grid)
+{
     m_resultModel->setObjectName(QStringLiteral("lclRecordset"));
     m_resultModel->setSortColumn(ResultShownDate, ResultDate);
     m_gridModel->setSortColumn(GridShownDate, GridDate);
@@ -227,7 +253,10 @@ ctrlSearchDocs::ctrlSearchDocs(QWidget *parent)
 
     m_prgBar->setObjectName(QStringLiteral("prgBar"));
     m_prgBar->hide();
+}
 
+void ctrlSearchDocs::connectControls()
+{
     m_frame->installEventFilter(this);
     connect(m_split, &ctlSplitPanel::EvResized, this, [this](int) { layoutGrids(); });
     connect(m_cmdSearch, &QPushButton::clicked, this, [this] {
@@ -265,9 +294,6 @@ ctrlSearchDocs::ctrlSearchDocs(QWidget *parent)
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &ctrlSearchDocs::fncSortGridColumn);
     connect(m_grdResult->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &ctrlSearchDocs::fncSortResultColumn);
-
-    fncInitGrids();
-    fncSetSearchMode(true);
 }
 
 ctrlSearchDocs::~ctrlSearchDocs()

@@ -13,6 +13,7 @@
 
 class QComboBox;
 class QFrame;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPrinter;
@@ -115,6 +116,16 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The constructor's steps, in their order: the stages' timer, the
+    // split panel with the criteria frame and the viewer, the criteria in
+    // their grid, the search and picture buttons, the two result grids,
+    // and the controls' signals.
+    void setUpStageTimer();
+    void setUpPanels();
+    QGridLayout *layCriteria();
+    void layButtons(QGridLayout *grid);
+    void layGrids(QGridLayout *grid);
+    void connectControls();
     void translateToolTips();
     void layoutGrids();
     void cmdDate_Click(int prmIndex);

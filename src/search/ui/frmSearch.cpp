@@ -581,6 +581,7 @@ void frmSearch::mnuShowAll_Click()
 
 void frmSearch::mnuLeaveCabOpen_Click()
 {
+    // best effort: as the choice above.
     (void)General::fncSaveSetting(glbRegAppl, kSearchSection, QStringLiteral("LeaveCabOpen"),
                                   m_mnuLeaveCabOpen->isChecked() ? QStringLiteral("1") : QStringLiteral("0"),
                                   m_connection);

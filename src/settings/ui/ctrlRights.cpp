@@ -90,7 +90,7 @@ void ctrlRights::setDbConnection(const DbConnection &prmDbConnection)
     }
     if (m_tree.fncReload() != 0)
         showError(m_prompts, QStringLiteral("fncLoad"), m_tree.lastError().description, m_tree.lastError().number);
-    m_table.fncLoad(m_tree.items());
+    (void)m_table.fncLoad(m_tree.items()); // shown already: a failed read is told there
     m_lstHolders->clear();
     for (const RightsTable::Holder &holder : m_table.holders())
         m_lstHolders->addItem(holder.text);

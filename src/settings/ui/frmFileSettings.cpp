@@ -73,18 +73,17 @@ frmFileSettings::frmFileSettings(PromptService &prompts, QWidget *parent)
     // The description dialog of the checklist page.
     m_logic.checkList().setAskDescription([this](const QString &prmKey) {
         frmNewDescToCheck dialog(this);
-        dialog.lclDbConnection = m_logic.dbConnection();
+        dialog.setDbConnection(m_logic.dbConnection());
         dialog.setDossierType(prmKey);
         dialog.setTranslate(m_logic.Translate());
         dialog.exec();
-        return dialog.lclNewDescription;
+        return dialog.newDescription();
     });
     // The maintenance page's import window.
     m_logic.maintenance().setShowImport([this](const DbConnection &prmFrom, const DbConnection &prmTo) {
         frmImport window(this);
         window.setTranslate(m_logic.Translate());
-        window.FromConnection = prmFrom;
-        window.ToConnection = prmTo;
+        window.setConnections(prmFrom, prmTo);
         window.exec();
     });
     // A copied type's default folders go through the hidden control.
@@ -420,7 +419,7 @@ void frmFileSettings::setDbConnection(const DbConnection &prmDbConnection)
 
 void frmFileSettings::setTranslate(clsTranslate *New_Translate)
 {
-    m_logic.glbTranslating = true;
+    m_logic.setGlbTranslating(true);
     m_logic.setTranslate(New_Translate);
     m_torSetting1->setTranslate(New_Translate);
     m_torSettingToCopy->setTranslate(New_Translate);
@@ -454,7 +453,7 @@ void frmFileSettings::setTranslate(clsTranslate *New_Translate)
         layout()->activate();
         resize(size().expandedTo(minimumSizeHint()));
     }
-    m_logic.glbTranslating = false;
+    m_logic.setGlbTranslating(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_logic.Form_Load();
     QApplication::restoreOverrideCursor();

@@ -50,12 +50,12 @@ public:
     ~frmFileSettings() override;
 
     // The opener's values.
-    void setGlbRegAppl(const QString &prmAppl) { m_logic.glbRegAppl = prmAppl; }
-    QString glbRegAppl() const { return m_logic.glbRegAppl; }
-    void setGlbRegSection(const QString &prmSection) { m_logic.glbRegSection = prmSection; }
-    QString glbRegSection() const { return m_logic.glbRegSection; }
-    void setGlbWorkLocal(bool prmWorkLocal) { m_logic.glbWorkLocal = prmWorkLocal; }
-    bool glbWorkLocal() const { return m_logic.glbWorkLocal; }
+    void setGlbRegAppl(const QString &prmAppl) { m_logic.setGlbRegAppl(prmAppl); }
+    QString glbRegAppl() const { return m_logic.glbRegAppl(); }
+    void setGlbRegSection(const QString &prmSection) { m_logic.setGlbRegSection(prmSection); }
+    QString glbRegSection() const { return m_logic.glbRegSection(); }
+    void setGlbWorkLocal(bool prmWorkLocal) { m_logic.setGlbWorkLocal(prmWorkLocal); }
+    bool glbWorkLocal() const { return m_logic.glbWorkLocal(); }
     void setDbConnection(const DbConnection &prmDbConnection);
     DbConnection dbConnection() const { return m_logic.dbConnection(); }
     // Translates the window and loads the types.

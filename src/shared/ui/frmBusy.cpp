@@ -71,6 +71,8 @@ void frmBusy::showBusy()
         if (QWindow *ownerWindow = m_owner->window()->windowHandle())
             windowHandle()->setTransientParent(ownerWindow);
     }
+    if (!m_job)
+        m_job.emplace();
     show();
     refresh();
 }
@@ -97,6 +99,7 @@ void frmBusy::refresh()
 void frmBusy::closeBusy()
 {
     hide();
+    m_job.reset();
 }
 
 void frmBusy::closeEvent(QCloseEvent *event)

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "BusyIndicator.h"
+#include "ModalJob.h"
 
 #include <QPointer>
 #include <QWidget>
+
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -12,7 +15,9 @@ class QPushButton;
 // long operation shows while it works on the user-interface thread. The
 // caller drives it (see BusyIndicator): new texts show at refresh(), which
 // also lets pending events run, so that the program stays responsive
-// between the caller's steps. Each operation makes its own box; the
+// between the caller's steps. While it shows, the work is a modal job:
+// the commands of other starts wait for it rather than run in one of those
+// pauses. Each operation makes its own box; the
 // program makes it the busy box of code without windows with
 // BusyIndicator::setFactory.
 class frmBusy final : public QWidget, public BusyIndicator {
@@ -64,4 +69,5 @@ private:
     QString m_text;
     bool m_allowCancel = false;
     bool m_cancelIssued = false;
+    std::optional<ModalJob> m_job;
 };

@@ -962,9 +962,10 @@ void frmMain::openPostboxes()
 
 void frmMain::fncOpenTypeSearch(const QString &prmDossierType, const QString &prmSearchString, bool prmShow)
 {
-    m_cabinets.fncOpenTypeSearch(m_windows.glbSearchForm.get(), prmDossierType, prmSearchString, prmShow,
-                                 menuEntry(QStringLiteral("mnuNew"))->isEnabled(), m_state.glbDbMode,
-                                 m_state.glbConnection, m_state.glbTranslate.get(), PromptService::instance());
+    // Told already: a refusal through the prompts, an unknown type in the log.
+    (void)m_cabinets.fncOpenTypeSearch(m_windows.glbSearchForm.get(), prmDossierType, prmSearchString, prmShow,
+                                       menuEntry(QStringLiteral("mnuNew"))->isEnabled(), m_state.glbDbMode,
+                                       m_state.glbConnection, m_state.glbTranslate.get(), PromptService::instance());
 }
 
 void frmMain::mnuSaveScreen_Click()
@@ -1301,8 +1302,7 @@ bool frmMain::showImport(clsTranslate *translate, const DbConnection &from, cons
 {
     frmImport window(this);
     window.setTranslate(translate);
-    window.FromConnection = from;
-    window.ToConnection = to;
+    window.setConnections(from, to);
     window.exec();
     return true;
 }

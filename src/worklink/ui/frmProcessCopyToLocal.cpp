@@ -69,9 +69,13 @@ void frmProcessCopyToLocal::setTranslate(clsTranslate *prmTranslate)
 
 qint32 frmProcessCopyToLocal::fncCopyDossiers()
 {
+    if (!m_job)
+        m_job.emplace();
     const qint32 result = m_run->fncCopyDossiers();
     if (result == 0)
         m_tmrProcess->start();
+    else
+        m_job.reset();
     return result;
 }
 
@@ -153,6 +157,7 @@ void frmProcessCopyToLocal::finish()
         return;
     m_finished = true;
     m_tmrProcess->stop();
+    m_job.reset();
     const QString summary = m_run->fncSummary();
     if (!summary.isEmpty())
         m_prompts.msgBox(summary, int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());

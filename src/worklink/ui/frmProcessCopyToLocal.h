@@ -1,11 +1,13 @@
 #pragma once
 
 #include "LocalCopyRun.h"
+#include "ModalJob.h"
 
 #include <QDialog>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class PromptService;
 class QLabel;
@@ -65,4 +67,7 @@ private:
     QPushButton *m_cmdCancel = nullptr;
     QTimer *m_tmrProcess = nullptr;
     bool m_finished = false;
+    // From the start of the copy until it has ended: the commands of other
+    // starts wait rather than run between two of its steps.
+    std::optional<ModalJob> m_job;
 };

@@ -797,6 +797,10 @@ void tst_frmDossier::copyToAFolderAsksAgainWhenTaken()
     QCOMPARE(m_prompts->shown().size(), 1);
     QVERIFY(m_prompts->shown().first().text.startsWith(QStringLiteral("Op deze locatie bevindt zich al een kopie")));
     QCOMPARE(filesBelow(taken), QStringList{});
+    // The files are copied while the window goes on; the wait cursor
+    // goes when they are.
+    QVERIFY(QApplication::overrideCursor());
+    QTRY_VERIFY(!QApplication::overrideCursor());
     QCOMPARE(filesBelow(free), QStringList{QStringLiteral("1012 Jansen/Dossier/Brief.pdf")});
     QCOMPARE(contentsOf(free + QStringLiteral("/1012 Jansen/Dossier/Brief.pdf")), QByteArray("brief"));
 

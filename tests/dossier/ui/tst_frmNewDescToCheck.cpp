@@ -29,10 +29,11 @@ bool keepDescriptions(const DbConnection &connection)
 {
     DefaultFolderSettings settings;
     settings.setDbConnection(connection);
-    settings.load(QStringLiteral("Klant Type^Brieven"));
-    return settings.setDescriptions(QString(), {QStringLiteral("Offerte"), QStringLiteral("Brief")}) == 0
-        && settings.addFolder(QString(), QStringLiteral("Post")) == 0
-        && settings.setDescriptions(QStringLiteral("Post"), {QStringLiteral("Aanmaning")}) == 0;
+    if (settings.load(QStringLiteral("Klant Type^Brieven")).isError())
+        return false;
+    return settings.setDescriptions(QString(), {QStringLiteral("Offerte"), QStringLiteral("Brief")}).number == 0
+        && settings.addFolder(QString(), QStringLiteral("Post")).number == 0
+        && settings.setDescriptions(QStringLiteral("Post"), {QStringLiteral("Aanmaning")}).number == 0;
 }
 
 } // namespace
@@ -49,7 +50,7 @@ void tst_frmNewDescToCheck::offersTheKeysDescriptionsSorted()
     QCOMPARE(translate.Load(), 0);
 
     frmNewDescToCheck dialog;
-    dialog.lclDbConnection = db->connection();
+    dialog.setDbConnection(db->connection());
     dialog.setDossierType(QStringLiteral("Klant Type^Brieven"));
     dialog.setTranslate(&translate);
     QStringList offered;
@@ -88,11 +89,11 @@ void tst_frmNewDescToCheck::answers()
     QVERIFY2(bringToCurrentSchema(db->connection(), &why), qPrintable(why));
     DefaultFolderSettings settings;
     settings.setDbConnection(db->connection());
-    settings.load(QStringLiteral("K^T"));
-    QCOMPARE(settings.setDescriptions(QString(), {QStringLiteral("Brief")}), 0);
+    QVERIFY(!settings.load(QStringLiteral("K^T")).isError());
+    QCOMPARE(settings.setDescriptions(QString(), {QStringLiteral("Brief")}).number, 0);
 
     frmNewDescToCheck dialog;
-    dialog.lclDbConnection = db->connection();
+    dialog.setDbConnection(db->connection());
     dialog.setDossierType(QStringLiteral("K^T"));
     dialog.setTranslate(nullptr);
     dialog.show();
@@ -106,8 +107,8 @@ void tst_frmNewDescToCheck::answers()
     }
     QTest::mouseClick(ok ? dialog.btnOk() : dialog.btnCancel(), Qt::LeftButton);
     QVERIFY(!dialog.isVisible());
-    QCOMPARE(dialog.lclNewDescription, result);
-    QVERIFY(dialog.lclDbConnection.isNull());
+    QCOMPARE(dialog.newDescription(), result);
+    QVERIFY(dialog.dbConnection().isNull());
 }
 
 ARCHIVON_TEST_WIDGETS_MAIN(tst_frmNewDescToCheck)

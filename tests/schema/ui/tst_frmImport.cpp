@@ -40,8 +40,7 @@ void tst_frmImport::runsByItselfAndClosesWhenDone()
 
     frmImport window(prompts);
     window.setTranslate(&translate);
-    window.FromConnection = from;
-    window.ToConnection = db->connection();
+    window.setConnections(from, db->connection());
     QCOMPARE(window.windowTitle(), translate.GetText(QStringLiteral("Importeren")));
     QVERIFY(!(window.windowFlags() & Qt::WindowCloseButtonHint));
     auto *close = window.findChild<QPushButton *>(QStringLiteral("cmdClose"));
@@ -87,8 +86,7 @@ void tst_frmImport::cancelCopiesNothingAndLeavesTheBarStill()
     QVERIFY2(!from.isNull(), qPrintable(why));
     ScriptedPrompts prompts;
     frmImport window(prompts);
-    window.FromConnection = from;
-    window.ToConnection = db->connection();
+    window.setConnections(from, db->connection());
     auto *bar = window.findChild<QProgressBar *>(QStringLiteral("prgBar"));
     // An empty range would show the bar busy while nothing runs.
     QVERIFY(bar->maximum() > 0);

@@ -24,6 +24,7 @@ private Q_SLOTS:
     void eventsRunAtRefreshNotAtPaint();
     void ownerClosedDuringWork();
     void deletedDuringItsOwnRefresh();
+    void theWorkItShowsIsAModalJob();
 };
 
 void tst_frmBusy::height_data()
@@ -157,6 +158,27 @@ void tst_frmBusy::deletedDuringItsOwnRefresh()
     QTimer::singleShot(0, [box] { delete box; });
     box->refresh();
     QVERIFY(!guard);
+}
+
+void tst_frmBusy::theWorkItShowsIsAModalJob()
+{
+    // Commands of other starts wait while the box shows, closed or deleted
+    // by its maker afterwards; the box's own pauses run none of them.
+    const ModalJobs &jobs = ModalJobs::instance();
+    QVERIFY(!jobs.isRunning());
+    frmBusy closed;
+    closed.showBusy();
+    QVERIFY(jobs.isRunning());
+    closed.refresh();
+    closed.closeBusy();
+    QVERIFY(!jobs.isRunning());
+
+    auto deleted = std::make_unique<frmBusy>();
+    deleted->showBusy();
+    deleted->showBusy();
+    QVERIFY(jobs.isRunning());
+    deleted.reset();
+    QVERIFY(!jobs.isRunning());
 }
 
 ARCHIVON_TEST_WIDGETS_MAIN(tst_frmBusy)

@@ -876,7 +876,7 @@ void tst_frmMain::workLoadAndPostboxesOpenTheirWindows()
              qPrintable(why));
     Postboxes store;
     store.setDbConnection(connection);
-    QCOMPARE(store.fncPut(QStringLiteral("Intake"), 41, QStringLiteral("A"), QStringLiteral("Jansen"), QString()), 0);
+    QCOMPARE(store.fncPut(QStringLiteral("Intake"), 41, QStringLiteral("A"), QStringLiteral("Jansen"), QString()).number, 0);
 
     ScriptedPrompts prompts;
     QStringList log;
