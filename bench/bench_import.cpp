@@ -3,10 +3,14 @@
 // each with a tab and its document tree, and three times as many
 // documents, imported into a new database on the engine under test, once
 // copying every row and once probing for rows already there. Beside it,
-// in the same run, the engine's own bulk copy of the same tables: INSERT …
-// SELECT over the attached file on the file database, multi-row INSERT
-// statements on a server. Printed: rows per second of each, and the
-// import's rate as a share of the bulk copy's (the goal: at least half).
+// in the same run, the engine's own bulk copy of the same tables inside
+// the engine: INSERT … SELECT over the attached file on the file database,
+// INSERT … SELECT from a database on the same server holding the same rows
+// on a server. ARCHIVON_BENCH_IMPORT_SAMPLES rounds (3 unless told
+// otherwise) of the three, the reference first in one round and last in
+// the next, each into a new database. Printed: the best, median and worst
+// time of each, and the import's rate as a share of the bulk copy's in the
+// same round, median and worst (the goal: at least half).
 
 #include "BenchFill.h"
 #include "DatabaseImport.h"
@@ -16,10 +20,12 @@
 #include "modData.h"
 
 #include <QElapsedTimer>
+#include <QMap>
 #include <QSqlDriver>
 #include <QSqlField>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -163,12 +169,16 @@ bool bulkCopySqlite(const DbConnection &target, const QString &sourcePath, const
     return !dbExecute(target, QStringLiteral("DETACH DATABASE src")).isError();
 }
 
-// The server's own copy: the source's rows as multi-row INSERT statements
-// of a thousand rows, fifty thousand rows to a unit of work.
-bool bulkCopyServer(const DbConnection &target, const DbConnection &source)
+// The source's rows onto the server, once, so that the server can copy
+// them within itself: in place of the new database's own rows, as
+// multi-row INSERT statements of a thousand rows, fifty thousand rows to a
+// unit of work.
+bool loadServerSource(const DbConnection &target, const DbConnection &source)
 {
     const QSqlDriver *driver = target.database().driver();
     for (const DatabaseImport::Table &table : DatabaseImport::tables()) {
+        if (const DbError error = dbExecute(target, QStringLiteral("delete from ") + table.name); error.isError())
+            return fail(error.text());
         const QStringList columns = copiedColumns(source, table.name);
         PreparedStatement rows(source, QStringLiteral("select %1 from %2").arg(columns.join(QLatin1Char(',')), table.name));
         if (!rows.exec())
@@ -209,16 +219,62 @@ bool bulkCopyServer(const DbConnection &target, const DbConnection &source)
     return true;
 }
 
+// The server's own copy: INSERT … SELECT from the database that holds the
+// source's rows, one statement and one unit of work to a table.
+bool bulkCopyServer(const DbConnection &target, const DbConnection &serverSource)
+{
+    for (const DatabaseImport::Table &table : DatabaseImport::tables()) {
+        const QString columns = copiedColumns(serverSource, table.name).join(QLatin1Char(','));
+        DbTransaction unit(target);
+        if (const DbError error = dbExecute(target, QStringLiteral("insert into %1 (%2) select %2 from %3.%1")
+                                                        .arg(table.name.toLower(), columns,
+                                                             serverSource.databaseName()));
+            error.isError())
+            return fail(error.text());
+        if (!unit.commit())
+            return fail(QStringLiteral("The copy of %1 was not committed.").arg(table.name));
+    }
+    return true;
+}
+
 struct Measured {
     qint64 rows = 0;
     double seconds = 0;
     double rate() const { return seconds > 0 ? rows / seconds : 0; }
 };
 
-void print(const char *what, const Measured &measured)
+double median(QList<double> values)
 {
-    std::printf("  %-40s %9lld rows in %7.2f s: %10.0f rows/s\n", what, measured.rows, measured.seconds,
-                measured.rate());
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return n == 0 ? 0 : n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2;
+}
+
+void print(const char *what, const QList<Measured> &samples)
+{
+    QList<double> seconds;
+    for (const Measured &measured : samples)
+        seconds << measured.seconds;
+    const double middle = median(seconds);
+    std::printf("  %-42s %8lld rows: best %7.2f s, median %7.2f s, worst %7.2f s (median %8.0f rows/s)\n", what,
+                samples.isEmpty() ? 0LL : samples.first().rows, *std::min_element(seconds.cbegin(), seconds.cend()),
+                middle, *std::max_element(seconds.cbegin(), seconds.cend()),
+                middle > 0 ? samples.first().rows / middle : 0);
+}
+
+// The import's rate as a share of the bulk copy's in the same round: the
+// median and the worst round, against the goal. True when the median
+// meets it.
+bool printShare(const char *what, const QList<Measured> &import, const QList<Measured> &bulk)
+{
+    QList<double> shares;
+    for (qsizetype k = 0; k < import.size() && k < bulk.size(); ++k)
+        shares << (bulk.at(k).rate() > 0 ? import.at(k).rate() / bulk.at(k).rate() : 0);
+    const double middle = median(shares);
+    std::printf("  import / bulk copy, %-22s median %.2f, worst %.2f (goal %.2f): %s\n", what, middle,
+                shares.isEmpty() ? 0 : *std::min_element(shares.cbegin(), shares.cend()), kGoal,
+                middle >= kGoal ? "met" : "NOT met");
+    return middle >= kGoal;
 }
 
 } // namespace
@@ -241,8 +297,17 @@ int main()
         return 1;
     const qint64 offered = rowsIn(source);
 
+    const bool onFile = TestDatabase::engineUnderTest() == DbEngine::Sqlite;
+    std::unique_ptr<TestDatabase> serverSource;
+    if (!onFile) {
+        serverSource = benchfill::schemaDatabase("bench_import");
+        if (!serverSource || !loadServerSource(serverSource->connection(), source))
+            return 1;
+    }
+    const int samples = benchfill::setting("ARCHIVON_BENCH_IMPORT_SAMPLES", 3);
+
     // Each copy into a database of its own, made the same way.
-    const auto timed = [&](const std::function<bool(const DbConnection &)> &copy, Measured &measured) {
+    const auto timed = [&](const std::function<bool(const DbConnection &)> &copy, QList<Measured> &samples) {
         std::unique_ptr<TestDatabase> target = benchfill::schemaDatabase("bench_import");
         if (!target)
             return false;
@@ -251,41 +316,95 @@ int main()
         clock.start();
         if (!copy(target->connection()))
             return false;
+        Measured measured;
         measured.seconds = clock.nsecsElapsed() / 1e9;
         measured.rows = rowsIn(target->connection()) - before;
+        samples << measured;
         return true;
     };
 
-    Measured bulk;
-    Measured plain;
-    Measured probed;
+    QList<Measured> bulk;
+    QList<Measured> plain;
+    QList<Measured> probed;
+    // What the import cannot go below: reading the source's rows through
+    // the same client as the import reads them, writing nothing.
+    QList<Measured> read;
+    const auto readSource = [&] {
+        Measured measured;
+        QElapsedTimer clock;
+        clock.start();
+        for (const DatabaseImport::Table &table : DatabaseImport::tables()) {
+            const qint64 rows = benchfill::readAll("bench_import", source, QStringLiteral("select * from ") + table.name, {});
+            if (rows < 0)
+                return false;
+            measured.rows += rows;
+        }
+        measured.seconds = clock.nsecsElapsed() / 1e9;
+        read << measured;
+        return true;
+    };
     int ticks = 0;
+    // Where an import's time goes, summed over the rounds: the matching of
+    // keys and indexes before the first table, then each table.
+    QMap<QString, double> spent[2];
+    const QString before = QStringLiteral("(keys matched, indexes made)");
     const auto importWith = [&](bool check) {
         return [&, check](const DbConnection &target) {
             DatabaseImport import(source, target);
+            QElapsedTimer clock;
+            clock.start();
+            QString current = before;
+            double since = 0;
             // The window's share of the work: told between every two units.
-            import.setProgress([&ticks](const DatabaseImport::Progress &) { ++ticks; });
+            import.setProgress([&](const DatabaseImport::Progress &progress) {
+                ++ticks;
+                const double now = clock.nsecsElapsed() / 1e9;
+                spent[check][current] += now - since;
+                since = now;
+                current = progress.table;
+            });
             for (const DatabaseImport::TableResult &result : import.fncImport(check)) {
                 if (result.failure.isError() || result.refused)
                     return fail(result.table + QStringLiteral(": ") + result.failure.text() + result.refusal.text());
             }
+            spent[check][current] += clock.nsecsElapsed() / 1e9 - since;
             return true;
         };
     };
-    const bool onFile = TestDatabase::engineUnderTest() == DbEngine::Sqlite;
-    if (!timed([&](const DbConnection &target) {
-            return onFile ? bulkCopySqlite(target, sourcePath, source) : bulkCopyServer(target, source);
-        }, bulk)
-        || !timed(importWith(false), plain) || !timed(importWith(true), probed))
-        return 1;
+    const auto reference = [&](const DbConnection &target) {
+        return onFile ? bulkCopySqlite(target, sourcePath, source) : bulkCopyServer(target, serverSource->connection());
+    };
+    for (int round = 0; round < samples; ++round) {
+        QList<std::function<bool()>> runs{[&] { return timed(reference, bulk); },
+                                          [&] { return timed(importWith(false), plain); },
+                                          [&] { return timed(importWith(true), probed); }};
+        // Neither side always meets the caches as the other left them.
+        if (round % 2 == 1)
+            std::reverse(runs.begin(), runs.end());
+        for (const std::function<bool()> &run : std::as_const(runs)) {
+            if (!run())
+                return 1;
+        }
+        if (!readSource())
+            return 1;
+    }
 
-    print(onFile ? "bulk copy (INSERT ... SELECT, attached)" : "bulk copy (multi-row INSERT)", bulk);
+    print(onFile ? "bulk copy (INSERT ... SELECT, attached)" : "bulk copy (INSERT ... SELECT, same server)", bulk);
     print("import, every row copied", plain);
     print("import, rows already there probed", probed);
-    std::printf("  source rows %lld; progress told %d times\n", offered, ticks);
-    const double ratioPlain = bulk.rate() > 0 ? plain.rate() / bulk.rate() : 0;
-    const double ratioProbed = bulk.rate() > 0 ? probed.rate() / bulk.rate() : 0;
-    std::printf("  import / bulk copy: %.2f without the probe, %.2f with it (goal %.2f): %s, %s\n", ratioPlain,
-                ratioProbed, kGoal, ratioPlain >= kGoal ? "met" : "NOT met", ratioProbed >= kGoal ? "met" : "NOT met");
+    print("reading the source alone, as the import", read);
+    std::printf("  source rows %lld; %d rounds; progress told %d times a round\n", offered, samples,
+                ticks / qMax(1, 2 * samples));
+    for (const bool check : {false, true}) {
+        QStringList parts;
+        for (auto it = spent[check].cbegin(); it != spent[check].cend(); ++it) {
+            if (it.value() / samples >= 0.05)
+                parts << QStringLiteral("%1 %2").arg(it.key()).arg(it.value() / samples, 0, 'f', 2);
+        }
+        std::printf("  seconds a round, %s: %s\n", check ? "probed" : "every row copied",
+                    qPrintable(parts.join(QStringLiteral(", "))));
+    }
+    printShare("every row copied:", plain, bulk);
+    printShare("probed:", probed, bulk);
     return 0;
 }

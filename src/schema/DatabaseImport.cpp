@@ -7,7 +7,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
-#include <QRegularExpression>
 #include <QSet>
 #include <QSqlDriver>
 #include <QVersionNumber>
@@ -22,6 +21,10 @@ namespace {
 constexpr int kMostValuesPerStatement = 999;
 // The most rows one insert statement carries.
 constexpr int kMostRowsPerStatement = 50;
+// The most rows one probe asks the target about.
+constexpr int kMostRowsPerProbe = 200;
+// The most probe and insert statements of other sizes kept prepared.
+constexpr std::size_t kMostKeptStatements = 16;
 
 QString quoted(const DbConnection &connection, const QString &name, QSqlDriver::IdentifierType type)
 {
@@ -539,446 +542,695 @@ QList<DatabaseImport::TableResult> DatabaseImport::fncImport(bool prmCheck)
     return results;
 }
 
-DatabaseImport::TableResult DatabaseImport::fncCopyTable(const Table &prmTable, Mode prmMode)
-{
-    TableResult result;
-    result.table = prmTable.name;
-    Progress progress{prmTable.name, 0, 0};
-    const auto tell = [this, &progress] {
-        if (m_progress)
-            m_progress(progress);
-    };
-    tell();
-
-    const QString sourceTable = quoted(m_from, prmTable.name, QSqlDriver::TableName);
-    const QString targetTable = quoted(m_to, prmTable.name, QSqlDriver::TableName);
+// The copy of one table, step by step: what it reads of the source and the
+// target before the first row, and the state of the rows on their way.
+class DatabaseImport::TableCopy {
+public:
+    TableCopy(DatabaseImport &import, const Table &table, Mode mode)
+        : m_import(import), m_table(table), m_mode(mode), m_from(import.m_from), m_to(import.m_to),
+          m_plan(import.m_plan)
     {
-        PreparedStatement count(m_from, QStringLiteral("select count(*) from ") + sourceTable);
-        if (!count.exec() || !count.next()) {
-            result.failure = count.lastError();
-            return result;
-        }
-        progress.total = count.value(0).toLongLong();
-    }
-    // The source is read before anything of the target goes: a table that
-    // cannot be read leaves the target's rows as they were.
-    PreparedStatement rows(m_from, QStringLiteral("select * from ") + sourceTable);
-    if (!rows.exec()) {
-        result.failure = rows.lastError();
-        return result;
-    }
-    if (prmMode == Mode::Replace) {
-        DbTransaction unit(m_to);
-        PreparedStatement empty(m_to, QStringLiteral("delete from ") + targetTable);
-        if (!unit.isActive() || !empty.exec() || !unit.commit()) {
-            result.failure = unit.isActive() ? empty.lastError() : unit.error();
-            return result;
-        }
+        m_result.table = table.name;
+        m_progress = {table.name, 0, 0};
     }
 
-    // Every column but the first, typed as the target takes it: a yes/no
-    // column of the target gets 1 or 0 whatever the source stored.
-    const int fieldCount = rows.fieldCount();
-    QStringList columns;
-    QVector<ado::DataType> types;
+    TableResult fncRun();
+
+private:
+    // What the plan of the whole import does with a row.
+    enum class Verdict { Copy, Present, Clash };
+
+    void tell();
+    bool fncCountSource();
+    bool fncOpenSource();
+    bool fncEmptyTarget();
+    void fncReadColumns();
+    bool fncPrepareInserts();
+    void fncFindKeyColumns();
+    void fncLoadKnownKeys();
+    void fncPreparePlan();
+    void fncCopyRows();
+    void fncOffer();
+    bool isOwnSetting() const;
+    Verdict judge(QVariantList &row);
+    bool probe(const QVariantList &keyValues, DbError &error);
+    bool probeMany(const QList<int> &asked, QSet<int> &found);
+    void fncProbeBatch();
+    void fncInsertRows(const QList<const QVariantList *> &rows);
+    PreparedStatement &insertOf(int rows);
+    void refuse(const DbError &error);
+    void flush();
+    bool commit();
+    int columnOf(const char *name) const;
+
+    DatabaseImport &m_import;
+    const Table &m_table;
+    const Mode m_mode;
+    const DbConnection &m_from;
+    const DbConnection &m_to;
+    const Plan &m_plan;
+    TableResult m_result;
+    Progress m_progress;
+    QString m_sourceTable;
+    QString m_targetTable;
+    std::unique_ptr<PreparedStatement> m_rows;
+
+    // Every column but the first, typed as the target takes it.
+    QStringList m_columns;
+    QVector<ado::DataType> m_types;
+    int m_columnCount = 0;
+    int m_rowsPerStatement = 1;
+    // "insert into T (columns) values " and one row's "(?,…)".
+    QString m_insertHead;
+    QString m_oneRow;
+    std::unique_ptr<PreparedStatement> m_insertOne;
+    std::unique_ptr<PreparedStatement> m_insertMany;
+
+    // The probe's key columns, by their place among the copied columns
+    // (-1: a key the source lacks, which probes as empty), and one probe
+    // per pattern of empty keys.
+    bool m_probing = false;
+    QStringList m_keyNames;
+    QList<int> m_keyColumns;
+    std::map<quint32, std::unique_ptr<PreparedStatement>> m_probes;
+    std::map<QString, std::unique_ptr<PreparedStatement>> m_setProbes;
+    std::map<int, std::unique_ptr<PreparedStatement>> m_inserts;
+    QSet<QByteArray> m_known;
+    bool m_knownInUse = false;
+
+    // The plan's part in this table.
+    QList<std::pair<int, const KeyMap *>> m_remapped;
+    int m_ownColumn = -1;
+    const KeyMap *m_ownMap = nullptr;
+    int m_fieldsType = -1;
+    int m_dbKeyColumn = -1;
+    int m_stableColumn = -1;
+    const QSet<qint64> *m_clashes = nullptr;
+
+    // The settings rows that are the target's own.
+    bool m_settingsTable = false;
+    int m_sectionColumn = -1;
+    int m_keyColumn = -1;
+
+    // Rows wait here until a batch is together: its rows whose keys only
+    // the target can tell are probed in one statement, and the others go in
+    // a statement's worth at a time. A batch holds no key twice, so that a
+    // row is probed only once a row of the same key before it is in.
+    struct Waiting {
+        QVariantList values;
+        QVariantList keys;
+        bool probe = false;
+        bool insert = true;
+    };
+    QVariantList m_values;
+    QByteArray m_knownKey;
+    QList<Waiting> m_batch;
+    QSet<QByteArray> m_batchKeys;
+    int m_batchLimit = 1;
+    std::unique_ptr<DbTransaction> m_unit;
+    qint64 m_unitRows = 0;
+    qint64 m_unitInserted = 0;
+    QElapsedTimer m_unitClock;
+};
+
+void DatabaseImport::TableCopy::tell()
+{
+    if (m_import.m_progress)
+        m_import.m_progress(m_progress);
+}
+
+bool DatabaseImport::TableCopy::fncCountSource()
+{
+    PreparedStatement count(m_from, QStringLiteral("select count(*) from ") + m_sourceTable);
+    if (!count.exec() || !count.next()) {
+        m_result.failure = count.lastError();
+        return false;
+    }
+    m_progress.total = count.value(0).toLongLong();
+    return true;
+}
+
+// The source is read before anything of the target goes: a table that
+// cannot be read leaves the target's rows as they were.
+bool DatabaseImport::TableCopy::fncOpenSource()
+{
+    m_rows = std::make_unique<PreparedStatement>(m_from, QStringLiteral("select * from ") + m_sourceTable);
+    if (!m_rows->exec()) {
+        m_result.failure = m_rows->lastError();
+        return false;
+    }
+    return true;
+}
+
+bool DatabaseImport::TableCopy::fncEmptyTarget()
+{
+    DbTransaction unit(m_to);
+    PreparedStatement empty(m_to, QStringLiteral("delete from ") + m_targetTable);
+    if (!unit.isActive() || !empty.exec() || !unit.commit()) {
+        m_result.failure = unit.isActive() ? empty.lastError() : unit.error();
+        return false;
+    }
+    return true;
+}
+
+// A yes/no column of the target gets 1 or 0 whatever the source stored.
+void DatabaseImport::TableCopy::fncReadColumns()
+{
     QHash<QString, bool> targetYesNo;
-    for (const DbConnection::ColumnInfo &column : m_to.columnsOf(prmTable.name)) {
+    for (const DbConnection::ColumnInfo &column : m_to.columnsOf(m_table.name)) {
         const QString declared = column.declaredType.toUpper();
         targetYesNo.insert(column.name.toLower(),
                            declared.contains(QLatin1String("BIT")) || declared.contains(QLatin1String("BOOL")));
     }
+    const int fieldCount = m_rows->fieldCount();
     for (int i = 1; i < fieldCount; ++i) {
-        columns << rows.fieldName(i);
-        types << (targetYesNo.value(rows.fieldName(i).toLower()) ? ado::adBoolean : rows.fieldType(i));
+        m_columns << m_rows->fieldName(i);
+        m_types << (targetYesNo.value(m_rows->fieldName(i).toLower()) ? ado::adBoolean : m_rows->fieldType(i));
     }
-    const int columnCount = int(columns.size());
+    m_columnCount = int(m_columns.size());
+    m_values = QVariantList(m_columnCount);
+}
+
+// False when not one row can go in: a column the target lacks, for
+// instance.
+bool DatabaseImport::TableCopy::fncPrepareInserts()
+{
     QStringList quotedColumns;
-    for (const QString &column : columns)
+    for (const QString &column : std::as_const(m_columns))
         quotedColumns << quoted(m_to, column, QSqlDriver::FieldName);
-    const QString oneRow =
-        QLatin1Char('(') + QStringList(columnCount, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
-    const QString insertHead = QStringLiteral("insert into ") + targetTable + QStringLiteral(" (")
+    m_oneRow =
+        QLatin1Char('(') + QStringList(m_columnCount, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+    m_insertHead = QStringLiteral("insert into ") + m_targetTable + QStringLiteral(" (")
         + quotedColumns.join(QLatin1Char(',')) + QStringLiteral(") values ");
-    const int rowsPerStatement =
-        columnCount == 0 ? 1 : qBound(1, kMostValuesPerStatement / columnCount, kMostRowsPerStatement);
-
-    std::unique_ptr<PreparedStatement> insertOne;
-    std::unique_ptr<PreparedStatement> insertMany;
-    if (columnCount > 0) {
-        insertOne = std::make_unique<PreparedStatement>(m_to, insertHead + oneRow);
-        if (rowsPerStatement > 1)
-            insertMany = std::make_unique<PreparedStatement>(
-                m_to, insertHead + QStringList(rowsPerStatement, oneRow).join(QLatin1Char(',')));
+    m_rowsPerStatement =
+        m_columnCount == 0 ? 1 : qBound(1, kMostValuesPerStatement / m_columnCount, kMostRowsPerStatement);
+    if (m_columnCount > 0) {
+        m_insertOne = std::make_unique<PreparedStatement>(m_to, m_insertHead + m_oneRow);
+        if (m_rowsPerStatement > 1)
+            m_insertMany = std::make_unique<PreparedStatement>(
+                m_to, m_insertHead + QStringList(m_rowsPerStatement, m_oneRow).join(QLatin1Char(',')));
     }
-    if (columnCount == 0 || !insertOne->isPrepared()) {
-        // Not one row can go in: a column the target lacks, for instance.
-        result.refused = progress.total;
-        result.refusal = columnCount == 0
-            ? DbError{ado::adErrIllegalOperation, QStringLiteral("The table %1 has no columns to copy.").arg(prmTable.name), {}}
-            : insertOne->lastError();
-        progress.done = progress.total;
-        tell();
-        return result;
-    }
+    if (m_columnCount > 0 && m_insertOne->isPrepared())
+        return true;
+    m_result.refused = m_progress.total;
+    m_result.refusal = m_columnCount == 0
+        ? DbError{ado::adErrIllegalOperation, QStringLiteral("The table %1 has no columns to copy.").arg(m_table.name), {}}
+        : m_insertOne->lastError();
+    m_progress.done = m_progress.total;
+    return false;
+}
 
-    // The probe's key columns, by their place among the copied columns
-    // (-1: a key the source lacks, which probes as empty).
-    const bool probing = prmMode == Mode::Merge;
-    QStringList keyNames;
-    QList<int> keyColumns;
-    for (const QString &key : prmTable.keys.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        keyNames << key.trimmed();
+void DatabaseImport::TableCopy::fncFindKeyColumns()
+{
+    for (const QString &key : m_table.keys.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        m_keyNames << key.trimmed();
         int found = -1;
-        for (int i = 0; i < columnCount; ++i) {
-            if (columns.at(i).compare(key.trimmed(), Qt::CaseInsensitive) == 0)
+        for (int i = 0; i < m_columnCount; ++i) {
+            if (m_columns.at(i).compare(key.trimmed(), Qt::CaseInsensitive) == 0)
                 found = i;
         }
-        keyColumns << found;
+        m_keyColumns << found;
     }
-    // One probe per pattern of empty keys: an empty key is compared with
-    // "is null", as it is stored, so that a row copied before is found.
-    std::map<quint32, std::unique_ptr<PreparedStatement>> probes;
-    const auto probe = [&](const QVariantList &keyValues, DbError &error) -> bool {
-        quint32 pattern = 0;
-        QVariantList bound;
-        for (int k = 0; k < keyValues.size(); ++k) {
-            if (keyValues.at(k).isNull())
-                pattern |= 1u << k;
-            else
-                bound << keyValues.at(k);
-        }
-        std::unique_ptr<PreparedStatement> &statement = probes[pattern];
-        if (!statement) {
-            QStringList condition;
-            for (int k = 0; k < keyNames.size(); ++k) {
-                const QString name = quoted(m_to, keyNames.at(k), QSqlDriver::FieldName);
-                condition << name + ((pattern & (1u << k)) ? QStringLiteral(" is null") : QStringLiteral(" = ?"));
-            }
-            statement = std::make_unique<PreparedStatement>(
-                m_to, QStringLiteral("select ") + quoted(m_to, keyNames.value(0), QSqlDriver::FieldName)
-                          + QStringLiteral(" from ") + targetTable + QStringLiteral(" where ")
-                          + condition.join(QStringLiteral(" and ")));
-        }
-        if (!statement->exec(bound)) {
-            error = statement->lastError();
-            return false;
-        }
-        const bool found = statement->next();
-        statement->finish();
-        return found;
-    };
+}
 
-    // The keys the target holds, read once, and those of the rows copied
-    // since: a row whose key of whole numbers is not among them is not
-    // there, and needs no probe. Whole numbers compare alike everywhere;
-    // any other key, a target too large to hold in memory, or a value
-    // that is not a whole number leaves it to the probe, row by row.
-    QSet<QByteArray> known;
-    bool knownInUse = false;
-    if (probing && m_mostKnownKeys > 0 && !keyNames.isEmpty() && !keyColumns.contains(-1)) {
-        bool wholeNumbers = true;
-        const QVector<DbConnection::ColumnInfo> targetColumns = m_to.columnsOf(prmTable.name);
-        for (const QString &key : std::as_const(keyNames)) {
-            bool found = false;
-            for (const DbConnection::ColumnInfo &column : targetColumns) {
-                if (column.name.compare(key, Qt::CaseInsensitive) == 0) {
-                    found = true;
-                    const QString declared = column.declaredType.toUpper();
-                    wholeNumbers = wholeNumbers && declared.contains(QLatin1String("INT"))
-                        && !declared.startsWith(QLatin1String("TINYINT(1)"));
-                }
-            }
-            wholeNumbers = wholeNumbers && found;
-        }
-        if (wholeNumbers) {
-            QStringList quotedKeys;
-            for (const QString &key : std::as_const(keyNames))
-                quotedKeys << quoted(m_to, key, QSqlDriver::FieldName);
-            PreparedStatement count(m_to, QStringLiteral("select count(*) from ") + targetTable);
-            const qint64 held = count.exec() && count.next() ? count.value(0).toLongLong() : -1;
-            count.finish();
-            if (held >= 0 && held <= m_mostKnownKeys) {
-                PreparedStatement keys(m_to, QStringLiteral("select ") + quotedKeys.join(QLatin1Char(','))
-                                                  + QStringLiteral(" from ") + targetTable);
-                knownInUse = keys.exec();
-                QVariantList keyValues(keyNames.size());
-                QByteArray key;
-                known.reserve(held);
-                while (knownInUse && keys.next()) {
-                    for (int k = 0; k < keyNames.size(); ++k)
-                        keyValues[k] = keys.value(k);
-                    knownInUse = wholeNumberKey(keyValues, key);
-                    known.insert(key);
-                }
-                knownInUse = knownInUse && !keys.lastError().isError();
-                keys.finish();
-                if (!knownInUse)
-                    known.clear();
-            }
-        }
+// An empty key is compared with "is null", as it is stored, so that a row
+// copied before is found.
+bool DatabaseImport::TableCopy::probe(const QVariantList &keyValues, DbError &error)
+{
+    quint32 pattern = 0;
+    QVariantList bound;
+    for (int k = 0; k < keyValues.size(); ++k) {
+        if (keyValues.at(k).isNull())
+            pattern |= 1u << k;
+        else
+            bound << keyValues.at(k);
     }
+    std::unique_ptr<PreparedStatement> &statement = m_probes[pattern];
+    if (!statement) {
+        QStringList condition;
+        for (int k = 0; k < m_keyNames.size(); ++k) {
+            const QString name = quoted(m_to, m_keyNames.at(k), QSqlDriver::FieldName);
+            condition << name + ((pattern & (1u << k)) ? QStringLiteral(" is null") : QStringLiteral(" = ?"));
+        }
+        statement = std::make_unique<PreparedStatement>(
+            m_to, QStringLiteral("select ") + quoted(m_to, m_keyNames.value(0), QSqlDriver::FieldName)
+                      + QStringLiteral(" from ") + m_targetTable + QStringLiteral(" where ")
+                      + condition.join(QStringLiteral(" and ")));
+    }
+    if (!statement->exec(bound)) {
+        error = statement->lastError();
+        return false;
+    }
+    const bool found = statement->next();
+    statement->finish();
+    return found;
+}
 
-    // What the plan of the whole import does with this table's rows: ids
-    // that refer to a type, tab, dossier or dossier's tab of the target
-    // take the target's id; a row the target holds under its key is
-    // present; a row whose stable id is another record's is not copied.
-    enum class Verdict { Copy, Present, Clash };
-    const auto columnOf = [&columns](const char *name) {
-        for (int i = 0; i < int(columns.size()); ++i) {
-            if (columns.at(i).compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-                return i;
-        }
-        return -1;
-    };
-    QList<std::pair<int, const KeyMap *>> remapped;
-    int ownColumn = -1;
-    const KeyMap *ownMap = nullptr;
-    int fieldsType = -1;
-    int dbKeyColumn = -1;
-    int stableColumn = -1;
-    const QSet<qint64> *clashes = nullptr;
-    if (m_plan.made) {
-        struct Reference {
-            const char *table;
-            const char *column;
-            const KeyMap *map;
-            bool own;
-        };
-        const Reference references[] = {
-            {"tblDossierTypes", "TypeId", &m_plan.types, true},
-            {"tblDossierFields", "DossierId", &m_plan.types, false},
-            {"tblDossierTabs", "DossierTypeId", &m_plan.types, false},
-            {"tblDossierTabs", "TabId", &m_plan.tabs, true},
-            {"tblDossierReference", "DossierType", &m_plan.types, false},
-            {"tblDossierReference", "RefId", &m_plan.dossiers, true},
-            {"tblScreens", "DossierType", &m_plan.types, false},
-            {"tblDossierRefTabs", "DossierReferenceId", &m_plan.dossiers, false},
-            {"tblDossierRefTabs", "RefTabId", &m_plan.dossierTabs, true},
-            {"tblDossierLinks", "DossierFrom", &m_plan.dossiers, false},
-            {"tblDossierLinks", "DossierTo", &m_plan.dossiers, false},
-            {"tblCheckListRefFields", "TabRefId", &m_plan.dossierTabs, false},
-        };
-        for (const Reference &reference : references) {
-            const int column = columnOf(reference.column);
-            if (column < 0 || prmTable.name.compare(QLatin1String(reference.table), Qt::CaseInsensitive) != 0)
-                continue;
-            remapped.append({column, reference.map});
-            if (reference.own) {
-                ownColumn = column;
-                ownMap = reference.map;
+// The keys the target holds, read once, and those of the rows copied
+// since: a row whose key of whole numbers is not among them is not there,
+// and needs no probe. Whole numbers compare alike everywhere; any other
+// key, a target too large to hold in memory, or a value that is not a
+// whole number leaves it to the probe, row by row.
+void DatabaseImport::TableCopy::fncLoadKnownKeys()
+{
+    if (m_import.m_mostKnownKeys <= 0 || m_keyNames.isEmpty() || m_keyColumns.contains(-1))
+        return;
+    bool wholeNumbers = true;
+    const QVector<DbConnection::ColumnInfo> targetColumns = m_to.columnsOf(m_table.name);
+    for (const QString &key : std::as_const(m_keyNames)) {
+        bool found = false;
+        for (const DbConnection::ColumnInfo &column : targetColumns) {
+            if (column.name.compare(key, Qt::CaseInsensitive) == 0) {
+                found = true;
+                const QString declared = column.declaredType.toUpper();
+                wholeNumbers = wholeNumbers && declared.contains(QLatin1String("INT"))
+                    && !declared.startsWith(QLatin1String("TINYINT(1)"));
             }
         }
-        if (prmTable.name.compare(QLatin1String("tblDossierFields"), Qt::CaseInsensitive) == 0)
-            fieldsType = columnOf("DossierId");
-        if (prmTable.name.compare(QLatin1String("tblDossierDbRelation"), Qt::CaseInsensitive) == 0)
-            dbKeyColumn = columnOf("dbKey");
-        if (const auto found = m_plan.clashes.constFind(prmTable.name.toLower()); found != m_plan.clashes.cend()) {
-            clashes = &found.value();
-            stableColumn = prmTable.stableId.isEmpty() ? -1 : columnOf(prmTable.stableId.toLatin1().constData());
+        wholeNumbers = wholeNumbers && found;
+    }
+    if (!wholeNumbers)
+        return;
+    QStringList quotedKeys;
+    for (const QString &key : std::as_const(m_keyNames))
+        quotedKeys << quoted(m_to, key, QSqlDriver::FieldName);
+    PreparedStatement count(m_to, QStringLiteral("select count(*) from ") + m_targetTable);
+    const qint64 held = count.exec() && count.next() ? count.value(0).toLongLong() : -1;
+    count.finish();
+    if (held < 0 || held > m_import.m_mostKnownKeys)
+        return;
+    PreparedStatement keys(m_to, QStringLiteral("select ") + quotedKeys.join(QLatin1Char(',')) + QStringLiteral(" from ")
+                                     + m_targetTable);
+    m_knownInUse = keys.exec();
+    QVariantList keyValues(m_keyNames.size());
+    QByteArray key;
+    m_known.reserve(held);
+    while (m_knownInUse && keys.next()) {
+        for (int k = 0; k < m_keyNames.size(); ++k)
+            keyValues[k] = keys.value(k);
+        m_knownInUse = wholeNumberKey(keyValues, key);
+        m_known.insert(key);
+    }
+    m_knownInUse = m_knownInUse && !keys.lastError().isError();
+    keys.finish();
+    if (!m_knownInUse)
+        m_known.clear();
+}
+
+int DatabaseImport::TableCopy::columnOf(const char *name) const
+{
+    for (int i = 0; i < m_columnCount; ++i) {
+        if (m_columns.at(i).compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+// Ids that refer to a type, tab, dossier or dossier's tab of the target
+// take the target's id; a row the target holds under its key is present; a
+// row whose stable id is another record's is not copied.
+void DatabaseImport::TableCopy::fncPreparePlan()
+{
+    struct Reference {
+        const char *table;
+        const char *column;
+        const KeyMap *map;
+        bool own;
+    };
+    const Reference references[] = {
+        {"tblDossierTypes", "TypeId", &m_plan.types, true},
+        {"tblDossierFields", "DossierId", &m_plan.types, false},
+        {"tblDossierTabs", "DossierTypeId", &m_plan.types, false},
+        {"tblDossierTabs", "TabId", &m_plan.tabs, true},
+        {"tblDossierReference", "DossierType", &m_plan.types, false},
+        {"tblDossierReference", "RefId", &m_plan.dossiers, true},
+        {"tblScreens", "DossierType", &m_plan.types, false},
+        {"tblDossierRefTabs", "DossierReferenceId", &m_plan.dossiers, false},
+        {"tblDossierRefTabs", "RefTabId", &m_plan.dossierTabs, true},
+        {"tblDossierLinks", "DossierFrom", &m_plan.dossiers, false},
+        {"tblDossierLinks", "DossierTo", &m_plan.dossiers, false},
+        {"tblCheckListRefFields", "TabRefId", &m_plan.dossierTabs, false},
+    };
+    for (const Reference &reference : references) {
+        const int column = columnOf(reference.column);
+        if (column < 0 || m_table.name.compare(QLatin1String(reference.table), Qt::CaseInsensitive) != 0)
+            continue;
+        m_remapped.append({column, reference.map});
+        if (reference.own) {
+            m_ownColumn = column;
+            m_ownMap = reference.map;
         }
     }
-    const auto judge = [&](QVariantList &row) {
-        if (!m_plan.made)
-            return Verdict::Copy;
-        if (clashes && stableColumn >= 0 && clashes->contains(idOf(row.at(stableColumn)))) {
-            ++result.clashed;
-            nameRow(result.clashedIds, row.at(stableColumn).toString());
-            return Verdict::Clash;
-        }
-        // The fields of a type the target holds are the target's (they were
-        // found equal before anything was written).
-        if ((ownMap && ownMap->present.contains(idOf(row.at(ownColumn))))
-            || (fieldsType >= 0 && m_plan.types.present.contains(idOf(row.at(fieldsType))))) {
-            ++result.present;
-            return Verdict::Present;
-        }
-        if (ownMap && ownMap->renumbered.contains(idOf(row.at(ownColumn)))) {
-            ++result.renumbered;
-            nameRow(result.renumberedIds, row.at(ownColumn).toString() + QStringLiteral(" > ")
-                                              + QString::number(ownMap->ids.value(idOf(row.at(ownColumn)))));
-        }
-        for (const auto &[column, map] : std::as_const(remapped)) {
-            const qint64 id = idOf(row.at(column));
-            if (const auto to = map->ids.constFind(id); id != 0 && to != map->ids.cend())
-                row[column] = to.value();
-        }
-        // The key of a dossier tab's documents names its tab ("type;TabId;id").
-        if (dbKeyColumn >= 0 && !row.at(dbKeyColumn).isNull()) {
-            QStringList parts = row.at(dbKeyColumn).toString().split(QLatin1Char(';'));
-            bool whole = false;
-            const qint64 id = parts.size() >= 3 ? parts.at(2).trimmed().toLongLong(&whole) : 0;
-            if (whole && m_plan.dossierTabs.ids.contains(id)) {
-                parts[2] = QString::number(m_plan.dossierTabs.ids.value(id));
-                row[dbKeyColumn] = parts.join(QLatin1Char(';'));
-            }
-        }
+    if (m_table.name.compare(QLatin1String("tblDossierFields"), Qt::CaseInsensitive) == 0)
+        m_fieldsType = columnOf("DossierId");
+    if (m_table.name.compare(QLatin1String("tblDossierDbRelation"), Qt::CaseInsensitive) == 0)
+        m_dbKeyColumn = columnOf("dbKey");
+    if (const auto found = m_plan.clashes.constFind(m_table.name.toLower()); found != m_plan.clashes.cend()) {
+        m_clashes = &found.value();
+        m_stableColumn = m_table.stableId.isEmpty() ? -1 : columnOf(m_table.stableId.toLatin1().constData());
+    }
+}
+
+DatabaseImport::TableCopy::Verdict DatabaseImport::TableCopy::judge(QVariantList &row)
+{
+    if (!m_plan.made)
         return Verdict::Copy;
-    };
-
-    // Rows wait here until a statement's worth is together.
-    QList<QVariantList> pending;
-    QSet<QString> pendingKeys;
-    std::unique_ptr<DbTransaction> unit;
-    qint64 unitRows = 0;
-    qint64 unitInserted = 0;
-    QElapsedTimer unitClock;
-
-    const auto refuse = [&result](const DbError &error) {
-        ++result.refused;
-        if (!result.refusal.isError())
-            result.refusal = error;
-    };
-    const auto flush = [&]() {
-        if (pending.isEmpty())
-            return;
-        if (insertMany && insertMany->isPrepared() && pending.size() == rowsPerStatement) {
-            QVariantList values;
-            values.reserve(rowsPerStatement * columnCount);
-            for (const QVariantList &row : std::as_const(pending))
-                values << row;
-            if (insertMany->exec(values)) {
-                result.inserted += pending.size();
-                unitInserted += pending.size();
-                pending.clear();
-                pendingKeys.clear();
-                return;
-            }
+    if (m_clashes && m_stableColumn >= 0 && m_clashes->contains(idOf(row.at(m_stableColumn)))) {
+        ++m_result.clashed;
+        nameRow(m_result.clashedIds, row.at(m_stableColumn).toString());
+        return Verdict::Clash;
+    }
+    // The fields of a type the target holds are the target's (they were
+    // found equal before anything was written).
+    if ((m_ownMap && m_ownMap->present.contains(idOf(row.at(m_ownColumn))))
+        || (m_fieldsType >= 0 && m_plan.types.present.contains(idOf(row.at(m_fieldsType))))) {
+        ++m_result.present;
+        return Verdict::Present;
+    }
+    if (m_ownMap && m_ownMap->renumbered.contains(idOf(row.at(m_ownColumn)))) {
+        ++m_result.renumbered;
+        nameRow(m_result.renumberedIds, row.at(m_ownColumn).toString() + QStringLiteral(" > ")
+                                            + QString::number(m_ownMap->ids.value(idOf(row.at(m_ownColumn)))));
+    }
+    for (const auto &[column, map] : std::as_const(m_remapped)) {
+        const qint64 id = idOf(row.at(column));
+        if (const auto to = map->ids.constFind(id); id != 0 && to != map->ids.cend())
+            row[column] = to.value();
+    }
+    // The key of a dossier tab's documents names its tab ("type;TabId;id").
+    if (m_dbKeyColumn >= 0 && !row.at(m_dbKeyColumn).isNull()) {
+        QStringList parts = row.at(m_dbKeyColumn).toString().split(QLatin1Char(';'));
+        bool whole = false;
+        const qint64 id = parts.size() >= 3 ? parts.at(2).trimmed().toLongLong(&whole) : 0;
+        if (whole && m_plan.dossierTabs.ids.contains(id)) {
+            parts[2] = QString::number(m_plan.dossierTabs.ids.value(id));
+            row[m_dbKeyColumn] = parts.join(QLatin1Char(';'));
         }
-        // One at a time: a row the target refuses is counted alone, and the
-        // others of its statement still go in.
-        for (const QVariantList &row : std::as_const(pending)) {
-            if (insertOne->exec(row)) {
-                ++result.inserted;
-                ++unitInserted;
+    }
+    return Verdict::Copy;
+}
+
+void DatabaseImport::TableCopy::refuse(const DbError &error)
+{
+    ++m_result.refused;
+    if (!m_result.refusal.isError())
+        m_result.refusal = error;
+}
+
+// Whether the target holds rows of the asked rows' keys, in one statement
+// of one keyed look-up per row, each answering with the row's place in the
+// batch: the target compares the keys its own way. False when it cannot
+// be run.
+bool DatabaseImport::TableCopy::probeMany(const QList<int> &asked, QSet<int> &found)
+{
+    const QString dual = m_to.engine() == DbEngine::MySql ? QStringLiteral(" from dual") : QString();
+    QStringList names;
+    for (const QString &key : std::as_const(m_keyNames))
+        names << quoted(m_to, key, QSqlDriver::FieldName);
+    QStringList lookUps;
+    QVariantList bound;
+    for (int n = 0; n < asked.size(); ++n) {
+        const QVariantList &keys = m_batch.at(asked.at(n)).keys;
+        QStringList condition;
+        for (int k = 0; k < names.size(); ++k) {
+            if (keys.at(k).isNull()) {
+                condition << names.at(k) + QStringLiteral(" is null");
             } else {
-                refuse(insertOne->lastError());
+                condition << names.at(k) + QStringLiteral(" = ?");
+                bound << keys.at(k);
             }
         }
-        pending.clear();
-        pendingKeys.clear();
-    };
-    // Ends the unit of work: false when what it wrote did not stay.
-    const auto commit = [&]() -> bool {
-        flush();
-        bool kept = true;
-        if (unit) {
-            if (!unit->commit()) {
-                kept = false;
-                result.failure = {ado::adErrEngine,
-                                  QStringLiteral("The rows of %1 could not be committed.").arg(prmTable.name), {}};
-                result.inserted -= unitInserted;
-            }
-            unit.reset();
-        }
-        unitRows = 0;
-        unitInserted = 0;
-        return kept;
-    };
+        lookUps << QStringLiteral("select ") + QString::number(n) + dual + QStringLiteral(" where exists (select 1 from ")
+                + m_targetTable + QStringLiteral(" where ") + condition.join(QStringLiteral(" and ")) + QLatin1Char(')');
+    }
+    const QString sql = lookUps.join(QStringLiteral(" union all "));
+    if (m_setProbes.size() >= kMostKeptStatements && !m_setProbes.contains(sql))
+        m_setProbes.clear();
+    std::unique_ptr<PreparedStatement> &statement = m_setProbes[sql];
+    if (!statement)
+        statement = std::make_unique<PreparedStatement>(m_to, sql);
+    if (!statement->exec(bound))
+        return false;
+    while (statement->next())
+        found.insert(statement->value(0).toInt());
+    const bool read = !statement->lastError().isError();
+    statement->finish();
+    return read;
+}
 
-    const bool settingsTable = prmTable.name.compare(QLatin1String("tblSettings"), Qt::CaseInsensitive) == 0;
-    const int sectionColumn = int(columns.indexOf(QRegularExpression(QStringLiteral("^section$"),
-                                                                     QRegularExpression::CaseInsensitiveOption)));
-    const int keyColumn = int(columns.indexOf(QRegularExpression(QStringLiteral("^skey$"),
-                                                                 QRegularExpression::CaseInsensitiveOption)));
-    QVariantList values(columnCount);
-    QByteArray knownKey;
-    while (rows.next()) {
-        if (!unit) {
-            unit = std::make_unique<DbTransaction>(m_to);
-            if (!unit->isActive()) {
-                result.failure = unit->error();
-                unit.reset();
+// The rows of the batch that only the target can tell, probed together; a
+// row found there is present, one that cannot be probed is not copied (it
+// might be there already).
+void DatabaseImport::TableCopy::fncProbeBatch()
+{
+    QList<int> asked;
+    for (int i = 0; i < m_batch.size(); ++i) {
+        if (m_batch.at(i).probe)
+            asked << i;
+    }
+    if (asked.isEmpty())
+        return;
+    QSet<int> found;
+    if (probeMany(asked, found)) {
+        for (const int n : std::as_const(found)) {
+            if (n >= 0 && n < asked.size()) {
+                m_batch[asked.at(n)].insert = false;
+                ++m_result.present;
+            }
+        }
+        return;
+    }
+    // Row by row, so that the row the target cannot probe is the one
+    // refused.
+    for (const int i : std::as_const(asked)) {
+        DbError error;
+        if (probe(m_batch.at(i).keys, error)) {
+            m_batch[i].insert = false;
+            ++m_result.present;
+        } else if (error.isError()) {
+            m_batch[i].insert = false;
+            refuse(error);
+        }
+    }
+}
+
+// The insert of prmRows rows in one statement.
+PreparedStatement &DatabaseImport::TableCopy::insertOf(int prmRows)
+{
+    if (prmRows == 1)
+        return *m_insertOne;
+    if (prmRows == m_rowsPerStatement && m_insertMany)
+        return *m_insertMany;
+    std::unique_ptr<PreparedStatement> &statement = m_inserts[prmRows];
+    if (!statement)
+        statement = std::make_unique<PreparedStatement>(
+            m_to, m_insertHead + QStringList(prmRows, m_oneRow).join(QLatin1Char(',')));
+    return *statement;
+}
+
+// A statement's worth at a time; when the target refuses one, its rows one
+// at a time, so that a row it refuses is counted alone and the others of
+// its statement still go in.
+void DatabaseImport::TableCopy::fncInsertRows(const QList<const QVariantList *> &rows)
+{
+    for (qsizetype first = 0; first < rows.size(); first += m_rowsPerStatement) {
+        const int count = int(qMin<qsizetype>(m_rowsPerStatement, rows.size() - first));
+        if (count > 1) {
+            PreparedStatement &many = insertOf(count);
+            QVariantList values;
+            values.reserve(count * m_columnCount);
+            for (int i = 0; i < count; ++i)
+                values << *rows.at(first + i);
+            if (many.isPrepared() && many.exec(values)) {
+                m_result.inserted += count;
+                m_unitInserted += count;
+                continue;
+            }
+        }
+        for (int i = 0; i < count; ++i) {
+            if (m_insertOne->exec(*rows.at(first + i))) {
+                ++m_result.inserted;
+                ++m_unitInserted;
+            } else {
+                refuse(m_insertOne->lastError());
+            }
+        }
+    }
+    if (m_inserts.size() > kMostKeptStatements)
+        m_inserts.clear();
+}
+
+void DatabaseImport::TableCopy::flush()
+{
+    if (m_batch.isEmpty())
+        return;
+    fncProbeBatch();
+    QList<const QVariantList *> rows;
+    rows.reserve(m_batch.size());
+    for (const Waiting &row : std::as_const(m_batch)) {
+        if (row.insert)
+            rows << &row.values;
+    }
+    fncInsertRows(rows);
+    m_batch.clear();
+    m_batchKeys.clear();
+}
+
+// Ends the unit of work: false when what it wrote did not stay.
+bool DatabaseImport::TableCopy::commit()
+{
+    flush();
+    bool kept = true;
+    if (m_unit) {
+        if (!m_unit->commit()) {
+            kept = false;
+            m_result.failure = {ado::adErrEngine,
+                                QStringLiteral("The rows of %1 could not be committed.").arg(m_table.name), {}};
+            m_result.inserted -= m_unitInserted;
+        }
+        m_unit.reset();
+    }
+    m_unitRows = 0;
+    m_unitInserted = 0;
+    return kept;
+}
+
+// The source's schema version, identifier and import mark are its own: the
+// target keeps its own rows of them.
+bool DatabaseImport::TableCopy::isOwnSetting() const
+{
+    if (!m_settingsTable || m_sectionColumn < 0 || m_keyColumn < 0)
+        return false;
+    const QVariant &section = m_values.at(m_sectionColumn);
+    const QVariant &key = m_values.at(m_keyColumn);
+    return (sameText(section, "Build") && sameText(key, "DbVersion"))
+        || (sameText(section, "Unique") && sameText(key, "Identifier"))
+        || (sameText(section, "Import") && sameText(key, "Interrupted"));
+}
+
+// One source row, read into m_values: skipped, judged by the plan, or put
+// with the rows that wait to be probed or to go in.
+void DatabaseImport::TableCopy::fncOffer()
+{
+    if (isOwnSetting()) {
+        ++m_result.skipped;
+        return;
+    }
+    if (judge(m_values) != Verdict::Copy)
+        return;
+    Waiting row{m_values, {}, false, true};
+    bool tooMany = false;
+    if (m_probing) {
+        row.keys.reserve(m_keyColumns.size());
+        for (const int column : std::as_const(m_keyColumns))
+            row.keys << (column >= 0 ? m_values.at(column) : QVariant());
+        bool unknown = false;
+        if (m_knownInUse) {
+            if (wholeNumberKey(row.keys, m_knownKey)) {
+                unknown = !m_known.contains(m_knownKey);
+            } else {
+                // Only the target can compare this key with the rows copied
+                // so far: the probe decides from here on.
+                flush();
+                m_known.clear();
+                m_knownInUse = false;
+            }
+        }
+        // A row of a key that waits in the batch is found by the probe only
+        // once the batch is in.
+        const QByteArray identity = m_knownInUse ? m_knownKey : looseKey(row.keys).toUtf8();
+        if (m_batchKeys.contains(identity))
+            flush();
+        m_batchKeys.insert(identity);
+        row.probe = !unknown;
+        if (unknown) {
+            m_known.insert(m_knownKey);
+            // Too many to keep: the probe decides from here on, once every
+            // row copied so far is in.
+            tooMany = m_known.size() > m_import.m_mostKnownKeys;
+        }
+    }
+    m_batch << std::move(row);
+    if (tooMany) {
+        flush();
+        m_known.clear();
+        m_knownInUse = false;
+    } else if (m_batch.size() >= m_batchLimit) {
+        flush();
+    }
+}
+
+void DatabaseImport::TableCopy::fncCopyRows()
+{
+    m_settingsTable = m_table.name.compare(QLatin1String("tblSettings"), Qt::CaseInsensitive) == 0;
+    m_sectionColumn = columnOf("section");
+    m_keyColumn = columnOf("skey");
+    while (m_rows->next()) {
+        if (!m_unit) {
+            m_unit = std::make_unique<DbTransaction>(m_to);
+            if (!m_unit->isActive()) {
+                m_result.failure = m_unit->error();
+                m_unit.reset();
                 break;
             }
-            unitClock.start();
+            m_unitClock.start();
         }
-        for (int i = 0; i < columnCount; ++i)
-            values[i] = copiedValue(rows.value(i + 1), types.at(i));
-        ++progress.done;
-        ++unitRows;
-
-        // The source's schema version, identifier and import mark are its
-        // own: the target keeps its own rows of them.
-        if (settingsTable && sectionColumn >= 0 && keyColumn >= 0
-            && ((sameText(values.at(sectionColumn), "Build") && sameText(values.at(keyColumn), "DbVersion"))
-                || (sameText(values.at(sectionColumn), "Unique") && sameText(values.at(keyColumn), "Identifier"))
-                || (sameText(values.at(sectionColumn), "Import") && sameText(values.at(keyColumn), "Interrupted")))) {
-            ++result.skipped;
-        } else if (judge(values) == Verdict::Copy) {
-            bool insert = true;
-            QString loose;
-            bool unknown = false;
-            if (probing) {
-                QVariantList keyValues;
-                for (const int column : std::as_const(keyColumns))
-                    keyValues << (column >= 0 ? values.at(column) : QVariant());
-                if (knownInUse) {
-                    if (wholeNumberKey(keyValues, knownKey)) {
-                        unknown = !known.contains(knownKey);
-                    } else {
-                        // Only the target can compare this key with the
-                        // rows copied so far: the probe decides from here on.
-                        flush();
-                        known.clear();
-                        knownInUse = false;
-                    }
-                }
-                if (!unknown) {
-                    loose = looseKey(keyValues);
-                    // A row that waits to go in is found by the probe only
-                    // once it is in.
-                    if (knownInUse ? !pending.isEmpty() : pendingKeys.contains(loose))
-                        flush();
-                    DbError error;
-                    if (probe(keyValues, error)) {
-                        insert = false;
-                        ++result.present;
-                    } else if (error.isError()) {
-                        // A row that cannot be probed is not copied: it might
-                        // be there already.
-                        insert = false;
-                        refuse(error);
-                    }
-                }
-            }
-            if (insert) {
-                pending << values;
-                if (knownInUse) {
-                    known.insert(knownKey);
-                    if (known.size() > m_mostKnownKeys) {
-                        // Too many to keep: the probe decides from here on,
-                        // once every row copied so far is in.
-                        flush();
-                        known.clear();
-                        knownInUse = false;
-                    }
-                } else if (probing) {
-                    pendingKeys.insert(loose);
-                }
-                if (pending.size() >= rowsPerStatement)
-                    flush();
-            }
-        }
-        if (unitRows >= m_unitRows || unitClock.elapsed() >= m_unitMilliseconds) {
+        for (int i = 0; i < m_columnCount; ++i)
+            m_values[i] = copiedValue(m_rows->value(i + 1), m_types.at(i));
+        ++m_progress.done;
+        ++m_unitRows;
+        fncOffer();
+        if (m_unitRows >= m_import.m_unitRows || m_unitClock.elapsed() >= m_import.m_unitMilliseconds) {
             if (!commit())
                 break;
             tell();
         }
     }
-    if (!result.failure.isError() && rows.lastError().isError())
-        result.failure = rows.lastError();
-    rows.finish();
-    if (!result.failure.isError())
+    if (!m_result.failure.isError() && m_rows->lastError().isError())
+        m_result.failure = m_rows->lastError();
+    m_rows->finish();
+    if (!m_result.failure.isError())
         commit();
-    else if (unit)
-        unit->rollback();
+    else if (m_unit)
+        m_unit->rollback();
+}
 
-    if (!prmTable.stableId.isEmpty()) {
-        if (const DbError raised = raiseAutonumber(prmTable); raised.isError() && !result.failure.isError())
-            result.failure = raised;
+DatabaseImport::TableResult DatabaseImport::TableCopy::fncRun()
+{
+    tell();
+    m_sourceTable = quoted(m_from, m_table.name, QSqlDriver::TableName);
+    m_targetTable = quoted(m_to, m_table.name, QSqlDriver::TableName);
+    if (!fncCountSource() || !fncOpenSource() || (m_mode == Mode::Replace && !fncEmptyTarget()))
+        return m_result;
+    fncReadColumns();
+    if (!fncPrepareInserts()) {
+        tell();
+        return m_result;
+    }
+    m_probing = m_mode == Mode::Merge;
+    m_batchLimit = m_rowsPerStatement;
+    if (m_probing) {
+        fncFindKeyColumns();
+        fncLoadKnownKeys();
+        // As many rows as one probe may ask about, whole statements' worth.
+        const int fit = qMin(kMostRowsPerProbe, kMostValuesPerStatement / int(qMax<qsizetype>(1, m_keyNames.size())));
+        m_batchLimit = m_rowsPerStatement * qMax(1, fit / m_rowsPerStatement);
+    }
+    if (m_plan.made)
+        fncPreparePlan();
+    fncCopyRows();
+
+    if (!m_table.stableId.isEmpty()) {
+        if (const DbError raised = m_import.raiseAutonumber(m_table); raised.isError() && !m_result.failure.isError())
+            m_result.failure = raised;
     }
     tell();
-    return result;
+    return m_result;
+}
+
+DatabaseImport::TableResult DatabaseImport::fncCopyTable(const Table &prmTable, Mode prmMode)
+{
+    return TableCopy(*this, prmTable, prmMode).fncRun();
 }
 
 DbError DatabaseImport::raiseAutonumber(const Table &table)

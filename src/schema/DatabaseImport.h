@@ -172,6 +172,8 @@ private:
         QHash<QString, QSet<qint64>> clashes;
     };
     using KeyOf = std::function<QVariantList(const QVariantList &row, bool fromSource)>;
+    // The copy of one table, in named steps (DatabaseImport.cpp).
+    class TableCopy;
 
     DbError raiseAutonumber(const Table &table);
     DbError planKeys(const QString &table, const QStringList &columns, const KeyOf &keyOf, KeyMap &map) const;

@@ -32,6 +32,7 @@ private Q_SLOTS:
     void hostileValues();
     void keysInMemoryFindTheSameRows_data();
     void keysInMemoryFindTheSameRows();
+    void probesInBatchesFindEveryKeyOnce();
     void refusesTheSource_data();
     void refusesTheSource();
     void typesNumberedApart_data();
@@ -390,6 +391,68 @@ void tst_DatabaseImport::keysInMemoryFindTheSameRows()
     QVERIFY(results.at(0).present > 0);
 }
 
+void tst_DatabaseImport::probesInBatchesFindEveryKeyOnce()
+{
+    // Text keys, which only the target can compare: more rows than one
+    // probe asks about, a key repeated within a batch and across batches,
+    // in another case and with blanks around it, empty keys, and keys the
+    // target holds before.
+    const QString path = m_dir->filePath(QStringLiteral("batches.db"));
+    QString why;
+    const DbConnection from = DbConnection::openSqlite(path, &why, {.createIfMissing = true});
+    QVERIFY2(!from.isNull() && bringToCurrentSchema(from, &why), qPrintable(why));
+    const DbConnection to = m_db->connection();
+    const auto fill = [](const DbConnection &connection, const QList<QVariant> &keys, int firstId) {
+        DbTransaction unit(connection);
+        int id = firstId;
+        for (const QVariant &key : keys) {
+            if (dbExecute(connection, QStringLiteral("insert into tblDossierDbRelation (dbKey, DbRelId) values (?, ?)"),
+                          {key, id++})
+                    .isError())
+                return false;
+        }
+        return unit.commit();
+    };
+    QList<QVariant> offered;
+    for (int i = 0; i < 450; ++i)
+        offered << QStringLiteral("KLANT;TabId;%1").arg(i % 300);
+    offered[20] = QStringLiteral("klant;tabid;19");
+    offered[301] = QStringLiteral("klant;tabid;1");
+    offered[302] = QStringLiteral("  KLANT;TabId;2 ");
+    offered[10] = offered[11] = offered[420] = QVariant();
+    offered[12] = QString();
+    QVERIFY(fill(from, offered, 1));
+    QVERIFY(fill(to, {QStringLiteral("KLANT;TabId;7"), QStringLiteral("KLANT;TabId;299"), QStringLiteral("ANDER")}, 900001));
+    const auto count = [&to](const char *sql) { return scalar(to, QLatin1String(sql)).toLongLong(); };
+    const qint64 held = count("select count(*) from tblDossierDbRelation");
+
+    DatabaseImport import(from, to);
+    const DatabaseImport::Table table{QStringLiteral("tblDossierDbRelation"), QStringLiteral("DbKey"), QString()};
+    static int statements = 0;
+    statements = 0;
+    setStatementHook([](const QString &) { ++statements; });
+    const DatabaseImport::TableResult result = import.fncCopyTable(table, DatabaseImport::Mode::Merge);
+    setStatementHook(nullptr);
+    // The probes went together, not one statement to a row.
+    QVERIFY2(statements < offered.size() / 4, qPrintable(QString::number(statements)));
+    QVERIFY(!result.failure.isError());
+    QCOMPARE(result.refused, 0);
+    QCOMPARE(result.inserted + result.present, qint64(offered.size()));
+    QCOMPARE(count("select count(*) from tblDossierDbRelation"), held + result.inserted);
+    // Every key once, as the target compares keys, and one empty key.
+    QCOMPARE(count("select count(*) from (select dbKey from tblDossierDbRelation group by dbKey having count(*) > 1) d"),
+             0);
+    QCOMPARE(count("select count(*) from tblDossierDbRelation where dbKey is null"), 1);
+    // 297 keys, three made again in the second round and one empty, less
+    // the two held: a key in another case is the same key.
+    QCOMPARE(result.inserted, 299);
+
+    // A second run finds every row.
+    const DatabaseImport::TableResult again = DatabaseImport(from, to).fncCopyTable(table, DatabaseImport::Mode::Merge);
+    QCOMPARE(again.inserted, 0);
+    QCOMPARE(again.present, qint64(offered.size()));
+}
+
 void tst_DatabaseImport::refusesTheSource_data()
 {
     QTest::addColumn<QString>("source"); // "old", "none", "same", "another"
@@ -583,12 +646,12 @@ void tst_DatabaseImport::killedPartWayThenRunAgain_data()
 {
     QTest::addColumn<int>("killBefore");
     QTest::addColumn<bool>("checkFirst");
-    // A whole run with the probe runs about 140 to 150 statements, the first
+    // A whole run with the probe runs about 130 to 140 statements, the first
     // third of them reading both databases before anything is written.
     QTest::newRow("while the keys are matched") << 3 << true;
     QTest::newRow("in the first tables") << 60 << true;
     QTest::newRow("in the middle") << 100 << true;
-    QTest::newRow("near the end") << 136 << true;
+    QTest::newRow("near the end") << 126 << true;
     QTest::newRow("a run without the probe stopped in the middle") << 90 << false;
 }
 
