@@ -11,7 +11,9 @@ class clsUserAuth;
 // (texts stay Dutch), no rights object. The rights object is only carried
 // at this level; the code that asks it lies in the libraries above.
 struct AppContext {
-    DbConnection connection;
+    // Braces, so that a context that names only some members (designated
+    // initializers) needs no word on the others.
+    DbConnection connection{};
     clsTranslate *translate = nullptr;
     clsUserAuth *userAuth = nullptr;
 };
