@@ -329,12 +329,23 @@ qint32 DocumentView::fncAddFilesInto(const QStringList &prmFiles, qint32 prmPare
     if (const qint32 why = storeRoot(root))
         return why;
 
+    // The busy box names the document at hand, also while the user is
+    // asked for its description: shown before it has a text, or before that
+    // question, it would stand there empty.
     std::unique_ptr<BusyIndicator> busy;
-    if (prmFiles.size() > 1) {
-        busy = BusyIndicator::create();
-        busy->setCaption(translatedText(lclTranslate, QStringLiteral("Documenten opbergen")));
-        busy->showBusy();
-    }
+    const auto showAtHand = [&](const QString &prmDescription) {
+        if (prmFiles.size() < 2)
+            return;
+        if (!busy) {
+            busy = BusyIndicator::create();
+            busy->setCaption(translatedText(lclTranslate, QStringLiteral("Documenten opbergen")));
+            busy->setText(prmDescription);
+            busy->showBusy();
+            return;
+        }
+        busy->setText(prmDescription);
+        busy->refresh();
+    };
     qint32 result = 0;
     qint32 stored = 0;
     QStringList failed;
@@ -359,6 +370,7 @@ qint32 DocumentView::fncAddFilesInto(const QStringList &prmFiles, qint32 prmPare
             continue;
         }
         QString description = descriptionOf(info);
+        showAtHand(description);
         if (prmRename) {
             bool accepted = false;
             const QString typed = prompts().inputBox(
@@ -367,10 +379,7 @@ qint32 DocumentView::fncAddFilesInto(const QStringList &prmFiles, qint32 prmPare
             // Cancelling the name keeps the file's own; nothing is left out.
             if (accepted && !typed.trimmed().isEmpty())
                 description = typed.trimmed();
-        }
-        if (busy) {
-            busy->setText(description);
-            busy->refresh();
+            showAtHand(description);
         }
         lclError = {};
         const qint32 why = storeOne(file, prmParentId, description, root, DocumentTree::kDocumentType, nullptr,

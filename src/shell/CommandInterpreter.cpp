@@ -19,7 +19,6 @@
 #include <QSet>
 
 #include <cerrno>
-#include <cstring>
 
 Q_LOGGING_CATEGORY(lcInterpreter, "archivon.commands.interpreter")
 
@@ -34,6 +33,24 @@ const QString kSemicolon = QStringLiteral(";");
 bool readId(const QString &text, qint32 &id)
 {
     return SimpelFunc::isWholeNumber(text.trimmed(), &id) && id >= 0;
+}
+
+// Why a command file could not be opened, in Dutch for the
+// translation object: the file layer's own reasons are English.
+QString fileFailureText(const clsTranslate *prmTranslate, int prmNumber)
+{
+    switch (prmNumber) {
+    case EINVAL:
+        return translatedText(prmTranslate, QStringLiteral("het is geen gewoon bestand."));
+    case EACCES:
+    case EPERM:
+        return translatedText(prmTranslate, QStringLiteral("geen toegang."));
+    case ELOOP:
+        return translatedText(prmTranslate, QStringLiteral("de koppelingen ernaartoe vormen een kring."));
+    default:
+        return translatedText(prmTranslate, QStringLiteral("het kan niet worden geopend (foutnummer $%$)."),
+                              {QString::number(prmNumber)});
+    }
 }
 
 
@@ -146,7 +163,12 @@ CommandInterpreter::Outcome CommandInterpreter::openCommandFile(const QString &p
     if (const int why = file.open(path, OutsideFile::Kind::CommandFile, kMostFileBytes)) {
         if (why == ENOENT)
             return {};
-        return Failure{userText(QStringLiteral("$%$ is geen opdrachtbestand: $%$"), {path, file.errorText()}), kErrBadFile};
+        qCInfo(lcInterpreter).noquote() << "The command file is refused:" << file.errorText();
+        if (why == EFBIG)
+            return Failure{userText(QStringLiteral("Het opdrachtbestand $%$ is te groot."), {path}), kErrBadFile};
+        return Failure{userText(QStringLiteral("$%$ is geen opdrachtbestand: $%$"),
+                                {path, fileFailureText(m_state.glbTranslate.get(), why)}),
+                       kErrBadFile};
     }
     const QString real = file.realPath();
     if (m_openFiles.contains(real))
@@ -162,8 +184,8 @@ CommandInterpreter::Outcome CommandInterpreter::openCommandFile(const QString &p
     if (read == EFBIG)
         return Failure{userText(QStringLiteral("Het opdrachtbestand $%$ is te groot."), {path}), kErrBadFile};
     if (read != 0)
-        return Failure{userText(QStringLiteral("Het opdrachtbestand $%$ kan niet worden gelezen: $%$"),
-                            {path, QString::fromLocal8Bit(std::strerror(read))}),
+        return Failure{userText(QStringLiteral("Het opdrachtbestand $%$ kan niet worden gelezen (foutnummer $%$)."),
+                            {path, QString::number(read)}),
                        kErrBadFile};
 
     m_openFiles.append(real);

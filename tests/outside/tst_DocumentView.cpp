@@ -1,5 +1,6 @@
 #include "ArchivonDocumentStore.h"
 #include "AtOnce.h"
+#include "BusyIndicator.h"
 #include "ChildProgram.h"
 #include "DocumentRights.h"
 #include "DocumentSizeLimit.h"
@@ -92,6 +93,7 @@ private Q_SLOTS:
     void foldersNotesAndOpening();
     void checkListCountsTheTab();
     void longDescriptionsThroughStoreAndMail();
+    void busyBoxNamesTheDocumentAtHand();
     void insertFilesStoresWhatTheUserChooses();
     void deleteAsksAndKeepsTheDocuments_data();
     void deleteAsksAndKeepsTheDocuments();
@@ -632,6 +634,42 @@ QString tst_DocumentView::storeMismatch() const
         differences << QStringLiteral("file without a row: ") + file;
     differences.sort();
     return differences.join(QStringLiteral("; "));
+}
+
+// What a busy box showed, each time it was shown or refreshed, and how
+// many descriptions had been asked by then.
+class RecordingBusy final : public BusyIndicator {
+public:
+    RecordingBusy(QStringList &prmLog, const ScriptedPrompts &prmPrompts) : m_log(prmLog), m_prompts(prmPrompts) { }
+    void setCaption(const QString &) override { }
+    void setText(const QString &prmText) override { m_text = prmText; }
+    void showBusy() override { refresh(); }
+    void refresh() override { m_log << QStringLiteral("%1 after %2").arg(m_text).arg(m_prompts.asked().size()); }
+    void closeBusy() override { }
+
+private:
+    QStringList &m_log;
+    const ScriptedPrompts &m_prompts;
+    QString m_text;
+};
+
+void tst_DocumentView::busyBoxNamesTheDocumentAtHand()
+{
+    auto view = openView(QStringLiteral("Bezig;TabId;1"));
+    QVERIFY(view);
+    const QString in = m_folder.filePath(QStringLiteral("busy/"));
+    QVERIFY(writeFile(in + QStringLiteral("brief.pdf"), "brief"));
+    QVERIFY(writeFile(in + QStringLiteral("nota.pdf"), "nota"));
+    QStringList log;
+    BusyIndicator::setFactory([&] { return std::make_unique<RecordingBusy>(log, *m_prompts); });
+    m_prompts->typeNext(QStringLiteral("Eerste"));
+    m_prompts->typeNext(QStringLiteral("Tweede"));
+    const qint32 result = view->fncAddFilesInto({in + QStringLiteral("brief.pdf"), in + QStringLiteral("nota.pdf")}, 0, true);
+    BusyIndicator::setFactory(nullptr);
+    QCOMPARE(result, 0);
+    // While a description is asked, the box names that document; it never
+    // stands there empty.
+    QCOMPARE(log, (QStringList{"brief after 0", "Eerste after 1", "nota after 1", "Tweede after 2"}));
 }
 
 void tst_DocumentView::insertFilesStoresWhatTheUserChooses()

@@ -721,14 +721,34 @@ void tst_CommandInterpreter::documentsOverTheLimitAreRefused()
 void tst_CommandInterpreter::failureSpeaksTheUsersLanguage_data()
 {
     QTest::addColumn<qint32>("language");
+    QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text");
-    QTest::newRow("Dutch") << qint32(clsTranslate::Dutch) << "Opdracht niet uitgevoerd"
-                           << "De opdracht is niet uitgevoerd.\nHet dossiertype \"Geentype\" bestaat niet. (3021)";
-    QTest::newRow("English") << qint32(clsTranslate::English) << "Command not carried out"
-                             << "The command was not carried out.\nThe dossier type \"Geentype\" does not exist. (3021)";
-    QTest::newRow("German") << qint32(clsTranslate::German) << "Befehl nicht ausgeführt"
-                            << "Der Befehl wurde nicht ausgeführt.\nDer Dossiertyp \"Geentype\" existiert nicht. (3021)";
+    QTest::addColumn<qint32>("number");
+    const QString missingType = QStringLiteral("createdossier=Geentype");
+    QTest::newRow("Dutch") << qint32(clsTranslate::Dutch) << missingType << "Opdracht niet uitgevoerd"
+                           << "De opdracht is niet uitgevoerd.\nHet dossiertype \"Geentype\" bestaat niet. (3021)"
+                           << qint32(3021);
+    QTest::newRow("English") << qint32(clsTranslate::English) << missingType << "Command not carried out"
+                             << "The command was not carried out.\nThe dossier type \"Geentype\" does not exist. (3021)"
+                             << qint32(3021);
+    QTest::newRow("German") << qint32(clsTranslate::German) << missingType << "Befehl nicht ausgeführt"
+                            << "Der Befehl wurde nicht ausgeführt.\nDer Dossiertyp \"Geentype\" existiert nicht. (3021)"
+                            << qint32(3021);
+    // The reason why a file is no command file comes from below the
+    // translation; it must not stay English in a Dutch or German message.
+    const QString device = QStringLiteral("open=/dev/null");
+    QTest::newRow("a device as command file, Dutch")
+        << qint32(clsTranslate::Dutch) << device << "Opdracht niet uitgevoerd"
+        << "De opdracht is niet uitgevoerd.\n/dev/null is geen opdrachtbestand: het is geen gewoon bestand. (54)"
+        << qint32(54);
+    QTest::newRow("a device as command file, English")
+        << qint32(clsTranslate::English) << device << "Command not carried out"
+        << "The command was not carried out.\n/dev/null is not a command file: it is no plain file. (54)" << qint32(54);
+    QTest::newRow("a device as command file, German")
+        << qint32(clsTranslate::German) << device << "Befehl nicht ausgeführt"
+        << "Der Befehl wurde nicht ausgeführt.\n/dev/null ist keine Befehlsdatei: es ist keine gewöhnliche Datei. (54)"
+        << qint32(54);
 }
 
 // The message of a refused command: in the user's language, a title that
@@ -736,15 +756,17 @@ void tst_CommandInterpreter::failureSpeaksTheUsersLanguage_data()
 void tst_CommandInterpreter::failureSpeaksTheUsersLanguage()
 {
     QFETCH(qint32, language);
+    QFETCH(QString, command);
     QFETCH(QString, title);
     QFETCH(QString, text);
+    QFETCH(qint32, number);
     m_state->glbTranslate = std::make_unique<clsTranslate>();
     m_state->glbTranslate->setDbConnection(connection());
     m_state->glbTranslate->setLanguage(language);
     QList<InstanceChannel::Ending> endings;
     m_interpreter->setEndingReply([&](const InstanceChannel::Ending &ending) { endings << ending; });
 
-    QCOMPARE(m_interpreter->fncHandleInputString(QStringLiteral("createdossier=Geentype")), 0);
+    QCOMPARE(m_interpreter->fncHandleInputString(command), 0);
     QCOMPARE(m_prompts->shown().size(), 1);
     const ScriptedPrompts::Shown &shown = m_prompts->shown().first();
     QCOMPARE(shown.title, title);
@@ -752,7 +774,7 @@ void tst_CommandInterpreter::failureSpeaksTheUsersLanguage()
     QCOMPARE(prompt::iconOf(shown.style), prompt::Critical);
     // The sender hears the same reason, its number apart.
     QCOMPARE(endings.size(), 1);
-    QCOMPARE(endings.first().number, 3021);
+    QCOMPARE(endings.first().number, number);
     QVERIFY2(text.contains(endings.first().text), qPrintable(endings.first().text));
 }
 

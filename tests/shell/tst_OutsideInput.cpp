@@ -335,7 +335,7 @@ void tst_OutsideInput::hostileInput_data()
         << store + kIn + "brief.pdf" + QChar(u'\0') + "x\n" << "NUL" << QStringList() << QStringList() << 0;
     QTest::newRow("a pipe as the command file") << "open=" + kIn + "pipe.pdf" << "geen opdrachtbestand" << QStringList()
                                                 << QStringList() << 0;
-    QTest::newRow("a sparse command file of 3 GB") << "open=" + kIn + "huge.edf" << "larger" << QStringList()
+    QTest::newRow("a sparse command file of 3 GB") << "open=" + kIn + "huge.edf" << "te groot" << QStringList()
                                                    << QStringList() << 0;
     QTest::newRow("a key of 100 characters is kept")
         << "file:Command=CreateDossier\nType=Relatie\nKey=" + QString(100, QLatin1Char('k')) + "\n" << ""
