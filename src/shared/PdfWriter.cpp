@@ -33,24 +33,23 @@ PdfWriter::~PdfWriter()
         m_state->painter.end();
 }
 
-int PdfWriter::open(const QString &prmPath, QString *prmError)
+DbError PdfWriter::open(const QString &prmPath)
 {
     State &s = *m_state;
     s.path = prmPath;
     s.pages = 0;
     s.file = std::make_unique<QSaveFile>(prmPath);
     if (!s.file->open(QIODevice::WriteOnly)) {
-        if (prmError)
-            *prmError = QStringLiteral("%1: %2").arg(prmPath, s.file->errorString());
+        DbError error{EACCES, QStringLiteral("%1: %2").arg(prmPath, s.file->errorString()), {}};
         s.file.reset();
-        return EACCES;
+        return error;
     }
     s.writer = std::make_unique<QPdfWriter>(s.file.get());
     s.writer->setResolution(writerResolution);
     s.writer->setPageSize(QPageSize(QPageSize::A4));
     s.writer->setPageMargins(QMarginsF(0, 0, 0, 0));
     s.writer->setCreator(QStringLiteral("Archivon"));
-    return 0;
+    return {};
 }
 
 void PdfWriter::addPage()
@@ -92,25 +91,23 @@ void PdfWriter::drawImage(int prmTop, int prmLeft, int prmHeight, int prmWidth, 
     m_state->painter.drawImage(box, bilevel ? prmImage.convertToFormat(QImage::Format_Grayscale8) : prmImage);
 }
 
-int PdfWriter::close(QString *prmError)
+DbError PdfWriter::close()
 {
     State &s = *m_state;
-    if (!s.writer) {
-        if (prmError)
-            *prmError = QStringLiteral("%1: the document was never opened").arg(s.path);
-        return EBADF;
-    }
+    if (!s.writer)
+        return {EBADF, QStringLiteral("%1: the document was never opened").arg(s.path), {}};
     if (s.pages == 0)
         addPage();
     const bool painted = s.painter.end();
     s.writer.reset();
     if (!painted || !s.file->commit()) {
-        if (prmError)
-            *prmError = QStringLiteral("%1: %2").arg(s.path, painted ? s.file->errorString()
-                                                                    : QStringLiteral("the document could not be written"));
+        DbError error{EIO,
+                      QStringLiteral("%1: %2").arg(s.path, painted ? s.file->errorString()
+                                                                   : QStringLiteral("the document could not be written")),
+                      {}};
         s.file.reset();
-        return EIO;
+        return error;
     }
     s.file.reset();
-    return 0;
+    return {};
 }

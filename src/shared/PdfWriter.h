@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DbError.h"
+
 #include <QImage>
 #include <QString>
 
@@ -32,14 +34,14 @@ public:
     PdfWriter(const PdfWriter &) = delete;
     PdfWriter &operator=(const PdfWriter &) = delete;
 
-    // 0, or an error number with its description in *prmError.
-    [[nodiscard]] int open(const QString &prmPath, QString *prmError = nullptr);
+    // No error, or its errno number with the path and the cause.
+    [[nodiscard]] DbError open(const QString &prmPath);
     void addPage() override;
     void writeText(int prmTop, int prmLeft, int prmHeight, int prmWidth, const QString &prmText) override;
     void drawImage(int prmTop, int prmLeft, int prmHeight, int prmWidth, const QImage &prmImage) override;
     // Completes the file; a document without pages gets one blank page.
-    // 0, or an error number with its description in *prmError.
-    [[nodiscard]] int close(QString *prmError = nullptr);
+    // No error, or its errno number with the path and the cause.
+    [[nodiscard]] DbError close();
 
 private:
     struct State;

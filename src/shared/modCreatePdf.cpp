@@ -50,19 +50,34 @@ QStringList wordsOf(const QString &line)
     return words;
 }
 
-// A new temporary file; the temporary folder reports its own failure.
-qint32 newTempFile(const QString &extension, QString &path, QString *error)
+// Hands the error to the caller, when it asked for it, and its number back.
+qint32 report(DbError error, DbError *to)
 {
-    const qint32 why = FileHandling::fncGetTempFile(path, extension);
-    if (why != 0 && error)
-        *error = QStringLiteral("No temporary file could be made (%1)").arg(why);
-    return why;
+    const qint32 number = error.number;
+    if (to)
+        *to = std::move(error);
+    return number;
 }
 
-int removeAndReturn(const QString &path, int number)
+// A new temporary file; the temporary folder reports its own failure.
+qint32 newTempFile(const QString &extension, QString &path, DbError *error)
+{
+    const qint32 why = FileHandling::fncGetTempFile(path, extension);
+    if (why == 0)
+        return 0;
+    return report({why, QStringLiteral("No temporary file could be made (%1)").arg(why), {}}, error);
+}
+
+qint32 removeAndReport(const QString &path, DbError error, DbError *to)
 {
     FileHandling::fncDeleteFileIfExists(path);
-    return number;
+    return report(std::move(error), to);
+}
+
+// The reader still tells its cause as text.
+DbError readerError(int number, const QString &description)
+{
+    return number == 0 ? DbError{} : DbError{number, description, {}};
 }
 
 } // namespace
@@ -96,56 +111,54 @@ void layoutText(PdfPageSink &prmPages, const QString &prmText)
     }
 }
 
-qint32 fncTiffToPdf(const QString &prmTiffFile, QString &prmPdfFile, QString *prmError)
+qint32 fncTiffToPdf(const QString &prmTiffFile, QString &prmPdfFile, DbError *prmError)
 {
     prmPdfFile.clear();
     TiffFile::Reader reader;
-    if (const int why = reader.open(prmTiffFile, prmError))
-        return why;
-    if (reader.pageCount() < 1) {
-        if (prmError)
-            *prmError = QStringLiteral("%1 holds no page").arg(prmTiffFile);
-        return EINVAL;
-    }
+    QString cause;
+    if (const int why = reader.open(prmTiffFile, &cause))
+        return report(readerError(why, cause), prmError);
+    if (reader.pageCount() < 1)
+        return report({EINVAL, QStringLiteral("%1 holds no page").arg(prmTiffFile), {}}, prmError);
     QString pdf;
     if (const qint32 why = newTempFile(QStringLiteral("pdf"), pdf, prmError))
         return why;
     PdfWriter writer;
-    if (const int why = writer.open(pdf, prmError))
-        return removeAndReturn(pdf, why);
+    if (DbError error = writer.open(pdf); error.isError())
+        return removeAndReport(pdf, std::move(error), prmError);
     for (int page = 1; page <= reader.pageCount(); ++page) {
         QImage image;
-        if (const int why = reader.readPage(page, image, prmError))
-            return removeAndReturn(pdf, why);
+        if (const int why = reader.readPage(page, image, &cause))
+            return removeAndReport(pdf, readerError(why, cause), prmError);
         writer.addPage();
         writer.drawImage(0, 0, PdfPageSink::PageHeight, PdfPageSink::PageWidth, image);
     }
-    if (const int why = writer.close(prmError))
-        return removeAndReturn(pdf, why);
+    if (DbError error = writer.close(); error.isError())
+        return removeAndReport(pdf, std::move(error), prmError);
     prmPdfFile = pdf;
     return 0;
 }
 
-qint32 fncTextToPdf(const QString &prmPdfFile, const QString &prmText, QString *prmError)
+qint32 fncTextToPdf(const QString &prmPdfFile, const QString &prmText, DbError *prmError)
 {
     PdfWriter writer;
-    if (const int why = writer.open(prmPdfFile, prmError))
-        return why;
+    if (DbError error = writer.open(prmPdfFile); error.isError())
+        return report(std::move(error), prmError);
     layoutText(writer, prmText);
-    return writer.close(prmError);
+    return report(writer.close(), prmError);
 }
 
-qint32 fncCreateEmptyPdf(QString &prmPdfFile, QString *prmError)
+qint32 fncCreateEmptyPdf(QString &prmPdfFile, DbError *prmError)
 {
     QString pdf;
     if (const qint32 why = newTempFile(QStringLiteral("pdf"), pdf, prmError))
         return why;
     PdfWriter writer;
-    int why = writer.open(pdf, prmError);
-    if (why == 0)
-        why = writer.close(prmError);
-    if (why != 0)
-        return removeAndReturn(pdf, why);
+    DbError error = writer.open(pdf);
+    if (!error.isError())
+        error = writer.close();
+    if (error.isError())
+        return removeAndReport(pdf, std::move(error), prmError);
     prmPdfFile = pdf;
     return 0;
 }

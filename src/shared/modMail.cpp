@@ -122,9 +122,10 @@ int MailStaging::add(const QString &prmFile, const QString &prmName, QString *pr
     if (prmForm == Form::ScanAsPdf) {
         // Made in the temporary folder, then moved under its name here.
         QString pdf;
-        QString why;
+        DbError why;
         if (const qint32 failed = modCreatePdf::fncTiffToPdf(prmFile, pdf, &why))
-            return fail(prmError, failed, QStringLiteral("%1 could not be made into a PDF: %2").arg(prmFile, why));
+            return fail(prmError, failed,
+                        QStringLiteral("%1 could not be made into a PDF: %2").arg(prmFile, why.description));
         if (FileHandling::fncMoveFile(pdf, target) != 1) {
             FileHandling::fncDeleteFileIfExists(pdf);
             return fail(prmError, EIO, QStringLiteral("%1 could not be placed as %2").arg(pdf, target));
@@ -265,7 +266,11 @@ qint32 fncTextFileToPdf(const QString &prmTextFile, const QString &prmPdfFile, Q
         for (const QString &line : text.split(QLatin1Char('\n')))
             joined += line + QStringLiteral("\r\n");
     }
-    return modCreatePdf::fncTextToPdf(prmPdfFile, joined, prmError);
+    DbError pdfError;
+    const qint32 failed = modCreatePdf::fncTextToPdf(prmPdfFile, joined, &pdfError);
+    if (failed && prmError)
+        *prmError = pdfError.description;
+    return failed;
 }
 
 qint32 fncSuspendResumeClickYes(bool prmSuspend, WindowSystem &prmWindows)

@@ -170,11 +170,12 @@ void tst_modCreatePdf::tiffToPdf()
 
     const QStringList before = tempFiles();
     QString pdf = QStringLiteral("stale");
-    QString error;
+    DbError error;
     const qint32 result = modCreatePdf::fncTiffToPdf(m_dir.filePath(file), pdf, &error);
     if (expectedPages < 0) {
         QVERIFY(result != 0);
-        QVERIFY(!error.isEmpty());
+        QCOMPARE(error.number, result);
+        QVERIFY(!error.description.isEmpty());
         QVERIFY(pdf.isEmpty());
         QCOMPARE(tempFiles(), before);
         return;
@@ -198,9 +199,11 @@ void tst_modCreatePdf::textToPdf()
     QCOMPARE(modCreatePdf::fncTextToPdf(pdf, lines(40)), 0);
     QCOMPARE(pdfPageCount(pdf), 2);
 
-    QString error;
-    QVERIFY(modCreatePdf::fncTextToPdf(m_dir.filePath(QStringLiteral("no/such/folder/x.pdf")), lines(1), &error) != 0);
-    QVERIFY(!error.isEmpty());
+    DbError error;
+    const qint32 result = modCreatePdf::fncTextToPdf(m_dir.filePath(QStringLiteral("no/such/folder/x.pdf")), lines(1), &error);
+    QVERIFY(result != 0);
+    QCOMPARE(error.number, result);
+    QVERIFY(error.description.contains(QLatin1String("x.pdf")));
 }
 
 void tst_modCreatePdf::emptyPdf()
