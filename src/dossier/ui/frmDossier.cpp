@@ -35,6 +35,7 @@
 #include <QMouseEvent>
 #include <QPrinterInfo>
 #include <QTabBar>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QToolButton>
 
@@ -180,6 +181,10 @@ frmDossier::~frmDossier()
 {
     if (!m_valueFile.isEmpty())
         FileHandling::fncDeleteFileIfExists(m_valueFile);
+    // Let go of the database and the rights, but show no captions again:
+    // the translator may already be gone with the program's main window.
+    const QSignalBlocker mailQuiet(m_torMail->DocumentObject());
+    const QSignalBlocker moveQuiet(&m_corMove->View());
     m_torMail->DocumentObject()->setContext({.translate = m_translate});
     m_corMove->View().setContext({.translate = m_translate});
 }
