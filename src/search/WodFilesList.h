@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppContext.h"
 #include "DbConnection.h"
 
 #include <QList>
@@ -29,8 +30,11 @@ public:
         QString file;
     };
 
-    void setDbConnection(const DbConnection &prmDbConnection) { m_connection = prmDbConnection; }
-    void setTranslate(const clsTranslate *prmTranslate) { m_translate = prmTranslate; }
+    void setContext(const AppContext &prmContext)
+    {
+        m_connection = prmContext.connection;
+        m_translate = prmContext.translate;
+    }
     // The root of the document store.
     void setSavePath(const QString &prmSavePath) { m_savePath = prmSavePath; }
     QString SavePath() const { return m_savePath; }

@@ -455,8 +455,7 @@ CommandInterpreter::Outcome CommandInterpreter::openDocument(qint32 docId)
     std::unique_ptr<ViewerWindow> viewer = m_factories.viewer();
     if (viewer) {
         viewer->setAllowMultipleDocScroll(false);
-        viewer->setDbConnection(connection);
-        viewer->setTranslate(m_state.glbTranslate.get());
+        viewer->setContext({.connection = connection, .translate = m_state.glbTranslate.get()});
         viewer->ShowItem(fileName, document.DocType(), document.Description(), 0, true, false, true, QString());
         if (document.DocType().toLower() == QLatin1String("tif"))
             viewer->showWindow();

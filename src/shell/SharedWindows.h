@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppContext.h"
 #include "DbConnection.h"
 #include "clsDossierToCopy.h"
 #include "clsField.h"
@@ -43,8 +44,7 @@ public:
     virtual ~SearchWindow() = default;
     // Where the window's events go; nullptr: nowhere.
     virtual void setEvents(SearchWindowEvents *prmEvents) { Q_UNUSED(prmEvents) }
-    virtual void setDbConnection(const DbConnection &prmNewDbCon) = 0;
-    virtual void setTranslate(clsTranslate *New_Translate) = 0;
+    virtual void setContext(const AppContext &prmContext) = 0;
     virtual void setGlbRegAppl(const QString &prmAppl) = 0;
     virtual void setGlbRegSection(const QString &prmSection) = 0;
     virtual void setAllowCopyToLocal(bool prmAllowCopyToLocal) = 0;
@@ -66,8 +66,9 @@ public:
 class DocumentListWindow {
 public:
     virtual ~DocumentListWindow() = default;
-    virtual void setDbConnection(const DbConnection &prmDbConnection) = 0;
-    virtual void setTranslate(clsTranslate *New_Translate) = 0;
+    // The translator is taken when it is another one; every connection
+    // prepares the window anew.
+    virtual void setContext(const AppContext &prmContext) = 0;
     virtual void showWindow() = 0;
     // The document search asks for a found document's dossier.
     virtual void setOpenDossier(OpenDossierRequest prmRequest) { Q_UNUSED(prmRequest) }
@@ -165,8 +166,7 @@ public:
     // The first touch, before the connection: the window reads its
     // placement then.
     virtual void setAllowMultipleDocScroll(bool prmAllow) = 0;
-    virtual void setDbConnection(const DbConnection &prmDbConnection) = 0;
-    virtual void setTranslate(clsTranslate *New_Translate) = 0;
+    virtual void setContext(const AppContext &prmContext) = 0;
     virtual bool ShowItem(const QString &prmImage, const QString &prmType, const QString &prmDescripition,
                           int prmPageNr, bool prmFirstPage, bool prmLastPage, bool prmUseDefaultProgram,
                           const QString &prmValueFile) = 0;

@@ -595,7 +595,7 @@ std::unique_ptr<DocumentView> tst_DocumentView::filledView(const QString &key)
 bool tst_DocumentView::listedWithoutDossier(qint32 docId)
 {
     WodFilesList list;
-    list.setDbConnection(connection());
+    list.setContext({.connection = connection()});
     list.setSavePath(m_store);
     if (list.LoadData() != 0)
         return false;

@@ -80,7 +80,7 @@ bool tst_WodFilesList::makeOffice(Office &office, WodFilesList &list)
         qWarning() << chain.error() << imported.error();
         return false;
     }
-    list.setDbConnection(connection);
+    list.setContext({.connection = connection});
     list.setSavePath(office.store.path() + QLatin1Char('/'));
     return list.LoadData() == 0;
 }
@@ -99,7 +99,7 @@ void tst_WodFilesList::emptyDatabase()
     QString why;
     QVERIFY2(bringToCurrentSchema(db->connection(), &why), qPrintable(why));
     WodFilesList list;
-    list.setDbConnection(db->connection());
+    list.setContext({.connection = db->connection()});
     QCOMPARE(list.LoadData(), 0);
     QCOMPARE(list.panel(1), QStringLiteral("Geen documenten gevonden"));
     QVERIFY(list.dates().isEmpty() && list.types().isEmpty() && list.documents().isEmpty());

@@ -15,8 +15,7 @@ public:
     bool allowCopyToLocal = false;
     bool shown = false;
 
-    void setDbConnection(const DbConnection &) override { }
-    void setTranslate(clsTranslate *) override { }
+    void setContext(const AppContext &) override { }
     void setGlbRegAppl(const QString &value) override { calls << QStringLiteral("glbRegAppl=") + value; }
     void setGlbRegSection(const QString &value) override { calls << QStringLiteral("glbRegSection=") + value; }
     void setAllowCopyToLocal(bool value) override

@@ -77,8 +77,7 @@ public:
     {
     }
     void setAllowMultipleDocScroll(bool prmAllow) override { note(QStringLiteral("scroll %1").arg(int(prmAllow))); }
-    void setDbConnection(const DbConnection &) override { }
-    void setTranslate(clsTranslate *) override { }
+    void setContext(const AppContext &) override { }
     bool ShowItem(const QString &prmImage, const QString &prmType, const QString &prmDescripition, int prmPageNr,
                   bool prmFirstPage, bool prmLastPage, bool prmUseDefaultProgram, const QString &prmValueFile) override
     {

@@ -301,7 +301,16 @@ ctrlSearchDocs::~ctrlSearchDocs()
     closeDateScreen();
 }
 
-void ctrlSearchDocs::setTranslate(clsTranslate *prmTranslate)
+void ctrlSearchDocs::setContext(const AppContext &prmContext)
+{
+    // The captions and the type choices are only set anew for another
+    // translator: the choices made stay when the window is shown again.
+    if (prmContext.translate != m_translate)
+        fncTakeTranslate(prmContext.translate);
+    fncTakeConnection(prmContext.connection);
+}
+
+void ctrlSearchDocs::fncTakeTranslate(clsTranslate *prmTranslate)
 {
     m_translate = prmTranslate;
     if (!m_translate)
@@ -332,7 +341,7 @@ void ctrlSearchDocs::translateToolTips()
     m_cmdMail->setToolTip(translatedText(m_translate, QStringLiteral("Mailen geselecteerde documenten")));
 }
 
-void ctrlSearchDocs::setDbConnection(const DbConnection &prmDbConnection)
+void ctrlSearchDocs::fncTakeConnection(const DbConnection &prmDbConnection)
 {
     m_connection = prmDbConnection;
     if (m_connection.isNull())

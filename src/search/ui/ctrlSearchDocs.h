@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppContext.h"
 #include "DbConnection.h"
 #include "DocActions.h"
 #include "DocSearch.h"
@@ -63,9 +64,10 @@ public:
     explicit ctrlSearchDocs(QWidget *parent = nullptr);
     ~ctrlSearchDocs() override;
 
-    void setTranslate(clsTranslate *prmTranslate);
+    // The translator, then the database: every connection prepares the
+    // grids anew.
+    void setContext(const AppContext &prmContext);
     clsTranslate *Translate() const { return m_translate; }
-    void setDbConnection(const DbConnection &prmDbConnection);
     DbConnection dbConnection() const { return m_connection; }
 
     // Whether the system has printers; the print system's answer unless a
@@ -112,6 +114,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void fncTakeTranslate(clsTranslate *prmTranslate);
+    void fncTakeConnection(const DbConnection &prmDbConnection);
     // The constructor's steps, in their order: the stages' timer, the
     // split panel with the criteria frame and the viewer, the criteria in
     // their grid, the search and picture buttons, the two result grids,

@@ -120,10 +120,18 @@ ctrlWodFiles::ctrlWodFiles(QWidget *parent)
     connect(m_lstFiles, &QListWidget::itemDoubleClicked, this, [this] { fncShowDocument(); });
 }
 
-void ctrlWodFiles::setTranslate(clsTranslate *New_Translate)
+void ctrlWodFiles::setContext(const AppContext &prmContext)
 {
-    m_translate = New_Translate;
-    m_list.setTranslate(m_translate);
+    // The captions are only set anew for another translator.
+    if (prmContext.translate != m_translate)
+        fncTakeTranslate(prmContext.translate);
+    m_connection = prmContext.connection;
+    m_list.setContext({.connection = m_connection, .translate = m_translate});
+}
+
+void ctrlWodFiles::fncTakeTranslate(clsTranslate *prmTranslate)
+{
+    m_translate = prmTranslate;
     if (!m_translate)
         return;
     m_viewer->setTranslate(m_translate);
@@ -131,12 +139,6 @@ void ctrlWodFiles::setTranslate(clsTranslate *New_Translate)
     m_lstFiles->setToolTip(m_translate->GetText(QStringLiteral("Dubbelklik om een document te tonen")));
     m_mnuFile->setTitle(m_translate->GetText(QStringLiteral("File")));
     m_mnuFile->actions().first()->setText(m_translate->GetText(QStringLiteral("Verwijderen")));
-}
-
-void ctrlWodFiles::setDbConnection(const DbConnection &prmNew)
-{
-    m_connection = prmNew;
-    m_list.setDbConnection(prmNew);
 }
 
 void ctrlWodFiles::setSavePath(const QString &prmSavePath)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppContext.h"
 #include "DbConnection.h"
 #include "WodFilesList.h"
 
@@ -25,9 +26,10 @@ class ctrlWodFiles final : public QWidget {
 public:
     explicit ctrlWodFiles(QWidget *parent = nullptr);
 
-    void setTranslate(clsTranslate *New_Translate);
+    // The translator (captions set anew only when it is another one) and
+    // the database of the list.
+    void setContext(const AppContext &prmContext);
     clsTranslate *Translate() const { return m_translate; }
-    void setDbConnection(const DbConnection &prmNew);
     DbConnection dbConnection() const { return m_connection; }
     void setSavePath(const QString &prmSavePath);
     QString SavePath() const { return m_list.SavePath(); }
@@ -55,6 +57,7 @@ private:
     // Shows the list's state; the error of a failed step as the message of
     // procedure prmProcedure.
     qint32 refresh(qint32 prmResult, const QString &prmProcedure);
+    void fncTakeTranslate(clsTranslate *prmTranslate);
 
     clsTranslate *m_translate = nullptr;
     DbConnection m_connection;

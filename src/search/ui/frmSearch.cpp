@@ -150,10 +150,11 @@ QString frmSearch::setting(const QString &key, const QString &otherwise) const
     return General::fncGetSetting(glbRegAppl, kSearchSection, key, otherwise, m_connection).toString();
 }
 
-void frmSearch::setDbConnection(const DbConnection &prmNewDbCon)
+void frmSearch::setContext(const AppContext &prmContext)
 {
-    m_connection = prmNewDbCon;
-    m_model->setDbConnection(prmNewDbCon);
+    m_translate = prmContext.translate;
+    m_connection = prmContext.connection;
+    m_model->setDbConnection(m_connection);
 }
 
 void frmSearch::setDossierType(const QString &prmType)

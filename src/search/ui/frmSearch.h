@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppContext.h"
 #include "DbConnection.h"
 #include "clsField.h"
 
@@ -41,11 +42,10 @@ public:
     QString glbRegAppl;
     QString glbRegSection;
 
-    void setTranslate(clsTranslate *New_Translate) { m_translate = New_Translate; }
+    // Stores the translator and the connection; a connection gives the
+    // grid a new, empty result.
+    void setContext(const AppContext &prmContext);
     clsTranslate *Translate() const { return m_translate; }
-    // Stores the connection; a connection gives the grid a new, empty
-    // result.
-    void setDbConnection(const DbConnection &prmNewDbCon);
     DbConnection dbConnection() const { return m_connection; }
     // Stores the type's key and puts the window where it last stood for
     // that type.

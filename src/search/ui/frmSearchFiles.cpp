@@ -33,27 +33,19 @@ void frmSearchFiles::translateCaption()
     setWindowTitle(translatedText(m_translate, kSearchFilesCaption));
 }
 
-void frmSearchFiles::setTranslate(clsTranslate *prmTranslate)
+void frmSearchFiles::setContext(const AppContext &prmContext)
 {
-    m_translate = prmTranslate;
-    m_control->setTranslate(prmTranslate);
+    const bool otherTranslate = prmContext.translate != m_translate;
+    m_translate = prmContext.translate;
+    m_connection = prmContext.connection;
+    m_control->setContext(prmContext);
+    if (!otherTranslate)
+        return;
     if (m_translate)
         translateCaption();
     // Translated texts may need more room than the Dutch ones.
     setMinimumSize(m_control->minimumSizeHint());
     resize(size().expandedTo(minimumSize()));
-}
-
-void frmSearchFiles::setDbConnection(const DbConnection &prmDbConnection)
-{
-    m_connection = prmDbConnection;
-    if (!m_control->Translate() && m_translate) {
-        m_control->setTranslate(m_translate);
-        translateCaption();
-    }
-    if (m_connection.isNull())
-        return;
-    m_control->setDbConnection(m_connection);
 }
 
 void frmSearchFiles::resizeEvent(QResizeEvent *event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppContext.h"
 #include "DbConnection.h"
 
 #include <QWidget>
@@ -16,9 +17,9 @@ class frmSearchFiles final : public QWidget {
 public:
     explicit frmSearchFiles(QWidget *parent = nullptr);
 
-    void setTranslate(clsTranslate *prmTranslate);
+    // The translator, then the database the search works in.
+    void setContext(const AppContext &prmContext);
     clsTranslate *Translate() const { return m_translate; }
-    void setDbConnection(const DbConnection &prmDbConnection);
     DbConnection dbConnection() const { return m_connection; }
 
 Q_SIGNALS:

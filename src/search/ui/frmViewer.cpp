@@ -88,9 +88,12 @@ frmViewer::frmViewer(QWidget *parent)
     connect(m_viewer, &ctlViewer::EvOpenDossier, this, &frmViewer::EvOpenDossier);
 }
 
-void frmViewer::setTranslate(clsTranslate *prmTranslate)
+void frmViewer::setContext(const AppContext &prmContext)
 {
-    m_translate = prmTranslate;
+    m_connection = prmContext.connection;
+    if (prmContext.translate == m_translate)
+        return;
+    m_translate = prmContext.translate;
     if (!m_translate)
         return;
     m_viewer->setTranslate(m_translate);

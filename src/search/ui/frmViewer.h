@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppContext.h"
 #include "DbConnection.h"
 
 #include <QMainWindow>
@@ -18,12 +19,12 @@ class frmViewer final : public QMainWindow {
 public:
     explicit frmViewer(QWidget *parent = nullptr);
 
-    void setTranslate(clsTranslate *prmTranslate);
+    // The translator (captions set anew only when it is another one) and
+    // the database, which is also where the per-user settings fall back to.
+    void setContext(const AppContext &prmContext);
     clsTranslate *Translate() const { return m_translate; }
     void setId(qint32 prmId) { m_id = prmId; }
     qint32 Id() const { return m_id; }
-    // Also where the per-user settings fall back to.
-    void setDbConnection(const DbConnection &prmDbConnection) { m_connection = prmDbConnection; }
     DbConnection dbConnection() const { return m_connection; }
 
     bool ShowItem(const QString &prmImage, const QString &prmType, const QString &prmDescripition, int prmPageNr = 0,

@@ -30,26 +30,21 @@ frmWodFiles::frmWodFiles(QWidget *parent)
         move(screen->availableGeometry().center() - rect().center());
 }
 
-void frmWodFiles::setTranslate(clsTranslate *New_Translate)
+void frmWodFiles::setContext(const AppContext &prmContext)
 {
-    m_translate = New_Translate;
-    m_control->setTranslate(New_Translate);
-    if (!m_translate)
-        return;
-    setWindowTitle(m_translate->GetText(kWodFilesCaption));
-    m_mnuexit->setText(m_translate->GetText(kExit));
-}
-
-void frmWodFiles::setDbConnection(const DbConnection &prmConnection)
-{
-    m_connection = prmConnection;
+    // The captions are only set anew for another translator; every
+    // connection loads the lists anew.
+    if (prmContext.translate != m_translate) {
+        m_translate = prmContext.translate;
+        if (m_translate) {
+            setWindowTitle(m_translate->GetText(kWodFilesCaption));
+            m_mnuexit->setText(m_translate->GetText(kExit));
+        }
+    }
+    m_connection = prmContext.connection;
+    m_control->setContext(prmContext);
     if (m_connection.isNull())
         return;
-    m_control->setDbConnection(m_connection);
-    if (!m_control->Translate() && m_translate) {
-        m_control->setTranslate(m_translate);
-        setWindowTitle(m_translate->GetText(kWodFilesCaption));
-    }
     QString why;
     const QString root = ArchivonDocs::fncGetDocumentPath(m_connection, &why);
     if (root.isEmpty())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppContext.h"
 #include "DbConnection.h"
 
 #include <QMainWindow>
@@ -17,9 +18,8 @@ class frmWodFiles final : public QMainWindow {
 public:
     explicit frmWodFiles(QWidget *parent = nullptr);
 
-    void setTranslate(clsTranslate *New_Translate);
+    void setContext(const AppContext &prmContext);
     clsTranslate *Translate() const { return m_translate; }
-    void setDbConnection(const DbConnection &prmConnection);
     DbConnection dbConnection() const { return m_connection; }
 
 private:

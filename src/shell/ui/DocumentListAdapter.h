@@ -7,8 +7,7 @@
 #include <memory>
 
 // The document search or the list of documents without a dossier as the
-// main window drives them, over a window class with the setters of their
-// connection and translator. The adapter owns the window; form() gives it
+// main window drives them, over a window class that takes their context. The adapter owns the window; form() gives it
 // to the code that handles its events.
 template <class Form>
 class DocumentListAdapter final : public DocumentListWindow {
@@ -20,8 +19,7 @@ public:
 
     Form *form() const { return m_form.get(); }
 
-    void setDbConnection(const DbConnection &prmDbConnection) override { m_form->setDbConnection(prmDbConnection); }
-    void setTranslate(clsTranslate *New_Translate) override { m_form->setTranslate(New_Translate); }
+    void setContext(const AppContext &prmContext) override { m_form->setContext(prmContext); }
     // Shown without being modal, in front, every time the menu asks.
     void showWindow() override
     {

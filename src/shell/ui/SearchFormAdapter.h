@@ -54,8 +54,7 @@ public:
         }
     }
 
-    void setDbConnection(const DbConnection &prmNewDbCon) override { m_form->setDbConnection(prmNewDbCon); }
-    void setTranslate(clsTranslate *New_Translate) override { m_form->setTranslate(New_Translate); }
+    void setContext(const AppContext &prmContext) override { m_form->setContext(prmContext); }
     void setGlbRegAppl(const QString &prmAppl) override { m_form->glbRegAppl = prmAppl; }
     void setGlbRegSection(const QString &prmSection) override { m_form->glbRegSection = prmSection; }
     void setAllowCopyToLocal(bool prmAllowCopyToLocal) override { m_form->setAllowCopyToLocal(prmAllowCopyToLocal); }

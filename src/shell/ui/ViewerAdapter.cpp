@@ -11,7 +11,7 @@ ViewerAdapter::ViewerAdapter()
     QObject::connect(m_form, &frmViewer::ExternalViewerOpened, m_form, [form = m_form] {
         if (!form)
             return;
-        form->setDbConnection(DbConnection());
+        form->setContext({.translate = form->Translate()});
         form->deleteLater();
     });
 }
@@ -27,16 +27,10 @@ void ViewerAdapter::setAllowMultipleDocScroll(bool prmAllow)
         m_form->setAllowMultipleDocScroll(prmAllow);
 }
 
-void ViewerAdapter::setDbConnection(const DbConnection &prmDbConnection)
+void ViewerAdapter::setContext(const AppContext &prmContext)
 {
     if (m_form)
-        m_form->setDbConnection(prmDbConnection);
-}
-
-void ViewerAdapter::setTranslate(clsTranslate *New_Translate)
-{
-    if (m_form)
-        m_form->setTranslate(New_Translate);
+        m_form->setContext(prmContext);
 }
 
 bool ViewerAdapter::ShowItem(const QString &prmImage, const QString &prmType, const QString &prmDescripition,
@@ -64,7 +58,7 @@ void ViewerAdapter::unload()
     m_form.clear();
     form->setAttribute(Qt::WA_DeleteOnClose, false);
     form->close();
-    form->setDbConnection(DbConnection());
+    form->setContext({.translate = form->Translate()});
     delete form;
 }
 

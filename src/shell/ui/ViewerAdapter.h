@@ -19,8 +19,7 @@ public:
     frmViewer *form() const;
 
     void setAllowMultipleDocScroll(bool prmAllow) override;
-    void setDbConnection(const DbConnection &prmDbConnection) override;
-    void setTranslate(clsTranslate *New_Translate) override;
+    void setContext(const AppContext &prmContext) override;
     bool ShowItem(const QString &prmImage, const QString &prmType, const QString &prmDescripition, int prmPageNr,
                   bool prmFirstPage, bool prmLastPage, bool prmUseDefaultProgram,
                   const QString &prmValueFile) override;

@@ -427,7 +427,7 @@ void frmMain::mnuSearch_Click()
                        QStringLiteral("Het zoeken naar bestanden"));
         return;
     }
-    m_windows.glbSearchFiles->setDbConnection(m_state.glbConnection);
+    m_windows.glbSearchFiles->setContext({.connection = m_state.glbConnection, .translate = m_state.glbTranslate.get()});
     m_windows.glbSearchFiles->showWindow();
 }
 
@@ -438,7 +438,7 @@ void frmMain::mnuSearchMissing_Click()
                        QStringLiteral("Het zoeken naar verwijderde bestanden"));
         return;
     }
-    m_windows.glbWodFiles->setDbConnection(m_state.glbConnection);
+    m_windows.glbWodFiles->setContext({.connection = m_state.glbConnection, .translate = m_state.glbTranslate.get()});
     m_windows.glbWodFiles->showWindow();
 }
 
@@ -1163,12 +1163,11 @@ void frmMain::makeSharedWindows()
     const WindowFactories &make = m_options.windows;
     clsTranslate *translate = m_state.glbTranslate.get();
     if (make.search && (m_windows.glbSearchForm = make.search())) {
-        m_windows.glbSearchForm->setDbConnection(m_state.glbConnection);
-        m_windows.glbSearchForm->setTranslate(translate);
+        m_windows.glbSearchForm->setContext({.connection = m_state.glbConnection, .translate = translate});
         m_windows.glbSearchForm->setEvents(&m_hub);
     }
     if (make.wodFiles && (m_windows.glbWodFiles = make.wodFiles()))
-        m_windows.glbWodFiles->setTranslate(translate);
+        m_windows.glbWodFiles->setContext({.translate = translate});
     // The workload and the postboxes are part of every program: without a
     // factory of its own the main window makes the real ones.
     const auto workLoad = make.workLoad ? make.workLoad : [] {
@@ -1186,7 +1185,7 @@ void frmMain::makeSharedWindows()
             });
     }
     if (make.searchFiles && (m_windows.glbSearchFiles = make.searchFiles())) {
-        m_windows.glbSearchFiles->setTranslate(translate);
+        m_windows.glbSearchFiles->setContext({.translate = translate});
         m_windows.glbSearchFiles->setOpenDossier(
             [this](const QString &prmKey, const QString &prmType, const QString &prmTabName) {
                 m_hub.glbSearchFiles_OpenDossier(prmKey, prmType, prmTabName);
@@ -1206,18 +1205,15 @@ void frmMain::releaseSharedWindows()
 {
     if (m_windows.glbSearchForm) {
         m_windows.glbSearchForm->setEvents(nullptr);
-        m_windows.glbSearchForm->setDbConnection(DbConnection());
-        m_windows.glbSearchForm->setTranslate(nullptr);
+        m_windows.glbSearchForm->setContext({});
         m_windows.glbSearchForm.reset();
     }
     if (m_windows.glbWodFiles) {
-        m_windows.glbWodFiles->setDbConnection(DbConnection());
-        m_windows.glbWodFiles->setTranslate(nullptr);
+        m_windows.glbWodFiles->setContext({});
         m_windows.glbWodFiles.reset();
     }
     if (m_windows.glbSearchFiles) {
-        m_windows.glbSearchFiles->setDbConnection(DbConnection());
-        m_windows.glbSearchFiles->setTranslate(nullptr);
+        m_windows.glbSearchFiles->setContext({});
         m_windows.glbSearchFiles.reset();
     }
     if (m_windows.glbWorkLoad) {

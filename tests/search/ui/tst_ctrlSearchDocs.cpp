@@ -47,6 +47,7 @@ private Q_SLOTS:
     void openDossiersOncePerDossier();
     void showDocument();
     void previewFollowsTheCurrentRow();
+    void shownAgainKeepsTheChoices();
     void laidOutForItsTexts_data();
     void laidOutForItsTexts();
     void mailSelected();
@@ -147,7 +148,7 @@ void tst_ctrlSearchDocs::searchShowsOrSaysWhy()
     frmSearchFiles window;
     ctrlSearchDocs &control = *window.findChild<ctrlSearchDocs *>(QStringLiteral("ctrlSearchDocs1"));
     const DbConnection another = m_office.db->openAnother();
-    window.setDbConnection(another);
+    window.setContext({.connection = another});
 
     searchTheDay(control);
     QVERIFY(prompts.shown().isEmpty());
@@ -192,7 +193,7 @@ void tst_ctrlSearchDocs::dossierRowsComeInStages()
     ScriptedPrompts prompts;
     frmSearchFiles window;
     ctrlSearchDocs &control = *window.findChild<ctrlSearchDocs *>(QStringLiteral("ctrlSearchDocs1"));
-    window.setDbConnection(m_office.connection());
+    window.setContext({.connection = m_office.connection()});
     control.setDossierStages(1, 2);
 
     searchTheDay(control);
@@ -218,7 +219,7 @@ void tst_ctrlSearchDocs::openDossiersOncePerDossier()
     ScriptedPrompts prompts;
     frmSearchFiles window;
     ctrlSearchDocs &control = *window.findChild<ctrlSearchDocs *>(QStringLiteral("ctrlSearchDocs1"));
-    window.setDbConnection(m_office.db->connection());
+    window.setContext({.connection = m_office.db->connection()});
     searchTheDay(control);
     QSignalSpy opened(&window, &frmSearchFiles::OpenDossier);
     // Three rows of two dossiers, selected from the bottom up.
@@ -241,7 +242,7 @@ void tst_ctrlSearchDocs::showDocument()
     ScriptedPrompts prompts;
     frmSearchFiles window;
     ctrlSearchDocs &control = *window.findChild<ctrlSearchDocs *>(QStringLiteral("ctrlSearchDocs1"));
-    window.setDbConnection(m_office.db->connection());
+    window.setContext({.connection = m_office.db->connection()});
     searchTheDay(control);
     QCOMPARE(control.findChild<ctlSplitPanel *>(QStringLiteral("ctlSplitPanel"))->SecondPanel(), nullptr);
 
@@ -264,7 +265,7 @@ void tst_ctrlSearchDocs::previewFollowsTheCurrentRow()
     ScriptedPrompts prompts;
     frmSearchFiles window;
     ctrlSearchDocs &control = *window.findChild<ctrlSearchDocs *>(QStringLiteral("ctrlSearchDocs1"));
-    window.setDbConnection(m_office.db->connection());
+    window.setContext({.connection = m_office.db->connection()});
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     control.findChild<QLineEdit *>(QStringLiteral("meDate0"))->setText(QStringLiteral("05-03-2005"));
@@ -292,6 +293,35 @@ void tst_ctrlSearchDocs::previewFollowsTheCurrentRow()
     QCOMPARE(control.findChild<ctlViewer *>(QStringLiteral("ctlViewer"))->pageCount(), 3);
 }
 
+// The main window hands the search its translator once and its whole
+// context each time it shows it: only another translator sets the type
+// choices anew.
+void tst_ctrlSearchDocs::shownAgainKeepsTheChoices()
+{
+    ScriptedPrompts prompts;
+    clsTranslate translate;
+    translate.setDbConnection(m_office.db->connection());
+    translate.setLanguage(2);
+    QCOMPARE(translate.Load(), 0);
+    frmSearchFiles window;
+    window.setContext({.translate = &translate});
+    window.setContext({.connection = m_office.db->connection(), .translate = &translate});
+    auto *type = window.findChild<QComboBox *>(QStringLiteral("cmbType"));
+    QVERIFY(type);
+    QVERIFY(type->count() > 1);
+    type->setCurrentIndex(1);
+    const QString chosen = type->currentText();
+
+    window.setContext({.connection = m_office.db->connection(), .translate = &translate});
+    QCOMPARE(type->currentIndex(), 1);
+    QCOMPARE(type->currentText(), chosen);
+
+    clsTranslate dutch;
+    window.setContext({.connection = m_office.db->connection(), .translate = &dutch});
+    QCOMPARE(type->currentIndex(), -1);
+    QVERIFY(prompts.shown().isEmpty());
+}
+
 void tst_ctrlSearchDocs::laidOutForItsTexts_data()
 {
     QTest::addColumn<int>("language");
@@ -309,8 +339,7 @@ void tst_ctrlSearchDocs::laidOutForItsTexts()
     translate.setLanguage(language);
     QCOMPARE(translate.Load(), 0);
     frmSearchFiles window;
-    window.setTranslate(&translate);
-    window.setDbConnection(m_office.db->connection());
+    window.setContext({.connection = m_office.db->connection(), .translate = &translate});
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     ctrlSearchDocs &control = *window.findChild<ctrlSearchDocs *>(QStringLiteral("ctrlSearchDocs1"));
@@ -358,7 +387,7 @@ void tst_ctrlSearchDocs::mailSelected()
     MailClient::setInstance(&mail);
     frmSearchFiles window;
     ctrlSearchDocs &control = *window.findChild<ctrlSearchDocs *>(QStringLiteral("ctrlSearchDocs1"));
-    window.setDbConnection(m_office.db->connection());
+    window.setContext({.connection = m_office.db->connection()});
     searchTheDay(control);
     select(control, {rowOf(control, QStringLiteral("Contract")), rowOf(control, QStringLiteral("Offerte")),
                      rowOf(control, QStringLiteral("Brief"))});
@@ -386,7 +415,7 @@ void tst_ctrlSearchDocs::printSelected()
     ProcessRunner::setInstance(&runner);
     frmSearchFiles window;
     ctrlSearchDocs &control = *window.findChild<ctrlSearchDocs *>(QStringLiteral("ctrlSearchDocs1"));
-    window.setDbConnection(m_office.db->connection());
+    window.setContext({.connection = m_office.db->connection()});
     searchTheDay(control);
 
     control.setPrinterCheck([] { return false; });

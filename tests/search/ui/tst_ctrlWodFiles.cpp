@@ -41,7 +41,7 @@ void tst_ctrlWodFiles::listShowMoveAndDelete()
 
     ScriptedPrompts prompts;
     frmWodFiles window;
-    window.setDbConnection(connection);
+    window.setContext({.connection = connection});
     ctrlWodFiles &control = *window.findChild<ctrlWodFiles *>(QStringLiteral("ctrlWodFiles1"));
     QCOMPARE(control.findChild<QComboBox *>(QStringLiteral("cmbDates"))->currentText(), QStringLiteral("08-03-2005"));
     QCOMPARE(control.findChild<QComboBox *>(QStringLiteral("cmbTypes"))->currentText(), QStringLiteral("tif"));

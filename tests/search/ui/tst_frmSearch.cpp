@@ -112,7 +112,7 @@ void tst_frmSearch::prepare(frmSearch &window, const QString &type)
 std::unique_ptr<frmSearch> tst_frmSearch::window(const QString &type)
 {
     auto window = std::make_unique<frmSearch>();
-    window->setDbConnection(m_db->connection());
+    window->setContext({.connection = m_db->connection()});
     prepare(*window, type);
     return window;
 }

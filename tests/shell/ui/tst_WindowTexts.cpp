@@ -451,14 +451,12 @@ tst_WindowTexts::Texts tst_WindowTexts::open(frmMain &main, Window which)
     }
     case Window::DocumentSearch: {
         auto window = std::make_unique<frmSearchFiles>();
-        window->setTranslate(main.state().glbTranslate.get());
-        window->setDbConnection(main.state().glbConnection);
+        window->setContext({.connection = main.state().glbConnection, .translate = main.state().glbTranslate.get()});
         return showAndWalk(std::move(window));
     }
     case Window::Viewer: {
         auto window = std::make_unique<frmViewer>();
-        window->setDbConnection(main.state().glbConnection);
-        window->setTranslate(main.state().glbTranslate.get());
+        window->setContext({.connection = main.state().glbConnection, .translate = main.state().glbTranslate.get()});
         return showAndWalk(std::move(window));
     }
     case Window::CopyToLocal: {

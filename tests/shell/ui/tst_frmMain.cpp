@@ -711,8 +711,7 @@ public:
     QString search;
     bool allowNew = false;
     int searches = 0;
-    void setDbConnection(const DbConnection &) { }
-    void setTranslate(clsTranslate *) { }
+    void setContext(const AppContext &) { }
     void setAllowCopyToLocal(bool) { }
     void setIdField(const QString &) { }
     void setDossierType(const QString &value) { type = value; }
@@ -764,8 +763,7 @@ class ReportingSearchForm final : public QWidget {
 public:
     QString glbRegAppl;
     QString glbRegSection;
-    void setDbConnection(const DbConnection &) { }
-    void setTranslate(clsTranslate *) { }
+    void setContext(const AppContext &) { }
     void setAllowCopyToLocal(bool) { }
     void setIdField(const QString &) { }
     void setDossierType(const QString &) { }
