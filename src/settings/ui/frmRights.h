@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppContext.h"
 #include "DbConnection.h"
 
 #include <QDialog>
@@ -20,11 +21,12 @@ public:
     frmRights(PromptService &prompts, QWidget *parent = nullptr);
     ~frmRights() override;
 
-    void setTranslate(clsTranslate *New_Translate);
+    // The user's rights, the translator of the window and the database,
+    // handed to the rights control, which reads the rights again when a
+    // database is handed over.
+    void setContext(const AppContext &prmContext);
     clsTranslate *Translate() const { return m_translate; }
-    void setDbConnection(const DbConnection &prmDbConnection);
     DbConnection dbConnection() const { return m_connection; }
-    void setUserAuth(clsUserAuth *prmUserAuth);
     clsUserAuth *UserAuth() const { return m_userAuth; }
 
     void done(int prmResult) override;
