@@ -11,8 +11,8 @@ class clsUserAuth;
 class ctrlRights;
 
 // The rights window: hosts the rights control, which fills it. The opener
-// sets UserAuth, Translate and DbConnection, shows it modally, and sets
-// the connection and the rights object to nothing afterwards.
+// hands over the context, shows it modally, and afterwards hands over one
+// without the connection and the rights object.
 class frmRights final : public QDialog {
     Q_OBJECT
 
