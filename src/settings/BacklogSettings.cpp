@@ -3,10 +3,11 @@
 #include "PromptService.h"
 #include "clsTranslate.h"
 
-void BacklogSettings::setDbConnection(const DbConnection &prmDbConnection)
+void BacklogSettings::setContext(const AppContext &prmContext)
 {
-    m_connection = prmDbConnection;
-    m_settings.setDbConnection(prmDbConnection);
+    m_connection = prmContext.connection;
+    m_settings.setDbConnection(prmContext.connection);
+    m_translate = prmContext.translate;
 }
 
 QString BacklogSettings::keyOf(int prmTabs, bool prmName, int prmRow)

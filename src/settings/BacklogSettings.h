@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppContext.h"
 #include "DbConnection.h"
 #include "clsSettings.h"
 
@@ -30,8 +31,9 @@ public:
 
     explicit BacklogSettings(PromptService &prompts) : m_prompts(prompts) { }
 
-    void setDbConnection(const DbConnection &prmDbConnection);
-    void setTranslate(const clsTranslate *prmTranslate) { m_translate = prmTranslate; }
+    // The database and the translator of the messages; the page asks no
+    // rights of the context (setAllowEdit says what it may do).
+    void setContext(const AppContext &prmContext);
     // The right to change the program's settings ("EditSettings").
     void setAllowEdit(bool prmAllow) { m_allowEdit = prmAllow; }
     bool AllowEdit() const { return m_allowEdit; }

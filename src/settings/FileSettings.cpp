@@ -87,27 +87,24 @@ void FileSettings::reportError(const QString &procedure, const DbError &error) c
     showError(m_prompts, procedure, error.description, error.number);
 }
 
-void FileSettings::setDbConnection(const DbConnection &prmDbConnection)
+void FileSettings::setContext(const AppContext &prmContext)
 {
-    m_connection = prmDbConnection;
-    m_settings.setDbConnection(prmDbConnection);
-    m_checkListType.setDbConnection(prmDbConnection);
-    m_currentType.setDbConnection(prmDbConnection);
-    m_options.setDbConnection(prmDbConnection);
-    m_backlog.setDbConnection(prmDbConnection);
-    m_maintenance.setDbConnection(prmDbConnection);
-}
-
-void FileSettings::setTranslate(clsTranslate *prmTranslate)
-{
-    m_translate = prmTranslate;
-    m_fields.setTranslate(prmTranslate);
-    m_checkList.setTranslate(prmTranslate);
-    m_saveButtons.setTranslate(prmTranslate);
-    m_typeRights.setTranslate(prmTranslate);
-    m_options.setTranslate(prmTranslate);
-    m_backlog.setTranslate(prmTranslate);
-    m_maintenance.setTranslate(prmTranslate);
+    m_connection = prmContext.connection;
+    m_settings.setDbConnection(m_connection);
+    m_checkListType.setDbConnection(m_connection);
+    m_currentType.setDbConnection(m_connection);
+    m_translate = prmContext.translate;
+    m_fields.setTranslate(m_translate);
+    m_checkList.setTranslate(m_translate);
+    m_saveButtons.setTranslate(m_translate);
+    m_typeRights.setTranslate(m_translate);
+    // The pages ask no rights of their own: the flags below say what they
+    // may do.
+    const AppContext pages{.connection = m_connection, .translate = m_translate};
+    m_options.setContext(pages);
+    m_backlog.setContext(pages);
+    m_maintenance.setContext(pages);
+    fncApplyRights(prmContext.userAuth);
 }
 
 void FileSettings::setAllowCreate(bool prmAllow)
@@ -132,7 +129,7 @@ void FileSettings::setAllowUpdate(bool prmAllow)
     Q_EMIT enabledChanged();
 }
 
-void FileSettings::setUserAuth(const clsUserAuth *prmUserAuth)
+void FileSettings::fncApplyRights(const clsUserAuth *prmUserAuth)
 {
     m_allowEditSettings = ModUserAuth::fncHasRight(prmUserAuth, QStringLiteral("EditSettings"));
     m_allowEditRights = ModUserAuth::fncHasRight(prmUserAuth, QStringLiteral("ReadEditRights"));

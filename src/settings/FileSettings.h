@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppContext.h"
 #include "BacklogSettings.h"
 #include "CheckListItems.h"
 #include "CoverSheetFields.h"
@@ -71,11 +72,13 @@ public:
     void setGlbWorkLocal(bool prmWorkLocal) { m_workLocal = prmWorkLocal; }
     bool glbWorkLocal() const { return m_workLocal; }
 
-    void setDbConnection(const DbConnection &prmDbConnection);
+    // The database; the translator, which is kept (the window translates
+    // itself and then runs Form_Load); and the rights object of the user:
+    // the pages of the program's settings (options, backlog, maintenance)
+    // need "EditSettings", changing the users tree "ReadEditRights".
+    // Without one, as while rights are not in use, both are granted.
+    void setContext(const AppContext &prmContext);
     DbConnection dbConnection() const { return m_connection; }
-    // Keeps the translator; the window translates itself and then runs
-    // Form_Load.
-    void setTranslate(clsTranslate *prmTranslate);
     clsTranslate *Translate() const { return m_translate; }
     void setAllowCreate(bool prmAllow);
     bool AllowCreate() const { return m_allowCreate; }
@@ -83,11 +86,6 @@ public:
     bool AllowDelete() const { return m_allowDelete; }
     void setAllowUpdate(bool prmAllow);
     bool AllowUpdate() const { return m_allowUpdate; }
-    // The rights object of the user: the pages of the program's settings
-    // (options, backlog, maintenance) need "EditSettings", changing the
-    // users tree "ReadEditRights". Without one, as while rights are not in
-    // use, both are granted.
-    void setUserAuth(const clsUserAuth *prmUserAuth);
     bool AllowEditSettings() const { return m_allowEditSettings; }
     bool AllowEditRights() const { return m_allowEditRights; }
 
@@ -217,6 +215,7 @@ Q_SIGNALS:
     void typeListsLoaded();
 
 private:
+    void fncApplyRights(const clsUserAuth *prmUserAuth);
     QString ask(const QString &prompt, const QString &title, const QString &defaultText) const;
     void message(const QString &dutch, int icon, const QStringList &parameters = {}) const;
     void reportError(const QString &procedure, const DbError &error) const;

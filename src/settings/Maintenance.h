@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppContext.h"
 #include "DbConnection.h"
 
 #include <QDate>
@@ -21,8 +22,13 @@ class Maintenance {
 public:
     explicit Maintenance(PromptService &prompts) : m_prompts(prompts) { }
 
-    void setDbConnection(const DbConnection &prmDbConnection) { m_connection = prmDbConnection; }
-    void setTranslate(const clsTranslate *prmTranslate) { m_translate = prmTranslate; }
+    // The database and the translator of the messages; the page asks no
+    // rights of the context (setAllowEdit says what it may do).
+    void setContext(const AppContext &prmContext)
+    {
+        m_connection = prmContext.connection;
+        m_translate = prmContext.translate;
+    }
     // The right to change the program's settings ("EditSettings"), which
     // every tool of the page needs.
     void setAllowEdit(bool prmAllow) { m_allowEdit = prmAllow; }

@@ -29,10 +29,11 @@ QString ProgramOptions::text(const QString &dutch, const QStringList &parameters
     return translatedText(m_translate, dutch, parameters);
 }
 
-void ProgramOptions::setDbConnection(const DbConnection &prmDbConnection)
+void ProgramOptions::setContext(const AppContext &prmContext)
 {
-    m_connection = prmDbConnection;
-    m_settings.setDbConnection(prmDbConnection);
+    m_connection = prmContext.connection;
+    m_settings.setDbConnection(prmContext.connection);
+    m_translate = prmContext.translate;
 }
 
 QString ProgramOptions::countryCode(int prmOption)

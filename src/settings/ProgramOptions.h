@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppContext.h"
 #include "DbConnection.h"
 #include "clsSettings.h"
 
@@ -40,8 +41,9 @@ public:
 
     explicit ProgramOptions(PromptService &prompts) : m_prompts(prompts) { }
 
-    void setDbConnection(const DbConnection &prmDbConnection);
-    void setTranslate(const clsTranslate *prmTranslate) { m_translate = prmTranslate; }
+    // The database and the translator of the messages; the page asks no
+    // rights of the context (setAllowEdit says what it may do).
+    void setContext(const AppContext &prmContext);
     // Where per-user settings go (the window's glbRegAppl and glbRegSection).
     void setRegistry(const QString &prmApplication, const QString &prmSection)
     {

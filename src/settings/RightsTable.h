@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppContext.h"
 #include "DbConnection.h"
 #include "DocumentTree.h"
 
@@ -30,10 +31,14 @@ public:
 
     explicit RightsTable(PromptService &prompts) : m_prompts(prompts) { }
 
-    void setDbConnection(const DbConnection &prmDbConnection) { m_connection = prmDbConnection; }
-    void setTranslate(const clsTranslate *prmTranslate) { m_translate = prmTranslate; }
-    // Who edits: storing needs the right "ReadEditRights".
-    void setUserAuth(const clsUserAuth *prmUserAuth) { m_userAuth = prmUserAuth; }
+    // The database, the translator of the messages and who edits: storing
+    // needs the right "ReadEditRights".
+    void setContext(const AppContext &prmContext)
+    {
+        m_connection = prmContext.connection;
+        m_translate = prmContext.translate;
+        m_userAuth = prmContext.userAuth;
+    }
     bool canEdit() const;
 
     // The rights, in the order they are shown.

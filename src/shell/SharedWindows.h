@@ -137,15 +137,14 @@ public:
     virtual ~SettingsWindow() = default;
     virtual void setGlbRegAppl(const QString &prmAppl) = 0;
     virtual void setGlbRegSection(const QString &prmSection) = 0;
-    virtual void setDbConnection(const DbConnection &prmDbConnection) = 0;
-    virtual void setTranslate(clsTranslate *New_Translate) = 0;
+    // The database, the translator (the window translates itself and loads
+    // the types) and the user's rights object, which the pages of the
+    // program's settings and the users tree follow.
+    virtual void setContext(const AppContext &prmContext) = 0;
     virtual void setGlbWorkLocal(bool prmWorkLocal) = 0;
     virtual void setAllowCreate(bool prmAllow) = 0;
     virtual void setAllowDelete(bool prmAllow) = 0;
     virtual void setAllowUpdate(bool prmAllow) = 0;
-    // The user's rights object, for the rights the pages of the program's
-    // settings and the users tree follow.
-    virtual void setUserAuth(clsUserAuth *prmUserAuth) = 0;
     virtual void showModal() = 0;
 };
 
@@ -153,9 +152,9 @@ public:
 class RightsWindow {
 public:
     virtual ~RightsWindow() = default;
-    virtual void setUserAuth(clsUserAuth *prmUserAuth) = 0;
-    virtual void setTranslate(clsTranslate *New_Translate) = 0;
-    virtual void setDbConnection(const DbConnection &prmDbConnection) = 0;
+    // The rights are read whenever a context with a database is handed
+    // over.
+    virtual void setContext(const AppContext &prmContext) = 0;
     virtual void showModal() = 0;
 };
 

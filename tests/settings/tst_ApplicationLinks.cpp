@@ -151,8 +151,7 @@ void tst_ApplicationLinks::open()
     });
     m_frame->setGlbRegAppl(QStringLiteral("ArchivonDesk"));
     m_frame->setGlbRegSection(QStringLiteral("Settings"));
-    m_frame->setDbConnection(m_db->connection());
-    m_frame->setTranslate(&m_translate);
+    m_frame->setContext({.connection = m_db->connection(), .translate = &m_translate});
     m_frame->Form_Load();
 }
 
@@ -229,7 +228,7 @@ void tst_ApplicationLinks::changingNeedsTheRight()
     auth.setUserName(QStringLiteral("piet"));
     (void)auth.LoadRights();
     open();
-    m_frame->setUserAuth(&auth);
+    m_frame->setContext({.connection = m_db->connection(), .translate = &m_translate, .userAuth = &auth});
     QVERIFY(!m_links->AllowEdit());
     const QString refused = m_translate.GetText(QStringLiteral("U heeft geen recht om de instellingen te wijzigen."));
     // Every change is refused with a word, and nothing is written.

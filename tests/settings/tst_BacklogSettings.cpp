@@ -87,7 +87,7 @@ void tst_BacklogSettings::rowsFollowTheNumber()
     QFETCH(int, tabs);
     QFETCH(int, editable);
     BacklogSettings page(*m_prompts);
-    page.setDbConnection(m_db->connection());
+    page.setContext({.connection = m_db->connection()});
     page.fncLoad();
     QCOMPARE(page.numberOfTabs(), 1);
     QCOMPARE(page.txtBackLogPath(), QStringLiteral("/srv/backlog"));
@@ -103,7 +103,7 @@ void tst_BacklogSettings::saveWritesTheNumberShown()
     BacklogSettings page(*m_prompts);
     bool pending = false;
     page.setChanged([&pending](bool changed) { pending = changed; });
-    page.setDbConnection(m_db->connection());
+    page.setContext({.connection = m_db->connection()});
     page.fncLoad();
     QVERIFY(!pending);
     page.cmbNumberOfTabs_Click(2);
@@ -128,7 +128,7 @@ void tst_BacklogSettings::saveWritesTheNumberShown()
 void tst_BacklogSettings::aNewNumberDropsTypedRows()
 {
     BacklogSettings page(*m_prompts);
-    page.setDbConnection(m_db->connection());
+    page.setContext({.connection = m_db->connection()});
     page.fncLoad();
     page.cmbNumberOfTabs_Click(2);
     page.setName(1, QStringLiteral("getypt"));
@@ -144,7 +144,7 @@ void tst_BacklogSettings::theControlKeepsItsChoice()
 {
     BacklogSettings control(*m_prompts);
     control.setLockNumberAfterChoice(true);
-    control.setDbConnection(m_db->connection());
+    control.setContext({.connection = m_db->connection()});
     control.fncLoad();
     QVERIFY(control.numberEnabled());
     control.cmbNumberOfTabs_Click(3);
@@ -156,7 +156,7 @@ void tst_BacklogSettings::theControlKeepsItsChoice()
 void tst_BacklogSettings::needsTheRight()
 {
     BacklogSettings page(*m_prompts);
-    page.setDbConnection(m_db->connection());
+    page.setContext({.connection = m_db->connection()});
     page.setAllowEdit(false);
     page.fncLoad();
     page.setPath(QStringLiteral("/elders"));

@@ -93,8 +93,7 @@ std::unique_ptr<FileSettings> tst_FileSettings::openOn(const DbConnection &conne
     auto settings = std::make_unique<FileSettings>(prompts);
     settings->setGlbRegAppl(QStringLiteral("ArchivonDesk"));
     settings->setGlbRegSection(QStringLiteral("Settings"));
-    settings->setDbConnection(connection);
-    settings->setTranslate(&m_translate);
+    settings->setContext({.connection = connection, .translate = &m_translate});
     settings->Form_Load();
     settings->setAllowCreate(true);
     settings->setAllowDelete(true);

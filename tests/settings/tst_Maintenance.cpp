@@ -104,7 +104,7 @@ void tst_Maintenance::console()
     QFETCH(QStringList, middle);
     QFETCH(bool, ended);
     Maintenance page(*m_prompts);
-    page.setDbConnection(connection());
+    page.setContext({.connection = connection()});
     m_prompts->answerNext(prompt::Yes);
     page.cmdExecute_Click(query);
     const QStringList lines = page.lstResult();
@@ -129,7 +129,7 @@ void tst_Maintenance::console()
 void tst_Maintenance::consoleAsksBeforeChanging()
 {
     Maintenance page(*m_prompts);
-    page.setDbConnection(connection());
+    page.setContext({.connection = connection()});
     page.cmdExecute_Click(QStringLiteral("select count(*) from tblDossierTypes"));
     QVERIFY(m_prompts->shown().isEmpty());
     const QStringList before = page.lstResult();
@@ -146,7 +146,7 @@ void tst_Maintenance::consoleAsksBeforeChanging()
 void tst_Maintenance::copiesTheChosenLines()
 {
     Maintenance page(*m_prompts);
-    page.setDbConnection(connection());
+    page.setContext({.connection = connection()});
     page.cmdExecute_Click(QStringLiteral("select DossierType from tblDossierTypes order by TypeId"));
     QCOMPARE(page.mnuCopy_Click({3, 2}), QStringLiteral(" KLANT\r\n LEV\r\n"));
     QCOMPARE(page.mnuCopy_Click({}), QString());
@@ -157,7 +157,7 @@ void tst_Maintenance::copiesTheChosenLines()
 void tst_Maintenance::exportFiles()
 {
     Maintenance page(*m_prompts);
-    page.setDbConnection(connection());
+    page.setContext({.connection = connection()});
     page.setToday(QDate(2010, 3, 3));
     m_prompts->chooseFolderNext(m_dir->path());
     page.cmdExport_Click();
@@ -240,7 +240,7 @@ void tst_Maintenance::windows1252()
 void tst_Maintenance::databaseFolder()
 {
     Maintenance page(*m_prompts);
-    page.setDbConnection(connection());
+    page.setContext({.connection = connection()});
     FakeProcessRunner runner;
     runner.addProgram(QStringLiteral("xdg-open"));
     const qint32 opened = page.cmdOpenDb_Click(runner);
@@ -289,7 +289,7 @@ void tst_Maintenance::importOpensTheChosenDatabase()
         junk.write("no database");
     }
     Maintenance page(*m_prompts);
-    page.setDbConnection(connection());
+    page.setContext({.connection = connection()});
     DbConnection from;
     DbConnection to;
     page.setShowImport([&](const DbConnection &prmFrom, const DbConnection &prmTo) {
@@ -324,7 +324,7 @@ void tst_Maintenance::importOpensTheChosenDatabase()
 void tst_Maintenance::needsTheRight()
 {
     Maintenance page(*m_prompts);
-    page.setDbConnection(connection());
+    page.setContext({.connection = connection()});
     page.setAllowEdit(false);
     FakeProcessRunner runner;
     page.cmdExecute_Click(QStringLiteral("select 1"));

@@ -105,7 +105,7 @@ void tst_ProgramOptions::setPerUser(const char *key, const QString &value)
 std::unique_ptr<ProgramOptions> tst_ProgramOptions::options(bool *pending)
 {
     auto made = std::make_unique<ProgramOptions>(*m_prompts);
-    made->setDbConnection(m_db->connection());
+    made->setContext({.connection = m_db->connection()});
     made->setRegistry(QStringLiteral("ArchivonDesk"), QStringLiteral("Settings"));
     if (pending)
         made->setChanged([pending](bool changed) { *pending = changed; });

@@ -27,7 +27,7 @@ private Q_SLOTS:
 
 private:
     QList<DocumentTreeNode> usersTree();
-    std::unique_ptr<RightsTable> table(const clsUserAuth *auth = nullptr);
+    std::unique_ptr<RightsTable> table(clsUserAuth *auth = nullptr);
     std::unique_ptr<TestDatabase> m_db;
     std::unique_ptr<ScriptedPrompts> m_prompts;
 };
@@ -75,11 +75,10 @@ QList<DocumentTreeNode> tst_RightsTable::usersTree()
     return tree.items();
 }
 
-std::unique_ptr<RightsTable> tst_RightsTable::table(const clsUserAuth *auth)
+std::unique_ptr<RightsTable> tst_RightsTable::table(clsUserAuth *auth)
 {
     auto made = std::make_unique<RightsTable>(*m_prompts);
-    made->setDbConnection(m_db->connection());
-    made->setUserAuth(auth);
+    made->setContext({.connection = m_db->connection(), .userAuth = auth});
     if (made->fncLoad(usersTree()) != 0)
         QTest::qFail("the rights could not be read", __FILE__, __LINE__);
     return made;

@@ -89,7 +89,7 @@ void ctrlBackLogSettings::build()
 void ctrlBackLogSettings::setDbConnection(const DbConnection &prmDbConnection)
 {
     m_connection = prmDbConnection;
-    m_logic.setDbConnection(prmDbConnection);
+    m_logic.setContext({.connection = prmDbConnection});
 }
 
 void ctrlBackLogSettings::showEvent(QShowEvent *event)

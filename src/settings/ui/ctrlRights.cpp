@@ -15,7 +15,7 @@ ctrlRights::ctrlRights(PromptService &prompts, QWidget *parent)
 {
     setObjectName(QStringLiteral("ctrlRights"));
     build();
-    setTranslate(nullptr);
+    setContext({});
 }
 
 ctrlRights::~ctrlRights() = default;
@@ -60,32 +60,20 @@ QString ctrlRights::text(const QString &dutch) const
     return translatedText(m_translate, dutch);
 }
 
-void ctrlRights::setTranslate(clsTranslate *prmTranslate)
+void ctrlRights::setContext(const AppContext &prmContext)
 {
-    m_translate = prmTranslate;
+    m_userAuth = prmContext.userAuth;
+    m_translate = prmContext.translate;
+    m_connection = prmContext.connection;
     m_tree.setContext({.connection = m_connection, .translate = m_translate});
-    m_table.setTranslate(prmTranslate);
+    m_table.setContext(prmContext);
     m_lblHolders->setText(text(QStringLiteral("Groepen en gebruikers:")));
     m_lblRights->setText(text(QStringLiteral("Rechten:")));
     m_cmdSave->setText(text(QStringLiteral("Opslaan")));
-    render();
-}
-
-void ctrlRights::setUserAuth(clsUserAuth *prmUserAuth)
-{
-    m_userAuth = prmUserAuth;
-    m_table.setUserAuth(prmUserAuth);
-    render();
-}
-
-void ctrlRights::setDbConnection(const DbConnection &prmDbConnection)
-{
-    m_connection = prmDbConnection;
-    m_tree.setContext({.connection = m_connection, .translate = m_translate});
-    m_table.setDbConnection(prmDbConnection);
-    if (prmDbConnection.isNull()) {
+    if (m_connection.isNull()) {
         m_lstHolders->clear();
         m_lstRights->clear();
+        render();
         return;
     }
     if (m_tree.fncReload() != 0)

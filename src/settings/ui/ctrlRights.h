@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppContext.h"
 #include "DbConnection.h"
 #include "RightsTable.h"
 #include "UsersTree.h"
@@ -16,9 +17,8 @@ class clsUserAuth;
 // Which users and groups hold which application rights: the groups and
 // users of the users tree on the left, the rights of the one chosen on the
 // right, ticked where held. "Opslaan" stores the changes (RightsTable's
-// work); closing the host asks about changes not stored. The host sets
-// UserAuth, Translate and DbConnection; the rights are read when the
-// connection is set.
+// work); closing the host asks about changes not stored. The host hands
+// over one context; the rights are read when it holds a connection.
 class ctrlRights final : public QWidget {
     Q_OBJECT
 
@@ -27,11 +27,11 @@ public:
     ctrlRights(PromptService &prompts, QWidget *parent = nullptr);
     ~ctrlRights() override;
 
-    void setTranslate(clsTranslate *prmTranslate);
+    // The user's rights, the captions' translator and the database; the
+    // rights are read again whenever a database is handed over.
+    void setContext(const AppContext &prmContext);
     clsTranslate *Translate() const { return m_translate; }
-    void setDbConnection(const DbConnection &prmDbConnection);
     DbConnection dbConnection() const { return m_connection; }
-    void setUserAuth(clsUserAuth *prmUserAuth);
     clsUserAuth *UserAuth() const { return m_userAuth; }
 
     RightsTable &Logic() { return m_table; }

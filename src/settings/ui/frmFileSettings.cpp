@@ -410,43 +410,38 @@ void frmFileSettings::setUpPathCompletion()
     }
 }
 
-void frmFileSettings::setDbConnection(const DbConnection &prmDbConnection)
+void frmFileSettings::setContext(const AppContext &prmContext)
 {
-    m_logic.setDbConnection(prmDbConnection);
-    if (!prmDbConnection.isNull())
-        m_linksPage->fncSetupScreenGrid();
-}
-
-void frmFileSettings::setTranslate(clsTranslate *New_Translate)
-{
+    clsTranslate *translate = prmContext.translate;
     m_logic.setGlbTranslating(true);
-    m_logic.setTranslate(New_Translate);
-    m_torSetting1->setTranslate(New_Translate);
-    m_torSettingToCopy->setTranslate(New_Translate);
+    m_logic.setContext(prmContext);
+    m_ctrlTree->setAllowEdit(m_logic.AllowEditRights());
+    m_torSetting1->setTranslate(translate);
+    m_torSettingToCopy->setTranslate(translate);
     m_linksPage->fncSetupScreenGrid();
-    if (New_Translate) {
-        setWindowTitle(New_Translate->GetText(QStringLiteral("Instellingen Archivon")));
+    if (translate) {
+        setWindowTitle(translate->GetText(QStringLiteral("Instellingen Archivon")));
         // Each page is made current and then captioned; making it current
         // runs its page control's handler, which does nothing while the
         // window translates.
         for (const int page : {1, 2, 3, 4, 0}) {
             m_SSTabMain->setCurrentIndex(page);
-            m_SSTabMain->setTabText(page, New_Translate->GetText(QString::fromUtf8(kMainPages[page])));
+            m_SSTabMain->setTabText(page, translate->GetText(QString::fromUtf8(kMainPages[page])));
         }
         for (const int page : {1, 2, 0}) {
             m_SSTab1->setCurrentIndex(page);
-            m_SSTab1->setTabText(page, New_Translate->GetText(QString::fromUtf8(kTypePages[page])));
+            m_SSTab1->setTabText(page, translate->GetText(QString::fromUtf8(kTypePages[page])));
         }
         for (const int page : {1, 0}) {
             m_SSTab2->setCurrentIndex(page);
-            m_SSTab2->setTabText(page, New_Translate->GetText(QString::fromUtf8(kTabPages[page])));
+            m_SSTab2->setTabText(page, translate->GetText(QString::fromUtf8(kTabPages[page])));
         }
         for (int tab = 0; tab < m_TabStrip1->count(); ++tab) {
-            m_TabStrip1->setTabText(tab, New_Translate->GetText(QString::fromUtf8(kRightsTabs[tab])));
-            m_TabStrip1->setTabToolTip(tab, New_Translate->GetText(QString::fromUtf8(kRightsTips[tab])));
+            m_TabStrip1->setTabText(tab, translate->GetText(QString::fromUtf8(kRightsTabs[tab])));
+            m_TabStrip1->setTabToolTip(tab, translate->GetText(QString::fromUtf8(kRightsTips[tab])));
         }
-        dossierui::translateCaptions(this, New_Translate, kUntranslated, false);
-        m_btnSelectPath->setToolTip(New_Translate->GetText(QStringLiteral("Select a file to import")));
+        dossierui::translateCaptions(this, translate, kUntranslated, false);
+        m_btnSelectPath->setToolTip(translate->GetText(QStringLiteral("Select a file to import")));
         translateMenus();
         // The window is as large as its design or as its captions need,
         // whichever is larger.
@@ -487,12 +482,6 @@ void frmFileSettings::setAllowUpdate(bool prmAllow)
 {
     m_logic.setAllowUpdate(prmAllow);
     m_torSetting1->setAllowUpdate(prmAllow);
-}
-
-void frmFileSettings::setUserAuth(clsUserAuth *prmUserAuth)
-{
-    m_logic.setUserAuth(prmUserAuth);
-    m_ctrlTree->setAllowEdit(m_logic.AllowEditRights());
 }
 
 void frmFileSettings::SSTabMain_Click()

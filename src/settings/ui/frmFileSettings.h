@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppContext.h"
 #include "DbConnection.h"
 #include "FileSettings.h"
 
@@ -56,10 +57,11 @@ public:
     QString glbRegSection() const { return m_logic.glbRegSection(); }
     void setGlbWorkLocal(bool prmWorkLocal) { m_logic.setGlbWorkLocal(prmWorkLocal); }
     bool glbWorkLocal() const { return m_logic.glbWorkLocal(); }
-    void setDbConnection(const DbConnection &prmDbConnection);
+    // The database, the translator and the user's rights object (the
+    // pages of the program's settings and the users tree follow it); then
+    // translates the window and loads the types.
+    void setContext(const AppContext &prmContext);
     DbConnection dbConnection() const { return m_logic.dbConnection(); }
-    // Translates the window and loads the types.
-    void setTranslate(clsTranslate *New_Translate);
     clsTranslate *Translate() const { return m_logic.Translate(); }
     void setAllowCreate(bool prmAllow);
     bool AllowCreate() const { return m_logic.AllowCreate(); }
@@ -67,9 +69,6 @@ public:
     bool AllowDelete() const { return m_logic.AllowDelete(); }
     void setAllowUpdate(bool prmAllow);
     bool AllowUpdate() const { return m_logic.AllowUpdate(); }
-    // The user's rights object: the pages of the program's settings and the
-    // users tree follow it.
-    void setUserAuth(clsUserAuth *prmUserAuth);
 
     FileSettings &Logic() { return m_logic; }
     // The page "Applicaties koppelen".

@@ -20,24 +20,14 @@ frmRights::frmRights(PromptService &prompts, QWidget *parent) : QDialog(parent)
 
 frmRights::~frmRights() = default;
 
-void frmRights::setTranslate(clsTranslate *New_Translate)
+void frmRights::setContext(const AppContext &prmContext)
 {
-    m_translate = New_Translate;
-    if (New_Translate)
-        setWindowTitle(New_Translate->GetText(QStringLiteral("Rechten")));
-    m_ctrlRights->setTranslate(New_Translate);
-}
-
-void frmRights::setDbConnection(const DbConnection &prmDbConnection)
-{
-    m_connection = prmDbConnection;
-    m_ctrlRights->setDbConnection(prmDbConnection);
-}
-
-void frmRights::setUserAuth(clsUserAuth *prmUserAuth)
-{
-    m_userAuth = prmUserAuth;
-    m_ctrlRights->setUserAuth(prmUserAuth);
+    m_userAuth = prmContext.userAuth;
+    m_translate = prmContext.translate;
+    m_connection = prmContext.connection;
+    if (m_translate)
+        setWindowTitle(m_translate->GetText(QStringLiteral("Rechten")));
+    m_ctrlRights->setContext(prmContext);
 }
 
 void frmRights::resizeEvent(QResizeEvent *event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppContext.h"
 #include "DbConnection.h"
 
 #include <QDialog>
@@ -10,8 +11,8 @@ class clsUserAuth;
 class ctrlRights;
 
 // The rights window: hosts the rights control, which fills it. The opener
-// sets UserAuth, Translate and DbConnection, shows it modally, and sets
-// the connection and the rights object to nothing afterwards.
+// hands over the context, shows it modally, and afterwards hands over one
+// without the connection and the rights object.
 class frmRights final : public QDialog {
     Q_OBJECT
 
@@ -20,11 +21,12 @@ public:
     frmRights(PromptService &prompts, QWidget *parent = nullptr);
     ~frmRights() override;
 
-    void setTranslate(clsTranslate *New_Translate);
+    // The user's rights, the translator of the window and the database,
+    // handed to the rights control, which reads the rights again when a
+    // database is handed over.
+    void setContext(const AppContext &prmContext);
     clsTranslate *Translate() const { return m_translate; }
-    void setDbConnection(const DbConnection &prmDbConnection);
     DbConnection dbConnection() const { return m_connection; }
-    void setUserAuth(clsUserAuth *prmUserAuth);
     clsUserAuth *UserAuth() const { return m_userAuth; }
 
     void done(int prmResult) override;

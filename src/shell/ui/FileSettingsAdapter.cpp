@@ -33,14 +33,9 @@ void FileSettingsAdapter::setGlbRegSection(const QString &prmSection)
     m_form->setGlbRegSection(prmSection);
 }
 
-void FileSettingsAdapter::setDbConnection(const DbConnection &prmDbConnection)
+void FileSettingsAdapter::setContext(const AppContext &prmContext)
 {
-    m_form->setDbConnection(prmDbConnection);
-}
-
-void FileSettingsAdapter::setTranslate(clsTranslate *New_Translate)
-{
-    m_form->setTranslate(New_Translate);
+    m_form->setContext(prmContext);
 }
 
 void FileSettingsAdapter::setGlbWorkLocal(bool prmWorkLocal)
@@ -61,11 +56,6 @@ void FileSettingsAdapter::setAllowDelete(bool prmAllow)
 void FileSettingsAdapter::setAllowUpdate(bool prmAllow)
 {
     m_form->setAllowUpdate(prmAllow);
-}
-
-void FileSettingsAdapter::setUserAuth(clsUserAuth *prmUserAuth)
-{
-    m_form->setUserAuth(prmUserAuth);
 }
 
 void FileSettingsAdapter::showModal()

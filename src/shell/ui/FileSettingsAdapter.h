@@ -18,13 +18,11 @@ public:
 
     void setGlbRegAppl(const QString &prmAppl) override;
     void setGlbRegSection(const QString &prmSection) override;
-    void setDbConnection(const DbConnection &prmDbConnection) override;
-    void setTranslate(clsTranslate *New_Translate) override;
+    void setContext(const AppContext &prmContext) override;
     void setGlbWorkLocal(bool prmWorkLocal) override;
     void setAllowCreate(bool prmAllow) override;
     void setAllowDelete(bool prmAllow) override;
     void setAllowUpdate(bool prmAllow) override;
-    void setUserAuth(clsUserAuth *prmUserAuth) override;
     void showModal() override;
 
 private:

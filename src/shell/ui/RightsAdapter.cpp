@@ -6,19 +6,9 @@ RightsAdapter::RightsAdapter() : m_form(std::make_unique<frmRights>()) { }
 
 RightsAdapter::~RightsAdapter() = default;
 
-void RightsAdapter::setUserAuth(clsUserAuth *prmUserAuth)
+void RightsAdapter::setContext(const AppContext &prmContext)
 {
-    m_form->setUserAuth(prmUserAuth);
-}
-
-void RightsAdapter::setTranslate(clsTranslate *New_Translate)
-{
-    m_form->setTranslate(New_Translate);
-}
-
-void RightsAdapter::setDbConnection(const DbConnection &prmDbConnection)
-{
-    m_form->setDbConnection(prmDbConnection);
+    m_form->setContext(prmContext);
 }
 
 void RightsAdapter::showModal()

@@ -15,9 +15,7 @@ public:
 
     frmRights *form() const { return m_form.get(); }
 
-    void setUserAuth(clsUserAuth *prmUserAuth) override;
-    void setTranslate(clsTranslate *New_Translate) override;
-    void setDbConnection(const DbConnection &prmDbConnection) override;
+    void setContext(const AppContext &prmContext) override;
     void showModal() override;
 
 private:

@@ -477,14 +477,14 @@ bool frmMain::openSettingsWindow(bool allowCreate, bool allowDelete, bool allowU
         return false;
     settings->setGlbRegAppl(kApplication);
     settings->setGlbRegSection(kSection);
-    settings->setDbConnection(m_state.glbConnection);
-    settings->setTranslate(m_state.glbTranslate.get());
+    settings->setContext({.connection = m_state.glbConnection,
+                          .translate = m_state.glbTranslate.get(),
+                          .userAuth = m_state.glbUserAuth.get()});
     if (workLocal)
         settings->setGlbWorkLocal(true);
     settings->setAllowCreate(allowCreate);
     settings->setAllowDelete(allowDelete);
     settings->setAllowUpdate(allowUpdate);
-    settings->setUserAuth(m_state.glbUserAuth.get());
     settings->showModal();
     return true;
 }
@@ -539,17 +539,16 @@ void frmMain::tmrRights_Timer()
     std::unique_ptr<RightsWindow> rights = m_options.windows.rights();
     if (!rights)
         return;
-    rights->setUserAuth(m_state.glbUserAuth.get());
-    rights->setTranslate(m_state.glbTranslate.get());
-    rights->setDbConnection(m_state.glbConnection);
+    rights->setContext({.connection = m_state.glbConnection,
+                        .translate = m_state.glbTranslate.get(),
+                        .userAuth = m_state.glbUserAuth.get()});
     rights->showModal();
     // A list that could not be read in full grants only what was read:
     // fewer rights, never more.
     if (m_state.glbUserAuth)
         (void)m_state.glbUserAuth->LoadRights();
     fncSetMenuRights();
-    rights->setDbConnection(DbConnection());
-    rights->setUserAuth(nullptr);
+    rights->setContext({.translate = m_state.glbTranslate.get()});
 }
 
 void frmMain::mnuHelp_Click()

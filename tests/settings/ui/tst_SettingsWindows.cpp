@@ -153,8 +153,7 @@ void tst_SettingsWindows::rightsWindow()
     auth.setUserName(QStringLiteral("piet"));
     QVERIFY(auth.SaveRight(QStringLiteral("StartScan"), QStringLiteral("kees")));
     frmRights window(*m_prompts);
-    window.setUserAuth(&auth);
-    window.setDbConnection(m_db->connection());
+    window.setContext({.connection = m_db->connection(), .userAuth = &auth});
     window.show();
     QCOMPARE(window.width(), qRound(7005 / 15.0));
     ctrlRights *rights = window.findChild<ctrlRights *>(QStringLiteral("ctrlRights"));

@@ -60,7 +60,7 @@ private Q_SLOTS:
 
 private:
     // The window as the main window opens it, on the test database.
-    std::unique_ptr<frmFileSettings> open(bool allowUpdate = true);
+    std::unique_ptr<frmFileSettings> open(bool allowUpdate = true, clsUserAuth *auth = nullptr);
     template <class T> T *child(const frmFileSettings &window, const char *name) const
     {
         T *found = window.findChild<T *>(QString::fromLatin1(name));
@@ -101,13 +101,12 @@ void tst_frmFileSettings::cleanup()
     m_db.reset();
 }
 
-std::unique_ptr<frmFileSettings> tst_frmFileSettings::open(bool allowUpdate)
+std::unique_ptr<frmFileSettings> tst_frmFileSettings::open(bool allowUpdate, clsUserAuth *auth)
 {
     auto window = std::make_unique<frmFileSettings>(*m_prompts);
     window->setGlbRegAppl(QStringLiteral("ArchivonDesk"));
     window->setGlbRegSection(QStringLiteral("Settings"));
-    window->setDbConnection(m_db->connection());
-    window->setTranslate(&m_translate);
+    window->setContext({.connection = m_db->connection(), .translate = &m_translate, .userAuth = auth});
     window->setAllowCreate(true);
     window->setAllowDelete(true);
     window->setAllowUpdate(allowUpdate);
@@ -485,8 +484,7 @@ void tst_frmFileSettings::programSettingsNeedTheirRight()
     auth.setDbConnection(m_db->connection());
     auth.setUserName(QStringLiteral("piet"));
     QCOMPARE(auth.LoadRights(), 0);
-    auto window = open();
-    window->setUserAuth(&auth);
+    auto window = open(true, &auth);
     auto *main = child<QTabWidget>(*window, "SSTabMain");
     main->setCurrentIndex(1);
     QCOMPARE(child<QCheckBox>(*window, "chkUsers")->isEnabled(), allowed);

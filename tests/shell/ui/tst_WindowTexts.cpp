@@ -345,8 +345,7 @@ tst_WindowTexts::Texts tst_WindowTexts::open(frmMain &main, Window which)
         auto window = std::make_unique<frmFileSettings>(*m_prompts);
         window->setGlbRegAppl(QStringLiteral("ArchivonDesk"));
         window->setGlbRegSection(QStringLiteral("Settings"));
-        window->setDbConnection(main.state().glbConnection);
-        window->setTranslate(main.state().glbTranslate.get());
+        window->setContext({.connection = main.state().glbConnection, .translate = main.state().glbTranslate.get()});
         window->setAllowCreate(true);
         window->setAllowDelete(true);
         window->setAllowUpdate(true);
@@ -419,9 +418,9 @@ tst_WindowTexts::Texts tst_WindowTexts::open(frmMain &main, Window which)
     case Window::Rights: {
         // As its menu opens it, without waiting on it.
         auto window = std::make_unique<frmRights>(*m_prompts);
-        window->setUserAuth(main.state().glbUserAuth.get());
-        window->setTranslate(main.state().glbTranslate.get());
-        window->setDbConnection(main.state().glbConnection);
+        window->setContext({.connection = main.state().glbConnection,
+                            .translate = main.state().glbTranslate.get(),
+                            .userAuth = main.state().glbUserAuth.get()});
         return showAndWalk(std::move(window));
     }
     case Window::Scan: {

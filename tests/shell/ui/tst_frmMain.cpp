@@ -423,13 +423,11 @@ public:
     std::function<void()> onShow;
     void setGlbRegAppl(const QString &) override { }
     void setGlbRegSection(const QString &) override { }
-    void setDbConnection(const DbConnection &) override { }
-    void setTranslate(clsTranslate *) override { }
+    void setContext(const AppContext &) override { }
     void setGlbWorkLocal(bool) override { }
     void setAllowCreate(bool) override { }
     void setAllowDelete(bool) override { }
     void setAllowUpdate(bool) override { }
-    void setUserAuth(clsUserAuth *) override { }
     void showModal() override
     {
         if (onShow)
@@ -568,7 +566,7 @@ void tst_frmMain::optionsTakeEffectAfterTheSettingsWindow()
         auto settings = std::make_unique<FakeSettingsWindow>();
         settings->onShow = [connection, &prompts] {
             ProgramOptions page(prompts);
-            page.setDbConnection(connection);
+            page.setContext({.connection = connection});
             page.fncLoad();
             page.edit([](ProgramOptions::Values &v) {
                 v.chkUsers = true;
