@@ -39,9 +39,7 @@ bool fail(const QString &why)
 class IdleWindow final : public DossierWindow {
 public:
     void setEvents(DossierWindowEvents *) override { }
-    void setTranslate(clsTranslate *) override { }
-    void setDbConnection(const DbConnection &) override { }
-    void setUserAuth(clsUserAuth *) override { }
+    void setContext(const AppContext &) override { }
     void setDossierId(qint32 id) override { m_id = id; }
     qint32 DossierId() override { return m_id; }
     void setDossierType(const QString &) override { }

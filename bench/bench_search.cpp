@@ -128,7 +128,7 @@ Measure measure(frmSearch &window, int box, const QString &typed, int sortColumn
         window.fncSortOnColumn(sortColumn);
     for (int k = 1; k <= window.searchBoxCount(); ++k)
         window.txtText(k)->blockSignals(true), window.txtText(k)->clear(), window.txtText(k)->blockSignals(false);
-    window.mnuShowAll()->setChecked(box == 0);
+    window.findChild<QAction *>(QStringLiteral("mnuShowAll"))->setChecked(box == 0);
     model->unbind();
 
     QElapsedTimer timer;
@@ -137,7 +137,8 @@ Measure measure(frmSearch &window, int box, const QString &typed, int sortColumn
         window.fncLoadData();
     else
         window.txtText(box)->setText(typed);
-    window.DataGrid1()->viewport()->repaint();
+    QTableView *grid = window.findChild<QTableView *>(QStringLiteral("DataGrid1"));
+    grid->viewport()->repaint();
     m.firstRows = msSince(timer);
     while (!model->countKnown())
         QCoreApplication::processEvents();
@@ -152,7 +153,7 @@ Measure measure(frmSearch &window, int box, const QString &typed, int sortColumn
     m.whole = msSince(timer);
     QElapsedTimer painting;
     painting.start();
-    window.DataGrid1()->viewport()->repaint();
+    grid->viewport()->repaint();
     m.paint = msSince(painting);
 
     QStringList texts;
@@ -227,7 +228,7 @@ int main(int argc, char **argv)
     frmSearch window;
     window.glbRegAppl = QStringLiteral("ArchivonDeskBench");
     window.glbRegSection = QStringLiteral("Settings");
-    window.setDbConnection(connection);
+    window.setContext({.connection = connection});
     window.setIdField(QStringLiteral("RefId"));
     window.setDossierType(QStringLiteral("Klant"));
     window.setDossierDescription(QStringLiteral("Klanten"));

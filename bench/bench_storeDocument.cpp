@@ -11,6 +11,7 @@
 #include "ArchivonDocumentStore.h"
 #include "BenchFill.h"
 #include "DocumentView.h"
+#include "PromptService.h"
 #include "clsSettings.h"
 
 #include <QCoreApplication>
@@ -149,9 +150,9 @@ int main(int argc, char **argv)
 
     ArchivonDocumentStore documentStore;
     const auto openTab = [&](int k) {
-        auto view = std::make_unique<DocumentView>();
+        auto view = std::make_unique<DocumentView>(PromptService::instance());
         view->setDocumentStore(&documentStore);
-        view->setDbConnection(connection);
+        view->setContext({.connection = connection});
         if (view->OpenOrCreate(QStringLiteral("Klant;TabId;%1").arg(k), QStringLiteral("Documenten %1").arg(k),
                                QString(), QString(), QString())
             != 0)

@@ -211,7 +211,7 @@ int main(int argc, char **argv)
         window.FillForm();
         QCoreApplication::processEvents();
         const double shownAfter = timer.nsecsElapsed() / 1e6;
-        if (window.Logic().outcome() != WorkLoad::Outcome::Rows || window.grdDossiers()->model()->rowCount() == 0)
+        if (window.Logic().outcome() != WorkLoad::Outcome::Rows || window.findChild<QTableView *>(QStringLiteral("grdDossiers"))->model()->rowCount() == 0)
             return fail(QStringLiteral("The workload showed no rows.")), 1;
         // The whole list, as walking the grid to its end reads it.
         window.Logic().fncReadRest();

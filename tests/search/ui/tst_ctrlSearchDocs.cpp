@@ -15,6 +15,7 @@
 #include "frmDate.h"
 #include "frmSearchFiles.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDate>
 #include <QFile>

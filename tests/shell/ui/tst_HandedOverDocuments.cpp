@@ -4,6 +4,7 @@
 // it does when message boxes and the busy window close, and each document
 // is stored once.
 
+#include "Cabinets.h"
 #include "DossierFormControl.h"
 #include "DossierHub.h"
 #include "FakeProcessRunner.h"
