@@ -63,9 +63,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList all = app.arguments();
     // The options follow the keys, whose number depends on the action.
-    qsizetype options = 1;
-    while (options < all.size() && !all.at(options).startsWith(QLatin1String("--")))
-        ++options;
+    const qsizetype options = childside::firstOption(all);
     const QStringList args = all.mid(0, options);
     if (args.size() < 4 || !childside::readOptions(all, int(options))) {
         std::fprintf(stderr, "usage: %s <database> <action> <key> [<key or file>] [--kill-before N]\n", argv[0]);

@@ -57,6 +57,16 @@ inline void beforeStatement(const QString &sql)
     }
 }
 
+// The index of the first option ("--…") in args, after the positional
+// arguments, whose number may vary; args.size() when there is none.
+inline qsizetype firstOption(const QStringList &args)
+{
+    qsizetype first = 1;
+    while (first < args.size() && !args.at(first).startsWith(QLatin1String("--")))
+        ++first;
+    return first;
+}
+
 // Reads the options among args from index first on (pairs of an option
 // and its value); those it does not know go to other. False on a listing
 // that cannot be written.
