@@ -234,14 +234,13 @@ qint32 fncHandToCalendar(const CalendarItem &prmItem, const QString &prmName, Ca
 
 qint32 fncAddTiffToTiff(PromptService &prmPrompts, const QString &prmTarget, const QString &prmSource)
 {
-    QString error;
     int pages = 0;
-    int why = TiffFile::pageCount(prmSource, pages, &error);
-    if (why == 0)
-        why = TiffFile::appendPages(prmTarget, prmSource, 1, pages, &error);
-    if (why != 0)
-        showError(prmPrompts, QStringLiteral("fncAddTiffToTiff"), error, why);
-    return why;
+    DbError error = TiffFile::pageCount(prmSource, pages);
+    if (!error.isError())
+        error = TiffFile::appendPages(prmTarget, prmSource, 1, pages);
+    if (error.isError())
+        showError(prmPrompts, QStringLiteral("fncAddTiffToTiff"), error.description, error.number);
+    return error.number;
 }
 
 QString fncMailNote(const QString &prmIntro, const QStringList &prmDossierFields)
