@@ -201,17 +201,11 @@ qint32 fncPrintDocument(const QString &prmFile, const QString &prmType, const QS
                                         .arg(prmType));
     if (prmCopies < 1)
         return HandedToSpooler;
-    if (office) {
-        QString error;
-        if (const int why = PrintSpooler::printOfficeFile(prmFile, prmPrinterName, prmCopies, prmPages, prmRunner,
-                                                          &error))
-            return reported(why, error);
-        return HandedToSpooler;
-    }
-    QString error;
-    if (const int why = PrintSpooler::printFile(prmFile, prmPrinterName, prmCopies, prmPages, prmDocName, prmRunner,
-                                                &error))
-        return reported(why, error);
+    const DbError error = office
+        ? PrintSpooler::printOfficeFile(prmFile, prmPrinterName, prmCopies, prmPages, prmRunner)
+        : PrintSpooler::printFile(prmFile, prmPrinterName, prmCopies, prmPages, prmDocName, prmRunner);
+    if (error.isError())
+        return reported(error.number, error.description);
     return HandedToSpooler;
 }
 
