@@ -29,10 +29,10 @@ QList<Located> fncLocate(const DbConnection &prmDbConnection, const QList<Select
     std::unique_ptr<clsDocument> document;
     QString root = prmDocumentPath;
     for (const Selected &selected : prmSelected) {
-        QString why;
+        DbError why;
         const QString file = ArchivonDocs::fncGetDocumentFileName(selected.id, prmDbConnection, document, root, &why);
-        if (!why.isEmpty())
-            prmPrompts.msgBox(why, prompt::OkOnly, PromptService::applicationTitle());
+        if (why.isError())
+            prmPrompts.msgBox(why.description, prompt::OkOnly, PromptService::applicationTitle());
         if (!FileHandling::fncFileExists(file)) {
             prmMissing << selected.description;
             continue;
