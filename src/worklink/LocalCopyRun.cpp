@@ -32,14 +32,17 @@ DbConnection openDataSource(const QString &name, QString *error)
         *error = located.description;
         return {};
     }
-    if (kind == 0) {
-        if (path.isEmpty()) {
-            *error = QStringLiteral("No database is named for %1.").arg(name);
-            return {};
-        }
-        return DatabaseLocation::openFile(path, error);
+    if (kind == 0 && path.isEmpty()) {
+        *error = QStringLiteral("No database is named for %1.").arg(name);
+        return {};
     }
-    return modDataBase::fncOpenDataSource(modDataBase::fncReadDataSource(name), QString(), error);
+    DbError refused;
+    DbConnection connection = kind == 0
+        ? DatabaseLocation::openFile(path, &refused)
+        : modDataBase::fncOpenDataSource(modDataBase::fncReadDataSource(name), QString(), &refused);
+    if (connection.isNull())
+        *error = refused.description;
+    return connection;
 }
 
 } // namespace
