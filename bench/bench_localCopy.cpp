@@ -267,7 +267,7 @@ int main()
         for (int k = 0; k < dossiers; ++k)
             marked << clsDossierToCopy{10000 + k, 10000 + k, QStringLiteral("KLANT"), QString()};
         LocalCopyRun run([]() -> DossierWindow * { return new IdleWindow; });
-        run.setDbConnection(shared->connection());
+        run.setContext({.connection = shared->connection()});
         run.setDossiersToCopy(marked);
         run.setDbName(QStringLiteral("ArchivonLocalDb"));
         run.setLocalOpener([path](const QString &, QString *error) { return DbConnection::openSqlite(path, error); });

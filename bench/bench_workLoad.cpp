@@ -164,7 +164,7 @@ int main(int argc, char **argv)
         }
     } prompts;
     frmWorkLoad window(prompts);
-    window.setDbConnection(connection);
+    window.setContext({.connection = connection});
     window.Logic().RedimTypes(2);
     window.Logic().AddTypes(QStringLiteral("Klant"), QStringLiteral("Klanten"), klant.DossierId());
     window.Logic().AddTypes(QStringLiteral("Zaak"), QStringLiteral("Zaken"), zaak.DossierId());

@@ -74,24 +74,14 @@ LocalCopyRun::~LocalCopyRun()
         (void)m_control->Hide(); // a window that refuses keeps itself; nothing more to do here
 }
 
-void LocalCopyRun::setTranslate(clsTranslate *prmTranslate)
-{
-    m_translate = prmTranslate;
-    m_control->setContext({.connection = m_shared, .translate = m_translate, .userAuth = m_userAuth});
-}
-
 // The hidden control has the connection and the rights before it opens
-// its first dossier, whatever order they were set in.
-void LocalCopyRun::setDbConnection(const DbConnection &prmDbConnection)
+// its first dossier.
+void LocalCopyRun::setContext(const AppContext &prmContext)
 {
-    m_shared = prmDbConnection;
-    m_control->setContext({.connection = m_shared, .translate = m_translate, .userAuth = m_userAuth});
-}
-
-void LocalCopyRun::setUserAuth(clsUserAuth *prmUserAuth)
-{
-    m_userAuth = prmUserAuth;
-    m_control->setContext({.connection = m_shared, .translate = m_translate, .userAuth = m_userAuth});
+    m_shared = prmContext.connection;
+    m_translate = prmContext.translate;
+    m_userAuth = prmContext.userAuth;
+    m_control->setContext(prmContext);
 }
 
 QString LocalCopyRun::text(const QString &dutch, const QStringList &parameters) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppContext.h"
 #include "DatabaseImport.h"
 #include "DbConnection.h"
 #include "clsDossierToCopy.h"
@@ -60,12 +61,11 @@ public:
     explicit LocalCopyRun(ctrlDossierForm::WindowFactory prmWindows);
     ~LocalCopyRun();
 
-    void setTranslate(clsTranslate *prmTranslate);
+    // The connection to the shared database, the translator and the
+    // rights the hidden control opens each dossier with.
+    void setContext(const AppContext &prmContext);
     clsTranslate *Translate() const { return m_translate; }
-    // The connection to the shared database.
-    void setDbConnection(const DbConnection &prmDbConnection);
     DbConnection dbConnection() const { return m_shared; }
-    void setUserAuth(clsUserAuth *prmUserAuth);
     clsUserAuth *UserAuth() const { return m_userAuth; }
     void setDossiersToCopy(const QList<clsDossierToCopy> &prmDossiers) { m_dossiers = prmDossiers; }
     const QList<clsDossierToCopy> &DossiersToCopy() const { return m_dossiers; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppContext.h"
 #include "CheckListRows.h"
 #include "DbConnection.h"
 #include "DbError.h"
@@ -41,9 +42,14 @@ public:
     explicit WorkLoad(QObject *parent = nullptr);
     ~WorkLoad() override;
 
-    void setDbConnection(const DbConnection &prmDbConnection) { m_connection = prmDbConnection; }
+    // The database the workload is read from and the translator of its
+    // captions' sort marks; the rights are not asked here.
+    void setContext(const AppContext &prmContext)
+    {
+        m_connection = prmContext.connection;
+        m_translate = prmContext.translate;
+    }
     DbConnection dbConnection() const { return m_connection; }
-    void setTranslate(const clsTranslate *prmTranslate) { m_translate = prmTranslate; }
     const clsTranslate *Translate() const { return m_translate; }
     QString glbRegAppl;
     QString glbRegSection;

@@ -47,9 +47,7 @@ public:
             return DbConnection::openSqlite(localPath, error);
         });
     }
-    void setTranslate(clsTranslate *translate) override { m_run.setTranslate(translate); }
-    void setDbConnection(const DbConnection &connection) override { m_run.setDbConnection(connection); }
-    void setUserAuth(clsUserAuth *rights) override { m_run.setUserAuth(rights); }
+    void setContext(const AppContext &context) override { m_run.setContext(context); }
     void setDossiersToCopy(const QList<clsDossierToCopy> &list) override { m_run.setDossiersToCopy(list); }
     void setDbName(const QString &name) override { m_run.setDbName(name); }
     qint32 fncCopyDossiers() override { return m_run.fncCopyDossiers(); }

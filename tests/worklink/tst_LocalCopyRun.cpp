@@ -77,10 +77,7 @@ DbConnection tst_LocalCopyRun::local()
 std::unique_ptr<LocalCopyRun> tst_LocalCopyRun::makeRun(const QList<clsDossierToCopy> &dossiers)
 {
     auto run = std::make_unique<LocalCopyRun>([this]() -> DossierWindow * { return new copyoffice::ExportWindow(&m_log); });
-    // In the main program's order: the translator first, the rights last.
-    run->setTranslate(nullptr);
-    run->setDbConnection(m_shared->connection());
-    run->setUserAuth(&m_rights);
+    run->setContext({.connection = m_shared->connection(), .userAuth = &m_rights});
     run->setDossiersToCopy(dossiers);
     run->setDbName(QStringLiteral("ArchivonLocalDb"));
     const QString path = m_localPath;

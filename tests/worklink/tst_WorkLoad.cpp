@@ -155,7 +155,7 @@ void tst_WorkLoad::addCheckList(const QString &key, const QList<QPair<QString, i
 std::unique_ptr<WorkLoad> tst_WorkLoad::workLoadFor(const QString &type)
 {
     auto load = std::make_unique<WorkLoad>();
-    load->setDbConnection(m_db->connection());
+    load->setContext({.connection = m_db->connection()});
     load->glbRegAppl = QStringLiteral("ArchivonDesk");
     load->glbRegSection = QStringLiteral("Settings");
     load->ClearTypes();
@@ -280,7 +280,7 @@ void tst_WorkLoad::noTypesListsNothing()
 {
     ScriptedPrompts prompts;
     frmWorkLoad window(prompts);
-    window.setDbConnection(m_db->connection());
+    window.setContext({.connection = m_db->connection()});
     window.Logic().ClearTypes();
     window.Logic().RedimTypes(0);
     window.FillForm();
@@ -295,7 +295,7 @@ void tst_WorkLoad::doubleClickAsksForTheDossier()
 {
     ScriptedPrompts prompts;
     frmWorkLoad window(prompts);
-    window.setDbConnection(m_db->connection());
+    window.setContext({.connection = m_db->connection()});
     window.Logic().RedimTypes(1);
     window.Logic().AddTypes(QStringLiteral("Klant"), QStringLiteral("Klanten"), m_klant);
     window.FillForm();
@@ -318,7 +318,7 @@ void tst_WorkLoad::aFailingQueryIsAnError()
 {
     ScriptedPrompts prompts;
     frmWorkLoad window(prompts);
-    window.setDbConnection(m_db->connection());
+    window.setContext({.connection = m_db->connection()});
     window.Logic().RedimTypes(1);
     window.Logic().AddTypes(QStringLiteral("Klant"), QStringLiteral("Klanten"), m_klant);
     window.FillForm();

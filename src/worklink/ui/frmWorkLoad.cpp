@@ -80,19 +80,19 @@ frmWorkLoad::frmWorkLoad(PromptService &prmPrompts, QWidget *parent) : QWidget(p
 
 frmWorkLoad::~frmWorkLoad() = default;
 
-void frmWorkLoad::setTranslate(clsTranslate *New_Translate)
+void frmWorkLoad::setContext(const AppContext &prmContext)
 {
-    m_translate = New_Translate;
-    m_logic.setTranslate(New_Translate);
-    if (!New_Translate)
+    m_logic.setContext(prmContext);
+    m_translate = prmContext.translate;
+    if (!m_translate)
         return;
-    setWindowTitle(New_Translate->GetText(QStringLiteral("Dossiers die nog niet volledig afgehandeld zijn")));
+    setWindowTitle(m_translate->GetText(QStringLiteral("Dossiers die nog niet volledig afgehandeld zijn")));
     // The frame and its labels speak the user's language too.
-    m_frmForm->setTitle(New_Translate->GetText(QStringLiteral("Openstaande dossiers")));
-    m_lblTypes->setText(New_Translate->GetText(QStringLiteral("Dosiertype:")));
-    m_lblNotFound->setText(New_Translate->GetText(QStringLiteral("Geen openstaande dossiers gevonden.")));
-    m_grdDossiers->setToolTip(New_Translate->GetText(QStringLiteral("Dubbelklik op een regel om het dossier te openen")));
-    m_cmdrefresh->setToolTip(New_Translate->GetText(QStringLiteral("Ververs de workload")));
+    m_frmForm->setTitle(m_translate->GetText(QStringLiteral("Openstaande dossiers")));
+    m_lblTypes->setText(m_translate->GetText(QStringLiteral("Dosiertype:")));
+    m_lblNotFound->setText(m_translate->GetText(QStringLiteral("Geen openstaande dossiers gevonden.")));
+    m_grdDossiers->setToolTip(m_translate->GetText(QStringLiteral("Dubbelklik op een regel om het dossier te openen")));
+    m_cmdrefresh->setToolTip(m_translate->GetText(QStringLiteral("Ververs de workload")));
 }
 
 void frmWorkLoad::FillForm()
