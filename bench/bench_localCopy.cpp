@@ -270,7 +270,11 @@ int main()
         run.setContext({.connection = shared->connection()});
         run.setDossiersToCopy(marked);
         run.setDbName(QStringLiteral("ArchivonLocalDb"));
-        run.setLocalOpener([path](const QString &, QString *error) { return DbConnection::openSqlite(path, error); });
+        run.setLocalOpener([path](const QString &, DbConnection &local) {
+            QString why;
+            local = DbConnection::openSqlite(path, &why);
+            return local.isNull() ? DbError{ado::adErrEngine, why, {}} : DbError();
+        });
         QElapsedTimer clock;
         clock.start();
         if (run.fncCopyDossiers() != 0)

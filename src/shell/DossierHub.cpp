@@ -666,7 +666,9 @@ void DossierHub::fncCopyDossiersToLocal()
                         .userAuth = m_state.glbUserAuth.get()});
     window->setDossiersToCopy(m_glbDossiersToCopy);
     window->setDbName(QStringLiteral("ArchivonLocalDb"));
-    window->fncCopyDossiers();
+    // A copy that cannot start says why when it is shown, and copiedAll()
+    // then keeps the list.
+    (void)window->fncCopyDossiers();
     window->showModal();
     if (!window->copiedAll())
         return;

@@ -103,7 +103,8 @@ public:
     virtual void setContext(const AppContext &prmContext) = 0;
     virtual void setGlbRegAppl(const QString &prmAppl) = 0;
     virtual void setGlbRegSection(const QString &prmSection) = 0;
-    virtual qint32 OpenObject() = 0;
+    // 0, or the control's error number: the control has said why.
+    [[nodiscard]] virtual qint32 OpenObject() = 0;
     virtual void PaintForm() = 0;
     virtual void showWindow() = 0;
     virtual void CloseObject() = 0;
@@ -186,7 +187,8 @@ public:
     virtual void setContext(const AppContext &prmContext) = 0;
     virtual void setDossiersToCopy(const QList<clsDossierToCopy> &prmDossiers) = 0;
     virtual void setDbName(const QString &prmDbName) = 0;
-    virtual qint32 fncCopyDossiers() = 0;
+    // 0; -1 when the copy cannot start: showModal then says why.
+    [[nodiscard]] virtual qint32 fncCopyDossiers() = 0;
     virtual void showModal() = 0;
     // After showModal: every listed dossier and the database were copied.
     // Anything less (refused, cancelled, failed part-way) keeps the list.

@@ -45,9 +45,9 @@ public:
         Refused,   // it could not start (the local database did not open)
     };
 
-    // Opens the local database named prmDbName; a null connection, with
-    // *prmError saying why, when it did not open.
-    using LocalOpener = std::function<DbConnection(const QString &prmDbName, QString *prmError)>;
+    // Opens the local database named prmDbName into prmConnection; why it
+    // did not open otherwise.
+    using LocalOpener = std::function<DbError(const QString &prmDbName, DbConnection &prmConnection)>;
 
     // The sixteen tables of the row copy in their order, with how each is
     // copied: a merged table keeps its local rows and takes only the shared
@@ -123,9 +123,11 @@ private:
     void changed();
     void copyDossier(const clsDossierToCopy &dossier);
     void copyDatabase();
-    bool copyFile(const DbConnection &local);
-    bool copyTables(const DbConnection &local);
-    DbConnection openLocal(QString *error) const;
+    // Each failure of these is in failures() or the log; false when
+    // something was not copied.
+    [[nodiscard]] bool copyFile(const DbConnection &local);
+    [[nodiscard]] bool copyTables(const DbConnection &local);
+    DbError openLocal(DbConnection &local) const;
     void fail(const QString &line);
 
     std::unique_ptr<ctrlDossierForm> m_control;

@@ -43,9 +43,7 @@ public:
     explicit Runner(const QString &localPath)
         : m_run([this]() -> DossierWindow * { return new copyoffice::ExportWindow(&m_log); })
     {
-        m_run.setLocalOpener([localPath](const QString &, QString *error) {
-            return DbConnection::openSqlite(localPath, error);
-        });
+        m_run.setLocalOpener(copyoffice::localFile(localPath));
     }
     void setContext(const AppContext &context) override { m_run.setContext(context); }
     void setDossiersToCopy(const QList<clsDossierToCopy> &list) override { m_run.setDossiersToCopy(list); }

@@ -20,7 +20,7 @@ public:
     void setContext(const AppContext &prmContext) override;
     void setDossiersToCopy(const QList<clsDossierToCopy> &prmDossiers) override;
     void setDbName(const QString &prmDbName) override;
-    qint32 fncCopyDossiers() override;
+    [[nodiscard]] qint32 fncCopyDossiers() override;
     void showModal() override;
     bool copiedAll() const override;
 

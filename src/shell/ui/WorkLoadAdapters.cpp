@@ -113,7 +113,8 @@ void PostboxesAdapter::showWindow()
 
 void PostboxesAdapter::CloseObject()
 {
-    m_form->CloseObject();
+    // Closing lets go of the lists and the database; it cannot be refused.
+    (void)m_form->CloseObject();
 }
 
 void PostboxesAdapter::setOpenDossier(OpenDossierRequest prmRequest)

@@ -45,7 +45,7 @@ public:
     void setContext(const AppContext &prmContext) override;
     void setGlbRegAppl(const QString &prmAppl) override;
     void setGlbRegSection(const QString &prmSection) override;
-    qint32 OpenObject() override;
+    [[nodiscard]] qint32 OpenObject() override;
     void PaintForm() override;
     void showWindow() override;
     void CloseObject() override;

@@ -995,7 +995,9 @@ void frmMain::openPostboxes()
     postboxes->setContext({.connection = m_state.glbConnection,
                            .translate = m_state.glbTranslate.get(),
                            .userAuth = m_state.glbUserAuth.get()});
-    postboxes->OpenObject();
+    // A postbox list that cannot be read was said by the control; the
+    // window shows all the same, as empty.
+    (void)postboxes->OpenObject();
     postboxes->PaintForm();
     postboxes->showWindow();
 }

@@ -33,10 +33,10 @@ public:
 
     // Opens the postboxes control on the connection: 0, or its error
     // number (the control said why).
-    qint32 OpenObject();
+    [[nodiscard]] qint32 OpenObject();
     // Restores the place and size kept for the user.
     void PaintForm();
-    qint32 CloseObject();
+    [[nodiscard]] qint32 CloseObject();
 
     QString glbRegAppl;
     QString glbRegSection;

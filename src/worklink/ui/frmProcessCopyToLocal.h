@@ -38,7 +38,7 @@ public:
 
     // Prepares the copy and starts the timer: 0; -1 when the copy cannot
     // start (showModal then says why and ends at once).
-    qint32 fncCopyDossiers();
+    [[nodiscard]] qint32 fncCopyDossiers();
     // Shows the window modally until the copy has ended; then shows what
     // was not copied, once.
     void showModal();

@@ -35,7 +35,7 @@ protected:
 
 private:
     void fillChooser();
-    void showGrid();
+    void showGrid(const DbError &prmFill);
     void layoutColumns();
 
     PromptService &m_prompts;
