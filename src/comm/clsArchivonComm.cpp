@@ -66,11 +66,6 @@ bool listItems(const QString &text, QStringList &items)
     return items.size() <= kMostItems;
 }
 
-QString systemError(int number)
-{
-    return QString::fromLocal8Bit(std::strerror(number));
-}
-
 // A name that starts with a dot would be hidden, and the dossier window
 // takes in no hidden files: they are copies still being written.
 QString visibleName(QString name)
@@ -526,15 +521,15 @@ qint32 clsArchivonComm::storeOne(const DbConnection &connection, const QString &
         // file of another type is stored as a new document instead.
         if (QFileInfo(stored).suffix().compare(QFileInfo(sourceName).suffix(), Qt::CaseInsensitive) == 0) {
             QString temporary;
-            if (const int why = FileHandling::copyBeside(source, stored, temporary))
-                return fail(ARCHIVONCOMM_E_FILE, QStringLiteral("%1: %2").arg(source, systemError(why)));
+            if (const DbError copied = FileHandling::copyBeside(source, stored, temporary); copied.isError())
+                return fail(ARCHIVONCOMM_E_FILE, copied.description);
             // Whoever could read the stored document still can.
             ::chmod(QFile::encodeName(temporary).constData(), readWriteBitsOf(stored, 0644));
             if (const PlaceHook hook = placeHook.load())
                 hook(temporary, stored);
-            if (const int why = FileHandling::placeFile(temporary, stored, true)) {
+            if (const DbError placed = FileHandling::placeFile(temporary, stored, true); placed.isError()) {
                 FileHandling::fncDeleteFile(temporary);
-                return fail(ARCHIVONCOMM_E_FILE, QStringLiteral("%1: %2").arg(stored, systemError(why)));
+                return fail(ARCHIVONCOMM_E_FILE, placed.description);
             }
             return 0;
         }
@@ -560,7 +555,7 @@ qint32 clsArchivonComm::storeOne(const DbConnection &connection, const QString &
                             QStringLiteral("%1 cannot be a folder of the import folder.").arg(folderToStore));
         }
         if (!QFileInfo(folder).isDir() && ::mkdir(QFile::encodeName(folder).constData(), 0777) != 0 && errno != EEXIST)
-            return fail(ARCHIVONCOMM_E_FILE, QStringLiteral("%1: %2").arg(folder, systemError(errno)));
+            return fail(ARCHIVONCOMM_E_FILE, FileHandling::errnoError(errno, folder).description);
     }
     // A link in the import folder may lead anywhere.
     if (!FileHandling::isInsideFolder(folder, importFolder))
@@ -575,22 +570,24 @@ qint32 clsArchivonComm::storeOne(const DbConnection &connection, const QString &
     if (target.isEmpty())
         return fail(ARCHIVONCOMM_E_ARGUMENT, QStringLiteral("%1 cannot be a file name.").arg(fileName));
     QString temporary;
-    if (const int why = FileHandling::copyBeside(source, target, temporary))
-        return fail(ARCHIVONCOMM_E_FILE, QStringLiteral("%1: %2").arg(source, systemError(why)));
+    if (const DbError copied = FileHandling::copyBeside(source, target, temporary); copied.isError())
+        return fail(ARCHIVONCOMM_E_FILE, copied.description);
     // Readable by whoever may read the tab's folder, as a file made there.
     ::chmod(QFile::encodeName(temporary).constData(), readWriteBitsOf(folder, 0600));
     if (const PlaceHook hook = placeHook.load())
         hook(temporary, target);
     // Never over a file that waits there: two deliveries of one name keep
     // both, the later one numbered.
-    int why = FileHandling::placeFile(temporary, target, false);
-    for (int number = 2; why == EEXIST && number <= kMostNumberedNames; ++number) {
+    DbError placed = FileHandling::placeFile(temporary, target, false);
+    for (int number = 2; placed.number == EEXIST && number <= kMostNumberedNames; ++number) {
         const QString numbered = FileHandling::safePathIn(folder, numberedName(QFileInfo(target).fileName(), number));
-        why = numbered.isEmpty() ? EINVAL : FileHandling::placeFile(temporary, numbered, false);
+        placed = numbered.isEmpty() ? FileHandling::errnoError(EINVAL, target)
+                                    : FileHandling::placeFile(temporary, numbered, false);
     }
-    if (why != 0) {
+    if (placed.isError()) {
         FileHandling::fncDeleteFile(temporary);
-        return fail(ARCHIVONCOMM_E_FILE, QStringLiteral("%1: %2").arg(target, systemError(why)));
+        // The name the caller gave, not the last numbered one tried.
+        return fail(ARCHIVONCOMM_E_FILE, FileHandling::errnoError(placed.number, target).description);
     }
     return 0;
 }

@@ -191,8 +191,8 @@ int withWorkingCopy(const QString &target, const PageWriter &write, QString *err
     // its folder leaves it alone.
     const bool extend = info.isFile() && info.size() > 0;
     QString working;
-    const int made = extend ? FileHandling::copyBeside(target, target, working)
-                            : FileHandling::createHiddenFile(info.absolutePath(), QString(), working);
+    const int made = extend ? FileHandling::copyBeside(target, target, working).number
+                            : FileHandling::createHiddenFile(info.absolutePath(), QString(), working).number;
     if (made != 0)
         return fail(error, made, QStringLiteral("%1: %2").arg(target, QString::fromLocal8Bit(std::strerror(made))));
     auto discard = [&working](int number) {
@@ -210,7 +210,7 @@ int withWorkingCopy(const QString &target, const PageWriter &write, QString *err
         why = fail(error, EIO, describe(target, messages, "could not be written"));
     if (why != 0)
         return discard(why);
-    if ((why = FileHandling::placeFile(working, target, true)) != 0)
+    if ((why = FileHandling::placeFile(working, target, true).number) != 0)
         return discard(fail(error, why, QStringLiteral("%1: %2").arg(target, QString::fromLocal8Bit(std::strerror(why)))));
     return 0;
 }

@@ -25,11 +25,11 @@ void useDesktopServices(ctlViewer *prmViewer)
             FileHandling::fncDeleteFileIfExists(staged);
             return why;
         }
-        if (const int why = FileHandling::placeFile(staged, file, true)) {
+        if (const DbError placed = FileHandling::placeFile(staged, file, true); placed.isError()) {
             FileHandling::fncDeleteFileIfExists(staged);
             if (error)
                 *error = QStringLiteral("%1 could not be replaced").arg(file);
-            return why;
+            return placed.number;
         }
         return 0;
     });
