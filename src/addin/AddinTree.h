@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DbConnection.h"
+#include "DbError.h"
 
 #include <QList>
 #include <QString>
@@ -89,9 +90,10 @@ private:
 // The stored trees of the main program's database (tblTree, tblTreeItem).
 class DbTree final : public clsTree {
 public:
-    // The connection is opened when first needed; an empty opener: the
-    // main program's database, found as the main program finds it.
-    explicit DbTree(std::function<DbConnection(QString *why)> prmOpen = {});
+    // The connection is opened when first needed, by an opener that fills
+    // it and answers no error or why not; an empty opener: the main
+    // program's database, found as the main program finds it.
+    explicit DbTree(std::function<DbError(DbConnection &connection)> prmOpen = {});
 
     void setTreeId(qint32 prmTreeId) override;
     qint32 TreeId() const override { return m_treeId; }
@@ -111,7 +113,7 @@ private:
     bool connect();
     void load();
 
-    std::function<DbConnection(QString *why)> m_open;
+    std::function<DbError(DbConnection &connection)> m_open;
     DbConnection m_connection;
     qint32 m_treeId = 0;
     bool m_orderByName = false;

@@ -25,7 +25,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -133,19 +132,17 @@ QString clsArchivonComm::fncMainProgram()
     return chosen.isEmpty() ? QStringLiteral(ARCHIVON_DESK_DEFAULT) : chosen;
 }
 
-DbConnection clsArchivonComm::fncOpenMainDatabase(QString *prmWhy)
+DbError clsArchivonComm::fncOpenMainDatabase(DbConnection &prmConnection)
 {
+    prmConnection = {};
     const QString ini = DatabaseLocation::iniPathBeside(fncMainProgram());
     QString path;
     DbError error;
     // Where the main program offers a choice of databases, the first is
     // the one a person who does not choose gets.
     const qint32 kind = DatabaseLocation::fncGetDbPath(ini, QStringLiteral("ArchivonDb"), path, {}, &error);
-    if (error.isError()) {
-        if (prmWhy)
-            *prmWhy = QStringLiteral("%1 cannot be read: %2").arg(ini, error.text());
-        return {};
-    }
+    if (error.isError())
+        return {ARCHIVONCOMM_E_NO_DATABASE, QStringLiteral("%1 cannot be read: %2").arg(ini, error.text()), {}};
     DbConnection connection;
     QString why;
     if (kind == 0) {
@@ -160,12 +157,11 @@ DbConnection clsArchivonComm::fncOpenMainDatabase(QString *prmWhy)
         connection = modDataBase::fncOpenDataSource(modDataBase::fncReadDataSource(QStringLiteral("ArchivonDb")),
                                                     QString(), &why);
     }
-    if (connection.isNull() || !connection.isOpen()) {
-        if (prmWhy)
-            *prmWhy = why.isEmpty() ? QStringLiteral("The database ArchivonDb did not open.") : why;
-        return {};
-    }
-    return connection;
+    if (connection.isNull() || !connection.isOpen())
+        return {ARCHIVONCOMM_E_NO_DATABASE, why.isEmpty() ? QStringLiteral("The database ArchivonDb did not open.") : why,
+                {}};
+    prmConnection = connection;
+    return {};
 }
 
 void clsArchivonComm::setPlaceHook(PlaceHook hook)
@@ -190,19 +186,19 @@ qint32 clsArchivonComm::failDb(const DbError &error)
 
 qint32 clsArchivonComm::send(const QStringList &lines)
 {
-    QString why;
-    qint32 result = 0;
+    DbError sent;
     if (m_seams.send) {
-        result = m_seams.send(lines, &why);
+        sent = m_seams.send(lines);
     } else {
         CommandSender::Options options;
         options.program = fncMainProgram();
         // The caller hears how the command ended in the program, not only
         // that the program has it.
         options.waitForEnding = true;
-        result = CommandSender(options).send(lines, &why);
+        sent.number = CommandSender(options).send(lines, &sent.description);
     }
-    switch (result) {
+    const QString &why = sent.description;
+    switch (sent.number) {
     case CommandSender::Sent:
         return 0;
     case CommandSender::BadLine:
@@ -224,10 +220,11 @@ qint32 clsArchivonComm::send(const QStringList &lines)
 
 DbConnection clsArchivonComm::openDatabase()
 {
-    QString why;
-    DbConnection connection = m_seams.openDatabase ? m_seams.openDatabase(&why) : fncOpenMainDatabase(&why);
-    if (connection.isNull() || !connection.isOpen()) {
-        fail(ARCHIVONCOMM_E_NO_DATABASE, why.isEmpty() ? QStringLiteral("The database did not open.") : why);
+    DbConnection connection;
+    const DbError opened = m_seams.openDatabase ? m_seams.openDatabase(connection) : fncOpenMainDatabase(connection);
+    if (opened.isError() || connection.isNull() || !connection.isOpen()) {
+        fail(ARCHIVONCOMM_E_NO_DATABASE,
+             opened.description.isEmpty() ? QStringLiteral("The database did not open.") : opened.description);
         return {};
     }
     return connection;
