@@ -223,8 +223,9 @@ DbConnection clsArchivonComm::openDatabase()
     DbConnection connection;
     const DbError opened = m_seams.openDatabase ? m_seams.openDatabase(connection) : fncOpenMainDatabase(connection);
     if (opened.isError() || connection.isNull() || !connection.isOpen()) {
-        fail(ARCHIVONCOMM_E_NO_DATABASE,
-             opened.description.isEmpty() ? QStringLiteral("The database did not open.") : opened.description);
+        // Kept for lastError(); the caller ends on the null connection.
+        (void)fail(ARCHIVONCOMM_E_NO_DATABASE,
+                   opened.description.isEmpty() ? QStringLiteral("The database did not open.") : opened.description);
         return {};
     }
     return connection;
@@ -525,7 +526,8 @@ qint32 clsArchivonComm::storeOne(const DbConnection &connection, const QString &
             if (const PlaceHook hook = placeHook.load())
                 hook(temporary, stored);
             if (const DbError placed = FileHandling::placeFile(temporary, stored, true); placed.isError()) {
-                FileHandling::fncDeleteFile(temporary);
+                // A copy that stays behind is hidden and swept later.
+                (void)FileHandling::fncDeleteFile(temporary);
                 return fail(ARCHIVONCOMM_E_FILE, placed.description);
             }
             return 0;
@@ -582,7 +584,8 @@ qint32 clsArchivonComm::storeOne(const DbConnection &connection, const QString &
                                     : FileHandling::placeFile(temporary, numbered, false);
     }
     if (placed.isError()) {
-        FileHandling::fncDeleteFile(temporary);
+        // A copy that stays behind is hidden and swept later.
+        (void)FileHandling::fncDeleteFile(temporary);
         // The name the caller gave, not the last numbered one tried.
         return fail(ARCHIVONCOMM_E_FILE, FileHandling::errnoError(placed.number, target).description);
     }
@@ -598,8 +601,9 @@ qint32 clsArchivonComm::fncExecuteQuery(const QString &prmQuery, const QString &
     } else {
         QString why;
         connection = DatabaseLocation::openFile(prmDbPath, &why);
+        // Kept for lastError(); the null connection ends the call below.
         if (connection.isNull())
-            fail(ARCHIVONCOMM_E_NO_DATABASE, why);
+            (void)fail(ARCHIVONCOMM_E_NO_DATABASE, why);
     }
     if (connection.isNull())
         return ARCHIVONCOMM_E_NO_DATABASE;

@@ -99,23 +99,23 @@ public:
     static void setPlaceHook(PlaceHook hook);
 
 private:
-    qint32 fncWriteDossierCommand(bool prmCreate, bool prmOpen, const QString &prmDossierId,
+    [[nodiscard]] qint32 fncWriteDossierCommand(bool prmCreate, bool prmOpen, const QString &prmDossierId,
                                   const QString &prmDossierType, const QString &prmDossierValues,
                                   const QString &prmDossierTabs, const QString &prmTabToOpen,
                                   const QString &prmStatus, const QString &prmDisplaySettings);
     // One level of the tree; *prmSent is set once a document was handed
     // to the main program, which ends the whole walk.
-    qint32 fncFindItemInTree(const QString &prmDocumentName, const QList<DocumentTreeNode> &prmLevel, bool prmOpen,
+    [[nodiscard]] qint32 fncFindItemInTree(const QString &prmDocumentName, const QList<DocumentTreeNode> &prmLevel, bool prmOpen,
                              bool &prmSent);
 
-    qint32 send(const QStringList &lines);
+    [[nodiscard]] qint32 send(const QStringList &lines);
     DbConnection openDatabase();
-    qint32 storeOne(const DbConnection &connection, const QString &importFolder, const QString &source,
+    [[nodiscard]] qint32 storeOne(const DbConnection &connection, const QString &importFolder, const QString &source,
                     const QString &name, const QString &dossierId, const QString &dossierType,
                     const QString &tabToStore, const QString &tabType, const QString &folderToStore,
                     qint16 overwrite);
-    qint32 fail(qint32 result, const QString &why);
-    qint32 failDb(const DbError &error);
+    [[nodiscard]] qint32 fail(qint32 result, const QString &why);
+    [[nodiscard]] qint32 failDb(const DbError &error);
 
     Seams m_seams;
     QString m_lastError;

@@ -106,7 +106,7 @@ qint32 ArchivonDocumentStore::stageDocument(const QString &prmSource, const QStr
         copied.isError())
         return copied.number;
     if (const int why = makePlain(staged, prmRoot)) {
-        FileHandling::fncDeleteFile(staged);
+        (void)FileHandling::fncDeleteFile(staged); // hidden: swept later if it stays
         return why;
     }
     prmStaged = staged;
@@ -167,7 +167,7 @@ qint32 ArchivonDocumentStore::recoverStore(const QString &prmRoot, const DbConne
         const QRegularExpressionMatch match = document.match(name);
         if (!match.hasMatch()) {
             // Some other copy that was never finished.
-            FileHandling::fncDeleteFile(staged);
+            (void)FileHandling::fncDeleteFile(staged); // one that stays is tried again next time
             continue;
         }
         qint32 docId = 0;
@@ -179,7 +179,7 @@ qint32 ArchivonDocumentStore::recoverStore(const QString &prmRoot, const DbConne
             &error);
         if (found == 1) {
             // Its unit never committed: nothing refers to the copy.
-            FileHandling::fncDeleteFile(staged);
+            (void)FileHandling::fncDeleteFile(staged); // one that stays is tried again next time
             continue;
         }
         // A folder that cannot be made is logged, as the copy that waits.

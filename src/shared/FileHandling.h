@@ -38,9 +38,9 @@ constexpr qint32 FOF_SIMPLEPROGRESS = 0x100;
 
 // The shell operation FO_RENAME without a question: an existing target is
 // replaced.
-qint32 fncRenameFile(const QString &prmSource, const QString &prmTarget, quintptr prmHwnd = 0);
+[[nodiscard]] qint32 fncRenameFile(const QString &prmSource, const QString &prmTarget, quintptr prmHwnd = 0);
 
-qint32 fncDeleteFile(const QString &prmFile);
+[[nodiscard]] qint32 fncDeleteFile(const QString &prmFile);
 // Deletes the file when it exists; always 0, every error is passed over.
 qint32 fncDeleteFileIfExists(const QString &prmFile);
 // Creates every missing folder of the path: 0, or -1 when a folder could

@@ -196,7 +196,8 @@ int withWorkingCopy(const QString &target, const PageWriter &write, QString *err
     if (made != 0)
         return fail(error, made, QStringLiteral("%1: %2").arg(target, QString::fromLocal8Bit(std::strerror(made))));
     auto discard = [&working](int number) {
-        FileHandling::fncDeleteFile(working);
+        // A working copy that stays is hidden and swept later.
+        (void)FileHandling::fncDeleteFile(working);
         return number;
     };
 

@@ -339,12 +339,14 @@ void pruneBackups(const DbFile &file, int prmKept)
         if (checkDatabase(backup.path).isError()) {
             const QString base = file.folder + QLatin1Char('/') + file.stem
                 + backup.day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("Corrupt");
+            // A backup that will not go is checked again at the next
+            // round; nothing depends on its going now.
             if (!keepAside(backup.path, base, file.extension, nullptr).isError())
-                FileHandling::fncDeleteFile(backup.path);
+                (void)FileHandling::fncDeleteFile(backup.path);
         } else if (kept < prmKept) {
             ++kept;
         } else {
-            FileHandling::fncDeleteFile(backup.path);
+            (void)FileHandling::fncDeleteFile(backup.path);
         }
     }
 }
