@@ -27,11 +27,11 @@ void useDesktopServices(ctlViewer *prmViewer)
                 *error = failed.description;
             return failed.number;
         }
-        if (const int why = FileHandling::placeFile(staged, file, true)) {
+        if (const DbError placed = FileHandling::placeFile(staged, file, true); placed.isError()) {
             FileHandling::fncDeleteFileIfExists(staged);
             if (error)
                 *error = QStringLiteral("%1 could not be replaced").arg(file);
-            return why;
+            return placed.number;
         }
         return 0;
     });
