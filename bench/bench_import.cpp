@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -351,6 +352,10 @@ int main()
     const auto importWith = [&](bool check) {
         return [&, check](const DbConnection &target) {
             DatabaseImport import(source, target);
+            // ARCHIVON_BENCH_IMPORT_ROW_BY_ROW=1 keeps the engine out of
+            // the file database's copy: the rows go one at a time.
+            if (qEnvironmentVariableIntValue("ARCHIVON_BENCH_IMPORT_ROW_BY_ROW") == 1)
+                import.setEngineCopyFrom(std::numeric_limits<qint64>::max());
             QElapsedTimer clock;
             clock.start();
             QString current = before;

@@ -570,6 +570,15 @@ private:
     void fncLoadKnownKeys();
     void fncPreparePlan();
     void fncCopyRows();
+    bool fncChooseEngineCopy();
+    bool fncFillMaps();
+    bool fncValuesFit();
+    bool fncPrepareEngineCopy();
+    void fncCopyInEngine();
+    bool engineUnit(qint64 low, qint64 high, qint64 rows);
+    void fncRowsOneAtATime(qint64 low, qint64 high);
+    void fncLetGoOfSource();
+    QString engineValue(int column) const;
     void fncOffer();
     bool isOwnSetting() const;
     Verdict judge(QVariantList &row);
@@ -651,6 +660,22 @@ private:
     qint64 m_unitRows = 0;
     qint64 m_unitInserted = 0;
     QElapsedTimer m_unitClock;
+
+    // The copy by the engine: how each column's value is converted, the
+    // temporary tables that hold the plan's ids (by column) and the ids of
+    // other records, and the statements of a unit.
+    enum class Kind { Text, Number, YesNo };
+    QVector<Kind> m_kinds;
+    QHash<int, QString> m_mapTables;
+    QString m_clashTable;
+    bool m_attached = false;
+    std::unique_ptr<PreparedStatement> m_engineRange;
+    std::unique_ptr<PreparedStatement> m_engineInsert;
+    std::unique_ptr<PreparedStatement> m_engineLast;
+    std::unique_ptr<PreparedStatement> m_engineDoubled;
+    std::unique_ptr<PreparedStatement> m_engineJudged;
+    // How long the last unit worked before its commit.
+    qint64 m_engineWorked = 0;
 };
 
 void DatabaseImport::TableCopy::tell()
@@ -1162,7 +1187,6 @@ void DatabaseImport::TableCopy::fncOffer()
 
 void DatabaseImport::TableCopy::fncCopyRows()
 {
-    m_settingsTable = m_table.name.compare(QLatin1String("tblSettings"), Qt::CaseInsensitive) == 0;
     m_sectionColumn = columnOf("section");
     m_keyColumn = columnOf("skey");
     while (m_rows->next()) {
@@ -1195,6 +1219,416 @@ void DatabaseImport::TableCopy::fncCopyRows()
         m_unit->rollback();
 }
 
+namespace {
+
+// The attached source of a copy by the engine.
+const QString kAttached = QStringLiteral("axsource");
+// The characters a text loses at its ends when it is copied (those
+// QString::trimmed takes off), for the engine's trim().
+const QString kBlanks = QStringLiteral("char(9,10,11,12,13,32,133,160,5760,8192,8193,8194,8195,8196,8197,8198,8199,8200,"
+                                       "8201,8202,8232,8233,8239,8287,12288)");
+// The rows of the first unit the engine copies; later units grow or shrink
+// towards the unit's time.
+constexpr qint64 kFirstEngineUnit = 2000;
+
+} // namespace
+
+// The engine copies a large table of one file database into another itself
+// when every value of it can be converted there as copiedValue() converts
+// it and the plan asks no more of a row than its ids in a table: the
+// source is attached to the target, and a unit's rows go in in one
+// statement that probes through the target's key index. Anything else, or
+// a source that cannot be attached, goes row by row.
+bool DatabaseImport::TableCopy::fncChooseEngineCopy()
+{
+    if (m_progress.total < m_import.m_engineCopyFrom || m_settingsTable || m_columnCount == 0
+        || m_from.engine() != DbEngine::Sqlite || m_to.engine() != DbEngine::Sqlite || m_to.inTransaction()
+        || (m_probing && (m_keyColumns.isEmpty() || m_keyColumns.contains(-1))))
+        return false;
+    // The fields of a type the target holds, and the documents' keys that
+    // name a dossier tab renumbered, are judged row by row.
+    if ((m_fieldsType >= 0 && !m_plan.types.present.isEmpty())
+        || (m_dbKeyColumn >= 0 && !m_plan.dossierTabs.ids.isEmpty()))
+        return false;
+    const QFileInfo file(m_from.databaseName());
+    if (!file.isFile() || file.canonicalFilePath() == QFileInfo(m_to.databaseName()).canonicalFilePath())
+        return false;
+    for (const ado::DataType type : std::as_const(m_types)) {
+        if (type == ado::adBoolean)
+            m_kinds << Kind::YesNo;
+        else if (ado::isNumeric(type))
+            m_kinds << Kind::Number;
+        else if (ado::isText(type))
+            m_kinds << Kind::Text;
+        else
+            return false;
+    }
+    if (dbExecute(m_to, QStringLiteral("attach database ? as ") + kAttached, {file.absoluteFilePath()}).isError())
+        return false;
+    m_attached = true;
+    if (!fncValuesFit() || !fncFillMaps() || !fncPrepareEngineCopy()) {
+        fncLetGoOfSource();
+        return false;
+    }
+    // The source is read through the target from here on.
+    m_rows->finish();
+    return true;
+}
+
+// Whether the engine converts every value of the source's table as the
+// copy row by row does: texts, numbers and yes/no values without a NUL,
+// no binary value, no fraction in a text, and whole numbers (or nothing)
+// where the plan looks an id up.
+bool DatabaseImport::TableCopy::fncValuesFit()
+{
+    QSet<int> ids;
+    for (const auto &[column, map] : std::as_const(m_remapped)) {
+        if (!map->ids.isEmpty())
+            ids.insert(column);
+    }
+    if (m_clashes && !m_clashes->isEmpty() && m_stableColumn >= 0)
+        ids.insert(m_stableColumn);
+    QStringList odd;
+    for (int i = 0; i < m_columnCount; ++i) {
+        const QString value = QStringLiteral("s.") + quoted(m_to, m_columns.at(i), QSqlDriver::FieldName);
+        QString test;
+        switch (m_kinds.at(i)) {
+        case Kind::Text:
+            test = QStringLiteral("typeof(%1) in ('blob', 'real') or instr(%1, char(0)) > 0");
+            break;
+        case Kind::Number:
+            test = QStringLiteral("typeof(%1) = 'blob' or (typeof(%1) = 'text' and instr(%1, char(0)) > 0)");
+            break;
+        case Kind::YesNo:
+            test = QStringLiteral("typeof(%1) = 'blob'");
+            break;
+        }
+        odd << test.arg(value);
+        if (ids.contains(i))
+            odd << QStringLiteral("typeof(%1) not in ('integer', 'null')").arg(value);
+    }
+    PreparedStatement check(m_to, QStringLiteral("select exists (select 1 from ") + kAttached + QLatin1Char('.')
+                                      + m_sourceTable + QStringLiteral(" s where ") + odd.join(QStringLiteral(" or "))
+                                      + QLatin1Char(')'));
+    const bool fits = check.exec() && check.next() && check.value(0).toInt() == 0;
+    check.finish();
+    return fits;
+}
+
+// The plan's ids that this table's columns refer to, and the ids of other
+// records, as temporary tables of the target that a statement can join.
+bool DatabaseImport::TableCopy::fncFillMaps()
+{
+    const auto fill = [this](const QString &name, const QString &columns, int width,
+                             const std::function<void(QVariantList &)> &rows) {
+        if (dbExecute(m_to, QStringLiteral("drop table if exists temp.") + name).isError()
+            || dbExecute(m_to, QStringLiteral("create temp table ") + name + QLatin1Char('(') + columns + QLatin1Char(')'))
+                   .isError())
+            return false;
+        QVariantList values;
+        rows(values);
+        const QString one =
+            QLatin1Char('(') + QStringList(width, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+        const qsizetype perStatement = kMostValuesPerStatement / width;
+        for (qsizetype first = 0; first < values.size(); first += perStatement * width) {
+            const qsizetype count = qMin(perStatement, (values.size() - first) / width);
+            if (dbExecute(m_to,
+                          QStringLiteral("insert into temp.") + name + QStringLiteral(" values ")
+                              + QStringList(count, one).join(QLatin1Char(',')),
+                          values.mid(first, count * width))
+                    .isError())
+                return false;
+        }
+        return true;
+    };
+    for (const auto &[column, map] : std::as_const(m_remapped)) {
+        if (map->ids.isEmpty())
+            continue;
+        const QString name = QStringLiteral("axmap%1").arg(column);
+        const KeyMap *ids = map;
+        if (!fill(name, QStringLiteral("src integer primary key, dst integer, present integer, renumbered integer"), 4,
+                  [ids](QVariantList &values) {
+                      for (auto it = ids->ids.cbegin(); it != ids->ids.cend(); ++it)
+                          values << it.key() << it.value() << int(ids->present.contains(it.key()))
+                                 << int(ids->renumbered.contains(it.key()));
+                  }))
+            return false;
+        m_mapTables.insert(column, name);
+    }
+    if (m_clashes && !m_clashes->isEmpty() && m_stableColumn >= 0) {
+        const QSet<qint64> *clashes = m_clashes;
+        if (!fill(QStringLiteral("axclash"), QStringLiteral("id integer primary key"), 1, [clashes](QVariantList &values) {
+                for (const qint64 id : *clashes)
+                    values << id;
+            }))
+            return false;
+        m_clashTable = QStringLiteral("axclash");
+    }
+    return true;
+}
+
+// A copied column's value in the engine's words, as copiedValue() and the
+// plan's ids make it.
+QString DatabaseImport::TableCopy::engineValue(int column) const
+{
+    const QString value = QStringLiteral("s.") + quoted(m_to, m_columns.at(column), QSqlDriver::FieldName);
+    QString converted;
+    switch (m_kinds.at(column)) {
+    case Kind::Text:
+        converted = QStringLiteral("nullif(trim(%1, %2), '')").arg(value, kBlanks);
+        break;
+    case Kind::Number:
+        converted = QStringLiteral("(case when typeof(%1) = 'text' then coalesce(nullif(trim(%1, %2), ''), 0) else %1 end)")
+                        .arg(value, kBlanks);
+        break;
+    case Kind::YesNo:
+        converted = QStringLiteral("(case when %1 is null then null when typeof(%1) = 'text' then lower(%1) not in ('', "
+                                   "'0', 'false') else %1 <> 0 end)")
+                        .arg(value);
+        break;
+    }
+    if (const auto map = m_mapTables.constFind(column); map != m_mapTables.cend())
+        return QStringLiteral("(case when m%1.src is not null then m%1.dst else %2 end)").arg(column).arg(converted);
+    return converted;
+}
+
+// The statements of a unit: its rows' range in the source, their insert
+// (which leaves out the rows the plan judges and, with the probe, those
+// whose key the target holds), the target's last row before it, a key the
+// unit put in twice, and the rows the plan judges, to count and name.
+bool DatabaseImport::TableCopy::fncPrepareEngineCopy()
+{
+    const QString source = kAttached + QLatin1Char('.') + m_sourceTable;
+    const QString target = QStringLiteral("main.") + m_targetTable;
+    m_engineRange = std::make_unique<PreparedStatement>(
+        m_to, QStringLiteral("select max(r), count(*) from (select rowid as r from ") + source
+                  + QStringLiteral(" where rowid > ? order by rowid limit ?)"));
+    QString joins;
+    for (auto it = m_mapTables.cbegin(); it != m_mapTables.cend(); ++it)
+        joins += QStringLiteral(" left join temp.%1 m%2 on m%2.src = s.%3")
+                     .arg(it.value())
+                     .arg(it.key())
+                     .arg(quoted(m_to, m_columns.at(it.key()), QSqlDriver::FieldName));
+    const QString range = QStringLiteral(" where s.rowid > ? and s.rowid <= ?");
+    const QString clash = m_clashTable.isEmpty()
+        ? QString()
+        : QStringLiteral("exists (select 1 from temp.%1 c where c.id = coalesce(s.%2, 0))")
+              .arg(m_clashTable, quoted(m_to, m_columns.at(m_stableColumn), QSqlDriver::FieldName));
+    const bool ownMapped = m_ownMap && m_mapTables.contains(m_ownColumn);
+    const QString present = ownMapped ? QStringLiteral("coalesce(m%1.present, 0)").arg(m_ownColumn) : QString();
+    const QString renumbered = ownMapped ? QStringLiteral("coalesce(m%1.renumbered, 0)").arg(m_ownColumn) : QString();
+
+    QStringList values;
+    QStringList columns;
+    for (int i = 0; i < m_columnCount; ++i) {
+        values << engineValue(i);
+        columns << quoted(m_to, m_columns.at(i), QSqlDriver::FieldName);
+    }
+    QString insert = QStringLiteral("insert into ") + target + QStringLiteral(" (") + columns.join(QLatin1Char(','))
+        + QStringLiteral(") select ") + values.join(QLatin1Char(',')) + QStringLiteral(" from ") + source
+        + QStringLiteral(" s") + joins + range;
+    if (!clash.isEmpty())
+        insert += QStringLiteral(" and not ") + clash;
+    if (!present.isEmpty())
+        insert += QStringLiteral(" and ") + present + QStringLiteral(" = 0");
+    if (m_probing) {
+        // "is" compares an empty key with null as the probe does, and the
+        // target's column decides the comparison.
+        QStringList same;
+        for (int k = 0; k < m_keyNames.size(); ++k)
+            same << QStringLiteral("t.") + quoted(m_to, m_keyNames.at(k), QSqlDriver::FieldName) + QStringLiteral(" is ")
+                    + values.at(m_keyColumns.at(k));
+        insert += QStringLiteral(" and not exists (select 1 from ") + target + QStringLiteral(" t where ")
+            + same.join(QStringLiteral(" and ")) + QLatin1Char(')');
+        QStringList keys;
+        for (const QString &key : std::as_const(m_keyNames))
+            keys << quoted(m_to, key, QSqlDriver::FieldName);
+        m_engineLast = std::make_unique<PreparedStatement>(m_to, QStringLiteral("select max(rowid) from ") + target);
+        m_engineDoubled = std::make_unique<PreparedStatement>(
+            m_to, QStringLiteral("select 1 from ") + target + QStringLiteral(" not indexed where rowid > ? group by ")
+                      + keys.join(QLatin1Char(',')) + QStringLiteral(" having count(*) > 1 limit 1"));
+    }
+    insert += QStringLiteral(" order by s.rowid");
+    m_engineInsert = std::make_unique<PreparedStatement>(m_to, insert);
+    if (!clash.isEmpty() || ownMapped) {
+        const QString stable = m_stableColumn >= 0
+            ? QStringLiteral("s.") + quoted(m_to, m_columns.at(m_stableColumn), QSqlDriver::FieldName)
+            : QStringLiteral("null");
+        const QString own = ownMapped ? QStringLiteral("s.") + quoted(m_to, m_columns.at(m_ownColumn), QSqlDriver::FieldName)
+                                      : QStringLiteral("null");
+        const QString isClash = clash.isEmpty() ? QStringLiteral("0") : clash;
+        const QString isPresent = present.isEmpty() ? QStringLiteral("0") : present;
+        const QString isRenumbered = renumbered.isEmpty() ? QStringLiteral("0") : renumbered;
+        m_engineJudged = std::make_unique<PreparedStatement>(
+            m_to, QStringLiteral("select %1, %2, %3, %4, %5 from ").arg(isClash, isPresent, isRenumbered, stable, own)
+                      + source + QStringLiteral(" s") + joins + range
+                      + QStringLiteral(" and (%1 or %2 or %3) order by s.rowid").arg(isClash, isPresent, isRenumbered));
+    }
+    return m_engineRange->isPrepared() && m_engineInsert->isPrepared()
+        && (!m_engineLast || m_engineLast->isPrepared()) && (!m_engineDoubled || m_engineDoubled->isPrepared())
+        && (!m_engineJudged || m_engineJudged->isPrepared());
+}
+
+void DatabaseImport::TableCopy::fncLetGoOfSource()
+{
+    m_engineRange.reset();
+    m_engineInsert.reset();
+    m_engineLast.reset();
+    m_engineDoubled.reset();
+    m_engineJudged.reset();
+    for (const QString &name : std::as_const(m_mapTables))
+        (void)dbExecute(m_to, QStringLiteral("drop table if exists temp.") + name); // temporary: goes with the session
+    if (!m_clashTable.isEmpty())
+        (void)dbExecute(m_to, QStringLiteral("drop table if exists temp.") + m_clashTable); // as above
+    m_mapTables.clear();
+    m_clashTable.clear();
+    if (m_attached)
+        (void)dbExecute(m_to, QStringLiteral("detach database ") + kAttached); // the session keeps it at worst
+    m_attached = false;
+}
+
+// One unit of the engine's copy: the source's rows after prmLow up to
+// prmHigh. False when the engine cannot copy them whole (the unit is then
+// rolled back), or when no unit could be begun (m_result says so).
+bool DatabaseImport::TableCopy::engineUnit(qint64 low, qint64 high, qint64 rows)
+{
+    m_unitClock.start();
+    DbTransaction unit(m_to);
+    if (!unit.isActive()) {
+        m_result.failure = unit.error();
+        return false;
+    }
+    // What the plan judges, in the order judge() meets the rows.
+    qint64 clashed = 0;
+    qint64 present = 0;
+    qint64 renumbered = 0;
+    QStringList clashedIds;
+    QStringList renumberedIds;
+    if (m_engineJudged) {
+        if (!m_engineJudged->exec({low, high}))
+            return false;
+        while (m_engineJudged->next()) {
+            if (m_engineJudged->value(0).toInt()) {
+                ++clashed;
+                clashedIds << m_engineJudged->value(3).toString();
+            } else if (m_engineJudged->value(1).toInt()) {
+                ++present;
+            } else if (m_engineJudged->value(2).toInt()) {
+                ++renumbered;
+                const qint64 id = idOf(m_engineJudged->value(4));
+                renumberedIds << QString::number(id) + QStringLiteral(" > ") + QString::number(m_ownMap->ids.value(id));
+            }
+        }
+        const bool read = !m_engineJudged->lastError().isError();
+        m_engineJudged->finish();
+        if (!read)
+            return false;
+    }
+    qint64 last = std::numeric_limits<qint64>::min();
+    if (m_engineLast) {
+        if (!m_engineLast->exec() || !m_engineLast->next())
+            return false;
+        if (!m_engineLast->value(0).isNull())
+            last = m_engineLast->value(0).toLongLong();
+        m_engineLast->finish();
+    }
+    if (!m_engineInsert->exec({low, high}))
+        return false;
+    const qint64 inserted = m_engineInsert->rowsAffected();
+    // The probe of a row finds the rows before it in the source; a unit's
+    // rows are in before the statement ends, so a key twice in them goes
+    // row by row.
+    if (m_engineDoubled) {
+        if (!m_engineDoubled->exec({last}))
+            return false;
+        const bool doubled = m_engineDoubled->next() || m_engineDoubled->lastError().isError();
+        m_engineDoubled->finish();
+        if (doubled)
+            return false;
+    }
+    m_engineWorked = m_unitClock.elapsed();
+    if (!unit.commit()) {
+        m_result.failure = {ado::adErrEngine, QStringLiteral("The rows of %1 could not be committed.").arg(m_table.name), {}};
+        return false;
+    }
+    m_result.clashed += clashed;
+    m_result.renumbered += renumbered;
+    for (const QString &id : std::as_const(clashedIds))
+        nameRow(m_result.clashedIds, id);
+    for (const QString &id : std::as_const(renumberedIds))
+        nameRow(m_result.renumberedIds, id);
+    m_result.inserted += inserted;
+    m_result.present += present + (rows - clashed - present - inserted);
+    return true;
+}
+
+// The rows of a unit the engine could not copy whole, row by row as any
+// other copy, in a unit of their own.
+void DatabaseImport::TableCopy::fncRowsOneAtATime(qint64 low, qint64 high)
+{
+    PreparedStatement rows(m_from, QStringLiteral("select * from ") + m_sourceTable
+                                       + QStringLiteral(" where rowid > ? and rowid <= ? order by rowid"));
+    if (!rows.exec({low, high})) {
+        m_result.failure = rows.lastError();
+        return;
+    }
+    m_unit = std::make_unique<DbTransaction>(m_to);
+    if (!m_unit->isActive()) {
+        m_result.failure = m_unit->error();
+        m_unit.reset();
+        return;
+    }
+    while (rows.next()) {
+        for (int i = 0; i < m_columnCount; ++i)
+            m_values[i] = copiedValue(rows.value(i + 1), m_types.at(i));
+        fncOffer();
+    }
+    if (rows.lastError().isError()) {
+        m_result.failure = rows.lastError();
+        m_unit->rollback();
+        m_unit.reset();
+        return;
+    }
+    rows.finish();
+    commit();
+}
+
+void DatabaseImport::TableCopy::fncCopyInEngine()
+{
+    qint64 low = std::numeric_limits<qint64>::min();
+    qint64 size = qMax<qint64>(1, qMin(kFirstEngineUnit, m_import.m_unitRows));
+    while (!m_result.failure.isError()) {
+        if (!m_engineRange->exec({low, size}) || !m_engineRange->next()) {
+            m_result.failure = m_engineRange->lastError();
+            break;
+        }
+        const qint64 rows = m_engineRange->value(1).toLongLong();
+        const qint64 high = m_engineRange->value(0).toLongLong();
+        m_engineRange->finish();
+        if (rows == 0)
+            break;
+        m_engineWorked = 0;
+        if (!engineUnit(low, high, rows)) {
+            if (m_result.failure.isError())
+                break;
+            fncRowsOneAtATime(low, high);
+            if (m_result.failure.isError())
+                break;
+        }
+        m_progress.done += rows;
+        tell();
+        low = high;
+        // Units that work about as long as a unit row by row does before
+        // its commit (whose time is the disk's, whatever the unit's size).
+        const qint64 took = m_engineWorked;
+        if (took < m_import.m_unitMilliseconds / 2)
+            size = qMin(size * 2, m_import.m_unitRows);
+        else if (took > m_import.m_unitMilliseconds)
+            size = qMax<qint64>(1, size / 2);
+    }
+    fncLetGoOfSource();
+}
+
 DatabaseImport::TableResult DatabaseImport::TableCopy::fncRun()
 {
     tell();
@@ -1209,16 +1643,22 @@ DatabaseImport::TableResult DatabaseImport::TableCopy::fncRun()
     }
     m_probing = m_mode == Mode::Merge;
     m_batchLimit = m_rowsPerStatement;
+    m_settingsTable = m_table.name.compare(QLatin1String("tblSettings"), Qt::CaseInsensitive) == 0;
     if (m_probing) {
         fncFindKeyColumns();
-        fncLoadKnownKeys();
         // As many rows as one probe may ask about, whole statements' worth.
         const int fit = qMin(kMostRowsPerProbe, kMostValuesPerStatement / int(qMax<qsizetype>(1, m_keyNames.size())));
         m_batchLimit = m_rowsPerStatement * qMax(1, fit / m_rowsPerStatement);
     }
     if (m_plan.made)
         fncPreparePlan();
-    fncCopyRows();
+    if (fncChooseEngineCopy()) {
+        fncCopyInEngine();
+    } else {
+        if (m_probing)
+            fncLoadKnownKeys();
+        fncCopyRows();
+    }
 
     if (!m_table.stableId.isEmpty()) {
         if (const DbError raised = m_import.raiseAutonumber(m_table); raised.isError() && !m_result.failure.isError())

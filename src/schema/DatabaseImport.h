@@ -141,6 +141,15 @@ public:
     // probed). The rows copied are the same either way.
     void setKnownKeysLimit(qint64 prmKeys) { m_mostKnownKeys = prmKeys; }
 
+    // From how many rows on a table of one file database is copied into
+    // another by the engine itself, a unit of work's rows in one statement,
+    // where the engine can convert every value of the table as the copy row
+    // by row would (tests make it small to compare the two). The rows, their
+    // values and the counts are the same either way; a unit that the engine
+    // cannot copy whole (a row the target refuses, a key twice) goes row by
+    // row.
+    void setEngineCopyFrom(qint64 prmRows) { m_engineCopyFrom = prmRows; }
+
     // The mark a whole import leaves in the target while it runs: a run that
     // was stopped (a killed program, a power cut) leaves dossiers without
     // their tabs until the import runs again with the probe, and the mark
@@ -188,4 +197,5 @@ private:
     qint64 m_unitRows = 20000;
     int m_unitMilliseconds = 100;
     qint64 m_mostKnownKeys = 2000000;
+    qint64 m_engineCopyFrom = 1000;
 };

@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <limits>
+
 // The import of another database of the system: from a file database into
 // the engine under test (file or server), with and without the probe for
 // rows already there, twice, with hostile values, stopped part-way and run
@@ -40,6 +42,8 @@ private Q_SLOTS:
     void typeOfOtherFieldsRefused();
     void killedPartWayThenRunAgain_data();
     void killedPartWayThenRunAgain();
+    void engineCopyMatchesRowByRow_data();
+    void engineCopyMatchesRowByRow();
     void windowWork_data();
     void windowWork();
 
@@ -155,6 +159,71 @@ QStringList doubledKeys(const DbConnection &connection, const QString &table, co
         doubled << rs->Fields(0).Value().toString();
     return doubled;
 }
+
+// Every row of every table as stored, the autonumber and each value's
+// kind included: two copies that differ in a value's type differ here.
+QStringList storedRows(const DbConnection &connection)
+{
+    QStringList rows;
+    for (const DatabaseImport::Table &table : DatabaseImport::tables()) {
+        const RecordsetPtr rs = modData::fncOpenRecordset(
+            QStringLiteral("select * from %1 order by 1").arg(table.name), ado::adCmdText, connection);
+        for (; rs->isOpen() && !rs->Eof(); rs->MoveNext()) {
+            QStringList values{table.name};
+            for (int i = 0; i < rs->fieldCount(); ++i) {
+                const QVariant value = rs->Fields(i).Value();
+                values << (value.isNull() ? QStringLiteral("<null>")
+                                          : QLatin1String(value.typeName()) + QLatin1Char(':') + value.toString());
+            }
+            rows << values.join(QLatin1Char('|'));
+        }
+    }
+    return rows;
+}
+
+// Rows a source made elsewhere may hold, in the tables the engine copies:
+// blanks of every kind around texts, texts in number columns, yes/no
+// values as texts, a text too long for the target, a key twice in one
+// table (in another case, with blanks, empty), and a NUL in a text.
+bool fillAwkwardRows(const DbConnection &source)
+{
+    const QString nbsp = QStringLiteral("\u00a0Brief\u3000");
+    const QList<QStringList> statements{
+        {QStringLiteral("PRAGMA ignore_check_constraints = ON")},
+        {QStringLiteral("insert into tblDocument (Description, InsertDate, InsertTime, ReadOnly, Type, DocId) "
+                        "values (?, ' 20240103 ', '  ', 'false', ' pdf', 903)"),
+         nbsp},
+        {QStringLiteral("insert into tblDocument (Description, InsertDate, ReadOnly, Type, DocId) "
+                        "values (?, '', 'FALSE', '', 904)"),
+         QStringLiteral("\u3000\t")},
+        {QStringLiteral("insert into tblDocument (Description, ReadOnly, DocId) values ('x', ' 0', 905)")},
+        {QStringLiteral("insert into tblDocument (Description, ReadOnly, DocId) values ('tweede 905', 2, 905)")},
+        {QStringLiteral("insert into tblDocument (Description, ReadOnly, DocId) values (?, 'ja', 906)"),
+         QString(300, QLatin1Char('x'))},
+        {QStringLiteral("insert into tblDocument (Description, ReadOnly, DocId) values ('0', '0', 907)")},
+        {QStringLiteral("insert into tblDossierDbRelation (dbKey, DbRelId) values ('KLANT;TabId;1', 952)")},
+        {QStringLiteral("insert into tblDossierDbRelation (dbKey, DbRelId) values ('klant;tabid;1', 953)")},
+        {QStringLiteral("insert into tblDossierDbRelation (dbKey, DbRelId) values ('  KLANT;TabId;1 ', 954)")},
+        {QStringLiteral("insert into tblDossierDbRelation (dbKey, DbRelId) values ('', 955)")},
+        {QStringLiteral("insert into tblDossierDbRelation (dbKey, DbRelId) values (null, 956)")},
+        {QStringLiteral("insert into tblDossierRelations (DossierId, Type, DossierDescription, RelId) "
+                        "values (951, 'Tree', 'a' || char(0) || 'b', 962)")},
+        {QStringLiteral("insert into tblTree (Description, NewEnabled, DeleteEnabled, UpdateEnabled, TreeId) "
+                        "values (' ', 'true', '', null, 972)")},
+    };
+    for (const QStringList &statement : statements) {
+        QVariantList values;
+        for (qsizetype i = 1; i < statement.size(); ++i)
+            values << statement.at(i);
+        if (const DbError error = dbExecute(source, statement.first(), values); error.isError()) {
+            qWarning().noquote() << statement.first() << error.text();
+            return false;
+        }
+    }
+    return true;
+}
+
+int attachedSources = 0;
 
 } // namespace
 
@@ -705,6 +774,90 @@ void tst_DatabaseImport::killedPartWayThenRunAgain()
     QVERIFY(stableIdOfNewRow(to, "tblDossierTypes", {QStringLiteral("DossierType")}, {QStringLiteral("NIEUW")},
                              "TypeGuid", "TypeId")
             > 700);
+}
+
+void tst_DatabaseImport::engineCopyMatchesRowByRow_data()
+{
+    QTest::addColumn<bool>("check");
+    QTest::addColumn<bool>("held");    // the target holds another office's rows first
+    QTest::addColumn<qint64>("unitRows");
+    // Tables offered to the engine: all but the settings; into an office
+    // that holds a type and a dossier tab of the source, also not the
+    // type's fields and the documents' keys, which are judged row by row.
+    QTest::addColumn<int>("attached");
+    QTest::newRow("every row copied") << false << false << qint64(20000) << 15;
+    QTest::newRow("rows already there probed") << true << false << qint64(20000) << 15;
+    QTest::newRow("probed, units of three rows") << true << false << qint64(3) << 15;
+    QTest::newRow("into an office numbered apart, probed") << true << true << qint64(20000) << 13;
+    QTest::newRow("into an office numbered apart, every row copied") << false << true << qint64(2) << 13;
+}
+
+void tst_DatabaseImport::engineCopyMatchesRowByRow()
+{
+    // The same import into two file databases: by the engine for every
+    // table it can copy, and row by row. Rows, values, counts, names and
+    // refusals must be the same.
+    QFETCH(bool, check);
+    QFETCH(bool, held);
+    QFETCH(qint64, unitRows);
+    QFETCH(int, attached);
+    const DbConnection from = source();
+    QVERIFY(!from.isNull());
+    QString why;
+    QVERIFY2(fill(from, projectRows(), &why), qPrintable(why));
+    QVERIFY(fillAwkwardRows(from));
+
+    const QList<importoffice::Row> office = officeNumberedApart();
+    QList<TableResults> results;
+    QList<QStringList> stored;
+    for (const bool byEngine : {true, false}) {
+        const DbConnection to = DbConnection::openSqlite(
+            m_dir->filePath(byEngine ? QStringLiteral("engine.db") : QStringLiteral("rows.db")), &why,
+            {.createIfMissing = true});
+        QVERIFY2(!to.isNull() && bringToCurrentSchema(to, &why), qPrintable(why));
+        if (held)
+            QVERIFY2(fill(to, office, &why), qPrintable(why));
+        DatabaseImport import(from, to);
+        import.setUnitLimits(unitRows, 60000);
+        import.setEngineCopyFrom(byEngine ? 0 : std::numeric_limits<qint64>::max());
+        attachedSources = 0;
+        setStatementHook([](const QString &sql) {
+            if (sql.startsWith(QLatin1String("attach"), Qt::CaseInsensitive))
+                ++attachedSources;
+        });
+        results << import.fncImport(check);
+        setStatementHook(nullptr);
+        // The table with a NUL went row by row after the engine's look at
+        // its values.
+        QCOMPARE(attachedSources, byEngine ? attached : 0);
+        stored << storedRows(to);
+        // A second run with the probe finds every row there.
+        for (const DatabaseImport::TableResult &again : DatabaseImport(from, to).fncImport(true))
+            QVERIFY2(again.inserted == 0, qPrintable(again.table));
+    }
+    QCOMPARE(stored.at(0), stored.at(1));
+    QCOMPARE(results.at(0).size(), 16);
+    QCOMPARE(results.at(0).size(), results.at(1).size());
+    for (qsizetype i = 0; i < results.at(0).size(); ++i) {
+        const DatabaseImport::TableResult &engine = results.at(0).at(i);
+        const DatabaseImport::TableResult &rows = results.at(1).at(i);
+        const QByteArray table = engine.table.toUtf8();
+        QVERIFY2(engine.inserted == rows.inserted && engine.present == rows.present && engine.refused == rows.refused
+                     && engine.skipped == rows.skipped && engine.clashed == rows.clashed
+                     && engine.renumbered == rows.renumbered,
+                 table.constData());
+        QCOMPARE(engine.clashedIds, rows.clashedIds);
+        QCOMPARE(engine.renumberedIds, rows.renumberedIds);
+        QCOMPARE(engine.refusal.description, rows.refusal.description);
+        QVERIFY2(!engine.failure.isError() && !rows.failure.isError(), table.constData());
+    }
+    // The awkward rows did reach the tables they were meant for.
+    const DatabaseImport::TableResult *documents = resultOf(results.at(0), QStringLiteral("tblDocument"));
+    QCOMPARE(documents->refused, 1);
+    if (check)
+        QCOMPARE(resultOf(results.at(0), QStringLiteral("tblDossierDbRelation"))->present, 3);
+    if (held)
+        QCOMPARE(documents->clashed, 1);
 }
 
 void tst_DatabaseImport::windowWork_data()
