@@ -80,15 +80,24 @@ QString ArchivonDocumentStore::stagingFolder(const QString &prmRoot)
 
 QString ArchivonDocumentStore::documentPath(const DbConnection &prmDbConnection, QString *prmError)
 {
-    return ArchivonDocs::fncGetDocumentPath(prmDbConnection, prmError);
+    // Without a place for the error the store logs it itself.
+    DbError error;
+    const QString path = ArchivonDocs::fncGetDocumentPath(prmDbConnection, prmError ? &error : nullptr);
+    if (error.isError())
+        *prmError = error.description;
+    return path;
 }
 
 QString ArchivonDocumentStore::documentFileName(qint32 prmDocId, const QString &prmType, const QString &prmFolder,
                                                 const DbConnection &prmDbConnection, const QString &prmDocumentPath,
                                                 QString *prmError)
 {
-    return ArchivonDocs::fncBuildDocumentFileName(prmDocId, prmType, prmFolder, prmDbConnection, prmDocumentPath,
-                                                  prmError);
+    DbError error;
+    const QString file = ArchivonDocs::fncBuildDocumentFileName(prmDocId, prmType, prmFolder, prmDbConnection,
+                                                                prmDocumentPath, prmError ? &error : nullptr);
+    if (error.isError())
+        *prmError = error.description;
+    return file;
 }
 
 qint32 ArchivonDocumentStore::stageDocument(const QString &prmSource, const QString &prmRoot, const QString &prmGuid,

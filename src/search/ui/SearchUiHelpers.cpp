@@ -21,9 +21,11 @@ void useDesktopServices(ctlViewer *prmViewer)
         const QFileInfo target(file);
         const QString staged = target.absoluteDir().filePath(
             QStringLiteral(".pages-%1.tif").arg(QUuid::createUuid().toString(QUuid::WithoutBraces)));
-        if (const int why = TiffFile::appendImages(staged, pages, error)) {
+        if (const DbError failed = TiffFile::appendImages(staged, pages); failed.isError()) {
             FileHandling::fncDeleteFileIfExists(staged);
-            return why;
+            if (error)
+                *error = failed.description;
+            return failed.number;
         }
         if (const int why = FileHandling::placeFile(staged, file, true)) {
             FileHandling::fncDeleteFileIfExists(staged);

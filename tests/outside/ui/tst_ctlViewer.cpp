@@ -195,8 +195,11 @@ void tst_ctlViewer::deletedPagesAreSaved()
     ctlViewer viewer;
     viewer.setPageWriter([](const QString &file, const QList<QImage> &pages, QString *error) -> qint32 {
         const QString staged = file + QStringLiteral(".new");
-        if (const int why = TiffFile::appendImages(staged, pages, error))
-            return why;
+        if (const DbError failed = TiffFile::appendImages(staged, pages); failed.isError()) {
+            if (error)
+                *error = failed.description;
+            return failed.number;
+        }
         QFile::remove(file);
         return QFile::rename(staged, file) ? 0 : EIO;
     });
@@ -216,7 +219,7 @@ void tst_ctlViewer::deletedPagesAreSaved()
     // Closing with save writes the scan without its second page.
     viewer.CloseImage(true);
     int pages = 0;
-    QCOMPARE(TiffFile::pageCount(scan, pages), 0);
+    QCOMPARE(TiffFile::pageCount(scan, pages).number, 0);
     QCOMPARE(pages, 2);
     QVERIFY(viewer.ShowItem(scan, QStringLiteral("tif"), QStringLiteral("Scan"), 2));
     QVERIFY(drawn(viewer));
