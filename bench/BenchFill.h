@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <memory>
 
 // What the database benchmarks share: their settings from the environment,
@@ -56,15 +57,22 @@ inline bool fillTable(const DbConnection &connection, const QString &table, cons
 {
     constexpr int rowsPerStatement = 1000;
     constexpr int rowsPerUnit = 50000;
+    // Qt hands SQLite every "?" as a named mark, and SQLite finds each
+    // name by walking the ones before it: a statement's cost grows with
+    // the square of its marks, and a thousand rows of seven values made
+    // the million dossiers of the search benchmark a quarter of an hour's
+    // filling. The server takes the marks by position.
+    const int valuesPerStatement = connection.engine() == DbEngine::Sqlite ? 256 : std::numeric_limits<int>::max();
     for (int first = 0; first < count; first += rowsPerUnit) {
         DbTransaction unit(connection);
         if (!unit.isActive())
             return *why = unit.error().text(), false;
-        for (int start = first; start < qMin(first + rowsPerUnit, count); start += rowsPerStatement) {
+        const int unitEnd = qMin(first + rowsPerUnit, count);
+        for (int start = first; start < unitEnd;) {
             QStringList rows;
             QVariantList values;
-            for (int k = start; k < qMin(start + rowsPerStatement, count); ++k)
-                rows << row(k, values);
+            while (start < unitEnd && rows.size() < rowsPerStatement && values.size() < valuesPerStatement)
+                rows << row(start++, values);
             const DbError error =
                 dbExecute(connection, QStringLiteral("insert into %1 (%2) values ").arg(table, columns)
                                           + rows.join(QLatin1Char(',')),

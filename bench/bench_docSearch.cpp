@@ -393,7 +393,8 @@ int main()
     if (server)
         (void)dbExecute(connection, QStringLiteral("SET SESSION max_statement_time = %1").arg(kServerBoundSeconds));
     const Figures without = measure(connection, day, monthEnd, bigTab, server ? 1 : kRuns);
-    const double walkWithout = perDocument(connection, day, server ? qMin(samples, 5) : samples);
+    const int walkSamplesWithout = server ? qMin(samples, 5) : samples;
+    const double walkWithout = perDocument(connection, day, walkSamplesWithout);
     if (server)
         (void)dbExecute(connection, QStringLiteral("SET SESSION max_statement_time = 0"));
     timer.restart();
@@ -437,10 +438,18 @@ int main()
     std::printf("  %-36s %9.1f ms without, %7.1f ms with the indexes: the tab's opening %.2f times it; %d rows\n",
                 "  its two statements, engine alone", without.tabRaw, with.tabRaw, with.tab / qMax(with.tabRaw, 0.001),
                 with.tabRawRows);
-    std::printf("  former dossier mode, a walk per document: %.2f ms per document without and %.2f ms with the "
-                "indexes (%d sampled), %.1f s and %.1f s for the day's %d documents\n",
-                walkWithout, walkWith, qMin(samples, with.dayRows), walkWithout * with.dayRows / 1000.0,
-                walkWith * with.dayRows / 1000.0, with.dayRows);
+    // A walk is not timed when the day's documents could not be found
+    // (on the server without the indexes, a statement stopped).
+    const auto walk = [&with](double perDocument, int sampled) {
+        return perDocument < 0 ? QStringLiteral("not timed (the day's documents not found)")
+                               : QStringLiteral("%1 ms per document (%2 sampled), %3 s for the day's %4 documents")
+                                     .arg(perDocument, 0, 'f', 2)
+                                     .arg(qMin(sampled, with.dayRows))
+                                     .arg(perDocument * with.dayRows / 1000.0, 0, 'f', 1)
+                                     .arg(with.dayRows);
+    };
+    std::printf("  former dossier mode, a walk per document: without the indexes %s; with them %s\n",
+                qPrintable(walk(walkWithout, walkSamplesWithout)), qPrintable(walk(walkWith, samples)));
     std::printf("  indexes %s made in %.1f s\n",
                 qPrintable(modDocSearchIndexes::fncDocSearchIndexNames().join(QStringLiteral(", "))), indexing);
     return 0;
