@@ -60,18 +60,23 @@ function(archivon_add_test name)
   endif()
   set_property(GLOBAL PROPERTY ARCHIVON_TEST_PROGRAM_${name} ${program})
   set(env "QT_QPA_PLATFORM=offscreen")
+  set(timeout 300)
   if(ARCHIVON_SANITIZE)
     list(APPEND env "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp")
+    # Instrumented programs run several times slower, and the tests that
+    # start a child program for every statement (a kill at each) start
+    # hundreds of them.
+    set(timeout 1200)
   endif()
   if(ARG_ENGINES)
     foreach(engine sqlite mariadb)
       add_test(NAME ${name}:${engine} COMMAND ${command})
       set_tests_properties(${name}:${engine} PROPERTIES
-        ENVIRONMENT "${env};ARCHIVON_TEST_ENGINE=${engine}" TIMEOUT 300)
+        ENVIRONMENT "${env};ARCHIVON_TEST_ENGINE=${engine}" TIMEOUT ${timeout})
     endforeach()
   else()
     add_test(NAME ${name} COMMAND ${command})
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${timeout})
   endif()
 endfunction()
 

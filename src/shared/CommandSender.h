@@ -8,6 +8,22 @@
 
 class ProcessRunner;
 
+// How long a sender waits for a taken command's ending. The main program of
+// a build under the address sanitizer runs several times slower, and would
+// answer a sender of its own build as if a question held it.
+#if defined(__SANITIZE_ADDRESS__)
+#define ARCHIVON_SLOW_BUILD 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ARCHIVON_SLOW_BUILD 1
+#endif
+#endif
+#ifdef ARCHIVON_SLOW_BUILD
+inline constexpr int kCommandEndingMs = 16000;
+#else
+inline constexpr int kCommandEndingMs = 4000;
+#endif
+
 // Hands a command file to the main program, for every program that asks
 // the main program for something (the automation library, the add-in).
 //
@@ -46,11 +62,11 @@ public:
         // Starts the main program; nullptr: ProcessRunner::instance().
         ProcessRunner *runner = nullptr;
         // Waits, once the command was taken, until the main program has
-        // carried it out, for at most endingTimeoutMs (less than the time
-        // the main program keeps a quiet connection), and answers how it
-        // ended.
+        // carried it out, for at most endingTimeoutMs (the main program
+        // keeps the connection open until it tells the ending), and answers
+        // how it ended.
         bool waitForEnding = false;
-        int endingTimeoutMs = 4000;
+        int endingTimeoutMs = kCommandEndingMs;
     };
 
     CommandSender();
