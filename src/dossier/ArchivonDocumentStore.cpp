@@ -64,6 +64,14 @@ QString stagedName(const QString &guid, const QString &type)
     return kStagedDocument + bare + QLatin1Char('.') + type;
 }
 
+// The store says why in words only: a root that is not set, or a folder
+// that cannot be made. Either leaves the store unusable for the document
+// at hand.
+DbError unusableStore(const QString &why)
+{
+    return {ado::adErrIllegalOperation, why, {}};
+}
+
 int makePlain(const QString &path, const QString &root)
 {
     return ::chmod(QFile::encodeName(path).constData(), documentMode(root)) == 0 ? 0 : errno;
@@ -78,17 +86,23 @@ QString ArchivonDocumentStore::stagingFolder(const QString &prmRoot)
     return QDir::cleanPath(prmRoot) + QStringLiteral("/") + FileHandling::hiddenPrefix() + QStringLiteral("staging");
 }
 
-QString ArchivonDocumentStore::documentPath(const DbConnection &prmDbConnection, QString *prmError)
+DbError ArchivonDocumentStore::documentPath(const DbConnection &prmDbConnection, QString &prmPath)
 {
-    return ArchivonDocs::fncGetDocumentPath(prmDbConnection, prmError);
+    QString why;
+    prmPath = ArchivonDocs::fncGetDocumentPath(prmDbConnection, &why);
+    return prmPath.isEmpty() ? unusableStore(why) : DbError{};
 }
 
-QString ArchivonDocumentStore::documentFileName(qint32 prmDocId, const QString &prmType, const QString &prmFolder,
+DbError ArchivonDocumentStore::documentFileName(qint32 prmDocId, const QString &prmType, const QString &prmFolder,
                                                 const DbConnection &prmDbConnection, const QString &prmDocumentPath,
-                                                QString *prmError)
+                                                QString &prmFileName)
 {
-    return ArchivonDocs::fncBuildDocumentFileName(prmDocId, prmType, prmFolder, prmDbConnection, prmDocumentPath,
-                                                  prmError);
+    QString why;
+    prmFileName = ArchivonDocs::fncBuildDocumentFileName(prmDocId, prmType, prmFolder, prmDbConnection,
+                                                         prmDocumentPath, &why);
+    // An empty name without a reason is a row that names no file (no
+    // DocId, a type or date that cannot be a folder): nothing to tell.
+    return why.isEmpty() ? DbError{} : unusableStore(why);
 }
 
 qint32 ArchivonDocumentStore::stageDocument(const QString &prmSource, const QString &prmRoot, const QString &prmGuid,
@@ -182,9 +196,13 @@ qint32 ArchivonDocumentStore::recoverStore(const QString &prmRoot, const DbConne
             continue;
         }
         // A folder that cannot be made is logged, as the copy that waits.
-        const QString target = found == 0 ? documentFileName(docId, type, QString::number(insertDate), prmDbConnection,
-                                                             prmRoot, nullptr)
-                                           : QString();
+        QString target;
+        if (found == 0) {
+            if (const DbError named =
+                    documentFileName(docId, type, QString::number(insertDate), prmDbConnection, prmRoot, target);
+                named.isError())
+                qCWarning(lcStore).noquote() << named.description;
+        }
         const qint32 why = found != 0 ? error.number : target.isEmpty() ? EACCES : placeDocument(staged, target);
         if (why != 0) {
             // Kept for the next time; it stands in nobody's way meanwhile.
