@@ -15,23 +15,22 @@ void useDesktopServices(ctlViewer *prmViewer)
 {
     prmViewer->setExternalOpener(
         [](const QString &file) { return modShellFunctions::fncShellExecute(QStringLiteral("open"), file) == 1; });
-    prmViewer->setPageWriter([](const QString &file, const QList<QImage> &pages, QString *error) -> qint32 {
+    prmViewer->setPageWriter([](const QString &file, const QList<QImage> &pages) -> DbError {
         // The pages go into a new file beside the scan, which then takes
         // its place in one step.
         const QFileInfo target(file);
         const QString staged = target.absoluteDir().filePath(
             QStringLiteral(".pages-%1.tif").arg(QUuid::createUuid().toString(QUuid::WithoutBraces)));
-        if (const int why = TiffFile::appendImages(staged, pages, error)) {
+        QString error;
+        if (const int why = TiffFile::appendImages(staged, pages, &error)) {
             FileHandling::fncDeleteFileIfExists(staged);
-            return why;
+            return {why, error, {}};
         }
         if (const int why = FileHandling::placeFile(staged, file, true)) {
             FileHandling::fncDeleteFileIfExists(staged);
-            if (error)
-                *error = QStringLiteral("%1 could not be replaced").arg(file);
-            return why;
+            return {why, QStringLiteral("%1 could not be replaced").arg(file), {}};
         }
-        return 0;
+        return {};
     });
 }
 
