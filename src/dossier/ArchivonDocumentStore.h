@@ -25,9 +25,9 @@ public:
     static QString stagingFolder(const QString &prmRoot);
     [[nodiscard]] qint32 copyFile(const QString &prmSource, const QString &prmTarget) override;
     void removeFile(const QString &prmFile) override;
-    QString safePathIn(const QString &prmFolder, const QString &prmName) override;
+    [[nodiscard]] QString safePathIn(const QString &prmFolder, const QString &prmName) override;
     bool isInsideFolder(const QString &prmPath, const QString &prmFolder) override;
-    QString temporaryFolder() override;
+    [[nodiscard]] QString temporaryFolder() override;
     QString userName() override;
     [[nodiscard]] qint32 openFile(const QString &prmFile) override;
 };

@@ -57,11 +57,11 @@ public:
 
     // The path of prmName, made safe, right inside prmFolder; empty when
     // the name cannot be one ("", "." or "..").
-    virtual QString safePathIn(const QString &prmFolder, const QString &prmName) = 0;
+    [[nodiscard]] virtual QString safePathIn(const QString &prmFolder, const QString &prmName) = 0;
     // Whether prmPath lies inside prmFolder, links followed.
     virtual bool isInsideFolder(const QString &prmPath, const QString &prmFolder) = 0;
     // The user's private temporary folder, "/" at its end; empty on failure.
-    virtual QString temporaryFolder() = 0;
+    [[nodiscard]] virtual QString temporaryFolder() = 0;
     // The name documents are stored under as their inserter.
     virtual QString userName() = 0;
     // Hands a file to the desktop's program for it: 0 or an error number.
