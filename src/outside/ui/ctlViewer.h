@@ -53,9 +53,9 @@ public:
     // goes to the desktop's program. A file that is not there is reported
     // and nothing is shown. True when the document is shown here or was
     // handed to the desktop's program.
-    bool ShowItem(const QString &prmImage, const QString &prmType, const QString &prmDescripition, int prmPageNr = 0,
-                  bool prmFirstPage = false, bool prmLastPage = false, bool prmUseDefaultProgram = false,
-                  const QString &prmValueFile = QString());
+    [[nodiscard]] bool ShowItem(const QString &prmImage, const QString &prmType, const QString &prmDescripition,
+                                int prmPageNr = 0, bool prmFirstPage = false, bool prmLastPage = false,
+                                bool prmUseDefaultProgram = false, const QString &prmValueFile = QString());
     // Lets go of the shown document, first saving deleted pages when
     // prmSave.
     void CloseImage(bool prmSave = false);
