@@ -267,10 +267,14 @@ int main()
         for (int k = 0; k < dossiers; ++k)
             marked << clsDossierToCopy{10000 + k, 10000 + k, QStringLiteral("KLANT"), QString()};
         LocalCopyRun run([]() -> DossierWindow * { return new IdleWindow; });
-        run.setDbConnection(shared->connection());
+        run.setContext({.connection = shared->connection()});
         run.setDossiersToCopy(marked);
         run.setDbName(QStringLiteral("ArchivonLocalDb"));
-        run.setLocalOpener([path](const QString &, QString *error) { return DbConnection::openSqlite(path, error); });
+        run.setLocalOpener([path](const QString &, DbConnection &local) {
+            QString why;
+            local = DbConnection::openSqlite(path, &why);
+            return local.isNull() ? DbError{ado::adErrEngine, why, {}} : DbError();
+        });
         QElapsedTimer clock;
         clock.start();
         if (run.fncCopyDossiers() != 0)

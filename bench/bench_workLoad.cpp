@@ -164,10 +164,11 @@ int main(int argc, char **argv)
         }
     } prompts;
     frmWorkLoad window(prompts);
-    window.setDbConnection(connection);
+    window.setContext({.connection = connection});
     window.Logic().RedimTypes(2);
-    window.Logic().AddTypes(QStringLiteral("Klant"), QStringLiteral("Klanten"), klant.DossierId());
-    window.Logic().AddTypes(QStringLiteral("Zaak"), QStringLiteral("Zaken"), zaak.DossierId());
+    // Room for both was made: neither is refused.
+    (void)window.Logic().AddTypes(QStringLiteral("Klant"), QStringLiteral("Klanten"), klant.DossierId());
+    (void)window.Logic().AddTypes(QStringLiteral("Zaak"), QStringLiteral("Zaken"), zaak.DossierId());
     window.show();
 
     // The least a first page sorted on the first value column needs, by any
@@ -211,10 +212,11 @@ int main(int argc, char **argv)
         window.FillForm();
         QCoreApplication::processEvents();
         const double shownAfter = timer.nsecsElapsed() / 1e6;
-        if (window.Logic().outcome() != WorkLoad::Outcome::Rows || window.findChild<QTableView *>(QStringLiteral("grdDossiers"))->model()->rowCount() == 0)
+        if (!window.Logic().listsRows() || window.findChild<QTableView *>(QStringLiteral("grdDossiers"))->model()->rowCount() == 0)
             return fail(QStringLiteral("The workload showed no rows.")), 1;
         // The whole list, as walking the grid to its end reads it.
-        window.Logic().fncReadRest();
+        if (const DbError unread = window.Logic().fncReadRest(); unread.isError())
+            return fail(unread.text()), 1;
         const double allAfter = timer.nsecsElapsed() / 1e6;
         rows = window.Logic().rowsRead();
         if (window.Logic().fncUnfinishedDossiersPresent() != rows)

@@ -661,12 +661,14 @@ void DossierHub::fncCopyDossiersToLocal()
         qCWarning(lcHub) << "No window copies dossiers to the local database; the list is kept.";
         return;
     }
-    window->setTranslate(m_state.glbTranslate.get());
-    window->setDbConnection(m_state.glbConnection);
-    window->setUserAuth(m_state.glbUserAuth.get());
+    window->setContext({.connection = m_state.glbConnection,
+                        .translate = m_state.glbTranslate.get(),
+                        .userAuth = m_state.glbUserAuth.get()});
     window->setDossiersToCopy(m_glbDossiersToCopy);
     window->setDbName(QStringLiteral("ArchivonLocalDb"));
-    window->fncCopyDossiers();
+    // A copy that cannot start says why when it is shown, and copiedAll()
+    // then keeps the list.
+    (void)window->fncCopyDossiers();
     window->showModal();
     if (!window->copiedAll())
         return;

@@ -13,7 +13,6 @@
 #include <vector>
 
 class clsTranslate;
-class clsUserAuth;
 class PromptService;
 
 // The windows of other parts of the program that the main window opens, as
@@ -86,10 +85,10 @@ public:
 // The workload window: dossiers whose checklists are not complete.
 class WorkLoadWindow : public TypeListWindow {
 public:
-    virtual void setDbConnection(const DbConnection &prmDbConnection) = 0;
+    // The database and the translator; the workload asks no rights.
+    virtual void setContext(const AppContext &prmContext) = 0;
     virtual void setGlbRegAppl(const QString &prmAppl) = 0;
     virtual void setGlbRegSection(const QString &prmSection) = 0;
-    virtual void setTranslate(clsTranslate *New_Translate) = 0;
     virtual void FillForm() = 0;
     virtual void showWindow() = 0;
     virtual void setOpenDossier(OpenDossierRequest prmRequest) { Q_UNUSED(prmRequest) }
@@ -99,12 +98,13 @@ public:
 class PostboxesWindow {
 public:
     virtual ~PostboxesWindow() = default;
-    virtual void setDbConnection(const DbConnection &prmDbConnection) = 0;
+    // The database, the translator and the rights, which the settings
+    // entry follows whenever a context is handed over.
+    virtual void setContext(const AppContext &prmContext) = 0;
     virtual void setGlbRegAppl(const QString &prmAppl) = 0;
     virtual void setGlbRegSection(const QString &prmSection) = 0;
-    virtual void setTranslate(clsTranslate *New_Translate) = 0;
-    virtual void setUserAuth(clsUserAuth *prmUserAuth) = 0;
-    virtual qint32 OpenObject() = 0;
+    // 0, or the control's error number: the control has said why.
+    [[nodiscard]] virtual qint32 OpenObject() = 0;
     virtual void PaintForm() = 0;
     virtual void showWindow() = 0;
     virtual void CloseObject() = 0;
@@ -182,12 +182,13 @@ public:
 class CopyToLocalWindow {
 public:
     virtual ~CopyToLocalWindow() = default;
-    virtual void setTranslate(clsTranslate *New_Translate) = 0;
-    virtual void setDbConnection(const DbConnection &prmDbConnection) = 0;
-    virtual void setUserAuth(clsUserAuth *prmUserAuth) = 0;
+    // The shared database, the translator and the rights the dossiers are
+    // opened with.
+    virtual void setContext(const AppContext &prmContext) = 0;
     virtual void setDossiersToCopy(const QList<clsDossierToCopy> &prmDossiers) = 0;
     virtual void setDbName(const QString &prmDbName) = 0;
-    virtual qint32 fncCopyDossiers() = 0;
+    // 0; -1 when the copy cannot start: showModal then says why.
+    [[nodiscard]] virtual qint32 fncCopyDossiers() = 0;
     virtual void showModal() = 0;
     // After showModal: every listed dossier and the database were copied.
     // Anything less (refused, cancelled, failed part-way) keeps the list.

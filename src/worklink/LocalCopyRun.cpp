@@ -22,24 +22,22 @@ using Mode = DatabaseImport::Mode;
 
 // The data source as the main program finds it: the INI file beside the
 // program, then the unixODBC data sources.
-DbConnection openDataSource(const QString &name, QString *error)
+DbError openDataSource(const QString &name, DbConnection &connection)
 {
     QString path;
     DbError located;
     const qint32 kind = DatabaseLocation::fncGetDbPath(
         DatabaseLocation::iniPathBeside(QCoreApplication::applicationFilePath()), name, path, {}, &located);
-    if (located.isError()) {
-        *error = located.description;
-        return {};
-    }
-    if (kind == 0) {
-        if (path.isEmpty()) {
-            *error = QStringLiteral("No database is named for %1.").arg(name);
-            return {};
-        }
-        return DatabaseLocation::openFile(path, error);
-    }
-    return modDataBase::fncOpenDataSource(modDataBase::fncReadDataSource(name), QString(), error);
+    if (located.isError())
+        return located;
+    if (kind == 0 && path.isEmpty())
+        return DbError{ado::adErrItemNotFound, QStringLiteral("No database is named for %1.").arg(name), {}};
+    QString why;
+    connection = kind == 0 ? DatabaseLocation::openFile(path, &why)
+                           : modDataBase::fncOpenDataSource(modDataBase::fncReadDataSource(name), QString(), &why);
+    if (connection.isNull())
+        return DbError{ado::adErrEngine, why, {}};
+    return {};
 }
 
 } // namespace
@@ -74,24 +72,14 @@ LocalCopyRun::~LocalCopyRun()
         (void)m_control->Hide(); // a window that refuses keeps itself; nothing more to do here
 }
 
-void LocalCopyRun::setTranslate(clsTranslate *prmTranslate)
-{
-    m_translate = prmTranslate;
-    m_control->setContext({.connection = m_shared, .translate = m_translate, .userAuth = m_userAuth});
-}
-
 // The hidden control has the connection and the rights before it opens
-// its first dossier, whatever order they were set in.
-void LocalCopyRun::setDbConnection(const DbConnection &prmDbConnection)
+// its first dossier.
+void LocalCopyRun::setContext(const AppContext &prmContext)
 {
-    m_shared = prmDbConnection;
-    m_control->setContext({.connection = m_shared, .translate = m_translate, .userAuth = m_userAuth});
-}
-
-void LocalCopyRun::setUserAuth(clsUserAuth *prmUserAuth)
-{
-    m_userAuth = prmUserAuth;
-    m_control->setContext({.connection = m_shared, .translate = m_translate, .userAuth = m_userAuth});
+    m_shared = prmContext.connection;
+    m_translate = prmContext.translate;
+    m_userAuth = prmContext.userAuth;
+    m_control->setContext(prmContext);
 }
 
 QString LocalCopyRun::text(const QString &dutch, const QStringList &parameters) const
@@ -111,18 +99,22 @@ void LocalCopyRun::fail(const QString &line)
     m_failures << line;
 }
 
-DbConnection LocalCopyRun::openLocal(QString *error) const
+DbError LocalCopyRun::openLocal(DbConnection &local) const
 {
-    return m_opener ? m_opener(m_dbName, error) : openDataSource(m_dbName, error);
+    DbError error = m_opener ? m_opener(m_dbName, local) : openDataSource(m_dbName, local);
+    // An opener that said nothing of a connection it did not open still
+    // refuses.
+    if (!error.isError() && local.isNull())
+        error = DbError{ado::adErrObjectClosed, QStringLiteral("The database %1 did not open.").arg(m_dbName), {}};
+    return error;
 }
 
 qint32 LocalCopyRun::fncCopyDossiers()
 {
-    QString why;
     {
-        const DbConnection local = openLocal(&why);
-        if (local.isNull()) {
-            fail(text(QStringLiteral("De lokale database kan niet worden geopend: $%$"), {why}));
+        DbConnection local;
+        if (const DbError refused = openLocal(local); refused.isError()) {
+            fail(text(QStringLiteral("De lokale database kan niet worden geopend: $%$"), {refused.description}));
             m_end = End::Refused;
             return -1;
         }
@@ -227,10 +219,9 @@ void LocalCopyRun::copyDatabase()
     m_copyingDatabase = true;
     m_label = text(QStringLiteral("Bezig met kopieren van de database"));
     changed();
-    QString why;
-    const DbConnection local = openLocal(&why);
-    if (local.isNull()) {
-        fail(text(QStringLiteral("De lokale database kan niet worden geopend: $%$"), {why}));
+    DbConnection local;
+    if (const DbError refused = openLocal(local); refused.isError()) {
+        fail(text(QStringLiteral("De lokale database kan niet worden geopend: $%$"), {refused.description}));
     } else if (General::fncIsMsAccess(m_shared)) {
         if (!copyFile(local))
             fail(text(QStringLiteral(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppContext.h"
 #include "DatabaseImport.h"
 #include "DbConnection.h"
 #include "clsDossierToCopy.h"
@@ -44,9 +45,9 @@ public:
         Refused,   // it could not start (the local database did not open)
     };
 
-    // Opens the local database named prmDbName; a null connection, with
-    // *prmError saying why, when it did not open.
-    using LocalOpener = std::function<DbConnection(const QString &prmDbName, QString *prmError)>;
+    // Opens the local database named prmDbName into prmConnection; why it
+    // did not open otherwise.
+    using LocalOpener = std::function<DbError(const QString &prmDbName, DbConnection &prmConnection)>;
 
     // The sixteen tables of the row copy in their order, with how each is
     // copied: a merged table keeps its local rows and takes only the shared
@@ -60,12 +61,11 @@ public:
     explicit LocalCopyRun(ctrlDossierForm::WindowFactory prmWindows);
     ~LocalCopyRun();
 
-    void setTranslate(clsTranslate *prmTranslate);
+    // The connection to the shared database, the translator and the
+    // rights the hidden control opens each dossier with.
+    void setContext(const AppContext &prmContext);
     clsTranslate *Translate() const { return m_translate; }
-    // The connection to the shared database.
-    void setDbConnection(const DbConnection &prmDbConnection);
     DbConnection dbConnection() const { return m_shared; }
-    void setUserAuth(clsUserAuth *prmUserAuth);
     clsUserAuth *UserAuth() const { return m_userAuth; }
     void setDossiersToCopy(const QList<clsDossierToCopy> &prmDossiers) { m_dossiers = prmDossiers; }
     const QList<clsDossierToCopy> &DossiersToCopy() const { return m_dossiers; }
@@ -123,9 +123,11 @@ private:
     void changed();
     void copyDossier(const clsDossierToCopy &dossier);
     void copyDatabase();
-    bool copyFile(const DbConnection &local);
-    bool copyTables(const DbConnection &local);
-    DbConnection openLocal(QString *error) const;
+    // Each failure of these is in failures() or the log; false when
+    // something was not copied.
+    [[nodiscard]] bool copyFile(const DbConnection &local);
+    [[nodiscard]] bool copyTables(const DbConnection &local);
+    DbError openLocal(DbConnection &local) const;
     void fail(const QString &line);
 
     std::unique_ptr<ctrlDossierForm> m_control;

@@ -25,9 +25,9 @@ enum Found : qint32 {
 
 // Where the number exists in more than one dossier type, the person is
 // asked which type through the prompts given.
-Found fncFindDossier(const DbConnection &prmDbConnection, const QString &prmKey, qint32 &prmRefId,
-                     QString &prmType, QString &prmDescription, QString &prmWhy, PromptService &prmPrompts,
-                     clsTranslate *prmTranslate = nullptr);
+[[nodiscard]] Found fncFindDossier(const DbConnection &prmDbConnection, const QString &prmKey, qint32 &prmRefId,
+                                   QString &prmType, QString &prmDescription, QString &prmWhy,
+                                   PromptService &prmPrompts, clsTranslate *prmTranslate = nullptr);
 
 // The description of a dossier type by its code, as the postboxes list
 // it; empty when the type cannot be read.

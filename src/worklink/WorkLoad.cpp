@@ -98,7 +98,7 @@ void WorkLoad::FillForm()
     // Choosing the type while the chooser fills runs no query of its own:
     // the one below serves it.
     fillChooser();
-    fncFillGrid();
+    fill();
 }
 
 void WorkLoad::fncChooseType(int prmIndex)
@@ -138,6 +138,18 @@ const QString kFrom = kFromTabs
     + kMissing;
 
 const QString kSelect = kColumns + kFrom;
+
+// Why a set of the workload was not read: the engine's error, or, where
+// the engine gave none, that much.
+DbError readFailure(const Recordset &prmSet)
+{
+    DbError error = prmSet.lastError();
+    if (!error.isError()) {
+        error.number = ado::adErrItemNotFound;
+        error.description = WorkLoad::tr("The workload could not be read.");
+    }
+    return error;
+}
 
 // More numbers of documents needed than this, and the ranges would cost
 // more than they save.
@@ -253,25 +265,17 @@ WorkLoad::Statement WorkLoad::keysStatement(qint64 prmLimit) const
     return result;
 }
 
-bool WorkLoad::readFirstPage()
+DbError WorkLoad::readFirstPage()
 {
-    // A page that cannot be read leaves the rows read before it in place,
-    // with the reason in lastError(). The page's tabs are found first, by
-    // their keys and the value sorted on alone, and only their rows are then
-    // read whole: the engine then never carries every row of a large type,
-    // all its columns, through its sort.
-    const auto failed = [this](const Recordset &prmSet) {
-        m_error = prmSet.lastError();
-        if (!m_error.isError()) {
-            m_error.number = ado::adErrItemNotFound;
-            m_error.description = tr("The workload could not be read.");
-        }
-        return false;
-    };
+    // A page that cannot be read leaves the rows read before it in place.
+    // The page's tabs are found first, by their keys and the value sorted
+    // on alone, and only their rows are then read whole: the engine then
+    // never carries every row of a large type, all its columns, through
+    // its sort.
     const Statement keys = keysStatement(kFirstPage);
     const RecordsetPtr found = modData::fncOpenRecordset(keys.sql, ado::adCmdText, m_connection, keys.values);
     if (!found->isOpen())
-        return failed(*found);
+        return readFailure(*found);
     QVariantList tabs;
     for (; !found->Eof(); found->MoveNext()) {
         const QVariant tab = found->Fields(0).Value();
@@ -282,35 +286,36 @@ bool WorkLoad::readFirstPage()
     const Statement first = statement(0, -1, &tabs);
     RecordsetPtr page = modData::fncOpenRecordset(first.sql, ado::adCmdText, m_connection, first.values);
     if (!page->isOpen())
-        return failed(*page);
+        return readFailure(*page);
     m_first = std::move(page);
     m_rest.reset();
     m_rowCount = -1;
     m_allRead = whole;
     if (m_allRead)
         m_rowCount = m_first->RecordCount();
-    return true;
+    return {};
 }
 
-void WorkLoad::fncReadRest()
+DbError WorkLoad::fncReadRest()
 {
     if (m_allRead || !m_first || !m_first->isOpen())
-        return;
+        return {};
     const Statement rest = statement(m_first->RecordCount(), -1);
     m_rest = modData::fncOpenRecordset(rest.sql, ado::adCmdText, m_connection, rest.values);
     if (!m_rest->isOpen()) {
         // The rows read stay; the rest is asked for again at the next walk.
-        m_error = m_rest->lastError();
+        DbError error = readFailure(*m_rest);
         m_rest.reset();
-        return;
+        return error;
     }
     m_allRead = true;
     m_rowCount = m_first->RecordCount() + m_rest->RecordCount();
+    return {};
 }
 
 qint32 WorkLoad::rowsRead() const
 {
-    if (m_outcome != Outcome::Rows || !m_first || !m_first->isOpen())
+    if (!listsRows() || !m_first || !m_first->isOpen())
         return 0;
     return m_first->RecordCount() + (m_rest ? m_rest->RecordCount() : 0);
 }
@@ -354,9 +359,14 @@ QString WorkLoad::mark(const char *prmDutch) const
     return translatedText(m_translate, QLatin1String(prmDutch), {QString()});
 }
 
-WorkLoad::Outcome WorkLoad::fncFillGrid()
+DbError WorkLoad::fncFillGrid()
 {
-    m_error = DbError();
+    fill();
+    return m_fill;
+}
+
+void WorkLoad::fill()
+{
     m_captions.fill(QString());
     m_hidden.fill(true);
     // The rows follow the checklists as they are now: a tab never shown,
@@ -372,18 +382,18 @@ WorkLoad::Outcome WorkLoad::fncFillGrid()
     m_sortField = columnField(ColValue1);
     m_descending = false;
     findNeededRanges();
-    if (!readFirstPage()) {
+    if (DbError failed = readFirstPage(); failed.isError()) {
         // A query that failed did not find "no work": it says why instead,
         // and the rows of the type read before are no longer its rows.
         m_first.reset();
         m_rest.reset();
         m_allRead = true;
         m_rowCount = -1;
-        m_outcome = Outcome::Failed;
+        m_fill = std::move(failed);
     } else if (m_first->Eof()) {
-        m_outcome = Outcome::NotFound;
+        m_fill = DbError{NotFound, tr("No dossier tab of the type misses documents."), {}};
     } else {
-        m_outcome = Outcome::Rows;
+        m_fill = DbError();
         m_captions[ColRefId] = QStringLiteral("RefId");
         for (int n = 1; n <= 4; ++n) {
             m_captions[n] = fncColumnCaption(n);
@@ -397,19 +407,18 @@ WorkLoad::Outcome WorkLoad::fncFillGrid()
         m_captions[ColValue1] += QLatin1Char(' ') + mark("(oplopend)");
     }
     m_model->reload();
-    Q_EMIT gridChanged();
-    return m_outcome;
+    Q_EMIT gridChanged(m_fill);
 }
 
 qint32 WorkLoad::fncRefresh()
 {
-    fncFillGrid();
+    fill();
     return 0;
 }
 
 qint32 WorkLoad::fncUnfinishedDossiersPresent() const
 {
-    if (m_outcome != Outcome::Rows)
+    if (!listsRows())
         return 0;
     if (m_rowCount < 0) {
         // Counted only when asked: the grid does not wait for it.
@@ -430,11 +439,10 @@ qint32 WorkLoad::fncColumnWidth(qint32 prmGridWidth)
     return (prmGridWidth - 130) / (ColumnCount - 2);
 }
 
-void WorkLoad::fncSortColumn(int prmColumn)
+DbError WorkLoad::fncSortColumn(int prmColumn)
 {
-    if (prmColumn < 0 || prmColumn >= ColumnCount || m_outcome != Outcome::Rows)
-        return;
-    m_error = DbError();
+    if (prmColumn < 0 || prmColumn >= ColumnCount || !listsRows())
+        return {};
     const QString ascending = mark("(oplopend)");
     const QString descending = mark("(aflopend)");
     // The new captions and order are worked out on copies: they replace
@@ -468,22 +476,27 @@ void WorkLoad::fncSortColumn(int prmColumn)
     const bool oldDescending = m_descending;
     m_sortField = columnField(prmColumn);
     m_descending = newDescending;
-    if (!readFirstPage()) {
+    if (DbError refused = readFirstPage(); refused.isError()) {
         // Refused: the rows, their order and the captions that say it stay.
         m_sortField = oldField;
         m_descending = oldDescending;
-        return;
+        return refused;
     }
     m_captions = captions;
     m_model->reload();
+    return {};
 }
 
 void WorkLoad::fncOpenDossier(int prmRow)
 {
-    if (m_outcome != Outcome::Rows || prmRow < 0)
+    if (!listsRows() || prmRow < 0)
         return;
-    if (prmRow >= rowsRead())
-        fncReadRest();
+    if (prmRow >= rowsRead()) {
+        if (const DbError unread = fncReadRest(); unread.isError()) {
+            qCWarning(lcWorkLoad).noquote() << "The rest of the workload could not be read:" << unread.text();
+            return;
+        }
+    }
     if (!rowAt(prmRow))
         return;
     const QString key = value(prmRow, QStringLiteral("RefId")).toString();
@@ -505,14 +518,17 @@ void WorkLoadModel::reload()
 
 bool WorkLoadModel::canFetchMore(const QModelIndex &parent) const
 {
-    return !parent.isValid() && m_workLoad.outcome() == WorkLoad::Outcome::Rows && !m_workLoad.allRead();
+    return !parent.isValid() && m_workLoad.listsRows() && !m_workLoad.allRead();
 }
 
 void WorkLoadModel::fetchMore(const QModelIndex &parent)
 {
     if (!canFetchMore(parent))
         return;
-    m_workLoad.fncReadRest();
+    // The grid has no place to say it: the rows read stay, the log keeps
+    // why, and the next walk beyond them asks again.
+    if (const DbError unread = m_workLoad.fncReadRest(); unread.isError())
+        qCWarning(lcWorkLoad).noquote() << "The rest of the workload could not be read:" << unread.text();
     const int rows = m_workLoad.rowsRead();
     if (rows <= m_rows)
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppContext.h"
 #include "CheckListRows.h"
 #include "DbConnection.h"
 #include "DbError.h"
@@ -35,15 +36,22 @@ public:
     // The grid's columns, in their places.
     enum Column : int { ColRefId = 0, ColValue1, ColValue2, ColValue3, ColValue4, ColTab, ColType, ColumnCount };
 
-    // What the last fill came to.
-    enum class Outcome { Rows, NotFound, Failed };
+    // The number of the DbError a fill answers when its query ran and no
+    // dossier tab of the type misses documents: nothing failed, but there
+    // is nothing to list. Any other error is why the query failed.
+    static constexpr qint32 NotFound = 1;
 
     explicit WorkLoad(QObject *parent = nullptr);
     ~WorkLoad() override;
 
-    void setDbConnection(const DbConnection &prmDbConnection) { m_connection = prmDbConnection; }
+    // The database the workload is read from and the translator of its
+    // captions' sort marks; the rights are not asked here.
+    void setContext(const AppContext &prmContext)
+    {
+        m_connection = prmContext.connection;
+        m_translate = prmContext.translate;
+    }
     DbConnection dbConnection() const { return m_connection; }
-    void setTranslate(const clsTranslate *prmTranslate) { m_translate = prmTranslate; }
     const clsTranslate *Translate() const { return m_translate; }
     QString glbRegAppl;
     QString glbRegSection;
@@ -51,7 +59,8 @@ public:
     // The type list, filled by the caller.
     qint32 ClearTypes();
     qint32 RedimTypes(qint32 prmNumberOfItems);
-    qint32 AddTypes(const QString &prmType, const QString &prmDescription, qint32 prmId);
+    // -1 for an entry beyond the size the list was given.
+    [[nodiscard]] qint32 AddTypes(const QString &prmType, const QString &prmDescription, qint32 prmId);
     const QVector<TypeEntry> &types() const { return m_types; }
     qint32 typeCount() const { return m_count; }
 
@@ -67,15 +76,18 @@ public:
     void FillForm();
     // The user picked entry prmIndex of the chooser.
     void fncChooseType(int prmIndex);
-    // Runs the query for the current type and lays the columns out.
-    Outcome fncFillGrid();
+    // Runs the query for the current type and lays the columns out: no
+    // error when it lists rows, NotFound, or why the query failed. The
+    // signal gridChanged hands the same to the window.
+    [[nodiscard]] DbError fncFillGrid();
+    // Fills the grid again; always 0: the window learns the fill's result
+    // from gridChanged.
     qint32 fncRefresh();
     // The number of listed tabs; 0 when nothing is listed.
     qint32 fncUnfinishedDossiersPresent() const;
 
-    Outcome outcome() const { return m_outcome; }
-    // Why the last query failed.
-    const DbError &lastError() const { return m_error; }
+    // Whether the last fill listed rows.
+    bool listsRows() const { return !m_fill.isError(); }
     // The whole workload of a type, in no order, its one value (the type
     // id) bound: what the grid lists.
     static QString workLoadSql();
@@ -86,8 +98,9 @@ public:
     // The rows read so far, and whether they are all of them.
     qint32 rowsRead() const;
     bool allRead() const { return m_allRead; }
-    // Reads the rows after the first page.
-    void fncReadRest();
+    // Reads the rows after the first page; a failure leaves the rows read
+    // and is asked for again at the next call.
+    [[nodiscard]] DbError fncReadRest();
     // The value of a result column (by name, without case) in row prmRow
     // of the grid's order; null beyond the rows read.
     QVariant value(int prmRow, const QString &prmField) const;
@@ -100,14 +113,17 @@ public:
     static qint32 fncColumnWidth(qint32 prmGridWidth);
 
     // A header click: sorts by the column, its caption carrying the mark.
-    void fncSortColumn(int prmColumn);
+    // A sort that cannot be read answers why and leaves the rows, their
+    // order and their captions as they were.
+    [[nodiscard]] DbError fncSortColumn(int prmColumn);
     // A double-click on row prmRow of the grid (-1: no current row).
     void fncOpenDossier(int prmRow);
 
 
 Q_SIGNALS:
     void chooserChanged();
-    void gridChanged();
+    // A fill has ended, with fncFillGrid's result.
+    void gridChanged(const DbError &prmFill);
     // The user asks for dossier prmKey (its RefId) of type prmType on the
     // tab described prmTab.
     void EvOpenDossier(const QString &prmKey, const QString &prmType, const QString &prmTab);
@@ -127,8 +143,12 @@ private:
     // The checklist rows that miss documents, through the index on
     // (IsNeeded, IsPresent): one range per number of documents needed.
     void findNeededRanges();
-    // Reads the first page in the order set; false when it failed.
-    bool readFirstPage();
+    // Reads the first page in the order set; the rows read before stay
+    // when it fails.
+    DbError readFirstPage();
+    // Runs the query and lays the columns out, leaving the result in
+    // m_fill.
+    void fill();
     // The record set holding row prmRow, moved to it; null beyond the rows
     // read.
     Recordset *rowAt(int prmRow) const;
@@ -157,8 +177,8 @@ private:
     QHash<qint32, CheckListRows::Progress> m_checkLists;
     QString m_ranges;
     QVariantList m_rangeValues;
-    Outcome m_outcome = Outcome::NotFound;
-    DbError m_error;
+    // What the last fill came to; nothing listed before the first one.
+    DbError m_fill{NotFound, {}, {}};
     QVector<QString> m_captions;
     QVector<bool> m_hidden;
     WorkLoadModel *m_model = nullptr;

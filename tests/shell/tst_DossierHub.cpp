@@ -68,9 +68,7 @@ public:
         : m_log(log)
     {
     }
-    void setTranslate(clsTranslate *) override { *m_log << QStringLiteral("Translate"); }
-    void setDbConnection(const DbConnection &) override { *m_log << QStringLiteral("DbConnection"); }
-    void setUserAuth(clsUserAuth *) override { *m_log << QStringLiteral("UserAuth"); }
+    void setContext(const AppContext &) override { *m_log << QStringLiteral("Context"); }
     void setDossiersToCopy(const QList<clsDossierToCopy> &list) override
     {
         *m_log << QStringLiteral("DossiersToCopy=%1").arg(list.size());
@@ -677,7 +675,7 @@ void tst_DossierHub::copyToLocal()
     hub->fncCopyDossiersToLocal();
     QCOMPARE(prompts.shown().size(), 0);
     if (window)
-        QCOMPARE(calls, (QStringList{"Translate", "DbConnection", "UserAuth", "DossiersToCopy=1",
+        QCOMPARE(calls, (QStringList{"Context", "DossiersToCopy=1",
                                      "DbName=ArchivonLocalDb", "fncCopyDossiers", "showModal"}));
     QCOMPARE(setting(section, QStringLiteral("Counter")), kept ? QStringLiteral("1") : QString());
     QCOMPARE(hub->glbDossiersToCopy().size(), kept ? 1 : 0);

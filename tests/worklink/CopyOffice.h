@@ -68,6 +68,19 @@ private:
     bool m_rights = false;
 };
 
+// Opens the local file database at prmPath for the data source
+// "ArchivonLocalDb", and no other.
+inline LocalCopyRun::LocalOpener localFile(const QString &prmPath)
+{
+    return [prmPath](const QString &name, DbConnection &connection) {
+        if (name != QLatin1String("ArchivonLocalDb"))
+            return DbError{ado::adErrItemNotFound, QStringLiteral("No database is named for %1.").arg(name), {}};
+        QString why;
+        connection = DbConnection::openSqlite(prmPath, &why);
+        return connection.isNull() ? DbError{ado::adErrEngine, why, {}} : DbError();
+    };
+}
+
 // The local database's own rows: a dossier only it has (a replaced table
 // loses it), a type with the shared type's TypeId but its own description
 // (a merged table keeps it) and a setting only it has.

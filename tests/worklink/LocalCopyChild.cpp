@@ -43,13 +43,9 @@ public:
     explicit Runner(const QString &localPath)
         : m_run([this]() -> DossierWindow * { return new copyoffice::ExportWindow(&m_log); })
     {
-        m_run.setLocalOpener([localPath](const QString &, QString *error) {
-            return DbConnection::openSqlite(localPath, error);
-        });
+        m_run.setLocalOpener(copyoffice::localFile(localPath));
     }
-    void setTranslate(clsTranslate *translate) override { m_run.setTranslate(translate); }
-    void setDbConnection(const DbConnection &connection) override { m_run.setDbConnection(connection); }
-    void setUserAuth(clsUserAuth *rights) override { m_run.setUserAuth(rights); }
+    void setContext(const AppContext &context) override { m_run.setContext(context); }
     void setDossiersToCopy(const QList<clsDossierToCopy> &list) override { m_run.setDossiersToCopy(list); }
     void setDbName(const QString &name) override { m_run.setDbName(name); }
     qint32 fncCopyDossiers() override { return m_run.fncCopyDossiers(); }

@@ -77,16 +77,10 @@ DbConnection tst_LocalCopyRun::local()
 std::unique_ptr<LocalCopyRun> tst_LocalCopyRun::makeRun(const QList<clsDossierToCopy> &dossiers)
 {
     auto run = std::make_unique<LocalCopyRun>([this]() -> DossierWindow * { return new copyoffice::ExportWindow(&m_log); });
-    // In the main program's order: the translator first, the rights last.
-    run->setTranslate(nullptr);
-    run->setDbConnection(m_shared->connection());
-    run->setUserAuth(&m_rights);
+    run->setContext({.connection = m_shared->connection(), .userAuth = &m_rights});
     run->setDossiersToCopy(dossiers);
     run->setDbName(QStringLiteral("ArchivonLocalDb"));
-    const QString path = m_localPath;
-    run->setLocalOpener([path](const QString &name, QString *error) {
-        return name == QLatin1String("ArchivonLocalDb") ? DbConnection::openSqlite(path, error) : DbConnection();
-    });
+    run->setLocalOpener(copyoffice::localFile(m_localPath));
     return run;
 }
 
@@ -198,7 +192,10 @@ void tst_LocalCopyRun::refusedWithoutLocalDatabase_data()
     // What is wrong with the local database, and the failure told.
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("told");
-    QTest::newRow("no such data source") << QStringLiteral("source") << QStringLiteral("niet worden geopend");
+    QTest::newRow("no such data source") << QStringLiteral("source")
+                                         << QStringLiteral("niet worden geopend: No database is named for NoSuchSource");
+    QTest::newRow("opener gives no connection and no reason")
+        << QStringLiteral("silent") << QStringLiteral("niet worden geopend: The database ArchivonLocalDb did not open");
     QTest::newRow("settings unreadable, not a missing path")
         << QStringLiteral("DROP TABLE tblSettings") << QStringLiteral("documentpad van de lokale database kan niet");
     QTest::newRow("no document path") << QStringLiteral("DELETE FROM tblSettings WHERE SKey = 'DocumentPath'")
@@ -212,6 +209,8 @@ void tst_LocalCopyRun::refusedWithoutLocalDatabase()
     const auto run = makeRun({{750, 750, QStringLiteral("KLANT"), QString()}});
     if (fault == QLatin1String("source")) {
         run->setDbName(QStringLiteral("NoSuchSource"));
+    } else if (fault == QLatin1String("silent")) {
+        run->setLocalOpener([](const QString &, DbConnection &) { return DbError(); });
     } else {
         const DbConnection broken = local();
         QVERIFY(!dbExecute(broken, fault).isError());

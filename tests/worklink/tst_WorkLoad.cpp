@@ -155,13 +155,14 @@ void tst_WorkLoad::addCheckList(const QString &key, const QList<QPair<QString, i
 std::unique_ptr<WorkLoad> tst_WorkLoad::workLoadFor(const QString &type)
 {
     auto load = std::make_unique<WorkLoad>();
-    load->setDbConnection(m_db->connection());
+    load->setContext({.connection = m_db->connection()});
     load->glbRegAppl = QStringLiteral("ArchivonDesk");
     load->glbRegSection = QStringLiteral("Settings");
     load->ClearTypes();
     load->RedimTypes(2);
-    load->AddTypes(QStringLiteral("Klant"), QStringLiteral("Klanten"), m_klant);
-    load->AddTypes(QStringLiteral("Zaak"), QStringLiteral("Zaken"), m_zaak);
+    // Room for both was made: neither is refused.
+    (void)load->AddTypes(QStringLiteral("Klant"), QStringLiteral("Klanten"), m_klant);
+    (void)load->AddTypes(QStringLiteral("Zaak"), QStringLiteral("Zaken"), m_zaak);
     load->FillForm();
     if (type == QLatin1String("Zaak"))
         load->fncChooseType(1);
@@ -181,7 +182,7 @@ QStringList tst_WorkLoad::listed(const WorkLoad &load) const
 void tst_WorkLoad::listsEachUnfinishedTabOnce()
 {
     const std::unique_ptr<WorkLoad> load = workLoadFor(QStringLiteral("Klant"));
-    QCOMPARE(load->outcome(), WorkLoad::Outcome::Rows);
+    QVERIFY(load->listsRows());
     // Jansen's tab with three missing rows once, his complete tab not,
     // both of Bakker's, the deleted Claassen and the other type never.
     QStringList ids = listed(*load);
@@ -201,7 +202,7 @@ void tst_WorkLoad::captionsHideEmptyLabels()
                        QStringLiteral("update tblDossierReference set Field3 = null, Field4 = 'empty' where RefId = 201"))
                  .isError());
     const std::unique_ptr<WorkLoad> load = workLoadFor(QStringLiteral("Zaak"));
-    QCOMPARE(load->outcome(), WorkLoad::Outcome::Rows);
+    QVERIFY(load->listsRows());
     QCOMPARE(load->columnCaption(WorkLoad::ColValue1), QStringLiteral("Naam (oplopend)"));
     QCOMPARE(load->columnCaption(WorkLoad::ColValue2), QStringLiteral("Plaats"));
     QVERIFY(load->isColumnHidden(WorkLoad::ColRefId));
@@ -221,20 +222,20 @@ void tst_WorkLoad::sortCycle()
     QCOMPARE(load->columnCaption(1), QStringLiteral("Naam (oplopend)"));
     QCOMPARE(listed(*load).first().left(3), QStringLiteral("102"));
 
-    load->fncSortColumn(2);
+    QVERIFY(!load->fncSortColumn(2).isError());
     QCOMPARE(load->columnCaption(1), QStringLiteral("Naam"));
     QCOMPARE(load->columnCaption(2), QStringLiteral("Plaats (oplopend)"));
     QCOMPARE(listed(*load).first().left(3), QStringLiteral("101")); // Utrecht before Zwolle
 
-    load->fncSortColumn(2);
+    QVERIFY(!load->fncSortColumn(2).isError());
     QCOMPARE(load->columnCaption(2), QStringLiteral("Plaats (aflopend)"));
     QCOMPARE(listed(*load).first().left(3), QStringLiteral("102"));
     QCOMPARE(load->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Plaats (aflopend)"));
 
-    load->fncSortColumn(2);
+    QVERIFY(!load->fncSortColumn(2).isError());
     QCOMPARE(load->columnCaption(2), QStringLiteral("Plaats (oplopend)"));
 
-    load->fncSortColumn(WorkLoad::ColTab);
+    QVERIFY(!load->fncSortColumn(WorkLoad::ColTab).isError());
     QCOMPARE(load->columnCaption(WorkLoad::ColTab), QStringLiteral("Tab (oplopend)"));
     QCOMPARE(load->columnCaption(2), QStringLiteral("Plaats"));
     QCOMPARE(listed(*load).last(), QStringLiteral("102/Contract"));
@@ -259,8 +260,8 @@ void tst_WorkLoad::typeChooser()
     // The next workload command offers the type chosen last.
     load->ClearTypes();
     load->RedimTypes(2);
-    load->AddTypes(QStringLiteral("Klant"), QStringLiteral("Klanten"), m_klant);
-    load->AddTypes(QStringLiteral("Zaak"), QStringLiteral("Zaken"), m_zaak);
+    QCOMPARE(load->AddTypes(QStringLiteral("Klant"), QStringLiteral("Klanten"), m_klant), 0);
+    QCOMPARE(load->AddTypes(QStringLiteral("Zaak"), QStringLiteral("Zaken"), m_zaak), 0);
     load->FillForm();
     QCOMPARE(load->chosen(), 1);
     QCOMPARE(listed(*load), QStringList{"201/Stukken"});
@@ -269,7 +270,7 @@ void tst_WorkLoad::typeChooser()
     // first.
     load->ClearTypes();
     load->RedimTypes(1);
-    load->AddTypes(QStringLiteral("Klant"), QStringLiteral("Klanten"), m_klant);
+    QCOMPARE(load->AddTypes(QStringLiteral("Klant"), QStringLiteral("Klanten"), m_klant), 0);
     load->FillForm();
     QCOMPARE(load->chosen(), 0);
     QCOMPARE(load->currentType(), QStringLiteral("Klant"));
@@ -280,12 +281,13 @@ void tst_WorkLoad::noTypesListsNothing()
 {
     ScriptedPrompts prompts;
     frmWorkLoad window(prompts);
-    window.setDbConnection(m_db->connection());
+    window.setContext({.connection = m_db->connection()});
     window.Logic().ClearTypes();
     window.Logic().RedimTypes(0);
     window.FillForm();
     QCOMPARE(window.findChild<QComboBox *>(QStringLiteral("cmbTypes"))->count(), 0);
-    QCOMPARE(window.Logic().outcome(), WorkLoad::Outcome::NotFound);
+    // Nothing to list is told apart from a failure, and said in the window.
+    QCOMPARE(window.Logic().fncFillGrid().number, WorkLoad::NotFound);
     QVERIFY(!window.findChild<QLabel *>(QStringLiteral("lblNotFound"))->isHidden());
     QVERIFY(window.findChild<QTableView *>(QStringLiteral("grdDossiers"))->isHidden());
     QVERIFY(prompts.shown().isEmpty());
@@ -295,9 +297,9 @@ void tst_WorkLoad::doubleClickAsksForTheDossier()
 {
     ScriptedPrompts prompts;
     frmWorkLoad window(prompts);
-    window.setDbConnection(m_db->connection());
+    window.setContext({.connection = m_db->connection()});
     window.Logic().RedimTypes(1);
-    window.Logic().AddTypes(QStringLiteral("Klant"), QStringLiteral("Klanten"), m_klant);
+    QCOMPARE(window.Logic().AddTypes(QStringLiteral("Klant"), QStringLiteral("Klanten"), m_klant), 0);
     window.FillForm();
     QCOMPARE(window.findChild<QComboBox *>(QStringLiteral("cmbTypes"))->count(), 1);
     QVERIFY(window.findChild<QLabel *>(QStringLiteral("lblNotFound"))->isHidden());
@@ -318,23 +320,31 @@ void tst_WorkLoad::aFailingQueryIsAnError()
 {
     ScriptedPrompts prompts;
     frmWorkLoad window(prompts);
-    window.setDbConnection(m_db->connection());
+    window.setContext({.connection = m_db->connection()});
     window.Logic().RedimTypes(1);
-    window.Logic().AddTypes(QStringLiteral("Klant"), QStringLiteral("Klanten"), m_klant);
+    QCOMPARE(window.Logic().AddTypes(QStringLiteral("Klant"), QStringLiteral("Klanten"), m_klant), 0);
     window.FillForm();
     QCOMPARE(window.Logic().fncUnfinishedDossiersPresent(), 3);
     // The checklists cannot be read: that is said, and not that there is
     // no work.
     QVERIFY(!dbExecute(m_db->connection(), QStringLiteral("drop table tblCheckListRefFields")).isError());
-    QCOMPARE(window.fncRefresh(), 0);
-    QCOMPARE(window.Logic().outcome(), WorkLoad::Outcome::Failed);
-    QVERIFY(window.Logic().lastError().isError());
-    QVERIFY(window.findChild<QLabel *>(QStringLiteral("lblNotFound"))->isHidden());
-    QVERIFY(window.findChild<QTableView *>(QStringLiteral("grdDossiers"))->isHidden());
-    QCOMPARE(window.Logic().fncUnfinishedDossiersPresent(), 0);
+    // A header click that cannot sort says so; the rows stay listed.
+    auto *grid = window.findChild<QTableView *>(QStringLiteral("grdDossiers"));
+    Q_EMIT grid->horizontalHeader()->sectionClicked(WorkLoad::ColValue2);
     QCOMPARE(prompts.shown().size(), 1);
-    QCOMPARE(prompts.shown().first().title, QStringLiteral("Error in fncFillGrid"));
-    QCOMPARE(prompts.shown().first().style & int(prompt::Critical), int(prompt::Critical));
+    QCOMPARE(prompts.shown().first().title, QStringLiteral("Error in fncSortColumn"));
+    QCOMPARE(grid->model()->headerData(WorkLoad::ColValue2, Qt::Horizontal).toString(), QStringLiteral("Plaats"));
+    QCOMPARE(window.fncRefresh(), 0);
+    QVERIFY(!window.Logic().listsRows());
+    QVERIFY(window.findChild<QLabel *>(QStringLiteral("lblNotFound"))->isHidden());
+    QVERIFY(grid->isHidden());
+    QCOMPARE(window.Logic().fncUnfinishedDossiersPresent(), 0);
+    QCOMPARE(prompts.shown().size(), 2);
+    QCOMPARE(prompts.shown().last().title, QStringLiteral("Error in fncFillGrid"));
+    QCOMPARE(prompts.shown().last().style & int(prompt::Critical), int(prompt::Critical));
+    const DbError failed = window.Logic().fncFillGrid();
+    QVERIFY(failed.isError());
+    QVERIFY(failed.number != WorkLoad::NotFound);
 }
 
 void tst_WorkLoad::aRefusedSortKeepsRowsAndCaptions()
@@ -346,8 +356,7 @@ void tst_WorkLoad::aRefusedSortKeepsRowsAndCaptions()
     // an order the rows are not in, and the rows stay.
     QVERIFY(!dbExecute(m_db->connection(), QStringLiteral("drop table tblCheckListRefFields")).isError());
     for (const int column : {int(WorkLoad::ColValue1), int(WorkLoad::ColValue2)}) {
-        load->fncSortColumn(column);
-        QVERIFY(load->lastError().isError());
+        QVERIFY(load->fncSortColumn(column).isError());
         QCOMPARE(load->columnCaption(WorkLoad::ColValue1), QStringLiteral("Naam (oplopend)"));
         QCOMPARE(load->columnCaption(WorkLoad::ColValue2), QStringLiteral("Plaats"));
         QCOMPARE(listed(*load), before);
@@ -510,7 +519,7 @@ void tst_WorkLoad::firstPageThenTheRest()
     QCOMPARE(QSet<QString>(all.begin(), all.end()).size(), extra + 3);
 
     // Sorting descending reads a first page of the other end.
-    load->fncSortColumn(WorkLoad::ColValue1);
+    QVERIFY(!load->fncSortColumn(WorkLoad::ColValue1).isError());
     QCOMPARE(load->model()->rowCount(), WorkLoad::kFirstPage);
     QCOMPARE(load->model()->index(0, WorkLoad::ColValue1).data().toString(), QStringLiteral("Naam 6"));
     // A row beyond the page opens all the same.

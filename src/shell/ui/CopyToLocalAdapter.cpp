@@ -9,19 +9,9 @@ CopyToLocalAdapter::CopyToLocalAdapter(PromptService &prmPrompts)
 
 CopyToLocalAdapter::~CopyToLocalAdapter() = default;
 
-void CopyToLocalAdapter::setTranslate(clsTranslate *New_Translate)
+void CopyToLocalAdapter::setContext(const AppContext &prmContext)
 {
-    m_form->setTranslate(New_Translate);
-}
-
-void CopyToLocalAdapter::setDbConnection(const DbConnection &prmDbConnection)
-{
-    m_form->setDbConnection(prmDbConnection);
-}
-
-void CopyToLocalAdapter::setUserAuth(clsUserAuth *prmUserAuth)
-{
-    m_form->setUserAuth(prmUserAuth);
+    m_form->setContext(prmContext);
 }
 
 void CopyToLocalAdapter::setDossiersToCopy(const QList<clsDossierToCopy> &prmDossiers)

@@ -17,12 +17,10 @@ public:
 
     frmProcessCopyToLocal *form() const { return m_form.get(); }
 
-    void setTranslate(clsTranslate *New_Translate) override;
-    void setDbConnection(const DbConnection &prmDbConnection) override;
-    void setUserAuth(clsUserAuth *prmUserAuth) override;
+    void setContext(const AppContext &prmContext) override;
     void setDossiersToCopy(const QList<clsDossierToCopy> &prmDossiers) override;
     void setDbName(const QString &prmDbName) override;
-    qint32 fncCopyDossiers() override;
+    [[nodiscard]] qint32 fncCopyDossiers() override;
     void showModal() override;
     bool copiedAll() const override;
 

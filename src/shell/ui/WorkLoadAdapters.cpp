@@ -39,9 +39,9 @@ void WorkLoadAdapter::AddTypes(const QString &prmType, const QString &prmDescrip
     (void)m_form->Logic().AddTypes(prmType, prmDescription, prmTypeId);
 }
 
-void WorkLoadAdapter::setDbConnection(const DbConnection &prmDbConnection)
+void WorkLoadAdapter::setContext(const AppContext &prmContext)
 {
-    m_form->setDbConnection(prmDbConnection);
+    m_form->setContext(prmContext);
 }
 
 void WorkLoadAdapter::setGlbRegAppl(const QString &prmAppl)
@@ -52,11 +52,6 @@ void WorkLoadAdapter::setGlbRegAppl(const QString &prmAppl)
 void WorkLoadAdapter::setGlbRegSection(const QString &prmSection)
 {
     m_form->Logic().glbRegSection = prmSection;
-}
-
-void WorkLoadAdapter::setTranslate(clsTranslate *New_Translate)
-{
-    m_form->setTranslate(New_Translate);
 }
 
 void WorkLoadAdapter::FillForm()
@@ -86,9 +81,9 @@ PostboxesAdapter::~PostboxesAdapter()
     QObject::disconnect(m_request);
 }
 
-void PostboxesAdapter::setDbConnection(const DbConnection &prmDbConnection)
+void PostboxesAdapter::setContext(const AppContext &prmContext)
 {
-    m_form->setDbConnection(prmDbConnection);
+    m_form->setContext(prmContext);
 }
 
 void PostboxesAdapter::setGlbRegAppl(const QString &prmAppl)
@@ -99,16 +94,6 @@ void PostboxesAdapter::setGlbRegAppl(const QString &prmAppl)
 void PostboxesAdapter::setGlbRegSection(const QString &prmSection)
 {
     m_form->glbRegSection = prmSection;
-}
-
-void PostboxesAdapter::setTranslate(clsTranslate *New_Translate)
-{
-    m_form->setTranslate(New_Translate);
-}
-
-void PostboxesAdapter::setUserAuth(clsUserAuth *prmUserAuth)
-{
-    m_form->setUserAuth(prmUserAuth);
 }
 
 qint32 PostboxesAdapter::OpenObject()
@@ -128,7 +113,8 @@ void PostboxesAdapter::showWindow()
 
 void PostboxesAdapter::CloseObject()
 {
-    m_form->CloseObject();
+    // Closing lets go of the lists and the database; it cannot be refused.
+    (void)m_form->CloseObject();
 }
 
 void PostboxesAdapter::setOpenDossier(OpenDossierRequest prmRequest)

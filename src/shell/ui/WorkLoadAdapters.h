@@ -22,10 +22,9 @@ public:
     void ClearTypes() override;
     void RedimTypes(qint32 prmCount) override;
     void AddTypes(const QString &prmType, const QString &prmDescription, qint32 prmTypeId) override;
-    void setDbConnection(const DbConnection &prmDbConnection) override;
+    void setContext(const AppContext &prmContext) override;
     void setGlbRegAppl(const QString &prmAppl) override;
     void setGlbRegSection(const QString &prmSection) override;
-    void setTranslate(clsTranslate *New_Translate) override;
     void FillForm() override;
     void showWindow() override;
     void setOpenDossier(OpenDossierRequest prmRequest) override;
@@ -43,12 +42,10 @@ public:
 
     frmDistributionContainer *form() const { return m_form.get(); }
 
-    void setDbConnection(const DbConnection &prmDbConnection) override;
+    void setContext(const AppContext &prmContext) override;
     void setGlbRegAppl(const QString &prmAppl) override;
     void setGlbRegSection(const QString &prmSection) override;
-    void setTranslate(clsTranslate *New_Translate) override;
-    void setUserAuth(clsUserAuth *prmUserAuth) override;
-    qint32 OpenObject() override;
+    [[nodiscard]] qint32 OpenObject() override;
     void PaintForm() override;
     void showWindow() override;
     void CloseObject() override;

@@ -353,7 +353,9 @@ void frmMain::fncSetMenuRights()
     menuEntry(QStringLiteral("mnuOpen"))->setEnabled(m_cabinets.glbReadDossiers);
     menuEntry(QStringLiteral("mnuNew"))->setEnabled(m_cabinets.glbCreateDossiers);
     if (m_windows.glbDistributionContainer)
-        m_windows.glbDistributionContainer->setUserAuth(m_state.glbUserAuth.get());
+        m_windows.glbDistributionContainer->setContext({.connection = m_state.glbConnection,
+                                                        .translate = m_state.glbTranslate.get(),
+                                                        .userAuth = m_state.glbUserAuth.get()});
 }
 
 QString frmMain::fncSelectDossierType(bool prmUseOpen)
@@ -450,10 +452,9 @@ void frmMain::mnuWorkLoad_Click()
         return;
     QString groups;
     const QString user = modKarvelFunctions::fncGetUserAndGroups(groups, m_state.glbConnection);
-    workLoad->setDbConnection(m_state.glbConnection);
+    workLoad->setContext({.connection = m_state.glbConnection, .translate = m_state.glbTranslate.get()});
     workLoad->setGlbRegAppl(kApplication);
     workLoad->setGlbRegSection(kSection);
-    workLoad->setTranslate(m_state.glbTranslate.get());
     workLoad->ClearTypes();
     workLoad->RedimTypes(glbNumberOfTypes());
     Cabinets filter = m_cabinets;
@@ -994,8 +995,12 @@ void frmMain::openPostboxes()
         return;
     postboxes->setGlbRegAppl(kApplication);
     postboxes->setGlbRegSection(kSection);
-    postboxes->setTranslate(m_state.glbTranslate.get());
-    postboxes->OpenObject();
+    postboxes->setContext({.connection = m_state.glbConnection,
+                           .translate = m_state.glbTranslate.get(),
+                           .userAuth = m_state.glbUserAuth.get()});
+    // A postbox list that cannot be read was said by the control; the
+    // window shows all the same, as empty.
+    (void)postboxes->OpenObject();
     postboxes->PaintForm();
     postboxes->showWindow();
 }
@@ -1179,8 +1184,7 @@ void frmMain::makeSharedWindows()
         return std::unique_ptr<PostboxesWindow>(std::make_unique<PostboxesAdapter>(PromptService::instance()));
     };
     if ((m_windows.glbWorkLoad = workLoad())) {
-        m_windows.glbWorkLoad->setDbConnection(m_state.glbConnection);
-        m_windows.glbWorkLoad->setTranslate(translate);
+        m_windows.glbWorkLoad->setContext({.connection = m_state.glbConnection, .translate = translate});
         m_windows.glbWorkLoad->setOpenDossier(
             [this](const QString &prmKey, const QString &prmType, const QString &prmTab) {
                 m_hub.glbWorkLoad_EvOpenDossier(prmKey, prmType, prmTab);
@@ -1194,8 +1198,8 @@ void frmMain::makeSharedWindows()
             });
     }
     if ((m_windows.glbDistributionContainer = postboxes())) {
-        m_windows.glbDistributionContainer->setDbConnection(m_state.glbConnection);
-        m_windows.glbDistributionContainer->setTranslate(translate);
+        m_windows.glbDistributionContainer->setContext(
+            {.connection = m_state.glbConnection, .translate = translate, .userAuth = m_state.glbUserAuth.get()});
         m_windows.glbDistributionContainer->setOpenDossier(
             [this](const QString &prmKey, const QString &prmType, const QString &) {
                 m_hub.glbDistributionContainer_EvOpenDossier(prmKey, prmType);
@@ -1219,12 +1223,11 @@ void frmMain::releaseSharedWindows()
         m_windows.glbSearchFiles.reset();
     }
     if (m_windows.glbWorkLoad) {
-        m_windows.glbWorkLoad->setDbConnection(DbConnection());
+        m_windows.glbWorkLoad->setContext({});
         m_windows.glbWorkLoad.reset();
     }
     if (m_windows.glbDistributionContainer) {
-        m_windows.glbDistributionContainer->setDbConnection(DbConnection());
-        m_windows.glbDistributionContainer->setTranslate(nullptr);
+        m_windows.glbDistributionContainer->setContext({});
         m_windows.glbDistributionContainer->CloseObject();
         m_windows.glbDistributionContainer.reset();
     }

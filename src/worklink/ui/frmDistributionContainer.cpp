@@ -60,13 +60,16 @@ frmDistributionContainer::frmDistributionContainer(PromptService &prmPrompts, QW
 
 frmDistributionContainer::~frmDistributionContainer() = default;
 
-void frmDistributionContainer::setTranslate(clsTranslate *prmTranslate)
+void frmDistributionContainer::setContext(const AppContext &prmContext)
 {
-    m_translate = prmTranslate;
+    m_connection = prmContext.connection;
+    m_translate = prmContext.translate;
+    m_userAuth = prmContext.userAuth;
     fncGiveUsersObjectContext(m_ctlUsersObject->store().dbConnection());
-    if (prmTranslate)
-        setWindowTitle(prmTranslate->GetText(m_caption));
+    if (m_translate)
+        setWindowTitle(m_translate->GetText(m_caption));
     showSettingsEntry();
+    m_mnuSettings->setVisible(ModUserAuth::fncHasRight(m_userAuth, kEditSettings));
 }
 
 void frmDistributionContainer::showSettingsEntry()
@@ -74,13 +77,6 @@ void frmDistributionContainer::showSettingsEntry()
     // The entry names the view it switches to.
     m_mnuSettings->setText(translatedText(m_translate, m_torSetting->isVisibleTo(this) ? QStringLiteral("Postbakken")
                                                                                  : QStringLiteral("Instellingen")));
-}
-
-void frmDistributionContainer::setUserAuth(clsUserAuth *prmUserAuth)
-{
-    m_userAuth = prmUserAuth;
-    fncGiveUsersObjectContext(m_ctlUsersObject->store().dbConnection());
-    m_mnuSettings->setVisible(ModUserAuth::fncHasRight(prmUserAuth, kEditSettings));
 }
 
 void frmDistributionContainer::fncGiveUsersObjectContext(const DbConnection &prmConnection)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppContext.h"
 #include "DbConnection.h"
 
 #include <QMainWindow>
@@ -23,18 +24,19 @@ public:
     explicit frmDistributionContainer(PromptService &prmPrompts, QWidget *parent = nullptr);
     ~frmDistributionContainer() override;
 
-    void setTranslate(clsTranslate *prmTranslate);
+    // The database the window opens the postboxes on, the translator of its
+    // captions and the rights the menu "Instellingen" follows, asked anew
+    // with every context.
+    void setContext(const AppContext &prmContext);
     clsTranslate *Translate() const { return m_translate; }
-    void setUserAuth(clsUserAuth *prmUserAuth);
     clsUserAuth *UserAuth() const { return m_userAuth; }
-    void setDbConnection(const DbConnection &prmDbConnection) { m_connection = prmDbConnection; }
 
     // Opens the postboxes control on the connection: 0, or its error
     // number (the control said why).
-    qint32 OpenObject();
+    [[nodiscard]] qint32 OpenObject();
     // Restores the place and size kept for the user.
     void PaintForm();
-    qint32 CloseObject();
+    [[nodiscard]] qint32 CloseObject();
 
     QString glbRegAppl;
     QString glbRegSection;

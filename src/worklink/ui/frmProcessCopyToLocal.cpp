@@ -60,10 +60,10 @@ frmProcessCopyToLocal::frmProcessCopyToLocal(PromptService &prmPrompts, QWidget 
 
 frmProcessCopyToLocal::~frmProcessCopyToLocal() = default;
 
-void frmProcessCopyToLocal::setTranslate(clsTranslate *prmTranslate)
+void frmProcessCopyToLocal::setContext(const AppContext &prmContext)
 {
-    m_run->setTranslate(prmTranslate);
-    dossierui::translateCaptions(this, prmTranslate,
+    m_run->setContext(prmContext);
+    dossierui::translateCaptions(this, prmContext.translate,
                                  {QStringLiteral("lbl"), QStringLiteral("prg"), QStringLiteral("tmr")}, true);
 }
 

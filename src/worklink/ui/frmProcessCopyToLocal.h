@@ -15,7 +15,6 @@ class QProgressBar;
 class QPushButton;
 class QTimer;
 class clsTranslate;
-class clsUserAuth;
 
 // The modal window of the copy to the local database: it shows which
 // dossier is being copied and how far the copy is, works through one
@@ -30,17 +29,16 @@ public:
     explicit frmProcessCopyToLocal(PromptService &prmPrompts, QWidget *parent = nullptr);
     ~frmProcessCopyToLocal() override;
 
-    // Translates the caption and the captions of the controls.
-    void setTranslate(clsTranslate *prmTranslate);
+    // The run's database, translator and rights; the caption and the
+    // captions of the controls follow the translator.
+    void setContext(const AppContext &prmContext);
     clsTranslate *Translate() const { return m_run->Translate(); }
-    void setDbConnection(const DbConnection &prmDbConnection) { m_run->setDbConnection(prmDbConnection); }
-    void setUserAuth(clsUserAuth *prmUserAuth) { m_run->setUserAuth(prmUserAuth); }
     void setDossiersToCopy(const QList<clsDossierToCopy> &prmDossiers) { m_run->setDossiersToCopy(prmDossiers); }
     void setDbName(const QString &prmDbName) { m_run->setDbName(prmDbName); }
 
     // Prepares the copy and starts the timer: 0; -1 when the copy cannot
     // start (showModal then says why and ends at once).
-    qint32 fncCopyDossiers();
+    [[nodiscard]] qint32 fncCopyDossiers();
     // Shows the window modally until the copy has ended; then shows what
     // was not copied, once.
     void showModal();

@@ -67,7 +67,11 @@ frmWorkLoad::frmWorkLoad(PromptService &prmPrompts, QWidget *parent) : QWidget(p
         m_logic.fncChooseType(index);
     });
     connect(m_grdDossiers->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
-        m_logic.fncSortColumn(section);
+        // A refused sort leaves the rows and their captions; it says why.
+        if (const DbError refused = m_logic.fncSortColumn(section); refused.isError()) {
+            showError(m_prompts, QStringLiteral("fncSortColumn"), refused.description, refused.number);
+            return;
+        }
         m_logic.model()->headersChanged();
         // The sort mark lengthens the caption.
         layoutColumns();
@@ -80,19 +84,19 @@ frmWorkLoad::frmWorkLoad(PromptService &prmPrompts, QWidget *parent) : QWidget(p
 
 frmWorkLoad::~frmWorkLoad() = default;
 
-void frmWorkLoad::setTranslate(clsTranslate *New_Translate)
+void frmWorkLoad::setContext(const AppContext &prmContext)
 {
-    m_translate = New_Translate;
-    m_logic.setTranslate(New_Translate);
-    if (!New_Translate)
+    m_logic.setContext(prmContext);
+    m_translate = prmContext.translate;
+    if (!m_translate)
         return;
-    setWindowTitle(New_Translate->GetText(QStringLiteral("Dossiers die nog niet volledig afgehandeld zijn")));
+    setWindowTitle(m_translate->GetText(QStringLiteral("Dossiers die nog niet volledig afgehandeld zijn")));
     // The frame and its labels speak the user's language too.
-    m_frmForm->setTitle(New_Translate->GetText(QStringLiteral("Openstaande dossiers")));
-    m_lblTypes->setText(New_Translate->GetText(QStringLiteral("Dosiertype:")));
-    m_lblNotFound->setText(New_Translate->GetText(QStringLiteral("Geen openstaande dossiers gevonden.")));
-    m_grdDossiers->setToolTip(New_Translate->GetText(QStringLiteral("Dubbelklik op een regel om het dossier te openen")));
-    m_cmdrefresh->setToolTip(New_Translate->GetText(QStringLiteral("Ververs de workload")));
+    m_frmForm->setTitle(m_translate->GetText(QStringLiteral("Openstaande dossiers")));
+    m_lblTypes->setText(m_translate->GetText(QStringLiteral("Dosiertype:")));
+    m_lblNotFound->setText(m_translate->GetText(QStringLiteral("Geen openstaande dossiers gevonden.")));
+    m_grdDossiers->setToolTip(m_translate->GetText(QStringLiteral("Dubbelklik op een regel om het dossier te openen")));
+    m_cmdrefresh->setToolTip(m_translate->GetText(QStringLiteral("Ververs de workload")));
 }
 
 void frmWorkLoad::FillForm()
@@ -117,18 +121,15 @@ void frmWorkLoad::fillChooser()
     m_cmbTypes->setCurrentIndex(m_logic.chosen());
 }
 
-void frmWorkLoad::showGrid()
+void frmWorkLoad::showGrid(const DbError &prmFill)
 {
-    const WorkLoad::Outcome outcome = m_logic.outcome();
-    m_grdDossiers->setVisible(outcome == WorkLoad::Outcome::Rows);
-    m_lblNotFound->setVisible(outcome == WorkLoad::Outcome::NotFound);
-    if (outcome == WorkLoad::Outcome::Failed) {
-        const DbError &error = m_logic.lastError();
-        showError(m_prompts, QStringLiteral("fncFillGrid"), error.description, error.number);
-        return;
-    }
-    if (outcome == WorkLoad::Outcome::Rows)
+    const bool notFound = prmFill.number == WorkLoad::NotFound;
+    m_grdDossiers->setVisible(!prmFill.isError());
+    m_lblNotFound->setVisible(notFound);
+    if (!prmFill.isError())
         layoutColumns();
+    else if (!notFound)
+        showError(m_prompts, QStringLiteral("fncFillGrid"), prmFill.description, prmFill.number);
 }
 
 void frmWorkLoad::layoutColumns()

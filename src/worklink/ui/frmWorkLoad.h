@@ -23,8 +23,8 @@ public:
 
     WorkLoad &Logic() { return m_logic; }
 
-    void setDbConnection(const DbConnection &prmDbConnection) { m_logic.setDbConnection(prmDbConnection); }
-    void setTranslate(clsTranslate *New_Translate);
+    // The database and the translator, which the captions follow.
+    void setContext(const AppContext &prmContext);
     clsTranslate *Translate() const { return m_translate; }
     void FillForm();
     qint32 fncRefresh();
@@ -35,7 +35,7 @@ protected:
 
 private:
     void fillChooser();
-    void showGrid();
+    void showGrid(const DbError &prmFill);
     void layoutColumns();
 
     PromptService &m_prompts;

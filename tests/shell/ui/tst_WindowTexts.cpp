@@ -462,8 +462,7 @@ tst_WindowTexts::Texts tst_WindowTexts::open(frmMain &main, Window which)
     case Window::CopyToLocal: {
         // Shown as the copy shows it, without starting a copy.
         auto window = std::make_unique<frmProcessCopyToLocal>(*m_prompts);
-        window->setTranslate(main.state().glbTranslate.get());
-        window->setDbConnection(main.state().glbConnection);
+        window->setContext({.connection = main.state().glbConnection, .translate = main.state().glbTranslate.get()});
         return showAndWalk(std::move(window));
     }
     case Window::LinkWords: {

@@ -73,9 +73,7 @@ void tst_frmDistributionContainer::cleanup()
 std::unique_ptr<frmDistributionContainer> tst_frmDistributionContainer::window(clsUserAuth *auth)
 {
     auto made = std::make_unique<frmDistributionContainer>(*m_prompts);
-    made->setDbConnection(m_db->connection());
-    made->setTranslate(nullptr);
-    made->setUserAuth(auth);
+    made->setContext({.connection = m_db->connection(), .userAuth = auth});
     made->glbRegAppl = QStringLiteral("ArchivonDesk");
     made->glbRegSection = QStringLiteral("Settings");
     return made;
