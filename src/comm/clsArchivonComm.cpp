@@ -151,14 +151,16 @@ DbConnection clsArchivonComm::fncOpenMainDatabase(QString *prmWhy)
             *prmWhy = QStringLiteral("%1 cannot be read: %2").arg(ini, error.text());
         return {};
     }
+    if (kind == 0 && path.isEmpty()) {
+        if (prmWhy)
+            *prmWhy = QStringLiteral("No database is configured: neither %1 nor the data source ArchivonDb names one.")
+                          .arg(ini);
+        return {};
+    }
     DbConnection connection;
-    QString why;
+    DbError why;
     if (kind == 0) {
-        if (path.isEmpty())
-            why = QStringLiteral("No database is configured: neither %1 nor the data source ArchivonDb names one.")
-                      .arg(ini);
-        else
-            connection = DatabaseLocation::openFile(path, &why);
+        connection = DatabaseLocation::openFile(path, &why);
     } else {
         // A server database is opened with the user and password its data
         // source names, so that the server's own rights for that user hold.
@@ -167,7 +169,8 @@ DbConnection clsArchivonComm::fncOpenMainDatabase(QString *prmWhy)
     }
     if (connection.isNull() || !connection.isOpen()) {
         if (prmWhy)
-            *prmWhy = why.isEmpty() ? QStringLiteral("The database ArchivonDb did not open.") : why;
+            *prmWhy = why.description.isEmpty() ? QStringLiteral("The database ArchivonDb did not open.")
+                                                : why.description;
         return {};
     }
     return connection;
@@ -602,10 +605,10 @@ qint32 clsArchivonComm::fncExecuteQuery(const QString &prmQuery, const QString &
     if (prmDbPath.isEmpty()) {
         connection = openDatabase();
     } else {
-        QString why;
+        DbError why;
         connection = DatabaseLocation::openFile(prmDbPath, &why);
         if (connection.isNull())
-            fail(ARCHIVONCOMM_E_NO_DATABASE, why);
+            fail(ARCHIVONCOMM_E_NO_DATABASE, why.description);
     }
     if (connection.isNull())
         return ARCHIVONCOMM_E_NO_DATABASE;

@@ -64,14 +64,6 @@ QString stagedName(const QString &guid, const QString &type)
     return kStagedDocument + bare + QLatin1Char('.') + type;
 }
 
-// The store says why in words only: a root that is not set, or a folder
-// that cannot be made. Either leaves the store unusable for the document
-// at hand.
-DbError unusableStore(const QString &why)
-{
-    return {ado::adErrIllegalOperation, why, {}};
-}
-
 int makePlain(const QString &path, const QString &root)
 {
     return ::chmod(QFile::encodeName(path).constData(), documentMode(root)) == 0 ? 0 : errno;
@@ -88,21 +80,21 @@ QString ArchivonDocumentStore::stagingFolder(const QString &prmRoot)
 
 DbError ArchivonDocumentStore::documentPath(const DbConnection &prmDbConnection, QString &prmPath)
 {
-    QString why;
-    prmPath = ArchivonDocs::fncGetDocumentPath(prmDbConnection, &why);
-    return prmPath.isEmpty() ? unusableStore(why) : DbError{};
+    DbError error;
+    prmPath = ArchivonDocs::fncGetDocumentPath(prmDbConnection, &error);
+    return error;
 }
 
 DbError ArchivonDocumentStore::documentFileName(qint32 prmDocId, const QString &prmType, const QString &prmFolder,
                                                 const DbConnection &prmDbConnection, const QString &prmDocumentPath,
                                                 QString &prmFileName)
 {
-    QString why;
+    DbError error;
     prmFileName = ArchivonDocs::fncBuildDocumentFileName(prmDocId, prmType, prmFolder, prmDbConnection,
-                                                         prmDocumentPath, &why);
-    // An empty name without a reason is a row that names no file (no
+                                                         prmDocumentPath, &error);
+    // An empty name without an error is a row that names no file (no
     // DocId, a type or date that cannot be a folder): nothing to tell.
-    return why.isEmpty() ? DbError{} : unusableStore(why);
+    return error;
 }
 
 qint32 ArchivonDocumentStore::stageDocument(const QString &prmSource, const QString &prmRoot, const QString &prmGuid,

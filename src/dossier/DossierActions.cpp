@@ -167,11 +167,7 @@ DbError fncMailShortcut(const QString &prmDossierType, qint32 prmRefId, const QS
     message.subject = QStringLiteral("Dossier van '") + prmDescription + QLatin1Char('\'');
     // The mail takes its own copy of the shortcut, which stays while the
     // user keeps the message open; the action's folder goes now.
-    QString why;
-    if (const qint32 number =
-            modMail::composeMail(prmClient, message, {shortcut}, {QFileInfo(shortcut).fileName()}, &why))
-        return fail(number, why);
-    return {};
+    return modMail::composeMail(prmClient, message, {shortcut}, {QFileInfo(shortcut).fileName()});
 }
 
 CalendarItem fncShortcutCalendarItem(CalendarItem::Kind prmKind, const QString &prmDossierType, qint32 prmRefId,
@@ -228,14 +224,13 @@ DbError fncHandToCalendar(const CalendarItem &prmItem, const QString &prmName, C
 
 qint32 fncAddTiffToTiff(PromptService &prmPrompts, const QString &prmTarget, const QString &prmSource)
 {
-    QString error;
     int pages = 0;
-    int why = TiffFile::pageCount(prmSource, pages, &error);
-    if (why == 0)
-        why = TiffFile::appendPages(prmTarget, prmSource, 1, pages, &error);
-    if (why != 0)
-        showError(prmPrompts, QStringLiteral("fncAddTiffToTiff"), error, why);
-    return why;
+    DbError error = TiffFile::pageCount(prmSource, pages);
+    if (!error.isError())
+        error = TiffFile::appendPages(prmTarget, prmSource, 1, pages);
+    if (error.isError())
+        showError(prmPrompts, QStringLiteral("fncAddTiffToTiff"), error.description, error.number);
+    return error.number;
 }
 
 QString fncMailNote(const QString &prmIntro, const QStringList &prmDossierFields)
@@ -258,26 +253,26 @@ qint32 fncMailDocuments(bool prmConvert, const QStringList &prmFiles, const QStr
     // a PDF there, and one that cannot be stops the mail rather than go
     // missing from it unnoticed.
     modMail::MailStaging staging;
-    QString error;
-    if (const int why = staging.open(&error)) {
-        showMailError(prmPrompts, error, why);
-        return why;
+    if (const DbError error = staging.open(); error.isError()) {
+        showMailError(prmPrompts, error.description, error.number);
+        return error.number;
     }
     for (const QString &file : prmFiles) {
         const bool scan = prmConvert && isTiff(file);
         const QString name = scan ? kConvertedName : QFileInfo(file).fileName();
-        if (const int why = staging.add(
-                file, name, &error, scan ? modMail::MailStaging::Form::ScanAsPdf : modMail::MailStaging::Form::AsIs)) {
-            showMailError(prmPrompts, error, why);
-            return why;
+        if (const DbError error = staging.add(
+                file, name, scan ? modMail::MailStaging::Form::ScanAsPdf : modMail::MailStaging::Form::AsIs);
+            error.isError()) {
+            showMailError(prmPrompts, error.description, error.number);
+            return error.number;
         }
     }
     MailMessage message;
     message.subject = translatedText(prmTranslate, QStringLiteral("Doorsturen dossier"));
     message.body = fncMailNote(translatedText(prmTranslate, QStringLiteral("Doorsturen dossier:")), prmDossierFields);
-    if (const qint32 why = modMail::composeMail(prmClient, message, staging, &error)) {
-        showMailError(prmPrompts, error, why);
-        return why;
+    if (const DbError error = modMail::composeMail(prmClient, message, staging); error.isError()) {
+        showMailError(prmPrompts, error.description, error.number);
+        return error.number;
     }
     return 0;
 }

@@ -102,10 +102,13 @@ Opened fncAskAndOpen(PromptService &prmPrompts, const clsTranslate *prmTranslate
             if (!accepted)
                 return opened;
         }
-        if (source.kind == modDataBase::DataSourceKind::File)
+        if (source.kind == modDataBase::DataSourceKind::File) {
             opened.connection = openFile(source.file, opened.error);
-        else
-            opened.connection = modDataBase::fncOpenDataSource(source, QString(), &opened.error);
+        } else {
+            DbError refused;
+            opened.connection = modDataBase::fncOpenDataSource(source, QString(), &refused);
+            opened.error = refused.description;
+        }
     } else if (answer == prompt::No) {
         prompt::FileDialogRequest request;
         request.open = true;

@@ -230,8 +230,8 @@ FileState fncFileState(const QString &prmPath)
     if (file.read(header.size()) != header)
         return FileState::Foreign;
     file.close();
-    QString why;
-    const DbConnection connection = DatabaseLocation::openFile(prmPath, &why);
+    // Why it did not open is no matter here: it is no database to make.
+    const DbConnection connection = DatabaseLocation::openFile(prmPath);
     if (connection.isNull())
         return FileState::Database;
     QStringList tables;

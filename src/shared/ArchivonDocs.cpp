@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QLoggingCategory>
 
+#include <cerrno>
+
 Q_LOGGING_CATEGORY(lcDocs, "archivon.documents.store")
 
 namespace ArchivonDocs {
@@ -44,40 +46,40 @@ bool isPlainName(const QString &name)
 
 // The error goes to the caller, who shows it, or to the log when the
 // caller takes none.
-void tell(QString *error, const QString &text)
+void tell(DbError *to, DbError error)
 {
-    if (error)
-        *error = text;
+    if (to)
+        *to = std::move(error);
     else
-        qCWarning(lcDocs).noquote() << text;
+        qCWarning(lcDocs).noquote() << error.description;
 }
 
 } // namespace
 
-QString fncGetDocumentPath(const DbConnection &prmDbConnection, QString *prmError)
+QString fncGetDocumentPath(const DbConnection &prmDbConnection, DbError *prmError)
 {
     clsSettings settings;
     settings.setDbConnection(prmDbConnection);
     QString path;
     if (settings.GetSetting(QStringLiteral("Storage"), QStringLiteral("DocumentPath"), path, true) && isRoot(path))
         return withSlash(path);
-    tell(prmError, QStringLiteral("DocumentPath in section Storage not found"));
+    tell(prmError, {ENOENT, QStringLiteral("DocumentPath in section Storage not found"), {}});
     return {};
 }
 
-qint32 fncCheckFolder(const QString &prmFolderPath, const QString &prmSubFolder, QString *prmError)
+qint32 fncCheckFolder(const QString &prmFolderPath, const QString &prmSubFolder, DbError *prmError)
 {
     if (!isPlainName(prmSubFolder))
         return 52;
     const QString folder = withSlash(prmFolderPath) + prmSubFolder;
     if (FileHandling::fncFolderExists(folder) || FileHandling::fncCreatePath(folder) == 0)
         return 0;
-    tell(prmError, QStringLiteral("The folder %1 could not be made (-1)").arg(folder));
+    tell(prmError, {-1, QStringLiteral("The folder %1 could not be made (-1)").arg(folder), {}});
     return -1;
 }
 
 QString fncBuildDocumentFolder(const QString &prmType, const QString &prmFolder, const DbConnection &prmDbConnection,
-                               const QString &prmDocumentPath, QString *prmError)
+                               const QString &prmDocumentPath, DbError *prmError)
 {
     // The row's own values become folder names: only those that cannot
     // lead out of the store do.
@@ -96,7 +98,7 @@ QString fncBuildDocumentFolder(const QString &prmType, const QString &prmFolder,
 
 QString fncBuildDocumentFileName(qint32 prmDocumentNumber, const QString &prmType, const QString &prmFolder,
                                  const DbConnection &prmDbConnection, const QString &prmDocumentPath,
-                                 QString *prmError)
+                                 DbError *prmError)
 {
     if (prmDocumentNumber <= 0)
         return {};
@@ -108,7 +110,7 @@ QString fncBuildDocumentFileName(qint32 prmDocumentNumber, const QString &prmTyp
 
 QString fncGetDocumentFileName(qint32 prmDocumentId, const DbConnection &prmDbConnection,
                                std::unique_ptr<clsDocument> &prmDocument, QString &prmDocumentPath,
-                               QString *prmError)
+                               DbError *prmError)
 {
     if (!prmDocument)
         prmDocument = std::make_unique<clsDocument>();

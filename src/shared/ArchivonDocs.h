@@ -20,41 +20,43 @@ class clsDocument;
 // whose DocId is not positive has none either. Nothing is then created.
 //
 // The store is reached from code without windows: a root that is not set
-// and a folder that cannot be made are told to the caller in *prmError
-// (the message the user is shown), or logged when the caller passes none.
+// and a folder that cannot be made are told to the caller in *prmError,
+// whose description is the message the user is shown, or logged when the
+// caller passes none.
 namespace ArchivonDocs {
 
 // The root of the store with a "/" at its end; the empty text, with the
-// error, when the setting is missing, empty or not an absolute path.
-QString fncGetDocumentPath(const DbConnection &prmDbConnection, QString *prmError = nullptr);
+// error (ENOENT), when the setting is missing, empty or not an absolute path.
+[[nodiscard]] QString fncGetDocumentPath(const DbConnection &prmDbConnection, DbError *prmError = nullptr);
 
 // Makes sure prmFolderPath/prmSubFolder exists: 0, 52 (silently) for a
 // sub-folder that is no plain name, or -1 with the error when it could
 // not be made.
 [[nodiscard]] qint32 fncCheckFolder(const QString &prmFolderPath, const QString &prmSubFolder,
-                                    QString *prmError = nullptr);
+                                    DbError *prmError = nullptr);
 
 // The folder of the documents of type prmType stored on prmFolder (their
 // insert date), made when missing; prmDocumentPath is the root, read from
 // the settings when empty. The empty text when there is no such folder.
-QString fncBuildDocumentFolder(const QString &prmType, const QString &prmFolder, const DbConnection &prmDbConnection,
-                               const QString &prmDocumentPath, QString *prmError = nullptr);
+[[nodiscard]] QString fncBuildDocumentFolder(const QString &prmType, const QString &prmFolder,
+                                             const DbConnection &prmDbConnection, const QString &prmDocumentPath,
+                                             DbError *prmError = nullptr);
 
 // The full name of document prmDocumentNumber (its DocId) of type prmType
 // in folder prmFolder (its insert date); the date and type folders exist
 // afterwards. prmDocumentPath is the root, read from the settings when
 // empty. The empty text when there is no such name (see above).
-QString fncBuildDocumentFileName(qint32 prmDocumentNumber, const QString &prmType, const QString &prmFolder,
-                                 const DbConnection &prmDbConnection, const QString &prmDocumentPath,
-                                 QString *prmError = nullptr);
+[[nodiscard]] QString fncBuildDocumentFileName(qint32 prmDocumentNumber, const QString &prmType,
+                                               const QString &prmFolder, const DbConnection &prmDbConnection,
+                                               const QString &prmDocumentPath, DbError *prmError = nullptr);
 
 // The full name of the document whose Id is prmDocumentId, or the empty
 // text when there is no such document (nothing is created then). Callers
 // that look up many documents keep prmDocument and prmDocumentPath between
 // calls: the first call makes the object and fills the path, later calls
 // reuse both and do not read the setting again.
-QString fncGetDocumentFileName(qint32 prmDocumentId, const DbConnection &prmDbConnection,
-                               std::unique_ptr<clsDocument> &prmDocument, QString &prmDocumentPath,
-                               QString *prmError = nullptr);
+[[nodiscard]] QString fncGetDocumentFileName(qint32 prmDocumentId, const DbConnection &prmDbConnection,
+                                             std::unique_ptr<clsDocument> &prmDocument, QString &prmDocumentPath,
+                                             DbError *prmError = nullptr);
 
 } // namespace ArchivonDocs

@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cmath>
 
 namespace DatabaseLocation {
@@ -93,26 +94,29 @@ qint32 fncGetDbPath(const QString &prmIniPath, const QString &prmName, QString &
     }
 }
 
-DbConnection openFile(const QString &prmPath, QString *prmError)
+DbConnection openFile(const QString &prmPath, DbError *prmError)
 {
+    DbError error;
     if (prmPath.isEmpty() || !QFileInfo(prmPath).isFile()) {
-        if (prmError)
-            *prmError = QStringLiteral("The database file %1 does not exist.").arg(prmPath);
-        return {};
-    }
-    QString why;
-    DbConnection connection = DbConnection::openSqlite(prmPath, &why);
-    if (!connection.isNull()) {
-        // A file that is no database opens all the same; the first read
-        // tells.
-        const RecordsetPtr probe =
-            modData::fncOpenRecordset(QStringLiteral("select count(*) from sqlite_master"), ado::adCmdText, connection);
-        if (probe->isOpen())
-            return connection;
-        why = probe->lastError().text();
+        error = {ENOENT, QStringLiteral("The database file %1 does not exist.").arg(prmPath), {}};
+    } else {
+        QString why;
+        DbConnection connection = DbConnection::openSqlite(prmPath, &why);
+        if (connection.isNull()) {
+            error = {ado::adErrEngine, why, {}};
+        } else {
+            // A file that is no database opens all the same; the first read
+            // tells.
+            const RecordsetPtr probe = modData::fncOpenRecordset(QStringLiteral("select count(*) from sqlite_master"),
+                                                                 ado::adCmdText, connection);
+            if (probe->isOpen())
+                return connection;
+            const DbError &refused = probe->lastError();
+            error = {refused.number, refused.text(), refused.nativeCode};
+        }
     }
     if (prmError)
-        *prmError = why;
+        *prmError = std::move(error);
     return {};
 }
 

@@ -33,8 +33,9 @@ QString iniPathBeside(const QString &prmProgramPath);
 
 // Opens a located database file. A missing file is never made (that is the
 // restore's work, and only on purpose), and a file that is no database
-// does not count as open. A null connection, *prmError saying why, when it
-// did not open.
-DbConnection openFile(const QString &prmPath, QString *prmError = nullptr);
+// does not count as open. A null connection when it did not open, and then
+// in *prmError ENOENT for a missing file, else the engine's number; its
+// description is the whole message to show.
+[[nodiscard]] DbConnection openFile(const QString &prmPath, DbError *prmError = nullptr);
 
 } // namespace DatabaseLocation

@@ -29,10 +29,10 @@ QList<Located> fncLocate(const DbConnection &prmDbConnection, const QList<Select
     std::unique_ptr<clsDocument> document;
     QString root = prmDocumentPath;
     for (const Selected &selected : prmSelected) {
-        QString why;
+        DbError why;
         const QString file = ArchivonDocs::fncGetDocumentFileName(selected.id, prmDbConnection, document, root, &why);
-        if (!why.isEmpty())
-            prmPrompts.msgBox(why, prompt::OkOnly, PromptService::applicationTitle());
+        if (why.isError())
+            prmPrompts.msgBox(why.description, prompt::OkOnly, PromptService::applicationTitle());
         if (!FileHandling::fncFileExists(file)) {
             prmMissing << selected.description;
             continue;
@@ -76,10 +76,9 @@ qint32 fncMailDocuments(const DbConnection &prmDbConnection, const QList<Located
     // that cannot go in the form asked for stops the mail, and the message
     // says which document it was.
     modMail::MailStaging staging;
-    QString error;
-    if (const int why = staging.open(&error)) {
-        showMailError(prmPrompts, error, why);
-        return why;
+    if (const DbError error = staging.open(); error.isError()) {
+        showMailError(prmPrompts, error.description, error.number);
+        return error.number;
     }
     for (const Located &entry : prmDocuments) {
         const QString extension = entry.file.right(3).toLower();
@@ -92,12 +91,12 @@ qint32 fncMailDocuments(const DbConnection &prmDbConnection, const QList<Located
         const QString name = form == Form::AsIs
             ? entry.document.description + QLatin1Char('.') + entry.file.section(QLatin1Char('.'), -1)
             : entry.document.description + QStringLiteral(".pdf");
-        if (const int why = staging.add(entry.file, name, &error, form)) {
+        if (const DbError error = staging.add(entry.file, name, form); error.isError()) {
             showMailError(prmPrompts,
                           translatedText(prmTranslate, QStringLiteral("Niet gemaild:")) + QLatin1Char(' ')
-                              + entry.document.description + QLatin1Char('\n') + error,
-                          why);
-            return why;
+                              + entry.document.description + QLatin1Char('\n') + error.description,
+                          error.number);
+            return error.number;
         }
     }
 
@@ -117,9 +116,9 @@ qint32 fncMailDocuments(const DbConnection &prmDbConnection, const QList<Located
     message.subject = subject;
     message.body = body;
     // Notes go as PDF files of their text; the staging took care of it.
-    if (const qint32 why = modMail::composeMail(prmClient, message, staging, &error)) {
-        showMailError(prmPrompts, error, why);
-        return why;
+    if (const DbError error = modMail::composeMail(prmClient, message, staging); error.isError()) {
+        showMailError(prmPrompts, error.description, error.number);
+        return error.number;
     }
     return 0;
 }

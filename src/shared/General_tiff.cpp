@@ -44,21 +44,20 @@ qint32 fncAddPageToTiff(PromptService &prmPrompts, QString &prmTarget, const QSt
 {
     const QString procedure = QStringLiteral("fncAddPageToTiff");
     const QImage page = stampPage(prmStampText);
-    QString error;
     if (!prmTarget.isEmpty()) {
-        if (const int why = TiffFile::appendImages(prmTarget, {page}, &error)) {
-            showError(prmPrompts, procedure, error, why);
-            return why;
+        if (const DbError error = TiffFile::appendImages(prmTarget, {page}); error.isError()) {
+            showError(prmPrompts, procedure, error.description, error.number);
+            return error.number;
         }
         return 0;
     }
     QString target;
     if (const qint32 why = FileHandling::fncGetTempFile(target, QStringLiteral("tif")))
         return why;
-    if (const int why = TiffFile::appendImages(target, {page}, &error)) {
+    if (const DbError error = TiffFile::appendImages(target, {page}); error.isError()) {
         FileHandling::fncDeleteFileIfExists(target);
-        showError(prmPrompts, procedure, error, why);
-        return why;
+        showError(prmPrompts, procedure, error.description, error.number);
+        return error.number;
     }
     prmTarget = target;
     return 0;

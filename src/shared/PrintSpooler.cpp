@@ -39,17 +39,15 @@ double leadingNumber(QString text)
     return match.hasMatch() ? QLocale::c().toDouble(match.captured()) : 0.0;
 }
 
-int fail(QString *error, int number, const QString &text)
+DbError fail(int number, const QString &text)
 {
-    if (error)
-        *error = text;
-    return number;
+    return {number, text, {}};
 }
 
-// Runs one print request to its end: 0, or an error number with what the
-// program said (or prmRefused when it said nothing) in *prmError.
-int runToEnd(ProcessRunner &prmRunner, const QString &prmProgram, const QStringList &prmArguments, int prmTimeoutMs,
-             const QString &prmName, const QString &prmRefused, QString *prmError)
+// Runs one print request to its end: no error, or its number with what the
+// program said (or prmRefused when it said nothing).
+DbError runToEnd(ProcessRunner &prmRunner, const QString &prmProgram, const QStringList &prmArguments,
+                 int prmTimeoutMs, const QString &prmName, const QString &prmRefused)
 {
     ProcessRequest request;
     request.program = prmProgram;
@@ -57,14 +55,14 @@ int runToEnd(ProcessRunner &prmRunner, const QString &prmProgram, const QStringL
     request.timeoutMs = prmTimeoutMs;
     const ProcessResult result = prmRunner.run(request);
     if (!result.started)
-        return fail(prmError, ENOENT, QStringLiteral("%1 could not be started").arg(prmName));
+        return fail(ENOENT, QStringLiteral("%1 could not be started").arg(prmName));
     if (result.timedOut)
-        return fail(prmError, ETIMEDOUT, QStringLiteral("%1 did not answer").arg(prmName));
+        return fail(ETIMEDOUT, QStringLiteral("%1 did not answer").arg(prmName));
     if (result.exitCode != 0) {
         const QString message = QString::fromLocal8Bit(result.standardError).trimmed();
-        return fail(prmError, EIO, message.isEmpty() ? prmRefused : message);
+        return fail(EIO, message.isEmpty() ? prmRefused : message);
     }
-    return 0;
+    return {};
 }
 
 } // namespace
@@ -154,17 +152,17 @@ QString officeProgram(ProcessRunner &prmRunner)
     return {};
 }
 
-int printOfficeFile(const QString &prmFile, const QString &prmPrinter, int prmCopies, const QString &prmPages,
-                    ProcessRunner &prmRunner, QString *prmError)
+DbError printOfficeFile(const QString &prmFile, const QString &prmPrinter, int prmCopies, const QString &prmPages,
+                        ProcessRunner &prmRunner)
 {
     const QFileInfo file(prmFile);
     if (!file.isFile())
-        return fail(prmError, ENOENT, QStringLiteral("%1 does not exist").arg(prmFile));
+        return fail(ENOENT, QStringLiteral("%1 does not exist").arg(prmFile));
     const QString office = officeProgram(prmRunner);
     if (office.isEmpty())
-        return fail(prmError, ENOENT, QStringLiteral("No office suite is installed to print %1").arg(prmFile));
+        return fail(ENOENT, QStringLiteral("No office suite is installed to print %1").arg(prmFile));
     if (!pageList(prmPages).isEmpty())
-        return fail(prmError, EOPNOTSUPP,
+        return fail(EOPNOTSUPP,
                     QStringLiteral("%1: the office suite prints whole documents, not pages %2").arg(prmFile, prmPages));
 
     // The suite's own print without a window: to the printer named, or to
@@ -179,22 +177,23 @@ int printOfficeFile(const QString &prmFile, const QString &prmPrinter, int prmCo
     arguments << file.absoluteFilePath();
     for (int copy = 0; copy < prmCopies; ++copy) {
         // Loading a long document takes a while.
-        if (const int why = runToEnd(prmRunner, office, arguments, 180000, QStringLiteral("The office suite"),
-                                     QStringLiteral("The office suite could not print %1").arg(prmFile), prmError))
-            return why;
+        if (DbError error = runToEnd(prmRunner, office, arguments, 180000, QStringLiteral("The office suite"),
+                                     QStringLiteral("The office suite could not print %1").arg(prmFile));
+            error.isError())
+            return error;
     }
-    return 0;
+    return {};
 }
 
-int printFile(const QString &prmFile, const QString &prmPrinter, int prmCopies, const QString &prmPages,
-              const QString &prmTitle, ProcessRunner &prmRunner, QString *prmError)
+DbError printFile(const QString &prmFile, const QString &prmPrinter, int prmCopies, const QString &prmPages,
+                  const QString &prmTitle, ProcessRunner &prmRunner)
 {
     const QFileInfo file(prmFile);
     if (!file.isFile())
-        return fail(prmError, ENOENT, QStringLiteral("%1 does not exist").arg(prmFile));
+        return fail(ENOENT, QStringLiteral("%1 does not exist").arg(prmFile));
     const QString lp = prmRunner.findProgram(QStringLiteral("lp"));
     if (lp.isEmpty())
-        return fail(prmError, ENOENT, QStringLiteral("The print system cannot be reached: lp is not installed"));
+        return fail(ENOENT, QStringLiteral("The print system cannot be reached: lp is not installed"));
 
     QStringList arguments;
     if (!prmPrinter.trimmed().isEmpty())
@@ -206,7 +205,7 @@ int printFile(const QString &prmFile, const QString &prmPrinter, int prmCopies, 
     // Pages were asked for, but none that exists: printing everything
     // instead would not be what was asked.
     if (!pages.isEmpty() && ranges.isEmpty())
-        return fail(prmError, ERANGE, QStringLiteral("%1: no page of the document lies in %2").arg(prmFile, prmPages));
+        return fail(ERANGE, QStringLiteral("%1: no page of the document lies in %2").arg(prmFile, prmPages));
     if (!ranges.isEmpty())
         arguments << QStringLiteral("-P") << ranges;
     if (!prmTitle.isEmpty())
@@ -214,7 +213,7 @@ int printFile(const QString &prmFile, const QString &prmPrinter, int prmCopies, 
     arguments << QStringLiteral("--") << file.absoluteFilePath();
 
     return runToEnd(prmRunner, lp, arguments, 60000, QStringLiteral("lp"),
-                    QStringLiteral("The print system refused the job"), prmError);
+                    QStringLiteral("The print system refused the job"));
 }
 
 } // namespace PrintSpooler

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DbError.h"
 #include "ProcessRunner.h"
 
 #include <QList>
@@ -35,18 +36,18 @@ QString officeProgram(ProcessRunner &prmRunner);
 // Prints the office document prmFile through the office suite, without a
 // window, on prmPrinter (the default printer when empty), prmCopies times
 // (nothing below 1). The suite prints whole documents only: a page text
-// that names pages is refused rather than ignored. 0 when the suite took
-// the document; else an error number with its description in *prmError
-// (ENOENT when no office suite is installed).
-int printOfficeFile(const QString &prmFile, const QString &prmPrinter, int prmCopies, const QString &prmPages,
-                    ProcessRunner &prmRunner, QString *prmError = nullptr);
+// that names pages is refused rather than ignored. No error when the suite
+// took the document; else its errno number with the cause (ENOENT when no
+// office suite is installed).
+[[nodiscard]] DbError printOfficeFile(const QString &prmFile, const QString &prmPrinter, int prmCopies,
+                                      const QString &prmPages, ProcessRunner &prmRunner);
 
 // Hands prmFile to the print system with lp: on prmPrinter (the default
 // printer when empty), prmCopies times, only the pages of the page text
-// prmPages (all when it names none), under the job name prmTitle. 0 when
-// the print system took the job; else an error number with its
-// description in *prmError.
-[[nodiscard]] int printFile(const QString &prmFile, const QString &prmPrinter, int prmCopies, const QString &prmPages,
-                            const QString &prmTitle, ProcessRunner &prmRunner, QString *prmError = nullptr);
+// prmPages (all when it names none), under the job name prmTitle. No error
+// when the print system took the job; else its errno number with the
+// cause.
+[[nodiscard]] DbError printFile(const QString &prmFile, const QString &prmPrinter, int prmCopies,
+                                const QString &prmPages, const QString &prmTitle, ProcessRunner &prmRunner);
 
 } // namespace PrintSpooler

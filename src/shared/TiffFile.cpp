@@ -57,11 +57,14 @@ TIFF *openTiff(const QString &path, const char *mode, Messages &messages)
     return tif;
 }
 
-int fail(QString *error, int number, const QString &text)
+DbError fail(int number, const QString &text)
 {
-    if (error)
-        *error = text;
-    return number;
+    return {number, text, {}};
+}
+
+DbError systemError(const QString &path, int number)
+{
+    return fail(number, QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(number))));
 }
 
 QString describe(const QString &path, const Messages &messages, const char *fallback)
@@ -179,12 +182,12 @@ bool writeImage(TIFF *tif, const QImage &page)
     return TIFFWriteDirectory(tif) != 0;
 }
 
-using PageWriter = std::function<int(TIFF *, Messages &, QString *)>;
+using PageWriter = std::function<DbError(TIFF *, Messages &)>;
 
 // Lets write add pages to a working copy of the target beside it (a new
 // file when the target is missing or empty), then puts the copy in the
 // target's place.
-int withWorkingCopy(const QString &target, const PageWriter &write, QString *error)
+DbError withWorkingCopy(const QString &target, const PageWriter &write)
 {
     const QFileInfo info(target);
     // The working copy is held while it is written, so that a sweep of
@@ -194,25 +197,25 @@ int withWorkingCopy(const QString &target, const PageWriter &write, QString *err
     const int made = extend ? FileHandling::copyBeside(target, target, working)
                             : FileHandling::createHiddenFile(info.absolutePath(), QString(), working);
     if (made != 0)
-        return fail(error, made, QStringLiteral("%1: %2").arg(target, QString::fromLocal8Bit(std::strerror(made))));
-    auto discard = [&working](int number) {
+        return systemError(target, made);
+    auto discard = [&working](DbError error) {
         FileHandling::fncDeleteFile(working);
-        return number;
+        return error;
     };
 
     Messages messages;
     TIFF *tif = openTiff(working, extend ? "a" : "w", messages);
     if (!tif)
-        return discard(fail(error, EINVAL, describe(target, messages, "not a TIFF file")));
-    int why = write(tif, messages, error);
+        return discard(fail(EINVAL, describe(target, messages, "not a TIFF file")));
+    DbError error = write(tif, messages);
     TIFFClose(tif);
-    if (why == 0 && !messages.lastError.isEmpty())
-        why = fail(error, EIO, describe(target, messages, "could not be written"));
-    if (why != 0)
-        return discard(why);
-    if ((why = FileHandling::placeFile(working, target, true)) != 0)
-        return discard(fail(error, why, QStringLiteral("%1: %2").arg(target, QString::fromLocal8Bit(std::strerror(why)))));
-    return 0;
+    if (!error.isError() && !messages.lastError.isEmpty())
+        error = fail(EIO, describe(target, messages, "could not be written"));
+    if (error.isError())
+        return discard(std::move(error));
+    if (const int why = FileHandling::placeFile(working, target, true))
+        return discard(systemError(target, why));
+    return {};
 }
 
 } // namespace
@@ -231,7 +234,7 @@ Reader::~Reader()
         TIFFClose(m_state->tif);
 }
 
-int Reader::open(const QString &prmPath, QString *prmError)
+DbError Reader::open(const QString &prmPath)
 {
     if (m_state->tif)
         TIFFClose(m_state->tif);
@@ -240,23 +243,23 @@ int Reader::open(const QString &prmPath, QString *prmError)
     m_state->path = prmPath;
     m_state->messages = Messages();
     if (!QFileInfo(prmPath).isFile())
-        return fail(prmError, ENOENT, QStringLiteral("%1: %2").arg(prmPath, QString::fromLocal8Bit(std::strerror(ENOENT))));
+        return systemError(prmPath, ENOENT);
     m_state->tif = openTiff(prmPath, "r", m_state->messages);
     if (!m_state->tif)
-        return fail(prmError, EINVAL, describe(prmPath, m_state->messages, "not a TIFF file"));
+        return fail(EINVAL, describe(prmPath, m_state->messages, "not a TIFF file"));
     m_pageCount = int(TIFFNumberOfDirectories(m_state->tif));
-    return 0;
+    return {};
 }
 
-int Reader::readPage(int prmPage, QImage &prmImage, QString *prmError)
+DbError Reader::readPage(int prmPage, QImage &prmImage)
 {
     TIFF *tif = m_state->tif;
     const QString &path = m_state->path;
     if (!tif || prmPage < 1 || prmPage > m_pageCount)
-        return fail(prmError, ERANGE, QStringLiteral("%1: there is no page %2").arg(path).arg(prmPage));
+        return fail(ERANGE, QStringLiteral("%1: there is no page %2").arg(path).arg(prmPage));
     m_state->messages.lastError.clear();
     if (!TIFFSetDirectory(tif, tdir_t(prmPage - 1)))
-        return fail(prmError, EIO, describe(path, m_state->messages, "the page cannot be read"));
+        return fail(EIO, describe(path, m_state->messages, "the page cannot be read"));
 
     quint32 width = 0;
     quint32 height = 0;
@@ -271,71 +274,65 @@ int Reader::readPage(int prmPage, QImage &prmImage, QString *prmError)
     const bool bilevel = bits == 1 && samples == 1 && !TIFFIsTiled(tif)
         && (photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK);
     if (width == 0 || height == 0)
-        return fail(prmError, EFBIG, QStringLiteral("%1: page %2 has no size that can be shown").arg(path).arg(prmPage));
+        return fail(EFBIG, QStringLiteral("%1: page %2 has no size that can be shown").arg(path).arg(prmPage));
     if (width > maxSide || height > maxSide
         || quint64(width) * height > (bilevel ? maxBilevelPixels : maxColourPixels))
-        return fail(prmError, EFBIG,
-                    QStringLiteral("%1: page %2 is too large to be read (%3 x %4 pixels)")
-                        .arg(path)
-                        .arg(prmPage)
-                        .arg(width)
-                        .arg(height));
+        return fail(EFBIG, QStringLiteral("%1: page %2 is too large to be read (%3 x %4 pixels)")
+                               .arg(path)
+                               .arg(prmPage)
+                               .arg(width)
+                               .arg(height));
 
     const bool ok = bilevel ? readBilevel(tif, width, height, photometric, prmImage)
                             : readColour(tif, width, height, prmImage);
     if (!ok || prmImage.isNull()) {
         prmImage = QImage();
-        return fail(prmError, EIO, describe(path, m_state->messages, "the page cannot be read"));
+        return fail(EIO, describe(path, m_state->messages, "the page cannot be read"));
     }
     readResolution(tif, prmImage);
-    return 0;
+    return {};
 }
 
-int pageCount(const QString &prmPath, int &prmCount, QString *prmError)
+DbError pageCount(const QString &prmPath, int &prmCount)
 {
     Reader reader;
-    if (const int why = reader.open(prmPath, prmError))
-        return why;
+    if (DbError error = reader.open(prmPath); error.isError())
+        return error;
     prmCount = reader.pageCount();
-    return 0;
+    return {};
 }
 
-int appendImages(const QString &prmTarget, const QList<QImage> &prmPages, QString *prmError)
+DbError appendImages(const QString &prmTarget, const QList<QImage> &prmPages)
 {
-    return withWorkingCopy(
-        prmTarget,
-        [&](TIFF *tif, Messages &messages, QString *error) {
-            for (const QImage &page : prmPages) {
-                if (page.isNull() || !writeImage(tif, page))
-                    return fail(error, EIO, describe(prmTarget, messages, "the page could not be written"));
-            }
-            return 0;
-        },
-        prmError);
+    return withWorkingCopy(prmTarget, [&](TIFF *tif, Messages &messages) -> DbError {
+        for (const QImage &page : prmPages) {
+            if (page.isNull() || !writeImage(tif, page))
+                return fail(EIO, describe(prmTarget, messages, "the page could not be written"));
+        }
+        return {};
+    });
 }
 
-int appendPages(const QString &prmTarget, const QString &prmSource, int prmFirstPage, int prmCount,
-                QString *prmError)
+DbError appendPages(const QString &prmTarget, const QString &prmSource, int prmFirstPage, int prmCount)
 {
     Reader reader;
-    if (const int why = reader.open(prmSource, prmError))
-        return why;
+    if (DbError error = reader.open(prmSource); error.isError())
+        return error;
     if (prmCount < 0 || prmFirstPage < 1 || prmFirstPage + prmCount - 1 > reader.pageCount())
-        return fail(prmError, ERANGE,
-                    QStringLiteral("%1 has no pages %2 to %3").arg(prmSource).arg(prmFirstPage).arg(prmFirstPage + prmCount - 1));
-    return withWorkingCopy(
-        prmTarget,
-        [&](TIFF *tif, Messages &messages, QString *error) {
-            for (int page = prmFirstPage; page < prmFirstPage + prmCount; ++page) {
-                QImage image;
-                if (const int why = reader.readPage(page, image, error))
-                    return why;
-                if (!writeImage(tif, image))
-                    return fail(error, EIO, describe(prmTarget, messages, "the page could not be written"));
-            }
-            return 0;
-        },
-        prmError);
+        return fail(ERANGE, QStringLiteral("%1 has no pages %2 to %3")
+                                .arg(prmSource)
+                                .arg(prmFirstPage)
+                                .arg(prmFirstPage + prmCount - 1));
+    return withWorkingCopy(prmTarget, [&](TIFF *tif, Messages &messages) -> DbError {
+        for (int page = prmFirstPage; page < prmFirstPage + prmCount; ++page) {
+            QImage image;
+            if (DbError error = reader.readPage(page, image); error.isError())
+                return error;
+            if (!writeImage(tif, image))
+                return fail(EIO, describe(prmTarget, messages, "the page could not be written"));
+        }
+        return {};
+    });
 }
 
 } // namespace TiffFile

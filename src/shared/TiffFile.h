@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DbError.h"
+
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -9,8 +11,8 @@
 // Multi-page TIFF files: the scanned documents of the store, and the
 // cover pages made for mail. Pages are counted from 1.
 //
-// Every function answers 0, or an error number with its description in
-// *prmError when one is given.
+// Every function answers no error, or its errno number with the file and
+// the cause.
 namespace TiffFile {
 
 // Reads the pages of one file, one at a time, so that a long scan never
@@ -23,11 +25,11 @@ public:
     Reader &operator=(const Reader &) = delete;
 
     // EINVAL when the file is no TIFF file.
-    [[nodiscard]] int open(const QString &prmPath, QString *prmError = nullptr);
+    [[nodiscard]] DbError open(const QString &prmPath);
     [[nodiscard]] int pageCount() const { return m_pageCount; }
     // A black-and-white page comes back as a one-bit image, any other as
     // colour; the page's resolution comes with it.
-    [[nodiscard]] int readPage(int prmPage, QImage &prmImage, QString *prmError = nullptr);
+    [[nodiscard]] DbError readPage(int prmPage, QImage &prmImage);
 
 private:
     struct State;
@@ -35,18 +37,18 @@ private:
     int m_pageCount = 0;
 };
 
-[[nodiscard]] int pageCount(const QString &prmPath, int &prmCount, QString *prmError = nullptr);
+[[nodiscard]] DbError pageCount(const QString &prmPath, int &prmCount);
 
 // Appends the images as new pages at the end of prmTarget, which is made
 // when it does not exist. The pages are written into a copy beside the
 // target that then takes its place, so a failure leaves the target as it
 // was. A one-bit image is stored black and white (CCITT group 4), any
 // other losslessly.
-[[nodiscard]] int appendImages(const QString &prmTarget, const QList<QImage> &prmPages, QString *prmError = nullptr);
+[[nodiscard]] DbError appendImages(const QString &prmTarget, const QList<QImage> &prmPages);
 
 // Appends prmCount pages of prmSource, from prmFirstPage on, to prmTarget,
 // as appendImages does.
-[[nodiscard]] int appendPages(const QString &prmTarget, const QString &prmSource, int prmFirstPage, int prmCount,
-                              QString *prmError = nullptr);
+[[nodiscard]] DbError appendPages(const QString &prmTarget, const QString &prmSource, int prmFirstPage,
+                                  int prmCount);
 
 } // namespace TiffFile

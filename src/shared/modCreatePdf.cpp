@@ -74,12 +74,6 @@ qint32 removeAndReport(const QString &path, DbError error, DbError *to)
     return report(std::move(error), to);
 }
 
-// The reader still tells its cause as text.
-DbError readerError(int number, const QString &description)
-{
-    return number == 0 ? DbError{} : DbError{number, description, {}};
-}
-
 } // namespace
 
 void layoutText(PdfPageSink &prmPages, const QString &prmText)
@@ -115,9 +109,8 @@ qint32 fncTiffToPdf(const QString &prmTiffFile, QString &prmPdfFile, DbError *pr
 {
     prmPdfFile.clear();
     TiffFile::Reader reader;
-    QString cause;
-    if (const int why = reader.open(prmTiffFile, &cause))
-        return report(readerError(why, cause), prmError);
+    if (DbError error = reader.open(prmTiffFile); error.isError())
+        return report(std::move(error), prmError);
     if (reader.pageCount() < 1)
         return report({EINVAL, QStringLiteral("%1 holds no page").arg(prmTiffFile), {}}, prmError);
     QString pdf;
@@ -128,8 +121,8 @@ qint32 fncTiffToPdf(const QString &prmTiffFile, QString &prmPdfFile, DbError *pr
         return removeAndReport(pdf, std::move(error), prmError);
     for (int page = 1; page <= reader.pageCount(); ++page) {
         QImage image;
-        if (const int why = reader.readPage(page, image, &cause))
-            return removeAndReport(pdf, readerError(why, cause), prmError);
+        if (DbError error = reader.readPage(page, image); error.isError())
+            return removeAndReport(pdf, std::move(error), prmError);
         writer.addPage();
         writer.drawImage(0, 0, PdfPageSink::PageHeight, PdfPageSink::PageWidth, image);
     }

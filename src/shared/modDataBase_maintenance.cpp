@@ -623,26 +623,35 @@ DataSourceEntry fncReadDataSource(const QString &prmSource)
     return entry;
 }
 
-DbConnection fncOpenDataSource(const DataSourceEntry &prmSource, const QString &prmPassword, QString *prmError)
+DbConnection fncOpenDataSource(const DataSourceEntry &prmSource, const QString &prmPassword, DbError *prmError)
 {
+    DbConnection connection;
+    qint32 number = ado::adErrEngine;
+    QString why;
     switch (prmSource.kind) {
     case DataSourceKind::None:
-        if (prmError)
-            *prmError = QStringLiteral("The data source %1 is not defined.").arg(prmSource.name);
-        return {};
+        number = ENOENT;
+        why = QStringLiteral("The data source %1 is not defined.").arg(prmSource.name);
+        break;
     case DataSourceKind::MySql:
-        return DbConnection::openMySql(prmSource.server, prmError);
+        connection = DbConnection::openMySql(prmSource.server, &why);
+        break;
     case DataSourceKind::File:
         // Opening a file that is not there would make an empty database.
         if (!QFileInfo(prmSource.file).isFile()) {
-            if (prmError)
-                *prmError = QStringLiteral("The database file %1 does not exist.").arg(prmSource.file);
-            return {};
+            number = ENOENT;
+            why = QStringLiteral("The database file %1 does not exist.").arg(prmSource.file);
+        } else {
+            connection = DbConnection::openSqlite(prmSource.file, &why);
         }
-        return DbConnection::openSqlite(prmSource.file, prmError);
+        break;
     default:
-        return DbConnection::openOdbc(QStringLiteral("DSN=") + prmSource.name, QString(), prmPassword, prmError);
+        connection = DbConnection::openOdbc(QStringLiteral("DSN=") + prmSource.name, QString(), prmPassword, &why);
+        break;
     }
+    if (connection.isNull() && prmError)
+        *prmError = {number, why, {}};
+    return connection;
 }
 
 bool fncOpenExServer(DbConnection &prmDbConnection, const QString &prmDatabasePassword)

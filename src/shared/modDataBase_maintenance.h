@@ -92,10 +92,11 @@ DataSourceEntry fncReadDataSource(const QString &prmSource);
 // Opens a data source: MySQL natively with the entry's own server, port,
 // socket, database, user and password; a file source only when its file
 // exists (opening a missing file would make an empty database); any other
-// through ODBC with prmPassword. A null connection, with *prmError saying
-// why, when it did not open.
-DbConnection fncOpenDataSource(const DataSourceEntry &prmSource, const QString &prmPassword = QString(),
-                               QString *prmError = nullptr);
+// through ODBC with prmPassword. A null connection when it did not open,
+// and then in *prmError ENOENT for a source that is not defined or a file
+// that is not there, else the engine's number, with the cause.
+[[nodiscard]] DbConnection fncOpenDataSource(const DataSourceEntry &prmSource, const QString &prmPassword = QString(),
+                                             DbError *prmError = nullptr);
 
 // Opens the optional external server, the data source "ArchivonExS": a
 // MariaDB/MySQL source natively with its own server, port, socket,
@@ -103,7 +104,7 @@ DbConnection fncOpenDataSource(const DataSourceEntry &prmSource, const QString &
 // names; any other through ODBC with prmDatabasePassword. The connection
 // (open, failed or none) comes back in prmDbConnection; yes when the
 // source is defined and the connection opened.
-bool fncOpenExServer(DbConnection &prmDbConnection, const QString &prmDatabasePassword = QString());
+[[nodiscard]] bool fncOpenExServer(DbConnection &prmDbConnection, const QString &prmDatabasePassword = QString());
 
 // Puts a damaged or missing file aside and restores the newest backup of
 // today and the 20 days before that passes the integrity check. 0 when a

@@ -24,11 +24,9 @@ namespace {
 // Well below the 255 bytes a file name may take, with room for " (n)".
 constexpr qsizetype longestName = 200;
 
-int fail(QString *error, int number, const QString &text)
+DbError fail(int number, const QString &text)
 {
-    if (error)
-        *error = text;
-    return number;
+    return {number, text, {}};
 }
 
 QString systemError(const QString &path, int number)
@@ -71,19 +69,21 @@ MailStaging::~MailStaging()
         discard();
 }
 
-int MailStaging::open(QString *prmError)
+DbError MailStaging::open()
 {
     QString temp;
     if (const qint32 why = FileHandling::fncGetTempPath(temp))
-        return fail(prmError, why, QStringLiteral("The temporary folder cannot be used (%1)").arg(why));
+        return fail(why, QStringLiteral("The temporary folder cannot be used (%1)").arg(why));
     QByteArray name = QFile::encodeName(temp + QStringLiteral("mail-XXXXXX"));
-    if (!::mkdtemp(name.data()))
-        return fail(prmError, errno, systemError(temp, errno));
+    if (!::mkdtemp(name.data())) {
+        const int why = errno;
+        return fail(why, systemError(temp, why));
+    }
     m_folder = QFile::decodeName(name);
     m_files.clear();
     m_takenNames.clear();
     m_keep = false;
-    return 0;
+    return {};
 }
 
 QString MailStaging::targetFor(const QString &name, const QString &file, bool *note) const
@@ -111,12 +111,12 @@ QString MailStaging::targetFor(const QString &name, const QString &file, bool *n
     return FileHandling::safePathIn(m_folder, candidate);
 }
 
-int MailStaging::add(const QString &prmFile, const QString &prmName, QString *prmError, Form prmForm)
+DbError MailStaging::add(const QString &prmFile, const QString &prmName, Form prmForm)
 {
     if (m_folder.isEmpty())
-        return fail(prmError, EBADF, QStringLiteral("The mail has no folder for its attachments"));
+        return fail(EBADF, QStringLiteral("The mail has no folder for its attachments"));
     if (!QFileInfo(prmFile).isFile())
-        return fail(prmError, ENOENT, systemError(prmFile, ENOENT));
+        return fail(ENOENT, systemError(prmFile, ENOENT));
     bool note = false;
     const QString target = targetFor(prmName, prmFile, &note);
     if (prmForm == Form::ScanAsPdf) {
@@ -124,14 +124,14 @@ int MailStaging::add(const QString &prmFile, const QString &prmName, QString *pr
         QString pdf;
         DbError why;
         if (const qint32 failed = modCreatePdf::fncTiffToPdf(prmFile, pdf, &why))
-            return fail(prmError, failed,
-                        QStringLiteral("%1 could not be made into a PDF: %2").arg(prmFile, why.description));
+            return fail(failed, QStringLiteral("%1 could not be made into a PDF: %2").arg(prmFile, why.description));
         if (FileHandling::fncMoveFile(pdf, target) != 1) {
             FileHandling::fncDeleteFileIfExists(pdf);
-            return fail(prmError, EIO, QStringLiteral("%1 could not be placed as %2").arg(pdf, target));
+            return fail(EIO, QStringLiteral("%1 could not be placed as %2").arg(pdf, target));
         }
     } else if (note || prmForm == Form::TextAsPdf) {
-        if (const qint32 why = fncTextFileToPdf(prmFile, target, prmError, m_devices))
+        DbError why;
+        if (fncTextFileToPdf(prmFile, target, &why, m_devices) != 0)
             return why;
     } else {
         QString temp;
@@ -144,11 +144,11 @@ int MailStaging::add(const QString &prmFile, const QString &prmName, QString *pr
         const bool placed = temporary ? FileHandling::fncMoveFile(prmFile, target) == 1
                                       : FileHandling::fncCopyFile(prmFile, target, false) == 1;
         if (!placed)
-            return fail(prmError, EIO, QStringLiteral("%1 could not be placed as %2").arg(prmFile, target));
+            return fail(EIO, QStringLiteral("%1 could not be placed as %2").arg(prmFile, target));
     }
     m_files.append(target);
     m_takenNames.append(QFileInfo(target).fileName().toLower());
-    return 0;
+    return {};
 }
 
 void MailStaging::discard()
@@ -166,35 +166,36 @@ void MailStaging::discard()
 
 namespace {
 
-    int stage(MailStaging &staging, const QStringList &files, const QStringList &names, QString *error)
+    DbError stage(MailStaging &staging, const QStringList &files, const QStringList &names)
     {
-        if (const int why = staging.open(error))
-            return why;
+        if (DbError error = staging.open(); error.isError())
+            return error;
         for (qsizetype i = 0; i < files.size(); ++i) {
-            if (const int why = staging.add(files.at(i), names.value(i), error))
-                return why;
+            if (DbError error = staging.add(files.at(i), names.value(i)); error.isError())
+                return error;
         }
-        return 0;
+        return {};
     }
 
 } // namespace
 
-qint32 composeMail(MailClient &prmClient, MailMessage prmMessage, const QStringList &prmFiles,
-                   const QStringList &prmNames, QString *prmError, FileDevices &prmDevices)
+DbError composeMail(MailClient &prmClient, MailMessage prmMessage, const QStringList &prmFiles,
+                    const QStringList &prmNames, FileDevices &prmDevices)
 {
     MailStaging staging(prmDevices);
-    if (const int why = stage(staging, prmFiles, prmNames, prmError))
-        return why;
-    return composeMail(prmClient, std::move(prmMessage), staging, prmError);
+    if (DbError error = stage(staging, prmFiles, prmNames); error.isError())
+        return error;
+    return composeMail(prmClient, std::move(prmMessage), staging);
 }
 
-qint32 composeMail(MailClient &prmClient, MailMessage prmMessage, MailStaging &prmStaging, QString *prmError)
+DbError composeMail(MailClient &prmClient, MailMessage prmMessage, MailStaging &prmStaging)
 {
     prmMessage.attachments = prmStaging.files();
-    if (const int why = prmClient.compose(prmMessage, prmError))
-        return why;
+    QString why;
+    if (const int failed = prmClient.compose(prmMessage, &why))
+        return fail(failed, why);
     prmStaging.keep();
-    return 0;
+    return {};
 }
 
 qint32 fncMailViaOutlook(PromptService &prmPrompts, QString &prmSavedMessage, const QString &prmRecipient,
@@ -205,9 +206,8 @@ qint32 fncMailViaOutlook(PromptService &prmPrompts, QString &prmSavedMessage, co
         return MailNotOutlook;
     const qsizetype count = qBound(qsizetype(0), qsizetype(prmCount), prmFiles.size());
     MailStaging staging;
-    QString error;
-    if (const int why = stage(staging, prmFiles.mid(0, count), prmNames.mid(0, count), &error)) {
-        showError(prmPrompts, QStringLiteral("fncMailViaOutlook"), error, why);
+    if (const DbError error = stage(staging, prmFiles.mid(0, count), prmNames.mid(0, count)); error.isError()) {
+        showError(prmPrompts, QStringLiteral("fncMailViaOutlook"), error.description, error.number);
         return MailFailed;
     }
     return fncMailViaOutlook(prmPrompts, prmSavedMessage, prmRecipient, prmSubject, prmBody, staging, prmClient);
@@ -228,23 +228,29 @@ qint32 fncMailViaOutlook(PromptService &prmPrompts, QString &prmSavedMessage, co
         message.recipients.append(prmRecipient);
     message.subject = prmSubject;
     message.body = prmBody;
-    QString error;
-    const qint32 why = composeMail(prmClient, message, prmStaging, &error);
+    const DbError error = composeMail(prmClient, message, prmStaging);
     (void)fncSuspendResumeClickYes(false); // best effort: as above, only whether the utility is there
-    if (why != 0) {
-        showError(prmPrompts, QStringLiteral("fncMailViaOutlook"), error, why);
+    if (error.isError()) {
+        showError(prmPrompts, QStringLiteral("fncMailViaOutlook"), error.description, error.number);
         return MailFailed;
     }
     return 0;
 }
 
-qint32 fncTextFileToPdf(const QString &prmTextFile, const QString &prmPdfFile, QString *prmError,
+qint32 fncTextFileToPdf(const QString &prmTextFile, const QString &prmPdfFile, DbError *prmError,
                         FileDevices &prmDevices)
 {
+    // Hands the error to the caller, when it asked for it, and its number back.
+    auto report = [prmError](DbError error) {
+        const qint32 number = error.number;
+        if (prmError)
+            *prmError = std::move(error);
+        return number;
+    };
     QString why;
     const std::unique_ptr<QIODevice> file = prmDevices.open(prmTextFile, QIODevice::ReadOnly, &why);
     if (!file)
-        return fail(prmError, ENOENT, QStringLiteral("%1: %2").arg(prmTextFile, why));
+        return report(fail(ENOENT, QStringLiteral("%1: %2").arg(prmTextFile, why)));
     // Read to the end: a note cut short by a failing read would go out as
     // if it were whole.
     QByteArray bytes;
@@ -252,7 +258,7 @@ qint32 fncTextFileToPdf(const QString &prmTextFile, const QString &prmPdfFile, Q
     for (;;) {
         const qint64 read = file->read(buffer, sizeof buffer);
         if (read < 0)
-            return fail(prmError, EIO, QStringLiteral("%1: %2").arg(prmTextFile, file->errorString()));
+            return report(fail(EIO, QStringLiteral("%1: %2").arg(prmTextFile, file->errorString())));
         if (read == 0)
             break;
         bytes.append(buffer, read);
@@ -266,11 +272,7 @@ qint32 fncTextFileToPdf(const QString &prmTextFile, const QString &prmPdfFile, Q
         for (const QString &line : text.split(QLatin1Char('\n')))
             joined += line + QStringLiteral("\r\n");
     }
-    DbError pdfError;
-    const qint32 failed = modCreatePdf::fncTextToPdf(prmPdfFile, joined, &pdfError);
-    if (failed && prmError)
-        *prmError = pdfError.description;
-    return failed;
+    return modCreatePdf::fncTextToPdf(prmPdfFile, joined, prmError);
 }
 
 qint32 fncSuspendResumeClickYes(bool prmSuspend, WindowSystem &prmWindows)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DbError.h"
 #include "FileDevices.h"
 #include "MailClient.h"
 #include "WindowSystem.h"
@@ -42,8 +43,8 @@ public:
     MailStaging(const MailStaging &) = delete;
     MailStaging &operator=(const MailStaging &) = delete;
 
-    // Makes the folder. 0, or an error number with its description.
-    [[nodiscard]] int open(QString *prmError = nullptr);
+    // Makes the folder: no error, or its number with the cause.
+    [[nodiscard]] DbError open();
     const QString &folder() const { return m_folder; }
 
     // Places prmFile under prmName, made safe for a file name ("-" and ":"
@@ -52,11 +53,10 @@ public:
     // recipient's system may not tell them apart) gets " (2)", " (3)" ...
     // before its extension. A note (a name ending in "nnt") goes in as a
     // PDF of its text under the name ending in "pdf". With a form other than
-    // AsIs the file goes in as the PDF that form makes of it. 0, or an error
-    // number with its description; a document that cannot be made into the
+    // AsIs the file goes in as the PDF that form makes of it. No error, or
+    // its number with the cause; a document that cannot be made into the
     // PDF asked for is such an error, never left out in silence.
-    [[nodiscard]] int add(const QString &prmFile, const QString &prmName, QString *prmError = nullptr,
-                          Form prmForm = Form::AsIs);
+    [[nodiscard]] DbError add(const QString &prmFile, const QString &prmName, Form prmForm = Form::AsIs);
 
     // The placed files, in the order added.
     const QStringList &files() const { return m_files; }
@@ -78,16 +78,14 @@ private:
 };
 
 // Places the documents (prmFiles with their display names prmNames, taken
-// pairwise) and hands prmMessage with them to the mail program. 0, or an
-// error number with its description; on an error nothing staged is left.
-// Notes are read through prmDevices.
-[[nodiscard]] qint32 composeMail(MailClient &prmClient, MailMessage prmMessage, const QStringList &prmFiles,
-                                 const QStringList &prmNames, QString *prmError = nullptr,
-                                 FileDevices &prmDevices = FileDevices::system());
+// pairwise) and hands prmMessage with them to the mail program. No error,
+// or its number with the cause; on an error nothing staged is left. Notes
+// are read through prmDevices.
+[[nodiscard]] DbError composeMail(MailClient &prmClient, MailMessage prmMessage, const QStringList &prmFiles,
+                                  const QStringList &prmNames, FileDevices &prmDevices = FileDevices::system());
 // The same with the attachments placed already: on success they are left
 // for the mail program.
-[[nodiscard]] qint32 composeMail(MailClient &prmClient, MailMessage prmMessage, MailStaging &prmStaging,
-                                 QString *prmError = nullptr);
+[[nodiscard]] DbError composeMail(MailClient &prmClient, MailMessage prmMessage, MailStaging &prmStaging);
 
 // Mails prmCount documents when the desktop's mail program is the one the
 // program knows as Outlook: MailNotOutlook for any other program (nothing
@@ -105,14 +103,15 @@ private:
                                        MailClient &prmClient = MailClient::instance());
 
 // Writes the lines of the note prmTextFile (read through prmDevices) as the
-// PDF file prmPdfFile, replacing an existing one. 0, or an error number
-// with its description; a note that cannot be read whole makes no PDF.
+// PDF file prmPdfFile, replacing an existing one. 0, or an error number,
+// which *prmError repeats with its cause when one is given; a note that
+// cannot be read whole makes no PDF.
 [[nodiscard]] qint32 fncTextFileToPdf(const QString &prmTextFile, const QString &prmPdfFile,
-                                      QString *prmError = nullptr, FileDevices &prmDevices = FileDevices::system());
+                                      DbError *prmError = nullptr, FileDevices &prmDevices = FileDevices::system());
 
 // Looks for the window of the utility that confirms the mail program's
 // security questions: 0 when it is there, -99 when not. Lets pending
 // events run once.
-qint32 fncSuspendResumeClickYes(bool prmSuspend, WindowSystem &prmWindows = WindowSystem::instance());
+[[nodiscard]] qint32 fncSuspendResumeClickYes(bool prmSuspend, WindowSystem &prmWindows = WindowSystem::instance());
 
 } // namespace modMail

@@ -435,12 +435,12 @@ CommandInterpreter::Outcome CommandInterpreter::openDocument(qint32 docId)
                             {QString::number(docId), document.DocType()}),
                        kErrPermissionDenied};
     }
-    QString why;
+    DbError why;
     const QString fileName = ArchivonDocs::fncBuildDocumentFileName(document.DocId(), document.DocType(),
                                                                     document.Folder(), connection,
                                                                     document.DocumentPath(), &why);
-    if (!why.isEmpty())
-        m_prompts.msgBox(why, prompt::OkOnly, PromptService::applicationTitle());
+    if (why.isError())
+        m_prompts.msgBox(why.description, prompt::OkOnly, PromptService::applicationTitle());
     if (!m_factories.viewer) {
         document.CloseObject();
         fncNotBuiltYet(m_prompts, m_state.glbTranslate.get(), QStringLiteral("Het tonen van een document"));

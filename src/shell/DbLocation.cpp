@@ -103,11 +103,11 @@ bool DbLocation::fncConnectDatabase(const QString &prmPath, DbConnection &prmCon
     busy->showBusy();
     busy->refresh();
 
-    QString why;
+    DbError why;
     prmConnection = DatabaseLocation::openFile(prmPath, &why);
     const bool opened = !prmConnection.isNull();
     if (!opened)
-        qCWarning(lcDbLocation).noquote() << "The database" << prmPath << "did not open:" << why;
+        qCWarning(lcDbLocation).noquote() << "The database" << prmPath << "did not open:" << why.description;
     busy->closeBusy();
     return opened;
 }
@@ -131,10 +131,12 @@ DbConnection DbLocation::openServer(DbError &error)
         }
         source.server.password = m_serverPassword;
     }
-    QString why;
+    DbError why;
     DbConnection connection = modDataBase::fncOpenDataSource(source, QString(), &why);
     if (connection.isNull() || !connection.isOpen()) {
-        error = {ado::adErrEngine, why.isEmpty() ? QStringLiteral("The database ArchivonDb did not open.") : why, {}};
+        error = {ado::adErrEngine,
+                 why.description.isEmpty() ? QStringLiteral("The database ArchivonDb did not open.") : why.description,
+                 {}};
         return {};
     }
     return connection;

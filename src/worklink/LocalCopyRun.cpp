@@ -32,11 +32,11 @@ DbError openDataSource(const QString &name, DbConnection &connection)
         return located;
     if (kind == 0 && path.isEmpty())
         return DbError{ado::adErrItemNotFound, QStringLiteral("No database is named for %1.").arg(name), {}};
-    QString why;
-    connection = kind == 0 ? DatabaseLocation::openFile(path, &why)
-                           : modDataBase::fncOpenDataSource(modDataBase::fncReadDataSource(name), QString(), &why);
+    DbError refused;
+    connection = kind == 0 ? DatabaseLocation::openFile(path, &refused)
+                           : modDataBase::fncOpenDataSource(modDataBase::fncReadDataSource(name), QString(), &refused);
     if (connection.isNull())
-        return DbError{ado::adErrEngine, why, {}};
+        return refused;
     return {};
 }
 

@@ -113,10 +113,11 @@ void tst_ArchivonDocs::documentPath()
 
     // The reason goes back to the caller, who shows it; the store asks
     // nobody itself.
-    QString why;
+    DbError why;
     QCOMPARE(ArchivonDocs::fncGetDocumentPath(m_db->connection(), &why),
              found ? m_store + QLatin1Char('/') : QString());
-    QCOMPARE(why, found ? QString() : QStringLiteral("DocumentPath in section Storage not found"));
+    QCOMPARE(why.isError(), !found);
+    QCOMPARE(why.description, found ? QString() : QStringLiteral("DocumentPath in section Storage not found"));
     QVERIFY(m_prompts->shown().isEmpty());
 
     // Without a root there is no file name, and nothing is made anywhere.
@@ -228,11 +229,12 @@ void tst_ArchivonDocs::folderThatCannotBeMade()
     QFile blocker(m_store + QStringLiteral("/20240131"));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    QString why;
+    DbError why;
     QCOMPARE(ArchivonDocs::fncBuildDocumentFileName(3, QStringLiteral("pdf"), QStringLiteral("20240131"),
                                                     m_db->connection(), m_store, &why),
              QString());
-    QCOMPARE(why, QStringLiteral("The folder %1/20240131/pdf could not be made (-1)").arg(m_store));
+    QCOMPARE(why.number, -1);
+    QCOMPARE(why.description, QStringLiteral("The folder %1/20240131/pdf could not be made (-1)").arg(m_store));
     QVERIFY(m_prompts->shown().isEmpty());
 }
 

@@ -120,11 +120,11 @@ void tst_PrintSpooler::printFile()
         runner.addProgram(QStringLiteral("lp"));
     if (exitCode != 0)
         runner.failNext(exitCode, "lp: The printer or class does not exist.\n");
-    QString error;
-    QCOMPARE(PrintSpooler::printFile(file, printer, copies, pages, title, runner, &error), expectedResult);
+    const DbError error = PrintSpooler::printFile(file, printer, copies, pages, title, runner);
+    QCOMPARE(error.number, expectedResult);
     if (exitCode != 0)
-        QCOMPARE(error, QStringLiteral("lp: The printer or class does not exist."));
-    QCOMPARE(error.isEmpty(), expectedResult == 0);
+        QCOMPARE(error.description, QStringLiteral("lp: The printer or class does not exist."));
+    QCOMPARE(error.description.isEmpty(), expectedResult == 0);
     if (expectedArguments.isEmpty()) {
         QVERIFY(runner.runs().isEmpty());
         return;
@@ -186,9 +186,9 @@ void tst_PrintSpooler::printOfficeFile()
         runner.addProgram(installed);
     if (exitCode != 0)
         runner.failNext(exitCode, "");
-    QString error;
-    QCOMPARE(PrintSpooler::printOfficeFile(file, printer, copies, pages, runner, &error), expectedResult);
-    QCOMPARE(error.isEmpty(), expectedResult == 0);
+    const DbError error = PrintSpooler::printOfficeFile(file, printer, copies, pages, runner);
+    QCOMPARE(error.number, expectedResult);
+    QCOMPARE(error.description.isEmpty(), expectedResult == 0);
     QCOMPARE(runner.runs().size(), expectedRuns);
     expectedArguments.replaceInStrings(QStringLiteral("<file>"), file);
     for (const ProcessRequest &run : runner.runs()) {

@@ -57,11 +57,11 @@ QList<int> tst_TiffFile::bands(const QString &file)
 {
     TiffFile::Reader reader;
     QList<int> result;
-    if (reader.open(file) != 0)
+    if (reader.open(file).isError())
         return {-1};
     for (int page = 1; page <= reader.pageCount(); ++page) {
         QImage image;
-        result.append(reader.readPage(page, image) == 0 ? bandOf(image) : -1);
+        result.append(reader.readPage(page, image).isError() ? -1 : bandOf(image));
     }
     return result;
 }
@@ -83,17 +83,17 @@ void tst_TiffFile::readPages()
     QFETCH(int, expectedDepth);
 
     TiffFile::Reader reader;
-    QCOMPARE(reader.open(path(file)), 0);
+    QCOMPARE(reader.open(path(file)).number, 0);
     QCOMPARE(bands(path(file)), expectedBands);
     QImage first;
-    QCOMPARE(reader.readPage(1, first), 0);
+    QCOMPARE(reader.readPage(1, first).number, 0);
     QCOMPARE(first.depth(), expectedDepth);
     QCOMPARE(qRound(first.dotsPerMeterX() * 0.0254), 200);
 
     QImage none;
-    QString error;
-    QCOMPARE(reader.readPage(reader.pageCount() + 1, none, &error), ERANGE);
-    QVERIFY(!error.isEmpty());
+    const DbError error = reader.readPage(reader.pageCount() + 1, none);
+    QCOMPARE(error.number, ERANGE);
+    QVERIFY(error.description.startsWith(path(file)));
 }
 
 void tst_TiffFile::appendPages_data()
@@ -121,7 +121,8 @@ void tst_TiffFile::appendPages()
     const QString file = path(QStringLiteral("target-%1.tif").arg(QTest::currentDataTag()));
     if (!target.isEmpty())
         QVERIFY(QFile::copy(path(target), file));
-    QCOMPARE(TiffFile::appendPages(file, path(source), first, count), 0);
+    const DbError error = TiffFile::appendPages(file, path(source), first, count);
+    QVERIFY2(!error.isError(), qPrintable(error.text()));
     QCOMPARE(bands(file), expectedBands);
 }
 
@@ -152,9 +153,9 @@ void tst_TiffFile::failedAppendLeavesTarget()
     const QByteArray bytes = before.readAll();
     before.close();
 
-    QString error;
-    QVERIFY(TiffFile::appendPages(file, path(source), first, count, &error) != 0);
-    QVERIFY(!error.isEmpty());
+    const DbError error = TiffFile::appendPages(file, path(source), first, count);
+    QVERIFY(error.isError());
+    QVERIFY(!error.description.isEmpty());
     QFile after(file);
     QVERIFY(after.open(QIODevice::ReadOnly));
     QCOMPARE(after.readAll(), bytes);
@@ -193,18 +194,18 @@ void tst_TiffFile::stampPage()
     }
 
     TiffFile::Reader reader;
-    QCOMPARE(reader.open(file), 0);
+    QCOMPARE(reader.open(file).number, 0);
     QCOMPARE(reader.pageCount(), expectedBands.size() + 1);
     QList<int> before;
     for (int page = 1; page <= expectedBands.size(); ++page) {
         QImage image;
-        QCOMPARE(reader.readPage(page, image), 0);
+        QCOMPARE(reader.readPage(page, image).number, 0);
         before.append(bandOf(image));
     }
     QCOMPARE(before, expectedBands);
 
     QImage stamp;
-    QCOMPARE(reader.readPage(reader.pageCount(), stamp), 0);
+    QCOMPARE(reader.readPage(reader.pageCount(), stamp).number, 0);
     QCOMPARE(stamp.size(), QSize(2100, 2970));
     QCOMPARE(stamp.depth(), 1);
     QCOMPARE(qRound(stamp.dotsPerMeterX() * 0.0254), 200);
@@ -256,16 +257,16 @@ void tst_TiffFile::craftedPagesAreRefused()
     QVERIFY(DocumentFixtures::writeCraftedTiff(crafted, width, height, bits));
     QVERIFY(QFileInfo(crafted).size() < 200);
     TiffFile::Reader reader;
-    QCOMPARE(reader.open(crafted), 0);
+    QCOMPARE(reader.open(crafted).number, 0);
     QImage page;
-    QString error;
-    QCOMPARE(reader.readPage(1, page, &error), EFBIG);
+    const DbError error = reader.readPage(1, page);
+    QCOMPARE(error.number, EFBIG);
     QVERIFY(page.isNull());
-    QVERIFY2(error.contains(QStringLiteral("%1 x %2").arg(width).arg(height)), qPrintable(error));
+    QVERIFY2(error.description.contains(QStringLiteral("%1 x %2").arg(width).arg(height)), qPrintable(error.text()));
 
     const QString target = path(QStringLiteral("target.tif"));
     QVERIFY(QFile::copy(path(QStringLiteral("one.tif")), target));
-    QCOMPARE(TiffFile::appendPages(target, crafted, 1, 1, &error), EFBIG);
+    QCOMPARE(TiffFile::appendPages(target, crafted, 1, 1).number, EFBIG);
     QCOMPARE(bands(target), QList<int>{1});
     QVERIFY(QFile::remove(target));
 }

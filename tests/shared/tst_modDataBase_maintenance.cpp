@@ -1,5 +1,6 @@
 #include "BusyIndicator.h"
 #include "ChildProgram.h"
+#include "DatabaseLocation.h"
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
 #include "TestMain.h"
@@ -16,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <functional>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -129,6 +131,8 @@ private Q_SLOTS:
     void fillIdField();
     void openExServer_data();
     void openExServer();
+    void refusedOpeningSaysWhy_data();
+    void refusedOpeningSaysWhy();
 
 private:
     QString db() const { return m_folder->filePath(QStringLiteral("ArchivonDb.db")); }
@@ -721,6 +725,61 @@ void tst_modDataBase_maintenance::openExServer()
     QCOMPARE(got, opened);
     QCOMPARE(int(connection.engine()), engine);
     QCOMPARE(connection.isOpen(), opened);
+    QVERIFY(!QFileInfo::exists(at(QStringLiteral("missing.db"))));
+}
+
+void tst_modDataBase_maintenance::refusedOpeningSaysWhy_data()
+{
+    QTest::addColumn<bool>("asSource"); // through a file data source; else the located file
+    QTest::addColumn<QString>("file");  // "@" stands for the test's folder
+    QTest::addColumn<int>("expectedNumber"); // -1: the engine's, whichever it is
+    QTest::addColumn<QString>("expectedDescription"); // empty: any
+
+    QTest::newRow("database opens") << false << "@/good.db" << 0 << "";
+    QTest::newRow("missing file is not made") << false << "@/missing.db" << int(ENOENT)
+                                              << "The database file @/missing.db does not exist.";
+    QTest::newRow("no file named") << false << "" << int(ENOENT) << "The database file  does not exist.";
+    QTest::newRow("file that is no database") << false << "@/letter.db" << -1 << "";
+    QTest::newRow("source's database opens") << true << "@/good.db" << 0 << "";
+    QTest::newRow("source's missing file is not made")
+        << true << "@/missing.db" << int(ENOENT) << "The database file @/missing.db does not exist.";
+    QTest::newRow("source not defined") << true << "" << int(ENOENT) << "The data source Nowhere is not defined.";
+}
+
+void tst_modDataBase_maintenance::refusedOpeningSaysWhy()
+{
+    QFETCH(bool, asSource);
+    QFETCH(QString, file);
+    QFETCH(int, expectedNumber);
+    QFETCH(QString, expectedDescription);
+    file.replace(QLatin1Char('@'), m_folder->path());
+    expectedDescription.replace(QLatin1Char('@'), m_folder->path());
+    makeGood(at(QStringLiteral("good.db")), QStringLiteral("good"));
+    {
+        QFile letter(at(QStringLiteral("letter.db")));
+        QVERIFY(letter.open(QIODevice::WriteOnly));
+        letter.write(QByteArray("Dear sir,\n").repeated(200));
+    }
+
+    DbError error;
+    DbConnection connection;
+    if (asSource) {
+        modDataBase::DataSourceEntry source;
+        source.name = QStringLiteral("Nowhere");
+        source.kind = file.isEmpty() ? modDataBase::DataSourceKind::None : modDataBase::DataSourceKind::File;
+        source.file = file;
+        connection = modDataBase::fncOpenDataSource(source, QString(), &error);
+    } else {
+        connection = DatabaseLocation::openFile(file, &error);
+    }
+    QCOMPARE(connection.isNull(), expectedNumber != 0);
+    QCOMPARE(error.isError(), expectedNumber != 0);
+    if (expectedNumber > 0)
+        QCOMPARE(error.number, expectedNumber);
+    if (expectedDescription.isEmpty())
+        QCOMPARE(error.description.isEmpty(), expectedNumber == 0);
+    else
+        QCOMPARE(error.description, expectedDescription);
     QVERIFY(!QFileInfo::exists(at(QStringLiteral("missing.db"))));
 }
 

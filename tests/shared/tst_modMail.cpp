@@ -150,10 +150,8 @@ void tst_modMail::staging()
     FakeMailClient client;
     MailMessage message;
     message.subject = QStringLiteral("Doorsturen dossier");
-    QString error;
-    const qint32 result = modMail::composeMail(client, message, paths, names, &error);
-    QVERIFY2(error.isEmpty(), qPrintable(error));
-    QCOMPARE(result, 0);
+    const DbError error = modMail::composeMail(client, message, paths, names);
+    QVERIFY2(!error.isError(), qPrintable(error.text()));
 
     QCOMPARE(client.composedMessages.size(), 1);
     const FakeMailClient::Composed &composed = client.composedMessages.first();
@@ -186,12 +184,14 @@ void tst_modMail::failedMailLeavesNothing_data()
     QTest::addColumn<QStringList>("files");
     QTest::addColumn<int>("composeResult");
     QTest::addColumn<int>("expectedComposed");
+    QTest::addColumn<int>("expectedError");
 
-    QTest::newRow("missing document") << QStringList{"<store>/17.pdf", "<store>/gone.pdf"} << 0 << 0;
-    QTest::newRow("note that does not open") << QStringList{"<store>/17.pdf", "<store>/refused.nnt"} << 0 << 0;
+    QTest::newRow("missing document") << QStringList{"<store>/17.pdf", "<store>/gone.pdf"} << 0 << 0 << ENOENT;
+    QTest::newRow("note that does not open")
+        << QStringList{"<store>/17.pdf", "<store>/refused.nnt"} << 0 << 0 << ENOENT;
     QTest::newRow("note whose reading fails part-way")
-        << QStringList{"<store>/17.pdf", "<store>/failing.nnt"} << 0 << 0;
-    QTest::newRow("mail program refuses") << QStringList{"<store>/17.pdf", "<store>/18.odt"} << EIO << 1;
+        << QStringList{"<store>/17.pdf", "<store>/failing.nnt"} << 0 << 0 << EIO;
+    QTest::newRow("mail program refuses") << QStringList{"<store>/17.pdf", "<store>/18.odt"} << EIO << 1 << EIO;
 }
 
 void tst_modMail::failedMailLeavesNothing()
@@ -199,6 +199,7 @@ void tst_modMail::failedMailLeavesNothing()
     QFETCH(QStringList, files);
     QFETCH(int, composeResult);
     QFETCH(int, expectedComposed);
+    QFETCH(int, expectedError);
 
     FailingFiles devices;
     devices.refusedOpens.insert(expand(QStringLiteral("<store>/refused.nnt")));
@@ -212,9 +213,9 @@ void tst_modMail::failedMailLeavesNothing()
         paths.append(expand(file));
     FakeMailClient client;
     client.composeResult = composeResult;
-    QString error;
-    QVERIFY(modMail::composeMail(client, MailMessage(), paths, QStringList(), &error, devices) != 0);
-    QVERIFY(!error.isEmpty());
+    const DbError error = modMail::composeMail(client, MailMessage(), paths, QStringList(), devices);
+    QCOMPARE(error.number, expectedError);
+    QVERIFY(!error.description.isEmpty());
     QCOMPARE(client.composedMessages.size(), expectedComposed);
     QVERIFY(stagingFolders().isEmpty());
     QCOMPARE(contentsOf(expand(QStringLiteral("<store>/17.pdf"))), QByteArray("stored pdf"));

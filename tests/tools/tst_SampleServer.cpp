@@ -115,8 +115,8 @@ void tst_SampleServer::makesTheSampleOnceOnTheServer()
     QCOMPARE(source.hasPassword, params.password.isEmpty());
     modDataBase::DataSourceEntry asked = source;
     asked.server.password = params.password;
-    QString why;
-    QVERIFY2(!modDataBase::fncOpenDataSource(asked, QString(), &why).isNull(), qPrintable(why));
+    DbError why;
+    QVERIFY2(!modDataBase::fncOpenDataSource(asked, QString(), &why).isNull(), qPrintable(why.description));
     QVERIFY(!SampleOffice::isConfigured(layout.iniPath));
     QCOMPARE(QFile::permissions(layout.odbcIniPath) & (QFile::ReadGroup | QFile::ReadOther), QFileDevice::Permissions());
 

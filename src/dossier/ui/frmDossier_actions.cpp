@@ -155,10 +155,10 @@ void frmDossier::mnuCopyToWindows_Click()
                            "dit dossier eerst"),
             prompt::Exclamation, PromptService::applicationTitle());
     }
-    QString why;
+    DbError why;
     const QString root = ArchivonDocs::fncGetDocumentPath(m_connection, &why);
     if (root.isEmpty()) {
-        PromptService::instance().msgBox(why, prompt::OkOnly, PromptService::applicationTitle());
+        PromptService::instance().msgBox(why.description, prompt::OkOnly, PromptService::applicationTitle());
         return;
     }
     // The files are copied on a thread of their own; the window goes on

@@ -21,10 +21,9 @@ void useDesktopServices(ctlViewer *prmViewer)
         const QFileInfo target(file);
         const QString staged = target.absoluteDir().filePath(
             QStringLiteral(".pages-%1.tif").arg(QUuid::createUuid().toString(QUuid::WithoutBraces)));
-        QString error;
-        if (const int why = TiffFile::appendImages(staged, pages, &error)) {
+        if (DbError failed = TiffFile::appendImages(staged, pages); failed.isError()) {
             FileHandling::fncDeleteFileIfExists(staged);
-            return {why, error, {}};
+            return failed;
         }
         if (const int why = FileHandling::placeFile(staged, file, true)) {
             FileHandling::fncDeleteFileIfExists(staged);

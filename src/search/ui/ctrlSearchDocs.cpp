@@ -347,10 +347,10 @@ void ctrlSearchDocs::fncTakeConnection(const DbConnection &prmDbConnection)
     if (m_connection.isNull())
         return;
     fncInitGrids();
-    QString why;
+    DbError why;
     m_documentPath = ArchivonDocs::fncGetDocumentPath(m_connection, &why);
     if (m_documentPath.isEmpty())
-        PromptService::instance().msgBox(why, prompt::OkOnly, PromptService::applicationTitle());
+        PromptService::instance().msgBox(why.description, prompt::OkOnly, PromptService::applicationTitle());
 }
 
 void ctrlSearchDocs::fncInitGrids()
@@ -655,10 +655,10 @@ qint32 ctrlSearchDocs::fncShowDocument(int prmRow)
         return 0;
     std::unique_ptr<clsDocument> document;
     QString root = m_documentPath;
-    QString why;
+    DbError why;
     const QString file = ArchivonDocs::fncGetDocumentFileName(key.documentId, m_connection, document, root, &why);
-    if (!why.isEmpty())
-        PromptService::instance().msgBox(why, prompt::OkOnly, PromptService::applicationTitle());
+    if (why.isError())
+        PromptService::instance().msgBox(why.description, prompt::OkOnly, PromptService::applicationTitle());
     if (!m_viewer->Translate() && m_translate)
         m_viewer->setTranslate(m_translate);
     const QString type = model->cell(prmRow, m_searchDossiers ? int(GridType) : int(ResultType)).toString();

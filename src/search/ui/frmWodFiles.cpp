@@ -45,10 +45,10 @@ void frmWodFiles::setContext(const AppContext &prmContext)
     m_control->setContext(prmContext);
     if (m_connection.isNull())
         return;
-    QString why;
+    DbError why;
     const QString root = ArchivonDocs::fncGetDocumentPath(m_connection, &why);
     if (root.isEmpty())
-        PromptService::instance().msgBox(why, prompt::OkOnly, PromptService::applicationTitle());
+        PromptService::instance().msgBox(why.description, prompt::OkOnly, PromptService::applicationTitle());
     m_control->setSavePath(root);
     m_control->LoadData();
 }

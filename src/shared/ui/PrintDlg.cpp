@@ -62,9 +62,8 @@ int reported(int number, const QString &description)
 int printTiff(const QString &file, const QString &docName, int copies, const QString &pages, QPrinter &printer)
 {
     TiffFile::Reader reader;
-    QString error;
-    if (const int why = reader.open(file, &error))
-        return reported(why, error);
+    if (const DbError error = reader.open(file); error.isError())
+        return reported(error.number, error.description);
 
     QList<qint16> list = PrintSpooler::pageList(pages);
     if (list.isEmpty()) {
@@ -90,8 +89,8 @@ int printTiff(const QString &file, const QString &docName, int copies, const QSt
         }
         for (qsizetype i = 0; i < list.size() && why == 0; ++i) {
             QImage image;
-            if ((why = reader.readPage(list.at(i), image, &error)) != 0)
-                reported(why, error);
+            if (const DbError error = reader.readPage(list.at(i), image); error.isError())
+                why = reported(error.number, error.description);
             else if (i > 0 && !printer.newPage())
                 why = reported(EIO, QStringLiteral("%1: the printer refused a page").arg(file));
             else
@@ -202,17 +201,11 @@ qint32 fncPrintDocument(const QString &prmFile, const QString &prmType, const QS
                                         .arg(prmType));
     if (prmCopies < 1)
         return HandedToSpooler;
-    if (office) {
-        QString error;
-        if (const int why = PrintSpooler::printOfficeFile(prmFile, prmPrinterName, prmCopies, prmPages, prmRunner,
-                                                          &error))
-            return reported(why, error);
-        return HandedToSpooler;
-    }
-    QString error;
-    if (const int why = PrintSpooler::printFile(prmFile, prmPrinterName, prmCopies, prmPages, prmDocName, prmRunner,
-                                                &error))
-        return reported(why, error);
+    const DbError error = office
+        ? PrintSpooler::printOfficeFile(prmFile, prmPrinterName, prmCopies, prmPages, prmRunner)
+        : PrintSpooler::printFile(prmFile, prmPrinterName, prmCopies, prmPages, prmDocName, prmRunner);
+    if (error.isError())
+        return reported(error.number, error.description);
     return HandedToSpooler;
 }
 

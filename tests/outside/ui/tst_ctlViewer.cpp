@@ -199,9 +199,8 @@ void tst_ctlViewer::deletedPagesAreSaved()
     ctlViewer viewer;
     viewer.setPageWriter([](const QString &file, const QList<QImage> &pages) -> DbError {
         const QString staged = file + QStringLiteral(".new");
-        QString error;
-        if (const int why = TiffFile::appendImages(staged, pages, &error))
-            return {why, error, {}};
+        if (DbError failed = TiffFile::appendImages(staged, pages); failed.isError())
+            return failed;
         QFile::remove(file);
         return QFile::rename(staged, file) ? DbError{} : DbError{EIO, QStringLiteral("not renamed"), {}};
     });
@@ -221,7 +220,7 @@ void tst_ctlViewer::deletedPagesAreSaved()
     // Closing with save writes the scan without its second page.
     viewer.CloseImage(true);
     int pages = 0;
-    QCOMPARE(TiffFile::pageCount(scan, pages), 0);
+    QCOMPARE(TiffFile::pageCount(scan, pages).number, 0);
     QCOMPARE(pages, 2);
     QVERIFY(viewer.ShowItem(scan, QStringLiteral("tif"), QStringLiteral("Scan"), 2));
     QVERIFY(drawn(viewer));
@@ -271,7 +270,7 @@ void tst_ctlViewer::failedSaveIsToldAndKept()
     QVERIFY(viewer.isChanged());
     QCOMPARE(viewer.pageCount(), 2);
     int pages = 0;
-    QCOMPARE(TiffFile::pageCount(scan, pages), 0);
+    QCOMPARE(TiffFile::pageCount(scan, pages).number, 0);
     QCOMPARE(pages, 3);
 }
 
