@@ -151,6 +151,9 @@ Measure measure(frmSearch &window, int box, const QString &typed, int sortColumn
         m.pagesHeld = qMax(m.pagesHeld, model->pagesHeld());
     }
     m.whole = msSince(timer);
+    // The walk to the last row let go of the first page: it is read back
+    // by a first repaint, and only the second one is painting alone.
+    grid->viewport()->repaint();
     QElapsedTimer painting;
     painting.start();
     grid->viewport()->repaint();

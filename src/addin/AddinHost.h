@@ -33,15 +33,15 @@ class Button {
 public:
     virtual ~Button() = default;
     virtual QString caption() const = 0;
-    virtual bool setCaption(const QString &prmCaption) = 0;
-    virtual bool setStyle(int prmStyle) = 0;
-    virtual bool setTag(const QString &prmTag) = 0;
-    virtual bool setOnAction(const QString &prmOnAction) = 0;
-    virtual bool setTooltipText(const QString &prmText) = 0;
-    virtual bool setEnabled(bool prmEnabled) = 0;
-    virtual bool setVisible(bool prmVisible) = 0;
+    [[nodiscard]] virtual bool setCaption(const QString &prmCaption) = 0;
+    [[nodiscard]] virtual bool setStyle(int prmStyle) = 0;
+    [[nodiscard]] virtual bool setTag(const QString &prmTag) = 0;
+    [[nodiscard]] virtual bool setOnAction(const QString &prmOnAction) = 0;
+    [[nodiscard]] virtual bool setTooltipText(const QString &prmText) = 0;
+    [[nodiscard]] virtual bool setEnabled(bool prmEnabled) = 0;
+    [[nodiscard]] virtual bool setVisible(bool prmVisible) = 0;
     // Removes the button from its bar.
-    virtual bool deleteControl() = 0;
+    [[nodiscard]] virtual bool deleteControl() = 0;
 };
 using ButtonPtr = std::shared_ptr<Button>;
 
@@ -55,10 +55,10 @@ public:
     // Adds a control of the type at the end of the bar; nothing when the
     // bar refuses.
     virtual ButtonPtr addControl(int prmType) = 0;
-    virtual bool setPosition(int prmPosition) = 0;
-    virtual bool setEnabled(bool prmEnabled) = 0;
-    virtual bool setVisible(bool prmVisible) = 0;
-    virtual bool deleteBar() = 0;
+    [[nodiscard]] virtual bool setPosition(int prmPosition) = 0;
+    [[nodiscard]] virtual bool setEnabled(bool prmEnabled) = 0;
+    [[nodiscard]] virtual bool setVisible(bool prmVisible) = 0;
+    [[nodiscard]] virtual bool deleteBar() = 0;
 };
 using CommandBarPtr = std::shared_ptr<CommandBar>;
 
@@ -82,8 +82,8 @@ public:
     virtual QString fileExtension() const = 0;
     // Saves the document as it is on screen, unsaved changes included,
     // into that file; *prmWhy says why not.
-    virtual bool saveAs(const QString &prmPath, QString *prmWhy) = 0;
-    virtual bool close() = 0;
+    [[nodiscard]] virtual bool saveAs(const QString &prmPath, QString *prmWhy) = 0;
+    [[nodiscard]] virtual bool close() = 0;
 };
 using DocumentPtr = std::shared_ptr<Document>;
 
@@ -97,7 +97,7 @@ public:
     // A property by its name (FullName, HomeAddressCity, EntryID ...);
     // empty when the item has none.
     virtual QString property(const QString &prmName) const = 0;
-    virtual bool saveAs(const QString &prmPath, QString *prmWhy) = 0;
+    [[nodiscard]] virtual bool saveAs(const QString &prmPath, QString *prmWhy) = 0;
 };
 using ItemPtr = std::shared_ptr<Item>;
 
@@ -138,7 +138,7 @@ public:
     virtual ExplorerPtr activeExplorer() = 0;
     virtual int documentCount() = 0;
     virtual DocumentPtr activeDocument() = 0;
-    virtual bool setVisible(bool prmVisible) = 0;
+    [[nodiscard]] virtual bool setVisible(bool prmVisible) = 0;
 };
 using ApplicationPtr = std::shared_ptr<Application>;
 

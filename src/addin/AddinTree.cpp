@@ -64,7 +64,7 @@ ItemPtr clsTree::findBelow(const ItemPtr &prmItem, qint32 prmId, const QString &
     return nullptr;
 }
 
-DbTree::DbTree(std::function<DbConnection(QString *why)> prmOpen)
+DbTree::DbTree(std::function<DbError(DbConnection &connection)> prmOpen)
     : m_open(std::move(prmOpen))
 {
 }
@@ -73,12 +73,14 @@ bool DbTree::connect()
 {
     if (m_connection.isOpen())
         return true;
-    QString why;
-    m_connection = m_open ? m_open(&why) : clsArchivonComm::fncOpenMainDatabase(&why);
-    if (!m_connection.isOpen()) {
-        m_lastError = why.isEmpty() ? QStringLiteral("The database could not be opened.") : why;
+    DbConnection connection;
+    const DbError opened = m_open ? m_open(connection) : clsArchivonComm::fncOpenMainDatabase(connection);
+    if (opened.isError() || !connection.isOpen()) {
+        m_lastError = opened.description.isEmpty() ? QStringLiteral("The database could not be opened.")
+                                                   : opened.description;
         return false;
     }
+    m_connection = connection;
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DbConnection.h"
+#include "DbError.h"
 
 #include <QList>
 #include <QString>
@@ -38,7 +39,7 @@ public:
     ItemPtr Item(qint32 prmIndex) const;
     qint32 Count() const { return qint32(m_items.size()); }
     // Takes the child with that Id out; no when there is none.
-    bool Remove(qint32 prmId);
+    [[nodiscard]] bool Remove(qint32 prmId);
     void Add(const ItemPtr &prmItem) { m_items.append(prmItem); }
     QList<ItemPtr>::const_iterator begin() const { return m_items.cbegin(); }
     QList<ItemPtr>::const_iterator end() const { return m_items.cend(); }
@@ -59,11 +60,11 @@ public:
     virtual void CloseObject() = 0;
     // Adds an item below the item prmIntoId and gives it; prmId gets the
     // new item's Id. Nothing when no item was added.
-    virtual ItemPtr AddItem(qint32 &prmId, const QString &prmItemType, const ItemsPtr &prmChildCollection,
+    [[nodiscard]] virtual ItemPtr AddItem(qint32 &prmId, const QString &prmItemType, const ItemsPtr &prmChildCollection,
                             qint32 prmItemId, const QString &prmDescription, qint32 prmIntoId,
                             const QString &prmKey) = 0;
     // Removes the item from the stored tree; yes on success.
-    virtual bool DeleteItem(const ItemPtr &prmItem, qint32 prmReserved) = 0;
+    [[nodiscard]] virtual bool DeleteItem(const ItemPtr &prmItem, qint32 prmReserved) = 0;
     // The item with that Id; with Id 0, the first with that description.
     virtual ItemPtr GetItem(qint32 prmId, const QString &prmDescription) const = 0;
     // The same, searched below prmItem only.
@@ -89,17 +90,18 @@ private:
 // The stored trees of the main program's database (tblTree, tblTreeItem).
 class DbTree final : public clsTree {
 public:
-    // The connection is opened when first needed; an empty opener: the
-    // main program's database, found as the main program finds it.
-    explicit DbTree(std::function<DbConnection(QString *why)> prmOpen = {});
+    // The connection is opened when first needed, by an opener that fills
+    // it and answers no error or why not; an empty opener: the main
+    // program's database, found as the main program finds it.
+    explicit DbTree(std::function<DbError(DbConnection &connection)> prmOpen = {});
 
     void setTreeId(qint32 prmTreeId) override;
     qint32 TreeId() const override { return m_treeId; }
     ItemPtr TopItem() const override { return m_top; }
     void CloseObject() override;
-    ItemPtr AddItem(qint32 &prmId, const QString &prmItemType, const ItemsPtr &prmChildCollection, qint32 prmItemId,
+    [[nodiscard]] ItemPtr AddItem(qint32 &prmId, const QString &prmItemType, const ItemsPtr &prmChildCollection, qint32 prmItemId,
                     const QString &prmDescription, qint32 prmIntoId, const QString &prmKey) override;
-    bool DeleteItem(const ItemPtr &prmItem, qint32 prmReserved) override;
+    [[nodiscard]] bool DeleteItem(const ItemPtr &prmItem, qint32 prmReserved) override;
     ItemPtr GetItem(qint32 prmId, const QString &prmDescription) const override;
     ItemPtr GetItemWithinTree(const ItemPtr &prmItem, qint32 prmId, const QString &prmDescription) const override;
     void setOrderByName(bool prmOrderByName) override;
@@ -108,10 +110,10 @@ public:
     const QString &lastError() const { return m_lastError; }
 
 private:
-    bool connect();
+    [[nodiscard]] bool connect();
     void load();
 
-    std::function<DbConnection(QString *why)> m_open;
+    std::function<DbError(DbConnection &connection)> m_open;
     DbConnection m_connection;
     qint32 m_treeId = 0;
     bool m_orderByName = false;

@@ -43,6 +43,6 @@ QJsonObject fncHandle(const QByteArray &prmMessage, clsConnect::Seams prmSeams =
 // A caller other than the extension gets one refusal; otherwise every
 // message is answered until the stream ends. 0, or 1 after a refusal, a
 // message too long or a broken stream.
-int fncServe(QIODevice &prmIn, QIODevice &prmOut, const QStringList &prmArguments, clsConnect::Seams prmSeams = {});
+[[nodiscard]] int fncServe(QIODevice &prmIn, QIODevice &prmOut, const QStringList &prmArguments, clsConnect::Seams prmSeams = {});
 
 } // namespace ThunderbirdHost

@@ -16,7 +16,6 @@
 #include <QLoggingCategory>
 
 #include <cerrno>
-#include <cstring>
 #include <exception>
 #include <fcntl.h>
 #include <unistd.h>
@@ -79,9 +78,10 @@ clsConnect::clsConnect(Seams seams)
 {
 }
 
-QString clsConnect::fncReserveFileName(const QString &prmFolder, const QString &prmName, const QString &prmExtension,
-                                       QString *prmWhy)
+DbError clsConnect::fncReserveFileName(const QString &prmFolder, const QString &prmName, const QString &prmExtension,
+                                       QString &prmPath)
 {
+    prmPath.clear();
     QString base = cleanName(prmName);
     const QString suffix = QLatin1Char('.') + prmExtension;
     if (base.size() > suffix.size() && base.endsWith(suffix, Qt::CaseInsensitive))
@@ -97,17 +97,13 @@ QString clsConnect::fncReserveFileName(const QString &prmFolder, const QString &
                               0600);
         if (fd >= 0) {
             ::close(fd);
-            return path;
-        }
-        if (errno != EEXIST) {
-            if (prmWhy)
-                *prmWhy = QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+            prmPath = path;
             return {};
         }
+        if (errno != EEXIST)
+            return FileHandling::errnoError(errno, path);
     }
-    if (prmWhy)
-        *prmWhy = QStringLiteral("No free name for %1 in %2.").arg(prmName, prmFolder);
-    return {};
+    return {EEXIST, QStringLiteral("No free name for %1 in %2.").arg(prmName, prmFolder), {}};
 }
 
 QStringList clsConnect::installExtensions(const QString &prmApplication, bool prmInstall, QStringList &prmFailures)
@@ -280,32 +276,34 @@ void clsConnect::storeDocument()
         showError(procedure, QStringLiteral("There is no active document to store."), -1);
         return;
     }
-    QString why;
-    const QString folder = temporaryFolder(&why);
-    if (folder.isEmpty()) {
-        showError(procedure, why, -1);
+    QString folder;
+    if (const DbError error = temporaryFolder(folder); error.isError()) {
+        showError(procedure, error.description, -1);
         return;
     }
-    const QString file = fncReserveFileName(folder, document->name(), document->fileExtension(), &why);
-    if (file.isEmpty()) {
-        showError(procedure, why, -1);
+    QString file;
+    if (const DbError error = fncReserveFileName(folder, document->name(), document->fileExtension(), file);
+        error.isError()) {
+        showError(procedure, error.description, -1);
         return;
     }
     // A document that was not saved is not handed over and stays open:
     // closing it would lose it.
+    QString why;
     if (!document->saveAs(file, &why)) {
         FileHandling::fncDeleteFileIfExists(file);
         showError(procedure, QStringLiteral("The document could not be saved as %1: %2").arg(file, why), -1);
         return;
     }
-    const qint32 sent = send({QStringLiteral("Command=StoreDocument"), QStringLiteral("Document1=") + file}, &why);
-    if (sent != CommandSender::Sent) {
+    const DbError sent = send({QStringLiteral("Command=StoreDocument"), QStringLiteral("Document1=") + file});
+    if (sent.isError()) {
         // Without an answer the main program may still take the file; else
         // nobody has it.
-        if (sent != CommandSender::NoAnswer)
+        if (sent.number != CommandSender::NoAnswer)
             FileHandling::fncDeleteFileIfExists(file);
-        showError(procedure, QStringLiteral("The document was not handed to Archivon and stays open: %1").arg(why),
-                  sent);
+        showError(procedure,
+                  QStringLiteral("The document was not handed to Archivon and stays open: %1").arg(sent.description),
+                  sent.number);
         return;
     }
     // Only now, with the main program holding the file, may it go.
@@ -320,10 +318,9 @@ void clsConnect::storeDocument()
 void clsConnect::storeMailItems()
 {
     const QString procedure = QStringLiteral("glbButton_Click");
-    QString why;
-    const QString folder = temporaryFolder(&why);
-    if (folder.isEmpty()) {
-        showError(procedure, why, -1);
+    QString folder;
+    if (const DbError error = temporaryFolder(folder); error.isError()) {
+        showError(procedure, error.description, -1);
         return;
     }
     QList<ItemPtr> selection;
@@ -347,11 +344,12 @@ void clsConnect::storeMailItems()
             }
         }
         // Two items of one subject get two files.
-        const QString file = fncReserveFileName(folder, name, QStringLiteral("eml"), &why);
-        if (file.isEmpty()) {
-            failures << why;
+        QString file;
+        if (const DbError error = fncReserveFileName(folder, name, QStringLiteral("eml"), file); error.isError()) {
+            failures << error.description;
             continue;
         }
+        QString why;
         if (!item || !item->saveAs(file, &why)) {
             // A file that was not saved is not named: the main program
             // would offer an empty document.
@@ -363,14 +361,14 @@ void clsConnect::storeMailItems()
         lines << QStringLiteral("Document%1=%2").arg(saved.size()).arg(file);
     }
 
-    const qint32 sent = send(lines, &why);
-    if (sent != CommandSender::Sent) {
-        if (sent != CommandSender::NoAnswer) {
+    const DbError sent = send(lines);
+    if (sent.isError()) {
+        if (sent.number != CommandSender::NoAnswer) {
             for (const QString &file : std::as_const(saved))
                 FileHandling::fncDeleteFileIfExists(file);
         }
-        failures.prepend(QStringLiteral("The items were not handed to Archivon: %1").arg(why));
-        showError(procedure, failures.join(QLatin1Char('\n')), sent);
+        failures.prepend(QStringLiteral("The items were not handed to Archivon: %1").arg(sent.description));
+        showError(procedure, failures.join(QLatin1Char('\n')), sent.number);
         return;
     }
     if (!failures.isEmpty())
@@ -474,7 +472,7 @@ void clsConnect::glbOpenButton_Click()
                 + contact.property(QStringLiteral("BusinessAddressCity"));
         }
         clsArchivonComm::Seams seams;
-        seams.send = [this](const QStringList &lines, QString *why) { return send(lines, why); };
+        seams.send = [this](const QStringList &lines) { return send(lines); };
         clsArchivonComm comm(std::move(seams));
         const qint32 result = comm.fncOpenOrCreateDossier(contact.property(QStringLiteral("EntryID")), kContactsType,
                                                           values, QString(), QString(), QString(), QString());
@@ -487,26 +485,31 @@ void clsConnect::glbOpenButton_Click()
     }
 }
 
-qint32 clsConnect::send(const QStringList &lines, QString *why)
+DbError clsConnect::send(const QStringList &lines)
 {
     if (m_seams.send)
-        return m_seams.send(lines, why);
+        return m_seams.send(lines);
     CommandSender::Options options;
     options.program = clsArchivonComm::fncMainProgram();
-    return CommandSender(options).send(lines, why);
+    DbError sent;
+    sent.number = CommandSender(options).send(lines, &sent.description);
+    return sent;
 }
 
-QString clsConnect::temporaryFolder(QString *why)
+DbError clsConnect::temporaryFolder(QString &prmFolder)
 {
-    if (!m_seams.temporaryFolder.isEmpty())
-        return m_seams.temporaryFolder.endsWith(QLatin1Char('/')) ? m_seams.temporaryFolder
-                                                                  : m_seams.temporaryFolder + QLatin1Char('/');
-    QString folder;
-    if (FileHandling::fncGetTempPath(folder) != 0 || folder.isEmpty()) {
-        *why = QStringLiteral("The temporary folder could not be made.");
+    prmFolder.clear();
+    if (!m_seams.temporaryFolder.isEmpty()) {
+        prmFolder = m_seams.temporaryFolder.endsWith(QLatin1Char('/')) ? m_seams.temporaryFolder
+                                                                       : m_seams.temporaryFolder + QLatin1Char('/');
         return {};
     }
-    return folder;
+    QString folder;
+    if (const qint32 why = FileHandling::fncGetTempPath(folder); why != 0 || folder.isEmpty())
+        return FileHandling::errnoError(why != 0 ? why : ENOENT,
+                                        QStringLiteral("The temporary folder could not be made"));
+    prmFolder = folder;
+    return {};
 }
 
 void clsConnect::passOver(const QString &what)

@@ -38,10 +38,11 @@ public:
     static inline const QString kMailProgram = QStringLiteral("Thunderbird");
 
     struct Seams {
-        // Hands the lines of a command file to the main program: 0 or a
-        // CommandSender::Result, *why saying why not. Empty: the automation
-        // library's sender, which starts the main program when none runs.
-        std::function<qint32(const QStringList &lines, QString *why)> send;
+        // Hands the lines of a command file to the main program: no error,
+        // or a CommandSender::Result as its number with why not. Empty: the
+        // automation library's sender, which starts the main program when
+        // none runs.
+        std::function<DbError(const QStringList &lines)> send;
         // Messages and questions; nullptr: messages are logged and every
         // question is answered No.
         PromptService *prompts = nullptr;
@@ -88,9 +89,11 @@ public:
     // "." + prmExtension, then "." + prmExtension. When that name is taken,
     // the base name grows by a counter (Brief, Brief1, Brief12 ...) until a
     // free name is found; that file is made, empty, so that nobody else
-    // takes the name. Empty, with *prmWhy, when no file could be made.
-    static QString fncReserveFileName(const QString &prmFolder, const QString &prmName,
-                                      const QString &prmExtension, QString *prmWhy = nullptr);
+    // takes the name, and prmPath names it. When no file could be made,
+    // prmPath is emptied and the result says why: the errno number and the
+    // path, or EEXIST when every name tried was taken.
+    [[nodiscard]] static DbError fncReserveFileName(const QString &prmFolder, const QString &prmName,
+                                                    const QString &prmExtension, QString &prmPath);
 
     // What the add-in holds, for the host and for tests.
     AddinHost::ApplicationPtr application() const { return glbApplication; }
@@ -113,8 +116,9 @@ private:
     QStringList installExtensions(const QString &prmApplication, bool prmInstall, QStringList &prmFailures);
     void storeDocument();
     void storeMailItems();
-    qint32 send(const QStringList &lines, QString *why);
-    QString temporaryFolder(QString *why);
+    [[nodiscard]] DbError send(const QStringList &lines);
+    // The private temporary folder, "/" at its end, in prmFolder.
+    [[nodiscard]] DbError temporaryFolder(QString &prmFolder);
     // Logs and keeps a step that failed.
     void passOver(const QString &what);
     // Shows a failure to the person: "Error in " + procedure, the text and

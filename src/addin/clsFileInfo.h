@@ -89,9 +89,9 @@ public:
 
 private:
     void setBit(qint32 bit, bool on);
-    bool fncSetAttributes(qint32 prmAttributes);
+    [[nodiscard]] bool fncSetAttributes(qint32 prmAttributes);
     // which: 0 creation, 1 last access, 2 last write.
-    bool fncSetFileTime(const QDateTime &prmTime, int prmWhich);
+    [[nodiscard]] bool fncSetFileTime(const QDateTime &prmTime, int prmWhich);
 
     QString m_fullPathName;
     QString m_filename;

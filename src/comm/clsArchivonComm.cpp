@@ -25,7 +25,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -64,11 +63,6 @@ bool listItems(const QString &text, QStringList &items)
         return true;
     items = text.split(QLatin1Char('\t'));
     return items.size() <= kMostItems;
-}
-
-QString systemError(int number)
-{
-    return QString::fromLocal8Bit(std::strerror(number));
 }
 
 // A name that starts with a dot would be hidden, and the dossier window
@@ -138,25 +132,22 @@ QString clsArchivonComm::fncMainProgram()
     return chosen.isEmpty() ? QStringLiteral(ARCHIVON_DESK_DEFAULT) : chosen;
 }
 
-DbConnection clsArchivonComm::fncOpenMainDatabase(QString *prmWhy)
+DbError clsArchivonComm::fncOpenMainDatabase(DbConnection &prmConnection)
 {
+    prmConnection = {};
     const QString ini = DatabaseLocation::iniPathBeside(fncMainProgram());
     QString path;
     DbError error;
     // Where the main program offers a choice of databases, the first is
     // the one a person who does not choose gets.
     const qint32 kind = DatabaseLocation::fncGetDbPath(ini, QStringLiteral("ArchivonDb"), path, {}, &error);
-    if (error.isError()) {
-        if (prmWhy)
-            *prmWhy = QStringLiteral("%1 cannot be read: %2").arg(ini, error.text());
-        return {};
-    }
-    if (kind == 0 && path.isEmpty()) {
-        if (prmWhy)
-            *prmWhy = QStringLiteral("No database is configured: neither %1 nor the data source ArchivonDb names one.")
-                          .arg(ini);
-        return {};
-    }
+    if (error.isError())
+        return {ARCHIVONCOMM_E_NO_DATABASE, QStringLiteral("%1 cannot be read: %2").arg(ini, error.text()), {}};
+    if (kind == 0 && path.isEmpty())
+        return {ARCHIVONCOMM_E_NO_DATABASE,
+                QStringLiteral("No database is configured: neither %1 nor the data source ArchivonDb names one.")
+                    .arg(ini),
+                {}};
     DbConnection connection;
     DbError why;
     if (kind == 0) {
@@ -167,13 +158,12 @@ DbConnection clsArchivonComm::fncOpenMainDatabase(QString *prmWhy)
         connection = modDataBase::fncOpenDataSource(modDataBase::fncReadDataSource(QStringLiteral("ArchivonDb")),
                                                     QString(), &why);
     }
-    if (connection.isNull() || !connection.isOpen()) {
-        if (prmWhy)
-            *prmWhy = why.description.isEmpty() ? QStringLiteral("The database ArchivonDb did not open.")
-                                                : why.description;
-        return {};
-    }
-    return connection;
+    if (connection.isNull() || !connection.isOpen())
+        return {ARCHIVONCOMM_E_NO_DATABASE,
+                why.description.isEmpty() ? QStringLiteral("The database ArchivonDb did not open.") : why.description,
+                {}};
+    prmConnection = connection;
+    return {};
 }
 
 void clsArchivonComm::setPlaceHook(PlaceHook hook)
@@ -198,19 +188,19 @@ qint32 clsArchivonComm::failDb(const DbError &error)
 
 qint32 clsArchivonComm::send(const QStringList &lines)
 {
-    QString why;
-    qint32 result = 0;
+    DbError sent;
     if (m_seams.send) {
-        result = m_seams.send(lines, &why);
+        sent = m_seams.send(lines);
     } else {
         CommandSender::Options options;
         options.program = fncMainProgram();
         // The caller hears how the command ended in the program, not only
         // that the program has it.
         options.waitForEnding = true;
-        result = CommandSender(options).send(lines, &why);
+        sent.number = CommandSender(options).send(lines, &sent.description);
     }
-    switch (result) {
+    const QString &why = sent.description;
+    switch (sent.number) {
     case CommandSender::Sent:
         return 0;
     case CommandSender::BadLine:
@@ -232,10 +222,12 @@ qint32 clsArchivonComm::send(const QStringList &lines)
 
 DbConnection clsArchivonComm::openDatabase()
 {
-    QString why;
-    DbConnection connection = m_seams.openDatabase ? m_seams.openDatabase(&why) : fncOpenMainDatabase(&why);
-    if (connection.isNull() || !connection.isOpen()) {
-        fail(ARCHIVONCOMM_E_NO_DATABASE, why.isEmpty() ? QStringLiteral("The database did not open.") : why);
+    DbConnection connection;
+    const DbError opened = m_seams.openDatabase ? m_seams.openDatabase(connection) : fncOpenMainDatabase(connection);
+    if (opened.isError() || connection.isNull() || !connection.isOpen()) {
+        // Kept for lastError(); the caller ends on the null connection.
+        (void)fail(ARCHIVONCOMM_E_NO_DATABASE,
+                   opened.description.isEmpty() ? QStringLiteral("The database did not open.") : opened.description);
         return {};
     }
     return connection;
@@ -529,15 +521,16 @@ qint32 clsArchivonComm::storeOne(const DbConnection &connection, const QString &
         // file of another type is stored as a new document instead.
         if (QFileInfo(stored).suffix().compare(QFileInfo(sourceName).suffix(), Qt::CaseInsensitive) == 0) {
             QString temporary;
-            if (const int why = FileHandling::copyBeside(source, stored, temporary))
-                return fail(ARCHIVONCOMM_E_FILE, QStringLiteral("%1: %2").arg(source, systemError(why)));
+            if (const DbError copied = FileHandling::copyBeside(source, stored, temporary); copied.isError())
+                return fail(ARCHIVONCOMM_E_FILE, copied.description);
             // Whoever could read the stored document still can.
             ::chmod(QFile::encodeName(temporary).constData(), readWriteBitsOf(stored, 0644));
             if (const PlaceHook hook = placeHook.load())
                 hook(temporary, stored);
-            if (const int why = FileHandling::placeFile(temporary, stored, true)) {
-                FileHandling::fncDeleteFile(temporary);
-                return fail(ARCHIVONCOMM_E_FILE, QStringLiteral("%1: %2").arg(stored, systemError(why)));
+            if (const DbError placed = FileHandling::placeFile(temporary, stored, true); placed.isError()) {
+                // A copy that stays behind is hidden and swept later.
+                (void)FileHandling::fncDeleteFile(temporary);
+                return fail(ARCHIVONCOMM_E_FILE, placed.description);
             }
             return 0;
         }
@@ -563,7 +556,7 @@ qint32 clsArchivonComm::storeOne(const DbConnection &connection, const QString &
                             QStringLiteral("%1 cannot be a folder of the import folder.").arg(folderToStore));
         }
         if (!QFileInfo(folder).isDir() && ::mkdir(QFile::encodeName(folder).constData(), 0777) != 0 && errno != EEXIST)
-            return fail(ARCHIVONCOMM_E_FILE, QStringLiteral("%1: %2").arg(folder, systemError(errno)));
+            return fail(ARCHIVONCOMM_E_FILE, FileHandling::errnoError(errno, folder).description);
     }
     // A link in the import folder may lead anywhere.
     if (!FileHandling::isInsideFolder(folder, importFolder))
@@ -578,22 +571,25 @@ qint32 clsArchivonComm::storeOne(const DbConnection &connection, const QString &
     if (target.isEmpty())
         return fail(ARCHIVONCOMM_E_ARGUMENT, QStringLiteral("%1 cannot be a file name.").arg(fileName));
     QString temporary;
-    if (const int why = FileHandling::copyBeside(source, target, temporary))
-        return fail(ARCHIVONCOMM_E_FILE, QStringLiteral("%1: %2").arg(source, systemError(why)));
+    if (const DbError copied = FileHandling::copyBeside(source, target, temporary); copied.isError())
+        return fail(ARCHIVONCOMM_E_FILE, copied.description);
     // Readable by whoever may read the tab's folder, as a file made there.
     ::chmod(QFile::encodeName(temporary).constData(), readWriteBitsOf(folder, 0600));
     if (const PlaceHook hook = placeHook.load())
         hook(temporary, target);
     // Never over a file that waits there: two deliveries of one name keep
     // both, the later one numbered.
-    int why = FileHandling::placeFile(temporary, target, false);
-    for (int number = 2; why == EEXIST && number <= kMostNumberedNames; ++number) {
+    DbError placed = FileHandling::placeFile(temporary, target, false);
+    for (int number = 2; placed.number == EEXIST && number <= kMostNumberedNames; ++number) {
         const QString numbered = FileHandling::safePathIn(folder, numberedName(QFileInfo(target).fileName(), number));
-        why = numbered.isEmpty() ? EINVAL : FileHandling::placeFile(temporary, numbered, false);
+        placed = numbered.isEmpty() ? FileHandling::errnoError(EINVAL, target)
+                                    : FileHandling::placeFile(temporary, numbered, false);
     }
-    if (why != 0) {
-        FileHandling::fncDeleteFile(temporary);
-        return fail(ARCHIVONCOMM_E_FILE, QStringLiteral("%1: %2").arg(target, systemError(why)));
+    if (placed.isError()) {
+        // A copy that stays behind is hidden and swept later.
+        (void)FileHandling::fncDeleteFile(temporary);
+        // The name the caller gave, not the last numbered one tried.
+        return fail(ARCHIVONCOMM_E_FILE, FileHandling::errnoError(placed.number, target).description);
     }
     return 0;
 }
@@ -607,8 +603,9 @@ qint32 clsArchivonComm::fncExecuteQuery(const QString &prmQuery, const QString &
     } else {
         DbError why;
         connection = DatabaseLocation::openFile(prmDbPath, &why);
+        // Kept for lastError(); the null connection ends the call below.
         if (connection.isNull())
-            fail(ARCHIVONCOMM_E_NO_DATABASE, why.description);
+            (void)fail(ARCHIVONCOMM_E_NO_DATABASE, why.description);
     }
     if (connection.isNull())
         return ARCHIVONCOMM_E_NO_DATABASE;

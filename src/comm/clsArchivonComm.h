@@ -27,13 +27,14 @@ class PromptService;
 class clsArchivonComm {
 public:
     struct Seams {
-        // Hands the lines of a command file to the main program: 0 or a
-        // CommandSender::Result, *why saying why not. Empty: the real
-        // sender, which starts the main program when none runs.
-        std::function<qint32(const QStringList &lines, QString *why)> send;
-        // Opens the main program's database. Empty: found the way the main
-        // program finds it, beside fncMainProgram().
-        std::function<DbConnection(QString *why)> openDatabase;
+        // Hands the lines of a command file to the main program: no error,
+        // or a CommandSender::Result as its number with why not. Empty: the
+        // real sender, which starts the main program when none runs.
+        std::function<DbError(const QStringList &lines)> send;
+        // Opens the main program's database into connection: no error, or
+        // why not. Empty: found the way the main program finds it, beside
+        // fncMainProgram().
+        std::function<DbError(DbConnection &connection)> openDatabase;
         // Asks whether a stored document is to be replaced; nullptr: No.
         PromptService *prompts = nullptr;
     };
@@ -46,8 +47,10 @@ public:
     static QString fncMainProgram();
     // Opens the main program's database as it opens it: the shared
     // database of its INI file (the first of several), else the data
-    // source "ArchivonDb" with the user and password it names.
-    static DbConnection fncOpenMainDatabase(QString *prmWhy = nullptr);
+    // source "ArchivonDb" with the user and password it names. No error and
+    // the open connection in prmConnection, or ARCHIVONCOMM_E_NO_DATABASE
+    // with why not (prmConnection is then closed).
+    [[nodiscard]] static DbError fncOpenMainDatabase(DbConnection &prmConnection);
 
     [[nodiscard]] qint32 fncCreateDossier(const QString &prmDossierId, const QString &prmDossierType,
                                           const QString &prmDossierValues, const QString &prmDossierTabs = QString(),
@@ -96,23 +99,23 @@ public:
     static void setPlaceHook(PlaceHook hook);
 
 private:
-    qint32 fncWriteDossierCommand(bool prmCreate, bool prmOpen, const QString &prmDossierId,
+    [[nodiscard]] qint32 fncWriteDossierCommand(bool prmCreate, bool prmOpen, const QString &prmDossierId,
                                   const QString &prmDossierType, const QString &prmDossierValues,
                                   const QString &prmDossierTabs, const QString &prmTabToOpen,
                                   const QString &prmStatus, const QString &prmDisplaySettings);
     // One level of the tree; *prmSent is set once a document was handed
     // to the main program, which ends the whole walk.
-    qint32 fncFindItemInTree(const QString &prmDocumentName, const QList<DocumentTreeNode> &prmLevel, bool prmOpen,
+    [[nodiscard]] qint32 fncFindItemInTree(const QString &prmDocumentName, const QList<DocumentTreeNode> &prmLevel, bool prmOpen,
                              bool &prmSent);
 
-    qint32 send(const QStringList &lines);
+    [[nodiscard]] qint32 send(const QStringList &lines);
     DbConnection openDatabase();
-    qint32 storeOne(const DbConnection &connection, const QString &importFolder, const QString &source,
+    [[nodiscard]] qint32 storeOne(const DbConnection &connection, const QString &importFolder, const QString &source,
                     const QString &name, const QString &dossierId, const QString &dossierType,
                     const QString &tabToStore, const QString &tabType, const QString &folderToStore,
                     qint16 overwrite);
-    qint32 fail(qint32 result, const QString &why);
-    qint32 failDb(const DbError &error);
+    [[nodiscard]] qint32 fail(qint32 result, const QString &why);
+    [[nodiscard]] qint32 failDb(const DbError &error);
 
     Seams m_seams;
     QString m_lastError;

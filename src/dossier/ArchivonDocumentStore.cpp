@@ -108,10 +108,11 @@ qint32 ArchivonDocumentStore::stageDocument(const QString &prmSource, const QStr
         return EACCES;
     conformFolders(prmRoot, folder);
     QString staged;
-    if (const int why = FileHandling::copyToHiddenFile(prmSource, folder, stagedName(prmGuid, prmType), staged))
-        return why;
+    if (const DbError copied = FileHandling::copyToHiddenFile(prmSource, folder, stagedName(prmGuid, prmType), staged);
+        copied.isError())
+        return copied.number;
     if (const int why = makePlain(staged, prmRoot)) {
-        FileHandling::fncDeleteFile(staged);
+        (void)FileHandling::fncDeleteFile(staged); // hidden: swept later if it stays
         return why;
     }
     prmStaged = staged;
@@ -124,7 +125,7 @@ qint32 ArchivonDocumentStore::placeDocument(const QString &prmStaged, const QStr
     // the folders its target was given take the root's bits.
     conformFolders(QFileInfo(QFileInfo(prmStaged).path()).path(), QFileInfo(prmTarget).path());
     const auto place = [&]() {
-        const int why = FileHandling::placeFile(prmStaged, prmTarget, false);
+        const int why = FileHandling::placeFile(prmStaged, prmTarget, false).number;
         if (why != EXDEV)
             return why;
         // A date folder on another file system than the store's root: the
@@ -142,7 +143,7 @@ qint32 ArchivonDocumentStore::placeDocument(const QString &prmStaged, const QStr
         const QString aside = QStringLiteral("%1/%2-leftover%3.%4")
                                   .arg(target.absolutePath(), target.completeBaseName(),
                                        n == 1 ? QString() : QStringLiteral("-%1").arg(n), target.suffix());
-        const int moved = FileHandling::placeFile(prmTarget, aside, false);
+        const int moved = FileHandling::placeFile(prmTarget, aside, false).number;
         if (moved == 0)
             qCWarning(lcStore).noquote() << "a file without a row was kept aside as" << aside;
         else if (moved != EEXIST)
@@ -167,12 +168,12 @@ qint32 ArchivonDocumentStore::recoverStore(const QString &prmRoot, const DbConne
         const QString staged = folder + QLatin1Char('/') + name;
         // A program that still holds it is writing it or waits for its
         // unit of work: it is that program's to finish.
-        if (FileHandling::holdHiddenFile(staged) != 0)
+        if (FileHandling::holdHiddenFile(staged).isError())
             continue;
         const QRegularExpressionMatch match = document.match(name);
         if (!match.hasMatch()) {
             // Some other copy that was never finished.
-            FileHandling::fncDeleteFile(staged);
+            (void)FileHandling::fncDeleteFile(staged); // one that stays is tried again next time
             continue;
         }
         qint32 docId = 0;
@@ -184,7 +185,7 @@ qint32 ArchivonDocumentStore::recoverStore(const QString &prmRoot, const DbConne
             &error);
         if (found == 1) {
             // Its unit never committed: nothing refers to the copy.
-            FileHandling::fncDeleteFile(staged);
+            (void)FileHandling::fncDeleteFile(staged); // one that stays is tried again next time
             continue;
         }
         // A folder that cannot be made is logged, as the copy that waits.

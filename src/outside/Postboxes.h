@@ -81,10 +81,10 @@ public:
     // The stored value of an item, cut to fit.
     static QString itemValue(const QString &prmPutBy, const QDateTime &prmPutOn, const QString &prmDescription,
                              const QString &prmNote);
-    static bool parseItem(const QString &prmSection, const QString &prmKey, const QString &prmValue, Item &prmItem);
+    [[nodiscard]] static bool parseItem(const QString &prmSection, const QString &prmKey, const QString &prmValue, Item &prmItem);
 
 private:
-    static DbError refusal(Refusal prmRefusal);
+    [[nodiscard]] static DbError refusal(Refusal prmRefusal);
 
     DbConnection m_connection;
     QString m_userName;

@@ -119,13 +119,13 @@ public:
     // The indexes the duplicate probes need on tables whose key columns
     // have none, made where missing: without them a probe reads the whole
     // table for every row. The first error, or none.
-    DbError fncEnsureProbeIndexes();
+    [[nodiscard]] DbError fncEnsureProbeIndexes();
 
-    TableResult fncCopyTable(const Table &prmTable, Mode prmMode);
+    [[nodiscard]] TableResult fncCopyTable(const Table &prmTable, Mode prmMode);
 
     // The whole import: every table in order, probing for rows already
     // there when prmCheck is set.
-    QList<TableResult> fncImport(bool prmCheck);
+    [[nodiscard]] QList<TableResult> fncImport(bool prmCheck);
 
     // How many rows one unit of work takes at most, and how long it lasts
     // at most before it is committed and the progress told (tests make
@@ -146,8 +146,8 @@ public:
     // their tabs until the import runs again with the probe, and the mark
     // lets the next import or start say so. Written before the first table
     // and removed after the last.
-    DbError fncMarkRunning();
-    DbError fncMarkFinished();
+    [[nodiscard]] DbError fncMarkRunning();
+    [[nodiscard]] DbError fncMarkFinished();
     // The source of an import that was stopped on prmTarget (as the mark
     // names it), or empty when none was.
     static QString fncInterruptedImport(const DbConnection &prmTarget);
@@ -175,10 +175,10 @@ private:
     // The copy of one table, in named steps (DatabaseImport.cpp).
     class TableCopy;
 
-    DbError raiseAutonumber(const Table &table);
-    DbError planKeys(const QString &table, const QStringList &columns, const KeyOf &keyOf, KeyMap &map) const;
+    [[nodiscard]] DbError raiseAutonumber(const Table &table);
+    [[nodiscard]] DbError planKeys(const QString &table, const QStringList &columns, const KeyOf &keyOf, KeyMap &map) const;
     QStringList typesWithOtherFields() const;
-    DbError planClashes(const Table &table);
+    [[nodiscard]] DbError planClashes(const Table &table);
 
     Plan m_plan;
 

@@ -47,7 +47,7 @@ public:
     void fncStartImport(bool prmCheck);
     // One table (its key columns separated by ","), probing for rows
     // already there when prmCheck is set; adds its lines to lstOutput.
-    DatabaseImport::TableResult fncCopyTable(const QString &prmTable, const QString &prmKeys, bool prmCheck);
+    [[nodiscard]] DatabaseImport::TableResult fncCopyTable(const QString &prmTable, const QString &prmKeys, bool prmCheck);
 
     // What the window says of the document files: they stay in the
     // source's document folder (prmSourceStore, when it names one).

@@ -38,7 +38,7 @@ inline const QString kFilePattern = QStringLiteral("ArchivonDb.db");
 
 // prmTranslate may be null: the texts are then shown as they stand (the
 // start-up asks before the translator is made).
-Opened fncAskAndOpen(PromptService &prmPrompts, const clsTranslate *prmTranslate, quintptr prmOwner = 0);
+[[nodiscard]] Opened fncAskAndOpen(PromptService &prmPrompts, const clsTranslate *prmTranslate, quintptr prmOwner = 0);
 
 // Opens a server database named as the person types it: a configured data
 // source, or host[:port][/database] with the user name and password given.

@@ -19,13 +19,14 @@ DossierSearchModel::DossierSearchModel(QObject *parent)
 
 DossierSearchModel::~DossierSearchModel()
 {
-    qDeleteAll(m_statements);
+    dropStatements();
 }
 
 void DossierSearchModel::setDbConnection(const DbConnection &prmDbConnection)
 {
     beginResetModel();
     clearResult();
+    dropStatements();
     m_bound = false;
     ++m_generation;
     m_connection = prmDbConnection;
@@ -37,6 +38,7 @@ void DossierSearchModel::setSearchColumns(const QString &prmDossierType, const Q
 {
     beginResetModel();
     clearResult();
+    dropStatements();
     m_bound = false;
     ++m_generation;
     // The type's key names it; its dossiers carry its TypeId.
@@ -63,6 +65,7 @@ void DossierSearchModel::setBaseStatement(const QString &prmSql)
 {
     beginResetModel();
     clearResult();
+    dropStatements();
     m_bound = false;
     ++m_generation;
     m_query.setBaseStatement(prmSql);
@@ -78,6 +81,12 @@ void DossierSearchModel::refreshIndexes()
     m_indexed = modKeyIndexes::fncExistingSearchIndexes(m_connection, &error);
     if (error.isError())
         qCWarning(lcSearch).noquote() << "The search indexes could not be listed:" << error.text();
+}
+
+void DossierSearchModel::dropStatements() const
+{
+    qDeleteAll(m_statements);
+    m_statements.clear();
 }
 
 void DossierSearchModel::setPageSize(int prmFirstRows, int prmRows)
@@ -109,8 +118,11 @@ void DossierSearchModel::clearResult()
     m_pages.clear();
     m_keys.clear();
     m_keysRead = false;
-    qDeleteAll(m_statements);
-    m_statements.clear();
+    // The file database prepares in the program, and a statement prepared
+    // anew is planned for the values it is given (a "begins with" range
+    // of the new text); only a server's statements are worth keeping.
+    if (m_query.engine() != DbEngine::MySql)
+        dropStatements();
     m_columnNames.clear();
     m_count = -1;
     m_firstRows = 0;
@@ -278,12 +290,17 @@ QVector<DossierSearchModel::RowValues> DossierSearchModel::fetchPage(qint64 prmP
     }
     // On the server a page sorted and cut short lets the engine walk the
     // sort column's index for it, through most of the type when the boxes
-    // match few rows; their keys, found by the engine's own plan through
-    // the boxes' index and sorted, cost only those rows. Where they match
-    // more, the walk finds a page soon and sorting every key would not.
+    // match few rows; the whole sorted result, found by the engine's own
+    // plan through the boxes' index, costs only those rows, in one
+    // statement. Where they match more, the walk finds a page soon and
+    // sorting every match would not.
     if (!filePass && prmPage == 0 && m_strategy == Strategy::Filter && pagesByKeys() && !m_keysRead
-        && countKnown() && m_count <= kKeysFirstPages * m_firstPage && readKeys())
-        return fetchByKeys(start, size);
+        && countKnown() && m_count <= kKeysFirstPages * m_firstPage) {
+        bool read = false;
+        QVector<RowValues> rows = fetchWhole(size, &read);
+        if (read)
+            return rows;
+    }
     if (pagesByKeys() && (prmPage > 0 || m_keysRead)) {
         // Rows the pass has gone by are read by their keys.
         if (m_keysRead || (m_pass && start < m_passAt))
@@ -537,6 +554,38 @@ void DossierSearchModel::endPass() const
     m_keysRead = true;
 }
 
+QVector<DossierSearchModel::RowValues> DossierSearchModel::fetchWhole(qint64 limit, bool *read) const
+{
+    *read = false;
+    const DossierSearchQuery::Statement statement =
+        m_query.fullStatement(m_condition, sortValueColumn(), m_descending);
+    QSqlQuery *query = executed(statement.sql, statement.values);
+    if (!query)
+        return {};
+    bool whole = false;
+    QVector<RowValues> rows = this->read(*query, m_count, &whole);
+    if (!whole)
+        return {};
+    // Every key in the grid's order: a page let go of is read again by
+    // its keys. The page after the first is kept at once when it is
+    // there, as the grid would fetch it next.
+    QList<qint64> keys;
+    keys.reserve(rows.size());
+    for (const RowValues &values : std::as_const(rows))
+        keys << values.back().toLongLong();
+    m_keys = std::move(keys);
+    m_keysRead = true;
+    if (rows.size() > limit) {
+        PageRows next;
+        next.rows = rows.mid(limit, m_pageSize);
+        next.usedAt = ++m_clock;
+        m_pages.insert(1, std::move(next));
+    }
+    rows.resize(qMin(rows.size(), limit));
+    *read = true;
+    return rows;
+}
+
 QVector<DossierSearchModel::RowValues> DossierSearchModel::fetchByKeys(qint64 start, qint64 limit) const
 {
     const QList<qint64> keys = m_keys.mid(start, limit);
@@ -584,7 +633,7 @@ QVector<DossierSearchModel::RowValues> DossierSearchModel::fetchByKeys(qint64 st
     return rows;
 }
 
-QVector<DossierSearchModel::RowValues> DossierSearchModel::read(QSqlQuery &query, qint64 expected) const
+QVector<DossierSearchModel::RowValues> DossierSearchModel::read(QSqlQuery &query, qint64 expected, bool *whole) const
 {
     const QSqlRecord record = query.record();
     const int columns = record.count();
@@ -600,8 +649,11 @@ QVector<DossierSearchModel::RowValues> DossierSearchModel::read(QSqlQuery &query
             values[i] = query.value(i);
         rows.append(std::move(values));
     }
-    if (query.lastError().isValid())
+    const bool failed = query.lastError().isValid();
+    if (failed)
         keep({ado::adErrEngine, query.lastError().text(), query.lastError().nativeErrorCode()});
+    if (whole)
+        *whole = !failed;
     // Nothing of the statement stays open between pages: on the file
     // database an unfinished read would keep other programs from writing.
     query.finish();
@@ -658,8 +710,7 @@ QSqlQuery *DossierSearchModel::prepared(const QString &sql, bool *dropped) const
     // Statements prepared on a connection made since are no good.
     if (m_connection.generation() != m_preparedOn) {
         m_pass.reset();
-        qDeleteAll(m_statements);
-        m_statements.clear();
+        dropStatements();
         m_preparedOn = m_connection.generation();
     }
     if (QSqlQuery *known = m_statements.value(sql))
@@ -679,6 +730,10 @@ QSqlQuery *DossierSearchModel::prepared(const QString &sql, bool *dropped) const
         delete query;
         return nullptr;
     }
+    // A search of other boxes or another order prepares statements of its
+    // own: the ones kept stay few.
+    if (m_statements.size() >= kStatementsKept)
+        dropStatements();
     m_statements.insert(sql, query);
     return query;
 }

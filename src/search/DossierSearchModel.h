@@ -49,7 +49,10 @@
 // The server hands a result over whole, so a pass there would hold every
 // row of the result at once: there the keys are read apart, from the
 // indexes alone where the sort column has its search index, so that only
-// the pages read rows.
+// the pages read rows. A result of a few first pages, found through the
+// boxes' index, is the exception: its sorted rows are read whole in one
+// statement, which costs the server no more than its keys would, and
+// hold the pages the grid shows first.
 class DossierSearchModel final : public QAbstractTableModel {
     Q_OBJECT
 
@@ -66,8 +69,11 @@ public:
     // Keys in one statement that reads rows by their keys.
     static constexpr int kKeysPerStatement = 500;
     // On the server, up to this many first pages of matches filtered on
-    // other columns than the sort's are found by their keys from the start.
+    // other columns than the sort's are read whole, in one statement, from
+    // the start.
     static constexpr qint64 kKeysFirstPages = 10;
+    // Prepared statements kept at most.
+    static constexpr int kStatementsKept = 32;
 
     explicit DossierSearchModel(QObject *parent = nullptr);
     ~DossierSearchModel() override;
@@ -145,6 +151,7 @@ private:
 
     void refreshIndexes();
     void clearResult();
+    void dropStatements() const;
     void listFirstPage();
     Strategy chooseStrategy();
     qint64 runCount();
@@ -162,8 +169,13 @@ private:
     bool readKeys() const;
     QVector<RowValues> fetchByPass(qint64 start, qint64 limit, bool *read) const;
     void endPass() const;
+    // The whole sorted result in one statement: its first limit rows, the
+    // page after them kept, and every key; *read false when it failed.
+    QVector<RowValues> fetchWhole(qint64 limit, bool *read) const;
     QVector<RowValues> fetchByKeys(qint64 start, qint64 limit) const;
-    QVector<RowValues> read(QSqlQuery &query, qint64 expected) const;
+    // The rows of the query, to its end; *whole, when given, false when a
+    // row could not be fetched.
+    QVector<RowValues> read(QSqlQuery &query, qint64 expected, bool *whole = nullptr) const;
     // The statement, prepared once per connection; null when it cannot
     // be (the error kept), or, with dropped given, when the server
     // dropped the connection (*dropped set and nothing kept: the caller
@@ -207,8 +219,10 @@ private:
     mutable QStringList m_columnNames;
     mutable DbError m_error;
     mutable int m_statementsRun = 0;
-    // Prepared statements of the current result, by their text; they go
-    // before the connection does.
+    // Prepared statements by their text; on a server they are kept from
+    // one search to the next on the same columns: a letter more in a box
+    // runs the same statements with other values, which the server then
+    // need not prepare again. They go before the connection does.
     mutable QHash<QString, QSqlQuery *> m_statements;
     // The connection's generation the statements were prepared on.
     mutable quint64 m_preparedOn = 0;

@@ -113,7 +113,7 @@ Q_SIGNALS:
 
 private:
     // True, after saying so, when the user may not change the page.
-    bool refusedEdit();
+    [[nodiscard]] bool refusedEdit();
     // Tells the user that the link changes when the settings window closes.
     void sayWhenLinkChanges() const;
     void report(const QString &procedure, const QString &description, qint32 number) const;

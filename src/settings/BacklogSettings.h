@@ -55,7 +55,7 @@ public:
     qint32 fncEnableBacklogRows(int prmCount, bool prmDisable);
     // Stores the folder and the 40 keys of the number shown: true when
     // stored, false when refused or failed (told).
-    bool cmdSaveBacklog_Click();
+    [[nodiscard]] bool cmdSaveBacklog_Click();
     void cmdBrowseBackLogPath_Click(quintptr prmOwner = 0);
 
     // Changes made by the person.

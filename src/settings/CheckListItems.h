@@ -83,7 +83,7 @@ public:
     void mnuCItemDescDel_Click();
     // Writes the checklist: true when it was saved; false when it was
     // refused or failed (the user was told, the edits stay pending).
-    bool btnSaveChecklist_Click();
+    [[nodiscard]] bool btnSaveChecklist_Click();
 
     // The operations the commands are made of.
     // The tag of the chosen item, with whether it is the first or last

@@ -106,7 +106,7 @@ public:
     // The page loader: asks about pending changes, then loads the page.
     void SSTabMain_Click(int prmPage);
     // Closing: false when the window must stay open.
-    bool Form_Unload();
+    [[nodiscard]] bool Form_Unload();
     void fncAskSaveChanges(bool &prmCancel);
 
     // The type bar.
@@ -117,7 +117,7 @@ public:
     void cmdCopyType_Click();
     void cmdRenameType_Click();
     void cmdDelType_Click();
-    bool cmdSaveType_Click();
+    [[nodiscard]] bool cmdSaveType_Click();
     void chkUseMemo_Click(bool prmChecked);
     void cmbCabinetColor_Click(int prmRow);
 
@@ -225,8 +225,8 @@ private:
     void clearTypePages();
     void fillColors();
     void showTypeColor(const QString &dossierType);
-    qint32 copyType(const QString &key, const QString &description, DbError &error);
-    bool rowsOfType(qint32 typeId, bool &found);
+    [[nodiscard]] qint32 copyType(const QString &key, const QString &description, DbError &error);
+    [[nodiscard]] bool rowsOfType(qint32 typeId, bool &found);
 
     PromptService &m_prompts;
     DbConnection m_connection;

@@ -60,7 +60,7 @@ public:
     // server.
     QString fncDatabaseFolder() const;
     // Opens it in the file manager: 1 when handed on, 0 when not (told).
-    qint32 cmdOpenDb_Click(ProcessRunner &prmRunner);
+    [[nodiscard]] qint32 cmdOpenDb_Click(ProcessRunner &prmRunner);
 
     // Asks a folder and writes one file per dossier type into it.
     void cmdExport_Click(quintptr prmOwner = 0);

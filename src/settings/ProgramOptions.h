@@ -73,7 +73,7 @@ public:
 
     // cmdSaveFileLocations: true when stored; false when refused or failed
     // (told), the changes then still pending.
-    bool cmdSaveFileLocations_Click();
+    [[nodiscard]] bool cmdSaveFileLocations_Click();
 
     // The folder buttons.
     void btnSelectPath_Click(quintptr prmOwner = 0);
@@ -88,13 +88,13 @@ public:
     QString localDatabase() const;
     // cmdLocalDatabase: asks for the file and hands it to
     // fncSetLocalDatabase.
-    bool cmdLocalDatabase_Click(quintptr prmOwner = 0);
+    [[nodiscard]] bool cmdLocalDatabase_Click(quintptr prmOwner = 0);
     // Names prmPath as the local database: a file that is missing or empty
     // is made a new database first (as the start makes a new shared one,
     // brought to the current version), one of the program is taken as it
     // is, anything else is refused and left alone. Says that the program
     // uses it from its next start. True when named.
-    bool fncSetLocalDatabase(const QString &prmPath);
+    [[nodiscard]] bool fncSetLocalDatabase(const QString &prmPath);
 
     // The country code of an option (1 "NL" … 4 "FR"), and back (0 none).
     static QString countryCode(int prmOption);

@@ -59,7 +59,7 @@ public:
     // false when refused, when another administrator changed those rights
     // meanwhile (the rights are then read again), or on a failure; each is
     // told.
-    bool fncSave();
+    [[nodiscard]] bool fncSave();
 
 private:
     QString text(const QString &dutch, const QStringList &parameters = {}) const;

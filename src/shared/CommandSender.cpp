@@ -155,7 +155,7 @@ qint32 CommandSender::send(const QStringList &prmLines, QString *prmError) const
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size() || !file.flush()) {
             setError(prmError, QStringLiteral("%1: %2").arg(path, file.errorString()));
             file.close();
-            FileHandling::fncDeleteFile(path);
+            (void)FileHandling::fncDeleteFile(path); // one left in the private folder goes at the next ending
             return NoFile;
         }
     }
@@ -164,7 +164,7 @@ qint32 CommandSender::send(const QStringList &prmLines, QString *prmError) const
     InstanceChannel::Ending ending;
     switch (handOver(QStringLiteral("open=") + path, &why, m_options.waitForEnding ? &ending : nullptr)) {
     case InstanceChannel::Outcome::Taken:
-        FileHandling::fncDeleteFile(path);
+        (void)FileHandling::fncDeleteFile(path); // one left in the private folder goes at the next ending
         if (!m_options.waitForEnding || ending.kind == InstanceChannel::Ending::Kind::Done)
             return Sent;
         if (ending.kind == InstanceChannel::Ending::Kind::Failed) {
@@ -176,11 +176,11 @@ qint32 CommandSender::send(const QStringList &prmLines, QString *prmError) const
         return Waiting;
     case InstanceChannel::Outcome::NotConnected:
         // Nobody has seen the file.
-        FileHandling::fncDeleteFile(path);
+        (void)FileHandling::fncDeleteFile(path); // one left in the private folder goes at the next ending
         setError(prmError, QStringLiteral("The main program could not be reached: %1").arg(why));
         return NotReached;
     case InstanceChannel::Outcome::Refused:
-        FileHandling::fncDeleteFile(path);
+        (void)FileHandling::fncDeleteFile(path); // one left in the private folder goes at the next ending
         setError(prmError, QStringLiteral("The main program did not take the command: %1").arg(why));
         return NoAnswer;
     case InstanceChannel::Outcome::NoAnswer:

@@ -201,13 +201,13 @@ int moveFile(const QString &source, const QString &target, bool replace)
     struct stat st {};
     if (::lstat(native(source).constData(), &st) != 0)
         return errno;
-    int why = placeFile(source, target, replace);
+    int why = placeFile(source, target, replace).number;
     if (why != EXDEV)
         return why;
     QString temporary;
-    if ((why = copyBeside(source, target, temporary)) != 0)
+    if ((why = copyBeside(source, target, temporary).number) != 0)
         return why;
-    if ((why = placeFile(temporary, target, replace)) != 0) {
+    if ((why = placeFile(temporary, target, replace).number) != 0) {
         discardHeld(temporary);
         return why;
     }
@@ -347,7 +347,14 @@ int ownFolderInstead(const QString &expected, QString &prmFolder)
 
 } // namespace
 
-int copyBeside(const QString &prmSource, const QString &prmTarget, QString &prmTemporary)
+DbError errnoError(int prmNumber, const QString &prmPath)
+{
+    if (prmNumber == 0)
+        return {};
+    return {prmNumber, QStringLiteral("%1: %2").arg(prmPath, errorText(prmNumber)), {}};
+}
+
+DbError copyBeside(const QString &prmSource, const QString &prmTarget, QString &prmTemporary)
 {
     return copyToHiddenFile(prmSource, QFileInfo(prmTarget).absolutePath(), QString(), prmTemporary);
 }
@@ -357,39 +364,42 @@ QString hiddenPrefix()
     return QStringLiteral(".archivon-");
 }
 
-int createHiddenFile(const QString &prmFolder, const QString &prmName, QString &prmPath)
+DbError createHiddenFile(const QString &prmFolder, const QString &prmName, QString &prmPath)
 {
     if (prmName.contains(QLatin1Char('/')))
-        return EINVAL;
+        return errnoError(EINVAL, prmName);
     QString path;
     if (makeHeld(prmFolder, prmName, path) < 0)
-        return errno;
+        return errnoError(errno, prmFolder);
     prmPath = path;
-    return 0;
+    return {};
 }
 
-int copyToHiddenFile(const QString &prmSource, const QString &prmFolder, const QString &prmName, QString &prmPath)
+DbError copyToHiddenFile(const QString &prmSource, const QString &prmFolder, const QString &prmName, QString &prmPath)
 {
     if (prmName.contains(QLatin1Char('/')))
-        return EINVAL;
+        return errnoError(EINVAL, prmName);
     // Never waits on the way in: a pipe or a device is refused below, not
     // read until something writes into it.
     const int in = ::open(native(prmSource).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (in < 0)
-        return errno;
+        return errnoError(errno, prmSource);
     struct stat st {};
     int why = ::fstat(in, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : S_ISREG(st.st_mode) ? 0 : EINVAL;
     if (why != 0) {
         ::close(in);
-        return why;
+        return errnoError(why, prmSource);
     }
     QString path;
     const int out = makeHeld(prmFolder, prmName, path);
     if (out < 0) {
         why = errno;
         ::close(in);
-        return why;
+        return errnoError(why, prmFolder);
     }
+    // Which side failed: the source that would not be read, or the copy
+    // that would not be written.
+    QString failed = prmSource;
     char buffer[64 * 1024];
     for (;;) {
         const ssize_t got = ::read(in, buffer, sizeof buffer);
@@ -401,33 +411,36 @@ int copyToHiddenFile(const QString &prmSource, const QString &prmFolder, const Q
         }
         if (got == 0)
             break;
-        if ((why = writeAll(out, buffer, got)) != 0)
+        if ((why = writeAll(out, buffer, got)) != 0) {
+            failed = prmFolder;
             break;
+        }
     }
-    if (why == 0 && ::fchmod(out, st.st_mode & 0666) != 0)
-        why = errno;
-    if (why == 0 && ::fsync(out) != 0)
-        why = errno;
+    if (why == 0) {
+        failed = prmFolder;
+        if (::fchmod(out, st.st_mode & 0666) != 0 || ::fsync(out) != 0)
+            why = errno;
+    }
     ::close(in);
     if (why != 0) {
         discardHeld(path);
-        return why;
+        return errnoError(why, failed);
     }
     // The descriptor stays open, and the file held, until it is placed or
     // removed.
     prmPath = path;
-    return 0;
+    return {};
 }
 
-int holdHiddenFile(const QString &prmPath)
+DbError holdHiddenFile(const QString &prmPath)
 {
     if (isHeldHere(prmPath))
-        return EWOULDBLOCK;
+        return errnoError(EWOULDBLOCK, prmPath);
     const QByteArray name = native(prmPath);
     // Read-only: a finished copy may carry its source's read-only modes.
     const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return errno;
+        return errnoError(errno, prmPath);
     struct stat st {};
     int why = ::fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EINVAL;
     if (why == 0)
@@ -437,10 +450,10 @@ int holdHiddenFile(const QString &prmPath)
         why = ENOENT;
     if (why != 0) {
         ::close(fd);
-        return why;
+        return errnoError(why, prmPath);
     }
     keepHeld(prmPath, fd);
-    return 0;
+    return {};
 }
 
 void releaseHiddenFile(const QString &prmPath)
@@ -464,7 +477,7 @@ qint32 fncSweepHiddenFiles(const QString &prmFolder)
         const QString path = folder.filePath(name);
         // Left alone while a program holds it: it is still being written,
         // or waits for its unit of work.
-        if (holdHiddenFile(path) != 0)
+        if (holdHiddenFile(path).isError())
             continue;
         if (::unlink(native(path).constData()) == 0)
             ++removed;
@@ -510,13 +523,13 @@ bool isInsideFolder(const QString &prmPath, const QString &prmFolder)
 }
 
 
-int placeFile(const QString &prmTemporary, const QString &prmTarget, bool prmReplace)
+DbError placeFile(const QString &prmTemporary, const QString &prmTarget, bool prmReplace)
 {
     const int why = renameInPlace(native(prmTemporary), native(prmTarget), prmReplace);
     // In place, the file is finished: nobody sweeps it any more.
     if (why == 0)
         releaseHiddenFile(prmTemporary);
-    return why;
+    return errnoError(why, prmTarget);
 }
 
 qint32 fncCopyFile(const QString &prmSource, const QString &prmTarget, bool prmOverwrite)
@@ -526,9 +539,9 @@ qint32 fncCopyFile(const QString &prmSource, const QString &prmTarget, bool prmO
     if (!prmOverwrite && QFileInfo::exists(prmTarget))
         return 0;
     QString temporary;
-    if (copyBeside(prmSource, prmTarget, temporary) != 0)
+    if (copyBeside(prmSource, prmTarget, temporary).isError())
         return 0;
-    if (placeFile(temporary, prmTarget, prmOverwrite) != 0) {
+    if (placeFile(temporary, prmTarget, prmOverwrite).isError()) {
         discardHeld(temporary);
         return 0;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DbError.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -36,9 +38,9 @@ constexpr qint32 FOF_SIMPLEPROGRESS = 0x100;
 
 // The shell operation FO_RENAME without a question: an existing target is
 // replaced.
-qint32 fncRenameFile(const QString &prmSource, const QString &prmTarget, quintptr prmHwnd = 0);
+[[nodiscard]] qint32 fncRenameFile(const QString &prmSource, const QString &prmTarget, quintptr prmHwnd = 0);
 
-qint32 fncDeleteFile(const QString &prmFile);
+[[nodiscard]] qint32 fncDeleteFile(const QString &prmFile);
 // Deletes the file when it exists; always 0, every error is passed over.
 qint32 fncDeleteFileIfExists(const QString &prmFile);
 // Creates every missing folder of the path: 0, or -1 when a folder could
@@ -90,6 +92,11 @@ QString fncGetParentFolder(const QString &prmPath, bool *prmOk = nullptr);
 // "_" and "-" only.
 bool isPlainExtension(const QString &prmExtension);
 
+// The result of a file-system step that failed: its errno number, which
+// callers compare (EEXIST, EXDEV, EWOULDBLOCK ...), and "path: the cause"
+// as its description; no error for 0.
+[[nodiscard]] DbError errnoError(int prmNumber, const QString &prmPath);
+
 // Hidden working files. A file that is on its way to its place (a copy
 // beside its target, a document waiting for its row, a TIFF being
 // extended) is written under a hidden name that begins with hiddenPrefix()
@@ -100,21 +107,23 @@ bool isPlainExtension(const QString &prmExtension);
 QString hiddenPrefix();
 
 // Copies a regular file into a new file beside prmTarget (in its folder),
-// under a hidden name nobody else uses, and gives that name: 0, or the
-// error number (nothing is left behind then). The new file has the
-// source's read and write bits and no others, and is held (see above).
-[[nodiscard]] int copyBeside(const QString &prmSource, const QString &prmTarget, QString &prmTemporary);
+// under a hidden name nobody else uses, and gives that name: no error, or
+// the errno number with the source (when it could not be read) or the
+// folder (nothing is left behind then). The new file has the source's
+// read and write bits and no others, and is held (see above).
+[[nodiscard]] DbError copyBeside(const QString &prmSource, const QString &prmTarget, QString &prmTemporary);
 // The same into prmFolder under the hidden name hiddenPrefix() + prmName
 // (a new random name when prmName is empty); EEXIST when that name is
 // taken.
-int copyToHiddenFile(const QString &prmSource, const QString &prmFolder, const QString &prmName, QString &prmPath);
-// A new, empty hidden file in prmFolder, named as above, held: 0, or the
-// error number.
-[[nodiscard]] int createHiddenFile(const QString &prmFolder, const QString &prmName, QString &prmPath);
-// Takes hold of a hidden file that another program left: 0 when this
-// program holds it now, EWOULDBLOCK while a program (this one too) holds
-// it, or the error number (ENOENT when it is gone).
-[[nodiscard]] int holdHiddenFile(const QString &prmPath);
+[[nodiscard]] DbError copyToHiddenFile(const QString &prmSource, const QString &prmFolder, const QString &prmName,
+                                       QString &prmPath);
+// A new, empty hidden file in prmFolder, named as above, held: no error,
+// or the errno number with the folder.
+[[nodiscard]] DbError createHiddenFile(const QString &prmFolder, const QString &prmName, QString &prmPath);
+// Takes hold of a hidden file that another program left: no error when
+// this program holds it now, EWOULDBLOCK while a program (this one too)
+// holds it, or another errno number (ENOENT when it is gone).
+[[nodiscard]] DbError holdHiddenFile(const QString &prmPath);
 // Lets go of a held file without removing it.
 void releaseHiddenFile(const QString &prmPath);
 // Removes the hidden working files in prmFolder that no program holds:
@@ -137,8 +146,9 @@ bool isInsideFolder(const QString &prmPath, const QString &prmFolder);
 
 // Puts the finished file at prmTemporary in the place of prmTarget, in one
 // step: renamed over it when prmReplace, else only when prmTarget does not
-// exist. 0, or the error number (EEXIST for a target that exists). A held
-// file is let go once it is in place.
-[[nodiscard]] int placeFile(const QString &prmTemporary, const QString &prmTarget, bool prmReplace);
+// exist. No error, or the errno number with the target (EEXIST for a
+// target that exists, EXDEV for one on another file system). A held file
+// is let go once it is in place.
+[[nodiscard]] DbError placeFile(const QString &prmTemporary, const QString &prmTarget, bool prmReplace);
 
 } // namespace FileHandling

@@ -194,12 +194,13 @@ DbError withWorkingCopy(const QString &target, const PageWriter &write)
     // its folder leaves it alone.
     const bool extend = info.isFile() && info.size() > 0;
     QString working;
-    const int made = extend ? FileHandling::copyBeside(target, target, working)
-                            : FileHandling::createHiddenFile(info.absolutePath(), QString(), working);
+    const int made = extend ? FileHandling::copyBeside(target, target, working).number
+                            : FileHandling::createHiddenFile(info.absolutePath(), QString(), working).number;
     if (made != 0)
         return systemError(target, made);
     auto discard = [&working](DbError error) {
-        FileHandling::fncDeleteFile(working);
+        // A working copy that stays is hidden and swept later.
+        (void)FileHandling::fncDeleteFile(working);
         return error;
     };
 
@@ -213,7 +214,7 @@ DbError withWorkingCopy(const QString &target, const PageWriter &write)
         error = fail(EIO, describe(target, messages, "could not be written"));
     if (error.isError())
         return discard(std::move(error));
-    if (const int why = FileHandling::placeFile(working, target, true))
+    if (const int why = FileHandling::placeFile(working, target, true).number)
         return discard(systemError(target, why));
     return {};
 }

@@ -215,9 +215,7 @@ DbError makeCopy(const DbFile &file, const QString &source, PendingCopy &copy)
 
 DbError placeCopy(const PendingCopy &copy, const QString &target, bool replace)
 {
-    if (const int why = FileHandling::placeFile(copy.path, target, replace))
-        return fileError(why, target);
-    return {};
+    return FileHandling::placeFile(copy.path, target, replace);
 }
 
 DbError copyDatabase(const DbFile &file, const QString &source, const QString &target, bool replace)
@@ -296,9 +294,9 @@ DbError repairDatabase(const DbFile &file, const QDate &today)
         return error;
     // One step from the damaged file to the rebuilt one: the live name is
     // never missing.
-    if (const int why = FileHandling::placeFile(rebuilt, file.path, true)) {
+    if (DbError placed = FileHandling::placeFile(rebuilt, file.path, true); placed.isError()) {
         QFile::remove(aside);
-        return fileError(why, file.path);
+        return placed;
     }
     return {};
 }
@@ -341,12 +339,14 @@ void pruneBackups(const DbFile &file, int prmKept)
         if (checkDatabase(backup.path).isError()) {
             const QString base = file.folder + QLatin1Char('/') + file.stem
                 + backup.day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("Corrupt");
+            // A backup that will not go is checked again at the next
+            // round; nothing depends on its going now.
             if (!keepAside(backup.path, base, file.extension, nullptr).isError())
-                FileHandling::fncDeleteFile(backup.path);
+                (void)FileHandling::fncDeleteFile(backup.path);
         } else if (kept < prmKept) {
             ++kept;
         } else {
-            FileHandling::fncDeleteFile(backup.path);
+            (void)FileHandling::fncDeleteFile(backup.path);
         }
     }
 }

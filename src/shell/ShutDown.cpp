@@ -117,8 +117,9 @@ void ShutDown::Form_Terminate()
         for (const QFileInfo &entry : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
             if (entry.fileName().startsWith(FileHandling::hiddenPrefix()) && !entry.isSymLink())
                 continue;
+            // What will not go now is tried again at the next ending.
             if (entry.isFile() || entry.isSymLink())
-                FileHandling::fncDeleteFile(entry.filePath());
+                (void)FileHandling::fncDeleteFile(entry.filePath());
         }
         FileHandling::fncSweepHiddenFiles(temp);
     }

@@ -61,7 +61,7 @@ void fncDiscard(MainState &prmState, const QStringList &prmFiles)
         const QFileInfo info(file);
         if (!tempFolder.isEmpty() && !info.isSymLink() && info.isFile()
             && info.canonicalFilePath().startsWith(tempFolder + QLatin1Char('/')))
-            FileHandling::fncDeleteFile(file);
+            (void)FileHandling::fncDeleteFile(file); // one that stays goes when the program ends
         else
             qCInfo(lcWaiting).noquote() << "Waiting document forgotten, not deleted:" << file;
     }

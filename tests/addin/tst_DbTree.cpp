@@ -16,6 +16,7 @@ class tst_DbTree : public QObject {
 private Q_SLOTS:
     void init();
     void readsAddsAndDeletes();
+    void aDatabaseThatDoesNotOpenSaysWhy();
 
 private:
     std::unique_ptr<TestDatabase> m_db;
@@ -42,7 +43,10 @@ void tst_DbTree::readsAddsAndDeletes()
     QCOMPARE(DocumentTree::fncAddItem(db, topItemId, QStringLiteral("Tab"), 0, QStringLiteral("Brieven"), folderId), 0);
     QCOMPARE(DocumentTree::fncAddItem(db, folderId, QStringLiteral("pdf"), 12, QStringLiteral("Offerte"), documentId), 0);
 
-    DbTree tree([db](QString *) { return db; });
+    DbTree tree([db](DbConnection &connection) {
+        connection = db;
+        return DbError();
+    });
     QVERIFY(!tree.TopItem());
     tree.setTreeId(treeId);
     QCOMPARE(tree.TreeId(), treeId);
@@ -84,6 +88,21 @@ void tst_DbTree::readsAddsAndDeletes()
     tree.setTreeId(treeId + 1000);
     QVERIFY(!tree.TopItem());
     QVERIFY(!tree.lastError().isEmpty());
+}
+
+void tst_DbTree::aDatabaseThatDoesNotOpenSaysWhy()
+{
+    int opened = 0;
+    DbTree tree([&opened](DbConnection &) {
+        ++opened;
+        return DbError{-1, QStringLiteral("the share is gone"), {}};
+    });
+    tree.setTreeId(1);
+    QVERIFY(!tree.TopItem());
+    QCOMPARE(tree.lastError(), QStringLiteral("the share is gone"));
+    // Tried again on the next use, not left closed for good.
+    tree.setTreeId(1);
+    QCOMPARE(opened, 2);
 }
 
 ARCHIVON_TEST_GUILESS_MAIN(tst_DbTree)

@@ -81,9 +81,9 @@ clsConnect::Seams tst_ThunderbirdHost::seams()
 {
     clsConnect::Seams seams;
     seams.temporaryFolder = m_dir->path();
-    seams.send = [this](const QStringList &lines, QString *) {
+    seams.send = [this](const QStringList &lines) {
         m_sent << lines;
-        return qint32(0);
+        return DbError();
     };
     return seams;
 }

@@ -87,13 +87,11 @@ std::unique_ptr<clsConnect> tst_clsConnect::makeConnect()
     seams.prompts = &m_prompts;
     seams.settings = m_store.get();
     seams.temporaryFolder = m_dir->filePath(QStringLiteral("tmp"));
-    seams.send = [this](const QStringList &lines, QString *why) {
+    seams.send = [this](const QStringList &lines) {
         if (m_atSend)
             m_atSend();
         m_sent << lines;
-        if (m_sendResult != 0)
-            *why = QStringLiteral("nobody answers");
-        return m_sendResult;
+        return DbError{m_sendResult, m_sendResult != 0 ? QStringLiteral("nobody answers") : QString(), {}};
     };
     seams.installExtension = [this](bool install) {
         m_installs << install;

@@ -92,9 +92,9 @@ struct Captured {
 clsArchivonComm::Seams capturing(Captured &captured)
 {
     clsArchivonComm::Seams seams;
-    seams.send = [&captured](const QStringList &lines, QString *) {
+    seams.send = [&captured](const QStringList &lines) {
         captured.sent << lines;
-        return captured.answer;
+        return DbError{captured.answer, {}, {}};
     };
     return seams;
 }
@@ -400,7 +400,10 @@ void tst_clsArchivonComm::databaseErrorsAreNegative()
     QVERIFY2(empty, qPrintable(why));
     Captured captured;
     clsArchivonComm::Seams seams = capturing(captured);
-    seams.openDatabase = [&empty](QString *) { return empty->connection(); };
+    seams.openDatabase = [&empty](DbConnection &connection) {
+        connection = empty->connection();
+        return DbError();
+    };
     clsArchivonComm comm(seams);
     QVERIFY(comm.fncOpenDocument(QStringLiteral("Offerte"), QStringLiteral("1234"), QStringLiteral("Relatie"),
                                  QStringLiteral("In/Uit"), QStringLiteral("Brieven"))

@@ -242,7 +242,8 @@ void tst_DatabaseImport::secondImportFindsRowsPresent()
     QVERIFY(!from.isNull());
     const DbConnection to = m_db->connection();
     const auto offered = importoffice::snapshot(from);
-    DatabaseImport(from, to).fncImport(true);
+    for (const DatabaseImport::TableResult &result : DatabaseImport(from, to).fncImport(true))
+        QVERIFY2(!result.failure.isError(), qPrintable(result.failure.text()));
     const auto once = importoffice::snapshot(to);
 
     const TableResults again = DatabaseImport(from, to).fncImport(true);

@@ -166,14 +166,18 @@ void tst_DossierSearchModel::aSearchGoesOnWhenTheServerDropsItsConnection_data()
     // The pages read before the server drops the connection (as an idle
     // time-out or a restart does; here a KILL of its thread): the first
     // only, so that the keys of the result are read next, or two, so that
-    // a page is read next by its keys.
+    // a page is read next by its keys. A result of a few first pages is
+    // read whole with its first page, its keys with it.
+    QTest::addColumn<int>("firstPage");
     QTest::addColumn<int>("pagesBefore");
-    QTest::newRow("before the keys are read") << 1;
-    QTest::newRow("before a page is read by its keys") << 2;
+    QTest::newRow("before the keys are read") << 2 << 1;
+    QTest::newRow("before a page is read by its keys") << 2 << 2;
+    QTest::newRow("after a small result was read whole") << 5 << 2;
 }
 
 void tst_DossierSearchModel::aSearchGoesOnWhenTheServerDropsItsConnection()
 {
+    QFETCH(int, firstPage);
     QFETCH(int, pagesBefore);
     if (TestDatabase::engineUnderTest() != DbEngine::MySql)
         QSKIP("The file database has no server connection to drop.");
@@ -182,7 +186,7 @@ void tst_DossierSearchModel::aSearchGoesOnWhenTheServerDropsItsConnection()
     QVERIFY2(!program.isNull(), qPrintable(why));
 
     DossierSearchModel model;
-    searchLijst(model, program, 5, 7);
+    searchLijst(model, program, firstPage, 7);
     model.setSortOrder(1, false);
     // A box on another column than the sort's: pages beyond the first are
     // read by the keys of the whole result.

@@ -330,7 +330,7 @@ void tst_Maintenance::needsTheRight()
     page.cmdExecute_Click(QStringLiteral("select 1"));
     page.cmdExport_Click();
     page.cmdImport_Click();
-    page.cmdOpenDb_Click(runner);
+    QCOMPARE(page.cmdOpenDb_Click(runner), 0);
     QVERIFY(page.lstResult().isEmpty());
     QVERIFY(m_prompts->folderDialogs().isEmpty());
     QCOMPARE(m_prompts->shown().size(), 4);

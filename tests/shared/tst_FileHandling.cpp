@@ -69,6 +69,8 @@ private Q_SLOTS:
     void insideFolder();
     void hiddenCopiesSweptOnlyWhenNobodyHoldsThem();
     void copyInProgressSurvivesASweep();
+    void hiddenFileFailures_data();
+    void hiddenFileFailures();
 
 private:
     std::unique_ptr<QTemporaryDir> m_runtime;
@@ -503,7 +505,7 @@ pid_t holdInAnotherProgram(const QString &folder, QString *path)
         ::close(channel[0]);
         QString made;
         const QByteArray name =
-            FileHandling::createHiddenFile(folder, QString(), made) == 0 ? QFile::encodeName(made) : QByteArray();
+            FileHandling::createHiddenFile(folder, QString(), made).isError() ? QByteArray() : QFile::encodeName(made);
         (void)!::write(channel[1], name.constData(), size_t(name.size()));
         ::close(channel[1]);
         for (;;)
@@ -527,7 +529,7 @@ void tst_FileHandling::hiddenCopiesSweptOnlyWhenNobodyHoldsThem()
     QVERIFY(writeFile(leftover, "half"));
     // Held by this program, and by another one that is still running.
     QString mine;
-    QCOMPARE(FileHandling::createHiddenFile(folder, QString(), mine), 0);
+    QVERIFY(!FileHandling::createHiddenFile(folder, QString(), mine).isError());
     QVERIFY(QFileInfo(mine).fileName().startsWith(FileHandling::hiddenPrefix()));
     QString theirs;
     const pid_t other = holdInAnotherProgram(folder, &theirs);
@@ -541,7 +543,7 @@ void tst_FileHandling::hiddenCopiesSweptOnlyWhenNobodyHoldsThem()
     QVERIFY(!QFileInfo::exists(leftover));
     QVERIFY(QFileInfo::exists(mine));
     QVERIFY(QFileInfo::exists(theirs));
-    QCOMPARE(FileHandling::holdHiddenFile(theirs), EWOULDBLOCK);
+    QCOMPARE(FileHandling::holdHiddenFile(theirs).number, EWOULDBLOCK);
 
     // Killed, the other program holds nothing any more.
     QCOMPARE(::kill(other, SIGKILL), 0);
@@ -571,14 +573,94 @@ void tst_FileHandling::copyInProgressSurvivesASweep()
     const QString target = m_work->filePath(QStringLiteral("doel.txt"));
     QVERIFY(writeFile(source, "inhoud"));
     QString working;
-    QCOMPARE(FileHandling::copyBeside(source, target, working), 0);
+    QVERIFY(!FileHandling::copyBeside(source, target, working).isError());
     // Between the copy and its placing another program sweeps the folder.
     QCOMPARE(FileHandling::fncSweepHiddenFiles(m_work->path()), 0);
-    QCOMPARE(FileHandling::placeFile(working, target, false), 0);
+    QVERIFY(!FileHandling::placeFile(working, target, false).isError());
     QCOMPARE(readFile(target), QByteArray("inhoud"));
     QCOMPARE(entries(m_work->path()), (QStringList{QStringLiteral("bron.txt"), QStringLiteral("doel.txt")}));
     // Placed, the file is nobody's to hold any more: the name is free.
-    QCOMPARE(FileHandling::holdHiddenFile(working), ENOENT);
+    QCOMPARE(FileHandling::holdHiddenFile(working).number, ENOENT);
+}
+
+void tst_FileHandling::hiddenFileFailures_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<int>("number");
+    // The path the description must name: the one a person has to look at.
+    QTest::addColumn<QString>("names");
+
+    QTest::newRow("copy of a missing source") << "copy missing" << ENOENT << "missing.txt";
+    QTest::newRow("copy of a folder") << "copy folder" << EISDIR << "map";
+    QTest::newRow("copy into a missing folder") << "copy into missing" << ENOENT << "nergens";
+    QTest::newRow("hidden name taken") << "copy twice" << EEXIST << "map";
+    QTest::newRow("hidden name with a slash") << "create slash" << EINVAL << "a/b";
+    QTest::newRow("hidden file in a missing folder") << "create missing" << ENOENT << "nergens";
+    QTest::newRow("placed over a file without replacing") << "place existing" << EEXIST << "doel.txt";
+    QTest::newRow("placed from nothing") << "place missing" << ENOENT << "doel.txt";
+    QTest::newRow("held by this program") << "hold held" << EWOULDBLOCK << ".archivon-";
+}
+
+void tst_FileHandling::hiddenFileFailures()
+{
+    QFETCH(QString, step);
+    QFETCH(int, number);
+    QFETCH(QString, names);
+
+    const QDir work(m_work->path());
+    const QString source = work.filePath(QStringLiteral("bron.txt"));
+    const QString target = work.filePath(QStringLiteral("doel.txt"));
+    QVERIFY(writeFile(source, "inhoud"));
+    QVERIFY(writeFile(target, "er al"));
+    QVERIFY(work.mkpath(QStringLiteral("map")));
+    const QString folder = work.filePath(QStringLiteral("map"));
+    const QString missingFolder = work.filePath(QStringLiteral("nergens"));
+
+    QString made;
+    DbError error;
+    if (step == QLatin1String("copy missing")) {
+        error = FileHandling::copyBeside(work.filePath(QStringLiteral("missing.txt")), target, made);
+    } else if (step == QLatin1String("copy folder")) {
+        error = FileHandling::copyBeside(folder, target, made);
+    } else if (step == QLatin1String("copy into missing")) {
+        error = FileHandling::copyToHiddenFile(source, missingFolder, QString(), made);
+    } else if (step == QLatin1String("copy twice")) {
+        QString first;
+        QVERIFY(!FileHandling::copyToHiddenFile(source, folder, QStringLiteral("wacht.txt"), first).isError());
+        error = FileHandling::copyToHiddenFile(source, folder, QStringLiteral("wacht.txt"), made);
+        QCOMPARE(readFile(first), QByteArray("inhoud"));
+        QCOMPARE(FileHandling::fncDeleteFile(first), 1);
+    } else if (step == QLatin1String("create slash")) {
+        error = FileHandling::createHiddenFile(folder, QStringLiteral("a/b"), made);
+    } else if (step == QLatin1String("create missing")) {
+        error = FileHandling::createHiddenFile(missingFolder, QString(), made);
+    } else if (step == QLatin1String("place existing")) {
+        QString working;
+        QVERIFY(!FileHandling::copyBeside(source, target, working).isError());
+        error = FileHandling::placeFile(working, target, false);
+        // Refused, the copy stays where it was and the target as it was.
+        QCOMPARE(readFile(working), QByteArray("inhoud"));
+        QCOMPARE(FileHandling::fncDeleteFile(working), 1);
+    } else if (step == QLatin1String("place missing")) {
+        error = FileHandling::placeFile(work.filePath(QStringLiteral(".archivon-weg")), target, true);
+    } else if (step == QLatin1String("hold held")) {
+        QString held;
+        QVERIFY(!FileHandling::createHiddenFile(folder, QString(), held).isError());
+        error = FileHandling::holdHiddenFile(held);
+        QCOMPARE(FileHandling::fncDeleteFile(held), 1);
+    } else {
+        QFAIL("unknown step");
+    }
+
+    QCOMPARE(error.number, number);
+    QVERIFY2(error.description.contains(names), qPrintable(error.description));
+    // Besides the path, the cause in words.
+    QVERIFY2(error.description.size() > error.description.indexOf(QStringLiteral(": ")) + 2, qPrintable(error.description));
+    QVERIFY(made.isEmpty());
+    QCOMPARE(readFile(target), QByteArray("er al"));
+    QCOMPARE(entries(folder), QStringList());
+    QCOMPARE(entries(m_work->path()),
+             (QStringList{QStringLiteral("bron.txt"), QStringLiteral("doel.txt"), QStringLiteral("map")}));
 }
 
 ARCHIVON_TEST_APPLESS_MAIN(tst_FileHandling)

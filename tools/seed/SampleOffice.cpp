@@ -202,8 +202,8 @@ QString makeDatabase(const Layout &layout)
             return why;
     }
     QFile::remove(DatabaseFileLock::lockPathFor(work.fileName()));
-    if (const int why = FileHandling::placeFile(work.fileName(), layout.databasePath, false))
-        return QStringLiteral("The database could not be put in place: %1").arg(QString::fromLocal8Bit(strerror(why)));
+    if (const DbError placed = FileHandling::placeFile(work.fileName(), layout.databasePath, false); placed.isError())
+        return QStringLiteral("The database could not be put in place: %1").arg(placed.description);
     work.setAutoRemove(false);
     return {};
 }

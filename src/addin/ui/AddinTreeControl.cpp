@@ -420,7 +420,9 @@ qint32 ctrlTree::fncDeleteSingleItem(QTreeWidgetItem *node, const ItemPtr &prmIt
         return -2;
     }
     if (const ItemPtr parentItem = fncNodeToItem(parentNode); parentItem && parentItem->ChildCollection)
-        parentItem->ChildCollection->Remove(item->Id);
+        // The store has let go of it already; a parent that never listed it
+        // has nothing to take out.
+        (void)parentItem->ChildCollection->Remove(item->Id);
 
     // The current node moves off the deleted one, or off anything below it.
     const QString key = node->data(0, kKeyRole).toString();

@@ -64,11 +64,11 @@ public:
     AddinTree::ItemPtr GetParent(const AddinTree::ItemPtr &prmItem);
     // No when the item was deleted, yes when it was not (lastError() says
     // why).
-    bool DeleteItem(const AddinTree::ItemPtr &prmItem, qint32 prmItemId = 0);
+    [[nodiscard]] bool DeleteItem(const AddinTree::ItemPtr &prmItem, qint32 prmItemId = 0);
     bool SelectItems() const { return m_props.value(QStringLiteral("SelectItems")).toBool(); }
     void setSelectItems(bool New_SelectItems);
     qint32 ContainsDocuments(const QString &prmType = QString()) const;
-    qint32 fncFillList();
+    [[nodiscard]] qint32 fncFillList();
 
     // The stored properties: a fresh placement, a load from the host's
     // property store, and a save (in their order, without the values that
@@ -137,7 +137,7 @@ private:
     void fncItemToTreeView(const AddinTree::ItemPtr &item, const AddinTree::ItemPtr &parentItem);
     void fncChildrenToTreeView(const AddinTree::ItemPtr &item);
     void fncSetIcon(QTreeWidgetItem *node, const AddinTree::ItemPtr &item);
-    qint32 fncDeleteSingleItem(QTreeWidgetItem *node, const AddinTree::ItemPtr &item);
+    [[nodiscard]] qint32 fncDeleteSingleItem(QTreeWidgetItem *node, const AddinTree::ItemPtr &item);
     AddinTree::ItemPtr fncNodeToItem(const QTreeWidgetItem *node) const;
     static QString fncIdToKey(qint32 id);
     static qint32 fncKeyToId(const QString &key);

@@ -109,7 +109,8 @@ qint32 ctlUsersObject::CloseObject()
 
 void ctlUsersObject::refresh()
 {
-    showPostboxes(currentPostbox());
+    // A failure is shown to the user there; nothing else waits on it.
+    (void)showPostboxes(currentPostbox());
 }
 
 QString ctlUsersObject::currentPostbox() const
@@ -150,8 +151,8 @@ bool ctlUsersObject::refused(const DbError &prmResult, const QString &prmProcedu
         break;
     }
     // Someone else's change, or ours that did not land: show what is
-    // stored.
-    showPostboxes(currentPostbox());
+    // stored. A failure to read it is shown there too.
+    (void)showPostboxes(currentPostbox());
     return false;
 }
 

@@ -49,7 +49,7 @@ public:
 
     // Reads the postboxes and shows them: 0, or the error number after a
     // message.
-    qint32 OpenObject();
+    [[nodiscard]] qint32 OpenObject();
     qint32 CloseObject();
 
     Postboxes &store() { return m_postboxes; }
@@ -72,7 +72,7 @@ Q_SIGNALS:
 private:
     // Shows the postboxes, prmSelect chosen where it is there still; the
     // number of the error shown, 0 when none.
-    qint32 showPostboxes(const QString &prmSelect);
+    [[nodiscard]] qint32 showPostboxes(const QString &prmSelect);
     void showItems();
     void enableControls();
     void showForwardMenu();

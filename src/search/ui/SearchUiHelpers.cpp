@@ -25,9 +25,9 @@ void useDesktopServices(ctlViewer *prmViewer)
             FileHandling::fncDeleteFileIfExists(staged);
             return failed;
         }
-        if (const int why = FileHandling::placeFile(staged, file, true)) {
+        if (const DbError placed = FileHandling::placeFile(staged, file, true); placed.isError()) {
             FileHandling::fncDeleteFileIfExists(staged);
-            return {why, QStringLiteral("%1 could not be replaced").arg(file), {}};
+            return {placed.number, QStringLiteral("%1 could not be replaced").arg(file), {}};
         }
         return {};
     });

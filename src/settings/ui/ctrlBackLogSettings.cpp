@@ -137,7 +137,8 @@ void ctrlBackLogSettings::render()
 
 void ctrlBackLogSettings::cmdSave_Click()
 {
-    m_logic.cmdSaveBacklog_Click();
+    // Refused or failed, the user was told and the edits stay shown.
+    (void)m_logic.cmdSaveBacklog_Click();
     render();
 }
 

@@ -114,7 +114,8 @@ void ctrlRights::render()
 
 void ctrlRights::cmdSave_Click()
 {
-    m_table.fncSave();
+    // Refused or failed, the user was told; the page shows what is now held.
+    (void)m_table.fncSave();
     render();
 }
 

@@ -358,7 +358,9 @@ void frmFileSettings::connectControls()
     connect(m_cmdDelType, &QPushButton::clicked, this, [this] { m_logic.cmdDelType_Click(); });
     connect(m_cmdCopyType, &QPushButton::clicked, this, [this] { m_logic.cmdCopyType_Click(); });
     connect(m_chkUseMemo, &QCheckBox::clicked, this, [this](bool checked) { m_logic.chkUseMemo_Click(checked); });
-    connect(m_cmdSaveType, &QPushButton::clicked, this, [this] { m_logic.cmdSaveType_Click(); });
+    connect(m_cmdSaveType, &QPushButton::clicked, this, [this] {
+        (void)m_logic.cmdSaveType_Click(); // refused or failed, the user was told
+    });
     connect(m_cmdAdvanced, &QPushButton::clicked, this, &frmFileSettings::cmdAdvanced_Click);
 
     using List = CoverSheetFields::List;
@@ -390,7 +392,8 @@ void frmFileSettings::connectControls()
         render();
     });
     connect(m_btnSaveChecklist, &QPushButton::clicked, this, [this] {
-        m_logic.checkList().btnSaveChecklist_Click();
+        // Refused or failed, the user was told and the edits stay pending.
+        (void)m_logic.checkList().btnSaveChecklist_Click();
         render();
     });
 }

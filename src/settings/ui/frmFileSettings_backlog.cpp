@@ -151,7 +151,8 @@ void frmFileSettings::connectBacklog()
         });
     }
     connect(m_cmdSaveBacklog, &QPushButton::clicked, this, [this, &logic] {
-        logic.cmdSaveBacklog_Click();
+        // Refused or failed, the user was told and the edits stay shown.
+        (void)logic.cmdSaveBacklog_Click();
         render();
     });
 }

@@ -125,7 +125,8 @@ void frmFileSettings::connectMaintenance()
         render();
     });
     connect(m_cmdOpenDb, &QPushButton::clicked, this, [this, &logic] {
-        logic.cmdOpenDb_Click(m_runner ? *m_runner : ProcessRunner::instance());
+        // Not handed on, the user was told.
+        (void)logic.cmdOpenDb_Click(m_runner ? *m_runner : ProcessRunner::instance());
     });
     connect(m_cmdExport, &QPushButton::clicked, this, [this, &logic] { logic.cmdExport_Click(owner()); });
     connect(m_cmdImport, &QPushButton::clicked, this, [this, &logic] {

@@ -334,7 +334,8 @@ void frmFileSettings::connectPages()
             m_txtLocalDb->setText(m_logic.options().localDatabase());
     });
     connect(m_cmdSaveFileLocations, &QPushButton::clicked, this, [this] {
-        m_logic.options().cmdSaveFileLocations_Click();
+        // Refused or failed, the user was told and the changes stay pending.
+        (void)m_logic.options().cmdSaveFileLocations_Click();
         render();
     });
 
