@@ -78,26 +78,23 @@ QString ArchivonDocumentStore::stagingFolder(const QString &prmRoot)
     return QDir::cleanPath(prmRoot) + QStringLiteral("/") + FileHandling::hiddenPrefix() + QStringLiteral("staging");
 }
 
-QString ArchivonDocumentStore::documentPath(const DbConnection &prmDbConnection, QString *prmError)
+DbError ArchivonDocumentStore::documentPath(const DbConnection &prmDbConnection, QString &prmPath)
 {
-    // Without a place for the error the store logs it itself.
     DbError error;
-    const QString path = ArchivonDocs::fncGetDocumentPath(prmDbConnection, prmError ? &error : nullptr);
-    if (error.isError())
-        *prmError = error.description;
-    return path;
+    prmPath = ArchivonDocs::fncGetDocumentPath(prmDbConnection, &error);
+    return error;
 }
 
-QString ArchivonDocumentStore::documentFileName(qint32 prmDocId, const QString &prmType, const QString &prmFolder,
+DbError ArchivonDocumentStore::documentFileName(qint32 prmDocId, const QString &prmType, const QString &prmFolder,
                                                 const DbConnection &prmDbConnection, const QString &prmDocumentPath,
-                                                QString *prmError)
+                                                QString &prmFileName)
 {
     DbError error;
-    const QString file = ArchivonDocs::fncBuildDocumentFileName(prmDocId, prmType, prmFolder, prmDbConnection,
-                                                                prmDocumentPath, prmError ? &error : nullptr);
-    if (error.isError())
-        *prmError = error.description;
-    return file;
+    prmFileName = ArchivonDocs::fncBuildDocumentFileName(prmDocId, prmType, prmFolder, prmDbConnection,
+                                                         prmDocumentPath, &error);
+    // An empty name without an error is a row that names no file (no
+    // DocId, a type or date that cannot be a folder): nothing to tell.
+    return error;
 }
 
 qint32 ArchivonDocumentStore::stageDocument(const QString &prmSource, const QString &prmRoot, const QString &prmGuid,
@@ -192,9 +189,13 @@ qint32 ArchivonDocumentStore::recoverStore(const QString &prmRoot, const DbConne
             continue;
         }
         // A folder that cannot be made is logged, as the copy that waits.
-        const QString target = found == 0 ? documentFileName(docId, type, QString::number(insertDate), prmDbConnection,
-                                                             prmRoot, nullptr)
-                                           : QString();
+        QString target;
+        if (found == 0) {
+            if (const DbError named =
+                    documentFileName(docId, type, QString::number(insertDate), prmDbConnection, prmRoot, target);
+                named.isError())
+                qCWarning(lcStore).noquote() << named.description;
+        }
         const qint32 why = found != 0 ? error.number : target.isEmpty() ? EACCES : placeDocument(staged, target);
         if (why != 0) {
             // Kept for the next time; it stands in nobody's way meanwhile.

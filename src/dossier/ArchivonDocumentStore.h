@@ -12,10 +12,10 @@
 // left is found in one place and tied to its row.
 class ArchivonDocumentStore : public DocumentStore {
 public:
-    QString documentPath(const DbConnection &prmDbConnection, QString *prmError) override;
-    QString documentFileName(qint32 prmDocId, const QString &prmType, const QString &prmFolder,
-                             const DbConnection &prmDbConnection, const QString &prmDocumentPath,
-                             QString *prmError) override;
+    [[nodiscard]] DbError documentPath(const DbConnection &prmDbConnection, QString &prmPath) override;
+    [[nodiscard]] DbError documentFileName(qint32 prmDocId, const QString &prmType, const QString &prmFolder,
+                                           const DbConnection &prmDbConnection, const QString &prmDocumentPath,
+                                           QString &prmFileName) override;
     [[nodiscard]] qint32 stageDocument(const QString &prmSource, const QString &prmRoot, const QString &prmGuid,
                                        const QString &prmType, QString &prmStaged) override;
     [[nodiscard]] qint32 placeDocument(const QString &prmStaged, const QString &prmTarget) override;
@@ -25,9 +25,9 @@ public:
     static QString stagingFolder(const QString &prmRoot);
     [[nodiscard]] qint32 copyFile(const QString &prmSource, const QString &prmTarget) override;
     void removeFile(const QString &prmFile) override;
-    QString safePathIn(const QString &prmFolder, const QString &prmName) override;
+    [[nodiscard]] QString safePathIn(const QString &prmFolder, const QString &prmName) override;
     bool isInsideFolder(const QString &prmPath, const QString &prmFolder) override;
-    QString temporaryFolder() override;
+    [[nodiscard]] QString temporaryFolder() override;
     QString userName() override;
     [[nodiscard]] qint32 openFile(const QString &prmFile) override;
 };

@@ -30,11 +30,9 @@ const QString kConvertedName = QStringLiteral("Dossier.pdf");
 // The shortcut's type, as the desktop knows ".edf" files.
 const QString kShortcutType = QStringLiteral("application/x-archivon-command");
 
-int fail(QString *error, int number, const QString &text)
+DbError fail(int number, const QString &text)
 {
-    if (error)
-        *error = text;
-    return number;
+    return {number, text, {}};
 }
 
 QString systemError(const QString &path, int number)
@@ -68,17 +66,19 @@ void showMailError(PromptService &prompts, const QString &description, int numbe
 
 } // namespace
 
-int ActionFolder::open(QString *prmError, const QString &prmKind)
+DbError ActionFolder::open(const QString &prmKind)
 {
     remove();
     QString temp;
     if (const qint32 why = FileHandling::fncGetTempPath(temp))
-        return fail(prmError, why, QStringLiteral("The temporary folder cannot be used (%1)").arg(why));
+        return fail(why, QStringLiteral("The temporary folder cannot be used (%1)").arg(why));
     QByteArray name = QFile::encodeName(temp + prmKind + QStringLiteral("-XXXXXX"));
-    if (!::mkdtemp(name.data()))
-        return fail(prmError, errno, systemError(temp, errno));
+    if (!::mkdtemp(name.data())) {
+        const int why = errno;
+        return fail(why, systemError(temp, why));
+    }
     m_path = QFile::decodeName(name);
-    return 0;
+    return {};
 }
 
 QString ActionFolder::pathFor(const QString &prmName, const QString &prmFallback) const
@@ -87,17 +87,6 @@ QString ActionFolder::pathFor(const QString &prmName, const QString &prmFallback
         return {};
     const QString path = FileHandling::safePathIn(m_path, prmName);
     return path.isEmpty() ? FileHandling::safePathIn(m_path, prmFallback) : path;
-}
-
-int ActionFolder::adopt(QString &prmFile)
-{
-    const QString target = pathFor(QFileInfo(prmFile).fileName(), QStringLiteral("file"));
-    if (target.isEmpty())
-        return EBADF;
-    if (FileHandling::fncMoveFile(prmFile, target) != 1)
-        return EIO;
-    prmFile = target;
-    return 0;
 }
 
 void ActionFolder::remove()
@@ -118,8 +107,8 @@ QByteArray fncShortcutText(const QString &prmDossierType, qint32 prmRefId)
     return text;
 }
 
-qint32 fncWriteShortcutFile(const ActionFolder &prmFolder, const QString &prmDossierType, qint32 prmRefId,
-                            const QString &prmDescription, QString &prmPath, QString *prmError)
+DbError fncWriteShortcutFile(const ActionFolder &prmFolder, const QString &prmDossierType, qint32 prmRefId,
+                             const QString &prmDescription, QString &prmPath)
 {
     prmPath.clear();
     // A description of blanks would make a hidden file nobody finds.
@@ -127,60 +116,58 @@ qint32 fncWriteShortcutFile(const ActionFolder &prmFolder, const QString &prmDos
         ? prmFolder.pathFor(QStringLiteral("Dossier") + kShortcutExtension, QString())
         : prmFolder.pathFor(prmDescription + kShortcutExtension, QStringLiteral("Dossier") + kShortcutExtension);
     if (path.isEmpty())
-        return fail(prmError, EBADF, QStringLiteral("The shortcut has no folder to be written in"));
+        return fail(EBADF, QStringLiteral("The shortcut has no folder to be written in"));
     QFile file(path);
     // The folder is the action's own: the name is new.
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return fail(prmError, EIO, QStringLiteral("%1: %2").arg(path, file.errorString()));
+        return fail(EIO, QStringLiteral("%1: %2").arg(path, file.errorString()));
     const QByteArray text = fncShortcutText(prmDossierType, prmRefId);
     if (text.isEmpty()) {
         file.close();
         file.remove();
-        return fail(prmError, EINVAL, QStringLiteral("The dossier type %1 cannot be named in a shortcut").arg(prmDossierType));
+        return fail(EINVAL, QStringLiteral("The dossier type %1 cannot be named in a shortcut").arg(prmDossierType));
     }
     if (file.write(text) != text.size() || !file.flush()) {
         const QString why = file.errorString();
         file.close();
         file.remove();
-        return fail(prmError, EIO, QStringLiteral("%1: %2").arg(path, why));
+        return fail(EIO, QStringLiteral("%1: %2").arg(path, why));
     }
     file.close();
     prmPath = path;
-    return 0;
+    return {};
 }
 
-qint32 fncPlaceShortcut(const QString &prmShortcut, const QString &prmFolder, QString &prmPlaced, QString *prmError)
+DbError fncPlaceShortcut(const QString &prmShortcut, const QString &prmFolder, QString &prmPlaced)
 {
     prmPlaced.clear();
     const QString target = FileHandling::safePathIn(prmFolder, QFileInfo(prmShortcut).fileName());
     if (target.isEmpty() || !FileHandling::fncFolderExists(prmFolder))
-        return fail(prmError, ENOENT, systemError(prmFolder, ENOENT));
+        return fail(ENOENT, systemError(prmFolder, ENOENT));
     if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
-        return fail(prmError, EEXIST, systemError(target, EEXIST));
+        return fail(EEXIST, systemError(target, EEXIST));
     // A plain move that never replaces a file, also onto another disk.
     if (FileHandling::fncMoveFile(prmShortcut, target) != 1)
-        return fail(prmError, EIO, QStringLiteral("%1 could not be moved to %2").arg(prmShortcut, target));
+        return fail(EIO, QStringLiteral("%1 could not be moved to %2").arg(prmShortcut, target));
     prmPlaced = target;
-    return 0;
+    return {};
 }
 
-qint32 fncMailShortcut(const QString &prmDossierType, qint32 prmRefId, const QString &prmDescription,
-                       MailClient &prmClient, QString *prmError)
+DbError fncMailShortcut(const QString &prmDossierType, qint32 prmRefId, const QString &prmDescription,
+                        MailClient &prmClient)
 {
     ActionFolder folder;
-    if (const int why = folder.open(prmError))
-        return why;
+    if (DbError error = folder.open(); error.isError())
+        return error;
     QString shortcut;
-    if (const qint32 why = fncWriteShortcutFile(folder, prmDossierType, prmRefId, prmDescription, shortcut, prmError))
-        return why;
+    if (DbError error = fncWriteShortcutFile(folder, prmDossierType, prmRefId, prmDescription, shortcut);
+        error.isError())
+        return error;
     MailMessage message;
     message.subject = QStringLiteral("Dossier van '") + prmDescription + QLatin1Char('\'');
     // The mail takes its own copy of the shortcut, which stays while the
     // user keeps the message open; the action's folder goes now.
-    const DbError mailed = modMail::composeMail(prmClient, message, {shortcut}, {QFileInfo(shortcut).fileName()});
-    if (mailed.isError() && prmError)
-        *prmError = mailed.description;
-    return mailed.number;
+    return modMail::composeMail(prmClient, message, {shortcut}, {QFileInfo(shortcut).fileName()});
 }
 
 CalendarItem fncShortcutCalendarItem(CalendarItem::Kind prmKind, const QString &prmDossierType, qint32 prmRefId,
@@ -212,27 +199,27 @@ CalendarItem fncShortcutCalendarItem(CalendarItem::Kind prmKind, const QString &
     return item;
 }
 
-qint32 fncHandToCalendar(const CalendarItem &prmItem, const QString &prmName, CalendarClient &prmClient,
-                         QString *prmError)
+DbError fncHandToCalendar(const CalendarItem &prmItem, const QString &prmName, CalendarClient &prmClient)
 {
     // Named apart from the folders of actions, which never outlive them.
     ActionFolder folder;
-    if (const int why = folder.open(prmError, QStringLiteral("calendar")))
-        return why;
+    if (DbError error = folder.open(QStringLiteral("calendar")); error.isError())
+        return error;
     const QString path = prmName.trimmed().isEmpty()
         ? folder.pathFor(QStringLiteral("Dossier.ics"), QString())
         : folder.pathFor(prmName + QStringLiteral(".ics"), QStringLiteral("Dossier.ics"));
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return fail(prmError, EIO, QStringLiteral("%1: %2").arg(path, file.errorString()));
+        return fail(EIO, QStringLiteral("%1: %2").arg(path, file.errorString()));
     const QByteArray text = prmItem.toICalendar();
     if (file.write(text) != text.size() || !file.flush())
-        return fail(prmError, EIO, QStringLiteral("%1: %2").arg(path, file.errorString()));
+        return fail(EIO, QStringLiteral("%1: %2").arg(path, file.errorString()));
     file.close();
-    if (const int why = prmClient.open(path, prmError))
-        return why;
+    QString why;
+    if (const int number = prmClient.open(path, &why))
+        return fail(number, why);
     folder.keep();
-    return 0;
+    return {};
 }
 
 qint32 fncAddTiffToTiff(PromptService &prmPrompts, const QString &prmTarget, const QString &prmSource)
@@ -309,10 +296,9 @@ qint32 fncMailChosenDocuments(const QStringList &prmFiles, const QString &prmSta
     // The cover page and everything else this mail makes live here, and
     // go with it on every road out.
     ActionFolder folder;
-    QString error;
-    if (const int why = folder.open(&error)) {
-        showError(prmPrompts, QStringLiteral("fncMailChosenDocuments"), error, why);
-        return why;
+    if (const DbError error = folder.open(); error.isError()) {
+        showError(prmPrompts, QStringLiteral("fncMailChosenDocuments"), error.description, error.number);
+        return error.number;
     }
     QString cover = folder.pathFor(kCoverName, kCoverName);
     if (const qint32 why = General::fncAddPageToTiff(prmPrompts, cover, prmStamp))

@@ -2,6 +2,7 @@
 
 #include "CalendarClient.h"
 #include "CalendarItem.h"
+#include "DbError.h"
 #include "MailClient.h"
 
 #include <QByteArray>
@@ -31,16 +32,13 @@ public:
     ActionFolder(const ActionFolder &) = delete;
     ActionFolder &operator=(const ActionFolder &) = delete;
 
-    // Makes the folder, named after prmKind and a random part: 0, or an
-    // error number with its description.
-    [[nodiscard]] int open(QString *prmError = nullptr, const QString &prmKind = QStringLiteral("action"));
+    // Makes the folder, named after prmKind and a random part: no error,
+    // or its number (errno where the system gave one) with its description.
+    [[nodiscard]] DbError open(const QString &prmKind = QStringLiteral("action"));
     const QString &path() const { return m_path; }
     // The path of prmName, made safe, inside the folder; of prmFallback
     // when prmName cannot be a file name.
     QString pathFor(const QString &prmName, const QString &prmFallback) const;
-    // Moves a file the action made elsewhere in the folder, keeping its
-    // name; prmFile follows it. 0, or an error number.
-    [[nodiscard]] int adopt(QString &prmFile);
     // Removes the folder and what it holds now.
     void remove();
     // Leaves the folder for a program that reads it after the action has
@@ -59,22 +57,21 @@ QByteArray fncShortcutText(const QString &prmDossierType, qint32 prmRefId);
 
 // Writes the shortcut into prmFolder, named after the dossier's
 // description with ".edf" ("Dossier.edf" when the description cannot be a
-// file name); prmPath receives its path. 0, or an error number with its
-// description (prmPath empty then).
-[[nodiscard]] qint32 fncWriteShortcutFile(const ActionFolder &prmFolder, const QString &prmDossierType, qint32 prmRefId,
-                                          const QString &prmDescription, QString &prmPath, QString *prmError = nullptr);
+// file name); prmPath receives its path. No error, or its errno number with
+// its description (prmPath empty then).
+[[nodiscard]] DbError fncWriteShortcutFile(const ActionFolder &prmFolder, const QString &prmDossierType,
+                                           qint32 prmRefId, const QString &prmDescription, QString &prmPath);
 
 // Moves the shortcut into prmFolder under its own name, never over a file
-// that is there; prmPlaced receives the new path. 0, or an error number
-// with its description (EEXIST when the name is taken).
-[[nodiscard]] qint32 fncPlaceShortcut(const QString &prmShortcut, const QString &prmFolder, QString &prmPlaced,
-                                      QString *prmError = nullptr);
+// that is there; prmPlaced receives the new path. No error, or its errno
+// number with its description (EEXIST when the name is taken).
+[[nodiscard]] DbError fncPlaceShortcut(const QString &prmShortcut, const QString &prmFolder, QString &prmPlaced);
 
 // A new message in the user's mail program that carries the dossier's
 // shortcut (fncWriteShortcutFile), with the subject "Dossier van '", the
-// description and "'". 0, or an error number with its description.
-[[nodiscard]] qint32 fncMailShortcut(const QString &prmDossierType, qint32 prmRefId, const QString &prmDescription,
-                       MailClient &prmClient, QString *prmError = nullptr);
+// description and "'". No error, or its number with its description.
+[[nodiscard]] DbError fncMailShortcut(const QString &prmDossierType, qint32 prmRefId, const QString &prmDescription,
+                                      MailClient &prmClient);
 
 // The appointment or task that carries the dossier's shortcut, named after
 // the description with ".edf": an appointment "Afspraak voor " and the
@@ -87,9 +84,9 @@ CalendarItem fncShortcutCalendarItem(CalendarItem::Kind prmKind, const QString &
 // named after prmName (".ics"), written in a folder of its own in the
 // private temporary folder. The folder stays for the calendar program to
 // read and goes with the temporary folder; when the hand-over fails it
-// goes at once. 0, or an error number with its description.
-[[nodiscard]] qint32 fncHandToCalendar(const CalendarItem &prmItem, const QString &prmName, CalendarClient &prmClient,
-                         QString *prmError = nullptr);
+// goes at once. No error, or its number with its description.
+[[nodiscard]] DbError fncHandToCalendar(const CalendarItem &prmItem, const QString &prmName,
+                                        CalendarClient &prmClient);
 
 // Appends every page of the TIFF file prmSource to prmTarget. 0; on a
 // failure the error is shown through prmPrompts ("Error in

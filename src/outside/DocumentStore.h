@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DbConnection.h"
+#include "DbError.h"
 
 #include <QString>
 
@@ -19,16 +20,17 @@ class DocumentStore {
 public:
     virtual ~DocumentStore() = default;
 
-    // The root of the store, "/" at its end; empty when none is set, and
-    // *prmError then says so for the user.
-    virtual QString documentPath(const DbConnection &prmDbConnection, QString *prmError) = 0;
+    // The root of the store, "/" at its end, into prmPath. When none is set
+    // prmPath is empty and the error's description says so for the user.
+    [[nodiscard]] virtual DbError documentPath(const DbConnection &prmDbConnection, QString &prmPath) = 0;
     // The full name of document prmDocId of type prmType stored on
     // prmFolder (yyyymmdd) under root prmDocumentPath (the setting's root
-    // when empty), its folder made when missing; empty when there is none.
-    // A root or folder that is not there is said in *prmError.
-    virtual QString documentFileName(qint32 prmDocId, const QString &prmType, const QString &prmFolder,
-                                     const DbConnection &prmDbConnection, const QString &prmDocumentPath,
-                                     QString *prmError) = 0;
+    // when empty), its folder made when missing, into prmFileName; empty
+    // when there is none. A root or folder that is not there is an error,
+    // its description for the user.
+    [[nodiscard]] virtual DbError documentFileName(qint32 prmDocId, const QString &prmType, const QString &prmFolder,
+                                                   const DbConnection &prmDbConnection,
+                                                   const QString &prmDocumentPath, QString &prmFileName) = 0;
 
     // Copies prmSource into the store rooted at prmRoot as the file of the
     // document row whose DocGuid will be prmGuid (of type prmType): a
@@ -55,11 +57,11 @@ public:
 
     // The path of prmName, made safe, right inside prmFolder; empty when
     // the name cannot be one ("", "." or "..").
-    virtual QString safePathIn(const QString &prmFolder, const QString &prmName) = 0;
+    [[nodiscard]] virtual QString safePathIn(const QString &prmFolder, const QString &prmName) = 0;
     // Whether prmPath lies inside prmFolder, links followed.
     virtual bool isInsideFolder(const QString &prmPath, const QString &prmFolder) = 0;
     // The user's private temporary folder, "/" at its end; empty on failure.
-    virtual QString temporaryFolder() = 0;
+    [[nodiscard]] virtual QString temporaryFolder() = 0;
     // The name documents are stored under as their inserter.
     virtual QString userName() = 0;
     // Hands a file to the desktop's program for it: 0 or an error number.

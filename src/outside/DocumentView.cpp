@@ -192,11 +192,9 @@ qint32 DocumentView::storeRoot(QString &prmRoot)
     if (!lclStore)
         return failWith({ado::adErrIllegalOperation, QStringLiteral("The view has no document store."), {}},
                         QStringLiteral("AddFiles"));
-    QString why;
-    prmRoot = lclStore->documentPath(lclDbConnection, &why);
-    if (prmRoot.isEmpty()) {
-        lclError = {ado::adErrIllegalOperation, why, {}};
-        prompts().msgBox(why, prompt::OkOnly, PromptService::applicationTitle());
+    if (DbError error = lclStore->documentPath(lclDbConnection, prmRoot); error.isError()) {
+        lclError = error;
+        prompts().msgBox(lclError.description, prompt::OkOnly, PromptService::applicationTitle());
         return lclError.number;
     }
     // The first time the view uses a store: what a stopped program left in
@@ -489,10 +487,10 @@ QString DocumentView::fncFileOf(const DocumentTreeNode &prmItem)
 QString DocumentView::storeFileName(qint32 prmDocId, const QString &prmType, const QString &prmFolder,
                                     const QString &prmRoot)
 {
-    QString why;
-    const QString name = lclStore->documentFileName(prmDocId, prmType, prmFolder, lclDbConnection, prmRoot, &why);
-    if (!why.isEmpty())
-        prompts().msgBox(why, prompt::OkOnly, PromptService::applicationTitle());
+    QString name;
+    if (const DbError error = lclStore->documentFileName(prmDocId, prmType, prmFolder, lclDbConnection, prmRoot, name);
+        error.isError())
+        prompts().msgBox(error.description, prompt::OkOnly, PromptService::applicationTitle());
     return name;
 }
 

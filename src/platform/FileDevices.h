@@ -14,8 +14,8 @@ public:
 
     // The file at prmPath, open in prmMode; nullptr with the reason in
     // *prmError when it cannot be opened.
-    virtual std::unique_ptr<QIODevice> open(const QString &prmPath, QIODevice::OpenMode prmMode,
-                                            QString *prmError = nullptr) = 0;
+    [[nodiscard]] virtual std::unique_ptr<QIODevice> open(const QString &prmPath, QIODevice::OpenMode prmMode,
+                                                          QString *prmError = nullptr) = 0;
 
     // The disk's files.
     static FileDevices &system();

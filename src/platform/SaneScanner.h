@@ -12,12 +12,12 @@ public:
     SaneScanner(const SaneScanner &) = delete;
     SaneScanner &operator=(const SaneScanner &) = delete;
 
-    QList<Device> devices(QString *why) override;
-    Status scanPages(const QString &device, const Options &options, const PageTaker &onPage, QString *why,
-                     const Progress &progress = {}) override;
+    [[nodiscard]] QList<Device> devices(QString *why) override;
+    [[nodiscard]] Status scanPages(const QString &device, const Options &options, const PageTaker &onPage, QString *why,
+                                   const Progress &progress = {}) override;
 
 private:
-    bool start(QString *why);
+    [[nodiscard]] bool start(QString *why);
 
     bool m_started = false;
 };

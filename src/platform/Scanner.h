@@ -54,14 +54,14 @@ public:
     virtual ~Scanner() = default;
 
     // The devices found; an empty list with *why set when none can be asked.
-    virtual QList<Device> devices(QString *why) = 0;
+    [[nodiscard]] virtual QList<Device> devices(QString *why) = 0;
     // Each page scanned goes to onPage, which answers false to stop. With
     // the feeder chosen the device scans until its feeder is empty,
     // otherwise one page. Done when at least one page came, NoDocument when
     // the feeder was empty from the start.
     using PageTaker = std::function<bool(const Page &page)>;
-    virtual Status scanPages(const QString &device, const Options &options, const PageTaker &onPage, QString *why,
-                             const Progress &progress = {}) = 0;
+    [[nodiscard]] virtual Status scanPages(const QString &device, const Options &options, const PageTaker &onPage,
+                                           QString *why, const Progress &progress = {}) = 0;
 
     // The scanner in force: SANE, unless a test installed another. Takes no
     // ownership; nullptr restores SANE.

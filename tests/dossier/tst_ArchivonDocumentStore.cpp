@@ -38,6 +38,8 @@ private Q_SLOTS:
     void copyHeldByARunningStoreStays();
     void modesFollowTheStoreFolder_data();
     void modesFollowTheStoreFolder();
+    void namesSayWhyThereIsNone_data();
+    void namesSayWhyThereIsNone();
 
 private:
     DbConnection connection() const { return m_db->connection(); }
@@ -313,6 +315,56 @@ void tst_ArchivonDocumentStore::modesFollowTheStoreFolder()
     QCOMPARE(files, 1);
     // The file handed over is left as it was.
     QCOMPARE(modeOf(source), sourceMode);
+}
+
+void tst_ArchivonDocumentStore::namesSayWhyThereIsNone_data()
+{
+    QTest::addColumn<QString>("root"); // the setting; "<root>" the test's store
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("rootError");
+    QTest::addColumn<bool>("nameError");
+    QTest::addColumn<QString>("name"); // below the root; empty: none
+
+    QTest::newRow("store set") << "<root>" << "pdf" << false << false << "20240506/pdf/7.pdf";
+    QTest::newRow("no root set: both say so") << "" << "pdf" << true << true << "";
+    QTest::newRow("relative root: both say so") << "store" << "pdf" << true << true << "";
+    // A type that would lead out of the store names no file, and is no
+    // failure of the store either.
+    QTest::newRow("type that is no folder name") << "<root>" << "../pdf" << false << false << "";
+    QTest::newRow("date folder cannot be made") << "<root>/blocked" << "pdf" << false << true << "";
+}
+
+// Where the store cannot name a file, the reason comes with the error for
+// the user; a row that names no file is no error.
+void tst_ArchivonDocumentStore::namesSayWhyThereIsNone()
+{
+    QFETCH(QString, root);
+    QFETCH(QString, type);
+    QFETCH(bool, rootError);
+    QFETCH(bool, nameError);
+    QFETCH(QString, name);
+
+    root.replace(QStringLiteral("<root>"), m_root);
+    // A file where the date's folder would be made.
+    QVERIFY(QDir().mkpath(m_root + QStringLiteral("/blocked")));
+    QVERIFY(writeFile(m_root + QStringLiteral("/blocked/20240506"), "in the way"));
+    clsSettings settings;
+    settings.setDbConnection(connection());
+    QVERIFY(settings.SaveSetting(QStringLiteral("Storage"), QStringLiteral("DocumentPath"), root));
+
+    QString path = QStringLiteral("stale");
+    const DbError pathError = m_store.documentPath(connection(), path);
+    QCOMPARE(pathError.isError(), rootError);
+    QCOMPARE(pathError.description.isEmpty(), !rootError);
+    QCOMPARE(path.isEmpty(), rootError);
+    if (!rootError)
+        QCOMPARE(path, root + QLatin1Char('/'));
+
+    QString file = QStringLiteral("stale");
+    const DbError fileError = m_store.documentFileName(7, type, QStringLiteral("20240506"), connection(), QString(), file);
+    QCOMPARE(fileError.isError(), nameError);
+    QCOMPARE(fileError.description.isEmpty(), !nameError);
+    QCOMPARE(file, name.isEmpty() ? QString() : root + QLatin1Char('/') + name);
 }
 
 ARCHIVON_TEST_APPLESS_MAIN(tst_ArchivonDocumentStore)

@@ -111,9 +111,11 @@ void tst_DossierActions::shortcutText()
     if (bytes.isEmpty()) {
         // Such a shortcut is not written at all.
         ActionFolder folder;
-        QCOMPARE(folder.open(), 0);
+        QCOMPARE(folder.open().number, 0);
         QString path;
-        QCOMPARE(fncWriteShortcutFile(folder, type, refId, QStringLiteral("Jansen"), path), EINVAL);
+        const DbError error = fncWriteShortcutFile(folder, type, refId, QStringLiteral("Jansen"), path);
+        QCOMPARE(error.number, EINVAL);
+        QVERIFY(!error.description.isEmpty());
         QVERIFY(path.isEmpty());
         QVERIFY(QDir(folder.path()).isEmpty());
     }
@@ -136,10 +138,10 @@ void tst_DossierActions::shortcutFile()
     QString folderPath;
     {
         ActionFolder folder;
-        QCOMPARE(folder.open(), 0);
+        QCOMPARE(folder.open().number, 0);
         folderPath = folder.path();
         QVERIFY(FileHandling::isInsideFolder(folderPath, m_temp));
-        QCOMPARE(fncWriteShortcutFile(folder, QStringLiteral("Clienten"), 1234, description, path), 0);
+        QCOMPARE(fncWriteShortcutFile(folder, QStringLiteral("Clienten"), 1234, description, path).number, 0);
         QCOMPARE(QFileInfo(path).fileName(), name);
         QCOMPARE(QFileInfo(path).absolutePath(), folderPath);
         QCOMPARE(contentsOf(path), fncShortcutText(QStringLiteral("Clienten"), 1234));
@@ -169,19 +171,20 @@ void tst_DossierActions::placeShortcut()
     if (taken)
         QVERIFY(writeFile(existing, "somebody's own"));
     ActionFolder folder;
-    QCOMPARE(folder.open(), 0);
+    QCOMPARE(folder.open().number, 0);
     QString shortcut;
-    QCOMPARE(fncWriteShortcutFile(folder, QStringLiteral("Clienten"), 1234, QStringLiteral("Jansen"), shortcut), 0);
+    QCOMPARE(fncWriteShortcutFile(folder, QStringLiteral("Clienten"), 1234, QStringLiteral("Jansen"), shortcut).number,
+             0);
     QString placed;
-    QString error;
-    QCOMPARE(fncPlaceShortcut(shortcut, target, placed, &error), result);
+    const DbError error = fncPlaceShortcut(shortcut, target, placed);
+    QCOMPARE(error.number, result);
     if (result == 0) {
         QCOMPARE(placed, existing);
         QCOMPARE(contentsOf(placed), fncShortcutText(QStringLiteral("Clienten"), 1234));
         QVERIFY(!QFileInfo::exists(shortcut));
     } else {
         QVERIFY(placed.isEmpty());
-        QVERIFY(!error.isEmpty());
+        QVERIFY(!error.description.isEmpty());
         QVERIFY(QFileInfo::exists(shortcut));
         if (taken)
             QCOMPARE(contentsOf(existing), QByteArray("somebody's own"));
@@ -368,9 +371,9 @@ void tst_DossierActions::calendarHandOver()
     calendar.openResult = openResult;
     const CalendarItem item = fncShortcutCalendarItem(CalendarItem::Appointment, QStringLiteral("Klant"), 12,
                                                       description, QDateTime::currentDateTime());
-    QString error;
-    QCOMPARE(fncHandToCalendar(item, description, calendar, &error), openResult);
-    QCOMPARE(error.isEmpty(), openResult == 0);
+    const DbError error = fncHandToCalendar(item, description, calendar);
+    QCOMPARE(error.number, openResult);
+    QCOMPARE(error.description.isEmpty(), openResult == 0);
     QCOMPARE(calendar.openedItems.size(), 1);
     const QString file = calendar.openedItems.first().file;
     QCOMPARE(QFileInfo(file).fileName(), name);

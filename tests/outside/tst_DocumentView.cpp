@@ -32,11 +32,11 @@ public:
     QString failAt;
     ArchivonDocumentStore real;
 
-    QString documentPath(const DbConnection &c, QString *e) override { return real.documentPath(c, e); }
-    QString documentFileName(qint32 id, const QString &t, const QString &f, const DbConnection &c, const QString &r,
-                             QString *e) override
+    DbError documentPath(const DbConnection &c, QString &p) override { return real.documentPath(c, p); }
+    DbError documentFileName(qint32 id, const QString &t, const QString &f, const DbConnection &c, const QString &r,
+                             QString &n) override
     {
-        return real.documentFileName(id, t, f, c, r, e);
+        return real.documentFileName(id, t, f, c, r, n);
     }
     qint32 stageDocument(const QString &s, const QString &r, const QString &g, const QString &t, QString &staged) override
     {

@@ -69,12 +69,11 @@ qint32 frmDossier::fncWriteShortcutFile(dossierwindow::ActionFolder &prmFolder, 
     // drag of the cover tab, a mail): the right is asked here, once.
     if (!m_createShortcut)
         return 0;
-    QString error;
-    qint32 why = prmFolder.path().isEmpty() ? prmFolder.open(&error) : 0;
-    if (why == 0)
-        why = dossierwindow::fncWriteShortcutFile(prmFolder, m_dossierType, glbDossierId, Description(), prmPath, &error);
-    if (why != 0)
-        showPlainError(QStringLiteral("Error in create file"), error, why);
+    DbError error = prmFolder.path().isEmpty() ? prmFolder.open() : DbError{};
+    if (!error.isError())
+        error = dossierwindow::fncWriteShortcutFile(prmFolder, m_dossierType, glbDossierId, Description(), prmPath);
+    if (error.isError())
+        showPlainError(QStringLiteral("Error in create file"), error.description, error.number);
     return 0;
 }
 
@@ -93,10 +92,9 @@ qint32 frmDossier::fncCreateShortcut()
     if (chosen.isEmpty())
         return 0;
     QString placed;
-    QString error;
-    if (const qint32 why = dossierwindow::fncPlaceShortcut(shortcut, chosen, placed, &error)) {
-        showPlainError(QStringLiteral("Error in writing shortcut"), error, why);
-        return why;
+    if (const DbError error = dossierwindow::fncPlaceShortcut(shortcut, chosen, placed); error.isError()) {
+        showPlainError(QStringLiteral("Error in writing shortcut"), error.description, error.number);
+        return error.number;
     }
     PromptService::instance().msgBox(translatedText(m_translate, QStringLiteral("De snelkoppeling is aangemaakt.")),
                                      prompt::Information,
@@ -114,18 +112,17 @@ qint32 frmDossier::fncCreateAppointment(qint32 prmItemType)
     MailClient &mailClient = m_mailClient ? *m_mailClient : MailClient::instance();
     if (mail ? !mailClient.isAvailable() : !CalendarClient::instance().isAvailable())
         return kNotAvailable;
-    QString error;
-    const qint32 why = mail
-        ? dossierwindow::fncMailShortcut(m_dossierType, glbDossierId, Description(), mailClient, &error)
+    const DbError error = mail
+        ? dossierwindow::fncMailShortcut(m_dossierType, glbDossierId, Description(), mailClient)
         : dossierwindow::fncHandToCalendar(
               dossierwindow::fncShortcutCalendarItem(prmItemType == kOutlookTask ? CalendarItem::Task
                                                                                 : CalendarItem::Appointment,
                                                      m_dossierType, glbDossierId, Description(),
                                                      QDateTime::currentDateTime()),
-              Description(), CalendarClient::instance(), &error);
-    if (why != 0)
-        showError(QStringLiteral("fncCreateAppointment"), error, why);
-    return why;
+              Description(), CalendarClient::instance());
+    if (error.isError())
+        showError(QStringLiteral("fncCreateAppointment"), error.description, error.number);
+    return error.number;
 }
 
 void frmDossier::mnuCopyToWindows_Click()

@@ -409,8 +409,10 @@ void ctlViewer::clear()
 
 void ctlViewer::CloseImage(bool prmSave)
 {
+    // A scan that could not be saved was told with its reason; the
+    // document is let go all the same.
     if (prmSave && m_changed)
-        SaveImage();
+        (void)SaveImage();
     clear();
     m_file.clear();
     m_type.clear();
@@ -432,12 +434,13 @@ qint32 ctlViewer::SaveImage()
         }
         pages << image;
     }
-    QString error;
-    const qint32 why = m_writer ? m_writer(m_file, pages, &error) : qint32(ENOSYS);
-    if (why != 0) {
+    const DbError error = m_writer ? m_writer(m_file, pages) : DbError{ENOSYS, {}, {}};
+    if (error.isError()) {
         showError(QStringLiteral("SaveImage"),
-                  error.isEmpty() ? QStringLiteral("%1 could not be saved").arg(m_file) : error, why);
-        return why;
+                  error.description.isEmpty() ? QStringLiteral("%1 could not be saved").arg(m_file)
+                                              : error.description,
+                  error.number);
+        return error.number;
     }
     // The file now holds exactly the pages shown.
     const QString file = m_file;

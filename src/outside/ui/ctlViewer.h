@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DbError.h"
+
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -33,8 +35,8 @@ public:
     // Opens a file in the desktop's program: true when it was handed over.
     using ExternalOpener = std::function<bool(const QString &prmFile)>;
     // Writes prmPages as the pages of the TIFF file prmFile, whole or not
-    // at all: 0, or an error number with its description in *prmError.
-    using PageWriter = std::function<qint32(const QString &prmFile, const QList<QImage> &prmPages, QString *prmError)>;
+    // at all: no error, or its number with its description.
+    using PageWriter = std::function<DbError(const QString &prmFile, const QList<QImage> &prmPages)>;
 
     explicit ctlViewer(QWidget *parent = nullptr);
     ~ctlViewer() override;
@@ -51,15 +53,15 @@ public:
     // goes to the desktop's program. A file that is not there is reported
     // and nothing is shown. True when the document is shown here or was
     // handed to the desktop's program.
-    bool ShowItem(const QString &prmImage, const QString &prmType, const QString &prmDescripition, int prmPageNr = 0,
-                  bool prmFirstPage = false, bool prmLastPage = false, bool prmUseDefaultProgram = false,
-                  const QString &prmValueFile = QString());
+    [[nodiscard]] bool ShowItem(const QString &prmImage, const QString &prmType, const QString &prmDescripition,
+                                int prmPageNr = 0, bool prmFirstPage = false, bool prmLastPage = false,
+                                bool prmUseDefaultProgram = false, const QString &prmValueFile = QString());
     // Lets go of the shown document, first saving deleted pages when
     // prmSave.
     void CloseImage(bool prmSave = false);
     // Writes the shown scan without the pages deleted from it: 0, or an
     // error number after a message. 0 when nothing changed.
-    qint32 SaveImage();
+    [[nodiscard]] qint32 SaveImage();
     void SetNextPage();
     void SetPreviousPage();
     // Removes the pages selected in the page list from the shown scan,

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDialog>
+#include <QDebug>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -90,11 +91,12 @@ ctrlScan::ctrlScan(QWidget *parent)
     layout->addLayout(middle, 1);
     layout->addWidget(m_lblStatus);
 
-    connect(m_cmdScan, &QPushButton::clicked, this, [this] { fncScan(); });
+    // A failed scan was told to the user already.
+    connect(m_cmdScan, &QPushButton::clicked, this, [this] { (void)fncScan(); });
     connect(m_cmdSettings, &QPushButton::clicked, this, &ctrlScan::ShowSettings);
     connect(m_txtBatch, &QLineEdit::editingFinished, this, [this] {
         if (m_opened && m_allowTransport)
-            saveSetting(QStringLiteral("Batch"), plainFolderName(m_txtBatch->text()));
+            keepSetting(QStringLiteral("Batch"), plainFolderName(m_txtBatch->text()));
     });
     setEnabled(false);
 }
@@ -139,6 +141,13 @@ QString ctrlScan::setting(const QString &key, const QString &defaultValue) const
 bool ctrlScan::saveSetting(const QString &key, const QString &value) const
 {
     return UserSettingsStore::instance().setValue(kApplication, settingsSection(), key, value);
+}
+
+void ctrlScan::keepSetting(const QString &key, const QString &value) const
+{
+    if (!saveSetting(key, value))
+        qWarning().noquote() << "The scan setting" << settingsSection() + QLatin1Char('/') + key
+                             << "could not be stored.";
 }
 
 qint32 ctrlScan::OpenObject()
@@ -218,14 +227,10 @@ QImage ctrlScan::toImage(const Scanner::Page &page)
     return image;
 }
 
-qint32 ctrlScan::fncWritePage(const QImage &image, const QString &prmQueueFolder, const QString &prmBatch,
-                              QString &prmFile, QString *why)
+DbError ctrlScan::fncWritePage(const QImage &image, const QString &prmQueueFolder, const QString &prmBatch,
+                               QString &prmFile)
 {
-    auto refuse = [why](qint32 number, const QString &text) {
-        if (why)
-            *why = text;
-        return number;
-    };
+    auto refuse = [](qint32 number, const QString &text) { return DbError{number, text, {}}; };
     prmFile.clear();
     const QFileInfo queue(prmQueueFolder);
     if (prmQueueFolder.trimmed().isEmpty() || !queue.isAbsolute() || !queue.isDir())
@@ -259,7 +264,7 @@ qint32 ctrlScan::fncWritePage(const QImage &image, const QString &prmQueueFolder
         // rename never replaces a file that appeared in the meantime.
         if (part.rename(target)) {
             prmFile = target;
-            return 0;
+            return {};
         }
         part.remove();
     }
@@ -281,7 +286,7 @@ qint32 ctrlScan::fncScan()
         return kErrNoFolder;
     }
     if (m_allowTransport)
-        saveSetting(QStringLiteral("Batch"), plainFolderName(m_txtBatch->text()));
+        keepSetting(QStringLiteral("Batch"), plainFolderName(m_txtBatch->text()));
     const QString batch = m_allowTransport ? m_txtBatch->text() : setting(QStringLiteral("Batch"), kDefaultBatch);
     Scanner::Options options;
     options.resolution = setting(QStringLiteral("Resolution"), kDefaultResolution).toInt();
@@ -292,12 +297,14 @@ qint32 ctrlScan::fncScan()
     m_cmdScan->setEnabled(false);
     qint32 result = 0;
     QString why;
+    DbError written;
     showStatus(translatedText(m_translate, QStringLiteral("Pagina $%$ wordt gescand..."), {QStringLiteral("1")}));
     const auto takePage = [&](const Scanner::Page &page) {
         const QImage image = toImage(page);
         QString file;
-        if (const qint32 written = fncWritePage(image, queue, batch, file, &why)) {
-            result = written;
+        written = fncWritePage(image, queue, batch, file);
+        if (written.isError()) {
+            result = written.number;
             return false;
         }
         m_scanned.append(file);
@@ -317,7 +324,7 @@ qint32 ctrlScan::fncScan()
         return true;
     });
     if (result != 0)
-        fail(result, why);
+        fail(result, written.description);
     else if (status == Scanner::Status::NoDocument)
         result = fail(kErrNoPaper, translatedText(m_translate, QStringLiteral("Er ligt geen papier in de scanner.")));
     else if (status != Scanner::Status::Done)
@@ -406,10 +413,10 @@ void ctrlScan::ShowSettings()
             translatedText(m_translate, QStringLiteral("Instellingen scanmodule")));
         return;
     }
-    saveSetting(QStringLiteral("Device"), cmbDevice->currentData().toString());
-    saveSetting(QStringLiteral("Resolution"), QString::number(spnResolution->value()));
-    saveSetting(QStringLiteral("Mode"), cmbMode->currentData().toString());
-    saveSetting(QStringLiteral("QueueFolder"), folder);
+    keepSetting(QStringLiteral("Device"), cmbDevice->currentData().toString());
+    keepSetting(QStringLiteral("Resolution"), QString::number(spnResolution->value()));
+    keepSetting(QStringLiteral("Mode"), cmbMode->currentData().toString());
+    keepSetting(QStringLiteral("QueueFolder"), folder);
     if (m_opened)
         showBatch();
 }

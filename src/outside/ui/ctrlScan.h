@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DbError.h"
 #include "Scanner.h"
 
 #include <QImage>
@@ -38,7 +39,7 @@ public:
     void setAlternateScanSetting(const QString &prmSetting);
     QString AlternateScanSetting() const { return m_alternate; }
     // Reads the settings and makes the control ready: 0.
-    qint32 OpenObject();
+    [[nodiscard]] qint32 OpenObject();
     // Scan from the document feeder, where the scanner has one, until it
     // is empty.
     void setFirstOption(bool prmOption) { m_firstOption = prmOption; }
@@ -55,23 +56,25 @@ public:
 
     // Scans (a page, or with FirstOption the feeder's pages) into the
     // batch: 0, or an error number; the message was shown.
-    qint32 fncScan();
+    [[nodiscard]] qint32 fncScan();
     // The files written by the last scan.
     const QStringList &ScannedFiles() const { return m_scanned; }
 
     // Where the settings live: section "Scan", or "ScanLocal".
     QString settingsSection() const;
     QString setting(const QString &key, const QString &defaultValue) const;
-    bool saveSetting(const QString &key, const QString &value) const;
+    // False when the user's settings could not be written.
+    [[nodiscard]] bool saveSetting(const QString &key, const QString &value) const;
 
     // A page as a picture.
     static QImage toImage(const Scanner::Page &page);
     // Writes a picture as a new file in the batch folder of the queue:
     // made when missing, the name a plain folder name inside the queue,
     // the file written under a hidden name and then given its own, so that
-    // no half-written page is ever taken in. 0 with the path, or why not.
-    static qint32 fncWritePage(const QImage &image, const QString &prmQueueFolder, const QString &prmBatch,
-                               QString &prmFile, QString *why);
+    // no half-written page is ever taken in. No error with the path, or
+    // why not.
+    [[nodiscard]] static DbError fncWritePage(const QImage &image, const QString &prmQueueFolder,
+                                              const QString &prmBatch, QString &prmFile);
 
 Q_SIGNALS:
     void PageScanned(const QString &prmFile);
@@ -80,6 +83,9 @@ private:
     void translateCaptions();
     void showBatch();
     void showStatus(const QString &text);
+    // saveSetting for a value the user set here, a failure logged: the
+    // control goes on with the value it shows.
+    void keepSetting(const QString &key, const QString &value) const;
     qint32 fail(qint32 number, const QString &description);
 
     const clsTranslate *m_translate = nullptr;

@@ -15,25 +15,21 @@ void useDesktopServices(ctlViewer *prmViewer)
 {
     prmViewer->setExternalOpener(
         [](const QString &file) { return modShellFunctions::fncShellExecute(QStringLiteral("open"), file) == 1; });
-    prmViewer->setPageWriter([](const QString &file, const QList<QImage> &pages, QString *error) -> qint32 {
+    prmViewer->setPageWriter([](const QString &file, const QList<QImage> &pages) -> DbError {
         // The pages go into a new file beside the scan, which then takes
         // its place in one step.
         const QFileInfo target(file);
         const QString staged = target.absoluteDir().filePath(
             QStringLiteral(".pages-%1.tif").arg(QUuid::createUuid().toString(QUuid::WithoutBraces)));
-        if (const DbError failed = TiffFile::appendImages(staged, pages); failed.isError()) {
+        if (DbError failed = TiffFile::appendImages(staged, pages); failed.isError()) {
             FileHandling::fncDeleteFileIfExists(staged);
-            if (error)
-                *error = failed.description;
-            return failed.number;
+            return failed;
         }
         if (const DbError placed = FileHandling::placeFile(staged, file, true); placed.isError()) {
             FileHandling::fncDeleteFileIfExists(staged);
-            if (error)
-                *error = QStringLiteral("%1 could not be replaced").arg(file);
-            return placed.number;
+            return {placed.number, QStringLiteral("%1 could not be replaced").arg(file), {}};
         }
-        return 0;
+        return {};
     });
 }
 

@@ -130,7 +130,8 @@ void frmViewer::setAllowMultipleDocScroll(bool prmAllow)
 
 void frmViewer::SaveImage()
 {
-    m_viewer->SaveImage();
+    // The viewer told the user why a scan was not saved.
+    (void)m_viewer->SaveImage();
 }
 
 void frmViewer::CloseImage(bool prmSave)

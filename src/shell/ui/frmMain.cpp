@@ -522,7 +522,9 @@ void frmMain::mnuScanSettings_Click()
     frmScanModule window(this);
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     window.lclDbConnection = m_state.glbConnection;
-    window.ScanModule()->OpenObject();
+    // Opening the scanning control only reads the user's settings: it
+    // does not fail.
+    (void)window.ScanModule()->OpenObject();
     window.ScanModule()->setAlternateScanSetting(m_state.glbDbMode == 1 ? QStringLiteral("Local") : QString());
     window.ScanModule()->ShowSettings();
 }
@@ -967,7 +969,8 @@ void frmMain::fncButtonAction(qint32 prmIndex)
         window->PaintForm();
         ctrlScan *scan = window->ScanModule();
         scan->setAlternateScanSetting(m_state.glbDbMode == 1 ? QStringLiteral("Local") : QString());
-        scan->OpenObject();
+        // Only reads the user's settings: it does not fail.
+        (void)scan->OpenObject();
         scan->setFirstOption(false);
         scan->setSecondOption(true);
         scan->setAllowTransportBatches(ModUserAuth::fncHasRight(auth, QStringLiteral("TransportBatches")));

@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+
 // The viewer pages through a scan of three pages and a PDF file of two,
 // asks its host for the next or previous document past the ends, hands
 // other documents to the desktop's program, says when a file is missing,
@@ -34,6 +36,8 @@ private Q_SLOTS:
     void otherDocuments_data();
     void otherDocuments();
     void deletedPagesAreSaved();
+    void failedSaveIsToldAndKept_data();
+    void failedSaveIsToldAndKept();
     void craftedPages_data();
     void craftedPages();
     void pdfPageDrawnForTheWidthShown();
@@ -193,15 +197,12 @@ void tst_ctlViewer::deletedPagesAreSaved()
     QVERIFY(DocumentFixtures::writeTiff(scan, 3));
     ScriptedPrompts prompts;
     ctlViewer viewer;
-    viewer.setPageWriter([](const QString &file, const QList<QImage> &pages, QString *error) -> qint32 {
+    viewer.setPageWriter([](const QString &file, const QList<QImage> &pages) -> DbError {
         const QString staged = file + QStringLiteral(".new");
-        if (const DbError failed = TiffFile::appendImages(staged, pages); failed.isError()) {
-            if (error)
-                *error = failed.description;
-            return failed.number;
-        }
+        if (DbError failed = TiffFile::appendImages(staged, pages); failed.isError())
+            return failed;
         QFile::remove(file);
-        return QFile::rename(staged, file) ? 0 : EIO;
+        return QFile::rename(staged, file) ? DbError{} : DbError{EIO, QStringLiteral("not renamed"), {}};
     });
     QVERIFY(viewer.ShowItem(scan, QStringLiteral("tif"), QStringLiteral("Scan")));
     viewer.findChild<QListWidget *>(QStringLiteral("lstPages"))->item(1)->setSelected(true);
@@ -228,6 +229,49 @@ void tst_ctlViewer::deletedPagesAreSaved()
     // Every page selected: a scan keeps at least one.
     viewer.findChild<QListWidget *>(QStringLiteral("lstPages"))->selectAll();
     QCOMPARE(viewer.DeleteSelectedThumbs(false), 0);
+}
+
+void tst_ctlViewer::failedSaveIsToldAndKept_data()
+{
+    QTest::addColumn<bool>("writer");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("reason"); // the writer's; "<file>" the scan's path
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("the writer's reason is shown") << true << int(EACCES) << "read-only disk"
+                                                  << "read-only disk (13)";
+    QTest::newRow("a writer without a reason") << true << int(EIO) << "" << "<file> could not be saved (5)";
+    QTest::newRow("no writer at all") << false << 0 << "" << "<file> could not be saved (38)";
+}
+
+// A scan whose pages cannot be written says why, under the procedure's
+// title, and stays as it was on the disk and in the window.
+void tst_ctlViewer::failedSaveIsToldAndKept()
+{
+    QFETCH(bool, writer);
+    QFETCH(int, number);
+    QFETCH(QString, reason);
+    QFETCH(QString, shown);
+    const QString scan = path(QStringLiteral("kept.tif"));
+    QVERIFY(DocumentFixtures::writeTiff(scan, 3));
+    shown.replace(QStringLiteral("<file>"), scan);
+    ScriptedPrompts prompts;
+    ctlViewer viewer;
+    if (writer)
+        viewer.setPageWriter([&](const QString &, const QList<QImage> &) -> DbError { return {number, reason, {}}; });
+    QVERIFY(viewer.ShowItem(scan, QStringLiteral("tif"), QStringLiteral("Scan")));
+    viewer.findChild<QListWidget *>(QStringLiteral("lstPages"))->item(0)->setSelected(true);
+    QCOMPARE(viewer.DeleteSelectedThumbs(false), 1);
+
+    QCOMPARE(viewer.SaveImage(), writer ? number : int(ENOSYS));
+    QCOMPARE(prompts.shown().size(), 1);
+    QCOMPARE(prompts.shown().first().text, shown);
+    QCOMPARE(prompts.shown().first().title, QStringLiteral("Error in SaveImage"));
+    QVERIFY(viewer.isChanged());
+    QCOMPARE(viewer.pageCount(), 2);
+    int pages = 0;
+    QCOMPARE(TiffFile::pageCount(scan, pages).number, 0);
+    QCOMPARE(pages, 3);
 }
 
 void tst_ctlViewer::craftedPages_data()

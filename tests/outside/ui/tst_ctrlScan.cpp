@@ -72,10 +72,10 @@ void tst_ctrlScan::cleanup()
 
 void tst_ctrlScan::configure(ctrlScan &scan, const QString &mode)
 {
-    scan.saveSetting(QStringLiteral("Device"), QStringLiteral("archivon:scanner"));
-    scan.saveSetting(QStringLiteral("Resolution"), QStringLiteral("50"));
-    scan.saveSetting(QStringLiteral("Mode"), mode);
-    scan.saveSetting(QStringLiteral("QueueFolder"), m_dir->filePath(QStringLiteral("queue")));
+    QVERIFY(scan.saveSetting(QStringLiteral("Device"), QStringLiteral("archivon:scanner")));
+    QVERIFY(scan.saveSetting(QStringLiteral("Resolution"), QStringLiteral("50")));
+    QVERIFY(scan.saveSetting(QStringLiteral("Mode"), mode));
+    QVERIFY(scan.saveSetting(QStringLiteral("QueueFolder"), m_dir->filePath(QStringLiteral("queue"))));
 }
 
 void tst_ctrlScan::listsTheDevices()
@@ -137,7 +137,7 @@ void tst_ctrlScan::feederScansUntilEmpty()
     ScriptedPrompts prompts;
     ctrlScan scan;
     configure(scan, QStringLiteral("Gray"));
-    scan.OpenObject();
+    QCOMPARE(scan.OpenObject(), 0);
     scan.setFirstOption(true);
     scan.setAllowTransportBatches(false);
     QCOMPARE(scan.fncScan(), 0);
@@ -155,8 +155,8 @@ void tst_ctrlScan::emptyFeederSaysSo()
     ScriptedPrompts prompts;
     ctrlScan scan;
     configure(scan, QStringLiteral("Gray"));
-    scan.saveSetting(QStringLiteral("Device"), QStringLiteral("archivon:empty"));
-    scan.OpenObject();
+    QVERIFY(scan.saveSetting(QStringLiteral("Device"), QStringLiteral("archivon:empty")));
+    QCOMPARE(scan.OpenObject(), 0);
     scan.setFirstOption(true);
     QVERIFY(scan.fncScan() != 0);
     QCOMPARE(prompts.shown().size(), 1);
@@ -190,20 +190,20 @@ void tst_ctrlScan::writePageStaysInTheQueue()
     image.fill(128);
     const QString queue = m_dir->filePath(QStringLiteral("queue"));
     QString file;
-    QString why;
-    const qint32 result = ctrlScan::fncWritePage(image, queue, batch, file, &why);
+    const DbError result = ctrlScan::fncWritePage(image, queue, batch, file);
     if (folder.isEmpty()) {
-        QVERIFY(result != 0);
+        QVERIFY(result.isError());
+        QVERIFY(!result.description.isEmpty());
         QVERIFY(file.isEmpty());
         QVERIFY(QDir(queue).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
         return;
     }
-    QCOMPARE(result, 0);
+    QCOMPARE(result.number, 0);
     QCOMPARE(QFileInfo(file).absolutePath(), QDir(queue).filePath(folder));
 
     // A second page of the same moment gets a name of its own.
     QString second;
-    QCOMPARE(ctrlScan::fncWritePage(image, queue, batch, second, &why), 0);
+    QCOMPARE(ctrlScan::fncWritePage(image, queue, batch, second).number, 0);
     QVERIFY(second != file);
 }
 
@@ -211,7 +211,7 @@ void tst_ctrlScan::asksForSettingsFirst()
 {
     ScriptedPrompts prompts;
     ctrlScan scan;
-    scan.OpenObject();
+    QCOMPARE(scan.OpenObject(), 0);
     bool settingsShown = false;
     QTimer::singleShot(0, this, [&] {
         auto *dialog = scan.findChild<QDialog *>(QStringLiteral("frmScanSettings"));
@@ -231,7 +231,7 @@ void tst_ctrlScan::localSettingsAreApart()
     QCOMPARE(scan.settingsSection(), QStringLiteral("Scan"));
     scan.setAlternateScanSetting(QStringLiteral("Local"));
     QCOMPARE(scan.settingsSection(), QStringLiteral("ScanLocal"));
-    scan.saveSetting(QStringLiteral("Device"), QStringLiteral("archivon:empty"));
+    QVERIFY(scan.saveSetting(QStringLiteral("Device"), QStringLiteral("archivon:empty")));
     scan.setAlternateScanSetting(QString());
     QCOMPARE(scan.setting(QStringLiteral("Device"), QString()), QString());
 }

@@ -431,7 +431,8 @@ tst_WindowTexts::Texts tst_WindowTexts::open(frmMain &main, Window which)
         window->glbRegAppl = QStringLiteral("ArchivonDesk");
         window->glbRegSection = QStringLiteral("Settings");
         window->PaintForm();
-        window->ScanModule()->OpenObject();
+        // Only reads the user's settings: it does not fail.
+        (void)window->ScanModule()->OpenObject();
         window->ScanModule()->setFirstOption(false);
         window->ScanModule()->setSecondOption(true);
         return showAndWalk(std::move(window));
