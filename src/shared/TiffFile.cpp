@@ -62,11 +62,6 @@ DbError fail(int number, const QString &text)
     return {number, text, {}};
 }
 
-DbError systemError(const QString &path, int number)
-{
-    return fail(number, QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(number))));
-}
-
 QString describe(const QString &path, const Messages &messages, const char *fallback)
 {
     return QStringLiteral("%1: %2").arg(path, messages.lastError.isEmpty() ? QString::fromUtf8(fallback)
@@ -197,7 +192,7 @@ DbError withWorkingCopy(const QString &target, const PageWriter &write)
     const int made = extend ? FileHandling::copyBeside(target, target, working).number
                             : FileHandling::createHiddenFile(info.absolutePath(), QString(), working).number;
     if (made != 0)
-        return systemError(target, made);
+        return FileHandling::errnoError(made, target);
     auto discard = [&working](DbError error) {
         // A working copy that stays is hidden and swept later.
         (void)FileHandling::fncDeleteFile(working);
@@ -215,7 +210,7 @@ DbError withWorkingCopy(const QString &target, const PageWriter &write)
     if (error.isError())
         return discard(std::move(error));
     if (const int why = FileHandling::placeFile(working, target, true).number)
-        return discard(systemError(target, why));
+        return discard(FileHandling::errnoError(why, target));
     return {};
 }
 
@@ -244,7 +239,7 @@ DbError Reader::open(const QString &prmPath)
     m_state->path = prmPath;
     m_state->messages = Messages();
     if (!QFileInfo(prmPath).isFile())
-        return systemError(prmPath, ENOENT);
+        return FileHandling::errnoError(ENOENT, prmPath);
     m_state->tif = openTiff(prmPath, "r", m_state->messages);
     if (!m_state->tif)
         return fail(EINVAL, describe(prmPath, m_state->messages, "not a TIFF file"));

@@ -18,7 +18,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <functional>
 #include <unistd.h>
 
@@ -131,17 +130,12 @@ private:
     DbError m_error;
 };
 
-DbError fileError(int number, const QString &what)
-{
-    return {number, QStringLiteral("%1: %2").arg(what, QString::fromLocal8Bit(std::strerror(number))), {}};
-}
-
 // A good copy of the database: the engine finds nothing wrong with it, and
 // it is a database of ours (an empty file opens too, and passes the check).
 DbError checkDatabase(const QString &path)
 {
     if (!QFileInfo(path).isFile())
-        return fileError(ENOENT, path);
+        return FileHandling::errnoError(ENOENT, path);
     ScratchDb db(path);
     QVariant verdict;
     if (DbError error = db.run(QStringLiteral("PRAGMA integrity_check"), {}, &verdict); error.isError())
@@ -172,7 +166,7 @@ std::unique_ptr<QTemporaryDir> workFolder(const DbFile &file, DbError *error)
 {
     auto work = std::make_unique<QTemporaryDir>(file.folder + QLatin1Char('/') + workPrefix(file) + QStringLiteral("XXXXXX"));
     if (!work->isValid()) {
-        *error = fileError(errno ? errno : EACCES, file.folder);
+        *error = FileHandling::errnoError(errno ? errno : EACCES, file.folder);
         return nullptr;
     }
     return work;
@@ -246,9 +240,9 @@ DbError keepAside(const QString &path, const QString &base, const QString &exten
             return {};
         }
         if (why != EEXIST)
-            return fileError(why, path);
+            return FileHandling::errnoError(why, path);
     }
-    return fileError(EEXIST, base);
+    return FileHandling::errnoError(EEXIST, base);
 }
 
 // Keeps a damaged database file under its put-aside name. The live name

@@ -227,10 +227,12 @@ qint32 ctrlWodFiles::fncShowDocument()
     if (row < 0 || row >= m_list.documents().size())
         return 0;
     const WodFilesList::Document &document = m_list.documents().at(row);
-    // A document that cannot be shown was told by the viewer with its reason.
-    (void)m_viewer->ShowItem(document.file, m_list.chosenType(), document.description);
+    // A document that cannot be shown was told by the viewer with its
+    // reason; the status line then must not say it was shown.
+    const bool shown = m_viewer->ShowItem(document.file, m_list.chosenType(), document.description);
     m_panels[0]->setText(
-        translatedText(m_translate, QStringLiteral("Document \"$%$\" getoond"), {document.description}));
+        shown ? translatedText(m_translate, QStringLiteral("Document \"$%$\" getoond"), {document.description})
+              : QString());
     return 0;
 }
 

@@ -52,6 +52,15 @@ void tst_ctrlWodFiles::listShowMoveAndDelete()
     QCOMPARE(control.fncShowDocument(), 0);
     QCOMPARE(control.findChild<ctlViewer *>(QStringLiteral("ctlViewer"))->pageCount(), 2);
     QCOMPARE(control.panelText(1), QStringLiteral("Document \"Scan b\" getoond"));
+    // A document whose file is gone is told by the viewer; the status line
+    // does not say it was shown.
+    QVERIFY(QFile::remove(files.at(2)));
+    control.findChild<QListWidget *>(QStringLiteral("lstFiles"))->setCurrentRow(2);
+    QCOMPARE(control.fncShowDocument(), 0);
+    QCOMPARE(control.panelText(1), QString());
+    QCOMPARE(prompts.shown().size(), 1);
+    prompts.clear();
+    QVERIFY(DocumentFixtures::writeTiff(files.at(2), 2));
 
     // Two of three dragged out: a copy changes nothing, a move removes the
     // rows of the files that went.
