@@ -1,12 +1,13 @@
 // An import run as a child process by the import tests, so that it can be
 // stopped part-way as a power cut or a killed program stops it.
 //
-//   archivon_import_child <source file> <target file or server database> [--check] [--kill-before N]
+//   archivon_import_child <source file> <target file or server database> [--check] [--by-engine] [--kill-before N]
 //
 // The target's engine comes from ARCHIVON_TEST_ENGINE, the server from the
 // test variables. With --kill-before the program kills itself just before
 // it runs statement N on either database, without any clean-up. Units of
 // work hold three rows, so that a stop falls between and inside them.
+// With --by-engine every table the engine can copy itself is copied so.
 
 #include "ChildSide.h"
 #include "DatabaseImport.h"
@@ -18,8 +19,9 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments();
     const bool check = args.removeAll(QStringLiteral("--check")) > 0;
+    const bool byEngine = args.removeAll(QStringLiteral("--by-engine")) > 0;
     if (args.size() < 3 || !childside::readOptions(args, 3)) {
-        std::fprintf(stderr, "usage: %s <source> <target> [--check] [--kill-before N]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <source> <target> [--check] [--by-engine] [--kill-before N]\n", argv[0]);
         return 2;
     }
     QString why;
@@ -32,6 +34,8 @@ int main(int argc, char **argv)
     childside::watchStatements();
     DatabaseImport import(source, target);
     import.setUnitLimits(3, 60000);
+    if (byEngine)
+        import.setEngineCopyFrom(0);
     const QList<DatabaseImport::TableResult> results = import.fncImport(check);
     for (const DatabaseImport::TableResult &result : results) {
         if (result.failure.isError() || result.refused)

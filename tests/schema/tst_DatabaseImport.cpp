@@ -716,19 +716,23 @@ void tst_DatabaseImport::killedPartWayThenRunAgain_data()
 {
     QTest::addColumn<int>("killBefore");
     QTest::addColumn<bool>("checkFirst");
+    QTest::addColumn<bool>("byEngine"); // tables the engine can copy itself copied so
     // A whole run with the probe runs about 130 to 140 statements, the first
     // third of them reading both databases before anything is written.
-    QTest::newRow("while the keys are matched") << 3 << true;
-    QTest::newRow("in the first tables") << 60 << true;
-    QTest::newRow("in the middle") << 100 << true;
-    QTest::newRow("near the end") << 126 << true;
-    QTest::newRow("a run without the probe stopped in the middle") << 90 << false;
+    QTest::newRow("while the keys are matched") << 3 << true << false;
+    QTest::newRow("in the first tables") << 60 << true << false;
+    QTest::newRow("in the middle") << 100 << true << false;
+    QTest::newRow("near the end") << 126 << true << false;
+    QTest::newRow("a run without the probe stopped in the middle") << 90 << false << false;
+    QTest::newRow("copied by the engine, stopped in the first tables") << 60 << true << true;
+    QTest::newRow("copied by the engine, stopped in the middle") << 100 << true << true;
 }
 
 void tst_DatabaseImport::killedPartWayThenRunAgain()
 {
     QFETCH(int, killBefore);
     QFETCH(bool, checkFirst);
+    QFETCH(bool, byEngine);
     const DbConnection from = source();
     QVERIFY(!from.isNull());
     const DbConnection to = m_db->connection();
@@ -740,6 +744,8 @@ void tst_DatabaseImport::killedPartWayThenRunAgain()
                      QString::number(killBefore)};
     if (checkFirst)
         args << QStringLiteral("--check");
+    if (byEngine)
+        args << QStringLiteral("--by-engine");
     child.start(QStringLiteral(IMPORT_CHILD), args);
     QVERIFY(child.waitForFinished(120000));
     QVERIFY2(child.exitStatus() == QProcess::CrashExit,
