@@ -292,10 +292,11 @@ QVector<DossierSearchModel::RowValues> DossierSearchModel::fetchPage(qint64 prmP
     // sort column's index for it, through most of the type when the boxes
     // match few rows; the whole sorted result, found by the engine's own
     // plan through the boxes' index, costs only those rows, in one
-    // statement. Where they match more, the walk finds a page soon and
-    // sorting every match would not.
+    // statement, and a result the held pages take whole is then never
+    // read again. Where the boxes match more, the walk finds a page soon
+    // and sorting every match would not.
     if (!filePass && prmPage == 0 && m_strategy == Strategy::Filter && pagesByKeys() && !m_keysRead
-        && countKnown() && m_count <= kKeysFirstPages * m_firstPage) {
+        && countKnown() && m_count <= wholeReadUpTo()) {
         bool read = false;
         QVector<RowValues> rows = fetchWhole(size, &read);
         if (read)
@@ -339,6 +340,12 @@ QVector<DossierSearchModel::RowValues> DossierSearchModel::fetchPage(qint64 prmP
         }
     }
     return fetchAt(start, size, false);
+}
+
+qint64 DossierSearchModel::wholeReadUpTo() const
+{
+    // Ten first pages, or what the held pages take, whichever is more.
+    return qMax(kKeysFirstPages * m_firstPage, pageStart(kPagesHeld));
 }
 
 int DossierSearchModel::sortValueColumn() const
@@ -575,11 +582,13 @@ QVector<DossierSearchModel::RowValues> DossierSearchModel::fetchWhole(qint64 lim
         keys << values.back().toLongLong();
     m_keys = std::move(keys);
     m_keysRead = true;
-    if (rows.size() > limit) {
+    // The pages after the first, as many as are held beside it; the first
+    // is the caller's to keep.
+    for (qint64 page = 1; page < kPagesHeld && pageStart(page) < rows.size(); ++page) {
         PageRows next;
-        next.rows = rows.mid(limit, m_pageSize);
+        next.rows = rows.mid(pageStart(page), m_pageSize);
         next.usedAt = ++m_clock;
-        m_pages.insert(1, std::move(next));
+        m_pages.insert(page, std::move(next));
     }
     rows.resize(qMin(rows.size(), limit));
     *read = true;

@@ -49,10 +49,10 @@
 // The server hands a result over whole, so a pass there would hold every
 // row of the result at once: there the keys are read apart, from the
 // indexes alone where the sort column has its search index, so that only
-// the pages read rows. A result of a few first pages, found through the
-// boxes' index, is the exception: its sorted rows are read whole in one
-// statement, which costs the server no more than its keys would, and
-// hold the pages the grid shows first.
+// the pages read rows. A result of a few first pages, or one the held
+// pages take, found through the boxes' index, is the exception: its
+// sorted rows are read whole in one statement, which costs the server no
+// more than its keys would, and hold the pages the grid shows first.
 class DossierSearchModel final : public QAbstractTableModel {
     Q_OBJECT
 
@@ -69,8 +69,8 @@ public:
     // Keys in one statement that reads rows by their keys.
     static constexpr int kKeysPerStatement = 500;
     // On the server, up to this many first pages of matches filtered on
-    // other columns than the sort's are read whole, in one statement, from
-    // the start.
+    // other columns than the sort's, or as many as the held pages take,
+    // are read whole, in one statement, from the start.
     static constexpr qint64 kKeysFirstPages = 10;
     // Prepared statements kept at most.
     static constexpr int kStatementsKept = 32;
@@ -170,7 +170,8 @@ private:
     QVector<RowValues> fetchByPass(qint64 start, qint64 limit, bool *read) const;
     void endPass() const;
     // The whole sorted result in one statement: its first limit rows, the
-    // page after them kept, and every key; *read false when it failed.
+    // pages held beside them kept, and every key; *read false when it
+    // failed.
     QVector<RowValues> fetchWhole(qint64 limit, bool *read) const;
     QVector<RowValues> fetchByKeys(qint64 start, qint64 limit) const;
     // The rows of the query, to its end; *whole, when given, false when a
@@ -185,6 +186,8 @@ private:
     // (the error kept).
     QSqlQuery *executed(const QString &sql, const QVariantList &values) const;
     void keep(const DbError &error) const;
+    // The most matches read whole in one statement (see kKeysFirstPages).
+    qint64 wholeReadUpTo() const;
     int sortValueColumn() const;
 
     DbConnection m_connection;

@@ -85,20 +85,26 @@ void tst_DossierSearchModel::pagesListTheWholeResult_data()
     QTest::addColumn<int>("sortColumn");
     QTest::addColumn<bool>("descending");
     QTest::addColumn<bool>("walk");
+    // Rows of the first page and of the pages after it.
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("next");
 
     for (const bool descending : {false, true}) {
         const char *how = descending ? "down" : "up";
-        QTest::addRow("show all on its column, %s", how) << QStringList() << true << 1 << descending << true;
+        QTest::addRow("show all on its column, %s", how) << QStringList() << true << 1 << descending << true << 5 << 7;
         QTest::addRow("show all on another column with empty fields, %s", how)
-            << QStringList() << true << 2 << descending << true;
+            << QStringList() << true << 2 << descending << true << 5 << 7;
         QTest::addRow("begins with on the sort column, %s", how)
-            << QStringList{QStringLiteral("a")} << false << 1 << descending << true;
+            << QStringList{QStringLiteral("a")} << false << 1 << descending << true << 5 << 7;
         QTest::addRow("begins with on another column, walking, %s", how)
-            << QStringList{QString(), QStringLiteral("A")} << false << 1 << descending << true;
+            << QStringList{QString(), QStringLiteral("A")} << false << 1 << descending << true << 5 << 7;
         QTest::addRow("begins with on another column, sorted by the engine, %s", how)
-            << QStringList{QString(), QStringLiteral("A")} << false << 1 << descending << false;
+            << QStringList{QString(), QStringLiteral("A")} << false << 1 << descending << false << 5 << 7;
         QTest::addRow("two boxes, %s", how)
-            << QStringList{QStringLiteral("A"), QStringLiteral("a")} << false << 2 << descending << true;
+            << QStringList{QStringLiteral("A"), QStringLiteral("a")} << false << 2 << descending << true << 5 << 7;
+        // More than ten first pages, fewer than the held pages take.
+        QTest::addRow("begins with on another column, sorted by the engine, in held pages, %s", how)
+            << QStringList{QString(), QStringLiteral("A")} << false << 1 << descending << false << 2 << 20;
     }
 }
 
@@ -109,9 +115,11 @@ void tst_DossierSearchModel::pagesListTheWholeResult()
     QFETCH(int, sortColumn);
     QFETCH(bool, descending);
     QFETCH(bool, walk);
+    QFETCH(int, first);
+    QFETCH(int, next);
 
     DossierSearchModel model;
-    searchLijst(model, m_db->connection(), 5, 7);
+    searchLijst(model, m_db->connection(), first, next);
     model.setWalkFrom(walk ? 0 : 1000000);
     model.setSortOrder(sortColumn, descending);
     const DossierSearchQuery::Condition condition = model.query().condition(boxes, false, showAll);
