@@ -1,6 +1,5 @@
 #include "modWorkLoadIndexes.h"
 
-#include "modKeyIndexes.h"
 #include "modProgramIndexes.h"
 
 namespace modWorkLoadIndexes {
@@ -15,11 +14,11 @@ const QVector<modProgramIndexes::ProgramIndex> &workLoadIndexes()
         {QStringLiteral("axCheckTabText"), QStringLiteral("tblCheckListRefFields"),
          QStringLiteral("TabRefId, FieldDescription, IsNeeded")},
         {QStringLiteral("axRefTypeRefId"), QStringLiteral("tblDossierReference"), QStringLiteral("DossierType, RefId")},
-        // The workload's first page walks the type's dossiers in the order
-        // of their first value; the search's index on that value, by its
-        // name, so that the two never make it twice.
-        {modKeyIndexes::fncSearchIndexName(1), QStringLiteral("tblDossierReference"),
-         QStringLiteral("DossierType, Value1")},
+        // The first page walks the type's dossiers in the order of their
+        // first value and asks for each dossier's tabs by its key: with the
+        // key in the index the walk never reads the wide dossier rows.
+        {QStringLiteral("axRefTypeFirstValue"), QStringLiteral("tblDossierReference"),
+         QStringLiteral("DossierType, Value1, RefId")},
         {QStringLiteral("axRefTabType"), QStringLiteral("tblDossierRefTabs"),
          QStringLiteral("DossierReferenceId, TabType, RefTabId")},
     };
