@@ -41,6 +41,7 @@ private Q_SLOTS:
     void rowsFollowTheCheckLists();
     void savingAChecklistUpdatesTheRows();
     void anotherRunGoesOnFromTheNewTabs();
+    void aRefreshFollowsWhatChangedMeanwhile();
     void firstPageThenTheRest();
     void firstPageIsTheHeadOfTheWhole_data();
     void firstPageIsTheHeadOfTheWhole();
@@ -488,6 +489,37 @@ void tst_WorkLoad::anotherRunGoesOnFromTheNewTabs()
     ids = listed(*workLoadFor(QStringLiteral("Klant")));
     ids.sort();
     QCOMPARE(ids, (QStringList{"101/Aanvraag", "102/Aanvraag", "105/Contract"}));
+}
+
+void tst_WorkLoad::aRefreshFollowsWhatChangedMeanwhile()
+{
+    // The same workload refreshed: with nothing changed it lists what it
+    // listed; a checklist changed by another program and a tab made since
+    // are followed.
+    const std::unique_ptr<WorkLoad> load = workLoadFor(QStringLiteral("Klant"));
+    const QStringList today{"101/Aanvraag", "102/Aanvraag", "102/Contract"};
+    QCOMPARE(load->fncRefresh(), 0);
+    QStringList ids = listed(*load);
+    ids.sort();
+    QCOMPARE(ids, today);
+
+    const DbError raised = dbExecute(m_db->connection(),
+                                     QStringLiteral("update tblCheckListFields set NumberToRecieve = 2 where TabType = "
+                                                    "'Klant^Post' and FieldDescription = 'Stuk 1'"));
+    QVERIFY2(!raised.isError(), qPrintable(raised.text()));
+    QCOMPARE(load->fncRefresh(), 0);
+    ids = listed(*load);
+    ids.sort();
+    QCOMPARE(ids, (QStringList{"101/Aanvraag", "101/Post", "102/Aanvraag", "102/Contract"}));
+    QCOMPARE(rowsOf(1002), (QStringList{"Stuk 1:2:1", "Stuk 2:0:2"}));
+
+    const DbError added = dbExecute(m_db->connection(),
+                                    QStringLiteral("insert into tblDossierRefTabs (RefTabId, DossierReferenceId, "
+                                                   "TabDescription, TabType) values (3008, 102, 'Contract', 'Contract')"));
+    QVERIFY2(!added.isError(), qPrintable(added.text()));
+    QCOMPARE(load->fncRefresh(), 0);
+    QCOMPARE(load->fncUnfinishedDossiersPresent(), 5);
+    QCOMPARE(rowsOf(3008), QStringList{"Stuk 1:3:0"});
 }
 
 void tst_WorkLoad::firstPageThenTheRest()
