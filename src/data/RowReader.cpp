@@ -97,11 +97,17 @@ public:
         , m_db(db)
     {
         const QByteArray text = sql.toUtf8();
-        const int result = sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &m_statement, nullptr);
-        if (result != SQLITE_OK || !m_statement) {
-            // An empty text prepares to no statement at all.
-            fail(result == SQLITE_OK ? QStringLiteral("No statement to prepare") : QString(),
-                 QStringLiteral("Unable to execute statement"), result);
+        const char *tail = nullptr;
+        const int result = sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &m_statement, &tail);
+        // A text of more than one statement is refused, as the driver
+        // refuses it, rather than running its first statement alone; an
+        // empty text prepares to no statement at all.
+        const bool more = tail && !QByteArray(tail).trimmed().isEmpty();
+        if (result != SQLITE_OK || !m_statement || more) {
+            fail(result != SQLITE_OK ? QString()
+                     : more          ? QStringLiteral("Unable to execute multiple statements at a time")
+                                     : QStringLiteral("No statement to prepare"),
+                 QStringLiteral("Unable to execute statement"), result == SQLITE_OK ? SQLITE_MISUSE : result);
             sqlite3_finalize(m_statement);
             m_statement = nullptr;
             return;

@@ -3,6 +3,7 @@
 #include "TestMain.h"
 
 #include <QDateTime>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
@@ -17,6 +18,7 @@ private Q_SLOTS:
     void valuesAsTheQueryClassGivesThem_data();
     void valuesAsTheQueryClassGivesThem();
     void rowsAndNamesOfATable();
+    void refusedStatements_data();
     void refusedStatements();
     void othersWriteOnceTheReadHasEnded_data();
     void othersWriteOnceTheReadHasEnded();
@@ -96,8 +98,8 @@ void tst_RowReader::valuesAsTheQueryClassGivesThem()
 void tst_RowReader::rowsAndNamesOfATable()
 {
     const DbConnection connection = m_db->connection();
-    const QString sql = QStringLiteral("select Id, Name as \"Naam\", Amount, Number from tblRows where Id > ? "
-                                       "order by Id");
+    const QString sql = QStringLiteral("select Id, Name as \"Naam\", Amount as \"t.Bedrag\", tblRows.Number "
+                                       "from tblRows where Id > ? order by Id");
     const std::unique_ptr<RowReader> reader = RowReader::prepare(connection, sql);
     QVERIFY2(reader->isPrepared(), qPrintable(reader->lastError().text()));
     for (const int after : {0, 40, 50}) {
@@ -125,13 +127,27 @@ void tst_RowReader::rowsAndNamesOfATable()
     }
 }
 
+void tst_RowReader::refusedStatements_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::newRow("unknown table") << QStringLiteral("select Nothing from tblNone");
+    QTest::newRow("a second statement after the first")
+        << QStringLiteral("select Id from tblRows; delete from tblRows");
+}
+
 void tst_RowReader::refusedStatements()
 {
+    QFETCH(QString, sql);
     const DbConnection connection = m_db->connection();
-    const std::unique_ptr<RowReader> unknown = RowReader::prepare(connection, QStringLiteral("select Nothing from tblNone"));
-    QVERIFY(!unknown->isPrepared());
-    QVERIFY(unknown->lastError().isValid());
-    QVERIFY(!unknown->lastError().text().trimmed().isEmpty());
+    const std::unique_ptr<RowReader> reader = RowReader::prepare(connection, sql);
+    // Refused when prepared, or at the latest when run.
+    const bool ran = reader->isPrepared() && reader->exec({});
+    QVERIFY(!ran);
+    QVERIFY(reader->lastError().isValid());
+    QVERIFY(!reader->lastError().text().trimmed().isEmpty());
+    QSqlQuery rows(QStringLiteral("select count(*) from tblRows"), connection.database());
+    QVERIFY(rows.next());
+    QCOMPARE(rows.value(0).toInt(), 50);
 }
 
 void tst_RowReader::othersWriteOnceTheReadHasEnded_data()
