@@ -5,8 +5,8 @@
 // checklist rows, one tab in fifty still missing a document. It prints
 // the time until the window shows its first rows (bringing the new tabs'
 // checklist rows up to date, the first page in the order of the first value
-// column, the grid's columns) beside the least any sorted first page reads
-// (every unfinished tab's key and value, by the engine's client library),
+// column, the grid's columns) beside the least a sorted first page reads
+// (its dossiers, found in that order, by the engine's client library),
 // the time until the window has read every row
 // next to the engine's own time for the workload statement, and the time
 // to bring every tab's checklist rows up to date: median, worst and least
@@ -171,17 +171,19 @@ int main(int argc, char **argv)
     (void)window.Logic().AddTypes(QStringLiteral("Zaak"), QStringLiteral("Zaken"), zaak.DossierId());
     window.show();
 
-    // The least a first page sorted on the first value column needs, by any
-    // plan: every unfinished tab of the type with its dossier's value, read
-    // by the engine's own client library, unsorted. The unary plus keeps the
-    // file database from the dossiers' index on their type, as the window's
-    // statements do.
+    // The least a first page sorted on the first value column needs: the
+    // first page of the type's dossiers in that order that miss documents,
+    // each asked once, read by the engine's own client library. The window
+    // reads those, the tabs of the dossiers that tie with the last one, and
+    // the page's rows.
     const QString leastSql = QStringLiteral(
-        "SELECT tblCheckListRefFields.TabRefId, tblDossierReference.Value1 FROM tblCheckListRefFields "
-        "INNER JOIN tblDossierRefTabs ON tblDossierRefTabs.RefTabId = tblCheckListRefFields.TabRefId "
-        "INNER JOIN tblDossierReference ON tblDossierRefTabs.DossierReferenceId = tblDossierReference.RefId "
-        "WHERE tblCheckListRefFields.IsNeeded = 1 AND tblCheckListRefFields.IsPresent < 1 "
-        "AND +tblDossierReference.DossierType = ?");
+        "SELECT tblDossierReference.RefId, tblDossierReference.Value1 FROM tblDossierReference "
+        "WHERE tblDossierReference.DossierType = ? AND EXISTS (SELECT 1 FROM tblDossierRefTabs "
+        "INNER JOIN tblCheckListRefFields ON tblCheckListRefFields.TabRefId = tblDossierRefTabs.RefTabId "
+        "WHERE tblDossierRefTabs.DossierReferenceId = tblDossierReference.RefId "
+        "AND tblCheckListRefFields.IsNeeded > tblCheckListRefFields.IsPresent) "
+        "ORDER BY tblDossierReference.Value1 LIMIT %1")
+                                 .arg(WorkLoad::kFirstPage);
     QList<double> least;
     QList<double> first;
     QList<double> sync;
@@ -252,8 +254,8 @@ int main(int argc, char **argv)
                 kRuns);
     std::printf("  first rows on screen: median %.1f ms, worst %.1f ms, min %.1f ms (goal: at most %.0f ms)\n",
                 median(first), worst(first), minimum(first), kGoalFirstRows);
-    std::printf("  the least any sorted first page reads (every unfinished tab's key and value, unsorted, by the "
-                "engine's client library): median %.1f ms, worst %.1f ms\n",
+    std::printf("  the least a sorted first page reads (the first page of the type's dossiers in the order that miss "
+                "documents, by the engine's client library): median %.1f ms, worst %.1f ms\n",
                 median(least), worst(least));
     std::printf("  every row read by the window: median %.1f ms, min %.1f ms; the engine's own statement: median %.1f "
                 "ms, min %.1f ms; ratio of medians %.2f, worst %.2f (goal: at most %.1f)\n",

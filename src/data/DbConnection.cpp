@@ -17,6 +17,8 @@
 #include <QStorageInfo>
 #include <QVariant>
 
+#include <utility>
+
 Q_LOGGING_CATEGORY(lcUnits, "archivon.db.units")
 
 struct DbConnection::Impl {
@@ -42,11 +44,21 @@ struct DbConnection::Impl {
     quint64 generation = 0;
     // Statements kept prepared, by their text (keptStatement).
     QHash<QString, std::shared_ptr<QSqlQuery>> kept;
+    // Statements on the engine's own handle (addHandleUser).
+    QSet<HandleUser *> handleUsers;
+
+    // Before the connection closes: a statement may not outlive it.
+    void releaseStatements()
+    {
+        kept.clear();
+        const QSet<HandleUser *> users = std::exchange(handleUsers, {});
+        for (HandleUser *user : users)
+            user->releaseHandle();
+    }
 
     ~Impl()
     {
-        // Before the connection goes: a statement may not outlive it.
-        kept.clear();
+        releaseStatements();
         {
             QSqlDatabase db = QSqlDatabase::database(name, false);
             if (db.isOpen())
@@ -324,7 +336,7 @@ void DbConnection::close()
 {
     if (!m_impl)
         return;
-    m_impl->kept.clear();
+    m_impl->releaseStatements();
     database().close();
 }
 
@@ -625,6 +637,18 @@ void DbConnection::forgetSchema() const
     m_impl->columns.clear();
     // A kept statement would go on with the columns it was prepared on.
     m_impl->kept.clear();
+}
+
+void DbConnection::addHandleUser(HandleUser *user) const
+{
+    if (m_impl)
+        m_impl->handleUsers.insert(user);
+}
+
+void DbConnection::removeHandleUser(HandleUser *user) const
+{
+    if (m_impl)
+        m_impl->handleUsers.remove(user);
 }
 
 std::shared_ptr<QSqlQuery> DbConnection::keptStatement(const QString &sql) const

@@ -128,6 +128,21 @@ public:
     std::shared_ptr<QSqlQuery> keptStatement(const QString &sql) const;
     void keepStatement(const QString &sql, std::shared_ptr<QSqlQuery> statement) const;
 
+    // A statement made on the engine's own interface lives on the driver's
+    // handle, and the driver cannot close a handle that still has one: it
+    // would fail to close and keep the file open. Such a statement signs
+    // on here and is told to let go of the handle before the connection
+    // closes.
+    class HandleUser {
+    public:
+        virtual void releaseHandle() = 0;
+
+    protected:
+        ~HandleUser() = default;
+    };
+    void addHandleUser(HandleUser *user) const;
+    void removeHandleUser(HandleUser *user) const;
+
     bool operator==(const DbConnection &other) const { return m_impl == other.m_impl; }
 
 private:

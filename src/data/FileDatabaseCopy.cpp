@@ -1,25 +1,10 @@
 #include "FileDatabaseCopy.h"
 
-#include <QSqlDriver>
-#include <QVariant>
+#include "SqliteHandle.h"
 
 #include <sqlite3.h>
 
 namespace {
-
-// The engine's own handle of a file database's connection.
-sqlite3 *sqliteHandle(const DbConnection &connection)
-{
-    if (connection.isNull() || connection.engine() != DbEngine::Sqlite)
-        return nullptr;
-    const QSqlDriver *driver = connection.database().driver();
-    if (!driver)
-        return nullptr;
-    const QVariant handle = driver->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.constData());
-}
 
 DbError engineError(const QString &description)
 {

@@ -9,8 +9,9 @@
 // documents without reading every checklist row, and to keep the tabs'
 // checklist rows in line with the checklists without reading every tab:
 // checklist rows by the number needed and present (with their tab), and by
-// their tab and text; a type's dossiers by their key; a dossier's tabs by
-// tab type. The program's own, named apart from the schema's indexes.
+// their tab and text; a type's dossiers by their key and by their first
+// value (the grid's first order); a dossier's tabs by tab type. The
+// program's own, named apart from the schema's indexes.
 namespace modWorkLoadIndexes {
 
 QStringList fncWorkLoadIndexNames();

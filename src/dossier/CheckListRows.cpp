@@ -223,6 +223,22 @@ DbError addMissing(const DbConnection &connection, const Scope &scope, const QSt
     return {};
 }
 
+// The highest tab id now, or why it could not be read.
+DbError highestTab(const DbConnection &connection, qint32 &tab)
+{
+    const RecordsetPtr last = modData::fncOpenRecordset(QStringLiteral("select max(RefTabId) from tblDossierRefTabs"),
+                                                        ado::adCmdText, connection);
+    if (!last->isOpen())
+        return readError(last, QStringLiteral("The dossier tabs could not be read."));
+    tab = last->Eof() ? 0 : last->Fields(0).Value().toInt();
+    return {};
+}
+
+QString stampOf(const QString &checkLists)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(checkLists.toUtf8(), QCryptographicHash::Sha1).toHex());
+}
+
 // Brings the rows of the scope up to date; with progress given, only the
 // tabs after the one it reached while the checklists stay as they were,
 // and it then holds how far they are.
@@ -236,6 +252,21 @@ DbError bringUpToDate(const DbConnection &connection, qint32 typeId, const QStri
     if (type->Eof())
         return {};
     const QString typeKey = type->Fields(0).Value().toString().trimmed();
+
+    // Where this program brought the rows itself, the checklists are as
+    // they were and no tab was made since, there is nothing to do: the
+    // lock, the unit of work and the kept progress are then not needed.
+    if (progress && progress->upToTab >= 0 && onlyTabType.isEmpty()) {
+        QMap<QString, CheckList> lists;
+        QString stamp;
+        qint32 lastTab = -1;
+        if (const DbError error = readCheckLists(connection, typeKey, lists, stamp); error.isError())
+            return error;
+        if (const DbError error = highestTab(connection, lastTab); error.isError())
+            return error;
+        if (stampOf(stamp) == progress->checkLists && lastTab == progress->upToTab)
+            return {};
+    }
 
     const DocumentTree::WorkLock lock(connection, QStringLiteral("archivon-checklist-"));
     if (!lock.isHeld())
@@ -256,7 +287,7 @@ DbError bringUpToDate(const DbConnection &connection, qint32 typeId, const QStri
     settings.setDbConnection(connection);
     const QString progressKey = QStringLiteral("CheckListRows %1").arg(typeId);
     if (progress) {
-        stamp = QString::fromLatin1(QCryptographicHash::hash(stamp.toUtf8(), QCryptographicHash::Sha1).toHex());
+        stamp = stampOf(stamp);
         QString stored;
         if (progress->upToTab < 0 && settings.GetSetting(kProgressSection, progressKey, stored)) {
             const QStringList parts = stored.split(QLatin1Char(';'));
@@ -267,11 +298,8 @@ DbError bringUpToDate(const DbConnection &connection, qint32 typeId, const QStri
         }
         // The highest tab id now: tabs made while this runs are looked at
         // the next time.
-        const RecordsetPtr last = modData::fncOpenRecordset(
-            QStringLiteral("select max(RefTabId) from tblDossierRefTabs"), ado::adCmdText, connection);
-        if (!last->isOpen())
-            return readError(last, QStringLiteral("The dossier tabs could not be read."));
-        lastTab = last->Eof() ? 0 : last->Fields(0).Value().toInt();
+        if (const DbError error = highestTab(connection, lastTab); error.isError())
+            return error;
         if (progress->checkLists == stamp)
             scope.afterTab = progress->upToTab;
     }

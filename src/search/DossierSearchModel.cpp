@@ -5,7 +5,6 @@
 
 #include <QLoggingCategory>
 #include <QSqlError>
-#include <QSqlRecord>
 #include <QTimer>
 
 #include <algorithm>
@@ -233,7 +232,7 @@ void DossierSearchModel::fetchCountNow()
 qint64 DossierSearchModel::runCount()
 {
     const DossierSearchQuery::Statement statement = m_query.countStatement(m_condition);
-    QSqlQuery *query = executed(statement.sql, statement.values);
+    RowReader *query = executed(statement.sql, statement.values);
     if (!query)
         return -1;
     qint64 count = -1;
@@ -422,7 +421,7 @@ bool DossierSearchModel::readKeys() const
         m_query.keysStatement(m_condition, sortValueColumn(), m_descending,
                               m_query.engine() == DbEngine::MySql && m_strategy == Strategy::Walk
                                   && m_indexed.contains(m_query.columnValueNumber(sortValueColumn())));
-    QSqlQuery *query = executed(statement.sql, statement.values);
+    RowReader *query = executed(statement.sql, statement.values);
     if (!query)
         return false;
     QList<qint64> keys;
@@ -476,13 +475,9 @@ QVector<DossierSearchModel::RowValues> DossierSearchModel::fetchByPass(qint64 st
         }
         if (m_connection.isNull() || !m_connection.isOpen())
             return {};
-        auto query = std::make_unique<QSqlQuery>(m_connection.database());
-        query->setForwardOnly(true);
-        bool ran = query->prepare(statement.sql);
-        for (int i = 0; ran && i < statement.values.size(); ++i)
-            query->bindValue(i, statement.values.at(i));
+        std::unique_ptr<RowReader> query = RowReader::prepare(m_connection, statement.sql);
         ++m_statementsRun;
-        if (!ran || !query->exec()) {
+        if (!query->isPrepared() || !query->exec(statement.values)) {
             keep({ado::adErrEngine, query->lastError().text(), query->lastError().nativeErrorCode()});
             return {};
         }
@@ -497,11 +492,10 @@ QVector<DossierSearchModel::RowValues> DossierSearchModel::fetchByPass(qint64 st
                 endPass();
         });
     }
-    const int columns = m_pass->record().count();
+    const int columns = m_pass->columnCount();
     if (m_columnNames.isEmpty()) {
-        const QSqlRecord record = m_pass->record();
         for (int i = 0; i < columns; ++i)
-            m_columnNames << record.fieldName(i);
+            m_columnNames << m_pass->columnName(i);
     }
     // The key is the last column.
     const int key = columns - 1;
@@ -542,7 +536,7 @@ void DossierSearchModel::endPass() const
 {
     if (!m_pass)
         return;
-    const int key = m_pass->record().count() - 1;
+    const int key = m_pass->columnCount() - 1;
     // A grid that did not go beyond its first page may never do so.
     const bool keys = pagesByKeys() && m_passAt > m_firstPage;
     while (keys && m_pass->next())
@@ -566,7 +560,7 @@ QVector<DossierSearchModel::RowValues> DossierSearchModel::fetchWhole(qint64 lim
     *read = false;
     const DossierSearchQuery::Statement statement =
         m_query.fullStatement(m_condition, sortValueColumn(), m_descending);
-    QSqlQuery *query = executed(statement.sql, statement.values);
+    RowReader *query = executed(statement.sql, statement.values);
     if (!query)
         return {};
     bool whole = false;
@@ -614,16 +608,15 @@ QVector<DossierSearchModel::RowValues> DossierSearchModel::fetchByKeys(qint64 st
                 keep(lost);
                 return {};
             }
-            QSqlQuery query(m_connection.database());
-            query.setForwardOnly(true);
+            const std::unique_ptr<RowReader> query = RowReader::prepare(m_connection, sql);
             ++m_statementsRun;
-            if (query.exec(sql)) {
-                found += read(query, kKeysPerStatement);
+            if (query->isPrepared() && query->exec({})) {
+                found += read(*query, kKeysPerStatement);
                 break;
             }
-            if (attempt == 0 && m_connection.noteFailure(query.lastError()))
+            if (attempt == 0 && m_connection.noteFailure(query->lastError()))
                 continue;
-            keep({ado::adErrEngine, query.lastError().text(), query.lastError().nativeErrorCode()});
+            keep({ado::adErrEngine, query->lastError().text(), query->lastError().nativeErrorCode()});
             return {};
         }
     }
@@ -642,13 +635,12 @@ QVector<DossierSearchModel::RowValues> DossierSearchModel::fetchByKeys(qint64 st
     return rows;
 }
 
-QVector<DossierSearchModel::RowValues> DossierSearchModel::read(QSqlQuery &query, qint64 expected, bool *whole) const
+QVector<DossierSearchModel::RowValues> DossierSearchModel::read(RowReader &query, qint64 expected, bool *whole) const
 {
-    const QSqlRecord record = query.record();
-    const int columns = record.count();
+    const int columns = query.columnCount();
     if (m_columnNames.isEmpty()) {
         for (int i = 0; i < columns; ++i)
-            m_columnNames << record.fieldName(i);
+            m_columnNames << query.columnName(i);
     }
     QVector<RowValues> rows;
     rows.reserve(int(expected));
@@ -678,28 +670,26 @@ QVector<DossierSearchModel::RowValues> DossierSearchModel::run(const DossierSear
     page.filtered = m_strategy == Strategy::Filter;
     const DossierSearchQuery::Statement statement = m_query.pageStatement(m_condition, page);
     QVector<RowValues> rows;
-    QSqlQuery *query = executed(statement.sql, statement.values);
+    RowReader *query = executed(statement.sql, statement.values);
     if (!query)
         return rows;
     return read(*query, limit);
 }
 
-QSqlQuery *DossierSearchModel::executed(const QString &sql, const QVariantList &values) const
+RowReader *DossierSearchModel::executed(const QString &sql, const QVariantList &values) const
 {
     // A search only reads: when the server dropped the connection, it is
     // made again and the search runs once more, on statements prepared
     // anew.
     for (int attempt = 0; attempt < 2; ++attempt) {
         bool dropped = false;
-        QSqlQuery *query = prepared(sql, attempt == 0 ? &dropped : nullptr);
+        RowReader *query = prepared(sql, attempt == 0 ? &dropped : nullptr);
         if (dropped)
             continue;
         if (!query)
             return nullptr;
-        for (int i = 0; i < values.size(); ++i)
-            query->bindValue(i, values.at(i));
         ++m_statementsRun;
-        if (query->exec())
+        if (query->exec(values))
             return query;
         if (attempt == 0 && m_connection.noteFailure(query->lastError()))
             continue;
@@ -709,7 +699,7 @@ QSqlQuery *DossierSearchModel::executed(const QString &sql, const QVariantList &
     return nullptr;
 }
 
-QSqlQuery *DossierSearchModel::prepared(const QString &sql, bool *dropped) const
+RowReader *DossierSearchModel::prepared(const QString &sql, bool *dropped) const
 {
     DbError lost;
     if (!m_connection.reconnectIfLost(&lost)) {
@@ -722,29 +712,26 @@ QSqlQuery *DossierSearchModel::prepared(const QString &sql, bool *dropped) const
         dropStatements();
         m_preparedOn = m_connection.generation();
     }
-    if (QSqlQuery *known = m_statements.value(sql))
+    if (RowReader *known = m_statements.value(sql))
         return known;
     if (m_connection.isNull() || !m_connection.isOpen()) {
         keep({ado::adErrObjectClosed, QStringLiteral("There is no open connection to search on."), {}});
         return nullptr;
     }
-    auto *query = new QSqlQuery(m_connection.database());
-    query->setForwardOnly(true);
-    if (!query->prepare(sql)) {
+    std::unique_ptr<RowReader> query = RowReader::prepare(m_connection, sql);
+    if (!query->isPrepared()) {
         // A statement not yet prepared meets a dropped connection here.
         if (m_connection.noteFailure(query->lastError()) && dropped)
             *dropped = true;
         else
             keep({ado::adErrEngine, query->lastError().text(), query->lastError().nativeErrorCode()});
-        delete query;
         return nullptr;
     }
     // A search of other boxes or another order prepares statements of its
     // own: the ones kept stay few.
     if (m_statements.size() >= kStatementsKept)
         dropStatements();
-    m_statements.insert(sql, query);
-    return query;
+    return *m_statements.insert(sql, query.release());
 }
 
 void DossierSearchModel::keep(const DbError &error) const

@@ -3,11 +3,11 @@
 #include "DbConnection.h"
 #include "DbError.h"
 #include "DossierSearchQuery.h"
+#include "RowReader.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QSet>
-#include <QSqlQuery>
 #include <QStringList>
 #include <QVarLengthArray>
 #include <QVector>
@@ -176,15 +176,15 @@ private:
     QVector<RowValues> fetchByKeys(qint64 start, qint64 limit) const;
     // The rows of the query, to its end; *whole, when given, false when a
     // row could not be fetched.
-    QVector<RowValues> read(QSqlQuery &query, qint64 expected, bool *whole = nullptr) const;
+    QVector<RowValues> read(RowReader &query, qint64 expected, bool *whole = nullptr) const;
     // The statement, prepared once per connection; null when it cannot
     // be (the error kept), or, with dropped given, when the server
     // dropped the connection (*dropped set and nothing kept: the caller
     // runs it once more, on a new one).
-    QSqlQuery *prepared(const QString &sql, bool *dropped = nullptr) const;
+    RowReader *prepared(const QString &sql, bool *dropped = nullptr) const;
     // The statement prepared, bound and run: the query to read, or null
     // (the error kept).
-    QSqlQuery *executed(const QString &sql, const QVariantList &values) const;
+    RowReader *executed(const QString &sql, const QVariantList &values) const;
     void keep(const DbError &error) const;
     // The most matches read whole in one statement (see kKeysFirstPages).
     qint64 wholeReadUpTo() const;
@@ -216,7 +216,7 @@ private:
     // The whole sorted result, read forward as the grid walks it, and the
     // number of rows it has gone by. Not one of m_statements: a page may
     // run the same statement while the pass is open.
-    mutable std::unique_ptr<QSqlQuery> m_pass;
+    mutable std::unique_ptr<RowReader> m_pass;
     mutable qint64 m_passAt = 0;
     mutable quint64 m_clock = 0;
     mutable QStringList m_columnNames;
@@ -226,7 +226,7 @@ private:
     // one search to the next on the same columns: a letter more in a box
     // runs the same statements with other values, which the server then
     // need not prepare again. They go before the connection does.
-    mutable QHash<QString, QSqlQuery *> m_statements;
+    mutable QHash<QString, RowReader *> m_statements;
     // The connection's generation the statements were prepared on.
     mutable quint64 m_preparedOn = 0;
 };

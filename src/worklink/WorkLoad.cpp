@@ -265,9 +265,119 @@ WorkLoad::Statement WorkLoad::keysStatement(qint64 prmLimit) const
     return result;
 }
 
+RecordsetPtr WorkLoad::walkedPage() const
+{
+    // The dossiers of the type are walked in the grid's order through the
+    // index on (DossierType, column), each asked whether a tab of it
+    // misses documents, until a page of such dossiers is found. Every tab
+    // of the first page belongs to one of them or ties with the last one's
+    // value, so the page is the head of those tabs alone, where the other
+    // road finds and sorts every unfinished tab of the type first.
+    if (m_sortField.isEmpty() || m_currentTypeId <= 0
+        || (m_sortField.compare(QLatin1String("Value1"), Qt::CaseInsensitive) != 0
+            && m_sortField.compare(QLatin1String("RefId"), Qt::CaseInsensitive) != 0))
+        return {};
+    const QString column = orderOf(m_sortField);
+    const QString direction = m_descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
+    const auto open = [this](const QString &sql, const QVariantList &values) {
+        const RecordsetPtr set = modData::fncOpenRecordset(sql, ado::adCmdText, m_connection, values);
+        return set->isOpen() ? set : RecordsetPtr();
+    };
+
+    // The walk ends before the dossier kWalk places on, so that a type
+    // whose unfinished dossiers are rare is not walked to its end. Empty
+    // values come first in the ascending order and last in the other.
+    const RecordsetPtr edge =
+        open(QStringLiteral("SELECT %1 FROM tblDossierReference WHERE tblDossierReference.DossierType = ? "
+                            "ORDER BY %1%2 LIMIT 1 OFFSET ?")
+                 .arg(column, direction),
+             {m_currentTypeId, kWalk});
+    if (!edge)
+        return {};
+    QString bound;
+    QVariantList boundValues;
+    if (!edge->Eof()) {
+        const QVariant last = edge->Fields(0).Value();
+        if (last.isNull() && !m_descending)
+            return {};
+        if (last.isNull()) {
+            bound = QStringLiteral(" AND %1 IS NOT NULL").arg(column);
+        } else if (m_descending) {
+            bound = QStringLiteral(" AND %1 > ?").arg(column);
+            boundValues << last;
+        } else {
+            // The range stays a plain one unless the type has empty values.
+            const RecordsetPtr empty =
+                open(QStringLiteral("SELECT 1 FROM tblDossierReference WHERE tblDossierReference.DossierType = ? "
+                                    "AND %1 IS NULL LIMIT 1")
+                         .arg(column),
+                     {m_currentTypeId});
+            if (!empty)
+                return {};
+            bound = (empty->Eof() ? QStringLiteral(" AND %1 < ?") : QStringLiteral(" AND (%1 IS NULL OR %1 < ?)"))
+                        .arg(column);
+            boundValues << last;
+        }
+    }
+    const QString missing =
+        QStringLiteral("tblCheckListRefFields.IsNeeded > tblCheckListRefFields.IsPresent");
+    const RecordsetPtr walked =
+        open(QStringLiteral("SELECT tblDossierReference.RefId, %1 FROM tblDossierReference "
+                            "WHERE tblDossierReference.DossierType = ?%2 AND EXISTS (SELECT 1 FROM tblDossierRefTabs "
+                            "INNER JOIN tblCheckListRefFields ON tblCheckListRefFields.TabRefId = "
+                            "tblDossierRefTabs.RefTabId WHERE tblDossierRefTabs.DossierReferenceId = "
+                            "tblDossierReference.RefId AND %3) ORDER BY %1%4 LIMIT ?")
+                 .arg(column, bound, missing, direction),
+             QVariantList{m_currentTypeId} + boundValues + QVariantList{kFirstPage});
+    if (!walked || walked->RecordCount() < kFirstPage)
+        return {};
+    QVariantList dossiers;
+    QVariant last;
+    for (; !walked->Eof(); walked->MoveNext()) {
+        dossiers << walked->Fields(0).Value();
+        last = walked->Fields(1).Value();
+    }
+
+    // The unfinished tabs of those dossiers and of every dossier sharing
+    // the last one's value: the walk met only some of those.
+    QStringList marks;
+    marks.fill(QStringLiteral("?"), dossiers.size());
+    const RecordsetPtr candidates =
+        open(QStringLiteral("SELECT tblCheckListRefFields.TabRefId FROM tblDossierRefTabs "
+                            "INNER JOIN tblCheckListRefFields ON tblCheckListRefFields.TabRefId = "
+                            "tblDossierRefTabs.RefTabId WHERE tblDossierRefTabs.DossierReferenceId IN (%1) AND %2 "
+                            "UNION SELECT tblCheckListRefFields.TabRefId FROM tblDossierReference "
+                            "INNER JOIN tblDossierRefTabs ON tblDossierRefTabs.DossierReferenceId = "
+                            "tblDossierReference.RefId INNER JOIN tblCheckListRefFields ON "
+                            "tblCheckListRefFields.TabRefId = tblDossierRefTabs.RefTabId "
+                            "WHERE tblDossierReference.DossierType = ? AND %3 AND %2")
+                 .arg(marks.join(QLatin1Char(',')), missing,
+                      last.isNull() ? column + QStringLiteral(" IS NULL") : column + QStringLiteral(" = ?")),
+             dossiers + QVariantList{m_currentTypeId} + (last.isNull() ? QVariantList() : QVariantList{last}));
+    if (!candidates)
+        return {};
+    QVariantList tabs;
+    for (; !candidates->Eof(); candidates->MoveNext())
+        tabs << candidates->Fields(0).Value();
+    const Statement first = statement(0, kFirstPage, &tabs);
+    RecordsetPtr page = open(first.sql, first.values);
+    // Each dossier found has a tab on the list: a shorter page means the
+    // roads disagree, and the other one answers.
+    if (!page || page->RecordCount() < kFirstPage)
+        return {};
+    return page;
+}
+
 DbError WorkLoad::readFirstPage()
 {
     // A page that cannot be read leaves the rows read before it in place.
+    if (RecordsetPtr walked = walkedPage()) {
+        m_first = std::move(walked);
+        m_rest.reset();
+        m_rowCount = -1;
+        m_allRead = false;
+        return {};
+    }
     // The page's tabs are found first, by their keys and the value sorted
     // on alone, and only their rows are then read whole: the engine then
     // never carries every row of a large type, all its columns, through

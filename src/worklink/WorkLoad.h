@@ -95,6 +95,11 @@ public:
     // The grid reads its first rows at once and the rest only when it is
     // walked beyond them: a large type's workload then shows at once.
     static constexpr int kFirstPage = 100;
+    // A first page sorted on a dossier column with an index on the type
+    // and that column walks at most this many of the type's dossiers in
+    // the grid's order; where fewer than a page of them miss documents,
+    // the page is read from the unfinished tabs instead.
+    static constexpr int kWalk = 20 * kFirstPage;
     // The rows read so far, and whether they are all of them.
     qint32 rowsRead() const;
     bool allRead() const { return m_allRead; }
@@ -143,6 +148,10 @@ private:
     // The checklist rows that miss documents, through the index on
     // (IsNeeded, IsPresent): one range per number of documents needed.
     void findNeededRanges();
+    // The first page read by walking the type's dossiers in the order set
+    // (see kWalk); null where that road does not serve this order or this
+    // type, also when it failed: the other road then answers.
+    RecordsetPtr walkedPage() const;
     // Reads the first page in the order set; the rows read before stay
     // when it fails.
     DbError readFirstPage();

@@ -8,6 +8,7 @@
 #include "WorkLoad.h"
 #include "clsCheckListType.h"
 #include "modData.h"
+#include "modWorkLoadIndexes.h"
 #include "frmWorkLoad.h"
 
 #include <QAbstractItemModel>
@@ -40,7 +41,10 @@ private Q_SLOTS:
     void rowsFollowTheCheckLists();
     void savingAChecklistUpdatesTheRows();
     void anotherRunGoesOnFromTheNewTabs();
+    void aRefreshFollowsWhatChangedMeanwhile();
     void firstPageThenTheRest();
+    void firstPageIsTheHeadOfTheWhole_data();
+    void firstPageIsTheHeadOfTheWhole();
 
 private:
     // A dossier of the type with its labels and values; its RefId.
@@ -55,6 +59,8 @@ private:
     QStringList rowsOf(qint32 refTabId) const;
     // The listed RefIds in the grid's order.
     QStringList listed(const WorkLoad &load) const;
+    // Runs one statement of many value rows, prmRows at a time.
+    void insertRows(const QString &prmInsert, const QStringList &prmRows);
 
     std::unique_ptr<TestDatabase> m_db;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -485,6 +491,37 @@ void tst_WorkLoad::anotherRunGoesOnFromTheNewTabs()
     QCOMPARE(ids, (QStringList{"101/Aanvraag", "102/Aanvraag", "105/Contract"}));
 }
 
+void tst_WorkLoad::aRefreshFollowsWhatChangedMeanwhile()
+{
+    // The same workload refreshed: with nothing changed it lists what it
+    // listed; a checklist changed by another program and a tab made since
+    // are followed.
+    const std::unique_ptr<WorkLoad> load = workLoadFor(QStringLiteral("Klant"));
+    const QStringList today{"101/Aanvraag", "102/Aanvraag", "102/Contract"};
+    QCOMPARE(load->fncRefresh(), 0);
+    QStringList ids = listed(*load);
+    ids.sort();
+    QCOMPARE(ids, today);
+
+    const DbError raised = dbExecute(m_db->connection(),
+                                     QStringLiteral("update tblCheckListFields set NumberToRecieve = 2 where TabType = "
+                                                    "'Klant^Post' and FieldDescription = 'Stuk 1'"));
+    QVERIFY2(!raised.isError(), qPrintable(raised.text()));
+    QCOMPARE(load->fncRefresh(), 0);
+    ids = listed(*load);
+    ids.sort();
+    QCOMPARE(ids, (QStringList{"101/Aanvraag", "101/Post", "102/Aanvraag", "102/Contract"}));
+    QCOMPARE(rowsOf(1002), (QStringList{"Stuk 1:2:1", "Stuk 2:0:2"}));
+
+    const DbError added = dbExecute(m_db->connection(),
+                                    QStringLiteral("insert into tblDossierRefTabs (RefTabId, DossierReferenceId, "
+                                                   "TabDescription, TabType) values (3008, 102, 'Contract', 'Contract')"));
+    QVERIFY2(!added.isError(), qPrintable(added.text()));
+    QCOMPARE(load->fncRefresh(), 0);
+    QCOMPARE(load->fncUnfinishedDossiersPresent(), 5);
+    QCOMPARE(rowsOf(3008), QStringList{"Stuk 1:3:0"});
+}
+
 void tst_WorkLoad::firstPageThenTheRest()
 {
     // More tabs than the first page: the grid reads a page, counts the
@@ -526,6 +563,136 @@ void tst_WorkLoad::firstPageThenTheRest()
     QSignalSpy asked(load.get(), &WorkLoad::EvOpenDossier);
     load->fncOpenDossier(extra + 2);
     QCOMPARE(asked.count(), 1);
+}
+
+void tst_WorkLoad::insertRows(const QString &prmInsert, const QStringList &prmRows)
+{
+    for (qsizetype at = 0; at < prmRows.size(); at += 500) {
+        const DbError error =
+            dbExecute(m_db->connection(), prmInsert + prmRows.mid(at, 500).join(QLatin1Char(',')));
+        QVERIFY2(!error.isError(), qPrintable(error.text()));
+    }
+}
+
+void tst_WorkLoad::firstPageIsTheHeadOfTheWhole_data()
+{
+    QTest::addColumn<int>("dossiers");
+    QTest::addColumn<int>("unfinishedEvery");
+    QTest::addColumn<int>("tie");
+    QTest::addColumn<bool>("empties");
+    // Groups of dossiers share their first value; the page's last dossier
+    // sits inside such a group, whose later dossiers have the lower tabs.
+    QTest::newRow("ties across the page's end") << 250 << 1 << 150 << true;
+    QTest::newRow("more dossiers than one walk") << WorkLoad::kWalk + 200 << 3 << 7 << true;
+    QTest::newRow("more than one walk, no empty values") << WorkLoad::kWalk + 200 << 3 << 7 << false;
+    QTest::newRow("unfinished dossiers rare") << WorkLoad::kWalk + 200 << 40 << 7 << true;
+}
+
+void tst_WorkLoad::firstPageIsTheHeadOfTheWhole()
+{
+    // Whichever way the first page is read, it is the head of the whole
+    // workload in the grid's order, ties in the sorted column by their
+    // tab, and the rest and the count follow it; in every sort a header
+    // click asks for.
+    QFETCH(int, dossiers);
+    QFETCH(int, unfinishedEvery);
+    QFETCH(int, tie);
+    QFETCH(bool, empties);
+    QStringList refs;
+    QStringList tabs;
+    QStringList rows;
+    for (int k = 0; k < dossiers; ++k) {
+        const qint32 ref = 5000 + k;
+        const QString value = empties && k % 11 == 5 ? QStringLiteral("NULL")
+                                                     : QStringLiteral("'W%1'").arg(k / tie % 1000, 4, 10, QLatin1Char('0'));
+        refs << QStringLiteral("(%1, %1, %2, 'Naam', 'Plaats', %3, 'P%4')").arg(ref).arg(m_klant).arg(value).arg(k % 13);
+        // Later dossiers have lower tabs; some have two unfinished tabs.
+        const qint32 tab = 900000 - 2 * k;
+        const bool unfinished = k % unfinishedEvery == 0;
+        tabs << QStringLiteral("(%1, %2, 'Contract', 'Contract')").arg(tab).arg(ref);
+        rows << QStringLiteral("(%1, 1, 'Stuk 1', 3, %2)").arg(tab).arg(unfinished ? k % 3 : 3);
+        if (unfinished && k % 4 == 0) {
+            tabs << QStringLiteral("(%1, %2, 'Aanvraag', 'Aanvraag')").arg(tab - 1).arg(ref);
+            rows << QStringLiteral("(%1, 1, 'Stuk 1', 1, 0), (%1, 2, 'Stuk 2', 2, 2), (%1, 3, 'Stuk 3', 1, 1)")
+                        .arg(tab - 1);
+        }
+    }
+    insertRows(QStringLiteral("insert into tblDossierReference (RefId, DossierId, DossierType, Field1, Field2, "
+                              "Value1, Value2) values "),
+               refs);
+    insertRows(QStringLiteral("insert into tblDossierRefTabs (RefTabId, DossierReferenceId, TabDescription, TabType) "
+                              "values "),
+               tabs);
+    insertRows(QStringLiteral("insert into tblCheckListRefFields (TabRefId, intOrder, FieldDescription, IsNeeded, "
+                              "IsPresent) values "),
+               rows);
+    if (QTest::currentTestFailed())
+        return;
+    // With the program's indexes, whose order the engine may then follow.
+    const DbError indexed = modWorkLoadIndexes::fncEnsureWorkLoadIndexes(m_db->connection());
+    QVERIFY2(!indexed.isError(), qPrintable(indexed.text()));
+
+    const std::unique_ptr<WorkLoad> load = workLoadFor(QStringLiteral("Klant"));
+    // The whole workload unsorted, as the engine's own statement gives it.
+    struct Row {
+        QVariant tab;
+        QVariant ref;
+        QVariant value1;
+        QVariant value2;
+    };
+    QList<Row> whole;
+    const RecordsetPtr all = modData::fncOpenRecordset(WorkLoad::workLoadSql(), ado::adCmdText, m_db->connection(),
+                                                       {m_klant});
+    QVERIFY(all->isOpen());
+    for (; !all->Eof(); all->MoveNext())
+        whole << Row{all->Fields(QStringLiteral("TabRefId")).Value(), all->Fields(QStringLiteral("RefId")).Value(),
+                     all->Fields(QStringLiteral("Value1")).Value(), all->Fields(QStringLiteral("Value2")).Value()};
+    QVERIFY(whole.size() > WorkLoad::kFirstPage);
+
+    const auto compare = [](const QVariant &a, const QVariant &b, bool numbers) {
+        // Empty values first, as both engines sort them.
+        if (a.isNull() || b.isNull())
+            return a.isNull() && !b.isNull() ? -1 : (!a.isNull() && b.isNull() ? 1 : 0);
+        if (numbers)
+            return a.toLongLong() < b.toLongLong() ? -1 : (a.toLongLong() > b.toLongLong() ? 1 : 0);
+        return QString::compare(a.toString(), b.toString());
+    };
+    struct Sort {
+        int column;
+        bool descending;
+    };
+    for (const Sort sort : {Sort{WorkLoad::ColValue1, false}, Sort{WorkLoad::ColValue1, true},
+                            Sort{WorkLoad::ColRefId, false}, Sort{WorkLoad::ColRefId, true},
+                            Sort{WorkLoad::ColValue2, false}}) {
+        if (sort.column != WorkLoad::ColValue1 || sort.descending)
+            QVERIFY(!load->fncSortColumn(sort.column).isError());
+        QList<Row> expected = whole;
+        std::sort(expected.begin(), expected.end(), [&](const Row &a, const Row &b) {
+            const bool key = sort.column == WorkLoad::ColRefId;
+            const QVariant &x = key ? a.ref : (sort.column == WorkLoad::ColValue1 ? a.value1 : a.value2);
+            const QVariant &y = key ? b.ref : (sort.column == WorkLoad::ColValue1 ? b.value1 : b.value2);
+            const int order = compare(x, y, key);
+            if (order != 0)
+                return sort.descending ? order > 0 : order < 0;
+            return a.tab.toLongLong() < b.tab.toLongLong();
+        });
+        QStringList head;
+        for (const Row &row : std::as_const(expected))
+            head << row.tab.toString();
+        const QString what = QStringLiteral("column %1%2").arg(sort.column).arg(sort.descending ? " descending" : "");
+
+        QStringList read;
+        for (int row = 0; row < load->rowsRead(); ++row)
+            read << load->value(row, QStringLiteral("TabRefId")).toString();
+        QCOMPARE(load->model()->rowCount(), WorkLoad::kFirstPage);
+        QVERIFY2(read == head.mid(0, WorkLoad::kFirstPage), qPrintable(what));
+        QCOMPARE(load->fncUnfinishedDossiersPresent(), whole.size());
+        QVERIFY(!load->fncReadRest().isError());
+        read.clear();
+        for (int row = 0; row < load->rowsRead(); ++row)
+            read << load->value(row, QStringLiteral("TabRefId")).toString();
+        QVERIFY2(read == head, qPrintable(what));
+    }
 }
 
 ARCHIVON_TEST_WIDGETS_MAIN(tst_WorkLoad)

@@ -1,0 +1,206 @@
+#include "RowReader.h"
+#include "TestDatabase.h"
+#include "TestMain.h"
+
+#include <QDateTime>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+
+// The rows a search reads: each value as Qt's query class gives it, on
+// both engines, whichever road reads them.
+class tst_RowReader : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void valuesAsTheQueryClassGivesThem_data();
+    void valuesAsTheQueryClassGivesThem();
+    void rowsAndNamesOfATable();
+    void refusedStatements_data();
+    void refusedStatements();
+    void othersWriteOnceTheReadHasEnded_data();
+    void othersWriteOnceTheReadHasEnded();
+    void theConnectionClosesWithAReaderOpen();
+
+private:
+    std::unique_ptr<TestDatabase> m_db;
+};
+
+void tst_RowReader::initTestCase()
+{
+    ARCHIVON_TEST_DATABASE(db);
+    m_db = std::move(db);
+    QString why;
+    QVERIFY2(m_db->exec({m_db->dialect(QStringLiteral("CREATE TABLE tblRows (Id #ID, Name #TEXT, Amount DOUBLE, "
+                                                       "Number INTEGER)"))},
+                        &why),
+             qPrintable(why));
+    for (int i = 1; i <= 50; ++i) {
+        QSqlQuery insert(m_db->connection().database());
+        QVERIFY(insert.prepare(QStringLiteral("insert into tblRows (Name, Amount, Number) values (?, ?, ?)")));
+        insert.addBindValue(i % 7 == 0 ? QVariant() : QVariant(QStringLiteral("naam %1 é").arg(i)));
+        insert.addBindValue(i * 1.25);
+        insert.addBindValue(i % 5 == 0 ? QVariant() : QVariant(qint64(i) * 1000003));
+        QVERIFY2(insert.exec(), qPrintable(insert.lastError().text()));
+    }
+}
+
+void tst_RowReader::valuesAsTheQueryClassGivesThem_data()
+{
+    QTest::addColumn<QVariant>("bound");
+    QTest::newRow("whole number") << QVariant(42);
+    QTest::newRow("number beyond 32 bits") << QVariant(qint64(9007199254740993LL));
+    QTest::newRow("negative") << QVariant(qint64(-7));
+    QTest::newRow("yes/no") << QVariant(true);
+    QTest::newRow("real") << QVariant(2.5);
+    QTest::newRow("text beyond ASCII") << QVariant(QStringLiteral("Zoë's café \u2713 \U0001F600"));
+    QTest::newRow("digits with a leading zero") << QVariant(QStringLiteral("007"));
+    QTest::newRow("empty text") << QVariant(QStringLiteral(""));
+    QTest::newRow("null text") << QVariant(QString());
+    QTest::newRow("null") << QVariant();
+    QTest::newRow("bytes with a zero") << QVariant(QByteArray("a\0b", 3));
+    QTest::newRow("moment") << QVariant(QDateTime(QDate(2024, 2, 29), QTime(13, 45, 6, 789)));
+    QTest::newRow("date") << QVariant(QDate(2024, 2, 29));
+}
+
+// A value bound and read back: the type and the value the query class gives.
+void tst_RowReader::valuesAsTheQueryClassGivesThem()
+{
+    QFETCH(QVariant, bound);
+    // The server's reader is the query class itself, whose client cannot
+    // type a bare placeholder's column.
+    if (TestDatabase::engineUnderTest() == DbEngine::MySql)
+        QSKIP("Read through the query class on a server.");
+    const DbConnection connection = m_db->connection();
+    const QString sql = QStringLiteral("select ?");
+    QSqlQuery query(connection.database());
+    QVERIFY(query.prepare(sql));
+    query.addBindValue(bound);
+    QVERIFY2(query.exec() && query.next(), qPrintable(query.lastError().text()));
+    const QVariant expected = query.value(0);
+
+    const std::unique_ptr<RowReader> reader = RowReader::prepare(connection, sql);
+    QVERIFY2(reader->isPrepared(), qPrintable(reader->lastError().text()));
+    QVERIFY2(reader->exec({bound}), qPrintable(reader->lastError().text()));
+    QVERIFY(reader->next());
+    const QVariant read = reader->value(0);
+    QCOMPARE(read.isNull(), expected.isNull());
+    QCOMPARE(read.metaType(), expected.metaType());
+    QCOMPARE(read, expected);
+    QVERIFY(!reader->next());
+    QVERIFY(!reader->lastError().isValid());
+}
+
+// Many rows, run twice with other values: the same rows, names and values
+// as the query class reads.
+void tst_RowReader::rowsAndNamesOfATable()
+{
+    const DbConnection connection = m_db->connection();
+    const QString sql = QStringLiteral("select Id, Name as \"Naam\", Amount as \"t.Bedrag\", tblRows.Number "
+                                       "from tblRows where Id > ? order by Id");
+    const std::unique_ptr<RowReader> reader = RowReader::prepare(connection, sql);
+    QVERIFY2(reader->isPrepared(), qPrintable(reader->lastError().text()));
+    for (const int after : {0, 40, 50}) {
+        QSqlQuery query(connection.database());
+        query.setForwardOnly(true);
+        QVERIFY(query.prepare(sql));
+        query.addBindValue(after);
+        QVERIFY(query.exec());
+        QVERIFY2(reader->exec({after}), qPrintable(reader->lastError().text()));
+        QCOMPARE(reader->columnCount(), query.record().count());
+        for (int c = 0; c < reader->columnCount(); ++c)
+            QCOMPARE(reader->columnName(c), query.record().fieldName(c));
+        int rows = 0;
+        while (query.next()) {
+            QVERIFY(reader->next());
+            for (int c = 0; c < reader->columnCount(); ++c) {
+                QCOMPARE(reader->value(c).metaType(), query.value(c).metaType());
+                QCOMPARE(reader->value(c), query.value(c));
+            }
+            ++rows;
+        }
+        QVERIFY(!reader->next());
+        QVERIFY(!reader->lastError().isValid());
+        QCOMPARE(rows, 50 - after);
+    }
+}
+
+void tst_RowReader::refusedStatements_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::newRow("unknown table") << QStringLiteral("select Nothing from tblNone");
+    QTest::newRow("a second statement after the first")
+        << QStringLiteral("select Id from tblRows; delete from tblRows");
+}
+
+void tst_RowReader::refusedStatements()
+{
+    QFETCH(QString, sql);
+    const DbConnection connection = m_db->connection();
+    const std::unique_ptr<RowReader> reader = RowReader::prepare(connection, sql);
+    // Refused when prepared, or at the latest when run.
+    const bool ran = reader->isPrepared() && reader->exec({});
+    QVERIFY(!ran);
+    QVERIFY(reader->lastError().isValid());
+    QVERIFY(!reader->lastError().text().trimmed().isEmpty());
+    QSqlQuery rows(QStringLiteral("select count(*) from tblRows"), connection.database());
+    QVERIFY(rows.next());
+    QCOMPARE(rows.value(0).toInt(), 50);
+}
+
+void tst_RowReader::othersWriteOnceTheReadHasEnded_data()
+{
+    QTest::addColumn<bool>("toTheEnd");
+    QTest::newRow("finished part-way") << false;
+    QTest::newRow("read to its last row") << true;
+}
+
+// A read holds the file's read lock only while it is under way: once it is
+// finished or has reached its end, another program writes at once.
+void tst_RowReader::othersWriteOnceTheReadHasEnded()
+{
+    QFETCH(bool, toTheEnd);
+    const std::unique_ptr<RowReader> reader =
+        RowReader::prepare(m_db->connection(), QStringLiteral("select Id from tblRows order by Id"));
+    QVERIFY(reader->exec({}));
+    QVERIFY(reader->next());
+    if (toTheEnd) {
+        while (reader->next()) {
+        }
+    } else {
+        reader->finish();
+    }
+    QString why;
+    const DbConnection other = m_db->openAnother(&why);
+    QVERIFY2(!other.isNull(), qPrintable(why));
+    QSqlQuery write(other.database());
+    QVERIFY2(write.exec(QStringLiteral("update tblRows set Amount = Amount + 1 where Id = 1")),
+             qPrintable(write.lastError().text()));
+    // And the reader runs again.
+    QVERIFY(reader->exec({}));
+    QVERIFY(reader->next());
+    QCOMPARE(reader->value(0).toLongLong(), 1);
+}
+
+// The driver cannot close a file that still has a statement of the
+// engine's own: the reader lets go of it, and says so when run after.
+void tst_RowReader::theConnectionClosesWithAReaderOpen()
+{
+    QString why;
+    DbConnection own = m_db->openAnother(&why);
+    QVERIFY2(!own.isNull(), qPrintable(why));
+    const std::unique_ptr<RowReader> reader = RowReader::prepare(own, QStringLiteral("select Id from tblRows"));
+    QVERIFY(reader->exec({}));
+    QVERIFY(reader->next());
+    own.close();
+    QVERIFY2(!own.database().lastError().isValid(), qPrintable(own.database().lastError().text()));
+    QVERIFY(!own.isOpen());
+    QVERIFY(!reader->next());
+    QVERIFY(!reader->exec({}));
+    QVERIFY(reader->lastError().isValid());
+}
+
+ARCHIVON_TEST_GUILESS_MAIN(tst_RowReader)
+#include "tst_RowReader.moc"
