@@ -128,8 +128,9 @@ public:
     [[nodiscard]] QList<TableResult> fncImport(bool prmCheck);
 
     // How many rows one unit of work takes at most, and how long it lasts
-    // at most before it is committed and the progress told (tests make
-    // them small to stop a copy between two units).
+    // at most before it is committed and the progress told; a unit of the
+    // engine's own copy works a few times that long, its commit costing
+    // the same (tests make them small to stop a copy between two units).
     void setUnitLimits(qint64 prmRows, int prmMilliseconds)
     {
         m_unitRows = prmRows;
@@ -194,7 +195,7 @@ private:
     DbConnection m_from;
     DbConnection m_to;
     std::function<void(const Progress &)> m_progress;
-    qint64 m_unitRows = 20000;
+    qint64 m_unitRows = 200000;
     int m_unitMilliseconds = 100;
     qint64 m_mostKnownKeys = 2000000;
     qint64 m_engineCopyFrom = 1000;
