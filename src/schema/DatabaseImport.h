@@ -143,12 +143,12 @@ public:
     void setKnownKeysLimit(qint64 prmKeys) { m_mostKnownKeys = prmKeys; }
 
     // From how many rows on a table of one file database is copied into
-    // another by the engine itself, a unit of work's rows in one statement,
-    // where the engine can convert every value of the table as the copy row
-    // by row would (tests make it small to compare the two). The rows, their
-    // values and the counts are the same either way; a unit that the engine
-    // cannot copy whole (a row the target refuses, a key twice) goes row by
-    // row.
+    // another by the engine itself, a unit of work's rows in one statement
+    // that converts each value as the copy row by row would (tests make it
+    // small to compare the two). The rows, their values and the counts are
+    // the same either way; a unit that the engine cannot copy whole (a value
+    // it cannot convert so, a row the target refuses, a key twice) goes row
+    // by row.
     void setEngineCopyFrom(qint64 prmRows) { m_engineCopyFrom = prmRows; }
 
     // The mark a whole import leaves in the target while it runs: a run that
