@@ -2,6 +2,11 @@
 
 #include "SqliteHandle.h"
 
+#include <QChar>
+#include <QVariant>
+
+#include <cstring>
+
 #include <sqlite3.h>
 
 namespace {
@@ -14,7 +19,160 @@ DbError engineError(const QString &description)
     return error;
 }
 
+// The code point that starts at text[at] (UTF-8), and its length in bytes;
+// 0 bytes for a broken sequence.
+char32_t codePointAt(const unsigned char *text, int at, int size, int &bytes)
+{
+    const unsigned char first = text[at];
+    int length = first < 0x80 ? 1 : (first & 0xE0) == 0xC0 ? 2 : (first & 0xF0) == 0xE0 ? 3 : (first & 0xF8) == 0xF0 ? 4 : 0;
+    if (length == 0 || at + length > size) {
+        bytes = 0;
+        return 0;
+    }
+    char32_t point = length == 1 ? first : first & (0xFF >> (length + 1));
+    for (int i = 1; i < length; ++i) {
+        if ((text[at + i] & 0xC0) != 0x80) {
+            bytes = 0;
+            return 0;
+        }
+        point = (point << 6) | (text[at + i] & 0x3F);
+    }
+    bytes = length;
+    return point;
+}
+
+// A text value without its outer blanks: its first byte and its length. False
+// when the text holds a NUL or is no clean UTF-8 at an end.
+bool trimmedText(sqlite3_value *value, const unsigned char *&begin, int &size)
+{
+    begin = sqlite3_value_text(value);
+    size = sqlite3_value_bytes(value);
+    if (!begin || std::memchr(begin, 0, size_t(size)))
+        return false;
+    int bytes = 0;
+    while (size > 0) {
+        const char32_t point = codePointAt(begin, 0, size, bytes);
+        if (bytes == 0)
+            return false;
+        if (!QChar::isSpace(point))
+            break;
+        begin += bytes;
+        size -= bytes;
+    }
+    while (size > 0) {
+        int start = size - 1;
+        while (start > 0 && (begin[start] & 0xC0) == 0x80)
+            --start;
+        const char32_t point = codePointAt(begin, start, size, bytes);
+        if (bytes == 0 || start + bytes != size)
+            return false;
+        if (!QChar::isSpace(point))
+            break;
+        size = start;
+    }
+    return true;
+}
+
+void refuseValue(sqlite3_context *context)
+{
+    sqlite3_result_error(context, "a value the copy cannot convert", -1);
+}
+
+// A text (or a whole number read as one) without its outer blanks as the
+// result; an empty one as null, or as 0 for a number.
+void trimmedResult(sqlite3_context *context, sqlite3_value *value, bool emptyAsZero)
+{
+    const unsigned char *begin = nullptr;
+    int size = 0;
+    if (!trimmedText(value, begin, size))
+        return refuseValue(context);
+    if (size == 0)
+        return emptyAsZero ? sqlite3_result_int(context, 0) : sqlite3_result_null(context);
+    sqlite3_result_text(context, reinterpret_cast<const char *>(begin), size, SQLITE_TRANSIENT);
+}
+
+void copiedText(sqlite3_context *context, int, sqlite3_value **values)
+{
+    switch (sqlite3_value_type(values[0])) {
+    case SQLITE_NULL:
+        return sqlite3_result_null(context);
+    case SQLITE_INTEGER:
+    case SQLITE_TEXT:
+        return trimmedResult(context, values[0], false);
+    default:
+        return refuseValue(context);
+    }
+}
+
+void copiedNumber(sqlite3_context *context, int, sqlite3_value **values)
+{
+    switch (sqlite3_value_type(values[0])) {
+    case SQLITE_NULL:
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+        return sqlite3_result_value(context, values[0]);
+    case SQLITE_TEXT:
+        return trimmedResult(context, values[0], true);
+    default:
+        return refuseValue(context);
+    }
+}
+
+void copiedYesNo(sqlite3_context *context, int, sqlite3_value **values)
+{
+    switch (sqlite3_value_type(values[0])) {
+    case SQLITE_NULL:
+        return sqlite3_result_null(context);
+    case SQLITE_INTEGER:
+        return sqlite3_result_int(context, sqlite3_value_int64(values[0]) != 0);
+    case SQLITE_FLOAT:
+        return sqlite3_result_int(context, sqlite3_value_double(values[0]) != 0);
+    case SQLITE_TEXT: {
+        const char *text = reinterpret_cast<const char *>(sqlite3_value_text(values[0]));
+        const int size = sqlite3_value_bytes(values[0]);
+        if (!text || std::memchr(text, 0, size_t(size)))
+            return refuseValue(context);
+        // As QVariant reads a text: false when empty, "0" or "false" in any case.
+        return sqlite3_result_int(context, !(size == 0 || std::strcmp(text, "0") == 0 || sqlite3_stricmp(text, "false") == 0));
+    }
+    default:
+        return refuseValue(context);
+    }
+}
+
+void wholeId(sqlite3_context *context, int, sqlite3_value **values)
+{
+    const int type = sqlite3_value_type(values[0]);
+    if (type != SQLITE_NULL && type != SQLITE_INTEGER)
+        return refuseValue(context);
+    sqlite3_result_value(context, values[0]);
+}
+
 } // namespace
+
+DbError addCopiedValueFunctions(const DbConnection &prmConnection)
+{
+    sqlite3 *handle = sqliteHandle(prmConnection);
+    if (!handle)
+        return engineError(QStringLiteral("Only a file database converts values itself."));
+    struct Function {
+        const char *name;
+        void (*call)(sqlite3_context *, int, sqlite3_value **);
+    };
+    static const Function functions[] = {
+        {"axcopiedtext", copiedText},
+        {"axcopiednumber", copiedNumber},
+        {"axcopiedyesno", copiedYesNo},
+        {"axwholeid", wholeId},
+    };
+    for (const Function &function : functions) {
+        if (sqlite3_create_function_v2(handle, function.name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                       function.call, nullptr, nullptr, nullptr)
+            != SQLITE_OK)
+            return engineError(QString::fromUtf8(sqlite3_errmsg(handle)));
+    }
+    return {};
+}
 
 DbError copyFileDatabase(const DbConnection &prmFrom, const DbConnection &prmTo)
 {

@@ -1,5 +1,6 @@
 #include "DatabaseImport.h"
 
+#include "FileDatabaseCopy.h"
 #include "PreparedStatement.h"
 #include "SchemaCatalog.h"
 #include "modProgramIndexes.h"
@@ -37,6 +38,17 @@ bool sameText(const QVariant &value, const char *text)
     return value.toString().trimmed().compare(QLatin1String(text), Qt::CaseInsensitive) == 0;
 }
 
+// Whether a text holds printable ASCII and blanks only: its decomposition
+// is itself, and its case folding its lower case.
+bool isPlainAscii(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x7F || (c.unicode() < 0x20 && !c.isSpace()))
+            return false;
+    }
+    return true;
+}
+
 // A key the way the engines compare texts at most loosely: without case,
 // accents or trailing blanks. Two keys the target may take for equal are
 // equal here; the target itself decides.
@@ -46,6 +58,10 @@ QString looseKey(const QVariantList &values)
     for (const QVariant &value : values) {
         if (value.isNull()) {
             key += QStringLiteral("\x01N");
+        } else if (const QString text = value.toString(); isPlainAscii(text)) {
+            // Nothing to decompose and no marks: the same key, without the
+            // cost of the normalization on every dossier of a large import.
+            key += text.toLower().trimmed();
         } else {
             const QString decomposed = value.toString().normalized(QString::NormalizationForm_KD);
             QString bare;
@@ -418,6 +434,10 @@ DbError DatabaseImport::planClashes(const Table &table)
     for (const QVariantList &row : std::as_const(rows))
         held.insert(idOf(row.value(0)), row.value(1).toString().trimmed().toUpper());
     rows.clear();
+    // Only an id the target holds can clash: a target without GUIDs in the
+    // table (a new database) needs no look at the source's rows.
+    if (held.isEmpty())
+        return {};
     if (const DbError error = readRows(m_from, sql, rows); error.isError())
         return error;
     QSet<qint64> &clashes = m_plan.clashes[table.name.toLower()];
@@ -572,7 +592,6 @@ private:
     void fncCopyRows();
     bool fncChooseEngineCopy();
     bool fncFillMaps();
-    bool fncValuesFit();
     bool fncPrepareEngineCopy();
     void fncCopyInEngine();
     bool engineUnit(qint64 low, qint64 high, qint64 rows);
@@ -1223,22 +1242,21 @@ namespace {
 
 // The attached source of a copy by the engine.
 const QString kAttached = QStringLiteral("axsource");
-// The characters a text loses at its ends when it is copied (those
-// QString::trimmed takes off), for the engine's trim().
-const QString kBlanks = QStringLiteral("char(9,10,11,12,13,32,133,160,5760,8192,8193,8194,8195,8196,8197,8198,8199,8200,"
-                                       "8201,8202,8232,8233,8239,8287,12288)");
 // The rows of the first unit the engine copies; later units grow or shrink
 // towards the unit's time.
 constexpr qint64 kFirstEngineUnit = 2000;
+// How many times a unit's time a unit of the engine's copy works.
+constexpr qint64 kEngineUnitTimes = 4;
 
 } // namespace
 
 // The engine copies a large table of one file database into another itself
-// when every value of it can be converted there as copiedValue() converts
-// it and the plan asks no more of a row than its ids in a table: the
-// source is attached to the target, and a unit's rows go in in one
-// statement that probes through the target's key index. Anything else, or
-// a source that cannot be attached, goes row by row.
+// when the plan asks no more of a row than its ids in a table: the source
+// is attached to the target, and a unit's rows go in in one statement that
+// converts each value as copiedValue() does (through functions of the
+// connection) and probes through the target's key index. A unit holding a
+// value those functions cannot convert so goes row by row, as does
+// anything else, or a source that cannot be attached.
 bool DatabaseImport::TableCopy::fncChooseEngineCopy()
 {
     if (m_progress.total < m_import.m_engineCopyFrom || m_settingsTable || m_columnCount == 0
@@ -1266,53 +1284,13 @@ bool DatabaseImport::TableCopy::fncChooseEngineCopy()
     if (dbExecute(m_to, QStringLiteral("attach database ? as ") + kAttached, {file.absoluteFilePath()}).isError())
         return false;
     m_attached = true;
-    if (!fncValuesFit() || !fncFillMaps() || !fncPrepareEngineCopy()) {
+    if (addCopiedValueFunctions(m_to).isError() || !fncFillMaps() || !fncPrepareEngineCopy()) {
         fncLetGoOfSource();
         return false;
     }
     // The source is read through the target from here on.
     m_rows->finish();
     return true;
-}
-
-// Whether the engine converts every value of the source's table as the
-// copy row by row does: texts, numbers and yes/no values without a NUL,
-// no binary value, no fraction in a text, and whole numbers (or nothing)
-// where the plan looks an id up.
-bool DatabaseImport::TableCopy::fncValuesFit()
-{
-    QSet<int> ids;
-    for (const auto &[column, map] : std::as_const(m_remapped)) {
-        if (!map->ids.isEmpty())
-            ids.insert(column);
-    }
-    if (m_clashes && !m_clashes->isEmpty() && m_stableColumn >= 0)
-        ids.insert(m_stableColumn);
-    QStringList odd;
-    for (int i = 0; i < m_columnCount; ++i) {
-        const QString value = QStringLiteral("s.") + quoted(m_to, m_columns.at(i), QSqlDriver::FieldName);
-        QString test;
-        switch (m_kinds.at(i)) {
-        case Kind::Text:
-            test = QStringLiteral("typeof(%1) in ('blob', 'real') or instr(%1, char(0)) > 0");
-            break;
-        case Kind::Number:
-            test = QStringLiteral("typeof(%1) = 'blob' or (typeof(%1) = 'text' and instr(%1, char(0)) > 0)");
-            break;
-        case Kind::YesNo:
-            test = QStringLiteral("typeof(%1) = 'blob'");
-            break;
-        }
-        odd << test.arg(value);
-        if (ids.contains(i))
-            odd << QStringLiteral("typeof(%1) not in ('integer', 'null')").arg(value);
-    }
-    PreparedStatement check(m_to, QStringLiteral("select exists (select 1 from ") + kAttached + QLatin1Char('.')
-                                      + m_sourceTable + QStringLiteral(" s where ") + odd.join(QStringLiteral(" or "))
-                                      + QLatin1Char(')'));
-    const bool fits = check.exec() && check.next() && check.value(0).toInt() == 0;
-    check.finish();
-    return fits;
 }
 
 // The plan's ids that this table's columns refer to, and the ids of other
@@ -1371,23 +1349,27 @@ bool DatabaseImport::TableCopy::fncFillMaps()
 // plan's ids make it.
 QString DatabaseImport::TableCopy::engineValue(int column) const
 {
-    const QString value = QStringLiteral("s.") + quoted(m_to, m_columns.at(column), QSqlDriver::FieldName);
+    const auto map = m_mapTables.constFind(column);
+    const bool mapped = map != m_mapTables.cend();
+    // An id the plan looks up is a whole number: another value fails the
+    // unit, which then goes row by row, as any value the functions cannot
+    // convert as copiedValue() does.
+    QString value = QStringLiteral("s.") + quoted(m_to, m_columns.at(column), QSqlDriver::FieldName);
+    if (mapped)
+        value = QStringLiteral("axwholeid(%1)").arg(value);
     QString converted;
     switch (m_kinds.at(column)) {
     case Kind::Text:
-        converted = QStringLiteral("nullif(trim(%1, %2), '')").arg(value, kBlanks);
+        converted = QStringLiteral("axcopiedtext(%1)").arg(value);
         break;
     case Kind::Number:
-        converted = QStringLiteral("(case when typeof(%1) = 'text' then coalesce(nullif(trim(%1, %2), ''), 0) else %1 end)")
-                        .arg(value, kBlanks);
+        converted = QStringLiteral("axcopiednumber(%1)").arg(value);
         break;
     case Kind::YesNo:
-        converted = QStringLiteral("(case when %1 is null then null when typeof(%1) = 'text' then lower(%1) not in ('', "
-                                   "'0', 'false') else %1 <> 0 end)")
-                        .arg(value);
+        converted = QStringLiteral("axcopiedyesno(%1)").arg(value);
         break;
     }
-    if (const auto map = m_mapTables.constFind(column); map != m_mapTables.cend())
+    if (mapped)
         return QStringLiteral("(case when m%1.src is not null then m%1.dst else %2 end)").arg(column).arg(converted);
     return converted;
 }
@@ -1412,7 +1394,7 @@ bool DatabaseImport::TableCopy::fncPrepareEngineCopy()
     const QString range = QStringLiteral(" where s.rowid > ? and s.rowid <= ?");
     const QString clash = m_clashTable.isEmpty()
         ? QString()
-        : QStringLiteral("exists (select 1 from temp.%1 c where c.id = coalesce(s.%2, 0))")
+        : QStringLiteral("exists (select 1 from temp.%1 c where c.id = coalesce(axwholeid(s.%2), 0))")
               .arg(m_clashTable, quoted(m_to, m_columns.at(m_stableColumn), QSqlDriver::FieldName));
     const bool ownMapped = m_ownMap && m_mapTables.contains(m_ownColumn);
     const QString present = ownMapped ? QStringLiteral("coalesce(m%1.present, 0)").arg(m_ownColumn) : QString();
@@ -1618,12 +1600,15 @@ void DatabaseImport::TableCopy::fncCopyInEngine()
         m_progress.done += rows;
         tell();
         low = high;
-        // Units that work about as long as a unit row by row does before
-        // its commit (whose time is the disk's, whatever the unit's size).
+        // Units that work a few times as long as a unit row by row does
+        // before its commit: the commit's disk sync costs about the same
+        // whatever the unit's size, and the engine's rows are cheap enough
+        // that short units spent a third of the copy waiting for the disk.
+        // The progress still moves a few times a second.
         const qint64 took = m_engineWorked;
-        if (took < m_import.m_unitMilliseconds / 2)
+        if (took < kEngineUnitTimes * m_import.m_unitMilliseconds / 2)
             size = qMin(size * 2, m_import.m_unitRows);
-        else if (took > m_import.m_unitMilliseconds)
+        else if (took > kEngineUnitTimes * m_import.m_unitMilliseconds)
             size = qMax<qint64>(1, size / 2);
     }
     fncLetGoOfSource();

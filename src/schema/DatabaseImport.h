@@ -128,8 +128,9 @@ public:
     [[nodiscard]] QList<TableResult> fncImport(bool prmCheck);
 
     // How many rows one unit of work takes at most, and how long it lasts
-    // at most before it is committed and the progress told (tests make
-    // them small to stop a copy between two units).
+    // at most before it is committed and the progress told; a unit of the
+    // engine's own copy works a few times that long, its commit costing
+    // the same (tests make them small to stop a copy between two units).
     void setUnitLimits(qint64 prmRows, int prmMilliseconds)
     {
         m_unitRows = prmRows;
@@ -142,12 +143,12 @@ public:
     void setKnownKeysLimit(qint64 prmKeys) { m_mostKnownKeys = prmKeys; }
 
     // From how many rows on a table of one file database is copied into
-    // another by the engine itself, a unit of work's rows in one statement,
-    // where the engine can convert every value of the table as the copy row
-    // by row would (tests make it small to compare the two). The rows, their
-    // values and the counts are the same either way; a unit that the engine
-    // cannot copy whole (a row the target refuses, a key twice) goes row by
-    // row.
+    // another by the engine itself, a unit of work's rows in one statement
+    // that converts each value as the copy row by row would (tests make it
+    // small to compare the two). The rows, their values and the counts are
+    // the same either way; a unit that the engine cannot copy whole (a value
+    // it cannot convert so, a row the target refuses, a key twice) goes row
+    // by row.
     void setEngineCopyFrom(qint64 prmRows) { m_engineCopyFrom = prmRows; }
 
     // The mark a whole import leaves in the target while it runs: a run that
@@ -194,7 +195,7 @@ private:
     DbConnection m_from;
     DbConnection m_to;
     std::function<void(const Progress &)> m_progress;
-    qint64 m_unitRows = 20000;
+    qint64 m_unitRows = 200000;
     int m_unitMilliseconds = 100;
     qint64 m_mostKnownKeys = 2000000;
     qint64 m_engineCopyFrom = 1000;

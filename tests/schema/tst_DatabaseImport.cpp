@@ -717,12 +717,12 @@ void tst_DatabaseImport::killedPartWayThenRunAgain_data()
     QTest::addColumn<int>("killBefore");
     QTest::addColumn<bool>("checkFirst");
     QTest::addColumn<bool>("byEngine"); // tables the engine can copy itself copied so
-    // A whole run with the probe runs about 130 to 140 statements, the first
+    // A whole run with the probe runs about 125 to 135 statements, the first
     // third of them reading both databases before anything is written.
     QTest::newRow("while the keys are matched") << 3 << true << false;
     QTest::newRow("in the first tables") << 60 << true << false;
     QTest::newRow("in the middle") << 100 << true << false;
-    QTest::newRow("near the end") << 126 << true << false;
+    QTest::newRow("near the end") << 120 << true << false;
     QTest::newRow("a run without the probe stopped in the middle") << 90 << false << false;
     QTest::newRow("copied by the engine, stopped in the first tables") << 60 << true << true;
     QTest::newRow("copied by the engine, stopped in the middle") << 100 << true << true;
