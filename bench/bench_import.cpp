@@ -266,16 +266,30 @@ void print(const char *what, const QList<Measured> &samples)
 // The import's rate as a share of the bulk copy's in the same round: the
 // median and the worst round, against the goal. True when the median
 // meets it.
-bool printShare(const char *what, const QList<Measured> &import, const QList<Measured> &bulk)
+// The first's rate as a share of the second's in the same round.
+QList<double> sharesOf(const QList<Measured> &first, const QList<Measured> &second)
 {
     QList<double> shares;
-    for (qsizetype k = 0; k < import.size() && k < bulk.size(); ++k)
-        shares << (bulk.at(k).rate() > 0 ? import.at(k).rate() / bulk.at(k).rate() : 0);
+    for (qsizetype k = 0; k < first.size() && k < second.size(); ++k)
+        shares << (second.at(k).rate() > 0 ? first.at(k).rate() / second.at(k).rate() : 0);
+    return shares;
+}
+
+bool printShare(const char *what, const QList<Measured> &import, const QList<Measured> &bulk)
+{
+    const QList<double> shares = sharesOf(import, bulk);
     const double middle = median(shares);
     std::printf("  import / bulk copy, %-22s median %.2f, worst %.2f (goal %.2f): %s\n", what, middle,
                 shares.isEmpty() ? 0 : *std::min_element(shares.cbegin(), shares.cend()), kGoal,
                 middle >= kGoal ? "met" : "NOT met");
     return middle >= kGoal;
+}
+
+void printFloorShare(const char *what, const QList<Measured> &first, const QList<Measured> &second)
+{
+    const QList<double> shares = sharesOf(first, second);
+    std::printf("    %-40s median %.2f, worst %.2f\n", what, median(shares),
+                shares.isEmpty() ? 0 : *std::min_element(shares.cbegin(), shares.cend()));
 }
 
 } // namespace
@@ -325,6 +339,10 @@ int main()
     };
 
     QList<Measured> bulk;
+    // On a server, what no import from the file can go below: the source's
+    // rows read and sent as they stand, as the server's source is loaded
+    // (multi-row statements, nothing converted, matched or probed).
+    QList<Measured> sent;
     QList<Measured> plain;
     QList<Measured> probed;
     // What the import cannot go below: reading the source's rows through
@@ -383,6 +401,11 @@ int main()
         QList<std::function<bool()>> runs{[&] { return timed(reference, bulk); },
                                           [&] { return timed(importWith(false), plain); },
                                           [&] { return timed(importWith(true), probed); }};
+        if (!onFile) {
+            runs.insert(1, [&] {
+                return timed([&](const DbConnection &target) { return loadServerSource(target, source); }, sent);
+            });
+        }
         // Neither side always meets the caches as the other left them.
         if (round % 2 == 1)
             std::reverse(runs.begin(), runs.end());
@@ -395,6 +418,8 @@ int main()
     }
 
     print(onFile ? "bulk copy (INSERT ... SELECT, attached)" : "bulk copy (INSERT ... SELECT, same server)", bulk);
+    if (!onFile)
+        print("source rows sent as they stand", sent);
     print("import, every row copied", plain);
     print("import, rows already there probed", probed);
     print("reading the source alone, as the import", read);
@@ -411,5 +436,13 @@ int main()
     }
     printShare("every row copied:", plain, bulk);
     printShare("probed:", probed, bulk);
+    if (!onFile) {
+        // The import reads a file the server cannot reach, so every row
+        // crosses the connection: its floor is the rows sent as they stand.
+        std::printf("  the floor of a copy from the file onto the server, the rows sent as they stand:\n");
+        printFloorShare("rows sent / bulk copy:", sent, bulk);
+        printFloorShare("import, every row copied / rows sent:", plain, sent);
+        printFloorShare("import, probed / rows sent:", probed, sent);
+    }
     return 0;
 }

@@ -8,7 +8,8 @@
 // count is in the status line, and the time to read the whole result
 // through the grid, next to the same statement run directly on the engine
 // and read through Qt's query class, and the floor the window cannot go
-// below (the statement through Qt and the grid painting its rows once):
+// below (the statement read as the program reads it and the grid reset
+// and painting its rows once):
 // each the median of kRuns searches after one not counted.
 
 #include "BenchFill.h"
@@ -23,6 +24,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QRandomGenerator>
 #include <QTableView>
@@ -110,7 +112,7 @@ struct Measure {
     // The same statement read through Qt's query class, as the program
     // reads every statement.
     double qt = 0;
-    // The grid painting the rows on screen once more, nothing read.
+    // The grid reset, laid out and painting the rows on screen, nothing read.
     double paint = 0;
     qint64 rows = 0;
     qint64 engineRows = 0;
@@ -152,10 +154,17 @@ Measure measure(frmSearch &window, int box, const QString &typed, int sortColumn
     }
     m.whole = msSince(timer);
     // The walk to the last row let go of the first page: it is read back
-    // by a first repaint, and only the second one is painting alone.
+    // by a first repaint. Then the grid is reset as a new result resets it
+    // (the view and its headers forget their layout) and lays out and
+    // paints the rows on screen anew, nothing read: what showing any result
+    // costs the window.
     grid->viewport()->repaint();
     QElapsedTimer painting;
     painting.start();
+    grid->reset();
+    grid->horizontalHeader()->reset();
+    grid->verticalHeader()->reset();
+    grid->doItemsLayout();
     grid->viewport()->repaint();
     m.paint = msSince(painting);
 
@@ -263,6 +272,7 @@ int main(int argc, char **argv)
                 "worst", "counted ms", "whole ms", "engine ms", "ratio", "worst", "qt ms", "floor", "pages");
     double worst = 0;
     double worstFirst = 0;
+    const bool onFile = TestDatabase::engineUnderTest() == DbEngine::Sqlite;
     for (const Case &c : cases) {
         // Once to warm the caches, then kRuns measured.
         measure(window, c.box, c.typed, c.sortColumn);
@@ -289,7 +299,7 @@ int main(int argc, char **argv)
         std::printf("%-25s %7s %9lld %9.1f %9.1f %11.1f %11.1f %11.1f %7.2f %7.2f %8.1f %7.2f %6d\n", c.what,
                     c.sortColumn == 1 ? "number" : "name", qlonglong(m.rows), median(first), highest(first),
                     median(counted), median(whole), median(engine), ratio, worstRatio, median(qt),
-                    (median(paint) + median(qt)) / median(engine), m.pagesHeld);
+                    (median(paint) + (onFile ? median(engine) : median(qt))) / median(engine), m.pagesHeld);
     }
     std::printf("highest median ratio %.2f (goal: at most %.1f); slowest first rows %.1f ms (goal: at most %.0f ms); "
                 "medians and worst of %d searches after one not counted.\n",
@@ -298,8 +308,10 @@ int main(int argc, char **argv)
                 "the count; whole ms: every row shown through the grid, from first to last; engine ms: the same "
                 "sorted statement run on the engine through its client library and read to its end; ratio: whole / engine "
                 "(worst: the slowest whole / the median engine); qt ms: the same statement read through Qt's query "
-                "class, as the program reads; floor: what the window cannot go below, the grid painting the rows on "
-                "screen once (nothing read) and the statement read through Qt, over the engine; pages: the most "
+                "class, as the program reads on a server (on the file database it reads through the engine's own "
+                "interface); floor: what the window cannot go below, the grid reset as for a new result and painting "
+                "the rows on screen (nothing read) and the statement read as the program reads it, over the engine; "
+                "pages: the most "
                 "pages the grid held at once (the first of %d rows, the others of %d).\n",
                 window.model()->firstPageSize(), window.model()->pageSize());
     window.Unload();
