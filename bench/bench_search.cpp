@@ -7,14 +7,15 @@
 // prints the time until the grid shows its first rows, the time until the
 // count is in the status line, and the time to read the whole result
 // through the grid, next to the same statement run directly on the engine
-// and read through Qt's query class, and the floor the window cannot go
-// below (the statement read as the program reads it and the grid reset
-// and painting its rows once):
+// and read through the program's row reader, and the floor the window cannot go
+// below (the statement read and held as the program reads it, and the grid
+// reset and painting its rows once):
 // each the median of kRuns searches after one not counted.
 
 #include "BenchFill.h"
 #include "DossierSearchModel.h"
 #include "EngineReader.h"
+#include "RowReader.h"
 #include "SchemaFixture.h"
 #include "TestDatabase.h"
 #include "clsDossierType.h"
@@ -28,6 +29,7 @@
 #include <QLineEdit>
 #include <QRandomGenerator>
 #include <QTableView>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cstdio>
@@ -104,14 +106,39 @@ double direct(const DbConnection &connection, const DossierSearchQuery::Statemen
     return took;
 }
 
+// The same statement read as the program reads it, through its row reader,
+// every row's values kept as the model keeps them, a page of rows at a time
+// (the model lets go of the pages the grid has passed): what holding the
+// rows costs beyond the engine's own reading.
+double programRead(const DbConnection &connection, const DossierSearchQuery::Statement &statement, int pageSize)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QVector<QVarLengthArray<QVariant, 8>> rows;
+    const std::unique_ptr<RowReader> reader = RowReader::prepare(connection, statement.sql);
+    if (!reader->isPrepared() || !reader->exec(statement.values))
+        return fail(reader->lastError().text()), -1;
+    const int columns = reader->columnCount();
+    while (reader->next()) {
+        QVarLengthArray<QVariant, 8> values(columns);
+        for (int i = 0; i < columns; ++i)
+            values[i] = reader->value(i);
+        if (rows.size() == pageSize)
+            rows.clear();
+        rows << std::move(values);
+    }
+    reader->finish();
+    return msSince(timer);
+}
+
 struct Measure {
     double firstRows = 0;
     double counted = 0;
     double whole = 0;
     double engine = 0;
-    // The same statement read through Qt's query class, as the program
-    // reads every statement.
-    double qt = 0;
+    // The same statement read through the program's row reader, its
+    // values kept as the model keeps them.
+    double read = 0;
     // The grid reset, laid out and painting the rows on screen, nothing read.
     double paint = 0;
     qint64 rows = 0;
@@ -175,10 +202,7 @@ Measure measure(frmSearch &window, int box, const QString &typed, int sortColumn
     const DossierSearchQuery::Statement full =
         model->query().fullStatement(condition, model->sortColumn(), model->sortDescending());
     m.engine = direct(window.dbConnection(), full, &m.engineRows);
-    QElapsedTimer qt;
-    qt.start();
-    benchfill::readAll("bench_search", window.dbConnection(), full.sql, full.values);
-    m.qt = msSince(qt);
+    m.read = programRead(window.dbConnection(), full, model->pageSize());
     return m;
 }
 
@@ -269,14 +293,13 @@ int main(int argc, char **argv)
     };
     const auto highest = [](const QList<double> &values) { return *std::max_element(values.begin(), values.end()); };
     std::printf("%-25s %7s %9s %9s %9s %11s %11s %11s %7s %7s %8s %7s %6s\n", "search", "sorted", "rows", "first ms",
-                "worst", "counted ms", "whole ms", "engine ms", "ratio", "worst", "qt ms", "floor", "pages");
+                "worst", "counted ms", "whole ms", "engine ms", "ratio", "worst", "read ms", "floor", "pages");
     double worst = 0;
     double worstFirst = 0;
-    const bool onFile = TestDatabase::engineUnderTest() == DbEngine::Sqlite;
     for (const Case &c : cases) {
         // Once to warm the caches, then kRuns measured.
         measure(window, c.box, c.typed, c.sortColumn);
-        QList<double> first, counted, whole, engine, qt, paint;
+        QList<double> first, counted, whole, engine, read, paint;
         Measure m;
         for (int run = 0; run < kRuns; ++run) {
             m = measure(window, c.box, c.typed, c.sortColumn);
@@ -284,7 +307,7 @@ int main(int argc, char **argv)
             counted << m.counted;
             whole << m.whole;
             engine << m.engine;
-            qt << m.qt;
+            read << m.read;
             paint << m.paint;
         }
         if (m.rows != m.engineRows)
@@ -298,8 +321,8 @@ int main(int argc, char **argv)
         worstFirst = qMax(worstFirst, highest(first));
         std::printf("%-25s %7s %9lld %9.1f %9.1f %11.1f %11.1f %11.1f %7.2f %7.2f %8.1f %7.2f %6d\n", c.what,
                     c.sortColumn == 1 ? "number" : "name", qlonglong(m.rows), median(first), highest(first),
-                    median(counted), median(whole), median(engine), ratio, worstRatio, median(qt),
-                    (median(paint) + (onFile ? median(engine) : median(qt))) / median(engine), m.pagesHeld);
+                    median(counted), median(whole), median(engine), ratio, worstRatio, median(read),
+                    (median(paint) + median(read)) / median(engine), m.pagesHeld);
     }
     std::printf("highest median ratio %.2f (goal: at most %.1f); slowest first rows %.1f ms (goal: at most %.0f ms); "
                 "medians and worst of %d searches after one not counted.\n",
@@ -307,12 +330,11 @@ int main(int argc, char **argv)
     std::printf("first ms: typed until the grid has painted its first rows; counted ms: until the status line has "
                 "the count; whole ms: every row shown through the grid, from first to last; engine ms: the same "
                 "sorted statement run on the engine through its client library and read to its end; ratio: whole / engine "
-                "(worst: the slowest whole / the median engine); qt ms: the same statement read through Qt's query "
-                "class, as the program reads on a server (on the file database it reads through the engine's own "
-                "interface); floor: what the window cannot go below, the grid reset as for a new result and painting "
-                "the rows on screen (nothing read) and the statement read as the program reads it, over the engine; "
-                "pages: the most "
-                "pages the grid held at once (the first of %d rows, the others of %d).\n",
+                "(worst: the slowest whole / the median engine); read ms: the same statement read through the "
+                "program's row reader (the engine's own interface on the file database, Qt's query class on a "
+                "server), every value kept as the model keeps it; floor: what the window cannot go below, the grid "
+                "reset as for a new result and painting the rows on screen (nothing read) and the read ms, over the "
+                "engine; pages: the most pages the grid held at once (the first of %d rows, the others of %d).\n",
                 window.model()->firstPageSize(), window.model()->pageSize());
     window.Unload();
     return 0;
