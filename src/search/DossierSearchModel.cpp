@@ -236,9 +236,12 @@ qint64 DossierSearchModel::runCount()
     if (!query)
         return -1;
     qint64 count = -1;
-    if (query->next()) {
+    if (query->next())
         count = query->value(0).toLongLong();
-    }
+    else if (const QSqlError error = query->lastError(); error.isValid())
+        // A count that ran but could not be fetched is a failure too, not
+        // an empty answer: the status line must not pass it off as one.
+        keep({ado::adErrEngine, error.text(), error.nativeErrorCode()});
     query->finish();
     return count;
 }
