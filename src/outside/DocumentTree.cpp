@@ -1,8 +1,11 @@
 #include "DocumentTree.h"
 
+#include "DbInsert.h"
 #include "PreparedStatement.h"
 #include "modCreateGuid.h"
 #include "modData.h"
+
+#include <limits>
 
 namespace DocumentTree {
 
@@ -200,28 +203,44 @@ qint32 insertWithStableId(const DbConnection &prmDbConnection, const QString &pr
     QStringList marks;
     for (qsizetype i = 0; i < prmColumns.size(); ++i)
         marks << QStringLiteral("?");
+    // Documents and tree items are stored one after the other, each with
+    // the same statements: a server keeps them prepared.
+    qint64 newKey = 0;
     const DbError inserted =
-        dbExecute(prmDbConnection,
-                  QStringLiteral("insert into %1 (%2) values (%3)")
-                      .arg(prmTable, prmColumns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-                  prmValues);
+        dbInsert(prmDbConnection,
+                 QStringLiteral("insert into %1 (%2) values (%3)")
+                     .arg(prmTable, prmColumns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                 prmValues, &newKey, nullptr, Prepare::Kept);
     if (inserted.isError()) {
         fail(inserted, prmError);
         return 0;
     }
+    // The engine numbers the row in its key column, its primary key, and
+    // tells the number; only where it does not (or the key is another
+    // column) is the row found by its GUID.
     qint32 key = 0;
-    const qint32 found = firstValue(prmDbConnection,
-                                    QStringLiteral("select %1 from %2 where %3 = ?").arg(prmKeyColumn, prmTable, prmGuidColumn),
-                                    {guid}, key, prmError);
-    if (found != 0 || key <= 0) {
-        if (found == 1)
-            fail({ado::adErrNoCurrentRecord, QStringLiteral("The new row of %1 could not be read back.").arg(prmTable), {}},
-                 prmError);
-        return 0;
+    bool keyIsPrimary = false;
+    for (const DbConnection::ColumnInfo &column : prmDbConnection.columnsOf(prmTable))
+        keyIsPrimary = keyIsPrimary || (column.primaryKey && column.name.compare(prmKeyColumn, Qt::CaseInsensitive) == 0);
+    if (keyIsPrimary && newKey > 0 && newKey <= std::numeric_limits<qint32>::max()) {
+        key = qint32(newKey);
+    } else {
+        const qint32 found =
+            firstValue(prmDbConnection,
+                       QStringLiteral("select %1 from %2 where %3 = ?").arg(prmKeyColumn, prmTable, prmGuidColumn),
+                       {guid}, key, prmError);
+        if (found != 0 || key <= 0) {
+            if (found == 1)
+                fail({ado::adErrNoCurrentRecord,
+                      QStringLiteral("The new row of %1 could not be read back.").arg(prmTable),
+                      {}},
+                     prmError);
+            return 0;
+        }
     }
     const DbError stable = dbExecute(prmDbConnection,
                                      QStringLiteral("update %1 set %2 = ? where %3 = ?").arg(prmTable, prmStableColumn, prmKeyColumn),
-                                     {key, key});
+                                     {key, key}, nullptr, Prepare::Kept);
     if (stable.isError()) {
         fail(stable, prmError);
         return 0;

@@ -145,9 +145,10 @@ qint32 fncSetDescription(const DbConnection &prmDbConnection, qint32 prmTreeItem
                                         DbError *prmError = nullptr);
 
 // Inserts one row with a new GUID in prmGuidColumn (prmGuid when given),
-// reads its key back by that GUID and copies the key into prmStableColumn:
-// the key, or 0 with *prmError set. The row's other values are bound,
-// never pasted in.
+// takes its key as the engine numbered it (or, where the engine tells none,
+// reads it back by that GUID) and copies the key into prmStableColumn: the
+// key, or 0 with *prmError set. The row's other values are bound, never
+// pasted in.
 qint32 insertWithStableId(const DbConnection &prmDbConnection, const QString &prmTable, QStringList prmColumns,
                           QVariantList prmValues, const QString &prmKeyColumn, const QString &prmGuidColumn,
                           const QString &prmStableColumn, DbError *prmError, const QString &prmGuid = QString());

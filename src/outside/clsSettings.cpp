@@ -31,10 +31,15 @@ QString clsSettings::keyColumn()
 {
     if (!m_keyColumn.isEmpty())
         return m_keyColumn;
-    RecordsetPtr probe = modData::fncOpenRecordset(QStringLiteral("select * from tblSettings where 1 = 0"),
-                                                   ado::adCmdText, m_connection);
-    if (probe->isOpen() && probe->fieldIndex(QStringLiteral("SKey")) < 0
-        && probe->fieldIndex(QStringLiteral("Key")) >= 0) {
+    // The connection knows the table's columns once it has read them: a
+    // settings object made for each look-up then asks the engine nothing.
+    bool skey = false;
+    bool key = false;
+    for (const DbConnection::ColumnInfo &column : m_connection.columnsOf(QStringLiteral("tblSettings"))) {
+        skey = skey || column.name.compare(QLatin1String("SKey"), Qt::CaseInsensitive) == 0;
+        key = key || column.name.compare(QLatin1String("Key"), Qt::CaseInsensitive) == 0;
+    }
+    if (!skey && key) {
         const QSqlDriver *driver = m_connection.database().driver();
         m_keyColumn = driver ? driver->escapeIdentifier(QStringLiteral("Key"), QSqlDriver::FieldName)
                              : QStringLiteral("[Key]");
@@ -46,9 +51,11 @@ QString clsSettings::keyColumn()
 
 bool clsSettings::GetSetting(const QString &prmSection, const QString &prmKey, QString &prmValue, bool)
 {
+    // Settings are read again and again with the same statement: a server
+    // keeps it prepared.
     RecordsetPtr rs = modData::fncOpenRecordset(
         QStringLiteral("select Value from tblSettings where Section = ? and %1 = ? order by Id").arg(keyColumn()),
-        ado::adCmdText, m_connection, {prmSection, prmKey});
+        ado::adCmdText, m_connection, {prmSection, prmKey}, Prepare::Kept);
     m_error = rs->lastError();
     if (!rs->isOpen() || rs->Eof())
         return false;
