@@ -3,9 +3,11 @@
 #include "General.h"
 #include "SimpelFunc.h"
 #include "clsTranslate.h"
+#include "RowReader.h"
 #include "modData.h"
 
 #include <QLoggingCategory>
+#include <QSqlError>
 
 #include <limits>
 
@@ -197,7 +199,7 @@ void WorkLoad::findNeededRanges()
             after.isNull() ? QStringLiteral("select min(IsNeeded) from tblCheckListRefFields where IsNeeded >= ?")
                            : QStringLiteral("select min(IsNeeded) from tblCheckListRefFields where IsNeeded > ?"),
             ado::adCmdText, m_connection,
-            {after.isNull() ? QVariant(std::numeric_limits<qint32>::min()) : after});
+            {after.isNull() ? QVariant(std::numeric_limits<qint32>::min()) : after}, Prepare::Kept);
         if (!next->isOpen() || next->Eof())
             return;
         const QVariant needed = next->Fields(0).Value();
@@ -265,7 +267,7 @@ WorkLoad::Statement WorkLoad::keysStatement(qint64 prmLimit) const
     return result;
 }
 
-RecordsetPtr WorkLoad::walkedPage() const
+std::optional<WorkLoad::Rows> WorkLoad::walkedPage() const
 {
     // The dossiers of the type are walked in the grid's order through the
     // index on (DossierType, column), each asked whether a tab of it
@@ -279,8 +281,11 @@ RecordsetPtr WorkLoad::walkedPage() const
         return {};
     const QString column = orderOf(m_sortField);
     const QString direction = m_descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
+    // Each statement of the walk has the same text at every fill of the
+    // type in this order: a server keeps it prepared.
     const auto open = [this](const QString &sql, const QVariantList &values) {
-        const RecordsetPtr set = modData::fncOpenRecordset(sql, ado::adCmdText, m_connection, values);
+        const RecordsetPtr set =
+            modData::fncOpenRecordset(sql, ado::adCmdText, m_connection, values, Prepare::Kept);
         return set->isOpen() ? set : RecordsetPtr();
     };
 
@@ -359,11 +364,10 @@ RecordsetPtr WorkLoad::walkedPage() const
     QVariantList tabs;
     for (; !candidates->Eof(); candidates->MoveNext())
         tabs << candidates->Fields(0).Value();
-    const Statement first = statement(0, kFirstPage, &tabs);
-    RecordsetPtr page = open(first.sql, first.values);
+    Rows page;
     // Each dossier found has a tab on the list: a shorter page means the
     // roads disagree, and the other one answers.
-    if (!page || page->RecordCount() < kFirstPage)
+    if (readRows(statement(0, kFirstPage, &tabs), page).isError() || page.values.size() < kFirstPage)
         return {};
     return page;
 }
@@ -371,7 +375,7 @@ RecordsetPtr WorkLoad::walkedPage() const
 DbError WorkLoad::readFirstPage()
 {
     // A page that cannot be read leaves the rows read before it in place.
-    if (RecordsetPtr walked = walkedPage()) {
+    if (std::optional<Rows> walked = walkedPage()) {
         m_first = std::move(walked);
         m_rest.reset();
         m_rowCount = -1;
@@ -393,62 +397,105 @@ DbError WorkLoad::readFirstPage()
             tabs << tab;
     }
     const bool whole = found->RecordCount() < kFirstPage;
-    const Statement first = statement(0, -1, &tabs);
-    RecordsetPtr page = modData::fncOpenRecordset(first.sql, ado::adCmdText, m_connection, first.values);
-    if (!page->isOpen())
-        return readFailure(*page);
+    Rows page;
+    if (DbError failed = readRows(statement(0, -1, &tabs), page); failed.isError())
+        return failed;
     m_first = std::move(page);
     m_rest.reset();
     m_rowCount = -1;
     m_allRead = whole;
     if (m_allRead)
-        m_rowCount = m_first->RecordCount();
+        m_rowCount = m_first->values.size();
     return {};
+}
+
+DbError WorkLoad::readRows(const Statement &prmStatement, Rows &prmRows) const
+{
+    prmRows = {};
+    // Only reads: a connection the server dropped is made again and the
+    // statement runs once more.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        DbError lost;
+        if (!m_connection.reconnectIfLost(&lost))
+            return lost;
+        const std::unique_ptr<RowReader> reader = RowReader::prepare(m_connection, prmStatement.sql);
+        if (!reader->isPrepared() || !reader->exec(prmStatement.values)) {
+            if (attempt == 0 && m_connection.noteFailure(reader->lastError()))
+                continue;
+            return {ado::adErrEngine, reader->lastError().text(), reader->lastError().nativeErrorCode()};
+        }
+        const int columns = reader->columnCount();
+        for (int i = 0; i < columns; ++i)
+            prmRows.columns << reader->columnName(i);
+        while (reader->next()) {
+            QVector<QVariant> values(columns);
+            for (int i = 0; i < columns; ++i)
+                values[i] = reader->value(i);
+            prmRows.values.append(std::move(values));
+        }
+        // A row that could not be read ends the read: the rows before it
+        // are not the answer.
+        const QSqlError failed = reader->lastError();
+        reader->finish();
+        if (failed.isValid()) {
+            prmRows = {};
+            return {ado::adErrEngine, failed.text(), failed.nativeErrorCode()};
+        }
+        return {};
+    }
+    return {ado::adErrEngine, tr("The workload could not be read."), {}};
 }
 
 DbError WorkLoad::fncReadRest()
 {
-    if (m_allRead || !m_first || !m_first->isOpen())
+    if (m_allRead || !m_first)
         return {};
-    const Statement rest = statement(m_first->RecordCount(), -1);
-    m_rest = modData::fncOpenRecordset(rest.sql, ado::adCmdText, m_connection, rest.values);
-    if (!m_rest->isOpen()) {
+    Rows rest;
+    if (DbError failed = readRows(statement(m_first->values.size(), -1), rest); failed.isError()) {
         // The rows read stay; the rest is asked for again at the next walk.
-        DbError error = readFailure(*m_rest);
-        m_rest.reset();
-        return error;
+        return failed;
     }
+    m_rest = std::move(rest);
     m_allRead = true;
-    m_rowCount = m_first->RecordCount() + m_rest->RecordCount();
+    m_rowCount = m_first->values.size() + m_rest->values.size();
     return {};
 }
 
 qint32 WorkLoad::rowsRead() const
 {
-    if (!listsRows() || !m_first || !m_first->isOpen())
+    if (!listsRows() || !m_first)
         return 0;
-    return m_first->RecordCount() + (m_rest ? m_rest->RecordCount() : 0);
+    return qint32(m_first->values.size() + (m_rest ? m_rest->values.size() : 0));
 }
 
-Recordset *WorkLoad::rowAt(int prmRow) const
+const QVector<QVariant> *WorkLoad::rowAt(int prmRow, const Rows **prmIn) const
 {
-    if (prmRow < 0 || !m_first || !m_first->isOpen())
+    if (prmRow < 0 || !m_first)
         return nullptr;
-    Recordset *set = m_first.get();
-    int at = prmRow;
-    if (at >= set->RecordCount()) {
-        at -= set->RecordCount();
-        set = m_rest ? m_rest.get() : nullptr;
+    const Rows *rows = &*m_first;
+    qsizetype at = prmRow;
+    if (at >= rows->values.size()) {
+        at -= rows->values.size();
+        rows = m_rest ? &*m_rest : nullptr;
     }
-    if (!set || at >= set->RecordCount() || !set->setAbsolutePosition(at + 1))
+    if (!rows || at >= rows->values.size())
         return nullptr;
-    return set;
+    if (prmIn)
+        *prmIn = rows;
+    return &rows->values.at(at);
 }
 
 QVariant WorkLoad::value(int prmRow, const QString &prmField) const
 {
-    Recordset *set = rowAt(prmRow);
-    return set ? set->Fields(prmField).Value() : QVariant();
+    const Rows *rows = nullptr;
+    const QVector<QVariant> *values = rowAt(prmRow, &rows);
+    if (!values)
+        return {};
+    for (qsizetype i = 0; i < rows->columns.size() && i < values->size(); ++i) {
+        if (rows->columns.at(i).compare(prmField, Qt::CaseInsensitive) == 0)
+            return values->at(i);
+    }
+    return {};
 }
 
 QString WorkLoad::columnField(int prmColumn) const
@@ -500,7 +547,7 @@ void WorkLoad::fill()
         m_allRead = true;
         m_rowCount = -1;
         m_fill = std::move(failed);
-    } else if (m_first->Eof()) {
+    } else if (m_first->values.isEmpty()) {
         m_fill = DbError{NotFound, tr("No dossier tab of the type misses documents."), {}};
     } else {
         m_fill = DbError();

@@ -4,7 +4,6 @@
 #include "CheckListRows.h"
 #include "DbConnection.h"
 #include "DbError.h"
-#include "Recordset.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -13,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+
+#include <optional>
 
 class clsTranslate;
 class WorkLoadModel;
@@ -124,6 +125,16 @@ public:
     // A double-click on row prmRow of the grid (-1: no current row).
     void fncOpenDossier(int prmRow);
 
+    struct Statement {
+        QString sql;
+        QVariantList values;
+    };
+    // The workload statement of the current type in the grid's order,
+    // from row prmOffset on, at most prmLimit rows (-1: all); with
+    // prmTabs, only the rows of those tabs (their RefTabIds). The grid's
+    // rest is the statement from its first page's end on; the benchmark
+    // runs it on the engine alone.
+    Statement statement(qint64 prmOffset, qint64 prmLimit, const QVariantList *prmTabs = nullptr) const;
 
 Q_SIGNALS:
     void chooserChanged();
@@ -134,33 +145,36 @@ Q_SIGNALS:
     void EvOpenDossier(const QString &prmKey, const QString &prmType, const QString &prmTab);
 
 private:
-    struct Statement {
-        QString sql;
-        QVariantList values;
-    };
-    // The workload statement of the current type in the grid's order,
-    // from row prmOffset on, at most prmLimit rows (-1: all); with
-    // prmTabs, only the rows of those tabs (their RefTabIds).
-    Statement statement(qint64 prmOffset, qint64 prmLimit, const QVariantList *prmTabs = nullptr) const;
     // The first prmLimit tabs of the workload in the grid's order: their
     // RefTabIds and the value sorted on, nothing else.
     Statement keysStatement(qint64 prmLimit) const;
     // The checklist rows that miss documents, through the index on
     // (IsNeeded, IsPresent): one range per number of documents needed.
     void findNeededRanges();
+    // Rows of the workload as the engine handed them over: their columns'
+    // names and each row's values.
+    struct Rows {
+        QStringList columns;
+        QVector<QVector<QVariant>> values;
+    };
+    // The rows of a statement, read forward through the row reader as the
+    // engine hands them over (on the file database through its own
+    // interface) and held without a record set's copies: the rest of a
+    // large workload comes at the engine's own pace.
+    DbError readRows(const Statement &prmStatement, Rows &prmRows) const;
     // The first page read by walking the type's dossiers in the order set
-    // (see kWalk); null where that road does not serve this order or this
+    // (see kWalk); none where that road does not serve this order or this
     // type, also when it failed: the other road then answers.
-    RecordsetPtr walkedPage() const;
+    std::optional<Rows> walkedPage() const;
     // Reads the first page in the order set; the rows read before stay
     // when it fails.
     DbError readFirstPage();
     // Runs the query and lays the columns out, leaving the result in
     // m_fill.
     void fill();
-    // The record set holding row prmRow, moved to it; null beyond the rows
-    // read.
-    Recordset *rowAt(int prmRow) const;
+    // The values of row prmRow and the rows that hold it; null beyond the
+    // rows read.
+    const QVector<QVariant> *rowAt(int prmRow, const Rows **prmIn = nullptr) const;
     // Algorithm of the chooser; true when it chose a type.
     void fillChooser();
     void selectEntry(int prmIndex);
@@ -176,8 +190,8 @@ private:
     QString m_currentType;
     qint32 m_currentTypeId = 0;
     // The first page and, once read, the rows after it.
-    RecordsetPtr m_first;
-    RecordsetPtr m_rest;
+    std::optional<Rows> m_first;
+    std::optional<Rows> m_rest;
     bool m_allRead = true;
     mutable qint64 m_rowCount = -1;
     QString m_sortField;
