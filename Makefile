@@ -56,16 +56,35 @@ install: configure
 	@tools/install.sh $(BUILD) $(PREFIX)
 
 # The benchmarks, on demand and one at a time so that they do not share the
-# cores; never part of `make test`.
+# cores; never part of `make test`. BENCHMARKS names the ones to run (all of
+# them unless told), e.g. make bench BENCHMARKS="workLoad search". The
+# MariaDB server they run against commits as an office's server does (see
+# tools/run-tests.sh) and keeps BENCH_POOL of cache. The run ends with one
+# table of every figure against its goal (tools/bench-table.sh), also kept
+# in $(BUILD)/bench-report.tsv.
+BENCHMARKS ?= startup windowLink newDossier search docSearch storeDocument workLoad import localCopy
+BENCH_POOL ?= 1G
+BENCH_REPORT = $(abspath $(BUILD))/bench-report.tsv
+BENCH_DESKTOP = $(filter startup windowLink,$(BENCHMARKS))
+BENCH_DATABASE = $(filter-out startup windowLink,$(BENCHMARKS))
+empty :=
+space := $(empty) $(empty)
+
 bench: deps
 	@cmake $(GENERATOR) -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARCHIVON_BENCH=ON >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS) --target bench_newDossier bench_startup bench_search bench_docSearch \
-	  bench_windowLink bench_import bench_localCopy bench_workLoad bench_storeDocument
-	@$(BUILD)/bench/bench_startup
-	@$(BUILD)/bench/bench_windowLink
-	@ARCHIVON_BENCH_DOSSIERS=$(DOSSIERS) ARCHIVON_BENCH_DOCUMENTS=$(DOCUMENTS) ARCHIVON_BENCH_SAMPLES=$(SAMPLES) \
+	@cmake --build $(BUILD) -j $(JOBS) --target $(addprefix bench_,$(BENCHMARKS))
+	@rm -f $(BENCH_REPORT)
+	@export ARCHIVON_BENCH_REPORT=$(BENCH_REPORT); status=0; \
+	for benchmark in $(BENCH_DESKTOP); do $(BUILD)/bench/bench_$$benchmark || status=1; done; \
+	if [ -n "$(BENCH_DATABASE)" ]; then \
+	  ARCHIVON_BENCH_DOSSIERS=$(DOSSIERS) ARCHIVON_BENCH_DOCUMENTS=$(DOCUMENTS) ARCHIVON_BENCH_SAMPLES=$(SAMPLES) \
 	  ARCHIVON_BENCH_IMPORT_DOSSIERS=$(IMPORT_DOSSIERS) ARCHIVON_BENCH_WORKLOAD_DOSSIERS=$(WORKLOAD_DOSSIERS) \
-	  JOBS=$(JOBS) tools/run-tests.sh $(BUILD) -R '^bench_' --verbose
+	  ARCHIVON_TEST_MYSQL_DURABLE=1 ARCHIVON_TEST_MYSQL_BUFFER_POOL=$${ARCHIVON_TEST_MYSQL_BUFFER_POOL:-$(BENCH_POOL)} \
+	  JOBS=$(JOBS) tools/run-tests.sh $(BUILD) -R '^bench_($(subst $(space),|,$(BENCH_DATABASE))):' --verbose || status=1; \
+	fi; \
+	tools/bench-table.sh $(BENCH_REPORT) $(addprefix -:,$(BENCH_DESKTOP)) \
+	  $(foreach b,$(BENCH_DATABASE),sqlite:$(b) mariadb:$(b)); \
+	exit $$status
 
 # The command reader under libFuzzer with sanitizers, in its own build
 # folder: make fuzz FUZZ_SECONDS=60 for a shorter run. Never part of test.

@@ -116,4 +116,47 @@ inline qint64 readAll(const char *benchmark, const DbConnection &connection, con
     return rows;
 }
 
+// On a server, a second connection to db that counts the first one's round
+// trips (serverCounts); none on the file database, and none with *why set
+// when it cannot be had.
+inline DbConnection watcher(const TestDatabase &db, QString *why)
+{
+    return db.engine() == DbEngine::MySql ? db.openAnother(why) : DbConnection();
+}
+
+// The commands the server has answered so far (each one round trip:
+// statements, prepares and resets of prepared statements) and the commits
+// among them, read on a connection of its own; -1 on the file database.
+struct Trips {
+    double roundTrips = -1;
+    double commits = -1;
+};
+
+inline Trips serverCounts(const DbConnection &watcher)
+{
+    if (watcher.isNull())
+        return {};
+    const RecordsetPtr rs = Recordset::open(
+        watcher, QStringLiteral("select sum(case when VARIABLE_NAME = 'COM_COMMIT' then 0 else VARIABLE_VALUE end), "
+                                "sum(case when VARIABLE_NAME = 'COM_COMMIT' then VARIABLE_VALUE else 0 end) "
+                                "from information_schema.GLOBAL_STATUS where VARIABLE_NAME in ('QUESTIONS', "
+                                "'COM_STMT_PREPARE', 'COM_STMT_RESET', 'COM_COMMIT')"));
+    if (!rs->isOpen() || rs->Eof())
+        return {};
+    return {rs->Fields(0).Value().toDouble(), rs->Fields(1).Value().toDouble()};
+}
+
+// The round trips and commits of one run of work, over runs runs: the
+// watcher's own question is taken off.
+inline Trips roundTrips(const DbConnection &watcher, int runs, const std::function<bool(int)> &work, bool *ok)
+{
+    const Trips before = serverCounts(watcher);
+    for (int i = 0; i < runs; ++i)
+        *ok = work(i) && *ok;
+    const Trips after = serverCounts(watcher);
+    if (before.roundTrips < 0 || after.roundTrips < 0)
+        return {};
+    return {(after.roundTrips - before.roundTrips - 1) / runs, (after.commits - before.commits) / runs};
+}
+
 } // namespace benchfill

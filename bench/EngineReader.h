@@ -3,7 +3,10 @@
 #include "DbConnection.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
+
+#include <memory>
 
 // The engine's own reading of a statement, as a program written against the
 // engine's client library would read it: the statement run on the
@@ -15,5 +18,56 @@ namespace enginereader {
 // The number of rows, or -1 with *why set. The values fill the statement's
 // "?" in order (on the server as literals, as its text protocol takes them).
 qint64 readAll(const DbConnection &connection, const QString &sql, const QVariantList &values, QString *why);
+
+// A table of the file database source sent onto the server's database
+// target the fastest plain way a copy from a file has: its rows read
+// through the file database's client library, written to a file of
+// tab-separated values in folder, and loaded by the server from it (LOAD
+// DATA LOCAL INFILE, which the client library allows unless told
+// otherwise). The rows sent, or -1 with *why set.
+qint64 sendTable(const DbConnection &source, const QString &table, const QStringList &columns,
+                 const DbConnection &target, const QString &folder, QString *why);
+
+// A table of the server's database source copied into the file database
+// target the fastest plain way: its rows read through the server's client
+// library as they come and inserted through the file database's, one
+// statement prepared once, in the unit of work the caller holds. The rows
+// copied, or -1 with *why set.
+qint64 copyTable(const DbConnection &source, const QString &table, const QStringList &columns,
+                 const DbConnection &target, QString *why);
+
+// A statement without rows, kept for many runs through the engine's client
+// library: the least a write can cost. On the file database it is prepared
+// once and run again with new values; on the server it goes as text with
+// the values written in, one round trip a run, as many as a prepared
+// statement's run takes.
+class Writer {
+public:
+    Writer(const DbConnection &connection, const QString &sql);
+    ~Writer();
+    Writer(const Writer &) = delete;
+    Writer &operator=(const Writer &) = delete;
+
+    // False with *why set when the engine refused it.
+    bool run(const QVariantList &values, QString *why);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+// A write in a unit of work of its own, begun and committed through the
+// same client library, each of the three statements kept: on the server
+// three round trips, the least a committed write takes there.
+class CommittedWriter {
+public:
+    CommittedWriter(const DbConnection &connection, const QString &sql);
+    bool run(const QVariantList &values, QString *why);
+
+private:
+    Writer m_begin;
+    Writer m_write;
+    Writer m_commit;
+};
 
 } // namespace enginereader

@@ -8,12 +8,14 @@
 // them, side by side, each the median of kRuns runs after one not counted:
 // one day's documents in the plain grid, a day and a month in dossier
 // mode, a description searched in every document (next to the same
-// statement the engine runs on its own) and a tab of a thousand documents
-// opened, each against its goal. For comparison the dossier mode's former
+// statement run by the engine alone, through its client library) and a tab
+// of a thousand documents opened (next to its two statements, likewise),
+// each against its goal, the program and the engine taking turns. For comparison the dossier mode's former
 // form, one walk up the tree and two look-ups per document, is timed on
 // ARCHIVON_BENCH_SAMPLES documents of the day.
 
 #include "BenchFill.h"
+#include "BenchReport.h"
 #include "EngineReader.h"
 #include "DocSearch.h"
 #include "DocumentTree.h"
@@ -26,7 +28,6 @@
 #include <QElapsedTimer>
 #include <QStringList>
 
-#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -192,10 +193,48 @@ double median(const std::function<int()> &work, int *rows, int runs = kRuns, dou
         *rows = work();
         times << timer.nsecsElapsed() / 1e6;
     }
-    std::sort(times.begin(), times.end());
     if (worst)
-        *worst = times.last();
-    return times.at(runs / 2);
+        *worst = benchreport::highest(times);
+    return benchreport::median(times);
+}
+
+// The program's work and the engine's own for the same result, run in
+// turn (each going first in every other run) as median() runs one.
+struct SideBySide {
+    double program = 0;
+    double programWorst = 0;
+    double engine = 0;
+    int programRows = 0;
+    int engineRows = 0;
+};
+
+SideBySide sideBySide(const std::function<int()> &program, const std::function<int()> &engine, int runs)
+{
+    if (runs > 1) {
+        program();
+        engine();
+    }
+    QList<double> programTimes;
+    QList<double> engineTimes;
+    SideBySide result;
+    for (int run = 0; run < runs; ++run) {
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool programNow = (turn == 0) == (run % 2 == 0);
+            QElapsedTimer timer;
+            timer.start();
+            if (programNow) {
+                result.programRows = program();
+                programTimes << timer.nsecsElapsed() / 1e6;
+            } else {
+                result.engineRows = engine();
+                engineTimes << timer.nsecsElapsed() / 1e6;
+            }
+        }
+    }
+    result.program = benchreport::median(programTimes);
+    result.programWorst = benchreport::highest(programTimes);
+    result.engine = benchreport::median(engineTimes);
+    return result;
 }
 
 struct Figures {
@@ -280,22 +319,36 @@ Figures measure(const DbConnection &connection, const QString &day, const QStrin
     f.dossierMonthWhole = median([&] { return dossierMode(connection, day, monthEnd, true); }, &wholeRows, runs);
     Criteria words;
     words.description = QStringLiteral("Offerte");
-    f.description = median(
+    // The statement the search runs, by the engine alone through its
+    // client library.
+    const bool textIndex = modDocSearchIndexes::fncHasTextIndex(connection);
+    const Statement statement = fncDocumentQuery(words, DateRange{}, connection.engine(), textIndex);
+    const SideBySide description = sideBySide(
         [&] {
             QList<DocumentRow> rows;
             (void)fncFindDocuments(connection, words, DateRange{}, rows);
             return int(rows.size());
         },
-        &f.descriptionRows, runs, &f.descriptionWorst);
-    // The statement the search runs, by the engine alone.
-    const bool textIndex = modDocSearchIndexes::fncHasTextIndex(connection);
-    const Statement statement = fncDocumentQuery(words, DateRange{}, connection.engine(), textIndex);
-    f.descriptionRaw = median(
-        [&] { return int(benchfill::readAll("bench_docSearch", connection, statement.sql, statement.values)); },
-        &f.rawRows, runs);
+        [&] {
+            QString why;
+            const qint64 rows = enginereader::readAll(connection, statement.sql, statement.values, &why);
+            if (rows < 0)
+                fail(why);
+            return int(rows);
+        },
+        runs);
+    f.description = description.program;
+    f.descriptionWorst = description.programWorst;
+    f.descriptionRows = description.programRows;
+    f.descriptionRaw = description.engine;
+    f.rawRows = description.engineRows;
     // A tab opened as the dossier window opens it: its tree found by its
-    // key, then every item read.
-    f.tab = median(
+    // key, then every item read; beside it the floor, the same two
+    // statements read by the engine's own client library.
+    qint32 bigTreeId = 0, bigTopItemId = 0;
+    if (DocumentTree::fncFindTree(connection, bigTabKey(bigTab), bigTreeId, bigTopItemId) != 0)
+        fail(QStringLiteral("The large tab has no tree."));
+    const SideBySide tab = sideBySide(
         [&] {
             qint32 treeId = 0, topItemId = 0;
             QList<DocumentTreeNode> items;
@@ -305,20 +358,18 @@ Figures measure(const DbConnection &connection, const QString &day, const QStrin
                 fail(QStringLiteral("The large tab could not be opened."));
             return int(items.size());
         },
-        &f.tabRows, runs, &f.tabWorst);
-    // The floor: the same two statements read by the engine's own client
-    // library, the tree found by its key and its items.
-    qint32 bigTreeId = 0, bigTopItemId = 0;
-    if (DocumentTree::fncFindTree(connection, bigTabKey(bigTab), bigTreeId, bigTopItemId) != 0)
-        fail(QStringLiteral("The large tab has no tree."));
-    f.tabRaw = median(
         [&] {
             QString why;
             if (enginereader::readAll(connection, DocumentTree::fncLookUpSql(), {bigTabKey(bigTab)}, &why) != 1)
                 return fail(why), 0;
             return int(enginereader::readAll(connection, DocumentTree::fncItemsBelowSql(), {bigTopItemId}, &why));
         },
-        &f.tabRawRows, runs);
+        runs);
+    f.tab = tab.program;
+    f.tabWorst = tab.programWorst;
+    f.tabRows = tab.programRows;
+    f.tabRaw = tab.engine;
+    f.tabRawRows = tab.engineRows;
     return f;
 }
 
@@ -452,5 +503,26 @@ int main()
                 qPrintable(walk(walkWithout, walkSamplesWithout)), qPrintable(walk(walkWith, samples)));
     std::printf("  indexes %s made in %.1f s\n",
                 qPrintable(modDocSearchIndexes::fncDocSearchIndexNames().join(QStringLiteral(", "))), indexing);
+
+    const auto report = [](const QString &what, double figure, double goal, double floor = qQNaN(),
+                           double reference = qQNaN()) {
+        benchreport::report({.engine = TestDatabase::engineName(),
+                             .benchmark = QStringLiteral("docSearch"),
+                             .what = what,
+                             .unit = QStringLiteral("ms"),
+                             .figure = figure,
+                             .reference = reference,
+                             .goal = goal,
+                             .floor = floor});
+    };
+    report(QStringLiteral("one day's documents, plain grid"), with.plainDay, kGoalMs);
+    report(QStringLiteral("a day, dossier mode, rows on screen"), with.dossierDay, kGoalMs);
+    report(QStringLiteral("a month, dossier mode, rows on screen"), with.dossierMonth, kGoalMs);
+    report(QStringLiteral("a description in every document (floor: its statement, engine alone)"), with.description,
+           kGoalMs, with.descriptionRaw);
+    report(QStringLiteral("a tab of 1,000 documents opened (floor: its statements, engine alone)"), with.tab,
+           kTabGoalMs, with.tabRaw);
+    report(QStringLiteral("a description in every document, with the indexes / without"), with.description, 1.0,
+           qQNaN(), without.description);
     return 0;
 }

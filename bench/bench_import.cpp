@@ -6,23 +6,25 @@
 // in the same run, the engine's own bulk copy of the same tables inside
 // the engine: INSERT … SELECT over the attached file on the file database,
 // INSERT … SELECT from a database on the same server holding the same rows
-// on a server. ARCHIVON_BENCH_IMPORT_SAMPLES rounds (3 unless told
-// otherwise) of the three, the reference first in one round and last in
-// the next, each into a new database. Printed: the best, median and worst
-// time of each, and the import's rate as a share of the bulk copy's in the
-// same round, median and worst (the goal: at least half).
+// on a server. On a server also the floor of any copy from the file: the
+// source's rows sent as they stand, loaded by the server from a file the
+// client hands it (LOAD DATA LOCAL INFILE). ARCHIVON_BENCH_IMPORT_SAMPLES
+// rounds (5 unless told otherwise) of them, the reference first in one
+// round and last in the next, each into a new database. Printed: the best,
+// median and worst time of each, and the import's rate as a share of the
+// bulk copy's in the same round, median and worst (the goal: at least
+// half).
 
 #include "BenchFill.h"
+#include "BenchReport.h"
+#include "EngineReader.h"
 #include "DatabaseImport.h"
-#include "PreparedStatement.h"
 #include "SchemaFixture.h"
 #include "TestDatabase.h"
 #include "modData.h"
 
 #include <QElapsedTimer>
 #include <QMap>
-#include <QSqlDriver>
-#include <QSqlField>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -33,6 +35,7 @@ namespace {
 
 constexpr int kDocumentsPerDossier = 3;
 constexpr double kGoal = 0.5;
+constexpr int kRounds = 5;
 
 bool fail(const QString &why)
 {
@@ -170,52 +173,19 @@ bool bulkCopySqlite(const DbConnection &target, const QString &sourcePath, const
     return !dbExecute(target, QStringLiteral("DETACH DATABASE src")).isError();
 }
 
-// The source's rows onto the server, once, so that the server can copy
-// them within itself: in place of the new database's own rows, as
-// multi-row INSERT statements of a thousand rows, fifty thousand rows to a
-// unit of work.
-bool loadServerSource(const DbConnection &target, const DbConnection &source)
+// The source's rows onto the server as the fastest plain copy from a file
+// sends them (enginereader::sendTable), in place of the database's own rows
+// of those tables; once to give the server the rows it copies within
+// itself, and as the floor of any copy from the file. False after saying
+// why.
+bool sendSource(const DbConnection &target, const DbConnection &source, const QString &folder)
 {
-    const QSqlDriver *driver = target.database().driver();
     for (const DatabaseImport::Table &table : DatabaseImport::tables()) {
         if (const DbError error = dbExecute(target, QStringLiteral("delete from ") + table.name); error.isError())
             return fail(error.text());
-        const QStringList columns = copiedColumns(source, table.name);
-        PreparedStatement rows(source, QStringLiteral("select %1 from %2").arg(columns.join(QLatin1Char(',')), table.name));
-        if (!rows.exec())
-            return fail(rows.lastError().text());
-        const QString head = QStringLiteral("insert into %1 (%2) values ").arg(table.name, columns.join(QLatin1Char(',')));
-        QStringList pending;
-        int inUnit = 0;
-        std::unique_ptr<DbTransaction> unit;
-        const auto flush = [&] {
-            if (pending.isEmpty())
-                return true;
-            const DbError error = dbExecute(target, head + pending.join(QLatin1Char(',')));
-            pending.clear();
-            return !error.isError() || fail(error.text());
-        };
-        while (rows.next()) {
-            if (!unit)
-                unit = std::make_unique<DbTransaction>(target);
-            QStringList values;
-            for (int i = 0; i < rows.fieldCount(); ++i) {
-                QSqlField field(QString(), rows.value(i).metaType());
-                field.setValue(rows.value(i));
-                values << driver->formatValue(field);
-            }
-            pending << QLatin1Char('(') + values.join(QLatin1Char(',')) + QLatin1Char(')');
-            if (pending.size() == 1000 && !flush())
-                return false;
-            if (++inUnit == 50000) {
-                if (!flush() || !unit->commit())
-                    return fail(QStringLiteral("The copy of %1 was not committed.").arg(table.name));
-                unit.reset();
-                inUnit = 0;
-            }
-        }
-        if (!flush() || (unit && !unit->commit()))
-            return fail(QStringLiteral("The copy of %1 was not committed.").arg(table.name));
+        QString why;
+        if (enginereader::sendTable(source, table.name, copiedColumns(source, table.name), target, folder, &why) < 0)
+            return fail(table.name + QStringLiteral(": ") + why);
     }
     return true;
 }
@@ -244,28 +214,18 @@ struct Measured {
     double rate() const { return seconds > 0 ? rows / seconds : 0; }
 };
 
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const qsizetype n = values.size();
-    return n == 0 ? 0 : n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2;
-}
-
 void print(const char *what, const QList<Measured> &samples)
 {
     QList<double> seconds;
     for (const Measured &measured : samples)
         seconds << measured.seconds;
-    const double middle = median(seconds);
+    const double middle = benchreport::median(seconds);
     std::printf("  %-42s %8lld rows: best %7.2f s, median %7.2f s, worst %7.2f s (median %8.0f rows/s)\n", what,
                 samples.isEmpty() ? 0LL : samples.first().rows, *std::min_element(seconds.cbegin(), seconds.cend()),
                 middle, *std::max_element(seconds.cbegin(), seconds.cend()),
                 middle > 0 ? samples.first().rows / middle : 0);
 }
 
-// The import's rate as a share of the bulk copy's in the same round: the
-// median and the worst round, against the goal. True when the median
-// meets it.
 // The first's rate as a share of the second's in the same round.
 QList<double> sharesOf(const QList<Measured> &first, const QList<Measured> &second)
 {
@@ -275,20 +235,34 @@ QList<double> sharesOf(const QList<Measured> &first, const QList<Measured> &seco
     return shares;
 }
 
-bool printShare(const char *what, const QList<Measured> &import, const QList<Measured> &bulk)
+// The import's rate as a share of the bulk copy's, the median of the
+// rounds, against the goal; on a server the floor is the rate of the rows
+// sent as they stand.
+void reportShare(const char *what, const QList<Measured> &import, const QList<Measured> &bulk,
+                 const QList<Measured> &sent)
 {
-    const QList<double> shares = sharesOf(import, bulk);
-    const double middle = median(shares);
-    std::printf("  import / bulk copy, %-22s median %.2f, worst %.2f (goal %.2f): %s\n", what, middle,
-                shares.isEmpty() ? 0 : *std::min_element(shares.cbegin(), shares.cend()), kGoal,
-                middle >= kGoal ? "met" : "NOT met");
-    return middle >= kGoal;
+    const auto rates = [](const QList<Measured> &samples) {
+        QList<double> each;
+        for (const Measured &measured : samples)
+            each << measured.rate();
+        return each;
+    };
+    benchreport::report({.engine = TestDatabase::engineName(),
+                         .benchmark = QStringLiteral("import"),
+                         .what = QStringLiteral("%1 / the engine's bulk copy, rates").arg(QLatin1String(what)),
+                         .unit = QStringLiteral("rows/s"),
+                         .figure = benchreport::median(rates(import)),
+                         .reference = benchreport::median(rates(bulk)),
+                         .ratio = benchreport::median(sharesOf(import, bulk)),
+                         .direction = benchreport::Goal::AtLeast,
+                         .goal = kGoal,
+                         .floor = sent.isEmpty() ? qQNaN() : benchreport::median(rates(sent))});
 }
 
 void printFloorShare(const char *what, const QList<Measured> &first, const QList<Measured> &second)
 {
     const QList<double> shares = sharesOf(first, second);
-    std::printf("    %-40s median %.2f, worst %.2f\n", what, median(shares),
+    std::printf("    %-40s median %.2f, worst %.2f\n", what, benchreport::median(shares),
                 shares.isEmpty() ? 0 : *std::min_element(shares.cbegin(), shares.cend()));
 }
 
@@ -316,10 +290,10 @@ int main()
     std::unique_ptr<TestDatabase> serverSource;
     if (!onFile) {
         serverSource = benchfill::schemaDatabase("bench_import");
-        if (!serverSource || !loadServerSource(serverSource->connection(), source))
+        if (!serverSource || !sendSource(serverSource->connection(), source, folder.path()))
             return 1;
     }
-    const int samples = benchfill::setting("ARCHIVON_BENCH_IMPORT_SAMPLES", 3);
+    const int samples = benchfill::setting("ARCHIVON_BENCH_IMPORT_SAMPLES", kRounds);
 
     // Each copy into a database of its own, made the same way.
     const auto timed = [&](const std::function<bool(const DbConnection &)> &copy, QList<Measured> &samples) {
@@ -341,7 +315,7 @@ int main()
     QList<Measured> bulk;
     // On a server, what no import from the file can go below: the source's
     // rows read and sent as they stand, as the server's source is loaded
-    // (multi-row statements, nothing converted, matched or probed).
+    // (nothing converted, matched or probed).
     QList<Measured> sent;
     QList<Measured> plain;
     QList<Measured> probed;
@@ -403,7 +377,8 @@ int main()
                                           [&] { return timed(importWith(true), probed); }};
         if (!onFile) {
             runs.insert(1, [&] {
-                return timed([&](const DbConnection &target) { return loadServerSource(target, source); }, sent);
+                return timed([&](const DbConnection &target) { return sendSource(target, source, folder.path()); },
+                             sent);
             });
         }
         // Neither side always meets the caches as the other left them.
@@ -419,7 +394,7 @@ int main()
 
     print(onFile ? "bulk copy (INSERT ... SELECT, attached)" : "bulk copy (INSERT ... SELECT, same server)", bulk);
     if (!onFile)
-        print("source rows sent as they stand", sent);
+        print("source rows sent as they stand (loaded)", sent);
     print("import, every row copied", plain);
     print("import, rows already there probed", probed);
     print("reading the source alone, as the import", read);
@@ -434,15 +409,16 @@ int main()
         std::printf("  seconds a round, %s: %s\n", check ? "probed" : "every row copied",
                     qPrintable(parts.join(QStringLiteral(", "))));
     }
-    printShare("every row copied:", plain, bulk);
-    printShare("probed:", probed, bulk);
     if (!onFile) {
         // The import reads a file the server cannot reach, so every row
         // crosses the connection: its floor is the rows sent as they stand.
-        std::printf("  the floor of a copy from the file onto the server, the rows sent as they stand:\n");
+        std::printf("  the floor of a copy from the file onto the server, the rows sent as they stand "
+                    "(LOAD DATA LOCAL INFILE):\n");
         printFloorShare("rows sent / bulk copy:", sent, bulk);
         printFloorShare("import, every row copied / rows sent:", plain, sent);
         printFloorShare("import, probed / rows sent:", probed, sent);
     }
+    reportShare("import, every row copied", plain, bulk, sent);
+    reportShare("import, rows already there probed", probed, bulk, sent);
     return 0;
 }

@@ -6,22 +6,23 @@
 // exports nothing stands in, so that the figure is the database's). Beside
 // it, in the same run, the engine's own bulk copy of the same rows into a
 // fresh local file: INSERT ... SELECT over the attached shared file, or
-// the shared server's rows as multi-row INSERT statements in one unit.
-// Printed: rows per second of each, side by side, the median of five
-// samples taken in turn with their least and worst; only the rows a copy
-// adds count.
+// the shared server's rows read through its client library and inserted
+// through the file database's, one prepared statement a table, in one
+// unit. Printed: rows per second of each, side by side, the median of
+// kSamples samples taken in turn with their least and worst; only the rows
+// a copy adds count. No goal is set for it: the table shows it for
+// comparison.
 
 #include "BenchFill.h"
+#include "BenchReport.h"
+#include "EngineReader.h"
 #include "DatabaseImport.h"
 #include "DossierWindow.h"
 #include "LocalCopyRun.h"
-#include "PreparedStatement.h"
 #include "SchemaFixture.h"
 #include "TestDatabase.h"
 
 #include <QElapsedTimer>
-#include <QSqlDriver>
-#include <QSqlField>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -139,7 +140,7 @@ QStringList copiedColumns(const DbConnection &source, const QString &table)
 }
 
 // The engine's own copy of the sixteen tables into an empty local file,
-// in one unit.
+// in one unit, the fastest plain way it has.
 bool bulkCopy(const DbConnection &local, const DbConnection &shared)
 {
     DbTransaction unit(local);
@@ -148,7 +149,6 @@ bool bulkCopy(const DbConnection &local, const DbConnection &shared)
             error.isError())
             return fail(error.text());
     }
-    const QSqlDriver *driver = local.database().driver();
     for (const DatabaseImport::Table &table : DatabaseImport::tables()) {
         const QStringList columns = copiedColumns(shared, table.name);
         if (shared.engine() == DbEngine::Sqlite) {
@@ -158,31 +158,9 @@ bool bulkCopy(const DbConnection &local, const DbConnection &shared)
                 return fail(error.text());
             continue;
         }
-        PreparedStatement rows(shared, QStringLiteral("select %1 from %2").arg(columns.join(QLatin1Char(',')), table.name));
-        if (!rows.exec())
-            return fail(rows.lastError().text());
-        const QString head = QStringLiteral("insert into %1 (%2) values ").arg(table.name, columns.join(QLatin1Char(',')));
-        QStringList pending;
-        const auto flush = [&] {
-            if (pending.isEmpty())
-                return true;
-            const DbError error = dbExecute(local, head + pending.join(QLatin1Char(',')));
-            pending.clear();
-            return !error.isError() || fail(error.text());
-        };
-        while (rows.next()) {
-            QStringList values;
-            for (int i = 0; i < rows.fieldCount(); ++i) {
-                QSqlField field(QString(), rows.value(i).metaType());
-                field.setValue(rows.value(i));
-                values << driver->formatValue(field);
-            }
-            pending << QLatin1Char('(') + values.join(QLatin1Char(',')) + QLatin1Char(')');
-            if (pending.size() == 50 && !flush())
-                return false;
-        }
-        if (!flush())
-            return false;
+        QString why;
+        if (enginereader::copyTable(shared, table.name, columns, local, &why) < 0)
+            return fail(table.name + QStringLiteral(": ") + why);
     }
     if (!unit.commit())
         return fail(QStringLiteral("The bulk copy was not committed."));
@@ -205,7 +183,7 @@ void print(const char *what, const Measured &measured)
 
 } // namespace
 
-constexpr int kSamples = 5;
+constexpr int kSamples = 9;
 
 int main()
 {
@@ -319,5 +297,19 @@ int main()
     const double worst = bulkSorted.first().rate() > 0 ? copySorted.last().rate() / bulkSorted.first().rate() : 0.0;
     std::printf("  local copy / bulk copy: median %.2f, worst %.2f (the slowest copy against the fastest bulk copy)\n",
                 median, worst);
+    QList<double> bulkRates;
+    QList<double> copyRates;
+    for (int sample = 0; sample < kSamples; ++sample) {
+        bulkRates << bulks.at(sample).rate();
+        copyRates << copies.at(sample).rate();
+    }
+    benchreport::report({.engine = TestDatabase::engineName(),
+                         .benchmark = QStringLiteral("localCopy"),
+                         .what = QStringLiteral("local copy / the engine's bulk copy, rates"),
+                         .unit = QStringLiteral("rows/s"),
+                         .figure = benchreport::median(copyRates),
+                         .reference = benchreport::median(bulkRates),
+                         .ratio = benchreport::median(benchreport::ratios(copyRates, bulkRates)),
+                         .direction = benchreport::Goal::AtLeast});
     return 0;
 }

@@ -6,13 +6,17 @@
 // caller that has its type loaded: as the cover sheet and the command
 // interpreter make one (the row is not read back), and as the record
 // function does, which hands the new row back. Beside them, in the same
-// run, the bare insert of one row and its commit, taking turns with them.
-// Every figure is the median of the samples, after a few not counted. On the server the
-// benchmark also counts the round trips each takes (the server's own
+// run, the bare insert of one row and its commit through the engine's
+// client library, its statements kept, taking turns with them. Every
+// figure is the median of the samples, after a few not counted, and the
+// ratio the median of the ratios of the runs side by side. On the server
+// the benchmark also counts the round trips each takes (the server's own
 // count of the commands it answered).
 
 #include "BenchFill.h"
+#include "BenchReport.h"
 #include "DossierRecords.h"
+#include "EngineReader.h"
 #include "SchemaFixture.h"
 #include "TestDatabase.h"
 #include "clsDossierType.h"
@@ -22,7 +26,6 @@
 #include <QElapsedTimer>
 #include <QStringList>
 
-#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -55,35 +58,6 @@ bool fill(const DbConnection &connection, const QList<qint32> &typeIds, int doss
     return filled || fail(why);
 }
 
-// The medians of samples runs of each work, in milliseconds, after kWarmUp
-// runs of each not counted. The works take turns, so that all of them see
-// the same load of the machine; each numbers its runs from 0 on.
-QList<double> medians(int samples, const QList<std::function<bool(int)>> &works, bool *ok,
-                      QList<double> *worst = nullptr)
-{
-    for (int i = 0; i < kWarmUp; ++i) {
-        for (const auto &work : works)
-            *ok = work(i) && *ok;
-    }
-    QList<QList<double>> times(works.size());
-    for (int i = 0; i < samples; ++i) {
-        for (qsizetype w = 0; w < works.size(); ++w) {
-            QElapsedTimer timer;
-            timer.start();
-            *ok = works.at(w)(kWarmUp + i) && *ok;
-            times[w] << double(timer.nsecsElapsed()) / 1e6;
-        }
-    }
-    QList<double> result;
-    for (QList<double> &each : times) {
-        std::sort(each.begin(), each.end());
-        result << each.at(each.size() / 2);
-        if (worst)
-            *worst << each.last();
-    }
-    return result;
-}
-
 // A new dossier with its tabs, key k (alternately a number and a text, in
 // a type of the filling); its row read back when withRow.
 bool newDossier(const DbConnection &connection, const QList<clsDossierType> &types, int k, bool withRow)
@@ -105,43 +79,12 @@ bool newDossier(const DbConnection &connection, const QList<clsDossierType> &typ
     return made == 0 || fail(QStringLiteral("Dossier %1 was not made: %2 %3").arg(key).arg(made).arg(error.text()));
 }
 
-// The commands the server has answered so far (each one round trip),
-// read on a connection of its own: statements, prepares and resets of
-// prepared statements. -1 on the file database.
-qint64 serverCommands(const DbConnection &watcher)
+// The yardstick: one row inserted and committed, nothing else, through the
+// engine's client library with its statements kept.
+bool bareInsert(enginereader::CommittedWriter &insert, int k)
 {
-    if (watcher.isNull())
-        return -1;
-    const RecordsetPtr rs = Recordset::open(
-        watcher, QStringLiteral("select sum(VARIABLE_VALUE) from information_schema.GLOBAL_STATUS "
-                                "where VARIABLE_NAME in ('QUESTIONS', 'COM_STMT_PREPARE', 'COM_STMT_RESET')"));
-    return rs->isOpen() && !rs->Eof() ? rs->Fields(0).Value().toLongLong() : -1;
-}
-
-// The round trips of one run of work, over runs runs: the watcher's own
-// question is taken off.
-double roundTrips(const DbConnection &watcher, int runs, const std::function<bool(int)> &work, bool *ok)
-{
-    const qint64 before = serverCommands(watcher);
-    for (int i = 0; i < runs; ++i)
-        *ok = work(i) && *ok;
-    const qint64 after = serverCommands(watcher);
-    return before < 0 || after < 0 ? -1 : double(after - before - 1) / runs;
-}
-
-// The yardstick: one row inserted and committed, nothing else.
-bool bareInsert(const DbConnection &connection, int k)
-{
-    DbTransaction unit(connection);
-    if (!unit.isActive())
-        return fail(unit.error().text());
-    const DbError error = dbExecute(connection,
-                                    QStringLiteral("insert into tblDossierReference (DossierIdText, DossierType) "
-                                                   "values (?, ?)"),
-                                    {QStringLiteral("bare%1").arg(k), -1});
-    if (error.isError())
-        return fail(error.text());
-    return unit.commit() || fail(QStringLiteral("The bare insert could not be committed."));
+    QString why;
+    return insert.run({QStringLiteral("bare%1").arg(k), -1}, &why) || fail(why);
 }
 
 } // namespace
@@ -185,51 +128,62 @@ int main()
 
     // The round trips are counted on a server only, on a connection the
     // work does not use.
-    DbConnection watcher;
-    if (connection.engine() == DbEngine::MySql) {
-        QString why;
-        watcher = db->openAnother(&why);
-        if (watcher.isNull())
-            return fail(why), 1;
-    }
+    QString why;
+    const DbConnection watcher = benchfill::watcher(*db, &why);
+    if (!why.isEmpty())
+        return fail(why), 1;
 
     bool ok = true;
     int next = dossiers;
     int bareKey = 0;
     const auto dossier = [&](int) { return newDossier(connection, types, next++, false); };
     const auto dossierWithRow = [&](int) { return newDossier(connection, types, next++, true); };
-    const auto bare = [&](int) { return bareInsert(connection, bareKey++); };
-    const QList<double> without = medians(samples, {bare, dossier, dossierWithRow}, &ok);
+    enginereader::CommittedWriter insert(connection, QStringLiteral("insert into tblDossierReference (DossierIdText, "
+                                                                    "DossierType) values (?, ?)"));
+    const auto bare = [&](int) { return bareInsert(insert, bareKey++); };
+    const QList<QList<double>> without = benchreport::timesOf(samples, kWarmUp, {bare, dossier, dossierWithRow}, &ok);
     timer.restart();
     const DbError indexed = modKeyIndexes::fncEnsureKeyIndexes(connection);
     if (indexed.isError())
         return fail(indexed.text()), 1;
     const double indexing = timer.elapsed() / 1000.0;
-    QList<double> worst;
-    const QList<double> with = medians(samples, {bare, dossier, dossierWithRow}, &ok, &worst);
+    const QList<QList<double>> with = benchreport::timesOf(samples, kWarmUp, {bare, dossier, dossierWithRow}, &ok);
     constexpr int kCounted = 20;
-    const double tripsBare = roundTrips(watcher, kCounted, bare, &ok);
-    const double tripsDossier = roundTrips(watcher, kCounted, dossier, &ok);
-    const double tripsWithRow = roundTrips(watcher, kCounted, dossierWithRow, &ok);
+    const benchfill::Trips tripsBare = benchfill::roundTrips(watcher, kCounted, bare, &ok);
+    const benchfill::Trips tripsDossier = benchfill::roundTrips(watcher, kCounted, dossier, &ok);
+    const benchfill::Trips tripsWithRow = benchfill::roundTrips(watcher, kCounted, dossierWithRow, &ok);
     if (!ok)
         return 1;
 
+    using benchreport::median;
     std::printf("%s, %d dossiers (filled in %.1f s); medians of %d after %d not counted:\n",
                 qPrintable(TestDatabase::engineName()), dossiers, filled, samples, kWarmUp);
-    std::printf("  a new dossier with two tabs: %.2f ms without the key indexes, %.2f ms with them\n", without.at(1),
-                with.at(1));
-    std::printf("  the same, its row handed back: %.2f ms without, %.2f ms with them\n", without.at(2), with.at(2));
-    std::printf("  a bare one-row insert and commit: %.2f ms without, %.2f ms with them\n", without.at(0), with.at(0));
-    std::printf("  ratio with the indexes: %.2f (goal: at most %.1f); with the row handed back %.2f; making the "
+    std::printf("  a new dossier with two tabs: %.2f ms without the key indexes, %.2f ms with them\n",
+                median(without.at(1)), median(with.at(1)));
+    std::printf("  the same, its row handed back: %.2f ms without, %.2f ms with them\n", median(without.at(2)),
+                median(with.at(2)));
+    std::printf("  a bare one-row insert and commit (the engine's client library, statements kept): %.2f ms without, "
+                "%.2f ms with them\n",
+                median(without.at(0)), median(with.at(0)));
+    std::printf("  with the indexes, the runs side by side: ratio %.2f, with the row handed back %.2f; making the "
                 "indexes took %.1f s\n",
-                with.at(1) / with.at(0),
-                connection.engine() == DbEngine::Sqlite ? kGoalRatioFile : kGoalRatioServer, with.at(2) / with.at(0),
+                median(benchreport::ratios(with.at(1), with.at(0))), median(benchreport::ratios(with.at(2), with.at(0))),
                 indexing);
     std::printf("  worst with the indexes: %.2f ms for a new dossier, %.2f ms with its row, %.2f ms for the bare "
                 "insert\n",
-                worst.at(1), worst.at(2), worst.at(0));
-    if (tripsBare >= 0)
-        std::printf("  round trips: %.1f for a new dossier, %.1f with its row, %.1f for the bare insert\n", tripsDossier,
-                    tripsWithRow, tripsBare);
+                benchreport::highest(with.at(1)), benchreport::highest(with.at(2)), benchreport::highest(with.at(0)));
+    if (tripsBare.roundTrips >= 0)
+        std::printf("  round trips (commits): %.1f (%.1f) for a new dossier, %.1f (%.1f) with its row, %.1f (%.1f) for "
+                    "the bare insert\n",
+                    tripsDossier.roundTrips, tripsDossier.commits, tripsWithRow.roundTrips, tripsWithRow.commits,
+                    tripsBare.roundTrips, tripsBare.commits);
+    benchreport::report({.engine = TestDatabase::engineName(),
+                         .benchmark = QStringLiteral("newDossier"),
+                         .what = QStringLiteral("new dossier with two tabs / bare insert and commit"),
+                         .unit = QStringLiteral("ms"),
+                         .figure = median(with.at(1)),
+                         .reference = median(with.at(0)),
+                         .ratio = median(benchreport::ratios(with.at(1), with.at(0))),
+                         .goal = connection.engine() == DbEngine::Sqlite ? kGoalRatioFile : kGoalRatioServer});
     return 0;
 }

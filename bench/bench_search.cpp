@@ -8,11 +8,14 @@
 // count is in the status line, and the time to read the whole result
 // through the grid, next to the same statement run directly on the engine
 // and read through the program's row reader, and the floor the window cannot go
-// below (the statement read and held as the program reads it, and the grid
-// reset and painting its rows once):
-// each the median of kRuns searches after one not counted.
+// below (the statement run on the engine alone, and the grid reset and
+// painting its rows once); beside the first rows the engine alone handing
+// over the first page: each the median of kRuns
+// (ARCHIVON_BENCH_SEARCH_RUNS) searches after one not counted, the engine
+// going first in every other one.
 
 #include "BenchFill.h"
+#include "BenchReport.h"
 #include "DossierSearchModel.h"
 #include "EngineReader.h"
 #include "RowReader.h"
@@ -31,13 +34,12 @@
 #include <QTableView>
 #include <QVarLengthArray>
 
-#include <algorithm>
 #include <cstdio>
 
 namespace {
 
 constexpr int kOtherTypes = 6;
-constexpr int kRuns = 5;
+constexpr int kRuns = 9;
 constexpr double kGoalRatio = 1.5;
 constexpr double kGoalFirstMs = 50.0;
 
@@ -136,6 +138,9 @@ struct Measure {
     double counted = 0;
     double whole = 0;
     double engine = 0;
+    // The engine alone handing over the first page: the sorted statement
+    // cut to the page, through its client library.
+    double engineFirst = 0;
     // The same statement read through the program's row reader, its
     // values kept as the model keeps them.
     double read = 0;
@@ -148,8 +153,10 @@ struct Measure {
 
 // One search as a user makes it: the text goes into a box (or "show all"
 // is ticked), the grid paints, the count arrives, and then every row is
-// shown, a screen at a time, from the first to the last.
-Measure measure(frmSearch &window, int box, const QString &typed, int sortColumn)
+// shown, a screen at a time, from the first to the last. Beside it the
+// engine alone runs the same result, before the window in one run and
+// after it in the next (engineFirst).
+Measure measure(frmSearch &window, int box, const QString &typed, int sortColumn, bool engineFirst)
 {
     Measure m;
     DossierSearchModel *model = window.model();
@@ -159,6 +166,23 @@ Measure measure(frmSearch &window, int box, const QString &typed, int sortColumn
         window.txtText(k)->blockSignals(true), window.txtText(k)->clear(), window.txtText(k)->blockSignals(false);
     window.findChild<QAction *>(QStringLiteral("mnuShowAll"))->setChecked(box == 0);
     model->unbind();
+
+    QStringList texts;
+    for (int k = 1; k <= window.searchBoxCount(); ++k)
+        texts << (k == box ? typed : QString());
+    const DossierSearchQuery::Condition condition = model->query().condition(texts, false, box == 0);
+    const DossierSearchQuery::Statement full =
+        model->query().fullStatement(condition, model->sortColumn(), model->sortDescending());
+    const DossierSearchQuery::Statement firstPage{full.sql + QStringLiteral(" LIMIT %1").arg(model->firstPageSize()),
+                                                  full.values};
+    const auto engineTurn = [&] {
+        m.engine = direct(window.dbConnection(), full, &m.engineRows);
+        qint64 firstRows = 0;
+        m.engineFirst = direct(window.dbConnection(), firstPage, &firstRows);
+        m.read = programRead(window.dbConnection(), full, model->pageSize());
+    };
+    if (engineFirst)
+        engineTurn();
 
     QElapsedTimer timer;
     timer.start();
@@ -195,14 +219,8 @@ Measure measure(frmSearch &window, int box, const QString &typed, int sortColumn
     grid->viewport()->repaint();
     m.paint = msSince(painting);
 
-    QStringList texts;
-    for (int k = 1; k <= window.searchBoxCount(); ++k)
-        texts << window.txtText(k)->text();
-    const DossierSearchQuery::Condition condition = model->query().condition(texts, false, box == 0);
-    const DossierSearchQuery::Statement full =
-        model->query().fullStatement(condition, model->sortColumn(), model->sortDescending());
-    m.engine = direct(window.dbConnection(), full, &m.engineRows);
-    m.read = programRead(window.dbConnection(), full, model->pageSize());
+    if (!engineFirst)
+        engineTurn();
     return m;
 }
 
@@ -213,6 +231,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int dossiers = benchfill::setting("ARCHIVON_BENCH_DOSSIERS", 1000000);
+    const int runs = benchfill::setting("ARCHIVON_BENCH_SEARCH_RUNS", kRuns);
     const std::unique_ptr<TestDatabase> db = benchfill::schemaDatabase("bench_search");
     if (!db)
         return 1;
@@ -287,54 +306,71 @@ int main(int argc, char **argv)
                             {"show all                ", 0, QString(), 1},
                             {"number '1', on the name ", 1, QStringLiteral("1"), 2},
                             {"place 'Ams', on the name", 3, QStringLiteral("Ams"), 2}};
-    const auto median = [](QList<double> values) {
-        std::sort(values.begin(), values.end());
-        return values.at(values.size() / 2);
-    };
-    const auto highest = [](const QList<double> &values) { return *std::max_element(values.begin(), values.end()); };
-    std::printf("%-25s %7s %9s %9s %9s %11s %11s %11s %7s %7s %8s %7s %6s\n", "search", "sorted", "rows", "first ms",
-                "worst", "counted ms", "whole ms", "engine ms", "ratio", "worst", "read ms", "floor", "pages");
-    double worst = 0;
-    double worstFirst = 0;
+    using benchreport::highest;
+    using benchreport::median;
+    std::printf("%-25s %7s %9s %9s %9s %9s %11s %11s %11s %7s %7s %8s %7s %6s\n", "search", "sorted", "rows",
+                "first ms", "worst", "engine", "counted ms", "whole ms", "engine ms", "ratio", "worst", "read ms",
+                "floor", "pages");
     for (const Case &c : cases) {
-        // Once to warm the caches, then kRuns measured.
-        measure(window, c.box, c.typed, c.sortColumn);
-        QList<double> first, counted, whole, engine, read, paint;
+        // Once to warm the caches, then the runs measured, the engine going
+        // first in every other one.
+        measure(window, c.box, c.typed, c.sortColumn, false);
+        QList<double> first, engineFirst, counted, whole, engine, read, paint, floor;
         Measure m;
-        for (int run = 0; run < kRuns; ++run) {
-            m = measure(window, c.box, c.typed, c.sortColumn);
+        for (int run = 0; run < runs; ++run) {
+            m = measure(window, c.box, c.typed, c.sortColumn, run % 2 == 1);
             first << m.firstRows;
+            engineFirst << m.engineFirst;
             counted << m.counted;
             whole << m.whole;
             engine << m.engine;
             read << m.read;
             paint << m.paint;
+            floor << m.engine + m.paint;
         }
         if (m.rows != m.engineRows)
             fail(QStringLiteral("%1: the grid listed %2 rows, the engine %3")
                      .arg(QLatin1String(c.what))
                      .arg(m.rows)
                      .arg(m.engineRows));
-        const double ratio = median(whole) / median(engine);
-        const double worstRatio = highest(whole) / median(engine);
-        worst = qMax(worst, ratio);
-        worstFirst = qMax(worstFirst, highest(first));
-        std::printf("%-25s %7s %9lld %9.1f %9.1f %11.1f %11.1f %11.1f %7.2f %7.2f %8.1f %7.2f %6d\n", c.what,
+        const QList<double> ratios = benchreport::ratios(whole, engine);
+        std::printf("%-25s %7s %9lld %9.1f %9.1f %9.1f %11.1f %11.1f %11.1f %7.2f %7.2f %8.1f %7.2f %6d\n", c.what,
                     c.sortColumn == 1 ? "number" : "name", qlonglong(m.rows), median(first), highest(first),
-                    median(counted), median(whole), median(engine), ratio, worstRatio, median(read),
-                    (median(paint) + median(read)) / median(engine), m.pagesHeld);
+                    median(engineFirst), median(counted), median(whole), median(engine), median(ratios),
+                    highest(ratios), median(read), median(floor) / median(engine), m.pagesHeld);
+        const QString what = QString::fromLatin1(c.what).simplified();
+        benchreport::report({.engine = TestDatabase::engineName(),
+                             .benchmark = QStringLiteral("search"),
+                             .what = QStringLiteral("%1: first rows (floor: the first page, engine alone)").arg(what),
+                             .unit = QStringLiteral("ms"),
+                             .figure = median(first),
+                             .goal = kGoalFirstMs,
+                             .floor = median(engineFirst)});
+        benchreport::report({.engine = TestDatabase::engineName(),
+                             .benchmark = QStringLiteral("search"),
+                             .what = QStringLiteral("%1: every row shown / its statement, engine alone (floor: that "
+                                                    "and the grid's paint)")
+                                         .arg(what),
+                             .unit = QStringLiteral("ms"),
+                             .figure = median(whole),
+                             .reference = median(engine),
+                             .ratio = median(ratios),
+                             .goal = kGoalRatio,
+                             .floor = median(floor)});
     }
-    std::printf("highest median ratio %.2f (goal: at most %.1f); slowest first rows %.1f ms (goal: at most %.0f ms); "
-                "medians and worst of %d searches after one not counted.\n",
-                worst, kGoalRatio, worstFirst, kGoalFirstMs, kRuns);
-    std::printf("first ms: typed until the grid has painted its first rows; counted ms: until the status line has "
-                "the count; whole ms: every row shown through the grid, from first to last; engine ms: the same "
-                "sorted statement run on the engine through its client library and read to its end; ratio: whole / engine "
-                "(worst: the slowest whole / the median engine); read ms: the same statement read through the "
-                "program's row reader (the engine's own interface on the file database, Qt's query class on a "
-                "server), every value kept as the model keeps it; floor: what the window cannot go below, the grid "
-                "reset as for a new result and painting the rows on screen (nothing read) and the read ms, over the "
-                "engine; pages: the most pages the grid held at once (the first of %d rows, the others of %d).\n",
+    std::printf("medians and worst of %d searches after one not counted, the engine going first in every other "
+                "one.\n",
+                runs);
+    std::printf("first ms: typed until the grid has painted its first rows; engine: the engine alone handing over "
+                "the first page (the sorted statement cut to the page, through its client library); counted ms: "
+                "until the status line has the count; whole ms: every row shown through the grid, from first to "
+                "last; engine ms: the same sorted statement run on the engine through its client library and read "
+                "to its end; ratio: whole / engine of the runs side by side (median and worst); read ms: the same "
+                "statement read through the program's row reader (the engine's own interface on the file database, "
+                "Qt's query class on a server), every value kept as the model keeps it; floor: what the window "
+                "cannot go below, the engine ms and the grid reset as for a new result and painting the rows on "
+                "screen (nothing read), over the engine ms; pages: the most pages the grid held at once (the first "
+                "of %d rows, the others of %d).\n",
                 window.model()->firstPageSize(), window.model()->pageSize());
     window.Unload();
     return 0;

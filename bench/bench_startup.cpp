@@ -4,8 +4,11 @@
 // "archivon.startup.painted" is on; a window that is only mapped has not
 // been painted yet. Runs on the display in DISPLAY, or on a private Xvfb
 // when there is none. Each program is started once not counted and then
-// several times, alternately; the medians and their ratio are printed.
+// kRuns times (or as many as the first argument says), the two taking
+// turns; printed are the medians and the median of the ratios of the
+// starts side by side, which holds still under a load that changes.
 
+#include "BenchReport.h"
 #include "SampleOffice.h"
 
 #include <QCoreApplication>
@@ -16,10 +19,12 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <algorithm>
 #include <cstdio>
 
 namespace {
+
+constexpr int kRuns = 21;
+constexpr double kGoal = 2.0;
 
 // Milliseconds from the start of program until it says its window is
 // painted; -1 when it did not within 30 seconds.
@@ -48,18 +53,12 @@ double timeToPainted(const QString &program, const QProcessEnvironment &environm
     return elapsed;
 }
 
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? -1 : values.at(values.size() / 2);
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const int runs = argc > 1 ? QByteArray(argv[1]).toInt() : 7;
+    const int runs = argc > 1 ? qMax(1, QByteArray(argv[1]).toInt()) : kRuns;
 
     QTemporaryDir work;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -105,17 +104,33 @@ int main(int argc, char *argv[])
         xvfb.waitForFinished(3000);
     }
 
-    const double deskMedian = median(desk);
-    const double emptyMedian = median(empty);
-    const double deskWorst = *std::max_element(desk.begin(), desk.end());
-    const double emptyWorst = *std::max_element(empty.begin(), empty.end());
+    if (desk.contains(-1.0) || empty.contains(-1.0)) {
+        std::fprintf(stderr, "bench_startup: a program did not say within 30 s that its window was painted\n");
+        benchreport::report({.engine = QStringLiteral("-"),
+                             .benchmark = QStringLiteral("startup"),
+                             .what = QStringLiteral("main window painted: a start did not end"),
+                             .unit = QStringLiteral("ms"),
+                             .goal = kGoal});
+        return 1;
+    }
+    const double deskMedian = benchreport::median(desk);
+    const double emptyMedian = benchreport::median(empty);
+    const QList<double> ratios = benchreport::ratios(desk, empty);
     std::printf("main window painted (sample office): median %.1f ms, worst %.1f ms over %d starts after one not "
                 "counted\n",
-                deskMedian, deskWorst, runs);
+                deskMedian, benchreport::highest(desk), runs);
     std::printf("empty Qt window painted, same build: median %.1f ms, worst %.1f ms over %d starts after one not "
                 "counted\n",
-                emptyMedian, emptyWorst, runs);
-    std::printf("ratio: %.2f, worst %.2f (the slowest start against the median empty window) (goal: at most 2)\n",
-                emptyMedian > 0 ? deskMedian / emptyMedian : -1.0, emptyMedian > 0 ? deskWorst / emptyMedian : -1.0);
-    return deskMedian > 0 && emptyMedian > 0 ? 0 : 1;
+                emptyMedian, benchreport::highest(empty), runs);
+    std::printf("ratio of the starts side by side: median %.2f, least %.2f, worst %.2f\n", benchreport::median(ratios),
+                benchreport::lowest(ratios), benchreport::highest(ratios));
+    benchreport::report({.engine = QStringLiteral("-"),
+                         .benchmark = QStringLiteral("startup"),
+                         .what = QStringLiteral("main window painted / empty Qt window"),
+                         .unit = QStringLiteral("ms"),
+                         .figure = deskMedian,
+                         .reference = emptyMedian,
+                         .ratio = benchreport::median(ratios),
+                         .goal = kGoal});
+    return 0;
 }

@@ -4,12 +4,16 @@
 // one file at a time (ARCHIVON_BENCH_SAMPLES samples, 100 unless told
 // otherwise) and a hundred files at once (a tenth as many samples), each
 // file 64 KB. Beside each, in the same run and taking turns with it, the
-// least the work needs: a bare insert of the document's row, its commit
-// and a copy of the file that is on the disk when it ends (the store's
-// copies are). Medians and worst, after a few samples not counted.
+// least the work needs: a bare insert of the document's row and its commit
+// through the engine's client library, its statements kept, and a copy of
+// the file that is on the disk when it ends (the store's copies are).
+// Medians and worst, after a few samples not counted, and the median of
+// the ratios of the runs side by side.
 
 #include "ArchivonDocumentStore.h"
 #include "BenchFill.h"
+#include "BenchReport.h"
+#include "EngineReader.h"
 #include "DocumentView.h"
 #include "PromptService.h"
 #include "clsSettings.h"
@@ -21,7 +25,6 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
-#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <unistd.h>
@@ -41,54 +44,15 @@ bool fail(const QString &why)
     return benchfill::fail("bench_storeDocument", why);
 }
 
-struct Times {
-    double median = 0;
-    double worst = 0;
-};
-
-// Each work run samples times after kWarmUp runs not counted, the works
-// taking turns so that they all see the same load of the machine; each
-// numbers its runs from 0 on.
-QList<Times> measure(int samples, const QList<std::function<bool(int)>> &works, bool *ok)
+// The bare work for one file: its row inserted and committed through the
+// engine's client library, its statements kept, the file copied and on the
+// disk.
+bool bareStore(enginereader::CommittedWriter &insert, const QString &source, const QString &target)
 {
-    for (int i = 0; i < kWarmUp; ++i) {
-        for (const auto &work : works)
-            *ok = work(i) && *ok;
-    }
-    QList<QList<double>> times(works.size());
-    for (int i = 0; i < samples && *ok; ++i) {
-        for (qsizetype w = 0; w < works.size(); ++w) {
-            QElapsedTimer timer;
-            timer.start();
-            *ok = works.at(w)(kWarmUp + i) && *ok;
-            times[w] << double(timer.nsecsElapsed()) / 1e6;
-        }
-    }
-    QList<Times> result;
-    for (QList<double> &each : times) {
-        std::sort(each.begin(), each.end());
-        result << (each.isEmpty() ? Times{} : Times{each.at(each.size() / 2), each.last()});
-    }
-    return result;
-}
-
-// The bare work for one file: its row inserted and committed, the file
-// copied and on the disk.
-bool bareStore(const DbConnection &connection, const QString &source, const QString &target)
-{
-    DbTransaction unit(connection);
-    if (!unit.isActive())
-        return fail(unit.error().text());
-    if (const DbError error = dbExecute(connection,
-                                        QStringLiteral("insert into tblDocument (InsertedBy, InsertDate, InsertTime, "
-                                                       "Description, ReadOnly, Type, DocGuid) values (?, ?, ?, ?, 0, "
-                                                       "'pdf', ?)"),
-                                        {QStringLiteral("bench"), 20260101, 120000, QStringLiteral("Brief"),
-                                         QUuid::createUuid().toString()});
-        error.isError())
-        return fail(error.text());
-    if (!unit.commit())
-        return fail(QStringLiteral("The bare insert could not be committed."));
+    QString why;
+    if (!insert.run({QStringLiteral("bench"), 20260101, 120000, QStringLiteral("Brief"), QUuid::createUuid().toString()},
+                    &why))
+        return fail(why);
     QFile::remove(target);
     if (!QFile::copy(source, target))
         return fail(QStringLiteral("%1 could not be copied.").arg(source));
@@ -162,25 +126,43 @@ int main(int argc, char **argv)
     std::unique_ptr<DocumentView> single = openTab(1);
     if (!single)
         return 1;
+    enginereader::CommittedWriter insert(connection,
+                                         QStringLiteral("insert into tblDocument (InsertedBy, InsertDate, InsertTime, "
+                                                        "Description, ReadOnly, Type, DocGuid) values (?, ?, ?, ?, 0, "
+                                                        "'pdf', ?)"));
     bool ok = true;
-    const QList<Times> one = measure(
-        samples,
+    const QList<QList<double>> one = benchreport::timesOf(
+        samples, kWarmUp,
         {[&](int k) {
              return single->AddFiles({files.at(k % kHundred)}) == 0
                  || fail(QStringLiteral("A document was not stored: %1").arg(single->lastError().text()));
          },
          [&](int k) {
-             return bareStore(connection, files.at(k % kHundred), bare + QStringLiteral("/%1.pdf").arg(k % kHundred));
+             return bareStore(insert, files.at(k % kHundred), bare + QStringLiteral("/%1.pdf").arg(k % kHundred));
          }},
         &ok);
+    if (!ok)
+        return 1;
+    // On the server, the round trips and commits of each, on a connection
+    // the work does not use.
+    const DbConnection watcher = benchfill::watcher(*db, &why);
+    if (!why.isEmpty())
+        return fail(why), 1;
+    constexpr int kCounted = 10;
+    int counted = samples + kWarmUp;
+    const benchfill::Trips tripsStored = benchfill::roundTrips(
+        watcher, kCounted, [&](int) { return single->AddFiles({files.at(counted++ % kHundred)}) == 0; }, &ok);
+    const benchfill::Trips tripsBare = benchfill::roundTrips(
+        watcher, kCounted,
+        [&](int k) { return bareStore(insert, files.at(k % kHundred), bare + QStringLiteral("/%1.pdf").arg(k)); }, &ok);
     if (!ok)
         return 1;
     // A hundred at once, each time into a tab of its own (opened before the
     // clock starts).
     std::unique_ptr<DocumentView> next = openTab(2);
     int tabs = 2;
-    const QList<Times> hundred = measure(
-        hundreds,
+    const QList<QList<double>> hundred = benchreport::timesOf(
+        hundreds, kWarmUp,
         {[&](int) {
              if (!next)
                  return false;
@@ -191,7 +173,7 @@ int main(int argc, char **argv)
          },
          [&](int) {
              for (int k = 0; k < kHundred; ++k) {
-                 if (!bareStore(connection, files.at(k), bare + QStringLiteral("/%1.pdf").arg(k)))
+                 if (!bareStore(insert, files.at(k), bare + QStringLiteral("/%1.pdf").arg(k)))
                      return false;
              }
              return true;
@@ -202,18 +184,29 @@ int main(int argc, char **argv)
 
     const double goal = connection.engine() == DbEngine::Sqlite ? kGoalRatioFile : kGoalRatioServer;
     std::printf("medians (worst) of %d samples for one file and %d for a hundred, after %d not counted, taking turns "
-                "with the bare work (row inserted and committed, file copied to the disk):\n",
+                "with the bare work (row inserted and committed through the engine's client library, file copied to "
+                "the disk); ratio: the median of the ratios of the runs side by side:\n",
                 samples, hundreds, kWarmUp);
-    std::printf("  one document:         stored %8.2f ms (worst %8.2f); bare %8.2f ms (worst %8.2f); ratio %.2f, "
-                "worst %.2f (goal: at most %.1f)\n",
-                one.at(0).median, one.at(0).worst, one.at(1).median, one.at(1).worst,
-                one.at(0).median / qMax(one.at(1).median, 0.001), one.at(0).worst / qMax(one.at(1).median, 0.001),
-                goal);
-    std::printf("  a hundred documents:  stored %8.1f ms (worst %8.1f); bare %8.1f ms (worst %8.1f); ratio %.2f, "
-                "worst %.2f (goal: at most %.1f)\n",
-                hundred.at(0).median, hundred.at(0).worst, hundred.at(1).median, hundred.at(1).worst,
-                hundred.at(0).median / qMax(hundred.at(1).median, 0.001),
-                hundred.at(0).worst / qMax(hundred.at(1).median, 0.001), goal);
-    std::printf("  (worst ratio: the slowest storing against the median bare work)\n");
+    const auto print = [&](const char *what, const QList<QList<double>> &times) {
+        using namespace benchreport;
+        const QList<double> each = ratios(times.at(0), times.at(1));
+        std::printf("  %-20s stored %8.2f ms (worst %8.2f); bare %8.2f ms (worst %8.2f); ratio %.2f, least %.2f, "
+                    "worst %.2f\n",
+                    what, median(times.at(0)), highest(times.at(0)), median(times.at(1)), highest(times.at(1)),
+                    median(each), lowest(each), highest(each));
+        report({.engine = TestDatabase::engineName(),
+                .benchmark = QStringLiteral("storeDocument"),
+                .what = QStringLiteral("%1 stored / bare work").arg(QLatin1String(what)),
+                .unit = QStringLiteral("ms"),
+                .figure = median(times.at(0)),
+                .reference = median(times.at(1)),
+                .ratio = median(each),
+                .goal = goal});
+    };
+    if (tripsBare.roundTrips >= 0)
+        std::printf("  round trips (commits): %.1f (%.1f) for one document stored, %.1f (%.1f) for the bare work\n",
+                    tripsStored.roundTrips, tripsStored.commits, tripsBare.roundTrips, tripsBare.commits);
+    print("one document", one);
+    print("a hundred documents", hundred);
     return 0;
 }

@@ -9,6 +9,7 @@
 // accessibility bus, where the packages for that are installed.
 
 #include "AtspiControlReader.h"
+#include "BenchReport.h"
 #include "FakeControlReader.h"
 #include "FakeWindowSystem.h"
 #include "General.h"
@@ -29,22 +30,17 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
-#include <algorithm>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
 constexpr int kControls = 200;
 constexpr int kScreens = 50;
 constexpr int kSamples = 30;
-
-// The median of a run of samples, in milliseconds.
-double median(QList<double> samples)
-{
-    std::sort(samples.begin(), samples.end());
-    return samples.at(samples.size() / 2);
-}
+constexpr int kRealSamples = 15;
 
 // A link waiting on type Klant, the pointer resting.
 std::unique_ptr<OpenFromWindow> restingLink(WindowSystem &windows, ControlReader &reader,
@@ -62,9 +58,12 @@ std::unique_ptr<OpenFromWindow> restingLink(WindowSystem &windows, ControlReader
     return link;
 }
 
-// Times the step that captures, and the plain steps before it.
-void measure(const char *what, WindowSystem &windows, ControlReader &reader, const DbConnection &connection,
-             qint32 typeId, int samples)
+// Times the step that captures, and the plain steps before it. Each round
+// moves the pointer away and back to rest (movePointer), so that the rule
+// counts its rest anew and every round ends in a capture: resting on, the
+// pointer would never bring the rule to its capture step again.
+bool measure(const char *what, WindowSystem &windows, ControlReader &reader, const DbConnection &connection,
+             qint32 typeId, int samples, const std::function<void(bool away)> &movePointer)
 {
     std::unique_ptr<OpenFromWindow> link = restingLink(windows, reader, connection, typeId);
     QList<double> capturing;
@@ -72,9 +71,13 @@ void measure(const char *what, WindowSystem &windows, ControlReader &reader, con
     int captures = 0;
     QObject::connect(link.get(), &OpenFromWindow::OpenDossier, [&captures] { ++captures; });
     for (int i = 0; i < samples; ++i) {
+        // Waiting again, as after a double-click on the icon.
         link->fncToggle(OpenFromWindow::Source::Label);
-        // A step that sees the pointer elsewhere, five at rest, then the
-        // sixth, which captures.
+        // A step that sees the pointer elsewhere, one that sees it come to
+        // rest, five at rest, then the sixth, which captures.
+        movePointer(true);
+        link->tmrWaitForOpen_Timer();
+        movePointer(false);
         link->tmrWaitForOpen_Timer();
         QElapsedTimer timer;
         for (int step = 1; step < OpenFromWindow::kRestSteps; ++step) {
@@ -82,20 +85,31 @@ void measure(const char *what, WindowSystem &windows, ControlReader &reader, con
             link->tmrWaitForOpen_Timer();
             plain << timer.nsecsElapsed() / 1e6;
         }
+        const int before = captures;
         timer.start();
         link->tmrWaitForOpen_Timer();
-        capturing << timer.nsecsElapsed() / 1e6;
-        // Elsewhere for the next round.
-        link->tmrWaitForOpen_Timer();
+        const double took = timer.nsecsElapsed() / 1e6;
+        if (captures != before + 1) {
+            std::fprintf(stderr, "bench_windowLink: %s: round %d did not capture\n", what, i + 1);
+            return false;
+        }
+        capturing << took;
     }
     const double interval = OpenFromWindow::kWaitInterval;
-    const double worstCapturing = *std::max_element(capturing.begin(), capturing.end());
-    const double worstPlain = *std::max_element(plain.begin(), plain.end());
-    std::printf("%-44s capturing step %8.2f ms, worst %8.2f ms (%5.1f%%, worst %5.1f%% of the %d ms interval; goal: "
-                "within it); plain step %7.3f ms, worst %7.3f ms; %d of %d steps matched\n",
-                what, median(capturing), worstCapturing, 100.0 * median(capturing) / interval,
-                100.0 * worstCapturing / interval, OpenFromWindow::kWaitInterval, median(plain), worstPlain, captures,
+    const double middle = benchreport::median(capturing);
+    const double worstCapturing = benchreport::highest(capturing);
+    std::printf("%-44s capturing step %8.2f ms, worst %8.2f ms (%5.1f%%, worst %5.1f%% of the %d ms interval); "
+                "plain step %7.3f ms, worst %7.3f ms; %d of %d rounds captured\n",
+                what, middle, worstCapturing, 100.0 * middle / interval, 100.0 * worstCapturing / interval,
+                OpenFromWindow::kWaitInterval, benchreport::median(plain), benchreport::highest(plain), captures,
                 samples);
+    benchreport::report({.engine = QStringLiteral("-"),
+                         .benchmark = QStringLiteral("windowLink"),
+                         .what = QStringLiteral("capturing step, %1 (within the timer's interval)").arg(QLatin1String(what)),
+                         .unit = QStringLiteral("ms"),
+                         .figure = middle,
+                         .goal = interval});
+    return true;
 }
 
 } // namespace
@@ -161,20 +175,29 @@ int main(int argc, char *argv[])
     }
     std::printf("window link: %d controls, %d recorded screens of %lld elements\n", kControls, kScreens,
                 qint64(capture.size()));
-    measure("window and controls in memory", windows, reader, connection, typeId, kSamples);
+    const QPoint rest = windows.pointer.value_or(QPoint());
+    if (!measure("window and controls in memory", windows, reader, connection, typeId, kSamples,
+                 [&windows, rest](bool away) { windows.pointer = away ? rest + QPoint(40, 40) : rest; }))
+        return 1;
 
-    // The same on a real window, where the accessibility bus can be had.
-    QString missing;
-    if (!PrivateSessionBus::available(&missing)) {
-        std::printf("real window: not measured (%s)\n", qPrintable(missing));
+    // The same on a real window, where the accessibility bus can be had;
+    // the table says why where it cannot.
+    const auto notMeasured = [](const QString &why) {
+        std::printf("real window: not measured (%s)\n", qPrintable(why));
+        benchreport::report({.engine = QStringLiteral("-"),
+                             .benchmark = QStringLiteral("windowLink"),
+                             .what = QStringLiteral("capturing step, real window: not measured (%1)").arg(why),
+                             .unit = QStringLiteral("ms"),
+                             .goal = OpenFromWindow::kWaitInterval});
         return 0;
-    }
+    };
+    QString missing;
+    if (!PrivateSessionBus::available(&missing))
+        return notMeasured(missing);
     PrivateXServer x;
     PrivateSessionBus bus;
-    if (const QString error = x.start(QSize(1024, 768)); !error.isEmpty() || !bus.start(x.display()).isEmpty()) {
-        std::printf("real window: not measured (no private X server or session bus)\n");
-        return 0;
-    }
+    if (const QString error = x.start(QSize(1024, 768)); !error.isEmpty() || !bus.start(x.display()).isEmpty())
+        return notMeasured(QStringLiteral("no private X server or session bus"));
     QProcess other;
     QProcessEnvironment environment = bus.environment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -189,14 +212,20 @@ int main(int argc, char *argv[])
     QString title;
     const WindowSystem::WindowId window = General::fncFindWindowByTitle(QStringLiteral("Klantenkaart"), title, realWindows);
     const std::optional<WindowSystem::Geometry> geometry = realWindows.windowGeometry(window);
-    if (window == 0 || !geometry) {
-        std::printf("real window: not measured (the window did not show)\n");
-        return 0;
-    }
+    if (window == 0 || !geometry)
+        return notMeasured(QStringLiteral("the window did not show"));
     XTestMouseInput mouse(x.display());
     const QPoint centre = geometry->client.center();
-    mouse.send(MouseInput::Move | MouseInput::Absolute, qRound(centre.x() * 65535.0 / 1023),
-               qRound(centre.y() * 65535.0 / 767), 0);
+    // The pointer to a point of the window, once the server has put it
+    // there: the link reads it on a connection of its own.
+    const auto moveTo = [&](const QPoint &point) {
+        mouse.send(MouseInput::Move | MouseInput::Absolute, qRound(point.x() * 65535.0 / 1023),
+                   qRound(point.y() * 65535.0 / 767), 0);
+        QDeadlineTimer moved(5000);
+        while (realWindows.pointerPosition() != std::optional<QPoint>(point) && !moved.hasExpired())
+            QThread::msleep(1);
+    };
+    moveTo(centre);
     // Wait until the program describes its window.
     QList<clsScreenSetting> real;
     QDeadlineTimer joined(30000);
@@ -205,9 +234,11 @@ int main(int argc, char *argv[])
         modGetWindowTexts::fncGetWindowTexts(real, realWindows, realReader);
     }
     std::printf("real window: %lld elements with text captured\n", qint64(real.size()));
-    measure("real Qt window over the accessibility bus", realWindows, realReader, connection, typeId, 10);
+    const bool measured = measure("real Qt window over the accessibility bus", realWindows, realReader, connection,
+                                  typeId, kRealSamples,
+                                  [&](bool away) { moveTo(away ? centre + QPoint(20, 20) : centre); });
     other.terminate();
     other.waitForFinished();
     UserSettingsStore::setInstance(nullptr);
-    return 0;
+    return measured ? 0 : 1;
 }

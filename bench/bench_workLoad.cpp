@@ -5,15 +5,18 @@
 // checklist rows, one tab in fifty still missing a document. It prints
 // the time until the window shows its first rows (bringing the new tabs'
 // checklist rows up to date, the first page in the order of the first value
-// column, the grid's columns) beside the least a sorted first page reads
-// (its dossiers, found in that order, by the engine's client library),
-// the time until the window has read every row
-// next to the engine's own time for the workload statement, and the time
-// to bring every tab's checklist rows up to date: median, worst and least
-// of kRuns after one not counted, the window and the engine taking turns at
-// going first.
+// column, the grid's columns) beside the least a sorted first page needs on
+// the engine alone, the time until the window has read every row next to
+// the engine alone reading the window's statements (its first page, then
+// the rest from the page's end; beside them the one statement of every
+// row in the grid's order), and the time to
+// bring every tab's checklist rows up to date: median, worst and least of
+// kRuns (ARCHIVON_BENCH_WORKLOAD_RUNS) after one not counted, the window
+// and the engine taking turns at going first. The engine alone is the
+// statement run through its client library.
 
 #include "BenchFill.h"
+#include "BenchReport.h"
 #include "CheckListRows.h"
 #include "EngineReader.h"
 #include "PromptService.h"
@@ -29,12 +32,11 @@
 #include <QElapsedTimer>
 #include <QTableView>
 
-#include <algorithm>
 #include <cstdio>
 
 namespace {
 
-constexpr int kRuns = 5;
+constexpr int kRuns = 9;
 constexpr double kGoalFirstRows = 50.0;
 constexpr double kGoalRatio = 1.5;
 // One tab in this many misses a document.
@@ -93,12 +95,6 @@ bool fill(const DbConnection &connection, qint32 shownType, qint32 otherType, in
     return done || fail(why);
 }
 
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0.0 : values.at(values.size() / 2);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -106,6 +102,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int dossiers = benchfill::setting("ARCHIVON_BENCH_WORKLOAD_DOSSIERS", 100000);
+    const int runs = benchfill::setting("ARCHIVON_BENCH_WORKLOAD_RUNS", kRuns);
     const std::unique_ptr<TestDatabase> db = benchfill::schemaDatabase("bench_workLoad");
     if (!db)
         return 1;
@@ -184,32 +181,56 @@ int main(int argc, char **argv)
         "AND tblCheckListRefFields.IsNeeded > tblCheckListRefFields.IsPresent) "
         "ORDER BY tblDossierReference.Value1 LIMIT %1")
                                  .arg(WorkLoad::kFirstPage);
-    QList<double> least;
+    // Each a statement run on the engine alone, through its client
+    // library: its time in milliseconds and its rows, or -1 after saying
+    // why.
+    const auto engineRun = [&](const QString &sql, const QVariantList &values, qint64 *rows = nullptr) {
+        QElapsedTimer own;
+        own.start();
+        QString why;
+        const qint64 read = enginereader::readAll(connection, sql, values, &why);
+        const double took = own.nsecsElapsed() / 1e6;
+        if (read < 0)
+            return fail(why), -1.0;
+        if (rows)
+            *rows = read;
+        return took;
+    };
     QList<double> first;
     QList<double> sync;
     QList<double> whole;
+    // The engine alone: the one statement of every row in the grid's
+    // order, the least a first page needs (the lesser of the page's own
+    // statement and the walk above), and the window's statements as it
+    // reads every row, that first page and then the rest from its end.
     QList<double> engine;
+    QList<double> least;
+    QList<double> road;
     qint64 rows = 0;
-    qint64 engineRows = 0;
-    const auto engineRun = [&]() {
-        QElapsedTimer own;
-        own.start();
-        engineRows = benchfill::readAll("bench_workLoad", connection, WorkLoad::workLoadSql(), {klant.DossierId()});
-        engine << own.nsecsElapsed() / 1e6;
-        return engineRows;
-    };
-    for (int run = 0; run <= kRuns; ++run) {
-        // The engine's statement and the window take turns at going first,
-        // so that neither always finds the other's pages in the cache.
-        if (run % 2 == 1 && engineRun() < 0)
+    for (int run = 0; run <= runs; ++run) {
+        QList<double> engineTimes;
+        const auto engineTurn = [&]() {
+            const WorkLoad::Statement all = window.Logic().statement(0, -1);
+            const WorkLoad::Statement page = window.Logic().statement(0, WorkLoad::kFirstPage);
+            const WorkLoad::Statement rest = window.Logic().statement(WorkLoad::kFirstPage, -1);
+            qint64 engineRows = 0;
+            const double allTook = engineRun(all.sql, all.values, &engineRows);
+            const double walkTook = engineRun(leastSql, {klant.DossierId()});
+            const double pageTook = engineRun(page.sql, page.values);
+            const double restTook = engineRun(rest.sql, rest.values);
+            if (allTook < 0 || walkTook < 0 || pageTook < 0 || restTook < 0)
+                return false;
+            if (engineRows != rows)
+                return fail(QStringLiteral("The engine read %1 rows, the window %2.").arg(engineRows).arg(rows));
+            engineTimes = {allTook, qMin(walkTook, pageTook), qMin(walkTook, pageTook) + restTook};
+            return true;
+        };
+        // The engine and the window take turns at going first, so that
+        // neither always finds the other's pages in the cache. The engine
+        // runs the window's statements, which the window's first fill
+        // makes.
+        if (run % 2 == 1 && !engineTurn())
             return 1;
-        QElapsedTimer floor;
-        floor.start();
-        QString why;
-        if (enginereader::readAll(connection, leastSql, {klant.DossierId()}, &why) < 0)
-            return fail(why), 1;
-        if (run > 0)
-            least << floor.nsecsElapsed() / 1e6;
         timer.restart();
         window.FillForm();
         QCoreApplication::processEvents();
@@ -226,10 +247,8 @@ int main(int argc, char **argv)
                             .arg(window.Logic().fncUnfinishedDossiersPresent())
                             .arg(rows)),
                    1;
-        if (run % 2 == 0 && engineRun() < 0)
+        if (run % 2 == 0 && !engineTurn())
             return 1;
-        if (engineRows != rows)
-            return fail(QStringLiteral("The engine read another number of rows.")), 1;
         timer.restart();
         if (const DbError synced = CheckListRows::fncBringUpToDate(connection, klant.DossierId()); synced.isError())
             return fail(synced.text()), 1;
@@ -241,28 +260,51 @@ int main(int argc, char **argv)
             std::printf("first fill of the type on this database (every tab's checklist rows brought up to date): "
                         "%.1f ms\n",
                         shownAfter);
-            engine.clear();
             continue;
         }
         first << shownAfter;
         sync << followed;
         whole << allAfter;
+        engine << engineTimes.at(0);
+        least << engineTimes.at(1);
+        road << engineTimes.at(2);
     }
-    const auto minimum = [](const QList<double> &values) { return *std::min_element(values.begin(), values.end()); };
-    const auto worst = [](const QList<double> &values) { return *std::max_element(values.begin(), values.end()); };
+    using benchreport::highest;
+    using benchreport::lowest;
+    using benchreport::median;
+    const QList<double> ratios = benchreport::ratios(whole, road);
     std::printf("workload of %lld tabs, %d runs after one not counted, window and engine in turn:\n", qlonglong(rows),
-                kRuns);
-    std::printf("  first rows on screen: median %.1f ms, worst %.1f ms, min %.1f ms (goal: at most %.0f ms)\n",
-                median(first), worst(first), minimum(first), kGoalFirstRows);
-    std::printf("  the least a sorted first page reads (the first page of the type's dossiers in the order that miss "
-                "documents, by the engine's client library): median %.1f ms, worst %.1f ms\n",
-                median(least), worst(least));
-    std::printf("  every row read by the window: median %.1f ms, min %.1f ms; the engine's own statement: median %.1f "
-                "ms, min %.1f ms; ratio of medians %.2f, worst %.2f (goal: at most %.1f)\n",
-                median(whole), minimum(whole), median(engine), minimum(engine),
-                median(whole) / qMax(median(engine), 0.001), worst(whole) / qMax(minimum(engine), 0.001), kGoalRatio);
+                runs);
+    std::printf("  first rows on screen: median %.1f ms, worst %.1f ms, min %.1f ms\n", median(first), highest(first),
+                lowest(first));
+    std::printf("  the least a sorted first page reads (its own statement, or the first page of the type's dossiers "
+                "in the order that miss documents, by the engine's client library): median %.1f ms, worst %.1f ms\n",
+                median(least), highest(least));
+    std::printf("  every row read by the window: median %.1f ms, min %.1f ms; the window's statements by the engine's "
+                "client library (that first page, then the rest from its end): median %.1f ms, min %.1f ms; ratio of "
+                "the runs side by side: median %.2f, worst %.2f\n",
+                median(whole), lowest(whole), median(road), lowest(road), median(ratios), highest(ratios));
+    std::printf("  the one statement of every row in the grid's order, by the engine's client library: median %.1f ms; "
+                "every row read by the window is %.2f times it\n",
+                median(engine), median(benchreport::ratios(whole, engine)));
     std::printf("  every tab's checklist rows brought up to date (as after a checklist is saved): median %.1f ms, "
                 "worst %.1f ms\n",
-                median(sync), worst(sync));
+                median(sync), highest(sync));
+    benchreport::report({.engine = TestDatabase::engineName(),
+                         .benchmark = QStringLiteral("workLoad"),
+                         .what = QStringLiteral("first rows on screen (floor: the least first page, engine alone)"),
+                         .unit = QStringLiteral("ms"),
+                         .figure = median(first),
+                         .goal = kGoalFirstRows,
+                         .floor = median(least)});
+    benchreport::report({.engine = TestDatabase::engineName(),
+                         .benchmark = QStringLiteral("workLoad"),
+                         .what = QStringLiteral("every row read / the window's statements, engine alone (first page, "
+                                                "then the rest)"),
+                         .unit = QStringLiteral("ms"),
+                         .figure = median(whole),
+                         .reference = median(road),
+                         .ratio = median(ratios),
+                         .goal = kGoalRatio});
     return 0;
 }

@@ -3,10 +3,14 @@
 # lives only as long as this script: a fresh data folder, a free port,
 # lower_case_table_names=1 and utf8mb4. The server is stopped and its data
 # removed whatever the tests do, so it never waits for its disk (no flushes,
-# one shared table space: a new table is cheap). Arguments after the build
-# folder go to ctest, so that `tools/run-tests.sh build -R clsTable` runs a
-# subset. JOBS limits how many test programs run at once (all cores when
-# unset).
+# one shared table space: a new table is cheap). With
+# ARCHIVON_TEST_MYSQL_DURABLE=1 (the benchmarks) it commits as an office's
+# server does instead: its log flushed to the disk at every commit, its
+# pages written through the doublewrite buffer, in the server's own default
+# way. ARCHIVON_TEST_MYSQL_BUFFER_POOL sets its cache (64M unless told).
+# Arguments after the build folder go to ctest, so that
+# `tools/run-tests.sh build -R clsTable` runs a subset. JOBS limits how many
+# test programs run at once (all cores when unset).
 set -uo pipefail
 build=${1:-build}
 shift || true
@@ -36,6 +40,8 @@ start_mariadb() {
     port=$(( 20000 + RANDOM % 30000 ))
     port_in_use "$port" || break
   done
+  local durability=(--innodb-flush-log-at-trx-commit=0 --innodb-flush-method=nosync --innodb-doublewrite=0)
+  [ "${ARCHIVON_TEST_MYSQL_DURABLE:-0}" = 1 ] && durability=(--innodb-flush-log-at-trx-commit=1 --innodb-doublewrite=1)
   # Temporary tables of large sorts go to the server's own folder, not to
   # a /tmp that other programs fill.
   mkdir -p "$root/tmp"
@@ -45,7 +51,7 @@ start_mariadb() {
     --lower-case-table-names=1 --character-set-server=utf8mb4 \
     --collation-server=utf8mb4_general_ci --skip-log-bin \
     --innodb-buffer-pool-size="${ARCHIVON_TEST_MYSQL_BUFFER_POOL:-64M}" --max-connections=500 --open-files-limit=4096 \
-    --innodb-flush-log-at-trx-commit=0 --innodb-flush-method=nosync --innodb-doublewrite=0 \
+    "${durability[@]}" \
     --innodb-file-per-table=0 \
     >>"$root/mysqld.err" 2>&1 &
   pid=$!
