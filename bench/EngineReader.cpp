@@ -59,7 +59,7 @@ void bind(sqlite3_stmt *statement, const QVariantList &values, QList<QByteArray>
     }
 }
 
-qint64 readSqlite(sqlite3 *db, const QString &sql, const QVariantList &values, QString *why)
+qint64 readSqlite(sqlite3 *db, const QString &sql, const QVariantList &values, QString *why, Values made)
 {
     sqlite3_stmt *statement = nullptr;
     const QByteArray text = sql.toUtf8();
@@ -75,19 +75,29 @@ qint64 readSqlite(sqlite3 *db, const QString &sql, const QVariantList &values, Q
     while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
         // Each value as its type gives it, as a reader of the rows would.
         for (int c = 0; c < columns; ++c) {
+            QString text;
             switch (sqlite3_column_type(statement, c)) {
-            case SQLITE_INTEGER:
-                (void)sqlite3_column_int64(statement, c);
+            case SQLITE_INTEGER: {
+                const qint64 number = sqlite3_column_int64(statement, c);
+                if (made == Values::AsText)
+                    text = QString::number(number);
                 break;
-            case SQLITE_FLOAT:
-                (void)sqlite3_column_double(statement, c);
+            }
+            case SQLITE_FLOAT: {
+                const double number = sqlite3_column_double(statement, c);
+                if (made == Values::AsText)
+                    text = QString::number(number);
                 break;
+            }
             case SQLITE_NULL:
                 break;
-            default:
-                (void)sqlite3_column_text(statement, c);
-                (void)sqlite3_column_bytes(statement, c);
+            default: {
+                const auto *utf8 = reinterpret_cast<const char *>(sqlite3_column_text(statement, c));
+                const int size = sqlite3_column_bytes(statement, c);
+                if (made == Values::AsText)
+                    text = QString::fromUtf8(utf8, size);
                 break;
+            }
             }
         }
         ++rows;
@@ -129,7 +139,7 @@ QByteArray serverText(st_mysql *mysql, const QString &sql, const QVariantList &v
     return text;
 }
 
-qint64 readServer(st_mysql *mysql, const QString &sql, const QVariantList &values, QString *why)
+qint64 readServer(st_mysql *mysql, const QString &sql, const QVariantList &values, QString *why, Values made)
 {
     const QByteArray text = serverText(mysql, sql, values);
     if (mysql_real_query(mysql, text.constData(), static_cast<unsigned long>(text.size())) != 0) {
@@ -146,8 +156,12 @@ qint64 readServer(st_mysql *mysql, const QString &sql, const QVariantList &value
     while (char **row = mysql_fetch_row(result)) {
         const unsigned long *lengths = mysql_fetch_lengths(result);
         volatile unsigned long sum = 0;
-        for (unsigned int c = 0; c < columns; ++c)
+        for (unsigned int c = 0; c < columns; ++c) {
             sum = sum + (row[c] ? lengths[c] : 0);
+            // The text protocol hands every value over as text already.
+            if (made == Values::AsText && row[c])
+                (void)QString::fromUtf8(row[c], qsizetype(lengths[c]));
+        }
         ++rows;
     }
     mysql_free_result(result);
@@ -156,14 +170,15 @@ qint64 readServer(st_mysql *mysql, const QString &sql, const QVariantList &value
 
 } // namespace
 
-qint64 readAll(const DbConnection &connection, const QString &sql, const QVariantList &values, QString *why)
+qint64 readAll(const DbConnection &connection, const QString &sql, const QVariantList &values, QString *why,
+               Values made)
 {
     if (connection.engine() == DbEngine::Sqlite) {
         if (sqlite3 *db = handleOf<sqlite3>(connection.database(), {"sqlite3*"}))
-            return readSqlite(db, sql, values, why);
+            return readSqlite(db, sql, values, why, made);
     } else if (connection.engine() == DbEngine::MySql) {
         if (st_mysql *mysql = handleOf<st_mysql>(connection.database(), {"MYSQL*", "st_mysql*"}))
-            return readServer(mysql, sql, values, why);
+            return readServer(mysql, sql, values, why, made);
     }
     *why = QStringLiteral("The connection gives no handle of its engine (%1).")
                .arg(QLatin1String(connection.database().driver()->handle().typeName()));

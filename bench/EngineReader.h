@@ -17,7 +17,12 @@ namespace enginereader {
 
 // The number of rows, or -1 with *why set. The values fill the statement's
 // "?" in order (on the server as literals, as its text protocol takes them).
-qint64 readAll(const DbConnection &connection, const QString &sql, const QVariantList &values, QString *why);
+// With AsText each value is also made the text a grid shows it as (a
+// number written out, a text taken from the engine's UTF-8): what any
+// program that shows the rows does at least.
+enum class Values { AsTheyCome, AsText };
+qint64 readAll(const DbConnection &connection, const QString &sql, const QVariantList &values, QString *why,
+               Values made = Values::AsTheyCome);
 
 // A table of the file database source sent onto the server's database
 // target the fastest plain way a copy from a file has: its rows read

@@ -8,8 +8,8 @@
 // count is in the status line, and the time to read the whole result
 // through the grid, next to the same statement run directly on the engine
 // and read through the program's row reader, and the floor the window cannot go
-// below (the statement run on the engine alone, and the grid reset and
-// painting its rows once); beside the first rows the engine alone handing
+// below (the statement run on the engine alone with every value made the
+// text the grid shows, and the grid reset and painting its rows once); beside the first rows the engine alone handing
 // over the first page: each the median of kRuns
 // (ARCHIVON_BENCH_SEARCH_RUNS) searches after one not counted, the engine
 // going first in every other one.
@@ -96,12 +96,13 @@ double msSince(const QElapsedTimer &timer)
 
 // The statement as the engine runs it on its own, through its client
 // library: every row and value read.
-double direct(const DbConnection &connection, const DossierSearchQuery::Statement &statement, qint64 *rows)
+double direct(const DbConnection &connection, const DossierSearchQuery::Statement &statement, qint64 *rows,
+              enginereader::Values made = enginereader::Values::AsTheyCome)
 {
     QElapsedTimer timer;
     timer.start();
     QString why;
-    *rows = enginereader::readAll(connection, statement.sql, statement.values, &why);
+    *rows = enginereader::readAll(connection, statement.sql, statement.values, &why, made);
     const double took = msSince(timer);
     if (*rows < 0)
         fail(why);
@@ -141,6 +142,9 @@ struct Measure {
     // The engine alone handing over the first page: the sorted statement
     // cut to the page, through its client library.
     double engineFirst = 0;
+    // The whole statement on the engine alone, every value made the text
+    // the grid shows: what any program showing the rows does at least.
+    double engineText = 0;
     // The same statement read through the program's row reader, its
     // values kept as the model keeps them.
     double read = 0;
@@ -177,8 +181,9 @@ Measure measure(frmSearch &window, int box, const QString &typed, int sortColumn
                                                   full.values};
     const auto engineTurn = [&] {
         m.engine = direct(window.dbConnection(), full, &m.engineRows);
-        qint64 firstRows = 0;
-        m.engineFirst = direct(window.dbConnection(), firstPage, &firstRows);
+        qint64 counted = 0;
+        m.engineFirst = direct(window.dbConnection(), firstPage, &counted);
+        m.engineText = direct(window.dbConnection(), full, &counted, enginereader::Values::AsText);
         m.read = programRead(window.dbConnection(), full, model->pageSize());
     };
     if (engineFirst)
@@ -326,7 +331,7 @@ int main(int argc, char **argv)
             engine << m.engine;
             read << m.read;
             paint << m.paint;
-            floor << m.engine + m.paint;
+            floor << m.engineText + m.paint;
         }
         if (m.rows != m.engineRows)
             fail(QStringLiteral("%1: the grid listed %2 rows, the engine %3")
@@ -348,8 +353,8 @@ int main(int argc, char **argv)
                              .floor = median(engineFirst)});
         benchreport::report({.engine = TestDatabase::engineName(),
                              .benchmark = QStringLiteral("search"),
-                             .what = QStringLiteral("%1: every row shown / its statement, engine alone (floor: that "
-                                                    "and the grid's paint)")
+                             .what = QStringLiteral("%1: every row shown / its statement, engine alone (floor: that, "
+                                                    "its values made text, and the grid's paint)")
                                          .arg(what),
                              .unit = QStringLiteral("ms"),
                              .figure = median(whole),
@@ -368,8 +373,9 @@ int main(int argc, char **argv)
                 "to its end; ratio: whole / engine of the runs side by side (median and worst); read ms: the same "
                 "statement read through the program's row reader (the engine's own interface on the file database, "
                 "Qt's query class on a server), every value kept as the model keeps it; floor: what the window "
-                "cannot go below, the engine ms and the grid reset as for a new result and painting the rows on "
-                "screen (nothing read), over the engine ms; pages: the most pages the grid held at once (the first "
+                "cannot go below, the statement on the engine alone with every value made the text the grid shows, "
+                "and the grid reset as for a new result and painting the rows on screen (nothing read), over the "
+                "engine ms; pages: the most pages the grid held at once (the first "
                 "of %d rows, the others of %d).\n",
                 window.model()->firstPageSize(), window.model()->pageSize());
     window.Unload();
