@@ -22,6 +22,10 @@ namespace {
 constexpr int kMostValuesPerStatement = 999;
 // The most rows one insert statement carries.
 constexpr int kMostRowsPerStatement = 50;
+// A server takes up to 65,535 values a statement, and each statement costs
+// it round trips of its own: there an insert carries more rows.
+constexpr int kMostValuesPerServerStatement = 20000;
+constexpr int kMostRowsPerServerStatement = 500;
 // The most rows one probe asks the target about.
 constexpr int kMostRowsPerProbe = 200;
 // The most probe and insert statements of other sizes kept prepared.
@@ -766,8 +770,10 @@ bool DatabaseImport::TableCopy::fncPrepareInserts()
         QLatin1Char('(') + QStringList(m_columnCount, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
     m_insertHead = QStringLiteral("insert into ") + m_targetTable + QStringLiteral(" (")
         + quotedColumns.join(QLatin1Char(',')) + QStringLiteral(") values ");
-    m_rowsPerStatement =
-        m_columnCount == 0 ? 1 : qBound(1, kMostValuesPerStatement / m_columnCount, kMostRowsPerStatement);
+    const bool server = m_to.engine() == DbEngine::MySql;
+    const int mostValues = server ? kMostValuesPerServerStatement : kMostValuesPerStatement;
+    const int mostRows = server ? kMostRowsPerServerStatement : kMostRowsPerStatement;
+    m_rowsPerStatement = m_columnCount == 0 ? 1 : qBound(1, mostValues / m_columnCount, mostRows);
     if (m_columnCount > 0) {
         m_insertOne = std::make_unique<PreparedStatement>(m_to, m_insertHead + m_oneRow);
         if (m_rowsPerStatement > 1)
@@ -1631,9 +1637,10 @@ DatabaseImport::TableResult DatabaseImport::TableCopy::fncRun()
     m_settingsTable = m_table.name.compare(QLatin1String("tblSettings"), Qt::CaseInsensitive) == 0;
     if (m_probing) {
         fncFindKeyColumns();
-        // As many rows as one probe may ask about, whole statements' worth.
+        // As many rows as one probe may ask about, whole statements' worth
+        // where a statement holds fewer.
         const int fit = qMin(kMostRowsPerProbe, kMostValuesPerStatement / int(qMax<qsizetype>(1, m_keyNames.size())));
-        m_batchLimit = m_rowsPerStatement * qMax(1, fit / m_rowsPerStatement);
+        m_batchLimit = m_rowsPerStatement > fit ? fit : m_rowsPerStatement * (fit / m_rowsPerStatement);
     }
     if (m_plan.made)
         fncPreparePlan();
