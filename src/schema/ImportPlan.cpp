@@ -2,6 +2,7 @@
 
 #include "PreparedStatement.h"
 
+#include <QDebug>
 #include <QHash>
 
 using ImportValues::idOf;
@@ -117,7 +118,7 @@ DbError ImportPlan::readSource(const QString &table, const QStringList &picked, 
         if (all.at(i).name.compare(table, Qt::CaseInsensitive) == 0)
             read.index = i;
     }
-    const DatabaseImport::Table &known = all.at(read.index);
+    const DatabaseImport::Table &described = all.at(read.index);
     PreparedStatement rows(m_context.from, QStringLiteral("select * from ") + quoted(m_context.from, table, QSqlDriver::TableName));
     if (!rows.exec())
         return rows.lastError();
@@ -128,18 +129,18 @@ DbError ImportPlan::readSource(const QString &table, const QStringList &picked, 
         }
         return -1;
     };
-    const int stable = known.stableId.isEmpty() ? -1 : fieldOf(known.stableId);
-    const QString guidName = guidColumnFor(known);
+    const int stable = described.stableId.isEmpty() ? -1 : fieldOf(described.stableId);
+    const QString guidName = guidColumnFor(described);
     const int guid = guidName.isEmpty() ? -1 : fieldOf(guidName);
     QList<int> pickedFields;
     for (const QString &name : picked)
         pickedFields << fieldOf(name);
     QList<int> referenceFields;
-    const QList<Reference> &all_ = references();
-    for (int r = 0; r < all_.size(); ++r) {
-        if (all_.at(r).table.compare(table, Qt::CaseInsensitive) == 0) {
+    const QList<Reference> &known = references();
+    for (int r = 0; r < known.size(); ++r) {
+        if (known.at(r).table.compare(table, Qt::CaseInsensitive) == 0) {
             read.referenceIndexes << r;
-            referenceFields << fieldOf(all_.at(r).column);
+            referenceFields << fieldOf(known.at(r).column);
         }
     }
     ImportValues::CopiedColumns columns;
@@ -152,7 +153,7 @@ DbError ImportPlan::readSource(const QString &table, const QStringList &picked, 
         row.id = stable >= 0 ? idOf(rows.value(stable)) : 0;
         row.guid = guid >= 0 ? guidOf(rows.value(guid)) : QUuid();
         for (int r = 0; r < referenceFields.size(); ++r)
-            read.refs << referredId(all_.at(read.referenceIndexes.at(r)), valueOf(referenceFields.at(r)));
+            read.refs << referredId(known.at(read.referenceIndexes.at(r)), valueOf(referenceFields.at(r)));
         if (withValues)
             row.alive = !columns.convert(valueOf, converted).isRefused();
         read.refused = read.refused || !row.alive;

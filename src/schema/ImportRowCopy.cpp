@@ -3,6 +3,7 @@
 #include "ImportEngineCopy.h"
 #include "clsTranslate.h"
 
+#include <QDebug>
 #include <QSqlDriver>
 
 using ImportValues::idOf;

@@ -6,7 +6,10 @@
 #include "modDataBase.h"
 #include "modDataBase_maintenance.h"
 
+#include <QDebug>
 #include <QFileInfo>
+
+#include <functional>
 
 namespace ImportSource {
 
