@@ -4,14 +4,17 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cstring>
+#include <optional>
 
 // The add-in's native host for the mail program, fed as the mail program
 // feeds it: framed messages on its input, framed answers on its output. The
@@ -27,6 +30,8 @@ private Q_SLOTS:
     void opensTheSendersDossier_data();
     void opensTheSendersDossier();
     void answersEveryMessageOfAStream();
+    void answersWhileItsInputIsOpen_data();
+    void answersWhileItsInputIsOpen();
 
 private:
     clsConnect::Seams seams();
@@ -67,6 +72,34 @@ QJsonObject openFor(const QString &sender, const QJsonArray &contacts)
     return QJsonObject{{QStringLiteral("action"), QStringLiteral("open")},
                        {QStringLiteral("sender"), sender},
                        {QStringLiteral("contacts"), contacts}};
+}
+
+// The next answer on the host's output; none when it did not come within
+// five seconds.
+std::optional<QJsonObject> nextAnswer(QProcess &host, QByteArray &pending)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        quint32 length = 0;
+        if (pending.size() >= qsizetype(sizeof length)) {
+            std::memcpy(&length, pending.constData(), sizeof length);
+            if (pending.size() >= qsizetype(sizeof length + length)) {
+                const QByteArray body = pending.mid(sizeof length, length);
+                pending.remove(0, qsizetype(sizeof length + length));
+                return QJsonDocument::fromJson(body).object();
+            }
+        }
+        if (clock.elapsed() > 5000)
+            return std::nullopt;
+        host.waitForReadyRead(100);
+        pending += host.readAllStandardOutput();
+    }
+}
+
+QString firstMessageOf(const QJsonObject &answer)
+{
+    return answer.value(QStringLiteral("messages")).toArray().first().toString();
 }
 
 } // namespace
@@ -308,6 +341,58 @@ void tst_ThunderbirdHost::answersEveryMessageOfAStream()
     QCOMPARE(answers.at(0).value(QStringLiteral("ok")).toBool(), false);
     QCOMPARE(answers.at(1).value(QStringLiteral("ok")).toBool(), true);
     QCOMPARE(m_sent.size(), 1);
+}
+
+void tst_ThunderbirdHost::answersWhileItsInputIsOpen_data()
+{
+    QTest::addColumn<QString>("caller");
+    QTest::addColumn<QList<QByteArray>>("messages");
+    QTest::addColumn<QStringList>("says");
+    QTest::addColumn<bool>("endsAlone");
+    QTest::addColumn<int>("exitCode");
+
+    // The mail program keeps the host's input open until it has the
+    // answer; it closes it afterwards, and the host ends then.
+    QTest::newRow("each answer while the input stays open")
+        << ThunderbirdHost::kExtensionId
+        << QList<QByteArray>{framedJson({{QStringLiteral("action"), QStringLiteral("x")}}), framed("nonsense")}
+        << QStringList{QStringLiteral("Unknown action \"x\""), QStringLiteral("not JSON")} << false << 0;
+    QTest::newRow("another caller is refused, and the host ends")
+        << QStringLiteral("evil@example.org") << QList<QByteArray>{QByteArray()}
+        << QStringList{QStringLiteral("Archivon extension only")} << true << 1;
+}
+
+void tst_ThunderbirdHost::answersWhileItsInputIsOpen()
+{
+    QFETCH(QString, caller);
+    QFETCH(QList<QByteArray>, messages);
+    QFETCH(QStringList, says);
+    QFETCH(bool, endsAlone);
+    QFETCH(int, exitCode);
+
+    // The host as the mail program runs it: a program of its own, spoken
+    // to over pipes.
+    QProcess host;
+    host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    host.start(QStringLiteral(ARCHIVONMAILHOST_PATH),
+               {QStringLiteral("/home/someone/.mozilla/native-messaging-hosts/org.archivon.addin.json"), caller});
+    QVERIFY(host.waitForStarted());
+    QByteArray pending;
+    for (qsizetype i = 0; i < messages.size(); ++i) {
+        if (!messages.at(i).isEmpty())
+            host.write(messages.at(i));
+        const std::optional<QJsonObject> answer = nextAnswer(host, pending);
+        QVERIFY2(answer, "no answer came while the host's input was open");
+        QCOMPARE(answer->value(QStringLiteral("ok")).toBool(), false);
+        QVERIFY2(firstMessageOf(*answer).contains(says.at(i)), qPrintable(firstMessageOf(*answer)));
+    }
+    if (!endsAlone) {
+        QCOMPARE(host.state(), QProcess::Running);
+        host.closeWriteChannel();
+    }
+    QVERIFY2(host.waitForFinished(5000), "the host did not end");
+    QCOMPARE(host.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(host.exitCode(), exitCode);
 }
 
 ARCHIVON_TEST_GUILESS_MAIN(tst_ThunderbirdHost)
