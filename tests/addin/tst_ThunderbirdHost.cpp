@@ -1,4 +1,7 @@
+#include "FakeRunningCopy.h"
+#include "FileHandling.h"
 #include "NativeMessaging.h"
+#include "PrivateRuntimeFolder.h"
 #include "TestMain.h"
 #include "ThunderbirdHost.h"
 
@@ -32,12 +35,16 @@ private Q_SLOTS:
     void answersEveryMessageOfAStream();
     void answersWhileItsInputIsOpen_data();
     void answersWhileItsInputIsOpen();
+    void tellsHowTheProgramCarriedItOut_data();
+    void tellsHowTheProgramCarriedItOut();
 
 private:
     clsConnect::Seams seams();
-    // Runs the host on the input; its answers.
+    // Runs the host on the input; its answers. Without prmSeams the
+    // hand-over is caught and the folder is the test's own.
     QList<QJsonObject> serve(const QByteArray &input, int *exitCode = nullptr,
-                             const QString &caller = ThunderbirdHost::kExtensionId);
+                             const QString &caller = ThunderbirdHost::kExtensionId,
+                             const clsConnect::Seams *prmSeams = nullptr);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QList<QStringList> m_sent;
@@ -72,6 +79,14 @@ QJsonObject openFor(const QString &sender, const QJsonArray &contacts)
     return QJsonObject{{QStringLiteral("action"), QStringLiteral("open")},
                        {QStringLiteral("sender"), sender},
                        {QStringLiteral("contacts"), contacts}};
+}
+
+QJsonObject storeOf(const QList<std::pair<QString, QByteArray>> &mails)
+{
+    QJsonArray list;
+    for (const auto &[subject, source] : mails)
+        list << QJsonObject{{QStringLiteral("subject"), subject}, {QStringLiteral("raw"), QString::fromLatin1(source.toBase64())}};
+    return QJsonObject{{QStringLiteral("action"), QStringLiteral("store")}, {QStringLiteral("mails"), list}};
 }
 
 // The next answer on the host's output; none when it did not come within
@@ -121,7 +136,8 @@ clsConnect::Seams tst_ThunderbirdHost::seams()
     return seams;
 }
 
-QList<QJsonObject> tst_ThunderbirdHost::serve(const QByteArray &input, int *exitCode, const QString &caller)
+QList<QJsonObject> tst_ThunderbirdHost::serve(const QByteArray &input, int *exitCode, const QString &caller,
+                                              const clsConnect::Seams *prmSeams)
 {
     QByteArray in = input;
     QBuffer inDevice(&in);
@@ -131,7 +147,7 @@ QList<QJsonObject> tst_ThunderbirdHost::serve(const QByteArray &input, int *exit
     outDevice.open(QIODevice::WriteOnly);
     const int code = ThunderbirdHost::fncServe(
         inDevice, outDevice, {QStringLiteral("/home/someone/.mozilla/native-messaging-hosts/org.archivon.addin.json"), caller},
-        seams());
+        prmSeams ? *prmSeams : seams());
     if (exitCode)
         *exitCode = code;
     outDevice.close();
@@ -393,6 +409,81 @@ void tst_ThunderbirdHost::answersWhileItsInputIsOpen()
     QVERIFY2(host.waitForFinished(5000), "the host did not end");
     QCOMPARE(host.exitStatus(), QProcess::NormalExit);
     QCOMPARE(host.exitCode(), exitCode);
+}
+
+void tst_ThunderbirdHost::tellsHowTheProgramCarriedItOut_data()
+{
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("ok");
+    // Empty: the answer says nothing.
+    QTest::addColumn<QString>("says");
+    // The saved mails still there for the main program.
+    QTest::addColumn<bool>("filesStay");
+
+    // A subject that holds half of a surrogate pair, as the mail program
+    // hands it over, so that the file's name and the command's could part.
+    QByteArray store = framedJson(storeOf({{QStringLiteral("Offerte"), QByteArray("Subject: Offerte\r\n\r\n\xe9\xe9n\r\n")},
+                                           {QStringLiteral("Re: HALF vraag"), QByteArray("Subject: ?\r\n\r\nvraag\r\n")}}));
+    store = framed(store.mid(4).replace("HALF", "\\ud800"));
+    const QByteArray open = framedJson(openFor(
+        QStringLiteral("jan@example.nl"),
+        {contactOf(QStringLiteral("c-17"), {{QStringLiteral("PrimaryEmail"), QStringLiteral("jan@example.nl")}})}));
+
+    using Mode = FakeRunningCopy::Mode;
+    QTest::newRow("carried out: the mails wait for a dossier") << store << int(Mode::Answer) << true << QString() << true;
+    QTest::newRow("refused by the program: its reason, and the mails go")
+        << store << int(Mode::Fail) << false << QStringLiteral("Het document wordt niet aangenomen.") << false;
+    // The program has the command and reads the files once its question
+    // is answered.
+    QTest::newRow("held behind the program's question: the mails stay")
+        << store << int(Mode::Hold) << true << QStringLiteral("waits on its user") << true;
+    QTest::newRow("dossier refused by the program: its reason")
+        << open << int(Mode::Fail) << false << QStringLiteral("Het document wordt niet aangenomen.") << false;
+}
+
+void tst_ThunderbirdHost::tellsHowTheProgramCarriedItOut()
+{
+    QFETCH(QByteArray, message);
+    QFETCH(int, mode);
+    QFETCH(bool, ok);
+    QFETCH(QString, says);
+    QFETCH(bool, filesStay);
+
+    // The add-in's own sender and folder, with a stand-in for the running
+    // main program.
+    const PrivateRuntimeFolder runtime;
+    QVERIFY(runtime.isValid());
+    const FakeRunningCopy copy{FakeRunningCopy::Mode(mode)};
+    QVERIFY(copy.isServing());
+    const clsConnect::Seams own;
+    const QList<QJsonObject> answers = serve(message, nullptr, ThunderbirdHost::kExtensionId, &own);
+
+    QCOMPARE(answers.size(), 1);
+    QCOMPARE(answers.first().value(QStringLiteral("ok")).toBool(), ok);
+    const QJsonArray messages = answers.first().value(QStringLiteral("messages")).toArray();
+    QCOMPARE(messages.isEmpty(), says.isEmpty());
+    if (!says.isEmpty())
+        QVERIFY2(messages.first().toString().contains(says), qPrintable(messages.first().toString()));
+
+    // The files the command named, and the ones in the folder: the same,
+    // name for name, or none at all.
+    QCOMPARE(copy.commands().size(), 1);
+    QStringList named;
+    for (const QByteArray &line : copy.files().first().split('\n')) {
+        if (line.startsWith("Document"))
+            named << QFileInfo(QString::fromUtf8(line.mid(line.indexOf('=') + 1).trimmed())).fileName();
+    }
+    QString folder;
+    QCOMPARE(FileHandling::fncGetTempPath(folder), 0);
+    const QStringList inFolder = QDir(folder).entryList({QStringLiteral("*.eml")}, QDir::Files, QDir::Name);
+    QCOMPARE(inFolder, filesStay ? named : QStringList());
+    if (filesStay) {
+        QCOMPARE(named, (QStringList{QStringLiteral("Offerte.eml"), QStringLiteral("Re  _ vraag.eml")}));
+        QFile offer(folder + named.first());
+        QVERIFY(offer.open(QIODevice::ReadOnly));
+        QCOMPARE(offer.readAll(), QByteArray("Subject: Offerte\r\n\r\n\xe9\xe9n\r\n"));
+    }
 }
 
 ARCHIVON_TEST_GUILESS_MAIN(tst_ThunderbirdHost)
