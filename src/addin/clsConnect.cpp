@@ -36,7 +36,10 @@ const QChar kTab = QLatin1Char('\t');
 
 // Room left in a saved item's name for the counters that make it free.
 constexpr qsizetype kCounterRoom = 64;
-constexpr int kMostTries = 30;
+// Names tried for one item. The saved items of a session stay in the
+// folder until the main program ends, so a name is taken many times over;
+// only a folder that refuses a million names is taken to be full.
+constexpr int kMostTries = 1000000;
 
 bool sameText(const QString &a, const QString &b)
 {
@@ -96,10 +99,24 @@ DbError clsConnect::fncReserveFileName(const QString &prmFolder, const QString &
     if (base.size() > suffix.size() && base.endsWith(suffix, Qt::CaseInsensitive))
         base.chop(suffix.size());
     base = FileNames::fncFit(base, FileNames::kMostNameBytes - suffix.toUtf8().size() - kCounterRoom);
+    // Each counter extends the name before it (Brief1, Brief12 ...) as long
+    // as the room takes it; after that the counter alone follows the name,
+    // so that a free name is found however many items share it.
+    QString grown = base;
+    bool growing = true;
     for (int counter = 0; counter < kMostTries; ++counter) {
-        if (counter > 0)
-            base += QString::number(counter);
-        const QString path = prmFolder + base + suffix;
+        QString name = base;
+        if (counter > 0) {
+            const QString number = QString::number(counter);
+            growing = growing && grown.size() - base.size() + number.size() <= kCounterRoom;
+            if (growing) {
+                grown += number;
+                name = grown;
+            } else {
+                name = base + number;
+            }
+        }
+        const QString path = prmFolder + name + suffix;
         // Made here and now, never over a file that exists: two stores at
         // once get two files.
         const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,

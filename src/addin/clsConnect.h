@@ -88,10 +88,12 @@ public:
     // of a surrogate pair, no leading dot, cut to what the file system
     // takes), without a final "." + prmExtension, then "." + prmExtension.
     // When that name is taken, the base name grows by a counter (Brief,
-    // Brief1, Brief12 ...) until a free name is found; that file is made,
-    // empty, so that nobody else takes the name, and prmPath names it. When
-    // no file could be made, prmPath is emptied and the result says why: the
-    // errno number and the path, or EEXIST when every name tried was taken.
+    // Brief1, Brief12 ...) while the room for counters lasts, and then takes
+    // the counter alone (Brief37, Brief38 ...), until a free name is found;
+    // that file is made, empty, so that nobody else takes the name, and
+    // prmPath names it. When no file could be made, prmPath is emptied and
+    // the result says why: the errno number and the path, or EEXIST when
+    // every name tried was taken.
     [[nodiscard]] static DbError fncReserveFileName(const QString &prmFolder, const QString &prmName,
                                                     const QString &prmExtension, QString &prmPath);
 

@@ -37,6 +37,7 @@ private Q_SLOTS:
     void answersWhileItsInputIsOpen();
     void tellsHowTheProgramCarriedItOut_data();
     void tellsHowTheProgramCarriedItOut();
+    void findsAFreeNameForEverySameSubjectMail();
 
 private:
     clsConnect::Seams seams();
@@ -484,6 +485,38 @@ void tst_ThunderbirdHost::tellsHowTheProgramCarriedItOut()
         QVERIFY(offer.open(QIODevice::ReadOnly));
         QCOMPARE(offer.readAll(), QByteArray("Subject: Offerte\r\n\r\n\xe9\xe9n\r\n"));
     }
+}
+
+void tst_ThunderbirdHost::findsAFreeNameForEverySameSubjectMail()
+{
+    // The saved mails stay in the folder until the main program ends: a
+    // session's mails without a subject, one press each, all share a name.
+    constexpr int kMails = 40;
+    QByteArray input;
+    for (int i = 0; i < kMails; ++i)
+        input += framedJson(storeOf({{QString(), QByteArray("mail ") + QByteArray::number(i)}}));
+    const QList<QJsonObject> answers = serve(input);
+
+    QCOMPARE(answers.size(), kMails);
+    for (const QJsonObject &answer : answers) {
+        QCOMPARE(answer.value(QStringLiteral("ok")).toBool(), true);
+        QCOMPARE(answer.value(QStringLiteral("messages")).toArray(), QJsonArray());
+    }
+    QCOMPARE(m_sent.size(), kMails);
+    QStringList names;
+    for (int i = 0; i < kMails; ++i) {
+        QCOMPARE(m_sent.at(i).size(), 2);
+        const QString path = m_sent.at(i).last().mid(QStringLiteral("Document1=").size());
+        QFile file(path);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
+        QCOMPARE(file.readAll(), QByteArray("mail ") + QByteArray::number(i));
+        names << QFileInfo(path).fileName();
+    }
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files).size(), kMails);
+    // Each counter extends the name while there is room, then stands alone.
+    QCOMPARE(names.mid(0, 3), (QStringList{QStringLiteral("Leeg onderwerp 1.eml"), QStringLiteral("Leeg onderwerp 11.eml"),
+                                           QStringLiteral("Leeg onderwerp 112.eml")}));
+    QCOMPARE(names.last(), QStringLiteral("Leeg onderwerp 139.eml"));
 }
 
 ARCHIVON_TEST_GUILESS_MAIN(tst_ThunderbirdHost)
