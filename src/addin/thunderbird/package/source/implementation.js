@@ -7,7 +7,6 @@
 var { ExtensionCommon } = ChromeUtils.importESModule("resource://gre/modules/ExtensionCommon.sys.mjs");
 var { ExtensionUtils } = ChromeUtils.importESModule("resource://gre/modules/ExtensionUtils.sys.mjs");
 var { MailServices } = ChromeUtils.importESModule("resource:///modules/MailServices.sys.mjs");
-var { getMsgStreamUrl } = ChromeUtils.importESModule("resource:///modules/ExtensionMessages.sys.mjs");
 
 this.archivonSource = class extends ExtensionCommon.ExtensionAPI {
   getAPI(context) {
@@ -17,10 +16,10 @@ this.archivonSource = class extends ExtensionCommon.ExtensionAPI {
         read(messageId) {
           // The mails the extension may read, by the ids it was given.
           const msgHdr = extension.messageManager.get(messageId);
-          if (!msgHdr) {
-            throw new ExtensionUtils.ExtensionError(`Message not found: ${messageId}.`);
+          if (!msgHdr?.folder) {
+            throw new ExtensionUtils.ExtensionError(`Message not found in a folder: ${messageId}.`);
           }
-          const url = getMsgStreamUrl(msgHdr);
+          const url = msgHdr.folder.getUriForMsg(msgHdr);
           return new Promise((resolve, reject) => {
             const pieces = [];
             const listener = {
