@@ -518,6 +518,10 @@ StepResult MainStartUp::localDossiers()
     const QString local = m_state.glbLocalDocumentPath;
     if (m_host.hasDossiersToCopy() || m_state.glbDbMode != 2 || !FileHandling::fncFolderExists(local))
         return StepResult::go();
+    // A local store that holds nothing (a local database made, nothing
+    // copied to it yet) leaves nothing to ask about.
+    if (QDir(local).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        return StepResult::go();
     const QString shared = DbLocation::documentPathOf(m_state.glbConnection);
     const QString localCanonical = QFileInfo(local).canonicalFilePath();
     if (!localCanonical.isEmpty() && localCanonical == QFileInfo(shared).canonicalFilePath())

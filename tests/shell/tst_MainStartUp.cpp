@@ -517,6 +517,8 @@ void tst_MainStartUp::localDossiers_data()
         << 2 << false << "shared/" << int(prompt::Yes) << false << false;
     QTest::newRow("inside the shared folder: refused") << 2 << false << "shared/sub" << int(prompt::Yes) << false
                                                        << false;
+    QTest::newRow("a local store that holds nothing yet: not asked")
+        << 2 << false << "local/20240131" << int(prompt::Yes) << false << false;
 }
 
 void tst_MainStartUp::localDossiers()
