@@ -141,7 +141,8 @@ qint32 LocalCopyRun::fncCopyDossiers()
     // Without a document store of its own there is no place for the
     // documents: nothing is copied rather than the wrong thing.
     if (m_docPath.trimmed().isEmpty()) {
-        fail(text(QStringLiteral("De lokale database heeft geen documentpad.")));
+        fail(text(QStringLiteral("De lokale database heeft geen documentpad. Kies de lokale database opnieuw op de "
+                                 "pagina Overigen van de instellingen; dan wordt om een map gevraagd.")));
         m_end = End::Refused;
         return -1;
     }

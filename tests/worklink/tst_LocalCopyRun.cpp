@@ -207,7 +207,8 @@ void tst_LocalCopyRun::refusedWithoutLocalDatabase_data()
     QTest::newRow("settings unreadable, not a missing path")
         << QStringLiteral("DROP TABLE tblSettings") << QStringLiteral("documentpad van de lokale database kan niet");
     QTest::newRow("no document path") << QStringLiteral("DELETE FROM tblSettings WHERE SKey = 'DocumentPath'")
-                                      << QStringLiteral("geen documentpad");
+                                      << QStringLiteral("geen documentpad. Kies de lokale database opnieuw op de "
+                                                        "pagina Overigen");
 }
 
 void tst_LocalCopyRun::refusedWithoutLocalDatabase()
