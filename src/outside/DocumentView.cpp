@@ -229,8 +229,12 @@ qint32 DocumentView::storeOne(const QString &prmSource, qint32 prmParentId, cons
     // waits under the GUID its row will carry, so that whatever stops this
     // program, the next one to use the store can tell what it belongs to.
     QString staged;
-    if (const qint32 why = lclStore->stageDocument(readFrom, prmRoot, guid, type, staged))
+    DbError whyNot;
+    if (const qint32 why = lclStore->stageDocument(readFrom, prmRoot, guid, type, staged, &whyNot)) {
+        if (whyNot.isError())
+            lclError = whyNot;
         return why;
+    }
 
     // The rows are made and committed before the file takes its name: a
     // file never stands under a name whose row may yet be rolled back
@@ -262,10 +266,15 @@ qint32 DocumentView::storeOne(const QString &prmSource, qint32 prmParentId, cons
         }
     }
 
-    const QString target = storeFileName(docId, type, folder, prmRoot);
-    const qint32 placed = target.isEmpty() ? EACCES : lclStore->placeDocument(staged, target);
+    // A name the store refuses (a folder that cannot be made, a link in
+    // its place) is this document's failure, said with the others.
+    QString target;
+    const DbError named = lclStore->documentFileName(docId, type, folder, lclDbConnection, prmRoot, target);
+    const qint32 placed = !target.isEmpty() ? lclStore->placeDocument(staged, target)
+                          : named.isError() ? named.number
+                                            : EACCES;
     if (placed != 0) {
-        lclError = {placed, QString::fromLocal8Bit(std::strerror(placed)), {}};
+        lclError = named.isError() ? named : DbError{placed, QString::fromLocal8Bit(std::strerror(placed)), {}};
         // The document is taken back; should even that fail, the staged
         // copy stays with its row, and the next recovery puts it in place.
         DbError error;
