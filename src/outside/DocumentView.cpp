@@ -311,30 +311,48 @@ qint32 DocumentView::fncTargetFolder(const QString &prmDescription, qint32 &prmP
 }
 
 qint32 DocumentView::AddFiles(const QStringList &Data, const QString &IntoDescription, const QVariant &prmOmitted,
-                              bool prmRenameDocs)
+                              bool prmRenameDocs, QStringList *prmNotStored)
 {
     Q_UNUSED(prmOmitted)
-    if (!isOpen())
+    if (prmNotStored)
+        prmNotStored->clear();
+    if (!isOpen()) {
+        if (prmNotStored)
+            *prmNotStored = Data;
         return failWith({ado::adErrIllegalOperation,
                          translatedText(lclTranslate, QStringLiteral("Er is geen tabblad geopend.")),
                          {}},
                         QStringLiteral("AddFiles"));
+    }
     qint32 parentId = 0;
-    if (const qint32 why = fncTargetFolder(IntoDescription, parentId))
+    if (const qint32 why = fncTargetFolder(IntoDescription, parentId)) {
+        if (prmNotStored)
+            *prmNotStored = Data;
         return failWith(lclError, QStringLiteral("AddFiles"));
-    return fncAddFilesInto(Data, parentId, prmRenameDocs, true);
+    }
+    return fncAddFilesInto(Data, parentId, prmRenameDocs, true, prmNotStored);
 }
 
 qint32 DocumentView::fncAddFilesInto(const QStringList &prmFiles, qint32 prmParentId, bool prmRename,
-                                     bool prmFromOutside)
+                                     bool prmFromOutside, QStringList *prmNotStored)
 {
-    if (!isOpen() || prmFiles.isEmpty())
+    if (prmNotStored)
+        prmNotStored->clear();
+    if (prmFiles.isEmpty())
         return 0;
+    if (!isOpen()) {
+        if (prmNotStored)
+            *prmNotStored = prmFiles;
+        return 0;
+    }
     if (prmParentId == 0)
         prmParentId = lclTopItemId;
     QString root;
-    if (const qint32 why = storeRoot(root))
+    if (const qint32 why = storeRoot(root)) {
+        if (prmNotStored)
+            *prmNotStored = prmFiles;
         return why;
+    }
 
     // The busy box names the document at hand, also while the user is
     // asked for its description: shown before it has a text, or before that
@@ -367,6 +385,8 @@ qint32 DocumentView::fncAddFilesInto(const QStringList &prmFiles, qint32 prmPare
             if (const qint32 why = outside.open(file, OutsideFile::Kind::Document)) {
                 result = why;
                 failed << QStringLiteral("%1: %2").arg(file, outside.errorText());
+                if (prmNotStored)
+                    prmNotStored->append(file);
                 continue;
             }
         }
@@ -374,6 +394,8 @@ qint32 DocumentView::fncAddFilesInto(const QStringList &prmFiles, qint32 prmPare
         if (const qint64 size = prmFromOutside ? outside.size() : info.size(); size > mostBytes) {
             result = EFBIG;
             failed << DocumentSizeLimit::fncRefusal(lclTranslate, file, size, mostBytes);
+            if (prmNotStored)
+                prmNotStored->append(file);
             continue;
         }
         QString description = descriptionOf(info);
@@ -399,6 +421,8 @@ qint32 DocumentView::fncAddFilesInto(const QStringList &prmFiles, qint32 prmPare
         const QString reason = lclError.isError() ? lclError.description
                                                   : QString::fromLocal8Bit(std::strerror(why > 0 ? why : EIO));
         failed << QStringLiteral("%1: %2").arg(info.fileName(), reason);
+        if (prmNotStored)
+            prmNotStored->append(file);
     }
     if (busy)
         busy->closeBusy();

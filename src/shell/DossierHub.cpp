@@ -417,8 +417,10 @@ void DossierHub::EvfncGotFocus(qint32 prmIndex, qint32 Id, qint32 DossierId, con
         // The window may have closed while the question was open.
         DossierControl *control = ctrlDossierForm(prmIndex);
         m_state.glbWaitingRename = true;
+        QStringList notStored;
         const qint32 stored =
-            control ? control->fncStoreDocuments(offered, m_state.glbWaitingDescription, m_state.glbWaitingRename)
+            control ? control->fncStoreDocuments(offered, m_state.glbWaitingDescription, m_state.glbWaitingRename,
+                                                 notStored)
                     : -1;
         m_state.glbWaitingRename = false;
         if (stored == DossierWindow::kNoDocumentTab) {
@@ -431,10 +433,28 @@ void DossierHub::EvfncGotFocus(qint32 prmIndex, qint32 Id, qint32 DossierId, con
             qCWarning(lcHub) << "The waiting documents could not be handed to dossier control" << prmIndex;
             return;
         }
-        // Handed to the store, which said what it could not store: each
-        // is offered once, so none can be stored twice.
+        // Handed to the store, which said what it could not store and why.
+        // What it stored waits no more, so that none is stored twice; what
+        // it did not store keeps waiting for the next dossier, and the
+        // person hears which.
         m_waitsForTab = 0;
-        WaitingDocuments::fncRelease(m_state, offered);
+        QStringList done = offered;
+        for (const QString &file : std::as_const(notStored))
+            done.removeAll(file);
+        WaitingDocuments::fncRelease(m_state, done);
+        QStringList keep;
+        for (const QString &file : offered) {
+            if (notStored.contains(file))
+                keep << file;
+        }
+        if (!keep.isEmpty()) {
+            qCWarning(lcHub).noquote() << "Not stored, still waiting:" << keep.join(QStringLiteral(", "));
+            prompts.msgBox(translatedText(m_state.glbTranslate.get(),
+                                          QStringLiteral("Deze documenten zijn niet opgeslagen en wachten op een "
+                                                         "volgend dossier:"))
+                               + QStringLiteral("\n\n") + keep.join(QLatin1Char('\n')),
+                           int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
+        }
         return;
     }
     if (answer != prompt::No) {

@@ -63,8 +63,10 @@ public:
     virtual qint32 SetFocus() = 0;
     // Stores files into the open dossier; -1 when it holds no window,
     // DossierWindow::kNoDocumentTab when it shows no tab of documents (it
-    // said so and took nothing).
-    virtual qint32 fncStoreDocuments(const QStringList &Data, const QString &IntoDescription, bool prmRenameDocs) = 0;
+    // said so and took nothing). prmNotStored gets the files of Data that
+    // were not stored, as Data names them.
+    virtual qint32 fncStoreDocuments(const QStringList &Data, const QString &IntoDescription, bool prmRenameDocs,
+                                     QStringList &prmNotStored) = 0;
     // Whether the dossier's window shows a tab of documents now.
     virtual bool ShowsDocumentTab() const = 0;
     virtual QString Description() const = 0;
