@@ -1,11 +1,15 @@
+#include "ArchivonDocumentStore.h"
 #include "AtOnce.h"
+#include "ChildProgram.h"
 #include "CommandIntake.h"
 #include "CommandInterpreter.h"
 #include "DocumentSizeLimit.h"
 #include "DossierTypeFixture.h"
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
+#include "RecordingHost.h"
 #include "SingleInstance.h"
+#include "StartUp.h"
 #include "TestDatabase.h"
 #include "TestFiles.h"
 #include "TestMain.h"
@@ -136,6 +140,7 @@ private Q_SLOTS:
     void failureSpeaksTheUsersLanguage();
     void openDocument_data();
     void openDocument();
+    void documentOfAKilledStoreOpensAfterAStart();
     void startUpQueueOverTheSocket();
 
 private:
@@ -880,6 +885,45 @@ void tst_CommandInterpreter::openDocument()
         QCOMPARE(errors().size(), 1);
         QVERIFY2(errors().constFirst().contains(error), qPrintable(errors().constFirst()));
     }
+}
+
+// A program killed after its document's row was committed and before the
+// file took its name: the next start puts the file in place before any
+// command opens a document, with no store in between.
+void tst_CommandInterpreter::documentOfAKilledStoreOpensAfterAStart()
+{
+    const QString source = m_files.filePath(QStringLiteral("in/scan.pdf"));
+    QVERIFY(QDir().mkpath(QFileInfo(source).path()));
+    QVERIFY(writeTestFile(source, "the killed store's scan"));
+    const ChildRun killed =
+        runChild(QStringLiteral(DOSSIER_WORK_CHILD),
+                 {connection().databaseName(), QStringLiteral("store"), QStringLiteral("Relatie;TabId;1"), source,
+                  QStringLiteral("--kill-at"), QStringLiteral("place-before")});
+    QVERIFY2(killed.killed, qPrintable(killed.output));
+    const qint32 docId = value(QStringLiteral("select DocId from tblDocument where InsertedBy = 'child'")).toInt();
+    QVERIFY(docId > 0);
+    const QString command = QStringLiteral("Command=OpenDocument\r\nItemId=%1").arg(docId);
+
+    // As the killed program left it: the row without its file.
+    run(command.toUtf8());
+    QCOMPARE(m_viewersMade, 0);
+    QCOMPARE(errors().size(), 1);
+
+    RecordingHost host;
+    MainStartUp startUp(*m_state, host, *m_prompts, MainStartUp::Services());
+    QCOMPARE(startUp.run(StartStep::StoreRecovery).kind, StepResult::Go);
+    run(command.toUtf8());
+    QCOMPARE(m_viewerLog, (QStringList{"1: scroll 0", QStringLiteral("1: show %1.pdf pdf scan 0 1 0 1 ''").arg(docId)}));
+    QCOMPARE(errors().size(), 1);
+    const QString file = QStringLiteral("%1/%2/pdf/%3.pdf")
+                             .arg(m_store, value(QStringLiteral("select InsertDate from tblDocument where DocId = ?"),
+                                                 {docId})
+                                               .toString())
+                             .arg(docId);
+    QFile placed(file);
+    QVERIFY(placed.open(QIODevice::ReadOnly));
+    QCOMPARE(placed.readAll(), QByteArray("the killed store's scan"));
+    QCOMPARE(QDir(ArchivonDocumentStore::stagingFolder(m_store)).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 void tst_CommandInterpreter::startUpQueueOverTheSocket()
