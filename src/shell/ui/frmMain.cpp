@@ -42,6 +42,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QThread>
@@ -1044,7 +1045,7 @@ LoadOutcome frmMain::Form_Load()
 
 bool frmMain::Form_Unload()
 {
-    return m_shutDown.Form_Unload();
+    return m_shutDown.Form_Unload(m_sessionEnds);
 }
 
 void frmMain::Form_Terminate()
@@ -1088,6 +1089,7 @@ bool frmMain::fncEndSession()
     }
     if (!m_hub.fncCloseAll())
         return false;
+    const QScopedValueRollback<bool> ending(m_sessionEnds, true);
     return close();
 }
 

@@ -997,8 +997,8 @@ void tst_frmMain::closeRoadsOfTheMainWindow()
 namespace {
 
 // The offer's question as a real modal dialog, so that the end of the
-// session arrives while its event loop runs; the question at shut-down
-// about the documents still waiting is answered no.
+// session arrives while its event loop runs; a question at shut-down
+// about the documents still waiting would be answered no.
 class ModalOfferPrompts final : public PromptService {
 public:
     std::function<void()> whileAsked;
@@ -1085,6 +1085,11 @@ void tst_frmMain::endOfSessionWhileDocumentsAreOffered()
     QVERIFY(log.contains(QStringLiteral("1:Hide")));
     QVERIFY(!window->isVisible());
     QVERIFY(!window->state().glbConnection.isOpen());
+    // Nobody is asked about what still waits when the session ends: it
+    // stays where it is.
+    QVERIFY2(!prompts.shown.contains(QStringLiteral("Er zijn nog documenten die moeten worden opgeslagen!")),
+             qPrintable(prompts.shown.join(QLatin1Char('|'))));
+    QCOMPARE(window->state().glbWaitingFiles.isEmpty(), !duringQuestion);
 }
 
 void tst_frmMain::scanButtonFollowsRights_data()
