@@ -398,10 +398,18 @@ void DossierHub::EvfncGotFocus(qint32 prmIndex, qint32 Id, qint32 DossierId, con
         if (control && !control->ShowsDocumentTab())
             return;
     }
+    // The documents offered are those waiting now, but for those this very
+    // dossier did not store; documents handed over while the question is
+    // open wait for the next offer.
+    m_notStoredBy.removeIf([this](const auto &entry) { return !m_state.glbWaitingFiles.contains(entry.key()); });
+    QStringList offered;
+    for (const QString &file : std::as_const(m_state.glbWaitingFiles)) {
+        if (m_notStoredBy.value(file) != prmIndex)
+            offered << file;
+    }
+    if (offered.isEmpty())
+        return;
     const QScopedValueRollback<bool> offering(m_offering, true);
-    // The documents offered are those waiting now; documents handed over
-    // while the question is open wait for the next offer.
-    const QStringList offered = m_state.glbWaitingFiles;
     PromptService &prompts = *m_prompts;
     const int style = int(prompt::YesNo) | int(prompt::Question);
     const QString title = translatedText(m_state.glbTranslate.get(), QStringLiteral("Bevestigen opslaan documenten"));
@@ -444,8 +452,11 @@ void DossierHub::EvfncGotFocus(qint32 prmIndex, qint32 Id, qint32 DossierId, con
         WaitingDocuments::fncRelease(m_state, done);
         QStringList keep;
         for (const QString &file : offered) {
-            if (notStored.contains(file))
+            m_notStoredBy.remove(file);
+            if (notStored.contains(file)) {
                 keep << file;
+                m_notStoredBy.insert(file, prmIndex);
+            }
         }
         if (!keep.isEmpty()) {
             qCWarning(lcHub).noquote() << "Not stored, still waiting:" << keep.join(QStringLiteral(", "));
@@ -477,6 +488,7 @@ void DossierHub::EvUnload(qint32 prmIndex, qint32 Id)
     Q_UNUSED(Id)
     if (prmIndex == m_waitsForTab)
         m_waitsForTab = 0;
+    m_notStoredBy.removeIf([prmIndex](const auto &entry) { return entry.value() == prmIndex; });
     unloadControl(prmIndex);
 }
 

@@ -7,6 +7,7 @@
 #include "SharedWindows.h"
 #include "clsDossierToCopy.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -146,6 +147,7 @@ public:
     // is open or their store runs.
     bool fncOffering() const { return m_offering; }
 
+
     // The indices of the open dossiers' controls, in the order loaded.
     QList<qint32> glbOpenDossiers() const;
     qint32 openDossierCount() const { return qint32(m_controls.size()); }
@@ -207,5 +209,9 @@ private:
     // The control that was given the documents while its window showed no
     // tab of documents: it is not asked again until it shows one.
     qint32 m_waitsForTab = 0;
+    // Waiting documents a dossier's store did not store, with the control
+    // that refused them: they are offered to the next dossier, not to that
+    // one again as its focus comes back.
+    QHash<QString, qint32> m_notStoredBy;
     QList<clsDossierToCopy> m_glbDossiersToCopy;
 };

@@ -893,7 +893,7 @@ void tst_DossierHub::documentsNotStoredKeepWaiting_data()
 // Yes to the offer, and a store that fails as a whole or refuses some of
 // the documents: what was stored waits no more, what was not keeps
 // waiting (its file where it was), the person hears which, and the next
-// dossier is offered those alone.
+// dossier, not the one that refused them, is offered those alone.
 void tst_DossierHub::documentsNotStoredKeepWaiting()
 {
     QFETCH(QString, fault);
@@ -967,11 +967,15 @@ void tst_DossierHub::documentsNotStoredKeepWaiting()
     if (fault == QLatin1String("planted"))
         QVERIFY2(why.first().contains(QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))), qPrintable(why.first()));
 
-    // The next dossier is offered what still waits, and only that.
+    // The focus that comes back to this dossier asks nothing again; the
+    // next dossier is offered what still waits, and only that.
     prompts.clear();
+    hub.EvfncGotFocus(1, 12, 12, QStringLiteral("Relatie"), QStringLiteral("Jansen"));
+    QCOMPARE(prompts.shown().size(), 0);
+    QCOMPARE(hub.fncOpenDossier(13, QStringLiteral("Relatie"), QString(), QString()), 0);
     prompts.answerNext(prompt::No);
     prompts.answerNext(prompt::Yes);
-    hub.EvfncGotFocus(1, 12, 12, QStringLiteral("Relatie"), QStringLiteral("Jansen"));
+    hub.EvfncGotFocus(2, 13, 13, QStringLiteral("Relatie"), QStringLiteral("Jansen"));
     QCOMPARE(prompts.shown().first().text,
              QStringLiteral("Wilt u de op te bergen documenten in dossier Jansen opslaan?\n\n%1")
                  .arg(WaitingDocuments::fncListWithSizes(waiting)));
