@@ -389,7 +389,7 @@ void DossierHub::EvfncGotFocus(qint32 prmIndex, qint32 Id, qint32 DossierId, con
     Q_UNUSED(Id)
     Q_UNUSED(DossierId)
     Q_UNUSED(DossierType)
-    if (!m_state.glbDocumentsWaiting || m_state.glbWaitingFiles.isEmpty() || m_offering)
+    if (!m_state.glbDocumentsWaiting || m_state.glbWaitingFiles.isEmpty() || m_offering || m_sessionEnding)
         return;
     // A window that was told to pick a tab is asked again once it shows a
     // tab of documents, not at every focus while it shows its cover sheet.

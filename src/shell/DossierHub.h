@@ -146,7 +146,9 @@ public:
     // Whether the waiting documents are being offered now: their question
     // is open or their store runs.
     bool fncOffering() const { return m_offering; }
-
+    // While the session ends nobody is there to answer: a dossier window
+    // that gets the focus is offered nothing.
+    void setSessionEnding(bool prmEnding) { m_sessionEnding = prmEnding; }
 
     // The indices of the open dossiers' controls, in the order loaded.
     QList<qint32> glbOpenDossiers() const;
@@ -203,6 +205,7 @@ private:
     // store let events through, and a focus that comes back meanwhile must
     // not offer (and store) the same documents again.
     bool m_offering = false;
+    bool m_sessionEnding = false;
     // Why the last dossier asked for did not open.
     mutable QString m_whyNotOpened;
     bool m_quietRefusals = false;
