@@ -1,6 +1,7 @@
 #include "StartUp.h"
 
 #include "ArchivonDocs.h"
+#include "ArchivonDocumentStore.h"
 #include "ComDlg.h"
 #include "CommandFile.h"
 #include "CommandIntake.h"
@@ -49,8 +50,8 @@ QString stepName(StartStep step)
         "SchemaUpgrade", "DocumentFolder", "ImportOffer", "DbIdentifier", "InitApp",    "DocumentShare", "Companions",
         "InitLanguage", "Translation",  "UserName",       "OpenDossiers", "SharedWindows", "UserPanel",
         "Caption",    "Splash",         "Rights",         "MenuRights",   "RecentDossiers", "CopyList",
-        "LocalDossiers", "Placement",   "Buttons",        "TrayOrNormal", "CommandLine",  "OpenFromWindow",
-        "Captions",   "DdeTimer",
+        "LocalDossiers", "Placement",   "Buttons",        "TrayOrNormal", "StoreRecovery", "CommandLine",
+        "OpenFromWindow", "Captions",   "DdeTimer",
     };
     return QLatin1String(names[int(step)]);
 }
@@ -76,7 +77,8 @@ const QList<StartStep> &initAppOrder()
         StartStep::SharedWindows, StartStep::UserPanel,     StartStep::Caption,      StartStep::Splash,
         StartStep::Rights,       StartStep::MenuRights,     StartStep::RecentDossiers, StartStep::CopyList,
         StartStep::LocalDossiers, StartStep::Placement,     StartStep::Buttons,      StartStep::TrayOrNormal,
-        StartStep::CommandLine,  StartStep::OpenFromWindow, StartStep::Captions,     StartStep::DdeTimer,
+        StartStep::StoreRecovery, StartStep::CommandLine,   StartStep::OpenFromWindow, StartStep::Captions,
+        StartStep::DdeTimer,
     };
     return order;
 }
@@ -281,6 +283,9 @@ StepResult MainStartUp::run(StartStep step)
         return StepResult::go();
     case StartStep::TrayOrNormal:
         m_host.showMode(qint32(SimpelFunc::fncVal(userSetting(QStringLiteral("ShowInSysTray"), QStringLiteral("0"), true))) == 1);
+        return StepResult::go();
+    case StartStep::StoreRecovery:
+        recoverStore();
         return StepResult::go();
     case StartStep::CommandLine:
         if (!m_services.commandLine.isEmpty() && m_services.intake)
@@ -498,7 +503,27 @@ StepResult MainStartUp::documentShare()
         return StepResult::go();
     bool end = false;
     m_share.fncConnectNetworkShare(read("documentPath"), read("userid"), read("password"), &end);
-    return end ? StepResult::end(1, true) : StepResult::go();
+    if (end)
+        return StepResult::end(1, true);
+    // The store may lie on the share, which was not there at the first
+    // recovery; the commands that wait run only after this.
+    recoverStore();
+    return StepResult::go();
+}
+
+void MainStartUp::recoverStore()
+{
+    // An office without a store has nothing to recover; it hears so when
+    // it stores.
+    DbError why;
+    const QString root = ArchivonDocs::fncGetDocumentPath(m_state.glbConnection, &why);
+    if (root.isEmpty() || !QFileInfo(root).isDir())
+        return;
+    ArchivonDocumentStore store;
+    if (const qint32 left = store.recoverStore(root, m_state.glbConnection))
+        qCWarning(lcStartUp).noquote() << "The document store" << root
+                                       << "was put in order in part; what is left is tried again at the next store:"
+                                       << left;
 }
 
 StepResult MainStartUp::rights()

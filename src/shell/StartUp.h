@@ -49,6 +49,7 @@ enum class StartStep {
     Placement,
     Buttons,
     TrayOrNormal,
+    StoreRecovery,
     CommandLine,
     OpenFromWindow,
     Captions,
@@ -169,6 +170,10 @@ private:
     StepResult documentShare();
     StepResult rights();
     StepResult localDossiers();
+    // Finishes what a stopped program left in the document store: each
+    // document whose row was committed gets its file in place before any
+    // document is opened.
+    void recoverStore();
     StepResult placement();
     QString userSetting(const QString &key, const QString &defaultValue, bool withDatabase) const;
 

@@ -34,7 +34,8 @@ const QStringList kLoadOrder = {
 const QStringList kInitAppOrder = {
     "InitLanguage",  "Translation", "UserName",       "OpenDossiers", "SharedWindows", "UserPanel", "Caption",
     "Splash",        "Rights",      "MenuRights",     "RecentDossiers", "CopyList",    "LocalDossiers",
-    "Placement",     "Buttons",     "TrayOrNormal",   "CommandLine",  "OpenFromWindow", "Captions", "DdeTimer",
+    "Placement",     "Buttons",     "TrayOrNormal",   "StoreRecovery", "CommandLine", "OpenFromWindow", "Captions",
+    "DdeTimer",
 };
 
 const DbError kRefused{-2147217900, QStringLiteral("refused"), {}};
