@@ -87,14 +87,16 @@ public:
     void glbOpenButton_Click();
 
     // The name of a saved item's file right inside prmFolder: prmName made
-    // safe for a file name (no "/", no "=", no control characters, no
-    // leading dot, cut to what the file system takes), without a final
-    // "." + prmExtension, then "." + prmExtension. When that name is taken,
-    // the base name grows by a counter (Brief, Brief1, Brief12 ...) until a
-    // free name is found; that file is made, empty, so that nobody else
-    // takes the name, and prmPath names it. When no file could be made,
-    // prmPath is emptied and the result says why: the errno number and the
-    // path, or EEXIST when every name tried was taken.
+    // safe for a file name (no "/", no "=", no control characters, no half
+    // of a surrogate pair, no leading dot, cut to what the file system
+    // takes), without a final "." + prmExtension, then "." + prmExtension.
+    // When that name is taken, the base name grows by a counter (Brief,
+    // Brief1, Brief12 ...) while the room for counters lasts, and then takes
+    // the counter alone (Brief37, Brief38 ...), until a free name is found;
+    // that file is made, empty, so that nobody else takes the name, and
+    // prmPath names it. When no file could be made, prmPath is emptied and
+    // the result says why: the errno number and the path, or EEXIST when
+    // every name tried was taken.
     [[nodiscard]] static DbError fncReserveFileName(const QString &prmFolder, const QString &prmName,
                                                     const QString &prmExtension, QString &prmPath);
 
@@ -119,7 +121,11 @@ private:
     QStringList installExtensions(const QString &prmApplication, bool prmInstall, QStringList &prmFailures);
     void storeDocument();
     void storeMailItems();
-    [[nodiscard]] DbError send(const QStringList &lines);
+    // Hands the lines to the main program. With prmToItsEnd the answer is
+    // how the program carried the command out: a refusal is an error with
+    // the program's reason (CommandSender::Refused), and a command it took
+    // but holds behind a question of its own is CommandSender::Waiting.
+    [[nodiscard]] DbError send(const QStringList &lines, bool prmToItsEnd);
     // The private temporary folder, "/" at its end, in prmFolder.
     [[nodiscard]] DbError temporaryFolder(QString &prmFolder);
     UserSettingsStore &settingsStore() const;

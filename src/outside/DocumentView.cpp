@@ -194,7 +194,9 @@ qint32 DocumentView::storeRoot(QString &prmRoot)
                         QStringLiteral("AddFiles"));
     if (DbError error = lclStore->documentPath(lclDbConnection, prmRoot); error.isError()) {
         lclError = error;
-        prompts().msgBox(lclError.description, prompt::OkOnly, PromptService::applicationTitle());
+        // The store says it in Dutch; the view in the user's language.
+        prompts().msgBox(translatedText(lclTranslate, lclError.description), prompt::OkOnly,
+                         PromptService::applicationTitle());
         return lclError.number;
     }
     // The first time the view uses a store: what a stopped program left in

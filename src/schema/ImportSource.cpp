@@ -60,15 +60,18 @@ ServerName fncParseServerName(const QString &prmTyped)
     return name;
 }
 
-Opened fncAskAndOpen(PromptService &prmPrompts, const clsTranslate *prmTranslate, quintptr prmOwner)
+Opened fncAskAndOpen(PromptService &prmPrompts, const clsTranslate *prmTranslate, quintptr prmOwner,
+                     prompt::DefaultButton prmDefault)
 {
     const auto tr = [prmTranslate](const QString &dutch, const QStringList &parameters = {}) {
         return translatedText(prmTranslate, dutch, parameters);
     };
     const QString title = tr(QStringLiteral("Type database voor import selecteren"));
     Opened opened;
-    const int answer =
-        prmPrompts.msgBox(tr(QStringLiteral("Wilt u een SQL-database importeren?")), prompt::YesNoCancel, title);
+    const int answer = prmPrompts.msgBox(tr(QStringLiteral("Wilt u een SQL-database importeren?")),
+                                         int(prompt::YesNoCancel) | int(prmDefault), title);
+    // Every way back before a source is named leaves the import begun.
+    opened.abandoned = answer == prompt::Yes || answer == prompt::No;
     if (answer == prompt::Yes) {
         bool accepted = false;
         const QString typed = prmPrompts.inputBox(tr(QStringLiteral("Wat is de servernaam van de SQL-server?")),
@@ -124,6 +127,7 @@ Opened fncAskAndOpen(PromptService &prmPrompts, const clsTranslate *prmTranslate
     } else {
         return opened;
     }
+    opened.abandoned = false;
     if (!opened.connection.isNull() && !opened.connection.isOpen()) {
         opened.connection = DbConnection();
         if (opened.error.isEmpty())

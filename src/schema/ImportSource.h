@@ -1,10 +1,10 @@
 #pragma once
 
 #include "DbConnection.h"
+#include "PromptService.h"
 
 #include <QString>
 
-class PromptService;
 class clsTranslate;
 
 // Asks the person which database of the system to import and opens it as a
@@ -28,6 +28,9 @@ struct Opened {
     // nothing was chosen.
     QString error;
     bool cancelled() const { return connection.isNull() && error.isEmpty(); }
+    // Cancelled after the person chose to import from a server or a file:
+    // an import was begun and left (no server name, no file chosen).
+    bool abandoned = false;
 };
 
 // The database a server database is imported from when the person names
@@ -37,8 +40,10 @@ inline const QString kServerDatabase = QStringLiteral("Archivon");
 inline const QString kFilePattern = QStringLiteral("ArchivonDb.db");
 
 // prmTranslate may be null: the texts are then shown as they stand (the
-// start-up asks before the translator is made).
-[[nodiscard]] Opened fncAskAndOpen(PromptService &prmPrompts, const clsTranslate *prmTranslate, quintptr prmOwner = 0);
+// start-up asks before the translator is made). prmDefault is the button
+// of the first question that Enter takes.
+[[nodiscard]] Opened fncAskAndOpen(PromptService &prmPrompts, const clsTranslate *prmTranslate, quintptr prmOwner = 0,
+                                   prompt::DefaultButton prmDefault = prompt::DefaultButton1);
 
 // Opens a server database named as the person types it: a configured data
 // source, or host[:port][/database] with the user name and password given.

@@ -63,7 +63,9 @@ QString fncGetDocumentPath(const DbConnection &prmDbConnection, DbError *prmErro
     QString path;
     if (settings.GetSetting(QStringLiteral("Storage"), QStringLiteral("DocumentPath"), path, true) && isRoot(path))
         return withSlash(path);
-    tell(prmError, {ENOENT, QStringLiteral("DocumentPath in section Storage not found"), {}});
+    // A Dutch text, which the window that shows it translates: where the
+    // folder is set is the one thing the person can do about it.
+    tell(prmError, {ENOENT, QString::fromUtf8(kNoDocumentFolder), {}});
     return {};
 }
 

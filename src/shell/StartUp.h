@@ -26,6 +26,7 @@ enum class StartStep {
     ExServer,
     PasswordStepDone,
     SchemaUpgrade,
+    DocumentFolder,
     ImportOffer,
     DbIdentifier,
     InitApp,
@@ -160,6 +161,10 @@ private:
     // (why) and ends with code 2.
     StepResult refusedCommand(const QString &prmWhy);
     StepResult databases();
+    // The translator of the questions a new database brings, made before
+    // its own step.
+    const clsTranslate *earlyTranslator();
+    StepResult documentFolder();
     StepResult importOffer();
     StepResult documentShare();
     StepResult rights();

@@ -353,6 +353,13 @@ void tst_clsConnect::namesSavedDocuments_data()
     QTest::newRow("= would end the reader's value") << "a=b" << QStringList{} << "a_b.doc";
     QTest::newRow("control character") << QStringLiteral("a\tb\u0001c") << QStringList{} << "a_b_c.doc";
     QTest::newRow("leading dot would hide the file") << ".verborgen" << QStringList{} << "_verborgen.doc";
+    // Half a pair has no bytes of its own: the file and the command would
+    // each name something else.
+    QTest::newRow("half of a surrogate pair") << QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b")
+                                              << QStringList{} << "a_b.doc";
+    QTest::newRow("low half alone, then a whole pair")
+        << QChar(0xDC00) + QStringLiteral("x") + QString::fromUtf16(u"\U0001F600") << QStringList{}
+        << QStringLiteral("_x") + QString::fromUtf16(u"\U0001F600") + QStringLiteral(".doc");
 }
 
 void tst_clsConnect::namesSavedDocuments()

@@ -26,8 +26,9 @@ public:
 };
 
 const QStringList kLoadOrder = {
-    "SpeedOpen",     "Language",    "SingleInstance", "Databases", "ExServer",      "PasswordStepDone",
-    "SchemaUpgrade", "ImportOffer", "DbIdentifier",   "InitApp",   "DocumentShare", "Companions",
+    "SpeedOpen",      "Language",    "SingleInstance", "Databases", "ExServer",      "PasswordStepDone",
+    "SchemaUpgrade",  "DocumentFolder", "ImportOffer", "DbIdentifier", "InitApp",    "DocumentShare",
+    "Companions",
 };
 
 const QStringList kInitAppOrder = {
@@ -75,8 +76,8 @@ void tst_StartUpSequence::loadOrder_data()
     QTest::newRow("restore refused ends at once")
         << "Databases" << StepResult::end(1) << kLoadOrder.mid(0, 4) << int(LoadOutcome::EndAtOnce) << 1 << QString();
     QTest::newRow("share given up: ended cleanly, no companions")
-        << "DocumentShare" << StepResult::end(1, true) << kLoadOrder.mid(0, 11) << int(LoadOutcome::EndCleanly) << 1
-        << QString();
+        << "DocumentShare" << StepResult::end(1, true) << kLoadOrder.mid(0, kLoadOrder.indexOf("DocumentShare") + 1)
+        << int(LoadOutcome::EndCleanly) << 1 << QString();
 }
 
 void tst_StartUpSequence::loadOrder()
