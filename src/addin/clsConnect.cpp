@@ -10,6 +10,7 @@
 #include "ThunderbirdExtension.h"
 #include "UserSettingsStore.h"
 #include "clsArchivonComm.h"
+#include "clsTranslate.h"
 #include "modRegister.h"
 
 #include <QFile>
@@ -154,7 +155,7 @@ QStringList clsConnect::installExtensions(const QString &prmApplication, bool pr
 qint32 clsConnect::Register(const QString &prmApplication)
 {
     m_lastError.clear();
-    UserSettingsStore &store = m_seams.settings ? *m_seams.settings : UserSettingsStore::instance();
+    UserSettingsStore &store = settingsStore();
     QStringList failures;
     QString why;
     // A program is registered only once its extension is there.
@@ -174,7 +175,7 @@ qint32 clsConnect::Register(const QString &prmApplication)
 qint32 clsConnect::UnRegister(const QString &prmApplication)
 {
     m_lastError.clear();
-    UserSettingsStore &store = m_seams.settings ? *m_seams.settings : UserSettingsStore::instance();
+    UserSettingsStore &store = settingsStore();
     QStringList failures;
     QString why;
     installExtensions(prmApplication, false, failures);
@@ -289,11 +290,12 @@ void clsConnect::storeDocument()
 {
     const QString procedure = QStringLiteral("glbButton_Click");
     if (glbApplication->documentCount() <= 0) {
-        msgBox(QStringLiteral("Maak eerst een document aan dat u wilt opslaan!"), prompt::OkOnly, QString());
+        msgBox(inUserLanguage(QStringLiteral("Maak eerst een document aan dat u wilt opslaan!")), prompt::OkOnly,
+               QString());
         return;
     }
-    if (msgBox(QStringLiteral("Dit document wordt opgeslagen in een dossier en afgesloten. Wilt u dit?"),
-               int(prompt::YesNo) | int(prompt::Question), QStringLiteral("Document opslaan in dossier?"))
+    if (msgBox(inUserLanguage(QStringLiteral("Dit document wordt opgeslagen in een dossier en afgesloten. Wilt u dit?")),
+               int(prompt::YesNo) | int(prompt::Question), inUserLanguage(QStringLiteral("Document opslaan in dossier?")))
         != prompt::Yes)
         return;
 
@@ -335,7 +337,7 @@ void clsConnect::storeDocument()
     // Only now, with the main program holding the file, may it go.
     if (!document->close())
         passOver(QStringLiteral("The stored document could not be closed."));
-    msgBox(QStringLiteral("Vergeet niet om het juiste dossier te selecteren om het document op te slaan!"),
+    msgBox(inUserLanguage(QStringLiteral("Vergeet niet om het juiste dossier te selecteren om het document op te slaan!")),
            int(prompt::OkOnly) | int(prompt::Exclamation), QString());
     if (glbApplication->documentCount() == 0 && !glbApplication->setVisible(false))
         passOver(QStringLiteral("The host could not be hidden."));
@@ -550,6 +552,21 @@ DbError clsConnect::temporaryFolder(QString &prmFolder)
                                         QStringLiteral("The temporary folder could not be made"));
     prmFolder = folder;
     return {};
+}
+
+UserSettingsStore &clsConnect::settingsStore() const
+{
+    return m_seams.settings ? *m_seams.settings : UserSettingsStore::instance();
+}
+
+QString clsConnect::inUserLanguage(const QString &dutch) const
+{
+    bool found = false;
+    const QString country = settingsStore().value(QStringLiteral("ArchivonDesk"), QStringLiteral("Settings"),
+                                                  QStringLiteral("Country"), &found);
+    clsTranslate translate;
+    translate.setLanguage(found ? clsTranslate::fncLanguageOf(country.trimmed()) : clsTranslate::Dutch);
+    return translate.GetText(dutch);
 }
 
 void clsConnect::passOver(const QString &what)

@@ -24,7 +24,8 @@ class UserSettingsStore;
 // Every step of the host's object model that fails is passed over and the
 // next one runs, as the host expects of an add-in; what failed is logged
 // and kept in errors(). What the person must know (a document that was not
-// stored) is shown through the prompt seam.
+// stored) is shown through the prompt seam; the add-in's own questions and
+// messages in the language the user chose in the main program.
 class clsConnect {
 public:
     static inline const QString kProgId = QStringLiteral("ArchivonAddIn.clsConnect");
@@ -46,7 +47,9 @@ public:
         // Messages and questions; nullptr: messages are logged and every
         // question is answered No.
         PromptService *prompts = nullptr;
-        // The registration values; nullptr: the user's settings store.
+        // The registration values, and the main program's settings the
+        // add-in follows (the user's language); nullptr: the user's
+        // settings store.
         UserSettingsStore *settings = nullptr;
         // Installs (yes) or removes (no) the office suite's extension for
         // the user: no error, or why not. Empty: OfficeExtension::fncInstall.
@@ -125,6 +128,10 @@ private:
     [[nodiscard]] DbError send(const QStringList &lines, bool prmToItsEnd);
     // The private temporary folder, "/" at its end, in prmFolder.
     [[nodiscard]] DbError temporaryFolder(QString &prmFolder);
+    UserSettingsStore &settingsStore() const;
+    // A Dutch text of the add-in in the user's language. The add-in reads no
+    // database: the program's own texts stand in for the office's table.
+    QString inUserLanguage(const QString &dutch) const;
     // Logs and keeps a step that failed.
     void passOver(const QString &what);
     // Shows a failure to the person: "Error in " + procedure, the text and

@@ -131,16 +131,7 @@ MainStartUp::MainStartUp(MainState &state, MainWindowHost &host, PromptService &
 
 qint32 MainStartUp::languageOf(const QString &country)
 {
-    const QString lower = country.toLower();
-    if (lower == QLatin1String("nl"))
-        return 1;
-    if (lower == QLatin1String("uk"))
-        return 2;
-    if (lower == QLatin1String("ge"))
-        return 3;
-    if (lower == QLatin1String("fr"))
-        return 4;
-    return 0;
+    return clsTranslate::fncLanguageOf(country);
 }
 
 QString MainStartUp::userSetting(const QString &key, const QString &defaultValue, bool withDatabase) const

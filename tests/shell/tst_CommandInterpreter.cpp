@@ -812,7 +812,8 @@ void tst_CommandInterpreter::openDocument_data()
         << "pdf" << "77" << true << "gone" << QStringList() << "Het bestand van document \"brief\" is niet gevonden.";
     QTest::newRow("its file cannot be named") << "pdf" << "77" << true << "bad date" << QStringList()
                                               << "Het bestand van document 77 kan niet worden bepaald.";
-    QTest::newRow("no store is set") << "pdf" << "77" << true << "no store" << QStringList() << "DocumentPath";
+    QTest::newRow("no store is set") << "pdf" << "77" << true << "no store" << QStringList()
+                                     << "Er is geen map voor de documenten ingesteld.";
 }
 
 // A document of a command opens in a viewer of its own; one that cannot be

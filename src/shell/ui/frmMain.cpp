@@ -523,6 +523,9 @@ void frmMain::mnuScanSettings_Click()
     frmScanModule window(this);
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     window.lclDbConnection = m_state.glbConnection;
+    // The settings dialog speaks the user's language, as the scan window
+    // the scan button opens does.
+    window.setTranslate(m_state.glbTranslate.get());
     // Opening the scanning control only reads the user's settings: it
     // does not fail.
     (void)window.ScanModule()->OpenObject();
