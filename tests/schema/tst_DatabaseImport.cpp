@@ -987,6 +987,10 @@ void tst_DatabaseImport::refusedRowTakesWhatBelongsToIt_data()
         << "update tblDossierReference set RefId = 'x-1' where RefId = 750"
         << "tblDossierReference: x-1 (geen geheel getal in kolom RefId)"
         << QStringList{QStringLiteral("tblDossierLinks: 750, 751"), QStringLiteral("tblDossierRefTabs: 801")} + ofTab;
+    QTest::newRow("a text where a dossier's number goes")
+        << "update tblDossierReference set DossierId = 'abc' where RefId = 751"
+        << "tblDossierReference: 751 (geen geheel getal in kolom DossierId)"
+        << QStringList{QStringLiteral("tblDossierLinks: 750, 751")};
     QTest::newRow("a text where a tab names its dossier")
         << "update tblDossierRefTabs set DossierReferenceId = 'nope' where RefTabId = 801"
         << "tblDossierRefTabs: 801 (geen geheel getal in kolom DossierReferenceId)" << ofTab;
