@@ -51,7 +51,7 @@ public:
     void setExServerActive(bool) override { }
     qint32 OpenDossier(const QString &) override { return 0; }
     QString Description() override { return QString::number(m_id); }
-    qint32 fncAddFiles(const QStringList &, const QString &, bool) override { return 0; }
+    qint32 fncAddFiles(const QStringList &, const QString &, bool, QStringList *) override { return 0; }
     bool fncShowsDocumentTab() override { return false; }
     qint32 CopyTolocal(const QString &) override { return 0; }
     qint32 fncRestoreWhenMinimized() override { return 0; }

@@ -14,12 +14,14 @@ packages=(
   dbus-daemon dbus-session-bus-common at-spi2-core   # the window link's tests read controls over the accessibility bus
   mariadb-server mariadb-client
   # The office suite that hosts the add-in, and its SDK for the extension.
-  # A desktop that has the suite with its windows keeps it: the first name
-  # of an "a|b" entry is installed only when neither is there.
+  # The suite with its windows, as a person meets it: the add-in's test
+  # answers its message boxes there. A machine that has the suite without
+  # windows keeps it (that test is then left out): the first name of an
+  # "a|b" entry is installed only when neither is there.
   libreoffice-dev
-  'libreoffice-writer-nogui|libreoffice-writer'
-  'libreoffice-calc-nogui|libreoffice-calc'
-  'libreoffice-impress-nogui|libreoffice-impress'
+  'libreoffice-writer|libreoffice-writer-nogui'
+  'libreoffice-calc|libreoffice-calc-nogui'
+  'libreoffice-impress|libreoffice-impress-nogui'
   thunderbird   # the mail program that hosts the add-in's mail side
 )
 installed() {

@@ -1,5 +1,6 @@
 #include "NativeMessaging.h"
 
+#include <QFileDevice>
 #include <QIODevice>
 #include <QJsonDocument>
 
@@ -54,7 +55,13 @@ bool fncWrite(QIODevice &prmOut, const QJsonObject &prmMessage)
     const quint32 length = quint32(body.size());
     char header[sizeof length];
     std::memcpy(header, &length, sizeof length);
-    return prmOut.write(header, sizeof header) == qint64(sizeof header) && prmOut.write(body) == body.size();
+    if (prmOut.write(header, sizeof header) != qint64(sizeof header) || prmOut.write(body) != body.size())
+        return false;
+    // The mail program waits for the answer with the host's input still
+    // open: nothing of it may stay in a buffer.
+    if (auto *file = qobject_cast<QFileDevice *>(&prmOut))
+        return file->flush();
+    return true;
 }
 
 } // namespace NativeMessaging

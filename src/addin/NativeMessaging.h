@@ -25,8 +25,8 @@ enum class Read {
 
 [[nodiscard]] Read fncRead(QIODevice &prmIn, QByteArray &prmMessage, quint32 prmMost = kMostBytes);
 
-// Writes the message with its length; no when the device refused it. The
-// mail program waits for the answer: give an unbuffered device.
+// Writes the message with its length, flushed out of any buffer of a file
+// device; no when the device refused it.
 [[nodiscard]] bool fncWrite(QIODevice &prmOut, const QJsonObject &prmMessage);
 
 } // namespace NativeMessaging

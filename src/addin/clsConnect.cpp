@@ -10,6 +10,7 @@
 #include "ThunderbirdExtension.h"
 #include "UserSettingsStore.h"
 #include "clsArchivonComm.h"
+#include "clsTranslate.h"
 #include "modRegister.h"
 
 #include <QFile>
@@ -36,7 +37,10 @@ const QChar kTab = QLatin1Char('\t');
 
 // Room left in a saved item's name for the counters that make it free.
 constexpr qsizetype kCounterRoom = 64;
-constexpr int kMostTries = 30;
+// Names tried for one item. The saved items of a session stay in the
+// folder until the main program ends, so a name is taken many times over;
+// only a folder that refuses a million names is taken to be full.
+constexpr int kMostTries = 1000000;
 
 bool sameText(const QString &a, const QString &b)
 {
@@ -53,6 +57,15 @@ QString cleanName(const QString &name)
     for (QChar &c : clean) {
         if (c == QLatin1Char('=') || c.category() == QChar::Other_Control)
             c = QLatin1Char('_');
+    }
+    // A half of a surrogate pair has no UTF-8 of its own: the file system
+    // and the command file would each write something else in its place,
+    // and the command would name another file than the one written.
+    for (qsizetype i = 0; i < clean.size(); ++i) {
+        if (clean.at(i).isHighSurrogate() && i + 1 < clean.size() && clean.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (clean.at(i).isSurrogate())
+            clean[i] = QLatin1Char('_');
     }
     for (qsizetype i = 0; i < clean.size() && clean.at(i) == QLatin1Char('.'); ++i)
         clean[i] = QLatin1Char('_');
@@ -87,10 +100,24 @@ DbError clsConnect::fncReserveFileName(const QString &prmFolder, const QString &
     if (base.size() > suffix.size() && base.endsWith(suffix, Qt::CaseInsensitive))
         base.chop(suffix.size());
     base = FileNames::fncFit(base, FileNames::kMostNameBytes - suffix.toUtf8().size() - kCounterRoom);
+    // Each counter extends the name before it (Brief1, Brief12 ...) as long
+    // as the room takes it; after that the counter alone follows the name,
+    // so that a free name is found however many items share it.
+    QString grown = base;
+    bool growing = true;
     for (int counter = 0; counter < kMostTries; ++counter) {
-        if (counter > 0)
-            base += QString::number(counter);
-        const QString path = prmFolder + base + suffix;
+        QString name = base;
+        if (counter > 0) {
+            const QString number = QString::number(counter);
+            growing = growing && grown.size() - base.size() + number.size() <= kCounterRoom;
+            if (growing) {
+                grown += number;
+                name = grown;
+            } else {
+                name = base + number;
+            }
+        }
+        const QString path = prmFolder + name + suffix;
         // Made here and now, never over a file that exists: two stores at
         // once get two files.
         const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
@@ -128,7 +155,7 @@ QStringList clsConnect::installExtensions(const QString &prmApplication, bool pr
 qint32 clsConnect::Register(const QString &prmApplication)
 {
     m_lastError.clear();
-    UserSettingsStore &store = m_seams.settings ? *m_seams.settings : UserSettingsStore::instance();
+    UserSettingsStore &store = settingsStore();
     QStringList failures;
     QString why;
     // A program is registered only once its extension is there.
@@ -148,7 +175,7 @@ qint32 clsConnect::Register(const QString &prmApplication)
 qint32 clsConnect::UnRegister(const QString &prmApplication)
 {
     m_lastError.clear();
-    UserSettingsStore &store = m_seams.settings ? *m_seams.settings : UserSettingsStore::instance();
+    UserSettingsStore &store = settingsStore();
     QStringList failures;
     QString why;
     installExtensions(prmApplication, false, failures);
@@ -263,11 +290,12 @@ void clsConnect::storeDocument()
 {
     const QString procedure = QStringLiteral("glbButton_Click");
     if (glbApplication->documentCount() <= 0) {
-        msgBox(QStringLiteral("Maak eerst een document aan dat u wilt opslaan!"), prompt::OkOnly, QString());
+        msgBox(inUserLanguage(QStringLiteral("Maak eerst een document aan dat u wilt opslaan!")), prompt::OkOnly,
+               QString());
         return;
     }
-    if (msgBox(QStringLiteral("Dit document wordt opgeslagen in een dossier en afgesloten. Wilt u dit?"),
-               int(prompt::YesNo) | int(prompt::Question), QStringLiteral("Document opslaan in dossier?"))
+    if (msgBox(inUserLanguage(QStringLiteral("Dit document wordt opgeslagen in een dossier en afgesloten. Wilt u dit?")),
+               int(prompt::YesNo) | int(prompt::Question), inUserLanguage(QStringLiteral("Document opslaan in dossier?")))
         != prompt::Yes)
         return;
 
@@ -295,7 +323,7 @@ void clsConnect::storeDocument()
         showError(procedure, QStringLiteral("The document could not be saved as %1: %2").arg(file, why), -1);
         return;
     }
-    const DbError sent = send({QStringLiteral("Command=StoreDocument"), QStringLiteral("Document1=") + file});
+    const DbError sent = send({QStringLiteral("Command=StoreDocument"), QStringLiteral("Document1=") + file}, false);
     if (sent.isError()) {
         // Without an answer the main program may still take the file; else
         // nobody has it.
@@ -309,7 +337,7 @@ void clsConnect::storeDocument()
     // Only now, with the main program holding the file, may it go.
     if (!document->close())
         passOver(QStringLiteral("The stored document could not be closed."));
-    msgBox(QStringLiteral("Vergeet niet om het juiste dossier te selecteren om het document op te slaan!"),
+    msgBox(inUserLanguage(QStringLiteral("Vergeet niet om het juiste dossier te selecteren om het document op te slaan!")),
            int(prompt::OkOnly) | int(prompt::Exclamation), QString());
     if (glbApplication->documentCount() == 0 && !glbApplication->setVisible(false))
         passOver(QStringLiteral("The host could not be hidden."));
@@ -361,8 +389,17 @@ void clsConnect::storeMailItems()
         lines << QStringLiteral("Document%1=%2").arg(saved.size()).arg(file);
     }
 
-    const DbError sent = send(lines);
-    if (sent.isError()) {
+    // Waited for until the main program has carried the command out: one
+    // item it cannot take refuses the whole command, and the person hears
+    // why.
+    const DbError sent = send(lines, true);
+    if (sent.number == CommandSender::Waiting) {
+        // The main program has the command and takes the items once its
+        // own question is answered.
+        msgBox(sent.description, int(prompt::OkOnly) | int(prompt::Exclamation), QString());
+    } else if (sent.isError()) {
+        // Without an answer the main program may still read the files; a
+        // command it refused or never saw leaves them to nobody.
         if (sent.number != CommandSender::NoAnswer) {
             for (const QString &file : std::as_const(saved))
                 FileHandling::fncDeleteFileIfExists(file);
@@ -472,11 +509,15 @@ void clsConnect::glbOpenButton_Click()
                 + contact.property(QStringLiteral("BusinessAddressCity"));
         }
         clsArchivonComm::Seams seams;
-        seams.send = [this](const QStringList &lines) { return send(lines); };
+        // As every caller of the library: the person hears how the main
+        // program carried it out, a refusal with its reason.
+        seams.send = [this](const QStringList &lines) { return send(lines, true); };
         clsArchivonComm comm(std::move(seams));
         const qint32 result = comm.fncOpenOrCreateDossier(contact.property(QStringLiteral("EntryID")), kContactsType,
                                                           values, QString(), QString(), QString(), QString());
-        if (result != 0)
+        if (result == ARCHIVONCOMM_E_WAITING)
+            msgBox(comm.lastError(), int(prompt::OkOnly) | int(prompt::Exclamation), QString());
+        else if (result != 0)
             showError(procedure, comm.lastError(), result);
     } catch (const std::exception &error) {
         showError(procedure, QString::fromLocal8Bit(error.what()), -1);
@@ -485,12 +526,13 @@ void clsConnect::glbOpenButton_Click()
     }
 }
 
-DbError clsConnect::send(const QStringList &lines)
+DbError clsConnect::send(const QStringList &lines, bool prmToItsEnd)
 {
     if (m_seams.send)
         return m_seams.send(lines);
     CommandSender::Options options;
     options.program = clsArchivonComm::fncMainProgram();
+    options.waitForEnding = prmToItsEnd;
     DbError sent;
     sent.number = CommandSender(options).send(lines, &sent.description);
     return sent;
@@ -510,6 +552,21 @@ DbError clsConnect::temporaryFolder(QString &prmFolder)
                                         QStringLiteral("The temporary folder could not be made"));
     prmFolder = folder;
     return {};
+}
+
+UserSettingsStore &clsConnect::settingsStore() const
+{
+    return m_seams.settings ? *m_seams.settings : UserSettingsStore::instance();
+}
+
+QString clsConnect::inUserLanguage(const QString &dutch) const
+{
+    bool found = false;
+    const QString country = settingsStore().value(QStringLiteral("ArchivonDesk"), QStringLiteral("Settings"),
+                                                  QStringLiteral("Country"), &found);
+    clsTranslate translate;
+    translate.setLanguage(found ? clsTranslate::fncLanguageOf(country.trimmed()) : clsTranslate::Dutch);
+    return translate.GetText(dutch);
 }
 
 void clsConnect::passOver(const QString &what)

@@ -24,7 +24,8 @@ class UserSettingsStore;
 // Every step of the host's object model that fails is passed over and the
 // next one runs, as the host expects of an add-in; what failed is logged
 // and kept in errors(). What the person must know (a document that was not
-// stored) is shown through the prompt seam.
+// stored) is shown through the prompt seam; the add-in's own questions and
+// messages in the language the user chose in the main program.
 class clsConnect {
 public:
     static inline const QString kProgId = QStringLiteral("ArchivonAddIn.clsConnect");
@@ -46,7 +47,9 @@ public:
         // Messages and questions; nullptr: messages are logged and every
         // question is answered No.
         PromptService *prompts = nullptr;
-        // The registration values; nullptr: the user's settings store.
+        // The registration values, and the main program's settings the
+        // add-in follows (the user's language); nullptr: the user's
+        // settings store.
         UserSettingsStore *settings = nullptr;
         // Installs (yes) or removes (no) the office suite's extension for
         // the user: no error, or why not. Empty: OfficeExtension::fncInstall.
@@ -84,14 +87,16 @@ public:
     void glbOpenButton_Click();
 
     // The name of a saved item's file right inside prmFolder: prmName made
-    // safe for a file name (no "/", no "=", no control characters, no
-    // leading dot, cut to what the file system takes), without a final
-    // "." + prmExtension, then "." + prmExtension. When that name is taken,
-    // the base name grows by a counter (Brief, Brief1, Brief12 ...) until a
-    // free name is found; that file is made, empty, so that nobody else
-    // takes the name, and prmPath names it. When no file could be made,
-    // prmPath is emptied and the result says why: the errno number and the
-    // path, or EEXIST when every name tried was taken.
+    // safe for a file name (no "/", no "=", no control characters, no half
+    // of a surrogate pair, no leading dot, cut to what the file system
+    // takes), without a final "." + prmExtension, then "." + prmExtension.
+    // When that name is taken, the base name grows by a counter (Brief,
+    // Brief1, Brief12 ...) while the room for counters lasts, and then takes
+    // the counter alone (Brief37, Brief38 ...), until a free name is found;
+    // that file is made, empty, so that nobody else takes the name, and
+    // prmPath names it. When no file could be made, prmPath is emptied and
+    // the result says why: the errno number and the path, or EEXIST when
+    // every name tried was taken.
     [[nodiscard]] static DbError fncReserveFileName(const QString &prmFolder, const QString &prmName,
                                                     const QString &prmExtension, QString &prmPath);
 
@@ -116,9 +121,17 @@ private:
     QStringList installExtensions(const QString &prmApplication, bool prmInstall, QStringList &prmFailures);
     void storeDocument();
     void storeMailItems();
-    [[nodiscard]] DbError send(const QStringList &lines);
+    // Hands the lines to the main program. With prmToItsEnd the answer is
+    // how the program carried the command out: a refusal is an error with
+    // the program's reason (CommandSender::Refused), and a command it took
+    // but holds behind a question of its own is CommandSender::Waiting.
+    [[nodiscard]] DbError send(const QStringList &lines, bool prmToItsEnd);
     // The private temporary folder, "/" at its end, in prmFolder.
     [[nodiscard]] DbError temporaryFolder(QString &prmFolder);
+    UserSettingsStore &settingsStore() const;
+    // A Dutch text of the add-in in the user's language. The add-in reads no
+    // database: the program's own texts stand in for the office's table.
+    QString inUserLanguage(const QString &dutch) const;
     // Logs and keeps a step that failed.
     void passOver(const QString &what);
     // Shows a failure to the person: "Error in " + procedure, the text and

@@ -538,41 +538,63 @@ qint32 clsArchivonComm::storeOne(const DbConnection &connection, const QString &
                                  << "file; it is stored as a new document, not over document" << storedId;
     }
 
-    // The tab's folder right inside the import folder, made when missing;
-    // the import folder itself must be there (it is a shared folder, and a
-    // new one would hide that the share is missing).
-    QString folder = FileHandling::safePathIn(importFolder,
-                                              dossierwindow::fncQueueName(0, dossierId, tabType, tabToStore));
-    if (folder.isEmpty())
+    // Everything is named before anything is made, so that a command that
+    // is refused leaves nothing behind. The tab's folder lies right inside
+    // the import folder; the import folder itself must be there (it is a
+    // shared folder, and a new one would hide that the share is missing).
+    const QString tabFolder =
+        FileHandling::safePathIn(importFolder, dossierwindow::fncQueueName(0, dossierId, tabType, tabToStore));
+    if (tabFolder.isEmpty())
         return fail(ARCHIVONCOMM_E_ARGUMENT, QStringLiteral("The tab's folder cannot be named."));
-    QStringList levels;
-    for (const QString &level : folderToStore.split(QRegularExpression(QStringLiteral("[/\\\\]")), Qt::SkipEmptyParts))
-        levels << level;
-    for (qsizetype i = -1; i < levels.size(); ++i) {
-        if (i >= 0) {
-            folder = FileHandling::safePathIn(folder, visibleName(levels.at(i)));
-            if (folder.isEmpty())
-                return fail(ARCHIVONCOMM_E_ARGUMENT,
-                            QStringLiteral("%1 cannot be a folder of the import folder.").arg(folderToStore));
-        }
-        if (!QFileInfo(folder).isDir() && ::mkdir(QFile::encodeName(folder).constData(), 0777) != 0 && errno != EEXIST)
-            return fail(ARCHIVONCOMM_E_FILE, FileHandling::errnoError(errno, folder).description);
+    // A name the file system cannot hold would be cut, and the file
+    // delivered where nobody asked (a sub-folder), or without its
+    // extension (a file): the caller hears so instead.
+    const auto tooLong = [](const QString &name) {
+        return QFile::encodeName(SimpelFunc::fncSafeFileName(visibleName(name))).size() > kMostNameBytes;
+    };
+    QStringList folders{tabFolder};
+    for (const QString &level : folderToStore.split(QRegularExpression(QStringLiteral("[/\\\\]")), Qt::SkipEmptyParts)) {
+        if (tooLong(level))
+            return fail(ARCHIVONCOMM_E_ARGUMENT,
+                        QStringLiteral("The folder name %1 is longer than %2 bytes.").arg(level).arg(kMostNameBytes));
+        const QString folder = FileHandling::safePathIn(folders.last(), visibleName(level));
+        if (folder.isEmpty())
+            return fail(ARCHIVONCOMM_E_ARGUMENT,
+                        QStringLiteral("%1 cannot be a folder of the import folder.").arg(folderToStore));
+        folders << folder;
     }
-    // A link in the import folder may lead anywhere.
-    if (!FileHandling::isInsideFolder(folder, importFolder))
-        return fail(ARCHIVONCOMM_E_ARGUMENT, QStringLiteral("%1 lies outside the import folder.").arg(folder));
-
-    // A name the file system cannot hold would be cut, its extension lost
-    // with the rest: the caller hears so instead.
-    if (QFile::encodeName(SimpelFunc::fncSafeFileName(visibleName(fileName))).size() > kMostNameBytes)
+    if (tooLong(fileName))
         return fail(ARCHIVONCOMM_E_ARGUMENT,
                     QStringLiteral("The file name %1 is longer than %2 bytes.").arg(fileName).arg(kMostNameBytes));
-    const QString target = FileHandling::safePathIn(folder, visibleName(fileName));
+    const QString target = FileHandling::safePathIn(folders.last(), visibleName(fileName));
     if (target.isEmpty())
         return fail(ARCHIVONCOMM_E_ARGUMENT, QStringLiteral("%1 cannot be a file name.").arg(fileName));
+
+    // The folders this delivery made go again when it fails: only while
+    // they are empty, so that what another delivery put there meanwhile
+    // stays.
+    QStringList made;
+    const auto failed = [&](qint32 result, const QString &why) {
+        for (auto folder = made.crbegin(); folder != made.crend(); ++folder)
+            ::rmdir(QFile::encodeName(*folder).constData());
+        return fail(result, why);
+    };
+    for (const QString &folder : std::as_const(folders)) {
+        if (QFileInfo(folder).isDir())
+            continue;
+        if (::mkdir(QFile::encodeName(folder).constData(), 0777) == 0)
+            made << folder;
+        else if (errno != EEXIST)
+            return failed(ARCHIVONCOMM_E_FILE, FileHandling::errnoError(errno, folder).description);
+    }
+    const QString &folder = folders.last();
+    // A link in the import folder may lead anywhere.
+    if (!FileHandling::isInsideFolder(folder, importFolder))
+        return failed(ARCHIVONCOMM_E_ARGUMENT, QStringLiteral("%1 lies outside the import folder.").arg(folder));
+
     QString temporary;
     if (const DbError copied = FileHandling::copyBeside(source, target, temporary); copied.isError())
-        return fail(ARCHIVONCOMM_E_FILE, copied.description);
+        return failed(ARCHIVONCOMM_E_FILE, copied.description);
     // Readable by whoever may read the tab's folder, as a file made there.
     ::chmod(QFile::encodeName(temporary).constData(), readWriteBitsOf(folder, 0600));
     if (const PlaceHook hook = placeHook.load())
@@ -589,7 +611,7 @@ qint32 clsArchivonComm::storeOne(const DbConnection &connection, const QString &
         // A copy that stays behind is hidden and swept later.
         (void)FileHandling::fncDeleteFile(temporary);
         // The name the caller gave, not the last numbered one tried.
-        return fail(ARCHIVONCOMM_E_FILE, FileHandling::errnoError(placed.number, target).description);
+        return failed(ARCHIVONCOMM_E_FILE, FileHandling::errnoError(placed.number, target).description);
     }
     return 0;
 }

@@ -11,8 +11,10 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,13 +46,17 @@ void conformFolders(const QString &prmRoot, const QString &prmFolder)
     const mode_t mode = folderMode(root);
     for (QString folder = QDir::cleanPath(prmFolder); folder.startsWith(root + QLatin1Char('/'));
          folder = QFileInfo(folder).path()) {
-        struct stat st {};
+        // Opened without following a link: the bits go to the folder
+        // itself, never to where a link put in its place leads.
         const QByteArray name = QFile::encodeName(folder);
-        if (::lstat(name.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()
-            || (st.st_mode & 02777) == mode)
+        const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
             continue;
-        if (::chmod(name.constData(), mode) != 0)
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 02777) != mode
+            && ::fchmod(fd, mode) != 0)
             qWarning("The modes of the store folder %s could not be set.", name.constData());
+        ::close(fd);
     }
 }
 
@@ -98,14 +104,21 @@ DbError ArchivonDocumentStore::documentFileName(qint32 prmDocId, const QString &
 }
 
 qint32 ArchivonDocumentStore::stageDocument(const QString &prmSource, const QString &prmRoot, const QString &prmGuid,
-                                            const QString &prmType, QString &prmStaged)
+                                            const QString &prmType, QString &prmStaged, DbError *prmWhy)
 {
     prmStaged.clear();
     if (prmGuid.isEmpty() || !FileHandling::isPlainExtension(prmType))
         return EINVAL;
     const QString folder = stagingFolder(prmRoot);
-    if (!FileHandling::fncFolderExists(folder) && !QDir().mkpath(folder))
-        return EACCES;
+    // Never through a link in its place: the copy would be written
+    // wherever it leads.
+    DbError made;
+    if (ArchivonDocs::fncCheckFolder(QDir::cleanPath(prmRoot), QFileInfo(folder).fileName(), &made) != 0) {
+        qCWarning(lcStore).noquote() << "no staging folder in the store:" << made.description;
+        if (prmWhy)
+            *prmWhy = made;
+        return made.number == ELOOP ? made.number : EACCES;
+    }
     conformFolders(prmRoot, folder);
     QString staged;
     if (const DbError copied = FileHandling::copyToHiddenFile(prmSource, folder, stagedName(prmGuid, prmType), staged);
@@ -123,9 +136,34 @@ qint32 ArchivonDocumentStore::placeDocument(const QString &prmStaged, const QStr
 {
     // The staged copy waits in the staging folder right under the root;
     // the folders its target was given take the root's bits.
-    conformFolders(QFileInfo(QFileInfo(prmStaged).path()).path(), QFileInfo(prmTarget).path());
+    const QString staging = QDir::cleanPath(QFileInfo(prmStaged).path());
+    const QString root = QFileInfo(staging).path();
+    const QString targetFolder = QDir::cleanPath(QFileInfo(prmTarget).path());
+    if (!targetFolder.startsWith(root + QLatin1Char('/')))
+        return EINVAL;
+    conformFolders(root, targetFolder);
+    // Both folders are held open from the root down, never through a link,
+    // and the copy changes folders between the two: a link put in the way
+    // meanwhile leads it nowhere else.
+    int from = -1;
+    int to = -1;
+    const auto closeFolders = qScopeGuard([&] {
+        for (const int fd : {from, to}) {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    });
+    if (const DbError held = FileHandling::realFolderBelow(root, QFileInfo(staging).fileName(), false, &from);
+        held.isError())
+        return held.number;
+    if (const DbError held = FileHandling::realFolderBelow(root, targetFolder.mid(root.size() + 1), true, &to);
+        held.isError()) {
+        qCWarning(lcStore).noquote() << "not put in place:" << held.description;
+        return held.number;
+    }
     const auto place = [&]() {
-        const int why = FileHandling::placeFile(prmStaged, prmTarget, false).number;
+        const int why =
+            FileHandling::placeFileAt(prmStaged, from, to, QFileInfo(prmTarget).fileName(), prmTarget, false).number;
         if (why != EXDEV)
             return why;
         // A date folder on another file system than the store's root: the
@@ -143,7 +181,8 @@ qint32 ArchivonDocumentStore::placeDocument(const QString &prmStaged, const QStr
         const QString aside = QStringLiteral("%1/%2-leftover%3.%4")
                                   .arg(target.absolutePath(), target.completeBaseName(),
                                        n == 1 ? QString() : QStringLiteral("-%1").arg(n), target.suffix());
-        const int moved = FileHandling::placeFile(prmTarget, aside, false).number;
+        const int moved =
+            FileHandling::placeFileAt(prmTarget, to, to, QFileInfo(aside).fileName(), aside, false).number;
         if (moved == 0)
             qCWarning(lcStore).noquote() << "a file without a row was kept aside as" << aside;
         else if (moved != EEXIST)
@@ -156,8 +195,14 @@ qint32 ArchivonDocumentStore::placeDocument(const QString &prmStaged, const QStr
 qint32 ArchivonDocumentStore::recoverStore(const QString &prmRoot, const DbConnection &prmDbConnection)
 {
     const QString folder = stagingFolder(prmRoot);
-    if (prmRoot.isEmpty() || !FileHandling::fncFolderExists(folder))
+    if (prmRoot.isEmpty() || !QFileInfo::exists(folder))
         return 0;
+    // A link in its place leads to files that are none of the store's.
+    if (const DbError real = FileHandling::realFolderBelow(QDir::cleanPath(prmRoot), QFileInfo(folder).fileName(), false);
+        real.isError()) {
+        qCWarning(lcStore).noquote() << "the staging folder is not entered:" << real.description;
+        return real.number;
+    }
     static const QRegularExpression document(
         QStringLiteral("^%1%2([0-9A-Fa-f-]{36})\\.([A-Za-z0-9_-]+)$")
             .arg(QRegularExpression::escape(FileHandling::hiddenPrefix()), kStagedDocument));

@@ -17,7 +17,7 @@ public:
                                            const DbConnection &prmDbConnection, const QString &prmDocumentPath,
                                            QString &prmFileName) override;
     [[nodiscard]] qint32 stageDocument(const QString &prmSource, const QString &prmRoot, const QString &prmGuid,
-                                       const QString &prmType, QString &prmStaged) override;
+                                       const QString &prmType, QString &prmStaged, DbError *prmWhy = nullptr) override;
     [[nodiscard]] qint32 placeDocument(const QString &prmStaged, const QString &prmTarget) override;
     [[nodiscard]] qint32 recoverStore(const QString &prmRoot, const DbConnection &prmDbConnection) override;
     // The folder of the store rooted at prmRoot where documents wait for

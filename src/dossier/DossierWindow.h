@@ -62,8 +62,10 @@ public:
     // window said so and took nothing; once such a tab shows, it raises
     // fncGotFocus, so that its owner can offer the files again.
     static constexpr qint32 kNoDocumentTab = -2;
-    // Stores files into the dossier's current tab.
-    virtual qint32 fncAddFiles(const QStringList &Data, const QString &IntoDescription, bool prmRenameDocs) = 0;
+    // Stores files into the dossier's current tab; *prmNotStored gets those
+    // of Data that were not stored (all of them when nothing was taken).
+    virtual qint32 fncAddFiles(const QStringList &Data, const QString &IntoDescription, bool prmRenameDocs,
+                               QStringList *prmNotStored) = 0;
     // Whether a tab of documents is shown, so that files can be stored now.
     virtual bool fncShowsDocumentTab() = 0;
     // Copies the dossier's documents into a folder.

@@ -148,9 +148,14 @@ qint32 ctrlDossierForm::Hide()
 }
 
 qint32 ctrlDossierForm::fncStoreDocuments(const QStringList &Data, const QString &IntoDescription,
-                                          bool prmRenameDocs)
+                                          bool prmRenameDocs, QStringList *prmNotStored)
 {
-    return lclWindow ? lclWindow->fncAddFiles(Data, IntoDescription, prmRenameDocs) : -1;
+    if (!lclWindow) {
+        if (prmNotStored)
+            *prmNotStored = Data;
+        return -1;
+    }
+    return lclWindow->fncAddFiles(Data, IntoDescription, prmRenameDocs, prmNotStored);
 }
 
 qint32 ctrlDossierForm::CopyTolocal(const QString &prmDocumentPath)

@@ -82,9 +82,10 @@ public:
     qint32 Hide();
     // Stores files into the open dossier's current tab; -1 without a window,
     // DossierWindow::kNoDocumentTab while the window shows no tab of
-    // documents (it took nothing).
+    // documents (it took nothing). *prmNotStored gets the files of Data
+    // that were not stored.
     qint32 fncStoreDocuments(const QStringList &Data, const QString &IntoDescription = QString(),
-                             bool prmRenameDocs = false);
+                             bool prmRenameDocs = false, QStringList *prmNotStored = nullptr);
     // Whether the window shows a tab of documents; false without a window.
     bool fncShowsDocumentTab() const { return lclWindow && lclWindow->fncShowsDocumentTab(); }
     // Copies the open dossier's documents into a folder; -1 without a window.

@@ -36,9 +36,10 @@ public:
     // document row whose DocGuid will be prmGuid (of type prmType): a
     // hidden copy that this program holds until placeDocument or
     // removeFile, and that recoverStore can tie to its row. 0, or an error
-    // number (nothing is left behind then).
+    // number (nothing is left behind then); where the store can say more
+    // than the number, *prmWhy gets its message for the user.
     [[nodiscard]] virtual qint32 stageDocument(const QString &prmSource, const QString &prmRoot, const QString &prmGuid,
-                                               const QString &prmType, QString &prmStaged) = 0;
+                                               const QString &prmType, QString &prmStaged, DbError *prmWhy) = 0;
     // Gives a staged document its final name once its row is committed.
     // That name belongs to the row alone, so a file found under it (one
     // that no row owns, left by an older program) is kept aside under a

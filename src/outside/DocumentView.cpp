@@ -194,7 +194,9 @@ qint32 DocumentView::storeRoot(QString &prmRoot)
                         QStringLiteral("AddFiles"));
     if (DbError error = lclStore->documentPath(lclDbConnection, prmRoot); error.isError()) {
         lclError = error;
-        prompts().msgBox(lclError.description, prompt::OkOnly, PromptService::applicationTitle());
+        // The store says it in Dutch; the view in the user's language.
+        prompts().msgBox(translatedText(lclTranslate, lclError.description), prompt::OkOnly,
+                         PromptService::applicationTitle());
         return lclError.number;
     }
     // The first time the view uses a store: what a stopped program left in
@@ -229,8 +231,12 @@ qint32 DocumentView::storeOne(const QString &prmSource, qint32 prmParentId, cons
     // waits under the GUID its row will carry, so that whatever stops this
     // program, the next one to use the store can tell what it belongs to.
     QString staged;
-    if (const qint32 why = lclStore->stageDocument(readFrom, prmRoot, guid, type, staged))
+    DbError whyNot;
+    if (const qint32 why = lclStore->stageDocument(readFrom, prmRoot, guid, type, staged, &whyNot)) {
+        if (whyNot.isError())
+            lclError = whyNot;
         return why;
+    }
 
     // The rows are made and committed before the file takes its name: a
     // file never stands under a name whose row may yet be rolled back
@@ -262,10 +268,15 @@ qint32 DocumentView::storeOne(const QString &prmSource, qint32 prmParentId, cons
         }
     }
 
-    const QString target = storeFileName(docId, type, folder, prmRoot);
-    const qint32 placed = target.isEmpty() ? EACCES : lclStore->placeDocument(staged, target);
+    // A name the store refuses (a folder that cannot be made, a link in
+    // its place) is this document's failure, said with the others.
+    QString target;
+    const DbError named = lclStore->documentFileName(docId, type, folder, lclDbConnection, prmRoot, target);
+    const qint32 placed = !target.isEmpty() ? lclStore->placeDocument(staged, target)
+                          : named.isError() ? named.number
+                                            : EACCES;
     if (placed != 0) {
-        lclError = {placed, QString::fromLocal8Bit(std::strerror(placed)), {}};
+        lclError = named.isError() ? named : DbError{placed, QString::fromLocal8Bit(std::strerror(placed)), {}};
         // The document is taken back; should even that fail, the staged
         // copy stays with its row, and the next recovery puts it in place.
         DbError error;
@@ -302,30 +313,48 @@ qint32 DocumentView::fncTargetFolder(const QString &prmDescription, qint32 &prmP
 }
 
 qint32 DocumentView::AddFiles(const QStringList &Data, const QString &IntoDescription, const QVariant &prmOmitted,
-                              bool prmRenameDocs)
+                              bool prmRenameDocs, QStringList *prmNotStored)
 {
     Q_UNUSED(prmOmitted)
-    if (!isOpen())
+    if (prmNotStored)
+        prmNotStored->clear();
+    if (!isOpen()) {
+        if (prmNotStored)
+            *prmNotStored = Data;
         return failWith({ado::adErrIllegalOperation,
                          translatedText(lclTranslate, QStringLiteral("Er is geen tabblad geopend.")),
                          {}},
                         QStringLiteral("AddFiles"));
+    }
     qint32 parentId = 0;
-    if (const qint32 why = fncTargetFolder(IntoDescription, parentId))
+    if (const qint32 why = fncTargetFolder(IntoDescription, parentId)) {
+        if (prmNotStored)
+            *prmNotStored = Data;
         return failWith(lclError, QStringLiteral("AddFiles"));
-    return fncAddFilesInto(Data, parentId, prmRenameDocs, true);
+    }
+    return fncAddFilesInto(Data, parentId, prmRenameDocs, true, prmNotStored);
 }
 
 qint32 DocumentView::fncAddFilesInto(const QStringList &prmFiles, qint32 prmParentId, bool prmRename,
-                                     bool prmFromOutside)
+                                     bool prmFromOutside, QStringList *prmNotStored)
 {
-    if (!isOpen() || prmFiles.isEmpty())
+    if (prmNotStored)
+        prmNotStored->clear();
+    if (prmFiles.isEmpty())
         return 0;
+    if (!isOpen()) {
+        if (prmNotStored)
+            *prmNotStored = prmFiles;
+        return 0;
+    }
     if (prmParentId == 0)
         prmParentId = lclTopItemId;
     QString root;
-    if (const qint32 why = storeRoot(root))
+    if (const qint32 why = storeRoot(root)) {
+        if (prmNotStored)
+            *prmNotStored = prmFiles;
         return why;
+    }
 
     // The busy box names the document at hand, also while the user is
     // asked for its description: shown before it has a text, or before that
@@ -358,6 +387,8 @@ qint32 DocumentView::fncAddFilesInto(const QStringList &prmFiles, qint32 prmPare
             if (const qint32 why = outside.open(file, OutsideFile::Kind::Document)) {
                 result = why;
                 failed << QStringLiteral("%1: %2").arg(file, outside.errorText());
+                if (prmNotStored)
+                    prmNotStored->append(file);
                 continue;
             }
         }
@@ -365,6 +396,8 @@ qint32 DocumentView::fncAddFilesInto(const QStringList &prmFiles, qint32 prmPare
         if (const qint64 size = prmFromOutside ? outside.size() : info.size(); size > mostBytes) {
             result = EFBIG;
             failed << DocumentSizeLimit::fncRefusal(lclTranslate, file, size, mostBytes);
+            if (prmNotStored)
+                prmNotStored->append(file);
             continue;
         }
         QString description = descriptionOf(info);
@@ -390,6 +423,8 @@ qint32 DocumentView::fncAddFilesInto(const QStringList &prmFiles, qint32 prmPare
         const QString reason = lclError.isError() ? lclError.description
                                                   : QString::fromLocal8Bit(std::strerror(why > 0 ? why : EIO));
         failed << QStringLiteral("%1: %2").arg(info.fileName(), reason);
+        if (prmNotStored)
+            prmNotStored->append(file);
     }
     if (busy)
         busy->closeBusy();

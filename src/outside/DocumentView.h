@@ -172,8 +172,11 @@ public:
     // a command file: each is read only as a plain file named by its full
     // path, never through a link in its place nor from a hidden place of
     // the home, and without waiting on a pipe or a device.
+    // *prmNotStored gets the files of Data that were not stored, as Data
+    // names them (all of them when the store failed as a whole).
     [[nodiscard]] qint32 AddFiles(const QStringList &Data, const QString &IntoDescription = QString(),
-                                  const QVariant &prmOmitted = QVariant(), bool prmRenameDocs = false);
+                                  const QVariant &prmOmitted = QVariant(), bool prmRenameDocs = false,
+                                  QStringList *prmNotStored = nullptr);
     // Copies the files of the tab's documents into the document store
     // rooted at prmFolder, in the store's own layout: 0, or the error number
     // of the last file that could not be copied.
@@ -189,8 +192,9 @@ public:
     const QList<CheckLine> &checkList() const { return lclCheckLines; }
     // Stores files into the folder prmParentId (0: the top) of the tab;
     // prmFromOutside: the files are read as AddFiles reads them.
+    // *prmNotStored gets those that were not stored.
     qint32 fncAddFilesInto(const QStringList &prmFiles, qint32 prmParentId, bool prmRename,
-                           bool prmFromOutside = false);
+                           bool prmFromOutside = false, QStringList *prmNotStored = nullptr);
     // A new folder or note below prmParentId (0: the top); the user names
     // it. 0, 1 when the user cancelled, kRefused without the right
     // (CreateFolders, EditDossiers), or the error number.

@@ -160,6 +160,16 @@ QString clsTranslate::fillParameters(const QString &text, const QStringList &par
     return result;
 }
 
+qint32 clsTranslate::fncLanguageOf(const QString &prmCountry)
+{
+    static const char *const countries[] = {"NL", "UK", "GE", "FR"};
+    for (qint32 language = Dutch; language <= French; ++language) {
+        if (prmCountry.compare(QLatin1String(countries[language - 1]), Qt::CaseInsensitive) == 0)
+            return language;
+    }
+    return 0;
+}
+
 QString translatedText(const clsTranslate *translator, const QString &dutch, const QStringList &parameters)
 {
     return translator ? translator->GetText(dutch, parameters) : clsTranslate::fillParameters(dutch, parameters);

@@ -33,6 +33,10 @@ public:
     // Fills each "$%$" of text with the next parameter; missing ones are empty.
     static QString fillParameters(const QString &text, const QStringList &parameters);
 
+    // The language a Country setting names ("NL", "UK", "GE", "FR" in any
+    // case); 0 for anything else.
+    static qint32 fncLanguageOf(const QString &prmCountry);
+
 private:
     const QString *lookUp(const QString &key) const;
 

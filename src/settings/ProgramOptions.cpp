@@ -1,4 +1,6 @@
 #include "ProgramOptions.h"
+#include "ArchivonDocs.h"
+#include "DocumentFolder.h"
 #include "DatabaseLocation.h"
 #include "DocumentSizeLimit.h"
 #include "PrivateProfile.h"
@@ -89,6 +91,7 @@ void ProgramOptions::fncLoad()
         General::fncGetSetting(kMail, QStringLiteral("Mail"), QStringLiteral("Folder"), QString(), m_connection)
             .toString();
     v.txtQueuePath = shared(QStringLiteral("DossierSettings"), QStringLiteral("ScanQueue"));
+    v.txtLocalDb = localDatabase();
     // A stored value that names none of the three choices shows the one
     // the program follows without a value.
     const QString doubles = perUser(QStringLiteral("OpenDoubles"), QStringLiteral("2")).trimmed();
@@ -147,6 +150,11 @@ bool ProgramOptions::cmdSaveFileLocations_Click()
                          int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
         return false;
     }
+    // A local database typed into its box is named as the button names
+    // one; refused, it is said and nothing else is saved.
+    if (const QString local = v.txtLocalDb.trimmed(); !local.isEmpty() && local != m_loaded.txtLocalDb
+        && !fncSetLocalDatabase(local))
+        return false;
     const auto fail = [this](const DbError &error) {
         showError(m_prompts, QStringLiteral("cmdSaveFileLocations_Click"), error.description, error.number);
         return false;
@@ -338,6 +346,11 @@ bool ProgramOptions::fncSetLocalDatabase(const QString &prmPath)
     case modDataBase::FileState::Database:
         break;
     }
+    if (!hasDocumentFolder(path)) {
+        tell(QStringLiteral("De lokale database $%$ heeft geen map voor documenten en is daarom niet ingesteld."), {path},
+             prompt::Exclamation);
+        return false;
+    }
     const QString ini = iniPath();
     QString why;
     if (!PrivateProfile::writeValue(ini, QStringLiteral("settings"), QStringLiteral("archivonlocaldb"), path, &why)) {
@@ -346,5 +359,26 @@ bool ProgramOptions::fncSetLocalDatabase(const QString &prmPath)
     }
     tell(QStringLiteral("De lokale database is nu $%$. Het programma gebruikt deze vanaf de volgende start."), {path},
          prompt::Information);
+    m_values.txtLocalDb = path;
+    m_loaded.txtLocalDb = path;
     return true;
+}
+
+bool ProgramOptions::hasDocumentFolder(const QString &prmPath)
+{
+    DbConnection local = DatabaseLocation::openFile(prmPath, nullptr);
+    if (local.isNull())
+        return false;
+    DbError none;
+    bool has = !ArchivonDocs::fncGetDocumentPath(local, &none).isEmpty();
+    if (!has) {
+        // Its documents must not mix with those of the database the
+        // program works on: the copy fills the one from the other.
+        const QString shared = ArchivonDocs::fncGetDocumentPath(m_connection, &none);
+        has = !DocumentFolder::fncAskAndRecord(m_prompts, m_translate, local,
+                                               DocumentFolder::fncProposal(local, shared), shared)
+                   .isEmpty();
+    }
+    local.close();
+    return has;
 }

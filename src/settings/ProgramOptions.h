@@ -25,6 +25,9 @@ public:
         QString txtImportPath;
         // The largest document the office stores, in megabytes (shared).
         QString txtMaxDocumentMB;
+        // The local database (archivonlocaldb= of the INI file); a path
+        // typed here is named on save as the button names its choice.
+        QString txtLocalDb;
         // optSysTray set; optNormal otherwise.
         bool optSysTray = false;
         bool chkUsers = false;
@@ -92,8 +95,12 @@ public:
     // Names prmPath as the local database: a file that is missing or empty
     // is made a new database first (as the start makes a new shared one,
     // brought to the current version), one of the program is taken as it
-    // is, anything else is refused and left alone. Says that the program
-    // uses it from its next start. True when named.
+    // is, anything else is refused and left alone. A local database without
+    // a document folder of its own gets one as a new office does (asked,
+    // with a folder beside the file as the default; never the working
+    // database's folder); without one it is not named, since no dossier
+    // could be copied to it. Says that the program uses it from its next
+    // start. True when named.
     [[nodiscard]] bool fncSetLocalDatabase(const QString &prmPath);
 
     // The country code of an option (1 "NL" … 4 "FR"), and back (0 none).
@@ -108,6 +115,9 @@ private:
     bool confirm(const QString &first, const QString &title);
     QString pickFolder(const QString &title, quintptr owner);
     bool folderMissing(const QString &path, const QString &stored);
+    // Whether the local database at prmPath has a document folder, after
+    // asking for one when it had none.
+    bool hasDocumentFolder(const QString &prmPath);
 
     PromptService &m_prompts;
     DbConnection m_connection;

@@ -3,6 +3,7 @@
 #include "FileHandling.h"
 #include "clsDocument.h"
 #include "clsSettings.h"
+#include "clsTranslate.h"
 
 #include <QDir>
 #include <QLoggingCategory>
@@ -63,19 +64,47 @@ QString fncGetDocumentPath(const DbConnection &prmDbConnection, DbError *prmErro
     QString path;
     if (settings.GetSetting(QStringLiteral("Storage"), QStringLiteral("DocumentPath"), path, true) && isRoot(path))
         return withSlash(path);
-    tell(prmError, {ENOENT, QStringLiteral("DocumentPath in section Storage not found"), {}});
+    // A Dutch text, which the window that shows it translates: where the
+    // folder is set is the one thing the person can do about it.
+    tell(prmError, {ENOENT, QString::fromUtf8(kNoDocumentFolder), {}});
     return {};
 }
+
+namespace {
+
+// Makes and enters the folders prmRelative below the folder prmTop, never
+// through a link: whoever may write in a shared store could otherwise
+// send everyone's documents wherever the link leads. 0, or -1 with the
+// error.
+qint32 makeRealFolders(const QString &prmTop, const QString &prmRelative, DbError *prmError)
+{
+    const DbError made = FileHandling::realFolderBelow(prmTop, prmRelative, true);
+    if (!made.isError())
+        return 0;
+    const QString folder = withSlash(prmTop) + prmRelative;
+    if (made.number == ELOOP) {
+        // The description names the place the link stands in.
+        const QString place = made.description.section(QStringLiteral(": "), 0, -2);
+        tell(prmError, {made.number,
+                        translatedText(nullptr,
+                                       QStringLiteral("In de documentopslag staat een koppeling op de plaats van de map "
+                                                      "$%$; die wordt niet gevolgd, en er wordt niets opgeslagen of "
+                                                      "gelezen."),
+                                       {place.isEmpty() ? folder : place}),
+                        {}});
+    } else {
+        tell(prmError, {-1, QStringLiteral("The folder %1 could not be made (-1)").arg(folder), {}});
+    }
+    return -1;
+}
+
+} // namespace
 
 qint32 fncCheckFolder(const QString &prmFolderPath, const QString &prmSubFolder, DbError *prmError)
 {
     if (!isPlainName(prmSubFolder))
         return 52;
-    const QString folder = withSlash(prmFolderPath) + prmSubFolder;
-    if (FileHandling::fncFolderExists(folder) || FileHandling::fncCreatePath(folder) == 0)
-        return 0;
-    tell(prmError, {-1, QStringLiteral("The folder %1 could not be made (-1)").arg(folder), {}});
-    return -1;
+    return makeRealFolders(prmFolderPath, prmSubFolder, prmError);
 }
 
 QString fncBuildDocumentFolder(const QString &prmType, const QString &prmFolder, const DbConnection &prmDbConnection,
@@ -88,12 +117,11 @@ QString fncBuildDocumentFolder(const QString &prmType, const QString &prmFolder,
     const QString root = prmDocumentPath.isEmpty() ? fncGetDocumentPath(prmDbConnection, prmError) : prmDocumentPath;
     if (!isRoot(root))
         return {};
-    const QString folder = withSlash(root) + prmFolder;
-    // A folder that could not be made is no folder to store in or read
-    // from (the check said why).
-    if (fncCheckFolder(folder, prmType, prmError) != 0)
+    // A folder that could not be made, or stands where a link does, is no
+    // folder to store in or read from (the check said why).
+    if (makeRealFolders(root, prmFolder + QLatin1Char('/') + prmType, prmError) != 0)
         return {};
-    return folder + QLatin1Char('/') + prmType;
+    return withSlash(root) + prmFolder + QLatin1Char('/') + prmType;
 }
 
 QString fncBuildDocumentFileName(qint32 prmDocumentNumber, const QString &prmType, const QString &prmFolder,

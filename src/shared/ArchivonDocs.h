@@ -25,8 +25,15 @@ class clsDocument;
 // caller passes none.
 namespace ArchivonDocs {
 
+// What the error of a store without a root says: a Dutch text, to be
+// passed through the translation object.
+inline constexpr char kNoDocumentFolder[] =
+    "Er is geen map voor de documenten ingesteld. Stel deze in via Extra, Instellingen, pagina Overigen, "
+    "\"Pad voor images\".";
+
 // The root of the store with a "/" at its end; the empty text, with the
-// error (ENOENT), when the setting is missing, empty or not an absolute path.
+// error (ENOENT, kNoDocumentFolder), when the setting is missing, empty or
+// not an absolute path.
 [[nodiscard]] QString fncGetDocumentPath(const DbConnection &prmDbConnection, DbError *prmError = nullptr);
 
 // Makes sure prmFolderPath/prmSubFolder exists: 0, 52 (silently) for a

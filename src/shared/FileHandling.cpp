@@ -115,19 +115,21 @@ bool isSameFile(int fd, const QByteArray &path)
         && mine.st_ino == named.st_ino;
 }
 
-int renameInPlace(const QByteArray &from, const QByteArray &to, bool replace)
+// Names relative to folders held open, or to the current folder.
+int renameInPlace(const QByteArray &from, const QByteArray &to, bool replace, int fromFolder = AT_FDCWD,
+                  int toFolder = AT_FDCWD)
 {
     if (replace)
-        return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return ::renameat(fromFolder, from.constData(), toFolder, to.constData()) == 0 ? 0 : errno;
+    if (::renameat2(fromFolder, from.constData(), toFolder, to.constData(), RENAME_NOREPLACE) == 0)
         return 0;
     if (errno != EINVAL && errno != ENOSYS)
         return errno;
     // A file system without the no-replace rename: a hard link also fails
     // on an existing name, and never replaces it.
-    if (::link(from.constData(), to.constData()) != 0)
+    if (::linkat(fromFolder, from.constData(), toFolder, to.constData(), 0) != 0)
         return errno;
-    ::unlink(from.constData());
+    ::unlinkat(fromFolder, from.constData(), 0);
     return 0;
 }
 
@@ -522,6 +524,64 @@ bool isInsideFolder(const QString &prmPath, const QString &prmFolder)
     return path.startsWith(folder == QLatin1String("/") ? folder : folder + QLatin1Char('/'));
 }
 
+
+DbError realFolderBelow(const QString &prmTop, const QString &prmRelative, bool prmMake, int *prmFolder,
+                        unsigned prmMode)
+{
+    if (prmFolder)
+        *prmFolder = -1;
+    const QStringList levels = prmRelative.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (const QString &level : levels) {
+        if (level == QLatin1String(".") || level == QLatin1String("..") || level.contains(QChar(u'\0')))
+            return errnoError(EINVAL, prmTop + QLatin1Char('/') + prmRelative);
+    }
+    if (prmTop.isEmpty())
+        return errnoError(ENOENT, prmTop);
+    int folder = ::open(native(prmTop).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0 && errno == ENOENT && prmMake && QDir().mkpath(prmTop))
+        folder = ::open(native(prmTop).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return errnoError(errno, prmTop);
+    QString path = QDir::cleanPath(prmTop);
+    for (const QString &level : levels) {
+        path += QLatin1Char('/') + level;
+        const QByteArray name = native(level);
+        int next = ::openat(folder, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0 && errno == ENOENT && prmMake) {
+            // Made by another program meanwhile is as good.
+            if (::mkdirat(folder, name.constData(), mode_t(prmMode)) == 0 || errno == EEXIST)
+                next = ::openat(folder, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        }
+        if (next < 0) {
+            int why = errno;
+            // A link is named as one, whatever it leads to.
+            struct stat st {};
+            if (::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+                why = S_ISLNK(st.st_mode) ? ELOOP : S_ISDIR(st.st_mode) ? why : ENOTDIR;
+            ::close(folder);
+            return errnoError(why, path);
+        }
+        ::close(folder);
+        folder = next;
+    }
+    if (prmFolder)
+        *prmFolder = folder;
+    else
+        ::close(folder);
+    return {};
+}
+
+DbError placeFileAt(const QString &prmTemporary, int prmFromFolder, int prmToFolder, const QString &prmName,
+                    const QString &prmTarget, bool prmReplace)
+{
+    if (prmName.isEmpty() || prmName.contains(QLatin1Char('/')))
+        return errnoError(EINVAL, prmTarget);
+    const int why = renameInPlace(native(QFileInfo(prmTemporary).fileName()), native(prmName), prmReplace,
+                                  prmFromFolder, prmToFolder);
+    if (why == 0)
+        releaseHiddenFile(prmTemporary);
+    return errnoError(why, prmTarget);
+}
 
 DbError placeFile(const QString &prmTemporary, const QString &prmTarget, bool prmReplace)
 {

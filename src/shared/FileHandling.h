@@ -144,6 +144,24 @@ QString safePathIn(const QString &prmFolder, const QString &prmName);
 // followed, "." and ".." gone); no when either does not exist.
 bool isInsideFolder(const QString &prmPath, const QString &prmFolder);
 
+// The folder prmRelative ("20240506/pdf") below the folder prmTop, entered
+// one level at a time without ever following a link below prmTop (prmTop
+// itself may be one: where it leads is its owner's choice). With prmMake a
+// missing level is made (prmMode before the umask), prmTop too. A link, or
+// anything else that is no folder, found in the way is refused: ELOOP
+// (ENOTDIR) with its path, and nothing is made below it. With prmFolder
+// the caller gets an open descriptor of the folder, to place files in it
+// wherever its name may lead meanwhile, and closes it.
+[[nodiscard]] DbError realFolderBelow(const QString &prmTop, const QString &prmRelative, bool prmMake,
+                                      int *prmFolder = nullptr, unsigned prmMode = 0777);
+
+// placeFile between two folders held open (realFolderBelow): the held file
+// named prmTemporary, lying in prmFromFolder, takes the name prmName in
+// prmToFolder. No error, or the errno number with prmTarget (the name the
+// caller knows the place by).
+[[nodiscard]] DbError placeFileAt(const QString &prmTemporary, int prmFromFolder, int prmToFolder,
+                                  const QString &prmName, const QString &prmTarget, bool prmReplace);
+
 // Puts the finished file at prmTemporary in the place of prmTarget, in one
 // step: renamed over it when prmReplace, else only when prmTarget does not
 // exist. No error, or the errno number with the target (EEXIST for a

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace modDataBase {
@@ -162,11 +163,11 @@ QString workPrefix(const DbFile &file)
     return QLatin1Char('.') + file.stem + file.extension + QStringLiteral("-work-");
 }
 
-std::unique_ptr<QTemporaryDir> workFolder(const DbFile &file, DbError *error)
+std::unique_ptr<WorkFolder> workFolder(const DbFile &file, DbError *error)
 {
-    auto work = std::make_unique<QTemporaryDir>(file.folder + QLatin1Char('/') + workPrefix(file) + QStringLiteral("XXXXXX"));
+    auto work = std::make_unique<WorkFolder>(file.folder, workPrefix(file));
     if (!work->isValid()) {
-        *error = FileHandling::errnoError(errno ? errno : EACCES, file.folder);
+        *error = work->error();
         return nullptr;
     }
     return work;
@@ -183,7 +184,7 @@ void removeLeftovers(const DbFile &file)
 // The checked copy of source in a work folder of its own, not yet under
 // any name of the database's.
 struct PendingCopy {
-    std::unique_ptr<QTemporaryDir> work;
+    std::unique_ptr<WorkFolder> work;
     QString path;
 };
 
@@ -264,7 +265,7 @@ DbError repairDatabase(const DbFile &file, const QDate &today)
     if (!checkDatabase(file.path).isError())
         return {};
     DbError error;
-    const std::unique_ptr<QTemporaryDir> work = workFolder(file, &error);
+    const std::unique_ptr<WorkFolder> work = workFolder(file, &error);
     if (!work)
         return error;
     const QString rebuilt = work->filePath(QStringLiteral("rebuilt"));
@@ -509,15 +510,81 @@ qint32 fncUnlockAndRepair(PromptService &prmPrompts, const QString &prmDbPath, c
     return 0;
 }
 
+WorkFolder::WorkFolder(const QString &prmFolder, const QString &prmPrefix)
+{
+    // The temporary folder is made with mode 0700 under a name nobody
+    // else has.
+    QTemporaryDir made(QDir(prmFolder).absoluteFilePath(prmPrefix + QStringLiteral("XXXXXX")));
+    if (!made.isValid()) {
+        m_error = FileHandling::errnoError(errno ? errno : EACCES, prmFolder);
+        return;
+    }
+    QString mark;
+    if (DbError held = FileHandling::createHiddenFile(made.path(), QStringLiteral("work"), mark); held.isError()) {
+        m_error = held;
+        return;
+    }
+    made.setAutoRemove(false);
+    m_path = made.path();
+    m_mark = mark;
+}
+
+WorkFolder::~WorkFolder()
+{
+    if (m_path.isEmpty())
+        return;
+    FileHandling::releaseHiddenFile(m_mark);
+    QDir(m_path).removeRecursively();
+}
+
+QString WorkFolder::markName()
+{
+    return FileHandling::hiddenPrefix() + QStringLiteral("work");
+}
+
+namespace {
+
+// The name a WorkFolder of prefix gets: the prefix as it is, then six
+// letters or digits.
+bool isWorkFolderName(const QString &name, const QString &prefix)
+{
+    if (name.size() != prefix.size() + 6 || !name.startsWith(prefix, Qt::CaseSensitive))
+        return false;
+    for (const QChar c : QStringView(name).mid(prefix.size())) {
+        if (!((c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+              || (c >= QLatin1Char('0') && c <= QLatin1Char('9'))))
+            return false;
+    }
+    return true;
+}
+
+// A folder itself (not a link to one), and this user's.
+bool isOwnEntry(const QString &path, bool folder)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || st.st_uid != ::geteuid())
+        return false;
+    return folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode);
+}
+
+} // namespace
+
 void fncRemoveWorkFolders(const QString &prmFolder, const QString &prmPrefix)
 {
+    if (prmPrefix.isEmpty())
+        return;
     const QDir folder(prmFolder);
-    for (const QString &name :
-         folder.entryList({prmPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
-        QFileInfo info(folder.filePath(name));
-        // Only a folder of our own making: never one reached through a link.
-        if (name.size() == prmPrefix.size() + 6 && info.isDir() && !info.isSymLink())
-            QDir(info.filePath()).removeRecursively();
+    const QStringList names = folder.entryList(QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        const QString path = folder.filePath(name);
+        const QString mark = path + QLatin1Char('/') + WorkFolder::markName();
+        if (!isWorkFolderName(name, prmPrefix) || !isOwnEntry(path, true) || !isOwnEntry(mark, false))
+            continue;
+        // A run that still holds its mark is working in it.
+        if (FileHandling::holdHiddenFile(mark).isError())
+            continue;
+        QDir(path).removeRecursively();
+        FileHandling::releaseHiddenFile(mark);
     }
 }
 

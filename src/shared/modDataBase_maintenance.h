@@ -112,9 +112,37 @@ DataSourceEntry fncReadDataSource(const QString &prmSource);
 [[nodiscard]] qint32 fncCreateNewFromOldDb(PromptService &prmPrompts, const QString &prmDbPath,
                                            const QDate &prmToday = QDate::currentDate());
 
-// Removes what stopped work left beside a database: the folders in
-// prmFolder named prmPrefix and six characters (QTemporaryDir's), never one
-// reached through a link.
+// A folder for the work files of one run beside a database: new, named
+// prmPrefix and six letters or digits, its user's alone, and holding the
+// run's mark, which the run holds for as long as it lasts. Gone with the
+// object; a run that is stopped leaves it, with its mark let go.
+class WorkFolder {
+public:
+    WorkFolder(const QString &prmFolder, const QString &prmPrefix);
+    ~WorkFolder();
+    WorkFolder(const WorkFolder &) = delete;
+    WorkFolder &operator=(const WorkFolder &) = delete;
+
+    // False when the folder or its mark could not be made (error() says
+    // why); nothing is left behind then.
+    bool isValid() const { return !m_path.isEmpty(); }
+    const DbError &error() const { return m_error; }
+    QString path() const { return m_path; }
+    QString filePath(const QString &prmName) const { return m_path + QLatin1Char('/') + prmName; }
+
+    // The name of the mark inside a work folder.
+    static QString markName();
+
+private:
+    QString m_path;
+    QString m_mark;
+    DbError m_error;
+};
+
+// Removes what stopped work left beside a database: the work folders in
+// prmFolder that a WorkFolder of prmPrefix made and no run holds any more.
+// Only the exact name (case and all), a real folder (never a link) of this
+// user, holding the mark; anything else of a like name stays as it is.
 void fncRemoveWorkFolders(const QString &prmFolder, const QString &prmPrefix);
 
 // Whether dated backups lie beside the file, for a restore to offer.

@@ -14,6 +14,7 @@
 #include "clsTranslate.h"
 #include "modKarvelFunctions.h"
 
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMap>
 #include <QSet>
@@ -80,7 +81,9 @@ qint32 CommandInterpreter::fncHandleInputString(const QString &prmText)
         fncTellEnding(InstanceChannel::Ending::failed(outcome->number, outcome->description));
     else
         fncTellEnding(InstanceChannel::Ending::done(m_done.isEmpty() ? QStringLiteral("carried out") : m_done));
-    if (outcome && outcome->own) {
+    if (outcome && outcome->quiet) {
+        qCInfo(lcInterpreter).noquote() << "The command" << prmText << "was not carried out:" << outcome->description;
+    } else if (outcome && outcome->own) {
         qCInfo(lcInterpreter).noquote() << "The command" << prmText << "opened nothing:" << outcome->description;
         m_prompts.msgBox(outcome->description, int(prompt::OkOnly) | int(prompt::Exclamation),
                          PromptService::applicationTitle());
@@ -153,16 +156,21 @@ CommandInterpreter::Outcome CommandInterpreter::handle(const QString &text)
 
 CommandInterpreter::Outcome CommandInterpreter::openCommandFile(const QString &path)
 {
-    // A name that is not there is passed over without a word, as "open"
-    // has always done.
+    // A name that is not there puts up no message, as "open" has always
+    // done; its sender hears that nothing was carried out.
+    const auto gone = [&] {
+        Failure failure{userText(QStringLiteral("Het opdrachtbestand $%$ is niet gevonden."), {path}), kErrFileNotFound};
+        failure.quiet = true;
+        return failure;
+    };
     if (!FileHandling::fncFileExists(path))
-        return {};
+        return gone();
     // Looked at before it is opened: a pipe or a device would never end,
     // and a file of gigabytes is no command file.
     OutsideFile file;
     if (const int why = file.open(path, OutsideFile::Kind::CommandFile, kMostFileBytes)) {
         if (why == ENOENT)
-            return {};
+            return gone();
         qCInfo(lcInterpreter).noquote() << "The command file is refused:" << file.errorText();
         if (why == EFBIG)
             return Failure{userText(QStringLiteral("Het opdrachtbestand $%$ is te groot."), {path}), kErrBadFile};
@@ -435,12 +443,26 @@ CommandInterpreter::Outcome CommandInterpreter::openDocument(qint32 docId)
                             {QString::number(docId), document.DocType()}),
                        kErrPermissionDenied};
     }
+    // A file that cannot be named or is not there is the command's
+    // failure, told to its sender before any message: the viewer would
+    // only say so itself, after the sender was told it was done.
     DbError why;
     const QString fileName = ArchivonDocs::fncBuildDocumentFileName(document.DocId(), document.DocType(),
                                                                     document.Folder(), connection,
                                                                     document.DocumentPath(), &why);
-    if (why.isError())
-        m_prompts.msgBox(why.description, prompt::OkOnly, PromptService::applicationTitle());
+    if (fileName.isEmpty()) {
+        document.CloseObject();
+        return Failure{why.isError() ? why.description
+                                     : userText(QStringLiteral("Het bestand van document $%$ kan niet worden bepaald."),
+                                                {QString::number(docId)}),
+                       kErrFileNotFound};
+    }
+    if (!QFileInfo(fileName).isFile()) {
+        const QString description = document.Description();
+        document.CloseObject();
+        return Failure{userText(QStringLiteral("Het bestand van document \"$%$\" is niet gevonden."), {description}),
+                       kErrFileNotFound};
+    }
     if (!m_factories.viewer) {
         document.CloseObject();
         fncNotBuiltYet(m_prompts, m_state.glbTranslate.get(), QStringLiteral("Het tonen van een document"));

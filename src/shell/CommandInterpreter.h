@@ -40,6 +40,8 @@ public:
     static constexpr qint32 kErrTooDeep = 28;
     static constexpr qint32 kErrPermissionDenied = 70;
     static constexpr qint32 kErrBadFile = 54;
+    // A command file, or a document's file, that is not there.
+    static constexpr qint32 kErrFileNotFound = 53;
     // A document larger than the office takes.
     static constexpr qint32 kErrTooLarge = 7;
     static constexpr qint32 kErrNotFound = 3021;
@@ -75,6 +77,9 @@ private:
         // The dossier hub's own refusal: said as it stands, not as an error
         // of the interpreter.
         bool own = false;
+        // Told to the sender and logged, but shown to nobody: "open" of a
+        // file that is not there has never put up a message.
+        bool quiet = false;
     };
     using Outcome = std::optional<Failure>;
     static Failure failureOf(const DbError &error, qint32 otherwise = 0);

@@ -33,9 +33,10 @@ public:
     qint32 Show() override { return m_form->Show(); }
     qint32 Hide() override { return m_form ? m_form->Hide() : 0; }
     qint32 SetFocus() override { return m_form->SetFocus(); }
-    qint32 fncStoreDocuments(const QStringList &Data, const QString &IntoDescription, bool prmRenameDocs) override
+    qint32 fncStoreDocuments(const QStringList &Data, const QString &IntoDescription, bool prmRenameDocs,
+                             QStringList &prmNotStored) override
     {
-        return m_form->fncStoreDocuments(Data, IntoDescription, prmRenameDocs);
+        return m_form->fncStoreDocuments(Data, IntoDescription, prmRenameDocs, &prmNotStored);
     }
     bool ShowsDocumentTab() const override { return m_form && m_form->fncShowsDocumentTab(); }
     QString Description() const override { return m_form->Description(); }

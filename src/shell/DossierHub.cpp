@@ -389,7 +389,7 @@ void DossierHub::EvfncGotFocus(qint32 prmIndex, qint32 Id, qint32 DossierId, con
     Q_UNUSED(Id)
     Q_UNUSED(DossierId)
     Q_UNUSED(DossierType)
-    if (!m_state.glbDocumentsWaiting || m_state.glbWaitingFiles.isEmpty() || m_offering)
+    if (!m_state.glbDocumentsWaiting || m_state.glbWaitingFiles.isEmpty() || m_offering || m_sessionEnding)
         return;
     // A window that was told to pick a tab is asked again once it shows a
     // tab of documents, not at every focus while it shows its cover sheet.
@@ -398,10 +398,18 @@ void DossierHub::EvfncGotFocus(qint32 prmIndex, qint32 Id, qint32 DossierId, con
         if (control && !control->ShowsDocumentTab())
             return;
     }
+    // The documents offered are those waiting now, but for those this very
+    // dossier did not store; documents handed over while the question is
+    // open wait for the next offer.
+    m_notStoredBy.removeIf([this](const auto &entry) { return !m_state.glbWaitingFiles.contains(entry.key()); });
+    QStringList offered;
+    for (const QString &file : std::as_const(m_state.glbWaitingFiles)) {
+        if (m_notStoredBy.value(file) != prmIndex)
+            offered << file;
+    }
+    if (offered.isEmpty())
+        return;
     const QScopedValueRollback<bool> offering(m_offering, true);
-    // The documents offered are those waiting now; documents handed over
-    // while the question is open wait for the next offer.
-    const QStringList offered = m_state.glbWaitingFiles;
     PromptService &prompts = *m_prompts;
     const int style = int(prompt::YesNo) | int(prompt::Question);
     const QString title = translatedText(m_state.glbTranslate.get(), QStringLiteral("Bevestigen opslaan documenten"));
@@ -417,8 +425,10 @@ void DossierHub::EvfncGotFocus(qint32 prmIndex, qint32 Id, qint32 DossierId, con
         // The window may have closed while the question was open.
         DossierControl *control = ctrlDossierForm(prmIndex);
         m_state.glbWaitingRename = true;
+        QStringList notStored;
         const qint32 stored =
-            control ? control->fncStoreDocuments(offered, m_state.glbWaitingDescription, m_state.glbWaitingRename)
+            control ? control->fncStoreDocuments(offered, m_state.glbWaitingDescription, m_state.glbWaitingRename,
+                                                 notStored)
                     : -1;
         m_state.glbWaitingRename = false;
         if (stored == DossierWindow::kNoDocumentTab) {
@@ -431,10 +441,31 @@ void DossierHub::EvfncGotFocus(qint32 prmIndex, qint32 Id, qint32 DossierId, con
             qCWarning(lcHub) << "The waiting documents could not be handed to dossier control" << prmIndex;
             return;
         }
-        // Handed to the store, which said what it could not store: each
-        // is offered once, so none can be stored twice.
+        // Handed to the store, which said what it could not store and why.
+        // What it stored waits no more, so that none is stored twice; what
+        // it did not store keeps waiting for the next dossier, and the
+        // person hears which.
         m_waitsForTab = 0;
-        WaitingDocuments::fncRelease(m_state, offered);
+        QStringList done = offered;
+        for (const QString &file : std::as_const(notStored))
+            done.removeAll(file);
+        WaitingDocuments::fncRelease(m_state, done);
+        QStringList keep;
+        for (const QString &file : offered) {
+            m_notStoredBy.remove(file);
+            if (notStored.contains(file)) {
+                keep << file;
+                m_notStoredBy.insert(file, prmIndex);
+            }
+        }
+        if (!keep.isEmpty()) {
+            qCWarning(lcHub).noquote() << "Not stored, still waiting:" << keep.join(QStringLiteral(", "));
+            prompts.msgBox(translatedText(m_state.glbTranslate.get(),
+                                          QStringLiteral("Deze documenten zijn niet opgeslagen en wachten op een "
+                                                         "volgend dossier:"))
+                               + QStringLiteral("\n\n") + keep.join(QLatin1Char('\n')),
+                           int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
+        }
         return;
     }
     if (answer != prompt::No) {
@@ -457,6 +488,7 @@ void DossierHub::EvUnload(qint32 prmIndex, qint32 Id)
     Q_UNUSED(Id)
     if (prmIndex == m_waitsForTab)
         m_waitsForTab = 0;
+    m_notStoredBy.removeIf([prmIndex](const auto &entry) { return entry.value() == prmIndex; });
     unloadControl(prmIndex);
 }
 

@@ -7,6 +7,7 @@
 #include "SharedWindows.h"
 #include "clsDossierToCopy.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -63,8 +64,10 @@ public:
     virtual qint32 SetFocus() = 0;
     // Stores files into the open dossier; -1 when it holds no window,
     // DossierWindow::kNoDocumentTab when it shows no tab of documents (it
-    // said so and took nothing).
-    virtual qint32 fncStoreDocuments(const QStringList &Data, const QString &IntoDescription, bool prmRenameDocs) = 0;
+    // said so and took nothing). prmNotStored gets the files of Data that
+    // were not stored, as Data names them.
+    virtual qint32 fncStoreDocuments(const QStringList &Data, const QString &IntoDescription, bool prmRenameDocs,
+                                     QStringList &prmNotStored) = 0;
     // Whether the dossier's window shows a tab of documents now.
     virtual bool ShowsDocumentTab() const = 0;
     virtual QString Description() const = 0;
@@ -143,6 +146,9 @@ public:
     // Whether the waiting documents are being offered now: their question
     // is open or their store runs.
     bool fncOffering() const { return m_offering; }
+    // While the session ends nobody is there to answer: a dossier window
+    // that gets the focus is offered nothing.
+    void setSessionEnding(bool prmEnding) { m_sessionEnding = prmEnding; }
 
     // The indices of the open dossiers' controls, in the order loaded.
     QList<qint32> glbOpenDossiers() const;
@@ -199,11 +205,16 @@ private:
     // store let events through, and a focus that comes back meanwhile must
     // not offer (and store) the same documents again.
     bool m_offering = false;
+    bool m_sessionEnding = false;
     // Why the last dossier asked for did not open.
     mutable QString m_whyNotOpened;
     bool m_quietRefusals = false;
     // The control that was given the documents while its window showed no
     // tab of documents: it is not asked again until it shows one.
     qint32 m_waitsForTab = 0;
+    // Waiting documents a dossier's store did not store, with the control
+    // that refused them: they are offered to the next dossier, not to that
+    // one again as its focus comes back.
+    QHash<QString, qint32> m_notStoredBy;
     QList<clsDossierToCopy> m_glbDossiersToCopy;
 };

@@ -11,6 +11,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcShutDown, "archivon.shutdown")
 
 namespace {
 
@@ -29,9 +32,18 @@ ShutDown::ShutDown(MainState &state, MainWindowHost &host, DocumentShare &share,
 {
 }
 
-bool ShutDown::Form_Unload()
+bool ShutDown::Form_Unload(bool prmSessionEnds)
 {
     PromptService &prompts = m_prompts;
+    if (prmSessionEnds && m_host.openDossierCount() == 0) {
+        keepWaitingDocuments();
+        // The copy list is kept stored while the program runs: the next
+        // start finds it.
+        if (m_host.hasDossiersToCopy())
+            qCInfo(lcShutDown) << "The session ends; the dossiers marked for the local copy stay marked.";
+        releaseAll();
+        return true;
+    }
     if (m_host.openDossierCount() > 0) {
         prompts.msgBox(translatedText(m_state.glbTranslate.get(),
                                       QStringLiteral("Er zijn nog dossiers geopend. Sluit eerst alle dossiers!")),
@@ -87,6 +99,19 @@ bool ShutDown::Form_Unload()
     return true;
 }
 
+void ShutDown::keepWaitingDocuments()
+{
+    if (!m_state.glbDocumentsWaiting || m_state.glbWaitingFiles.isEmpty())
+        return;
+    for (const QString &file : std::as_const(m_state.glbWaitingFiles)) {
+        qCWarning(lcShutDown).noquote() << "The session ends; a document that waited to be stored stays where it is:"
+                                        << file;
+        const QString real = QFileInfo(file).canonicalFilePath();
+        if (!real.isEmpty())
+            m_kept << real;
+    }
+}
+
 void ShutDown::releaseAll()
 {
     // The program ends either way; a share that stays connected is the
@@ -116,6 +141,9 @@ void ShutDown::Form_Terminate()
         const QDir folder(temp);
         for (const QFileInfo &entry : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
             if (entry.fileName().startsWith(FileHandling::hiddenPrefix()) && !entry.isSymLink())
+                continue;
+            // What waited to be stored when the session ended.
+            if (!entry.isSymLink() && m_kept.contains(entry.canonicalFilePath()))
                 continue;
             // What will not go now is tried again at the next ending.
             if (entry.isFile() || entry.isSymLink())

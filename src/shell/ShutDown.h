@@ -18,7 +18,10 @@ public:
              CommandIntake *intake = nullptr, Companions *companions = nullptr);
 
     // The unload: false when the window must stay (the unload's Cancel).
-    bool Form_Unload();
+    // At the end of the session nobody is there to answer: nothing is
+    // asked, the documents that wait stay where they are (named in the
+    // log, kept by the terminate) and the copy list stays stored.
+    bool Form_Unload(bool prmSessionEnds = false);
     // The terminate: empties the private temporary folder, releases what
     // is left and stops the companion programs this program started.
     void Form_Terminate();
@@ -28,6 +31,8 @@ public:
 
 private:
     void releaseAll();
+    // Keeps the waiting documents' files out of the terminate's emptying.
+    void keepWaitingDocuments();
 
     MainState &m_state;
     MainWindowHost &m_host;
@@ -35,4 +40,7 @@ private:
     PromptService &m_prompts;
     CommandIntake *m_intake;
     Companions *m_companions;
+    // Files the terminate leaves in the temporary folder, by their real
+    // paths.
+    QStringList m_kept;
 };

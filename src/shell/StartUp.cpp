@@ -1,9 +1,12 @@
 #include "StartUp.h"
 
+#include "ArchivonDocs.h"
+#include "ArchivonDocumentStore.h"
 #include "ComDlg.h"
 #include "CommandFile.h"
 #include "CommandIntake.h"
 #include "Companions.h"
+#include "DocumentFolder.h"
 #include "FileHandling.h"
 #include "FolderRemoval.h"
 #include "General.h"
@@ -44,11 +47,11 @@ QString stepName(StartStep step)
 {
     static const char *const names[] = {
         "SpeedOpen",  "Language",       "SingleInstance", "Databases",    "ExServer",     "PasswordStepDone",
-        "SchemaUpgrade", "ImportOffer", "DbIdentifier",   "InitApp",      "DocumentShare", "Companions",
+        "SchemaUpgrade", "DocumentFolder", "ImportOffer", "DbIdentifier", "InitApp",    "DocumentShare", "Companions",
         "InitLanguage", "Translation",  "UserName",       "OpenDossiers", "SharedWindows", "UserPanel",
         "Caption",    "Splash",         "Rights",         "MenuRights",   "RecentDossiers", "CopyList",
-        "LocalDossiers", "Placement",   "Buttons",        "TrayOrNormal", "CommandLine",  "OpenFromWindow",
-        "Captions",   "DdeTimer",
+        "LocalDossiers", "Placement",   "Buttons",        "TrayOrNormal", "StoreRecovery", "CommandLine",
+        "OpenFromWindow", "Captions",   "DdeTimer",
     };
     return QLatin1String(names[int(step)]);
 }
@@ -60,8 +63,9 @@ const QList<StartStep> &loadOrder()
     static const QList<StartStep> order = {
         StartStep::SpeedOpen,     StartStep::Language,     StartStep::SingleInstance,
         StartStep::Databases,     StartStep::ExServer,     StartStep::PasswordStepDone,
-        StartStep::SchemaUpgrade, StartStep::ImportOffer,  StartStep::DbIdentifier,
-        StartStep::InitApp,       StartStep::DocumentShare, StartStep::Companions,
+        StartStep::SchemaUpgrade, StartStep::DocumentFolder, StartStep::ImportOffer,
+        StartStep::DbIdentifier,  StartStep::InitApp,        StartStep::DocumentShare,
+        StartStep::Companions,
     };
     return order;
 }
@@ -73,7 +77,8 @@ const QList<StartStep> &initAppOrder()
         StartStep::SharedWindows, StartStep::UserPanel,     StartStep::Caption,      StartStep::Splash,
         StartStep::Rights,       StartStep::MenuRights,     StartStep::RecentDossiers, StartStep::CopyList,
         StartStep::LocalDossiers, StartStep::Placement,     StartStep::Buttons,      StartStep::TrayOrNormal,
-        StartStep::CommandLine,  StartStep::OpenFromWindow, StartStep::Captions,     StartStep::DdeTimer,
+        StartStep::StoreRecovery, StartStep::CommandLine,   StartStep::OpenFromWindow, StartStep::Captions,
+        StartStep::DdeTimer,
     };
     return order;
 }
@@ -126,16 +131,7 @@ MainStartUp::MainStartUp(MainState &state, MainWindowHost &host, PromptService &
 
 qint32 MainStartUp::languageOf(const QString &country)
 {
-    const QString lower = country.toLower();
-    if (lower == QLatin1String("nl"))
-        return 1;
-    if (lower == QLatin1String("uk"))
-        return 2;
-    if (lower == QLatin1String("ge"))
-        return 3;
-    if (lower == QLatin1String("fr"))
-        return 4;
-    return 0;
+    return clsTranslate::fncLanguageOf(country);
 }
 
 QString MainStartUp::userSetting(const QString &key, const QString &defaultValue, bool withDatabase) const
@@ -203,6 +199,8 @@ StepResult MainStartUp::run(StartStep step)
             qCWarning(lcStartUp).noquote() << "The workload indexes could not be made:" << error.text();
         return StepResult::go();
     }
+    case StartStep::DocumentFolder:
+        return documentFolder();
     case StartStep::ImportOffer:
         return importOffer();
     case StartStep::DbIdentifier:
@@ -276,6 +274,9 @@ StepResult MainStartUp::run(StartStep step)
         return StepResult::go();
     case StartStep::TrayOrNormal:
         m_host.showMode(qint32(SimpelFunc::fncVal(userSetting(QStringLiteral("ShowInSysTray"), QStringLiteral("0"), true))) == 1);
+        return StepResult::go();
+    case StartStep::StoreRecovery:
+        recoverStore();
         return StepResult::go();
     case StartStep::CommandLine:
         if (!m_services.commandLine.isEmpty() && m_services.intake)
@@ -405,6 +406,37 @@ StepResult MainStartUp::databases()
     return StepResult::go();
 }
 
+const clsTranslate *MainStartUp::earlyTranslator()
+{
+    if (!m_state.glbTranslate) {
+        // The questions speak the user's language; the translator's own
+        // step makes it again from the same setting.
+        const qint32 language = languageOf(userSetting(QStringLiteral("Country"), QStringLiteral("NL"), true));
+        m_state.glbLanguage = language ? language : 1;
+        m_state.glbTranslate = std::make_unique<clsTranslate>();
+        m_state.glbTranslate->setDbConnection(m_state.glbConnection);
+        m_lastLanguage = -1;
+        fncSetLanguage(m_state.glbLanguage);
+    }
+    return m_state.glbTranslate.get();
+}
+
+StepResult MainStartUp::documentFolder()
+{
+    // A new office can store its first document at once: its folder is
+    // asked for now, and one beside a new database file is what Enter
+    // takes. A person who gives none is told where to set it when a
+    // document is first stored.
+    if (!m_newDatabase)
+        return StepResult::go();
+    DbError none;
+    if (!ArchivonDocs::fncGetDocumentPath(m_state.glbConnection, &none).isEmpty())
+        return StepResult::go();
+    (void)DocumentFolder::fncAskAndRecord(m_prompts, earlyTranslator(), m_state.glbConnection,
+                                          DocumentFolder::fncProposal(m_state.glbConnection));
+    return StepResult::go();
+}
+
 StepResult MainStartUp::importOffer()
 {
     PromptService &prompts = m_prompts;
@@ -418,16 +450,19 @@ StepResult MainStartUp::importOffer()
     // server, or a new file) was made, and with a window to import in.
     if (!m_newDatabase || !m_host.canImport())
         return StepResult::go();
-    // The questions, and the import after them, speak the user's language:
-    // the translator is made for them here, before its own step.
-    const qint32 language = languageOf(userSetting(QStringLiteral("Country"), QStringLiteral("NL"), true));
-    m_state.glbLanguage = language ? language : 1;
-    m_state.glbTranslate = std::make_unique<clsTranslate>();
-    m_state.glbTranslate->setDbConnection(m_state.glbConnection);
-    m_lastLanguage = -1;
-    fncSetLanguage(m_state.glbLanguage);
-    const clsTranslate *translate = m_state.glbTranslate.get();
-    const ImportSource::Opened opened = ImportSource::fncAskAndOpen(prompts, translate);
+    const clsTranslate *translate = earlyTranslator();
+    // A newcomer who presses Enter starts with the new office as it is,
+    // not inside an import: No still opens the chooser of a database file
+    // to import, so only Cancel imports nothing.
+    const ImportSource::Opened opened = ImportSource::fncAskAndOpen(prompts, translate, 0, prompt::DefaultButton3);
+    if (opened.abandoned) {
+        prompts.msgBox(translatedText(translate, QStringLiteral("Er is niets geïmporteerd; de nieuwe database blijft "
+                                                                "leeg. Importeren kan later via Extra, Instellingen, "
+                                                                "pagina Onderhoud.")),
+                       int(prompt::OkOnly) | int(prompt::Information),
+                       translatedText(translate, QStringLiteral("Type database voor import selecteren")));
+        return StepResult::go();
+    }
     if (opened.cancelled())
         return StepResult::go();
     // A source that does not open is reported; the start-up goes on with
@@ -460,7 +495,27 @@ StepResult MainStartUp::documentShare()
         return StepResult::go();
     bool end = false;
     m_share.fncConnectNetworkShare(read("documentPath"), read("userid"), read("password"), &end);
-    return end ? StepResult::end(1, true) : StepResult::go();
+    if (end)
+        return StepResult::end(1, true);
+    // The store may lie on the share, which was not there at the first
+    // recovery; the commands that wait run only after this.
+    recoverStore();
+    return StepResult::go();
+}
+
+void MainStartUp::recoverStore()
+{
+    // An office without a store has nothing to recover; it hears so when
+    // it stores.
+    DbError why;
+    const QString root = ArchivonDocs::fncGetDocumentPath(m_state.glbConnection, &why);
+    if (root.isEmpty() || !QFileInfo(root).isDir())
+        return;
+    ArchivonDocumentStore store;
+    if (const qint32 left = store.recoverStore(root, m_state.glbConnection))
+        qCWarning(lcStartUp).noquote() << "The document store" << root
+                                       << "was put in order in part; what is left is tried again at the next store:"
+                                       << left;
 }
 
 StepResult MainStartUp::rights()
@@ -479,6 +534,10 @@ StepResult MainStartUp::localDossiers()
 {
     const QString local = m_state.glbLocalDocumentPath;
     if (m_host.hasDossiersToCopy() || m_state.glbDbMode != 2 || !FileHandling::fncFolderExists(local))
+        return StepResult::go();
+    // A local store that holds nothing (a local database made, nothing
+    // copied to it yet) leaves nothing to ask about.
+    if (QDir(local).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
         return StepResult::go();
     const QString shared = DbLocation::documentPathOf(m_state.glbConnection);
     const QString localCanonical = QFileInfo(local).canonicalFilePath();

@@ -26,6 +26,7 @@ enum class StartStep {
     ExServer,
     PasswordStepDone,
     SchemaUpgrade,
+    DocumentFolder,
     ImportOffer,
     DbIdentifier,
     InitApp,
@@ -48,6 +49,7 @@ enum class StartStep {
     Placement,
     Buttons,
     TrayOrNormal,
+    StoreRecovery,
     CommandLine,
     OpenFromWindow,
     Captions,
@@ -160,10 +162,18 @@ private:
     // (why) and ends with code 2.
     StepResult refusedCommand(const QString &prmWhy);
     StepResult databases();
+    // The translator of the questions a new database brings, made before
+    // its own step.
+    const clsTranslate *earlyTranslator();
+    StepResult documentFolder();
     StepResult importOffer();
     StepResult documentShare();
     StepResult rights();
     StepResult localDossiers();
+    // Finishes what a stopped program left in the document store: each
+    // document whose row was committed gets its file in place before any
+    // document is opened.
+    void recoverStore();
     StepResult placement();
     QString userSetting(const QString &key, const QString &defaultValue, bool withDatabase) const;
 

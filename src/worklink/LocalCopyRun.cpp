@@ -12,7 +12,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QTemporaryDir>
 
 Q_LOGGING_CATEGORY(lcLocalCopy, "archivon.localcopy")
 
@@ -142,7 +141,8 @@ qint32 LocalCopyRun::fncCopyDossiers()
     // Without a document store of its own there is no place for the
     // documents: nothing is copied rather than the wrong thing.
     if (m_docPath.trimmed().isEmpty()) {
-        fail(text(QStringLiteral("De lokale database heeft geen documentpad.")));
+        fail(text(QStringLiteral("De lokale database heeft geen documentpad. Kies de lokale database opnieuw op de "
+                                 "pagina Overigen van de instellingen; dan wordt om een map gevraagd.")));
         m_end = End::Refused;
         return -1;
     }
@@ -244,13 +244,12 @@ bool LocalCopyRun::copyFile(const DbConnection &local)
         return false;
     }
     const QFileInfo localFile(local.databaseName());
-    const QString workPrefix = QLatin1Char('.') + localFile.fileName() + QStringLiteral("-copy-");
     // A copy that was stopped (a killed program, a power cut) left its work
     // folder, a whole copy of the shared database: gone before this one.
-    modDataBase::fncRemoveWorkFolders(localFile.absolutePath(), workPrefix);
-    QTemporaryDir work(localFile.absolutePath() + QLatin1Char('/') + workPrefix + QStringLiteral("XXXXXX"));
+    fncSweepWorkFolders(localFile.absoluteFilePath());
+    modDataBase::WorkFolder work(localFile.absolutePath(), workPrefix(localFile.absoluteFilePath()));
     if (!work.isValid()) {
-        qCWarning(lcLocalCopy).noquote() << "The copy of the database failed:" << work.errorString();
+        qCWarning(lcLocalCopy).noquote() << "The copy of the database failed:" << work.error().text();
         return false;
     }
     DbError failure = [&] {
@@ -278,6 +277,16 @@ bool LocalCopyRun::copyFile(const DbConnection &local)
         return false;
     }
     return true;
+}
+
+QString LocalCopyRun::workPrefix(const QString &prmLocalFile)
+{
+    return QLatin1Char('.') + QFileInfo(prmLocalFile).fileName() + QStringLiteral("-copy-");
+}
+
+void LocalCopyRun::fncSweepWorkFolders(const QString &prmLocalFile)
+{
+    modDataBase::fncRemoveWorkFolders(QFileInfo(prmLocalFile).absolutePath(), workPrefix(prmLocalFile));
 }
 
 bool LocalCopyRun::copyTables(const DbConnection &local)

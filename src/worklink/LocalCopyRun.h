@@ -118,6 +118,13 @@ public:
     // The hidden dossier control.
     ctrlDossierForm &control() { return *m_control; }
 
+    // The copy of a shared file works in a folder beside the local file
+    // prmLocalFile, named after it; one that a stopped copy left is removed
+    // by the next copy, before it makes its own. Only a folder that a copy
+    // made (see modDataBase::WorkFolder) and no copy still works in goes.
+    static QString workPrefix(const QString &prmLocalFile);
+    static void fncSweepWorkFolders(const QString &prmLocalFile);
+
 private:
     QString text(const QString &dutch, const QStringList &parameters = {}) const;
     void changed();

@@ -32,17 +32,24 @@ Found fncFindDossier(const DbConnection &prmDbConnection, const QString &prmKey,
     const QString key = prmKey.trimmed();
     if (key.isEmpty())
         return No;
-    // The number a dossier shows is its key: a whole number is kept in
-    // DossierId, any other key in DossierIdText, as a new dossier stores it.
+    // The number a dossier shows: the value of its key field where its type
+    // keys it by a field of the cover sheet (ExternalField names which; the
+    // key columns are then empty), else the key a command gave it, a whole
+    // number in DossierId and any other in DossierIdText.
     qint32 number = 0;
     const bool isNumber = SimpelFunc::isWholeNumber(key, &number);
+    QString shown = QStringLiteral("CASE tblDossierReference.ExternalField");
+    for (qint32 n = 1; n <= CoverSheet::kMostRows; ++n)
+        shown += QStringLiteral(" WHEN %1 THEN tblDossierReference.Value%1").arg(n);
+    shown += QStringLiteral(" END");
     const QString select = QStringLiteral(
         "SELECT tblDossierReference.RefId, tblDossierTypes.DossierType AS TypeCode, tblDossierTypes.DossierDescription "
         "FROM tblDossierReference INNER JOIN tblDossierTypes ON tblDossierReference.DossierType = tblDossierTypes.TypeId "
-        "WHERE tblDossierReference.%1 = ? ORDER BY tblDossierTypes.DossierDescription");
-    const RecordsetPtr found =
-        Recordset::open(prmDbConnection, select.arg(isNumber ? QStringLiteral("DossierId") : QStringLiteral("DossierIdText")),
-                        {isNumber ? QVariant(number) : QVariant(key)});
+        "WHERE tblDossierReference.%1 = ? OR TRIM(%2) = ? ORDER BY tblDossierTypes.DossierDescription");
+    const RecordsetPtr found = Recordset::open(
+        prmDbConnection,
+        select.arg(isNumber ? QStringLiteral("DossierId") : QStringLiteral("DossierIdText"), shown),
+        {isNumber ? QVariant(number) : QVariant(key), key});
     if (!found->isOpen()) {
         prmWhy = found->lastError().text();
         return No;

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -24,9 +25,11 @@
 // profile, a local folder of two mails and an address book with one
 // contact, is driven through its remote protocol as a person would: the
 // two mails selected and the "Archivon" button on the main toolbar
-// pressed, a mail of the contact shown and its "Open dossier" pressed. The
-// running main program, on a sample office offscreen, holds the mails as
-// documents waiting to be stored and opens or makes the contact's dossier.
+// pressed, a mail of the contact shown and its "Open dossier" pressed, and
+// the same on a mail of a sender who is no contact. The running main
+// program, on a sample office offscreen, holds the mails as documents
+// waiting to be stored and opens or makes the contact's dossier; the
+// extension hears every answer of its native host, and shows what it says.
 class tst_MailProgram : public QObject {
     Q_OBJECT
 
@@ -150,6 +153,7 @@ private:
 // the folder "Archief" shown in the mail tab.
 const char kPrelude[] = R"js(
 const { MailServices } = ChromeUtils.importESModule("resource:///modules/MailServices.sys.mjs");
+const { NativeApp } = ChromeUtils.importESModule("resource://gre/modules/NativeMessaging.sys.mjs");
 const { setTimeout } = ChromeUtils.importESModule("resource://gre/modules/Timer.sys.mjs");
 const mainWindow = () => Services.wm.getMostRecentWindow("mail:3pane");
 const until = async (test, what) => {
@@ -176,7 +180,9 @@ QString script(const char *body)
 
 // The mail program's window once it is up, its local folder "Archief"
 // with the two mails, and the contact in the personal address book; the
-// contact's id once the add-in's button is on the toolbar.
+// contact's id once the add-in's button is on the toolbar. From here on
+// the answers the extension gets from its native host, and the texts of
+// the notifications it shows, are kept.
 const char kPrepare[] = R"js(
 const [mails, contact, resolve] = arguments;
 (async () => {
@@ -190,7 +196,26 @@ const [mails, contact, resolve] = arguments;
   }
   server.rootFolder.createSubfolder("Archief", null);
   const folder = server.rootFolder.getChildNamed("Archief").QueryInterface(Ci.nsIMsgLocalMailFolder);
-  for (const mail of mails) folder.addMessage(mail);
+  // Taken as bytes, NUL bytes included.
+  folder.addMessageBatch(mails);
+  const record = NativeApp.archivonRecord = { answers: [], shown: [] };
+  const sendMessage = NativeApp.prototype.sendMessage;
+  NativeApp.prototype.sendMessage = function (holder) {
+    const answer = sendMessage.call(this, holder);
+    answer.then(value => record.answers.push(value), error => record.answers.push({ failed: String(error) }));
+    return answer;
+  };
+  const alerts = {
+    QueryInterface: ChromeUtils.generateQI(["nsIAlertsService"]),
+    showAlert(alert, listener) {
+      record.shown.push(alert.text);
+      listener?.observe(null, "alertshow", null);
+    },
+    closeAlert() {},
+  };
+  Components.manager.QueryInterface(Ci.nsIComponentRegistrar).registerFactory(
+    Services.uuid.generateUUID(), "The notifications as the test sees them", "@mozilla.org/alerts-service;1",
+    { createInstance: iid => alerts.QueryInterface(iid), QueryInterface: ChromeUtils.generateQI(["nsIFactory"]) });
   const book = MailServices.ab.getDirectory("jsaddrbook://abook.sqlite");
   let card = Cc["@mozilla.org/addressbook/cardproperty;1"].createInstance(Ci.nsIAbCard);
   for (const [name, value] of Object.entries(contact)) card.setProperty(name, value);
@@ -243,12 +268,60 @@ const [subject, uid, city, resolve] = arguments;
 })().catch(e => resolve("failed: " + e));
 )js";
 
+// Once the extension has heard that many answers and shown that many
+// notifications: both lists.
+const char kHeard[] = R"js(
+const [answers, shown, resolve] = arguments;
+(async () => {
+  const record = NativeApp.archivonRecord;
+  await until(() => record.answers.length >= answers && record.shown.length >= shown, "the host's answers");
+  resolve(JSON.stringify(record));
+})().catch(e => resolve("failed: " + e));
+)js";
+
+// 8-bit bytes in a body of another character set, and a NUL byte, which a
+// mail read as text loses with what follows it.
 const QByteArray kOffer = "From: Jan de Vries <jan@example.nl>\r\nTo: kantoor@example.nl\r\n"
                           "Subject: Offerte 12/3\r\nDate: Mon, 14 Dec 2026 10:00:00 +0100\r\n"
-                          "Message-ID: <offerte@example.nl>\r\n\r\nHierbij de offerte.\r\n";
-const QByteArray kInvoice = "From: Piet Bakker <piet@example.nl>\r\nTo: kantoor@example.nl\r\n"
+                          "Message-ID: <offerte@example.nl>\r\n"
+                          "Content-Type: text/plain; charset=ISO-8859-1\r\n\r\nHierbij de offerte: \xe9\xe9n euro.\r\n";
+const char kInvoiceText[] = "From: Piet Bakker <piet@example.nl>\r\nTo: kantoor@example.nl\r\n"
                             "Subject: Factuur\r\nDate: Mon, 14 Dec 2026 11:00:00 +0100\r\n"
-                            "Message-ID: <factuur@example.nl>\r\n\r\nDe factuur.\r\n";
+                            "Message-ID: <factuur@example.nl>\r\n\r\nDe factuur\0 van \xe9\xe9n euro.\r\n";
+const QByteArray kInvoice(kInvoiceText, sizeof kInvoiceText - 1);
+
+// The native hosts that the process prmAncestor has running, at any depth.
+int hostsUnder(qint64 prmAncestor)
+{
+    QHash<qint64, qint64> parents;
+    QList<qint64> hosts;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state parent ..."; the name may hold blanks.
+        const QByteArray line = stat.readAll();
+        const qsizetype open = line.indexOf('(');
+        const qsizetype close = line.lastIndexOf(')');
+        if (open < 0 || close < open)
+            continue;
+        const qint64 pid = entry.toLongLong();
+        parents.insert(pid, line.mid(close + 2).split(' ').value(1).toLongLong());
+        // The kernel keeps 15 bytes of a name.
+        if (line.mid(open + 1, close - open - 1) == QByteArray("archivonmailhost").left(15))
+            hosts << pid;
+    }
+    int count = 0;
+    for (qint64 pid : std::as_const(hosts)) {
+        for (qint64 up = parents.value(pid); up > 1; up = parents.value(up)) {
+            if (up == prmAncestor) {
+                ++count;
+                break;
+            }
+        }
+    }
+    return count;
+}
 
 } // namespace
 
@@ -391,19 +464,37 @@ void tst_MailProgram::storesMailsAndOpensTheContactsDossier()
                               {QStringLiteral("HomeAddress"), QStringLiteral("Dorpsstraat 1")},
                               {QStringLiteral("HomeZipCode"), QStringLiteral("1234 AB")},
                               {QStringLiteral("HomeCity"), QStringLiteral("Utrecht")}};
+    // The mails' bytes as the characters of the same numbers.
     const std::optional<QJsonValue> prepared = marionette.run(
         script(kPrepare), {QJsonArray{QString::fromLatin1(kOffer), QString::fromLatin1(kInvoice)}, contact}, &why);
     QVERIFY2(prepared, qPrintable(why));
     const QString uid = prepared->toString();
     QVERIFY2(!uid.isEmpty() && !uid.startsWith(QLatin1String("failed")), qPrintable(uid));
 
+    // What the extension has heard from its native host, in order, and the
+    // notifications it showed.
+    const auto heard = [&](int answers, int shown) -> std::optional<QJsonObject> {
+        const std::optional<QJsonValue> record = marionette.run(script(kHeard), {answers, shown}, &why);
+        if (!record)
+            return std::nullopt;
+        if (record->toString().startsWith(QLatin1String("failed"))) {
+            why = record->toString();
+            return std::nullopt;
+        }
+        return QJsonDocument::fromJson(record->toString().toUtf8()).object();
+    };
+    const QJsonObject done{{QStringLiteral("ok"), true}, {QStringLiteral("messages"), QJsonArray()}};
+
     // The contact's "Open dossier" on its mail: the dossier is made with
-    // the contact's fields, under the contact's id.
+    // the contact's fields, under the contact's id, and the extension hears
+    // so.
     std::optional<QJsonValue> pressed =
         marionette.run(script(kOpen), {QStringLiteral("Offerte 12/3"), uid, QJsonValue()}, &why);
     QVERIFY2(pressed, qPrintable(why));
     QCOMPARE(pressed->toString(), QStringLiteral("Open dossier"));
-    QTRY_COMPARE_WITH_TIMEOUT(dossiersOf(uid), 1, 60000);
+    std::optional<QJsonObject> record = heard(1, 0);
+    QVERIFY2(record, qPrintable(why));
+    QCOMPARE(record->value(QStringLiteral("answers")).toArray().at(0).toObject(), done);
     QStringList values;
     QCOMPARE(dossiersOf(uid, &values), 1);
     QCOMPARE(values, (QStringList{QStringLiteral("Jan de Vries"), QStringLiteral("Dorpsstraat 1"),
@@ -413,15 +504,35 @@ void tst_MailProgram::storesMailsAndOpensTheContactsDossier()
     pressed = marionette.run(script(kOpen), {QStringLiteral("Offerte 12/3"), uid, QStringLiteral("Amersfoort")},
                              &why);
     QVERIFY2(pressed, qPrintable(why));
-    QTRY_VERIFY_WITH_TIMEOUT(dossiersOf(uid, &values) == 1 && values.value(3) == QLatin1String("Amersfoort"), 60000);
+    record = heard(2, 0);
+    QVERIFY2(record, qPrintable(why));
+    QCOMPARE(record->value(QStringLiteral("answers")).toArray().at(1).toObject(), done);
+    QCOMPARE(dossiersOf(uid, &values), 1);
+    QCOMPARE(values.value(3), QStringLiteral("Amersfoort"));
+
+    // "Open dossier" on the mail of a sender who is no contact: the person
+    // is told so.
+    pressed = marionette.run(script(kOpen), {QStringLiteral("Factuur"), uid, QJsonValue()}, &why);
+    QVERIFY2(pressed, qPrintable(why));
+    record = heard(3, 1);
+    QVERIFY2(record, qPrintable(why));
+    QCOMPARE(record->value(QStringLiteral("answers")).toArray().at(2).toObject().value(QStringLiteral("ok")), false);
+    const QString shown = record->value(QStringLiteral("shown")).toArray().at(0).toString();
+    QVERIFY2(shown.contains(QStringLiteral("piet@example.nl is not a contact")), qPrintable(shown));
+    QCOMPARE(dossiersOf(QStringLiteral("piet@example.nl")), 0);
 
     // The two mails selected and "Archivon" pressed: both wait at the main
-    // program to be stored, as .eml files that hold the mails as they were.
+    // program to be stored, as .eml files that hold the mails byte for
+    // byte, and the extension hears that they do.
     pressed = marionette.run(script(kStore), {}, &why);
     QVERIFY2(pressed, qPrintable(why));
     QCOMPARE(pressed->toString(), QStringLiteral("pressed"));
+    record = heard(4, 1);
+    QVERIFY2(record, qPrintable(why));
+    QCOMPARE(record->value(QStringLiteral("answers")).toArray().at(3).toObject(), done);
     const QRegularExpression waiting(QStringLiteral("Waiting to be stored: (\\S[^\\n]*\\.eml)"));
     QStringList files;
+    // The program's log arrives through the event loop.
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
             files.clear();
@@ -429,7 +540,7 @@ void tst_MailProgram::storesMailsAndOpensTheContactsDossier()
                 files << match.captured(1).trimmed();
             return files.size() >= 2;
         }(),
-        60000);
+        30000);
     QCOMPARE(files.size(), 2);
     const QString folder = QDir(m_dir->filePath(QStringLiteral("runtime/Archivon"))).canonicalPath();
     QMap<QString, QByteArray> contents;
@@ -442,6 +553,8 @@ void tst_MailProgram::storesMailsAndOpensTheContactsDossier()
     QCOMPARE(contents.keys(), (QStringList{QStringLiteral("Factuur.eml"), QStringLiteral("Offerte 12 3.eml")}));
     QCOMPARE(contents.value(QStringLiteral("Offerte 12 3.eml")), kOffer);
     QCOMPARE(contents.value(QStringLiteral("Factuur.eml")), kInvoice);
+    // Every host ends once the mail program has its answer.
+    QTRY_COMPARE_WITH_TIMEOUT(hostsUnder(m_mail->processId()), 0, 15000);
     // The command file goes once the main program has answered, which is
     // after it logged what it took.
     QTRY_COMPARE_WITH_TIMEOUT(QDir(folder).entryList({QStringLiteral("*.edf")}), QStringList(), 30000);

@@ -1,5 +1,6 @@
 #include "RunningProgram.h"
 #include "TestMain.h"
+#include "UserSettingsStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,21 +13,28 @@
 #include <unistd.h>
 
 // The add-in in the real office suite: the extension is installed into a
-// place of the test's own, a headless suite with a private profile loads it, a Writer
+// place of the test's own, a suite with a private profile loads it, a Writer
 // document with unsaved text is stored through the "Archivon" button
 // (pressed through the suite's dispatch), and the running main program, on
 // a sample office offscreen, holds the saved copy as waiting to be stored.
+// The suite runs headless with its answers scripted, or with windows that
+// nobody sees (its own offscreen window system) while the test answers its
+// message boxes as a person would.
 class tst_OfficeHost : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
     void init();
     void cleanup();
+    void storesTheWriterDocument_data();
     void storesTheWriterDocument();
 
 private:
     // Runs the UNO client; its output, or a failure.
     QString drive(const QStringList &arguments);
+    // Starts the suite (a second start hands its arguments to the running
+    // one and ends); the process.
+    std::unique_ptr<QProcess> startOffice(const QStringList &arguments, const QProcessEnvironment &environment);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_pipe;
@@ -79,8 +87,52 @@ QString tst_OfficeHost::drive(const QStringList &arguments)
     return QString::fromUtf8(driver.readAllStandardOutput());
 }
 
+std::unique_ptr<QProcess> tst_OfficeHost::startOffice(const QStringList &arguments,
+                                                     const QProcessEnvironment &environment)
+{
+    QString program = QStringLiteral(LIBREOFFICE_PROGRAM_PATH "/soffice.bin");
+    QStringList start;
+    QProcessEnvironment office = environment;
+#ifdef ARCHIVON_ASAN_RUNTIME
+    // Under the sanitizers the add-in is instrumented and the suite is not:
+    // the runtime must come first in the suite's process. The loader
+    // preloads it into that process alone (LD_PRELOAD would reach the
+    // programs the suite starts, and GnuPG's hang under it), and what the
+    // suite itself leaves allocated at its end is none of the test's business.
+    start = QStringList{QStringLiteral("--preload"), QStringLiteral(ARCHIVON_ASAN_RUNTIME), program};
+    program = QStringLiteral(ARCHIVON_DYNAMIC_LOADER);
+    office.insert(QStringLiteral("ASAN_OPTIONS"),
+                  office.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+#endif
+    auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(office);
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->start(program, start + arguments);
+    return process;
+}
+
+void tst_OfficeHost::storesTheWriterDocument_data()
+{
+    QTest::addColumn<bool>("person");
+    QTest::addColumn<QString>("country");
+    QTest::newRow("a script answers, headless") << false << QString();
+    QTest::newRow("a person answers, in German") << true << QStringLiteral("GE");
+}
+
 void tst_OfficeHost::storesTheWriterDocument()
 {
+    QFETCH(bool, person);
+    QFETCH(QString, country);
+    // The suite's packages without windows (its "nogui" ones) show no box
+    // a person could answer; there the script's run alone is tried.
+    if (person && QDir(QStringLiteral(LIBREOFFICE_PROGRAM_PATH)).entryList({QStringLiteral("libvclplug_*")}).isEmpty())
+        QSKIP("This office suite has no windows to show its boxes in.");
+    // The language the user chose in the main program.
+    if (!country.isEmpty())
+        QVERIFY(IniUserSettingsStore().setValue(QStringLiteral("ArchivonDesk"), QStringLiteral("Settings"),
+                                                QStringLiteral("Country"), country));
+
     // The main program, running.
     m_program = std::make_unique<RunningProgram>();
     QVERIFY(m_program->start());
@@ -98,34 +150,23 @@ void tst_OfficeHost::storesTheWriterDocument()
     QVERIFY(unopkg.waitForFinished(120000));
     QCOMPARE(unopkg.exitCode(), 0);
 
-    const QStringList officeArguments{QStringLiteral("--headless"), QStringLiteral("--invisible"),
-                                      QStringLiteral("--norestore"), QStringLiteral("--nologo"),
-                                      QStringLiteral("--nodefault"), QStringLiteral("--nolockcheck"), shared};
+    QStringList officeArguments{QStringLiteral("--norestore"), QStringLiteral("--nologo"),
+                                QStringLiteral("--nolockcheck"), shared};
     QProcessEnvironment office = QProcessEnvironment::systemEnvironment();
-    office.insert(QStringLiteral("ARCHIVON_ADDIN_ANSWERS"), QStringLiteral("Yes,Ok"));
-    QString officeProgram = QStringLiteral(LIBREOFFICE_PROGRAM_PATH "/soffice.bin");
-    QStringList officeStart;
-#ifdef ARCHIVON_ASAN_RUNTIME
-    // Under the sanitizers the add-in is instrumented and the suite is not:
-    // the runtime must come first in the suite's process. The loader
-    // preloads it into that process alone (LD_PRELOAD would reach the
-    // programs the suite starts, and GnuPG's hang under it), and what the
-    // suite itself leaves allocated at its end is none of the test's business.
-    officeStart = QStringList{QStringLiteral("--preload"), QStringLiteral(ARCHIVON_ASAN_RUNTIME), officeProgram};
-    officeProgram = QStringLiteral(ARCHIVON_DYNAMIC_LOADER);
-    office.insert(QStringLiteral("ASAN_OPTIONS"),
-                  office.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
-#endif
+    if (person) {
+        // Windows and modal boxes as on a desktop, on a window system of
+        // the suite's own that shows nothing.
+        office.insert(QStringLiteral("SAL_USE_VCLPLUGIN"), QStringLiteral("svp"));
+    } else {
+        officeArguments << QStringLiteral("--headless") << QStringLiteral("--invisible") << QStringLiteral("--nodefault");
+        office.insert(QStringLiteral("ARCHIVON_ADDIN_ANSWERS"), QStringLiteral("Yes,Ok"));
+    }
     // On a new profile the suite asks to be started again once it made it
     // (exit code 81), as its own launcher would.
     const QString pipeFile = QStringLiteral("/tmp/OSL_PIPE_%1_%2").arg(::getuid()).arg(m_pipe);
     for (int start = 0; start < 3; ++start) {
-        m_office = std::make_unique<QProcess>();
-        m_office->setProcessEnvironment(office);
-        m_office->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_office->setStandardOutputFile(QProcess::nullDevice());
-        m_office->start(officeProgram, officeStart + officeArguments
-                                           + QStringList{QStringLiteral("--accept=pipe,name=%1;urp;").arg(m_pipe)});
+        m_office = startOffice(officeArguments + QStringList{QStringLiteral("--accept=pipe,name=%1;urp;").arg(m_pipe)},
+                               office);
         QVERIFY(m_office->waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(m_office->state() == QProcess::NotRunning || QFileInfo::exists(pipeFile), 120000);
         if (m_office->state() != QProcess::NotRunning)
@@ -134,11 +175,29 @@ void tst_OfficeHost::storesTheWriterDocument()
     }
     QVERIFY(m_office->state() == QProcess::Running);
 
-    const QString stored = drive({QStringLiteral("store"), QStringLiteral("Brief aan de klant")});
+    QStringList store{QStringLiteral("store"), QStringLiteral("Brief aan de klant")};
+    if (person)
+        store << QStringLiteral("yes,ok");
+    const QString stored = drive(store);
     // The button was put on Writer's standard toolbar at start-up, and the
     // document is closed once the main program has it.
-    QVERIFY2(stored.contains(QStringLiteral("button=1")), qPrintable(stored));
-    QVERIFY2(stored.contains(QStringLiteral("open=0")), qPrintable(stored));
+    const QStringList lines = stored.split(QLatin1Char('\n'));
+    QVERIFY2(lines.contains(QStringLiteral("button=1")), qPrintable(stored));
+    QVERIFY2(lines.contains(QStringLiteral("open=0")), qPrintable(stored));
+    // With its last document the suite's last window went: it is hidden,
+    // and runs on.
+    QVERIFY2(lines.contains(QStringLiteral("windows=0")), qPrintable(stored));
+    QVERIFY(m_office->state() == QProcess::Running);
+    if (person) {
+        // The question over the open document, then, with the document
+        // gone, the reminder: both in the user's language.
+        const QStringList boxes = lines.filter(QRegularExpression(QStringLiteral("^box=")));
+        QCOMPARE(boxes,
+                 (QStringList{QStringLiteral("box=Dokument in einer Akte ablegen?\tDieses Dokument wird in einer Akte "
+                                             "abgelegt und geschlossen. Möchten Sie das?\topen=1"),
+                              QStringLiteral("box=Archivon\tVergessen Sie nicht, die richtige Akte auszuwählen, um das "
+                                             "Dokument abzulegen!\topen=0")}));
+    }
 
     const QRegularExpression waiting(QStringLiteral("Waiting to be stored: (\\S.*\\.odt)"));
     QRegularExpressionMatch match;
@@ -151,6 +210,16 @@ void tst_OfficeHost::storesTheWriterDocument()
     QCOMPARE(drive({QStringLiteral("text"), saved}).trimmed(), QStringLiteral("Brief aan de klant"));
     // The command file went once the main program had it.
     QCOMPARE(QDir(folder).entryList({QStringLiteral("*.edf")}), QStringList());
+
+    if (person) {
+        // A new start of the hidden suite, as from the desktop's menu, shows
+        // it again: its Start Center.
+        const std::unique_ptr<QProcess> again = startOffice({}, office);
+        QVERIFY(again->waitForFinished(60000));
+        QCOMPARE(again->exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(drive({QStringLiteral("windows")}) == QStringLiteral("windows=1\nstartcenter=1\n"),
+                                 30000);
+    }
 
     QVERIFY(drive({QStringLiteral("terminate")}).isEmpty());
     QVERIFY(m_office->waitForFinished(60000));

@@ -1,17 +1,23 @@
+#include "FakeRunningCopy.h"
+#include "FileHandling.h"
 #include "NativeMessaging.h"
+#include "PrivateRuntimeFolder.h"
 #include "TestMain.h"
 #include "ThunderbirdHost.h"
 
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cstring>
+#include <optional>
 
 // The add-in's native host for the mail program, fed as the mail program
 // feeds it: framed messages on its input, framed answers on its output. The
@@ -27,12 +33,19 @@ private Q_SLOTS:
     void opensTheSendersDossier_data();
     void opensTheSendersDossier();
     void answersEveryMessageOfAStream();
+    void answersWhileItsInputIsOpen_data();
+    void answersWhileItsInputIsOpen();
+    void tellsHowTheProgramCarriedItOut_data();
+    void tellsHowTheProgramCarriedItOut();
+    void findsAFreeNameForEverySameSubjectMail();
 
 private:
     clsConnect::Seams seams();
-    // Runs the host on the input; its answers.
+    // Runs the host on the input; its answers. Without prmSeams the
+    // hand-over is caught and the folder is the test's own.
     QList<QJsonObject> serve(const QByteArray &input, int *exitCode = nullptr,
-                             const QString &caller = ThunderbirdHost::kExtensionId);
+                             const QString &caller = ThunderbirdHost::kExtensionId,
+                             const clsConnect::Seams *prmSeams = nullptr);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QList<QStringList> m_sent;
@@ -69,6 +82,42 @@ QJsonObject openFor(const QString &sender, const QJsonArray &contacts)
                        {QStringLiteral("contacts"), contacts}};
 }
 
+QJsonObject storeOf(const QList<std::pair<QString, QByteArray>> &mails)
+{
+    QJsonArray list;
+    for (const auto &[subject, source] : mails)
+        list << QJsonObject{{QStringLiteral("subject"), subject}, {QStringLiteral("raw"), QString::fromLatin1(source.toBase64())}};
+    return QJsonObject{{QStringLiteral("action"), QStringLiteral("store")}, {QStringLiteral("mails"), list}};
+}
+
+// The next answer on the host's output; none when it did not come within
+// five seconds.
+std::optional<QJsonObject> nextAnswer(QProcess &host, QByteArray &pending)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        quint32 length = 0;
+        if (pending.size() >= qsizetype(sizeof length)) {
+            std::memcpy(&length, pending.constData(), sizeof length);
+            if (pending.size() >= qsizetype(sizeof length + length)) {
+                const QByteArray body = pending.mid(sizeof length, length);
+                pending.remove(0, qsizetype(sizeof length + length));
+                return QJsonDocument::fromJson(body).object();
+            }
+        }
+        if (clock.elapsed() > 5000)
+            return std::nullopt;
+        host.waitForReadyRead(100);
+        pending += host.readAllStandardOutput();
+    }
+}
+
+QString firstMessageOf(const QJsonObject &answer)
+{
+    return answer.value(QStringLiteral("messages")).toArray().first().toString();
+}
+
 } // namespace
 
 void tst_ThunderbirdHost::init()
@@ -88,7 +137,8 @@ clsConnect::Seams tst_ThunderbirdHost::seams()
     return seams;
 }
 
-QList<QJsonObject> tst_ThunderbirdHost::serve(const QByteArray &input, int *exitCode, const QString &caller)
+QList<QJsonObject> tst_ThunderbirdHost::serve(const QByteArray &input, int *exitCode, const QString &caller,
+                                              const clsConnect::Seams *prmSeams)
 {
     QByteArray in = input;
     QBuffer inDevice(&in);
@@ -98,7 +148,7 @@ QList<QJsonObject> tst_ThunderbirdHost::serve(const QByteArray &input, int *exit
     outDevice.open(QIODevice::WriteOnly);
     const int code = ThunderbirdHost::fncServe(
         inDevice, outDevice, {QStringLiteral("/home/someone/.mozilla/native-messaging-hosts/org.archivon.addin.json"), caller},
-        seams());
+        prmSeams ? *prmSeams : seams());
     if (exitCode)
         *exitCode = code;
     outDevice.close();
@@ -308,6 +358,165 @@ void tst_ThunderbirdHost::answersEveryMessageOfAStream()
     QCOMPARE(answers.at(0).value(QStringLiteral("ok")).toBool(), false);
     QCOMPARE(answers.at(1).value(QStringLiteral("ok")).toBool(), true);
     QCOMPARE(m_sent.size(), 1);
+}
+
+void tst_ThunderbirdHost::answersWhileItsInputIsOpen_data()
+{
+    QTest::addColumn<QString>("caller");
+    QTest::addColumn<QList<QByteArray>>("messages");
+    QTest::addColumn<QStringList>("says");
+    QTest::addColumn<bool>("endsAlone");
+    QTest::addColumn<int>("exitCode");
+
+    // The mail program keeps the host's input open until it has the
+    // answer; it closes it afterwards, and the host ends then.
+    QTest::newRow("each answer while the input stays open")
+        << ThunderbirdHost::kExtensionId
+        << QList<QByteArray>{framedJson({{QStringLiteral("action"), QStringLiteral("x")}}), framed("nonsense")}
+        << QStringList{QStringLiteral("Unknown action \"x\""), QStringLiteral("not JSON")} << false << 0;
+    QTest::newRow("another caller is refused, and the host ends")
+        << QStringLiteral("evil@example.org") << QList<QByteArray>{QByteArray()}
+        << QStringList{QStringLiteral("Archivon extension only")} << true << 1;
+}
+
+void tst_ThunderbirdHost::answersWhileItsInputIsOpen()
+{
+    QFETCH(QString, caller);
+    QFETCH(QList<QByteArray>, messages);
+    QFETCH(QStringList, says);
+    QFETCH(bool, endsAlone);
+    QFETCH(int, exitCode);
+
+    // The host as the mail program runs it: a program of its own, spoken
+    // to over pipes.
+    QProcess host;
+    host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    host.start(QStringLiteral(ARCHIVONMAILHOST_PATH),
+               {QStringLiteral("/home/someone/.mozilla/native-messaging-hosts/org.archivon.addin.json"), caller});
+    QVERIFY(host.waitForStarted());
+    QByteArray pending;
+    for (qsizetype i = 0; i < messages.size(); ++i) {
+        if (!messages.at(i).isEmpty())
+            host.write(messages.at(i));
+        const std::optional<QJsonObject> answer = nextAnswer(host, pending);
+        QVERIFY2(answer, "no answer came while the host's input was open");
+        QCOMPARE(answer->value(QStringLiteral("ok")).toBool(), false);
+        QVERIFY2(firstMessageOf(*answer).contains(says.at(i)), qPrintable(firstMessageOf(*answer)));
+    }
+    if (!endsAlone) {
+        QCOMPARE(host.state(), QProcess::Running);
+        host.closeWriteChannel();
+    }
+    QVERIFY2(host.waitForFinished(5000), "the host did not end");
+    QCOMPARE(host.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(host.exitCode(), exitCode);
+}
+
+void tst_ThunderbirdHost::tellsHowTheProgramCarriedItOut_data()
+{
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("ok");
+    // Empty: the answer says nothing.
+    QTest::addColumn<QString>("says");
+    // The saved mails still there for the main program.
+    QTest::addColumn<bool>("filesStay");
+
+    // A subject that holds half of a surrogate pair, as the mail program
+    // hands it over, so that the file's name and the command's could part.
+    QByteArray store = framedJson(storeOf({{QStringLiteral("Offerte"), QByteArray("Subject: Offerte\r\n\r\n\xe9\xe9n\r\n")},
+                                           {QStringLiteral("Re: HALF vraag"), QByteArray("Subject: ?\r\n\r\nvraag\r\n")}}));
+    store = framed(store.mid(4).replace("HALF", "\\ud800"));
+    const QByteArray open = framedJson(openFor(
+        QStringLiteral("jan@example.nl"),
+        {contactOf(QStringLiteral("c-17"), {{QStringLiteral("PrimaryEmail"), QStringLiteral("jan@example.nl")}})}));
+
+    using Mode = FakeRunningCopy::Mode;
+    QTest::newRow("carried out: the mails wait for a dossier") << store << int(Mode::Answer) << true << QString() << true;
+    QTest::newRow("refused by the program: its reason, and the mails go")
+        << store << int(Mode::Fail) << false << QStringLiteral("Het document wordt niet aangenomen.") << false;
+    // The program has the command and reads the files once its question
+    // is answered.
+    QTest::newRow("held behind the program's question: the mails stay")
+        << store << int(Mode::Hold) << true << QStringLiteral("waits on its user") << true;
+    QTest::newRow("dossier refused by the program: its reason")
+        << open << int(Mode::Fail) << false << QStringLiteral("Het document wordt niet aangenomen.") << false;
+}
+
+void tst_ThunderbirdHost::tellsHowTheProgramCarriedItOut()
+{
+    QFETCH(QByteArray, message);
+    QFETCH(int, mode);
+    QFETCH(bool, ok);
+    QFETCH(QString, says);
+    QFETCH(bool, filesStay);
+
+    // The add-in's own sender and folder, with a stand-in for the running
+    // main program.
+    const PrivateRuntimeFolder runtime;
+    QVERIFY(runtime.isValid());
+    const FakeRunningCopy copy{FakeRunningCopy::Mode(mode)};
+    QVERIFY(copy.isServing());
+    const clsConnect::Seams own;
+    const QList<QJsonObject> answers = serve(message, nullptr, ThunderbirdHost::kExtensionId, &own);
+
+    QCOMPARE(answers.size(), 1);
+    QCOMPARE(answers.first().value(QStringLiteral("ok")).toBool(), ok);
+    const QJsonArray messages = answers.first().value(QStringLiteral("messages")).toArray();
+    QCOMPARE(messages.isEmpty(), says.isEmpty());
+    if (!says.isEmpty())
+        QVERIFY2(messages.first().toString().contains(says), qPrintable(messages.first().toString()));
+
+    // The files the command named, and the ones in the folder: the same,
+    // name for name, or none at all.
+    QCOMPARE(copy.commands().size(), 1);
+    QStringList named;
+    for (const QByteArray &line : copy.files().first().split('\n')) {
+        if (line.startsWith("Document"))
+            named << QFileInfo(QString::fromUtf8(line.mid(line.indexOf('=') + 1).trimmed())).fileName();
+    }
+    QString folder;
+    QCOMPARE(FileHandling::fncGetTempPath(folder), 0);
+    const QStringList inFolder = QDir(folder).entryList({QStringLiteral("*.eml")}, QDir::Files, QDir::Name);
+    QCOMPARE(inFolder, filesStay ? named : QStringList());
+    if (filesStay) {
+        QCOMPARE(named, (QStringList{QStringLiteral("Offerte.eml"), QStringLiteral("Re  _ vraag.eml")}));
+        QFile offer(folder + named.first());
+        QVERIFY(offer.open(QIODevice::ReadOnly));
+        QCOMPARE(offer.readAll(), QByteArray("Subject: Offerte\r\n\r\n\xe9\xe9n\r\n"));
+    }
+}
+
+void tst_ThunderbirdHost::findsAFreeNameForEverySameSubjectMail()
+{
+    // The saved mails stay in the folder until the main program ends: a
+    // session's mails without a subject, one press each, all share a name.
+    constexpr int kMails = 40;
+    QByteArray input;
+    for (int i = 0; i < kMails; ++i)
+        input += framedJson(storeOf({{QString(), QByteArray("mail ") + QByteArray::number(i)}}));
+    const QList<QJsonObject> answers = serve(input);
+
+    QCOMPARE(answers.size(), kMails);
+    for (const QJsonObject &answer : answers) {
+        QCOMPARE(answer.value(QStringLiteral("ok")).toBool(), true);
+        QCOMPARE(answer.value(QStringLiteral("messages")).toArray(), QJsonArray());
+    }
+    QCOMPARE(m_sent.size(), kMails);
+    QStringList names;
+    for (int i = 0; i < kMails; ++i) {
+        QCOMPARE(m_sent.at(i).size(), 2);
+        const QString path = m_sent.at(i).last().mid(QStringLiteral("Document1=").size());
+        QFile file(path);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
+        QCOMPARE(file.readAll(), QByteArray("mail ") + QByteArray::number(i));
+        names << QFileInfo(path).fileName();
+    }
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files).size(), kMails);
+    // Each counter extends the name while there is room, then stands alone.
+    QCOMPARE(names.mid(0, 3), (QStringList{QStringLiteral("Leeg onderwerp 1.eml"), QStringLiteral("Leeg onderwerp 11.eml"),
+                                           QStringLiteral("Leeg onderwerp 112.eml")}));
+    QCOMPARE(names.last(), QStringLiteral("Leeg onderwerp 139.eml"));
 }
 
 ARCHIVON_TEST_GUILESS_MAIN(tst_ThunderbirdHost)

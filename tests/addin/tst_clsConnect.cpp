@@ -41,6 +41,8 @@ private Q_SLOTS:
     void keepsTheDocumentWhenStoringFails_data();
     void keepsTheDocumentWhenStoringFails();
     void asksBeforeStoring();
+    void speaksTheUsersLanguage_data();
+    void speaksTheUsersLanguage();
     void storesMailItems_data();
     void storesMailItems();
     void followsItemWindows();
@@ -351,6 +353,13 @@ void tst_clsConnect::namesSavedDocuments_data()
     QTest::newRow("= would end the reader's value") << "a=b" << QStringList{} << "a_b.doc";
     QTest::newRow("control character") << QStringLiteral("a\tb\u0001c") << QStringList{} << "a_b_c.doc";
     QTest::newRow("leading dot would hide the file") << ".verborgen" << QStringList{} << "_verborgen.doc";
+    // Half a pair has no bytes of its own: the file and the command would
+    // each name something else.
+    QTest::newRow("half of a surrogate pair") << QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b")
+                                              << QStringList{} << "a_b.doc";
+    QTest::newRow("low half alone, then a whole pair")
+        << QChar(0xDC00) + QStringLiteral("x") + QString::fromUtf16(u"\U0001F600") << QStringList{}
+        << QStringLiteral("_x") + QString::fromUtf16(u"\U0001F600") + QStringLiteral(".doc");
 }
 
 void tst_clsConnect::namesSavedDocuments()
@@ -433,6 +442,60 @@ void tst_clsConnect::asksBeforeStoring()
     connect->glbButton_Click();
     QVERIFY(m_sent.isEmpty());
     QCOMPARE(m_prompts.shown().size(), 1);
+}
+
+void tst_clsConnect::speaksTheUsersLanguage_data()
+{
+    // The Country the main program keeps for the user; the texts of the
+    // message without a document, the question with its title, and the
+    // reminder after the hand-over.
+    QTest::addColumn<QString>("country");
+    QTest::addColumn<QStringList>("texts");
+    const QStringList dutch{QStringLiteral("Maak eerst een document aan dat u wilt opslaan!"),
+                            QStringLiteral("Dit document wordt opgeslagen in een dossier en afgesloten. Wilt u dit?"),
+                            QStringLiteral("Document opslaan in dossier?"),
+                            QStringLiteral("Vergeet niet om het juiste dossier te selecteren om het document op te slaan!")};
+    QTest::newRow("none chosen") << QString() << dutch;
+    QTest::newRow("Dutch") << QStringLiteral("NL") << dutch;
+    QTest::newRow("English") << QStringLiteral("UK")
+                             << QStringList{QStringLiteral("First make the document that you want to store!"),
+                                            QStringLiteral("This document will be stored in a binder and closed. Do you "
+                                                           "want this?"),
+                                            QStringLiteral("Store the document in a binder?"),
+                                            QStringLiteral("Do not forget to select the right binder to store the "
+                                                           "document in!")};
+    QTest::newRow("German, written in lower case") << QStringLiteral("ge")
+                            << QStringList{QStringLiteral("Erstellen Sie zuerst das Dokument, das Sie ablegen möchten!"),
+                                           QStringLiteral("Dieses Dokument wird in einer Akte abgelegt und geschlossen. "
+                                                          "Möchten Sie das?"),
+                                           QStringLiteral("Dokument in einer Akte ablegen?"),
+                                           QStringLiteral("Vergessen Sie nicht, die richtige Akte auszuwählen, um das "
+                                                          "Dokument abzulegen!")};
+    // The French texts live in the office's translation table alone, which
+    // the add-in does not read.
+    QTest::newRow("French") << QStringLiteral("FR") << dutch;
+}
+
+void tst_clsConnect::speaksTheUsersLanguage()
+{
+    QFETCH(QString, country);
+    QFETCH(QStringList, texts);
+    if (!country.isEmpty())
+        QVERIFY(m_store->setValue(QStringLiteral("ArchivonDesk"), QStringLiteral("Settings"), QStringLiteral("Country"),
+                                  country));
+    auto word = wordWithStandardBar();
+    auto connect = makeConnect();
+    connect->OnConnection(word, AddinHost::ext_cm_AfterStartup);
+    connect->glbButton_Click();
+    word->documents << std::make_shared<Document>(QStringLiteral("Brief"));
+    m_prompts.answerNext(prompt::Yes);
+    connect->glbButton_Click();
+
+    QCOMPARE(m_sent.size(), 1);
+    QCOMPARE(m_prompts.shown().size(), 3);
+    QCOMPARE((QStringList{m_prompts.shown().at(0).text, m_prompts.shown().at(1).text, m_prompts.shown().at(1).title,
+                          m_prompts.shown().at(2).text}),
+             texts);
 }
 
 void tst_clsConnect::storesMailItems_data()

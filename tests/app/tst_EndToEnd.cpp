@@ -37,8 +37,6 @@ private Q_SLOTS:
     void aWorkingDay();
 
 private:
-    // The shown top-level windows of that title.
-    QList<xcb_window_t> shownWindows(const QByteArray &title);
     // What a window manager's close button sends.
     void askToClose(xcb_window_t window);
     QProcessEnvironment environment() const;
@@ -82,35 +80,6 @@ QProcessEnvironment tst_EndToEnd::environment() const
     return env;
 }
 
-QList<xcb_window_t> tst_EndToEnd::shownWindows(const QByteArray &title)
-{
-    xcb_connection_t *c = m_x.connection();
-    const xcb_atom_t netName = m_x.atom("_NET_WM_NAME");
-    const xcb_atom_t utf8 = m_x.atom("UTF8_STRING");
-    QList<xcb_window_t> found;
-    xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, m_x.screen()->root), nullptr);
-    if (!tree)
-        return found;
-    const xcb_window_t *children = xcb_query_tree_children(tree);
-    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
-        xcb_get_window_attributes_reply_t *attributes =
-            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr);
-        const bool shown = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-        std::free(attributes);
-        if (!shown)
-            continue;
-        xcb_get_property_reply_t *name =
-            xcb_get_property_reply(c, xcb_get_property(c, 0, children[i], netName, utf8, 0, 256), nullptr);
-        if (name && QByteArray(static_cast<const char *>(xcb_get_property_value(name)),
-                               xcb_get_property_value_length(name))
-                        == title)
-            found << children[i];
-        std::free(name);
-    }
-    std::free(tree);
-    return found;
-}
-
 void tst_EndToEnd::askToClose(xcb_window_t window)
 {
     xcb_client_message_event_t event{};
@@ -151,23 +120,23 @@ void tst_EndToEnd::aWorkingDay()
     first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     first.start(m_program, {});
     QVERIFY(first.waitForStarted());
-    QTRY_COMPARE_WITH_TIMEOUT(shownWindows(kMainTitle).size(), 1, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_x.shownWindows(kMainTitle).size(), 1, 60000);
 
     // A second start hands its command to the running copy and ends.
     QCOMPARE(secondStart(QStringLiteral("opendossier=Relatie;3")), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(shownWindows(kDossierTitle).size(), 1, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_x.shownWindows(kDossierTitle).size(), 1, 30000);
 
     // Closed as a close button closes it, it opens again.
-    askToClose(shownWindows(kDossierTitle).first());
-    QTRY_COMPARE_WITH_TIMEOUT(shownWindows(kDossierTitle).size(), 0, 30000);
+    askToClose(m_x.shownWindows(kDossierTitle).first());
+    QTRY_COMPARE_WITH_TIMEOUT(m_x.shownWindows(kDossierTitle).size(), 0, 30000);
     QVERIFY(!placementOf(3).isEmpty());
     QCOMPARE(secondStart(QStringLiteral("opendossier=Relatie;3")), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(shownWindows(kDossierTitle).size(), 1, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_x.shownWindows(kDossierTitle).size(), 1, 30000);
 
     // The program ends when it is closed, once its dossier is.
-    askToClose(shownWindows(kDossierTitle).first());
-    QTRY_COMPARE_WITH_TIMEOUT(shownWindows(kDossierTitle).size(), 0, 30000);
-    askToClose(shownWindows(kMainTitle).first());
+    askToClose(m_x.shownWindows(kDossierTitle).first());
+    QTRY_COMPARE_WITH_TIMEOUT(m_x.shownWindows(kDossierTitle).size(), 0, 30000);
+    askToClose(m_x.shownWindows(kMainTitle).first());
     QVERIFY(first.waitForFinished(60000));
     QCOMPARE(first.exitStatus(), QProcess::NormalExit);
     QCOMPARE(first.exitCode(), 0);

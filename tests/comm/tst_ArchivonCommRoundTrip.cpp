@@ -1,3 +1,4 @@
+#include "FileHandling.h"
 #include "InstanceChannel.h"
 #include "PrivateXServer.h"
 #include "SampleOffice.h"
@@ -87,14 +88,17 @@ private Q_SLOTS:
     void refusedRequestsSayWhy_data();
     void refusedRequestsSayWhy();
     void handedOverDocumentsAreStoredOnce();
+    void sessionEndLeavesWaitingDocuments_data();
+    void sessionEndLeavesWaitingDocuments();
 
 private:
     // How many dossiers of the sample's type Relatie have this key.
     int dossiersWithKey(const QString &key) const;
     // The processes of the copied program, by their pid.
     QList<pid_t> programsRunning() const;
-    // Starts the copied program and waits until it serves its socket.
-    void startProgram();
+    // Starts the copied program and waits until it serves its socket; its
+    // standard error is kept for the test when asked.
+    void startProgram(bool keepErrors = false);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     SampleOffice::Layout m_layout;
@@ -171,10 +175,10 @@ QList<pid_t> tst_ArchivonCommRoundTrip::programsRunning() const
     return pids;
 }
 
-void tst_ArchivonCommRoundTrip::startProgram()
+void tst_ArchivonCommRoundTrip::startProgram(bool keepErrors)
 {
     m_started = std::make_unique<QProcess>();
-    m_started->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_started->setProcessChannelMode(keepErrors ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
     m_started->start(m_program, {});
     QVERIFY(m_started->waitForStarted());
     const InstanceChannel channel;
@@ -316,6 +320,59 @@ void tst_ArchivonCommRoundTrip::handedOverDocumentsAreStoredOnce()
     for (const pid_t pid : programsRunning())
         ::kill(pid, SIGTERM);
     QTRY_VERIFY_WITH_TIMEOUT(programsRunning().isEmpty(), 20000);
+}
+
+void tst_ArchivonCommRoundTrip::sessionEndLeavesWaitingDocuments_data()
+{
+    QTest::addColumn<bool>("questionOpen");
+    QTest::newRow("nothing asked") << false;
+    QTest::newRow("the offer's question open") << true;
+}
+
+// A mail handed over waits for a dossier when the desktop session ends
+// (SIGTERM): the program ends within seconds, once, whether the offer's
+// question is open or not, and the mail's file stays in the private
+// temporary folder, named in the program's log.
+void tst_ArchivonCommRoundTrip::sessionEndLeavesWaitingDocuments()
+{
+    QFETCH(bool, questionOpen);
+    PrivateXServer x;
+    if (questionOpen) {
+        const QString failed = x.start(QSize(1280, 1024));
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        qputenv("DISPLAY", x.display());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    }
+    startProgram(true);
+    if (QTest::currentTestFailed())
+        return;
+
+    QString temp;
+    QCOMPARE(FileHandling::fncGetTempPath(temp), 0);
+    const QString mail = temp + QStringLiteral("Offerte zonnepanelen.eml");
+    {
+        QFile file(mail);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("Subject: Offerte\r\n\r\nzie bijlage\r\n") > 0);
+    }
+    clsArchivonComm comm;
+    QCOMPARE(comm.fncStoreDocument(mail), 0);
+    if (questionOpen) {
+        // A dossier on a tab of documents gets the focus: the offer asks.
+        const qint32 opened = comm.fncOpenDossier(QStringLiteral("1001"), QStringLiteral("Relatie"),
+                                                  QStringLiteral("Correspondentie"));
+        QVERIFY2(opened == 0 || opened == ARCHIVONCOMM_E_WAITING, qPrintable(comm.lastError()));
+        QTRY_COMPARE_WITH_TIMEOUT(x.shownWindows("Bevestigen opslaan documenten").size(), 1, 30000);
+    }
+
+    const QList<pid_t> running = programsRunning();
+    QCOMPARE(running.size(), 1);
+    ::kill(running.first(), SIGTERM);
+    QTRY_VERIFY_WITH_TIMEOUT(programsRunning().isEmpty(), 5000);
+    QVERIFY(m_started->state() == QProcess::NotRunning || m_started->waitForFinished(5000));
+    QCOMPARE(m_started->exitStatus(), QProcess::NormalExit);
+    QVERIFY(QFileInfo::exists(mail));
+    const QString log = QString::fromUtf8(m_started->readAllStandardError());
+    QVERIFY2(log.contains(mail), qPrintable(log));
 }
 
 ARCHIVON_TEST_GUILESS_MAIN(tst_ArchivonCommRoundTrip)

@@ -46,7 +46,8 @@ private Q_SLOTS:
 
     void storeNames_data();
     void storeNames();
-    void overlongNamesAreRefused();
+    void refusedStoreMakesNothing_data();
+    void refusedStoreMakesNothing();
     void reportsIntoWhatIsNoPlainFile();
     void storeFailures_data();
     void storeFailures();
@@ -462,26 +463,60 @@ void tst_clsArchivonComm::storeNames_data()
                                            << "12_1_.._1_34 a_2_b _3__4__8_/brief.pdf";
 }
 
-// A name longer than a file name may be would be cut, its extension with
-// it: refused with the reason, nothing delivered. One that just fits is
-// delivered whole.
-void tst_clsArchivonComm::overlongNamesAreRefused()
+void tst_clsArchivonComm::refusedStoreMakesNothing_data()
 {
+    QTest::addColumn<QString>("source"); // below the test's folder
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("subFolder");
+    QTest::addColumn<qint32>("result");
+    QTest::addColumn<QString>("why");    // part of the reason
+    QTest::addColumn<QString>("stored"); // below the tab's folder; empty: nothing at all
+
+    // 252 bytes and four of two bytes each: 260 bytes in 252 characters.
+    const QString tooLong = QString(252, QLatin1Char('a')) + QStringLiteral("\u00e9\u00e9\u00e9\u00e9");
+    const QString brief = QStringLiteral("scan/brief.pdf");
+    QTest::newRow("a name over 255 bytes") << brief << tooLong << "" << qint32(ARCHIVONCOMM_E_ARGUMENT)
+                                           << "longer than 255 bytes" << "";
+    QTest::newRow("a name that just fits") << brief << QString(251, QLatin1Char('a')) << "" << qint32(0) << ""
+                                           << QString(251, QLatin1Char('a')) + ".pdf";
+    QTest::newRow("a sub-folder over 255 bytes") << brief << "" << tooLong << qint32(ARCHIVONCOMM_E_ARGUMENT)
+                                                 << "longer than 255 bytes" << "";
+    QTest::newRow("a deeper sub-folder over 255 bytes") << brief << "" << "Inkomend/" + tooLong
+                                                        << qint32(ARCHIVONCOMM_E_ARGUMENT) << "longer than 255 bytes"
+                                                        << "";
+    QTest::newRow("a sub-folder that just fits") << brief << "" << QString(255, QLatin1Char('a')) << qint32(0) << ""
+                                                 << QString(255, QLatin1Char('a')) + "/brief.pdf";
+    QTest::newRow("a name over 255 bytes into a sub-folder") << brief << tooLong << "Inkomend/2024"
+                                                             << qint32(ARCHIVONCOMM_E_ARGUMENT)
+                                                             << "longer than 255 bytes" << "";
+    QTest::newRow("a source that is not there") << "scan/weg.pdf" << "" << "Inkomend/2024"
+                                                << qint32(ARCHIVONCOMM_E_FILE) << "weg.pdf" << "";
+}
+
+// A name or a sub-folder longer than the file system takes would be cut,
+// the file delivered under another name or into another folder: refused
+// with the reason. A refused delivery makes nothing, not even the tab's
+// folder; one that just fits is delivered whole.
+void tst_clsArchivonComm::refusedStoreMakesNothing()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, name);
+    QFETCH(QString, subFolder);
+    QFETCH(qint32, result);
+    QFETCH(QString, why);
+    QFETCH(QString, stored);
+
     QVERIFY(writeFile(at(QStringLiteral("scan/brief.pdf")), "inhoud"));
     clsArchivonComm comm;
-    const QString tooLong = QString(248, QLatin1Char('a')) + QStringLiteral("\u00e9\u00e9\u00e9\u00e9");
-    QCOMPARE(comm.fncStoreDocumentInDossier(at(QStringLiteral("scan/brief.pdf")), QStringLiteral("1234"),
-                                           QStringLiteral("Relatie"), QStringLiteral("In/Uit"), QStringLiteral("Brieven"),
-                                           QString(), tooLong),
-             ARCHIVONCOMM_E_ARGUMENT);
-    QVERIFY2(comm.lastError().contains(QStringLiteral("longer than 255 bytes")), qPrintable(comm.lastError()));
-    QCOMPARE(importedFiles(), QStringList());
-    const QString fits = QString(251, QLatin1Char('a'));
-    QCOMPARE(comm.fncStoreDocumentInDossier(at(QStringLiteral("scan/brief.pdf")), QStringLiteral("1234"),
-                                           QStringLiteral("Relatie"), QStringLiteral("In/Uit"), QStringLiteral("Brieven"),
-                                           QString(), fits),
-             0);
-    QCOMPARE(importedFiles(), QStringList{QStringLiteral("1234 Brieven In_1_Uit/") + fits + QStringLiteral(".pdf")});
+    QCOMPARE(comm.fncStoreDocumentInDossier(at(source), QStringLiteral("1234"), QStringLiteral("Relatie"),
+                                           QStringLiteral("In/Uit"), QStringLiteral("Brieven"), subFolder, name),
+             result);
+    QVERIFY2(comm.lastError().contains(why), qPrintable(comm.lastError()));
+    if (stored.isEmpty()) {
+        QCOMPARE(QDir(importFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+        return;
+    }
+    QCOMPARE(importedFiles(), QStringList{QStringLiteral("1234 Brieven In_1_Uit/") + stored});
 }
 
 void tst_clsArchivonComm::storeNames()

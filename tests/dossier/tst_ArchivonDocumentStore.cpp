@@ -40,6 +40,8 @@ private Q_SLOTS:
     void modesFollowTheStoreFolder();
     void namesSayWhyThereIsNone_data();
     void namesSayWhyThereIsNone();
+    void plantedLinkIsNeverFollowed_data();
+    void plantedLinkIsNeverFollowed();
 
 private:
     DbConnection connection() const { return m_db->connection(); }
@@ -47,6 +49,8 @@ private:
     // server database's name.
     QString databaseArgument() const { return connection().databaseName(); }
     std::unique_ptr<DocumentView> openView(const QString &key);
+    // Stores "eerste.pdf" through the view: its DocId, 0 when it failed.
+    qint32 storeFirst(DocumentView &view);
     // Every file of the store that is no document of a committed row, and
     // every committed row without its file; empty when the two agree.
     QStringList mismatches();
@@ -109,6 +113,14 @@ std::unique_ptr<DocumentView> tst_ArchivonDocumentStore::openView(const QString 
     if (view->OpenOrCreate(key, QStringLiteral("Documenten"), QString(), QString(), QString()) != 0)
         return nullptr;
     return view;
+}
+
+qint32 tst_ArchivonDocumentStore::storeFirst(DocumentView &view)
+{
+    const QString first = m_folder->filePath(QStringLiteral("in/eerste.pdf"));
+    if (!writeFile(first, "eerste") || view.AddFiles({first}) != 0)
+        return 0;
+    return count(QStringLiteral("select max(DocId) from tblDocument"));
 }
 
 QStringList tst_ArchivonDocumentStore::staged() const
@@ -224,10 +236,8 @@ void tst_ArchivonDocumentStore::leftoverFileNeverBlocksAStore()
 {
     auto view = openView(kKey);
     QVERIFY(view);
-    const QString first = m_folder->filePath(QStringLiteral("in/eerste.pdf"));
-    QVERIFY(writeFile(first, "eerste"));
-    QCOMPARE(view->AddFiles({first}), 0);
-    const qint32 last = count(QStringLiteral("select max(DocId) from tblDocument"));
+    const qint32 last = storeFirst(*view);
+    QVERIFY(last > 0);
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
     // Files without rows under the names the next documents will get, as
     // an older program or a restored database leaves them.
@@ -365,6 +375,78 @@ void tst_ArchivonDocumentStore::namesSayWhyThereIsNone()
     QCOMPARE(fileError.isError(), nameError);
     QCOMPARE(fileError.description.isEmpty(), !nameError);
     QCOMPARE(file, name.isEmpty() ? QString() : root + QLatin1Char('/') + name);
+}
+
+void tst_ArchivonDocumentStore::plantedLinkIsNeverFollowed_data()
+{
+    QTest::addColumn<QString>("place"); // below the root; "<today>" today's folder
+    QTest::addColumn<bool>("dangling"); // the link leads to nothing yet
+    QTest::addColumn<bool>("readRefused");
+
+    QTest::newRow("a link in place of today's folder") << "<today>" << false << true;
+    QTest::newRow("a link in place of its type folder") << "<today>/pdf" << false << true;
+    QTest::newRow("a link in place of the staging folder") << ".archivon-staging" << false << false;
+    QTest::newRow("a link to nothing in place of today's folder") << "<today>" << true << true;
+}
+
+// Whoever may write in a shared store may put a link where a folder of it
+// belongs: the store follows none. A document is then refused with a
+// message that names the link, nothing is written where it leads, no row
+// is left, and the documents behind it are not read through it.
+void tst_ArchivonDocumentStore::plantedLinkIsNeverFollowed()
+{
+    QFETCH(QString, place);
+    QFETCH(bool, dangling);
+    QFETCH(bool, readRefused);
+
+    auto view = openView(kKey);
+    QVERIFY(view);
+    const qint32 firstId = storeFirst(*view);
+    QVERIFY(firstId > 0);
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+
+    // The folder moved out of the store and a link put in its place, as a
+    // member of the group could.
+    place.replace(QStringLiteral("<today>"), today);
+    const QString planted = m_root + QLatin1Char('/') + place;
+    const QString elsewhere = m_folder->filePath(QStringLiteral("elsewhere"));
+    const QString target = elsewhere + QStringLiteral("/taken");
+    QVERIFY(QDir().mkpath(elsewhere));
+    if (dangling)
+        QVERIFY(QDir(planted).removeRecursively());
+    else
+        QVERIFY(QDir().rename(planted, target));
+    QVERIFY(QFile::link(target, planted));
+    const auto filesElsewhere = [&] {
+        QStringList files;
+        QDirIterator it(elsewhere, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next().mid(elsewhere.size());
+        files.sort();
+        return files;
+    };
+    const QStringList before = filesElsewhere();
+
+    const QString second = m_folder->filePath(QStringLiteral("in/tweede.pdf"));
+    QVERIFY(writeFile(second, "tweede"));
+    m_prompts->clear();
+    QVERIFY(view->AddFiles({second}) != 0);
+    QVERIFY(!m_prompts->shown().isEmpty());
+    const QString told = m_prompts->shown().last().text;
+    QVERIFY2(told.contains(planted), qPrintable(told));
+    QCOMPARE(filesElsewhere(), before);
+    QCOMPARE(count(QStringLiteral("select count(*) from tblDocument")), 1);
+    QCOMPARE(count(QStringLiteral("select count(*) from tblTreeItem where Description = 'tweede'")), 0);
+    QCOMPARE(QFileInfo(planted).isSymLink(), true);
+
+    // The document stored before is not read through the link.
+    QString file = QStringLiteral("stale");
+    const DbError refused = m_store.documentFileName(firstId, QStringLiteral("pdf"), today, connection(), QString(), file);
+    QCOMPARE(refused.isError(), readRefused);
+    QCOMPARE(file.isEmpty(), readRefused);
+    if (readRefused)
+        QVERIFY2(refused.description.contains(planted), qPrintable(refused.description));
+    QCOMPARE(filesElsewhere(), before);
 }
 
 ARCHIVON_TEST_APPLESS_MAIN(tst_ArchivonDocumentStore)

@@ -49,7 +49,7 @@ public:
         return 0;
     }
     QString Description() override { return description; }
-    qint32 fncAddFiles(const QStringList &data, const QString &into, bool rename) override
+    qint32 fncAddFiles(const QStringList &data, const QString &into, bool rename, QStringList *) override
     {
         calls << QStringLiteral("fncAddFiles(%1,%2,%3)").arg(data.join(QLatin1Char('|')), into).arg(rename);
         return 7;

@@ -38,9 +38,10 @@ public:
     {
         return real.documentFileName(id, t, f, c, r, n);
     }
-    qint32 stageDocument(const QString &s, const QString &r, const QString &g, const QString &t, QString &staged) override
+    qint32 stageDocument(const QString &s, const QString &r, const QString &g, const QString &t, QString &staged,
+                         DbError *why) override
     {
-        return failAt == QLatin1String("stage") ? EIO : real.stageDocument(s, r, g, t, staged);
+        return failAt == QLatin1String("stage") ? EIO : real.stageDocument(s, r, g, t, staged, why);
     }
     qint32 placeDocument(const QString &s, const QString &t) override
     {

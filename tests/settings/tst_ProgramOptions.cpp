@@ -11,6 +11,7 @@
 #include "modDataBase.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -34,6 +35,7 @@ private Q_SLOTS:
     void needsTheRights();
     void localDatabase_data();
     void localDatabase();
+    void localDocumentFolderIsItsOwn();
 
 private:
     QString shared(const char *section, const char *key) const;
@@ -371,17 +373,22 @@ void tst_ProgramOptions::needsTheRights()
 void tst_ProgramOptions::localDatabase_data()
 {
     QTest::addColumn<QString>("file"); // "missing", "empty", "program's", "letter", "shared"
+    QTest::addColumn<bool>("typed");   // typed into the box and saved, else chosen with the button
     QTest::addColumn<bool>("named");
-    QTest::newRow("a new file: made and named") << "missing" << true;
-    QTest::newRow("an empty file: made and named") << "empty" << true;
-    QTest::newRow("a database of the program: named as it is") << "program's" << true;
-    QTest::newRow("a letter: refused and left alone") << "letter" << false;
-    QTest::newRow("the shared database itself: refused") << "shared" << false;
+    QTest::newRow("a new file: made and named") << "missing" << false << true;
+    QTest::newRow("a new file typed into the box: made and named") << "missing" << true << true;
+    QTest::newRow("an empty file: made and named") << "empty" << false << true;
+    QTest::newRow("a database of the program: named as it is") << "program's" << false << true;
+    QTest::newRow("a database of the program typed into the box") << "program's" << true << true;
+    QTest::newRow("a letter: refused and left alone") << "letter" << false << false;
+    QTest::newRow("a letter typed into the box: refused, still pending") << "letter" << true << false;
+    QTest::newRow("the shared database itself: refused") << "shared" << false << false;
 }
 
 void tst_ProgramOptions::localDatabase()
 {
     QFETCH(QString, file);
+    QFETCH(bool, typed);
     QFETCH(bool, named);
     const QString ini = m_home->filePath(QStringLiteral("archivondesk.ini"));
     {
@@ -398,6 +405,8 @@ void tst_ProgramOptions::localDatabase()
         QVERIFY(made.open(QIODevice::WriteOnly));
         made.write(content);
     } else if (file == QLatin1String("program's")) {
+        // One made before a local database got a document folder of its
+        // own: it gets one now.
         QString why;
         const DbConnection made = DbConnection::openSqlite(path, &why, {.createIfMissing = true});
         QVERIFY2(bringToCurrentSchema(made, &why), qPrintable(why));
@@ -412,17 +421,31 @@ void tst_ProgramOptions::localDatabase()
     };
     const QByteArray before = bytes();
 
-    std::unique_ptr<ProgramOptions> page = options();
+    bool pending = false;
+    std::unique_ptr<ProgramOptions> page = options(&pending);
     page->setIniPath(ini);
+    page->fncLoad();
     QVERIFY(page->localDatabase().isEmpty());
-    m_prompts->chooseFileNext(path);
-    QCOMPARE(page->cmdLocalDatabase_Click(), named);
+    QVERIFY(page->values().txtLocalDb.isEmpty());
+    // Enter at the question for the document folder.
+    if (typed) {
+        page->edit([&path](ProgramOptions::Values &v) { v.txtLocalDb = path; });
+        QVERIFY(pending);
+        QCOMPARE(page->cmdSaveFileLocations_Click(), named);
+        // Refused, the typed path stays on the page to be mended.
+        QCOMPARE(pending, !named);
+        QCOMPARE(page->values().txtLocalDb, path);
+    } else {
+        m_prompts->chooseFileNext(path);
+        QCOMPARE(page->cmdLocalDatabase_Click(), named);
+    }
     QCOMPARE(m_prompts->shown().size(), 1);
     QCOMPARE(page->localDatabase(), named ? path : QString());
     if (!named) {
         QCOMPARE(bytes(), before);
         return;
     }
+    QCOMPARE(page->values().txtLocalDb, path);
     // Said when it takes effect; made at the current version; the INI's
     // other keys kept.
     QVERIFY2(m_prompts->shown().first().text.contains(QLatin1String("vanaf de volgende start")),
@@ -433,6 +456,48 @@ void tst_ProgramOptions::localDatabase()
     QCOMPARE(schemaVersion(local), QStringLiteral("1.1.8"));
     QCOMPARE(PrivateProfile(ini).value(QStringLiteral("settings"), QStringLiteral("archivondb")),
              QStringLiteral("/srv/kantoor.db"));
+    // Its own document folder, beside it, asked for with that default.
+    QCOMPARE(m_prompts->asked().size(), 1);
+    const QString documents = m_home->filePath(QStringLiteral("Documenten"));
+    QCOMPARE(scalar(local, QStringLiteral("select Value from tblSettings where Section = 'Storage' and SKey = 'DocumentPath'"))
+                 .toString(),
+             documents);
+    QVERIFY(QFileInfo(documents).isDir());
+}
+
+// A local database whose document folder would be the working database's:
+// another folder is proposed, one typed that lies in the shared store is
+// refused, and a question left without an answer names no local database.
+void tst_ProgramOptions::localDocumentFolderIsItsOwn()
+{
+    const QString ini = m_home->filePath(QStringLiteral("archivondesk.ini"));
+    const QString shared = m_home->filePath(QStringLiteral("Documenten"));
+    setShared("Storage", "DocumentPath", shared);
+    std::unique_ptr<ProgramOptions> page = options();
+    page->setIniPath(ini);
+    const QString path = m_home->filePath(QStringLiteral("ArchivonLocalDb.db"));
+
+    m_prompts->typeNext(QString()); // the question cancelled
+    QVERIFY(!page->fncSetLocalDatabase(path));
+    QCOMPARE(m_prompts->asked().size(), 1);
+    QVERIFY(page->localDatabase().isEmpty());
+    QVERIFY2(m_prompts->shown().last().text.contains(QLatin1String("geen map voor documenten")),
+             qPrintable(m_prompts->shown().last().text));
+
+    m_prompts->clear();
+    m_prompts->typeNext(shared + QStringLiteral("/lokaal"));
+    // Then Enter: the folder proposed.
+    QVERIFY(page->fncSetLocalDatabase(path));
+    QCOMPARE(m_prompts->asked().size(), 2);
+    QVERIFY2(m_prompts->shown().first().text.contains(QLatin1String("gedeelde database")),
+             qPrintable(m_prompts->shown().first().text));
+    QVERIFY(!QFileInfo::exists(shared + QStringLiteral("/lokaal")));
+    QString why;
+    const DbConnection local = DbConnection::openSqlite(path, &why);
+    QCOMPARE(scalar(local, QStringLiteral("select Value from tblSettings where Section = 'Storage' and SKey = 'DocumentPath'"))
+                 .toString(),
+             m_home->filePath(QStringLiteral("Documenten ArchivonLocalDb")));
+    QCOMPARE(page->localDatabase(), path);
 }
 
 ARCHIVON_TEST_GUI_MAIN(tst_ProgramOptions)

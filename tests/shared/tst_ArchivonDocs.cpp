@@ -117,7 +117,7 @@ void tst_ArchivonDocs::documentPath()
     QCOMPARE(ArchivonDocs::fncGetDocumentPath(m_db->connection(), &why),
              found ? m_store + QLatin1Char('/') : QString());
     QCOMPARE(why.isError(), !found);
-    QCOMPARE(why.description, found ? QString() : QStringLiteral("DocumentPath in section Storage not found"));
+    QCOMPARE(why.description, found ? QString() : QString::fromUtf8(ArchivonDocs::kNoDocumentFolder));
     QVERIFY(m_prompts->shown().isEmpty());
 
     // Without a root there is no file name, and nothing is made anywhere.

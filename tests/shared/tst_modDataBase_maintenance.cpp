@@ -455,11 +455,14 @@ void tst_modDataBase_maintenance::nameNeverMissingAndWorkFoldersCleared()
     makeGood(dated(1), QStringLiteral("1"));
     const QString own = at(QStringLiteral(".ArchivonDb.db-work-Ab12Cd"));
     const QString other = at(QStringLiteral(".Other.db-work-Ab12Cd"));
+    // As a killed run leaves them: with the run's mark, no longer held.
     for (const QString &folder : {own, other}) {
         QVERIFY(QDir().mkpath(folder + QStringLiteral("/inner")));
         QFile file(folder + QStringLiteral("/copy"));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QByteArray(64 * 1024, 'x'));
+        QFile mark(folder + QLatin1Char('/') + modDataBase::WorkFolder::markName());
+        QVERIFY(mark.open(QIODevice::WriteOnly));
     }
 
     const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);

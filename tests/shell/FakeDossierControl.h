@@ -2,6 +2,7 @@
 
 #include "DossierHub.h"
 
+#include <QFileInfo>
 #include <QStringList>
 
 #include <functional>
@@ -12,6 +13,8 @@ public:
     struct Script {
         qint32 openResult = 0;
         qint32 storeResult = 0;
+        // The file names the store does not store (it says so itself).
+        QStringList notStored;
         bool closesWhileOpening = false;
         // Hide leaves the window open (the person kept it).
         bool keepsOpen = false;
@@ -74,12 +77,20 @@ public:
         note(QStringLiteral("SetFocus"));
         return 0;
     }
-    qint32 fncStoreDocuments(const QStringList &data, const QString &into, bool rename) override
+    qint32 fncStoreDocuments(const QStringList &data, const QString &into, bool rename, QStringList &notStored) override
     {
         note(QStringLiteral("Store(%1|%2|%3)").arg(data.join(QLatin1Char(',')), into).arg(int(rename)));
         if (m_script.whileStoring)
             m_script.whileStoring();
-        return m_script.documentTab ? m_script.storeResult : DossierWindow::kNoDocumentTab;
+        if (!m_script.documentTab) {
+            notStored = data;
+            return DossierWindow::kNoDocumentTab;
+        }
+        for (const QString &file : data) {
+            if (m_script.notStored.contains(QFileInfo(file).fileName()))
+                notStored << file;
+        }
+        return m_script.storeResult;
     }
     bool ShowsDocumentTab() const override { return m_script.documentTab; }
     QString Description() const override { return m_script.description; }

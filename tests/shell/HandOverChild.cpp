@@ -19,6 +19,7 @@
 #include "ChildSide.h"
 #include "DocumentView.h"
 #include "DossierHub.h"
+#include "ViewControl.h"
 #include "WaitingDocuments.h"
 
 #include <QCoreApplication>
@@ -33,39 +34,6 @@ public:
         const int answer = PrintedPrompts::msgBox(text, style, title);
         return prompt::buttonsOf(style) == prompt::YesNo ? prompt::Yes : answer;
     }
-};
-
-// An open dossier whose window shows the tab: the store goes to its view.
-class ViewControl final : public DossierControl {
-public:
-    explicit ViewControl(DocumentView &prmView)
-        : m_view(prmView)
-    {
-    }
-    void setEvents(DossierControlEvents *, qint32) override { }
-    void setContext(const AppContext &) override { }
-    void setExServerActive(bool) override { }
-    void setLongId(qint32 prmLongId) override { m_longId = prmLongId; }
-    qint32 longId() const override { return m_longId; }
-    void setDossierType(const QString &) override { }
-    void setExternalDossierId(qint32) override { }
-    void setAllowCopyToLocal(bool) override { }
-    void setWorkLocal(bool) override { }
-    void setDossierStatus(const QString &) override { }
-    qint32 OpenDossier(const QString &) override { return 0; }
-    qint32 Show() override { return 0; }
-    qint32 Hide() override { return 0; }
-    qint32 SetFocus() override { return 0; }
-    qint32 fncStoreDocuments(const QStringList &Data, const QString &IntoDescription, bool prmRenameDocs) override
-    {
-        return m_view.AddFiles(Data, IntoDescription, QVariant(), prmRenameDocs);
-    }
-    bool ShowsDocumentTab() const override { return true; }
-    QString Description() const override { return QStringLiteral("Jansen"); }
-
-private:
-    DocumentView &m_view;
-    qint32 m_longId = 0;
 };
 
 } // namespace

@@ -1,11 +1,15 @@
+#include "ArchivonDocumentStore.h"
 #include "AtOnce.h"
+#include "ChildProgram.h"
 #include "CommandIntake.h"
 #include "CommandInterpreter.h"
 #include "DocumentSizeLimit.h"
 #include "DossierTypeFixture.h"
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
+#include "RecordingHost.h"
 #include "SingleInstance.h"
+#include "StartUp.h"
 #include "TestDatabase.h"
 #include "TestFiles.h"
 #include "TestMain.h"
@@ -136,6 +140,7 @@ private Q_SLOTS:
     void failureSpeaksTheUsersLanguage();
     void openDocument_data();
     void openDocument();
+    void documentOfAKilledStoreOpensAfterAStart();
     void startUpQueueOverTheSocket();
 
 private:
@@ -320,6 +325,7 @@ void tst_CommandInterpreter::commandStrings_data()
     QTest::newRow("createdossier of an unknown type") << "createdossier=Niets" << QStringList() << true;
     QTest::newRow("searchdossier") << "searchdossier=x" << QStringList{"menu open"} << false;
     QTest::newRow("openpostboxes") << "openpostboxes=" << QStringList{"postboxes"} << false;
+    // Shows nothing, as it always has; its sender hears it failed.
     QTest::newRow("open of a file that is not there") << "open=/nowhere/x.edf" << QStringList() << false;
     QTest::newRow("unknown command") << "format=c:" << QStringList() << false;
     QTest::newRow("no =") << "openpostboxes" << QStringList() << false;
@@ -622,6 +628,11 @@ void tst_CommandInterpreter::theSenderHearsHowItEnded_data()
                                            << "bestaat niet" << 0;
     QTest::newRow("documents wait for a dossier")
         << QByteArray("Command=StoreDocument\r\nDocument=DOC\r\n") << QString() << 0 << true << 0 << "waiting" << 0;
+    QTest::newRow("a command file that is gone") << QByteArray() << "open=/nowhere/gone.edf" << 0 << false << 53
+                                                 << "/nowhere/gone.edf" << 0;
+    QTest::newRow("a file naming a command file that is gone")
+        << QByteArray("Command=open\r\nParam=/nowhere/gone.edf\r\n") << QString() << 0 << false << 53
+        << "/nowhere/gone.edf" << 0;
 }
 
 // A sender hears how its command ended, before a message about it keeps
@@ -782,33 +793,52 @@ void tst_CommandInterpreter::openDocument_data()
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("itemId");
     QTest::addColumn<bool>("readRight");
+    QTest::addColumn<QString>("file"); // "stored", "gone", "bad date", "no store"
     QTest::addColumn<QStringList>("log");
     QTest::addColumn<QString>("error"); // part of the message, empty for none
     QTest::newRow("tif in the viewer window")
-        << "tif" << "77" << true
+        << "tif" << "77" << true << "stored"
         << QStringList{"1: scroll 0", "1: show 77.tif tif brief 0 1 0 1 ''", "1: window"} << "";
     QTest::newRow("pdf to the default program")
-        << "pdf" << "77" << true << QStringList{"1: scroll 0", "1: show 77.pdf pdf brief 0 1 0 1 ''"} << "";
-    QTest::newRow("unknown id") << "pdf" << "78" << true << QStringList() << "niet gevonden";
-    QTest::newRow("by its stable id, not its key") << "pdf" << "5" << true << QStringList() << "niet gevonden";
-    QTest::newRow("a program is never handed on") << "desktop" << "77" << true << QStringList() << "desktop";
-    QTest::newRow("a Windows program neither") << "EXE" << "77" << true << QStringList() << "EXE";
-    QTest::newRow("without the right to read dossiers") << "pdf" << "77" << false << QStringList() << "niet lezen";
+        << "pdf" << "77" << true << "stored" << QStringList{"1: scroll 0", "1: show 77.pdf pdf brief 0 1 0 1 ''"} << "";
+    QTest::newRow("unknown id") << "pdf" << "78" << true << "stored" << QStringList() << "niet gevonden";
+    QTest::newRow("by its stable id, not its key") << "pdf" << "5" << true << "stored" << QStringList() << "niet gevonden";
+    QTest::newRow("a program is never handed on") << "desktop" << "77" << true << "stored" << QStringList() << "desktop";
+    QTest::newRow("a Windows program neither") << "EXE" << "77" << true << "stored" << QStringList() << "EXE";
+    QTest::newRow("without the right to read dossiers")
+        << "pdf" << "77" << false << "stored" << QStringList() << "niet lezen";
+    // Said by the command, to its sender, not by a viewer opened on nothing.
+    QTest::newRow("its file is not there")
+        << "pdf" << "77" << true << "gone" << QStringList() << "Het bestand van document \"brief\" is niet gevonden.";
+    QTest::newRow("its file cannot be named") << "pdf" << "77" << true << "bad date" << QStringList()
+                                              << "Het bestand van document 77 kan niet worden bepaald.";
+    QTest::newRow("no store is set") << "pdf" << "77" << true << "no store" << QStringList()
+                                     << "Er is geen map voor de documenten ingesteld.";
 }
 
+// A document of a command opens in a viewer of its own; one that cannot be
+// opened is the command's failure, told to its sender before any message.
 void tst_CommandInterpreter::openDocument()
 {
     QFETCH(QString, type);
     QFETCH(QString, itemId);
     QFETCH(bool, readRight);
+    QFETCH(QString, file);
     QFETCH(QStringList, log);
     QFETCH(QString, error);
     // Key 5, stable id 77: they differ after an import.
+    const int insertDate = file == QLatin1String("bad date") ? 2024013 : 20240131;
     QVERIFY(!dbExecute(connection(),
                        QStringLiteral("insert into tblDocument (Id, DocId, InsertDate, Type, Description) "
-                                      "values (5, 77, 20240131, ?, 'brief')"),
-                       {type})
+                                      "values (5, 77, ?, ?, 'brief')"),
+                       {insertDate, type})
                  .isError());
+    const QString stored = QStringLiteral("%1/20240131/%2/77.%2").arg(m_store, type);
+    QVERIFY(QDir().mkpath(QFileInfo(stored).path()));
+    if (file == QLatin1String("stored"))
+        QVERIFY(writeTestFile(stored, "stored document"));
+    if (file == QLatin1String("no store"))
+        QVERIFY(!dbExecute(connection(), QStringLiteral("delete from tblSettings where Section = 'Storage'")).isError());
     if (!readRight) {
         m_state->glbUserAuth = std::make_unique<clsUserAuth>();
         m_state->glbUserAuth->setDbConnection(connection());
@@ -817,11 +847,25 @@ void tst_CommandInterpreter::openDocument()
         QCOMPARE(m_state->glbUserAuth->LoadRights(), 0);
         setShared(QStringLiteral("Rights"), QStringLiteral("Use"), QStringLiteral("1"));
     }
+    QList<InstanceChannel::Ending> endings;
+    qsizetype shownWhenTold = -1;
+    m_interpreter->setEndingReply([&](const InstanceChannel::Ending &ending) {
+        endings << ending;
+        shownWhenTold = m_prompts->shown().size();
+    });
     run(("Command=OpenDocument\r\nItemId=" + itemId).toUtf8());
+    if (file == QLatin1String("no store"))
+        setShared(QStringLiteral("Storage"), QStringLiteral("DocumentPath"), m_store);
+    QFile::remove(stored);
     QCOMPARE(m_viewerLog, log);
     QCOMPARE(bool(m_windows.glbViewer), !log.isEmpty());
+    QCOMPARE(endings.size(), 1);
+    QCOMPARE(shownWhenTold, 0);
+    QCOMPARE(endings.first().kind,
+             error.isEmpty() ? InstanceChannel::Ending::Kind::Done : InstanceChannel::Ending::Kind::Failed);
     if (error.isEmpty()) {
         QCOMPARE(errors(), QStringList());
+        QVERIFY(writeTestFile(stored, "stored document"));
         // The next document gets a window of its own; the earlier one
         // stays until the user closes it.
         run(("Command=OpenDocument\r\nItemId=" + itemId).toUtf8());
@@ -835,10 +879,52 @@ void tst_CommandInterpreter::openDocument()
         QCOMPARE(m_viewersMade, 3);
         QCOMPARE(m_windows.glbEarlierViewers.size(), size_t(1));
         QVERIFY(!m_viewerLog.contains(QStringLiteral("2: unload")));
+        QFile::remove(stored);
     } else {
+        QCOMPARE(m_viewersMade, 0);
+        QVERIFY2(endings.first().text.contains(error), qPrintable(endings.first().text));
         QCOMPARE(errors().size(), 1);
         QVERIFY2(errors().constFirst().contains(error), qPrintable(errors().constFirst()));
     }
+}
+
+// A program killed after its document's row was committed and before the
+// file took its name: the next start puts the file in place before any
+// command opens a document, with no store in between.
+void tst_CommandInterpreter::documentOfAKilledStoreOpensAfterAStart()
+{
+    const QString source = m_files.filePath(QStringLiteral("in/scan.pdf"));
+    QVERIFY(QDir().mkpath(QFileInfo(source).path()));
+    QVERIFY(writeTestFile(source, "the killed store's scan"));
+    const ChildRun killed =
+        runChild(QStringLiteral(DOSSIER_WORK_CHILD),
+                 {connection().databaseName(), QStringLiteral("store"), QStringLiteral("Relatie;TabId;1"), source,
+                  QStringLiteral("--kill-at"), QStringLiteral("place-before")});
+    QVERIFY2(killed.killed, qPrintable(killed.output));
+    const qint32 docId = value(QStringLiteral("select DocId from tblDocument where InsertedBy = 'child'")).toInt();
+    QVERIFY(docId > 0);
+    const QString command = QStringLiteral("Command=OpenDocument\r\nItemId=%1").arg(docId);
+
+    // As the killed program left it: the row without its file.
+    run(command.toUtf8());
+    QCOMPARE(m_viewersMade, 0);
+    QCOMPARE(errors().size(), 1);
+
+    RecordingHost host;
+    MainStartUp startUp(*m_state, host, *m_prompts, MainStartUp::Services());
+    QCOMPARE(startUp.run(StartStep::StoreRecovery).kind, StepResult::Go);
+    run(command.toUtf8());
+    QCOMPARE(m_viewerLog, (QStringList{"1: scroll 0", QStringLiteral("1: show %1.pdf pdf scan 0 1 0 1 ''").arg(docId)}));
+    QCOMPARE(errors().size(), 1);
+    const QString file = QStringLiteral("%1/%2/pdf/%3.pdf")
+                             .arg(m_store, value(QStringLiteral("select InsertDate from tblDocument where DocId = ?"),
+                                                 {docId})
+                                               .toString())
+                             .arg(docId);
+    QFile placed(file);
+    QVERIFY(placed.open(QIODevice::ReadOnly));
+    QCOMPARE(placed.readAll(), QByteArray("the killed store's scan"));
+    QCOMPARE(QDir(ArchivonDocumentStore::stagingFolder(m_store)).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 void tst_CommandInterpreter::startUpQueueOverTheSocket()

@@ -1,3 +1,4 @@
+#include "ArchivonDocumentStore.h"
 #include "CabinetOffice.h"
 #include "Cabinets.h"
 #include "ChildProgram.h"
@@ -13,9 +14,11 @@
 #include "TestFiles.h"
 #include "TestMain.h"
 #include "UserSettingsStore.h"
+#include "ViewControl.h"
 #include "WaitingDocuments.h"
 #include "clsSettings.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -46,7 +49,7 @@ public:
     void setExServerActive(bool) override { }
     qint32 OpenDossier(const QString &) override { return 0; }
     QString Description() override { return QStringLiteral("Pietersen"); }
-    qint32 fncAddFiles(const QStringList &, const QString &, bool) override { return 0; }
+    qint32 fncAddFiles(const QStringList &, const QString &, bool, QStringList *) override { return 0; }
     bool fncShowsDocumentTab() override { return true; }
     qint32 CopyTolocal(const QString &) override { return 0; }
     qint32 fncRestoreWhenMinimized() override { return 0; }
@@ -118,6 +121,8 @@ private Q_SLOTS:
     void waitingDocumentsAreOfferedOnce_data();
     void waitingDocumentsAreOfferedOnce();
     void coverSheetWaitsForADocumentTab();
+    void documentsNotStoredKeepWaiting_data();
+    void documentsNotStoredKeepWaiting();
     void killedOfferStoresEachDocumentOnce();
     void dossierControlEventsReachTheHub();
 
@@ -871,6 +876,110 @@ void tst_DossierHub::coverSheetWaitsForADocumentTab()
     QCOMPARE(m_log.filter(QStringLiteral("Store(")).size(), 2);
     QVERIFY(!m_state.glbDocumentsWaiting);
     QVERIFY(m_state.glbWaitingFiles.isEmpty());
+}
+
+void tst_DossierHub::documentsNotStoredKeepWaiting_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QStringList>("stored"); // of brief.odt and nota.pdf
+
+    QTest::newRow("every document stored") << "" << QStringList{"brief", "nota"};
+    QTest::newRow("the store fails as a whole: no store is set") << "no store" << QStringList();
+    QTest::newRow("one document refused: gone meanwhile") << "gone" << QStringList{"brief"};
+    QTest::newRow("one document refused: a link in its place") << "link" << QStringList{"brief"};
+    QTest::newRow("the store refuses a link in place of today's folder") << "planted" << QStringList();
+}
+
+// Yes to the offer, and a store that fails as a whole or refuses some of
+// the documents: what was stored waits no more, what was not keeps
+// waiting (its file where it was), the person hears which, and the next
+// dossier, not the one that refused them, is offered those alone.
+void tst_DossierHub::documentsNotStoredKeepWaiting()
+{
+    QFETCH(QString, fault);
+    QFETCH(QStringList, stored);
+
+    const QString store = m_dir->filePath(QStringLiteral("store"));
+    QVERIFY(QDir().mkpath(store));
+    clsSettings settings;
+    settings.setDbConnection(m_db->connection());
+    QVERIFY(settings.SaveSetting(QStringLiteral("Storage"), QStringLiteral("DocumentPath"),
+                                 fault == QLatin1String("no store") ? QString() : store));
+    const QString brief = m_dir->filePath(QStringLiteral("in/brief.odt"));
+    const QString nota = m_dir->filePath(QStringLiteral("in/nota.pdf"));
+    QVERIFY(QDir().mkpath(QFileInfo(brief).path()));
+    QVERIFY(writeTestFile(brief, "brief") && writeTestFile(nota, "%PDF nota"));
+    const QString elsewhere = m_dir->filePath(QStringLiteral("elsewhere"));
+    QVERIFY(QDir().mkpath(elsewhere));
+    if (fault == QLatin1String("planted"))
+        QVERIFY(QFile::link(elsewhere, store + QLatin1Char('/') + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))));
+    WaitingDocuments::fncAdd(m_state, {brief, nota});
+    if (fault == QLatin1String("gone"))
+        QVERIFY(QFile::remove(nota));
+    if (fault == QLatin1String("link")) {
+        QVERIFY(QFile::remove(nota));
+        QVERIFY(writeTestFile(elsewhere + QStringLiteral("/geheim.pdf"), "secret"));
+        QVERIFY(QFile::link(elsewhere + QStringLiteral("/geheim.pdf"), nota));
+    }
+
+    ArchivonDocumentStore documents;
+    ScriptedPrompts prompts;
+    DocumentView view(prompts);
+    view.setDocumentStore(&documents);
+    view.setContext({.connection = m_db->connection()});
+    QCOMPARE(view.OpenOrCreate(QStringLiteral("Relatie;TabId;7"), QStringLiteral("Post"), QString(), QString(), QString()),
+             0);
+    DossierHub::Seams seams;
+    seams.makeControl = [&view](qint32) { return std::make_unique<ViewControl>(view); };
+    DossierHub hub(m_state, m_cabinets, prompts, seams);
+    QCOMPARE(hub.fncOpenDossier(12, QStringLiteral("Relatie"), QString(), QString()), 0);
+    prompts.answerNext(prompt::Yes);
+    hub.EvfncGotFocus(1, 12, 12, QStringLiteral("Relatie"), QStringLiteral("Jansen"));
+
+    QStringList names;
+    for (const DocumentTreeNode &item : view.items())
+        names << item.description;
+    names.sort();
+    QCOMPARE(names, stored);
+    QStringList waiting;
+    if (!stored.contains(QStringLiteral("brief")))
+        waiting << brief;
+    if (!stored.contains(QStringLiteral("nota")))
+        waiting << nota;
+    QCOMPARE(m_state.glbWaitingFiles, waiting);
+    QCOMPARE(m_state.glbDocumentsWaiting, !waiting.isEmpty());
+    QCOMPARE(QFileInfo::exists(brief), true);
+    // Nothing went where the link leads.
+    QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             fault == QLatin1String("link") ? QStringList{"geheim.pdf"} : QStringList());
+    const QString told = prompts.shown().isEmpty() ? QString() : prompts.shown().last().text;
+    if (waiting.isEmpty()) {
+        QVERIFY2(!told.contains(QStringLiteral("niet opgeslagen")), qPrintable(told));
+        return;
+    }
+    // Which keep waiting, after the store said why.
+    QVERIFY2(told.startsWith(QStringLiteral("Deze documenten zijn niet opgeslagen")), qPrintable(told));
+    for (const QString &file : waiting)
+        QVERIFY2(told.contains(file), qPrintable(told));
+    const QStringList why = prompts.shown().size() >= 2 ? QStringList{prompts.shown().at(prompts.shown().size() - 2).text}
+                                                         : QStringList();
+    QCOMPARE(why.size(), 1);
+    if (fault == QLatin1String("planted"))
+        QVERIFY2(why.first().contains(QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))), qPrintable(why.first()));
+
+    // The focus that comes back to this dossier asks nothing again; the
+    // next dossier is offered what still waits, and only that.
+    prompts.clear();
+    hub.EvfncGotFocus(1, 12, 12, QStringLiteral("Relatie"), QStringLiteral("Jansen"));
+    QCOMPARE(prompts.shown().size(), 0);
+    QCOMPARE(hub.fncOpenDossier(13, QStringLiteral("Relatie"), QString(), QString()), 0);
+    prompts.answerNext(prompt::No);
+    prompts.answerNext(prompt::Yes);
+    hub.EvfncGotFocus(2, 13, 13, QStringLiteral("Relatie"), QStringLiteral("Jansen"));
+    QCOMPARE(prompts.shown().first().text,
+             QStringLiteral("Wilt u de op te bergen documenten in dossier Jansen opslaan?\n\n%1")
+                 .arg(WaitingDocuments::fncListWithSizes(waiting)));
+    QCOMPARE(m_state.glbWaitingFiles, waiting);
 }
 
 // The offer of two handed-over documents as a program of its own, killed

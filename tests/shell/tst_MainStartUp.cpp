@@ -1,3 +1,7 @@
+#include "ArchivonDocumentStore.h"
+#include "CabinetOffice.h"
+#include "DocumentView.h"
+#include "DossierWindowLogic.h"
 #include "RecordingHost.h"
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
@@ -8,7 +12,9 @@
 #include "UserSettingsStore.h"
 #include "clsSettings.h"
 #include "modData.h"
+#include "modDossierFunctions.h"
 #include "modKeyIndexes.h"
+#include "clsTranslate.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,6 +34,7 @@ private Q_SLOTS:
     void cleanup();
     void startsOnTheDatabase();
     void newFileOfficeFromNothing();
+    void noDocumentFolderIsSaid();
     void serverPasswordIsAskedOnce();
     void identifierIsWrittenOnce();
     void interruptedImportIsSaid();
@@ -44,6 +51,10 @@ private:
     // asIs is set.
     void configure(bool withPassword, bool asIs = false);
     QString identifiers(const DbConnection &connection) const;
+    // Stores a letter into the first tab of a new dossier through the
+    // document view and store the dossier window uses: AddFiles' result,
+    // or -1 when the dossier could not be made.
+    qint32 storeALetter(const DbConnection &connection, clsTranslate *translate, PromptService &prompts);
     // The start-up's services: the test's INI file, no daily backup.
     MainStartUp::Services services() const
     {
@@ -112,6 +123,34 @@ void tst_MainStartUp::configure(bool withPassword, bool asIs)
     odbc.write(text);
 }
 
+qint32 tst_MainStartUp::storeALetter(const DbConnection &connection, clsTranslate *translate, PromptService &prompts)
+{
+    // A new dossier of a new type, and the view of its first tab.
+    QString why;
+    if (!CabinetOffice::addTypes(connection, {{"Klant", "Klanten", "", "", "", ""}}, &why))
+        return -1;
+    RecordsetPtr row;
+    if (modDossierFunctions::fncCreateDossierRecord(connection, QStringLiteral("Klant"), QStringLiteral("1001"),
+                                                    QStringList{QStringLiteral("Jansen")}, true, nullptr, row, QString())
+        != 0)
+        return -1;
+    const qint32 tab = scalar(connection, QStringLiteral("select RefTabId from tblDossierRefTabs where DossierReferenceId = ?"),
+                              {row->Fields(QStringLiteral("RefId")).Value()})
+                           .toInt();
+    const QString letter = m_dir->filePath(QStringLiteral("brief.txt"));
+    QFile written(letter);
+    if (tab <= 0 || !written.open(QIODevice::WriteOnly) || written.write("Beste klant") <= 0)
+        return -1;
+    written.close();
+    ArchivonDocumentStore store;
+    DocumentView view(prompts);
+    view.setDocumentStore(&store);
+    view.setContext({.connection = connection, .translate = translate});
+    if (view.OpenOrCreate(dossierwindow::fncTreeKey(QStringLiteral("Klant"), tab), QStringLiteral("t"), {}, {}, {}) != 0)
+        return -1;
+    return view.AddFiles({letter});
+}
+
 QString tst_MainStartUp::identifiers(const DbConnection &connection) const
 {
     QStringList values;
@@ -171,18 +210,22 @@ void tst_MainStartUp::startsOnTheDatabase()
 }
 
 // An INI that names a file in an empty folder: a newcomer who presses Enter
-// at each question gets a new office with its schema, and is offered the
-// import as on a new server database.
+// at each question gets a new office with its schema and a document folder
+// beside it, is not led into an import, and stores a first document with
+// no further step.
 void tst_MainStartUp::newFileOfficeFromNothing()
 {
     if (m_db->engine() != DbEngine::Sqlite)
         QSKIP("The file database is the same on either engine's run.");
     const QString file = m_dir->filePath(QStringLiteral("kantoor/archivon.db"));
+    const QString documents = m_dir->filePath(QStringLiteral("kantoor/Documenten"));
     QVERIFY(QDir().mkpath(QFileInfo(file).path()));
     QFile ini(m_seams.iniPath);
     QVERIFY(ini.open(QIODevice::WriteOnly));
     ini.write("[settings]\narchivondb=" + QFile::encodeName(file) + "\n");
     ini.close();
+    // Nothing scripted: every question takes its default, every dialog is
+    // cancelled.
     ScriptedPrompts prompts;
     MainState state;
     RecordingHost host;
@@ -196,9 +239,57 @@ void tst_MainStartUp::newFileOfficeFromNothing()
                                                         "and SKey = 'DbVersion'"))
                  .toString(),
              QStringLiteral("1.1.8"));
+    // The document folder was asked for with the folder beside the file as
+    // its default, made as the store makes its root, and recorded.
+    QCOMPARE(prompts.asked().size(), 1);
+    QVERIFY(prompts.asked().first().contains(file));
+    QVERIFY(QFileInfo(documents).isDir());
+    QCOMPARE(QFileInfo(documents).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther),
+             QFile::Permissions());
+    QCOMPARE(scalar(state.glbConnection, QStringLiteral("select Value from tblSettings where Section = 'Storage' "
+                                                        "and SKey = 'DocumentPath'"))
+                 .toString(),
+             documents);
+    // Enter at the import question imports nothing: no server name is
+    // asked for and no file chooser opens.
     QCOMPARE(prompts.shown().size(), 2);
     QVERIFY(prompts.shown().at(0).text.startsWith(QLatin1String("De database bestaat nog niet.")));
     QCOMPARE(prompts.shown().at(1).text, QStringLiteral("Wilt u een SQL-database importeren?"));
+    QCOMPARE(prompt::defaultAnswer(prompts.shown().at(1).style), int(prompt::Cancel));
+    QCOMPARE(prompts.fileDialogs().size(), 0);
+    QVERIFY(!host.calls.contains(QStringLiteral("showImport")));
+
+    // The first document goes into the store at once.
+    const qsizetype before = prompts.shown().size();
+    QCOMPARE(storeALetter(state.glbConnection, state.glbTranslate.get(), prompts), 0);
+    QCOMPARE(prompts.shown().size(), before);
+    const qint32 docId = scalar(state.glbConnection, QStringLiteral("select max(DocId) from tblDocument")).toInt();
+    QVERIFY(docId > 0);
+    const QString insertDate =
+        scalar(state.glbConnection, QStringLiteral("select InsertDate from tblDocument where DocId = ?"), {docId}).toString();
+    QFile stored(QStringLiteral("%1/%2/txt/%3.txt").arg(documents, insertDate).arg(docId));
+    QVERIFY2(stored.open(QIODevice::ReadOnly), qPrintable(stored.fileName()));
+    QCOMPARE(stored.readAll(), QByteArray("Beste klant"));
+}
+
+// A database without a document folder says so in the user's language,
+// and says where to set it.
+void tst_MainStartUp::noDocumentFolderIsSaid()
+{
+    QString why;
+    QVERIFY2(bringToCurrentSchema(m_db->connection(), &why), qPrintable(why));
+    clsTranslate english;
+    english.setDbConnection(m_db->connection());
+    english.setLanguage(clsTranslate::English);
+    QCOMPARE(english.Load(), 0);
+    ScriptedPrompts prompts;
+    const qint32 stored = storeALetter(m_db->connection(), &english, prompts);
+    QVERIFY(stored != 0 && stored != -1);
+    QCOMPARE(prompts.shown().size(), 1);
+    QCOMPARE(prompts.shown().first().text,
+             QStringLiteral("No folder for the documents has been set. Set it under Tools, Settings, page Other, "
+                            "\"Path for images\"."));
+    QCOMPARE(scalar(m_db->connection(), QStringLiteral("select count(*) from tblDocument")).toInt(), 0);
 }
 
 void tst_MainStartUp::serverPasswordIsAskedOnce()
@@ -328,7 +419,10 @@ void tst_MainStartUp::importOffer_data()
     QTest::addColumn<QString>("country");   // the user's language
 
     QTest::newRow("cancelled") << int(prompt::Cancel) << QString() << QString() << false << true << "NL";
-    QTest::newRow("no server name") << int(prompt::Yes) << QString("") << QString() << false << true << "NL";
+    QTest::newRow("no server name: the import was left, and that is said")
+        << int(prompt::Yes) << QString("") << "Er is niets geïmporteerd" << false << true << "NL";
+    QTest::newRow("no file chosen: said in the user's language")
+        << int(prompt::No) << QString() << "Es wurde nichts importiert" << false << true << "GE";
     QTest::newRow("server that does not open: reported, start-up goes on")
         << int(prompt::Yes) << "no-such-server.invalid" << "De database no-such-server.invalid kan niet worden geopend"
         << false << true << "NL";
@@ -421,6 +515,8 @@ void tst_MainStartUp::localDossiers_data()
         << 2 << false << "shared/" << int(prompt::Yes) << false << false;
     QTest::newRow("inside the shared folder: refused") << 2 << false << "shared/sub" << int(prompt::Yes) << false
                                                        << false;
+    QTest::newRow("a local store that holds nothing yet: not asked")
+        << 2 << false << "local/20240131" << int(prompt::Yes) << false << false;
 }
 
 void tst_MainStartUp::localDossiers()

@@ -58,9 +58,9 @@ public:
     // It keeps no events, so it cannot report a closing: it stays open.
     qint32 Hide() override { return -1; }
     qint32 SetFocus() override { return 0; }
-    qint32 fncStoreDocuments(const QStringList &data, const QString &into, bool) override
+    qint32 fncStoreDocuments(const QStringList &data, const QString &into, bool, QStringList &notStored) override
     {
-        return m_view->AddFiles(data, into);
+        return m_view->AddFiles(data, into, QVariant(), false, &notStored);
     }
     bool ShowsDocumentTab() const override { return true; }
     QString Description() const override { return QStringLiteral("Pad"); }

@@ -9,9 +9,11 @@
 #include "ShutDown.h"
 #include "TestFiles.h"
 #include "TestMain.h"
+#include "WaitingDocuments.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,6 +25,7 @@ private Q_SLOTS:
     void unload_data();
     void unload();
     void waitingDocumentsOutsideTheTempFolderStay();
+    void sessionEndAsksNothingAndLosesNothing();
     void terminateEmptiesOnlyTheTempFolder();
     void companionsStartedHereAreStoppedHere();
 
@@ -142,6 +145,34 @@ void tst_ShutDown::waitingDocumentsOutsideTheTempFolderStay()
     QVERIFY(state.glbWaitingFiles.isEmpty());
     QVERIFY(state.glbWaitingDescription.isEmpty());
     QVERIFY(!state.glbWaitingRename);
+}
+
+// The end of the session asks nothing, for nobody is there to answer:
+// the documents that wait stay where they are (the log names them, and
+// the terminate leaves them in the temporary folder), and the dossiers
+// marked for the local copy stay marked.
+void tst_ShutDown::sessionEndAsksNothingAndLosesNothing()
+{
+    const QString waiting = m_temp + QStringLiteral("Offerte.eml");
+    const QString other = m_temp + QStringLiteral("done.edf");
+    QVERIFY(writeTestFile(waiting) && writeTestFile(other));
+    ScriptedPrompts prompts;
+    RecordingHost host;
+    host.dossiersToCopy = true;
+    MainState state;
+    WaitingDocuments::fncAdd(state, {waiting});
+    FakeNetworkDrive network;
+    DocumentShare share(state, prompts, network);
+    ShutDown shutDown(state, host, share, prompts);
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(waiting)));
+    QVERIFY(shutDown.Form_Unload(true));
+    QCOMPARE(prompts.shown().size(), 0);
+    QCOMPARE(host.calls, QStringList{"releaseSharedWindows"});
+    QVERIFY(host.dossiersToCopy);
+    shutDown.Form_Terminate();
+    QVERIFY(QFile::exists(waiting));
+    QVERIFY(!QFile::exists(other));
 }
 
 void tst_ShutDown::terminateEmptiesOnlyTheTempFolder()

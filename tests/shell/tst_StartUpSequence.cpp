@@ -26,14 +26,16 @@ public:
 };
 
 const QStringList kLoadOrder = {
-    "SpeedOpen",     "Language",    "SingleInstance", "Databases", "ExServer",      "PasswordStepDone",
-    "SchemaUpgrade", "ImportOffer", "DbIdentifier",   "InitApp",   "DocumentShare", "Companions",
+    "SpeedOpen",      "Language",    "SingleInstance", "Databases", "ExServer",      "PasswordStepDone",
+    "SchemaUpgrade",  "DocumentFolder", "ImportOffer", "DbIdentifier", "InitApp",    "DocumentShare",
+    "Companions",
 };
 
 const QStringList kInitAppOrder = {
     "InitLanguage",  "Translation", "UserName",       "OpenDossiers", "SharedWindows", "UserPanel", "Caption",
     "Splash",        "Rights",      "MenuRights",     "RecentDossiers", "CopyList",    "LocalDossiers",
-    "Placement",     "Buttons",     "TrayOrNormal",   "CommandLine",  "OpenFromWindow", "Captions", "DdeTimer",
+    "Placement",     "Buttons",     "TrayOrNormal",   "StoreRecovery", "CommandLine", "OpenFromWindow", "Captions",
+    "DdeTimer",
 };
 
 const DbError kRefused{-2147217900, QStringLiteral("refused"), {}};
@@ -75,8 +77,8 @@ void tst_StartUpSequence::loadOrder_data()
     QTest::newRow("restore refused ends at once")
         << "Databases" << StepResult::end(1) << kLoadOrder.mid(0, 4) << int(LoadOutcome::EndAtOnce) << 1 << QString();
     QTest::newRow("share given up: ended cleanly, no companions")
-        << "DocumentShare" << StepResult::end(1, true) << kLoadOrder.mid(0, 11) << int(LoadOutcome::EndCleanly) << 1
-        << QString();
+        << "DocumentShare" << StepResult::end(1, true) << kLoadOrder.mid(0, kLoadOrder.indexOf("DocumentShare") + 1)
+        << int(LoadOutcome::EndCleanly) << 1 << QString();
 }
 
 void tst_StartUpSequence::loadOrder()

@@ -31,10 +31,14 @@ public:
         Answer, // "OK"
         Refuse, // "REFUSED"
         Silent, // nothing, ever
+        Fail,   // "OK", then that the command failed, for the reason given
+        Hold,   // "OK", and no ending: the command waits on a question
     };
 
-    explicit FakeRunningCopy(Mode mode = Mode::Answer, const InstanceChannel &channel = InstanceChannel())
+    explicit FakeRunningCopy(Mode mode = Mode::Answer, const InstanceChannel &channel = InstanceChannel(),
+                             const QString &failure = QStringLiteral("Het document wordt niet aangenomen."))
         : m_mode(mode)
+        , m_failure(InstanceChannel::endingLine(InstanceChannel::Ending::failed(13, failure)))
     {
         if (!channel.ensureFolder())
             return;
@@ -118,12 +122,16 @@ private:
                 m_commands << command;
                 m_files << content;
             }
-            if (m_mode == Mode::Silent) {
+            if (m_mode == Mode::Silent || m_mode == Mode::Hold) {
+                if (m_mode == Mode::Hold) {
+                    [[maybe_unused]] const ssize_t written = ::write(client, "OK\n", 3);
+                }
                 silent << client;
                 continue;
             }
             const QByteArray answer = m_mode == Mode::Answer ? QByteArrayLiteral("OK\nDONE\tcarried out\n")
-                                                             : QByteArrayLiteral("REFUSED\n");
+                : m_mode == Mode::Fail                      ? QByteArrayLiteral("OK\n") + m_failure + '\n'
+                                                            : QByteArrayLiteral("REFUSED\n");
             [[maybe_unused]] const ssize_t written = ::write(client, answer.constData(), size_t(answer.size()));
             ::close(client);
         }
@@ -132,6 +140,7 @@ private:
     }
 
     Mode m_mode;
+    QByteArray m_failure;
     int m_lock = -1;
     int m_listen = -1;
     int m_stop[2] = {-1, -1};

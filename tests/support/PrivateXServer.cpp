@@ -61,6 +61,34 @@ void PrivateXServer::sync()
     std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
 }
 
+QList<xcb_window_t> PrivateXServer::shownWindows(const QByteArray &title)
+{
+    const xcb_atom_t netName = atom("_NET_WM_NAME");
+    const xcb_atom_t utf8 = atom("UTF8_STRING");
+    QList<xcb_window_t> found;
+    xcb_query_tree_reply_t *tree = xcb_query_tree_reply(m_c, xcb_query_tree(m_c, m_screen->root), nullptr);
+    if (!tree)
+        return found;
+    const xcb_window_t *children = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+        xcb_get_window_attributes_reply_t *attributes =
+            xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, children[i]), nullptr);
+        const bool shown = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(attributes);
+        if (!shown)
+            continue;
+        xcb_get_property_reply_t *name =
+            xcb_get_property_reply(m_c, xcb_get_property(m_c, 0, children[i], netName, utf8, 0, 256), nullptr);
+        if (name && QByteArray(static_cast<const char *>(xcb_get_property_value(name)),
+                               xcb_get_property_value_length(name))
+                        == title)
+            found << children[i];
+        std::free(name);
+    }
+    std::free(tree);
+    return found;
+}
+
 xcb_randr_output_t PrivateXServer::output()
 {
     xcb_randr_get_screen_resources_reply_t *resources

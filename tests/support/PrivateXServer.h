@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QProcess>
 #include <QRect>
 #include <QString>
@@ -31,6 +32,8 @@ public:
     xcb_atom_t atom(const char *name);
     // A round trip: the server has carried out everything sent before.
     void sync();
+    // The shown top-level windows whose title (_NET_WM_NAME) is title.
+    QList<xcb_window_t> shownWindows(const QByteArray &title);
 
     // The server's one output (Xvfb has one, called "screen").
     xcb_randr_output_t output();

@@ -224,6 +224,11 @@ void tst_SampleServer::refusesWhatItMustNotTouch()
     QCOMPARE(SampleOffice::prepareServer(layout, params, &message), SampleOffice::Outcome::Failed);
     QVERIFY(!message.isEmpty());
     QVERIFY(!QFile::exists(layout.odbcIniPath));
+    // An INI of the person's own is theirs to change: the message says which
+    // keys keep the program from the server.
+    if (!ini.isEmpty())
+        QVERIFY2(message.contains(QLatin1String("archivondb=")) && message.contains(QLatin1String("numberofDb=")),
+                 qPrintable(message));
     if (!ini.isEmpty()) {
         QFile file(layout.iniPath);
         QVERIFY(file.open(QIODevice::ReadOnly));

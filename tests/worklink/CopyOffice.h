@@ -46,7 +46,7 @@ public:
         return m_id < 0 ? -1 : 0;
     }
     QString Description() override { return QStringLiteral("Dossier %1").arg(m_id); }
-    qint32 fncAddFiles(const QStringList &, const QString &, bool) override { return 0; }
+    qint32 fncAddFiles(const QStringList &, const QString &, bool, QStringList *) override { return 0; }
     bool fncShowsDocumentTab() override { return true; }
     qint32 CopyTolocal(const QString &path) override
     {

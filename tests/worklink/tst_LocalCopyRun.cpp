@@ -2,6 +2,9 @@
 #include "CopyOffice.h"
 #include "LocalCopyRun.h"
 #include "PrivateRuntimeFolder.h"
+#include "ProgramOptions.h"
+#include "ScriptedPrompts.h"
+#include "modDataBase_maintenance.h"
 #include "Recordset.h"
 #include "TestMain.h"
 #include "UserSettingsStore.h"
@@ -13,6 +16,8 @@
 #include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
 
 // The copy of marked dossiers to the local database: the shared database
 // is the engine under test, the local one always a file. A shared file is
@@ -31,6 +36,9 @@ private Q_SLOTS:
     void refusedWithoutLocalDatabase();
     void killedPartWay_data();
     void killedPartWay();
+    void localDatabaseMadeOnTheOptionsPage();
+    void sweepTakesOnlyItsOwn_data();
+    void sweepTakesOnlyItsOwn();
 
 private:
     std::unique_ptr<LocalCopyRun> makeRun(const QList<clsDossierToCopy> &dossiers);
@@ -199,7 +207,8 @@ void tst_LocalCopyRun::refusedWithoutLocalDatabase_data()
     QTest::newRow("settings unreadable, not a missing path")
         << QStringLiteral("DROP TABLE tblSettings") << QStringLiteral("documentpad van de lokale database kan niet");
     QTest::newRow("no document path") << QStringLiteral("DELETE FROM tblSettings WHERE SKey = 'DocumentPath'")
-                                      << QStringLiteral("geen documentpad");
+                                      << QStringLiteral("geen documentpad. Kies de lokale database opnieuw op de "
+                                                        "pagina Overigen");
 }
 
 void tst_LocalCopyRun::refusedWithoutLocalDatabase()
@@ -289,6 +298,115 @@ void tst_LocalCopyRun::killedPartWay()
     QCOMPARE(again.result, QStringLiteral("done"));
     QCOMPARE(importoffice::snapshot(local()), after);
     QCOMPARE(leftovers(), QStringList());
+}
+
+// A local database made on the options page, with Enter at the question
+// for its document folder, is copied to at once: no hand edit. Beside the
+// shared database's own folder, it gets a folder of its own.
+void tst_LocalCopyRun::localDatabaseMadeOnTheOptionsPage()
+{
+    const QString sharedDocuments = m_dir->filePath(QStringLiteral("Documenten"));
+    QVERIFY(QDir().mkpath(sharedDocuments));
+    clsSettings settings;
+    settings.setDbConnection(m_shared->connection());
+    QVERIFY(settings.SaveSetting(QStringLiteral("Storage"), QStringLiteral("DocumentPath"), sharedDocuments));
+    const QString path = m_dir->filePath(QStringLiteral("Lokaal.db"));
+    {
+        ScriptedPrompts prompts;
+        ProgramOptions page(prompts);
+        page.setContext({.connection = m_shared->connection()});
+        page.setIniPath(m_dir->filePath(QStringLiteral("archivondesk.ini")));
+        QVERIFY(page.fncSetLocalDatabase(path));
+        QCOMPARE(prompts.asked().size(), 1);
+    }
+    const QString documents = m_dir->filePath(QStringLiteral("Documenten Lokaal"));
+
+    auto run = std::make_unique<LocalCopyRun>([this]() -> DossierWindow * { return new copyoffice::ExportWindow(&m_log); });
+    run->setContext({.connection = m_shared->connection(), .userAuth = &m_rights});
+    run->setDossiersToCopy({{750, 750, QStringLiteral("KLANT"), QString()}});
+    run->setDbName(QStringLiteral("ArchivonLocalDb"));
+    run->setLocalOpener(copyoffice::localFile(path));
+    QCOMPARE(run->fncCopyDossiers(), 0);
+    QCOMPARE(run->DocPath(), documents);
+    runToEnd(*run);
+    QVERIFY2(run->end() == LocalCopyRun::End::Done, qPrintable(run->failures().join(QLatin1Char('\n'))));
+    QVERIFY(QFile::exists(documents + QStringLiteral("/750.txt")));
+    QVERIFY(!QFile::exists(sharedDocuments + QStringLiteral("/750.txt")));
+    const DbConnection copied = DbConnection::openSqlite(path);
+    QCOMPARE(scalar(copied, QStringLiteral("select Value from tblSettings where Section = 'Storage' and SKey = 'DocumentPath'"))
+                 .toString(),
+             documents);
+    QCOMPARE(importoffice::rowsOf(copied, QStringLiteral("tblDocument")),
+             importoffice::rowsOf(m_shared->connection(), QStringLiteral("tblDocument")));
+}
+
+void tst_LocalCopyRun::sweepTakesOnlyItsOwn_data()
+{
+    // A folder beside the local database, what it is, and whether the
+    // sweep before a copy takes it.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("removed");
+    const QString own = QStringLiteral(".ArchivonLocalDb.db-copy-Ab12Cd");
+    QTest::newRow("what a stopped copy left") << own << "marked" << true;
+    QTest::newRow("a folder of like name without the mark") << ".ArchivonLocalDb.db-copy-photos" << "plain" << false;
+    QTest::newRow("the name in another case") << ".ARCHIVONLOCALDB.DB-COPY-abcdef" << "marked" << false;
+    QTest::newRow("a name one character longer") << own + QLatin1Char('7') << "marked" << false;
+    QTest::newRow("a link of that name") << own << "link" << false;
+    QTest::newRow("another user's folder") << own << "other user" << false;
+    QTest::newRow("the folder of a copy that runs") << QString() << "running" << false;
+}
+
+// The sweep of the copy's leftover work folders removes only what a copy
+// made and no copy still works in; everything else beside the local
+// database stays with what it holds.
+void tst_LocalCopyRun::sweepTakesOnlyItsOwn()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(bool, removed);
+    if (kind == QLatin1String("other user") && ::geteuid() != 0)
+        QSKIP("Only root can make a folder that is another user's.");
+    const auto fill = [](const QString &folder, bool mark) {
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/inner")));
+        QFile photo(folder + QStringLiteral("/inner/foto.jpg"));
+        QVERIFY(photo.open(QIODevice::WriteOnly) && photo.write("\xff\xd8 a photo") > 0);
+        if (mark) {
+            QFile marked(folder + QLatin1Char('/') + modDataBase::WorkFolder::markName());
+            QVERIFY(marked.open(QIODevice::WriteOnly));
+        }
+    };
+    std::unique_ptr<modDataBase::WorkFolder> running;
+    QString folder = m_dir->filePath(name);
+    QString kept = folder; // where the contents must still be afterwards
+    if (kind == QLatin1String("running")) {
+        running = std::make_unique<modDataBase::WorkFolder>(m_dir->path(), LocalCopyRun::workPrefix(m_localPath));
+        QVERIFY(running->isValid());
+        folder = kept = running->path();
+        fill(folder, false);
+    } else if (kind == QLatin1String("link")) {
+        kept = m_dir->filePath(QStringLiteral("elsewhere"));
+        fill(kept, true);
+        QVERIFY(QFile::link(kept, folder));
+    } else {
+        fill(folder, kind != QLatin1String("plain"));
+        if (kind == QLatin1String("other user")) {
+            for (const QString &entry : {folder, folder + QLatin1Char('/') + modDataBase::WorkFolder::markName()})
+                QCOMPARE(::chown(QFile::encodeName(entry).constData(), 65534, 65534), 0);
+        }
+    }
+    const QFileInfo local(m_localPath);
+    QVERIFY(QFileInfo(folder).absolutePath() == local.absolutePath());
+
+    LocalCopyRun::fncSweepWorkFolders(m_localPath);
+    QCOMPARE(!QFileInfo::exists(folder) && !QFileInfo(folder).isSymLink(), removed);
+    if (!removed) {
+        QVERIFY(QFile::exists(kept + QStringLiteral("/inner/foto.jpg")));
+        if (kind == QLatin1String("link"))
+            QVERIFY(QFileInfo(folder).isSymLink());
+    }
+    // The database beside them is untouched.
+    QVERIFY(local.isFile());
 }
 
 ARCHIVON_TEST_GUILESS_MAIN(tst_LocalCopyRun)

@@ -1,6 +1,7 @@
 #include "SampleOffice.h"
 
 #include "DatabaseFileLock.h"
+#include "DocumentFolder.h"
 #include "DossierRecords.h"
 #include "FileHandling.h"
 #include "PrivateProfile.h"
@@ -23,15 +24,12 @@ namespace SampleOffice {
 
 namespace {
 
-// The sample office's document store is its user's alone: the stored
-// documents and their folders take the store folder's bits. A folder that
-// is there already keeps its own.
+// The sample office's document store is made as a new office's is: its
+// user's alone, the stored documents and their folders taking the store
+// folder's bits. A folder that is there already keeps its own.
 bool makeStore(const QString &prmPath)
 {
-    if (QFileInfo(prmPath).isDir())
-        return true;
-    return QDir().mkpath(prmPath)
-        && QFile::setPermissions(prmPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return !DocumentFolder::fncMake(prmPath).isError();
 }
 
 } // namespace
@@ -329,8 +327,13 @@ Outcome prepareServer(const ServerLayout &layout, const MySqlParams &server, QSt
     if (!isDatabaseName(server.database))
         return fail(QStringLiteral("\"%1\" is no database name here: letters, digits and underscores only.")
                         .arg(server.database));
+    // The program reaches the server only through an INI file that names
+    // no database; one the person pointed elsewhere is theirs to change.
     if (!iniIsTheSamples(layout))
-        return fail(QStringLiteral("%1 names another database; nothing was changed.").arg(layout.iniPath));
+        return fail(QStringLiteral("%1 names a database of your own (archivondb= or numberofDb=); nothing was "
+                                   "changed. The program uses the MariaDB database only when that file names none: "
+                                   "take those keys out, or run without MARIADB.")
+                        .arg(layout.iniPath));
 
     QString why;
     {

@@ -8,10 +8,12 @@
 #include <com/sun/star/awt/Toolkit.hpp>
 #include <com/sun/star/awt/XMessageBox.hpp>
 #include <com/sun/star/awt/XMessageBoxFactory.hpp>
+#include <com/sun/star/awt/XWindow2.hpp>
 #include <com/sun/star/awt/XWindowPeer.hpp>
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/container/XIndexContainer.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
 #include <com/sun/star/frame/XController.hpp>
@@ -402,6 +404,37 @@ AddinHost::DocumentPtr Application::activeDocument()
     }
 }
 
+bool Application::setVisible(bool prmVisible)
+{
+    if (prmVisible)
+        return true;
+    try {
+        const Reference<frame::XDesktop2> desktop = frame::Desktop::create(m_context);
+        const Reference<container::XIndexAccess> frames(desktop->getFrames(), UNO_QUERY_THROW);
+        std::vector<Reference<util::XCloseable>> empty;
+        for (sal_Int32 i = 0; i < frames->getCount(); ++i) {
+            const Reference<frame::XFrame> frame(frames->getByIndex(i), UNO_QUERY);
+            const Reference<frame::XController> controller = frame.is() ? frame->getController() : nullptr;
+            if (frame.is() && (!controller.is() || !controller->getModel().is()))
+                empty.emplace_back(frame, UNO_QUERY);
+        }
+        bool hidden = true;
+        for (const Reference<util::XCloseable> &frame : empty) {
+            try {
+                if (frame.is())
+                    frame->close(true);
+            } catch (const uno::Exception &error) {
+                qCWarning(lcOffice).noquote() << "A window of the suite could not be closed:" << toQt(error.Message);
+                hidden = false;
+            }
+        }
+        return hidden;
+    } catch (const uno::Exception &error) {
+        qCWarning(lcOffice).noquote() << toQt(error.Message);
+        return false;
+    }
+}
+
 Prompts::Prompts(Reference<uno::XComponentContext> context)
     : m_context(std::move(context))
 {
@@ -416,14 +449,9 @@ int Prompts::msgBox(const QString &text, int style, const QString &title)
         return ScriptedAnswers::fncNext(m_answers, style);
     }
     try {
-        Reference<frame::XFrame> frame = m_frame;
-        if (!frame.is())
-            frame = frame::Desktop::create(m_context)->getCurrentFrame();
-        const Reference<awt::XWindowPeer> parent(frame.is() ? frame->getContainerWindow() : Reference<awt::XWindow>(), UNO_QUERY);
-        if (!parent.is()) {
-            qCWarning(lcOffice).noquote() << title << text;
-            return ScriptedAnswers::fncUnanswered(style);
-        }
+        // Without a window the box stands on its own: the document it speaks
+        // of may have closed, the suite's last window with it.
+        const Reference<awt::XWindowPeer> parent = parentWindow();
         const Reference<awt::XMessageBoxFactory> factory(awt::Toolkit::create(m_context), UNO_QUERY_THROW);
         awt::MessageBoxType type = awt::MessageBoxType_MESSAGEBOX;
         switch (prompt::iconOf(style)) {
@@ -456,6 +484,40 @@ int Prompts::msgBox(const QString &text, int style, const QString &title)
         qCWarning(lcOffice).noquote() << toQt(error.Message) << title << text;
         return ScriptedAnswers::fncUnanswered(style);
     }
+}
+
+Reference<awt::XWindowPeer> Prompts::parentWindow() const
+{
+    // A frame that closed throws or has no window.
+    const auto windowOf = [](const Reference<frame::XFrame> &frame, bool visibleOnly) {
+        Reference<awt::XWindowPeer> window;
+        try {
+            if (frame.is())
+                window.set(frame->getContainerWindow(), UNO_QUERY);
+            const Reference<awt::XWindow2> shown(window, UNO_QUERY);
+            if (visibleOnly && (!shown.is() || !shown->isVisible()))
+                window.clear();
+        } catch (const uno::Exception &) {
+            window.clear();
+        }
+        return window;
+    };
+    if (Reference<awt::XWindowPeer> window = windowOf(m_frame, false); window.is())
+        return window;
+    try {
+        const Reference<frame::XDesktop2> desktop = frame::Desktop::create(m_context);
+        if (Reference<awt::XWindowPeer> window = windowOf(desktop->getCurrentFrame(), true); window.is())
+            return window;
+        const Reference<container::XIndexAccess> frames(desktop->getFrames(), UNO_QUERY_THROW);
+        for (sal_Int32 i = 0; i < frames->getCount(); ++i) {
+            if (Reference<awt::XWindowPeer> window = windowOf(Reference<frame::XFrame>(frames->getByIndex(i), UNO_QUERY), true);
+                window.is())
+                return window;
+        }
+    } catch (const uno::Exception &error) {
+        qCWarning(lcOffice).noquote() << "The suite's windows:" << toQt(error.Message);
+    }
+    return {};
 }
 
 QString Prompts::inputBox(const QString &, const QString &, const QString &, bool *accepted)

@@ -3,6 +3,7 @@
 #include "AddinHost.h"
 #include "PromptService.h"
 
+#include <com/sun/star/awt/XWindowPeer.hpp>
 #include <com/sun/star/frame/XFrame.hpp>
 #include <com/sun/star/uno/XComponentContext.hpp>
 
@@ -33,9 +34,10 @@ public:
     AddinHost::ExplorerPtr activeExplorer() override { return nullptr; }
     int documentCount() override;
     AddinHost::DocumentPtr activeDocument() override;
-    // The suite shows its start centre once the last document is closed;
-    // it is not hidden.
-    bool setVisible(bool prmVisible) override { return true; }
+    // Hidden, the suite keeps no window: a window that shows no document
+    // (the Start Center) is closed, and the suite runs on until its next
+    // start shows it again. Shown again there is nothing to do.
+    bool setVisible(bool prmVisible) override;
 
 private:
     css::uno::Reference<css::uno::XComponentContext> m_context;
@@ -43,10 +45,11 @@ private:
 };
 
 // Messages and questions in the suite's own message boxes over the frame's
-// window. A run without a person (a headless suite under a script) names
-// its answers in ARCHIVON_ADDIN_ANSWERS (see ScriptedAnswers.h); the
-// messages then go to the log. A question with no window to show it in
-// takes its way out.
+// window; once that window is gone (the stored document closed with it)
+// over another of the suite's windows, and with none left on their own. A
+// run without a person (a headless suite under a script) names its answers
+// in ARCHIVON_ADDIN_ANSWERS (see ScriptedAnswers.h); the messages then go
+// to the log. A question the suite cannot show takes its way out.
 class Prompts final : public PromptService {
 public:
     explicit Prompts(css::uno::Reference<css::uno::XComponentContext> context);
@@ -57,6 +60,9 @@ public:
                      bool *accepted) override;
 
 private:
+    // The window a box stands over; empty when the suite has none left.
+    css::uno::Reference<css::awt::XWindowPeer> parentWindow() const;
+
     css::uno::Reference<css::uno::XComponentContext> m_context;
     css::uno::Reference<css::frame::XFrame> m_frame;
     bool m_scripted = false;

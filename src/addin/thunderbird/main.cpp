@@ -7,16 +7,19 @@
 #include <QCoreApplication>
 #include <QFile>
 
-#include <cstdio>
+#include <unistd.h>
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QFile in;
     QFile out;
-    // Unbuffered: the mail program waits for each answer.
-    if (!in.open(stdin, QIODevice::ReadOnly | QIODevice::Unbuffered)
-        || !out.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered))
+    // The descriptors themselves, not the C streams: the mail program keeps
+    // the host's input open while it waits for an answer, and an answer
+    // kept in the C library's buffer of a pipe would only leave when the
+    // input closes.
+    if (!in.open(STDIN_FILENO, QIODevice::ReadOnly | QIODevice::Unbuffered)
+        || !out.open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered))
         return 1;
     return ThunderbirdHost::fncServe(in, out, app.arguments().mid(1));
 }

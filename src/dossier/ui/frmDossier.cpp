@@ -670,9 +670,12 @@ bool frmDossier::fncShowsDocumentTab()
         && m_torMail->DocumentObject()->isOpen();
 }
 
-qint32 frmDossier::fncAddFiles(const QStringList &Data, const QString &IntoDescription, bool prmRenameDocs)
+qint32 frmDossier::fncAddFiles(const QStringList &Data, const QString &IntoDescription, bool prmRenameDocs,
+                               QStringList *prmNotStored)
 {
     if (!fncShowsDocumentTab()) {
+        if (prmNotStored)
+            *prmNotStored = Data;
         // Set first: the message lets the user click a tab.
         m_filesPending = true;
         PromptService::instance().msgBox(
@@ -681,7 +684,7 @@ qint32 frmDossier::fncAddFiles(const QStringList &Data, const QString &IntoDescr
         return kNoDocumentTab;
     }
     m_filesPending = false;
-    return m_torMail->DocumentObject()->AddFiles(Data, IntoDescription, QVariant(), prmRenameDocs);
+    return m_torMail->DocumentObject()->AddFiles(Data, IntoDescription, QVariant(), prmRenameDocs, prmNotStored);
 }
 
 qint32 frmDossier::CopyTolocal(const QString &prmDocumentPath)

@@ -69,7 +69,8 @@ public:
     bool ExServerActive() const { return m_exServerActive; }
     qint32 OpenDossier(const QString &prmTabToShow) override;
     QString Description() override;
-    qint32 fncAddFiles(const QStringList &Data, const QString &IntoDescription, bool prmRenameDocs) override;
+    qint32 fncAddFiles(const QStringList &Data, const QString &IntoDescription, bool prmRenameDocs,
+                       QStringList *prmNotStored = nullptr) override;
     bool fncShowsDocumentTab() override;
     qint32 CopyTolocal(const QString &prmDocumentPath) override;
     qint32 fncRestoreWhenMinimized() override;

@@ -158,7 +158,8 @@ void frmDossier::mnuCopyToWindows_Click()
     DbError why;
     const QString root = ArchivonDocs::fncGetDocumentPath(m_connection, &why);
     if (root.isEmpty()) {
-        PromptService::instance().msgBox(why.description, prompt::OkOnly, PromptService::applicationTitle());
+        PromptService::instance().msgBox(translatedText(m_translate, why.description), prompt::OkOnly,
+                                         PromptService::applicationTitle());
         return;
     }
     // The files are copied on a thread of their own; the window goes on

@@ -350,7 +350,8 @@ void ctrlSearchDocs::fncTakeConnection(const DbConnection &prmDbConnection)
     DbError why;
     m_documentPath = ArchivonDocs::fncGetDocumentPath(m_connection, &why);
     if (m_documentPath.isEmpty())
-        PromptService::instance().msgBox(why.description, prompt::OkOnly, PromptService::applicationTitle());
+        PromptService::instance().msgBox(translatedText(m_translate, why.description), prompt::OkOnly,
+                                         PromptService::applicationTitle());
 }
 
 void ctrlSearchDocs::fncInitGrids()

@@ -48,7 +48,8 @@ void frmWodFiles::setContext(const AppContext &prmContext)
     DbError why;
     const QString root = ArchivonDocs::fncGetDocumentPath(m_connection, &why);
     if (root.isEmpty())
-        PromptService::instance().msgBox(why.description, prompt::OkOnly, PromptService::applicationTitle());
+        PromptService::instance().msgBox(translatedText(m_translate, why.description), prompt::OkOnly,
+                                         PromptService::applicationTitle());
     m_control->setSavePath(root);
     m_control->LoadData();
 }

@@ -129,11 +129,9 @@ QWidget *frmFileSettings::buildOptionsPage()
             m_btnSelectQueuePath);
     pathRow(3, "lblImportPath", "Import directory:", "txtImportPath", "btnImportPath", m_txtImportPath,
             m_btnImportPath);
-    // The local database is named in the INI file next to the program; it
-    // is shown, and set through its button only.
+    // The local database is named in the INI file next to the program,
+    // through its button or typed and saved.
     pathRow(4, "lblLocalDb", "Lokale database:", "txtLocalDb", "btnLocalDb", m_txtLocalDb, m_btnLocalDb);
-    m_txtLocalDb->setReadOnly(true);
-    m_txtLocalDb->setText(m_logic.options().localDatabase());
     QLabel *lblMaxDocument = label(locations, "lblMaxDocumentMB", "Grootste document (MB):");
     m_txtMaxDocumentMB = lineEdit(locations, "txtMaxDocumentMB");
     lblMaxDocument->setBuddy(m_txtMaxDocumentMB);
@@ -236,7 +234,7 @@ void frmFileSettings::renderOptions()
     const ProgramOptions::Values &v = logic.values();
     QList<QWidget *> controls{m_txtTemplatePath, m_txtDir,     m_txtQueuePath, m_txtImportPath, m_optNormal,
                               m_optSysTray,      m_chkUsers,   m_chkSpeedOpen, m_txtSubject,    m_txtBody,
-                              m_txtMailFolder,   m_txtMaxDocumentMB};
+                              m_txtMailFolder,   m_txtMaxDocumentMB, m_txtLocalDb};
     for (QRadioButton *each : std::as_const(m_optCountry))
         controls << each;
     for (QRadioButton *each : std::as_const(m_optOpenDossier))
@@ -254,6 +252,7 @@ void frmFileSettings::renderOptions()
     show(m_txtQueuePath, v.txtQueuePath);
     show(m_txtImportPath, v.txtImportPath);
     show(m_txtMaxDocumentMB, v.txtMaxDocumentMB);
+    show(m_txtLocalDb, v.txtLocalDb);
     show(m_txtSubject, v.txtSubject);
     show(m_txtMailFolder, v.txtMailFolder);
     if (m_txtBody->toPlainText() != v.txtBody)
@@ -295,6 +294,7 @@ void frmFileSettings::connectPages()
     onText(m_txtQueuePath, &Values::txtQueuePath);
     onText(m_txtImportPath, &Values::txtImportPath);
     onText(m_txtMaxDocumentMB, &Values::txtMaxDocumentMB);
+    onText(m_txtLocalDb, &Values::txtLocalDb);
     onText(m_txtSubject, &Values::txtSubject);
     onText(m_txtMailFolder, &Values::txtMailFolder);
     connect(m_txtBody, &QPlainTextEdit::textChanged, this,
@@ -330,8 +330,9 @@ void frmFileSettings::connectPages()
         render();
     });
     connect(m_btnLocalDb, &QPushButton::clicked, this, [this] {
-        if (m_logic.options().cmdLocalDatabase_Click(owner()))
-            m_txtLocalDb->setText(m_logic.options().localDatabase());
+        // Refused or named, the box shows what the page holds now.
+        (void)m_logic.options().cmdLocalDatabase_Click(owner());
+        render();
     });
     connect(m_cmdSaveFileLocations, &QPushButton::clicked, this, [this] {
         // Refused or failed, the user was told and the changes stay pending.

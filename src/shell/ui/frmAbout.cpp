@@ -17,7 +17,8 @@
 
 namespace {
 
-const QString kUnavailable = QStringLiteral("System Information Is Unavailable At This Time");
+const QString kUnavailable = QStringLiteral("Systeeminformatie is op dit moment niet beschikbaar.");
+const QString kSysInfo = QStringLiteral("&Systeeminformatie...");
 
 } // namespace
 
@@ -29,7 +30,7 @@ frmAbout::frmAbout(QWidget *parent)
     , m_lblDescription(new QLabel(this))
     , m_lblDisclaimer(new QLabel(this))
     , m_cmdOK(new QPushButton(QStringLiteral("OK"), this))
-    , m_cmdSysInfo(new QPushButton(QStringLiteral("&System Info..."), this))
+    , m_cmdSysInfo(new QPushButton(this))
 {
     setObjectName(QStringLiteral("frmAbout"));
     m_picIcon->setObjectName(QStringLiteral("picIcon"));
@@ -78,6 +79,7 @@ void frmAbout::setTranslate(const clsTranslate *New_Translate)
                               .arg(version.minorVersion())
                               .arg(version.microVersion()));
     m_lblTitle->setText(title);
+    m_cmdSysInfo->setText(translatedText(m_translate, kSysInfo));
     m_lblDescription->setText(
         translatedText(m_translate,
                        QStringLiteral("Archivon is het computerprogramma waarmee elektronische dossiers "
@@ -117,6 +119,7 @@ void frmAbout::StartSysInfo()
         && FileHandling::fncFileExists(path) && modShellFunctions::fncStartProgram(path) == 1)
         return;
     const QString information = fncSystemInformation();
-    PromptService::instance().msgBox(information.trimmed().isEmpty() ? kUnavailable : information,
+    PromptService::instance().msgBox(information.trimmed().isEmpty() ? translatedText(m_translate, kUnavailable)
+                                                                     : information,
                                      int(prompt::OkOnly) | int(prompt::Information), windowTitle());
 }

@@ -42,6 +42,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QThread>
@@ -522,6 +523,9 @@ void frmMain::mnuScanSettings_Click()
     frmScanModule window(this);
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     window.lclDbConnection = m_state.glbConnection;
+    // The settings dialog speaks the user's language, as the scan window
+    // the scan button opens does.
+    window.setTranslate(m_state.glbTranslate.get());
     // Opening the scanning control only reads the user's settings: it
     // does not fail.
     (void)window.ScanModule()->OpenObject();
@@ -1044,7 +1048,7 @@ LoadOutcome frmMain::Form_Load()
 
 bool frmMain::Form_Unload()
 {
-    return m_shutDown.Form_Unload();
+    return m_shutDown.Form_Unload(m_sessionEnds);
 }
 
 void frmMain::Form_Terminate()
@@ -1066,6 +1070,9 @@ void frmMain::endCleanly()
 
 bool frmMain::fncEndSession()
 {
+    // A dossier window that gets the focus back as a question closes
+    // would only ask again.
+    m_hub.setSessionEnding(true);
     // The request arrives through whichever event loop runs: an open
     // question, or the store of the waiting documents, may lie below this
     // call, and closing the dossier windows now would pull them away from
@@ -1086,9 +1093,17 @@ bool frmMain::fncEndSession()
         }
         return false;
     }
-    if (!m_hub.fncCloseAll())
+    // Something the person keeps open keeps the program: it goes on as
+    // before.
+    if (!m_hub.fncCloseAll()) {
+        m_hub.setSessionEnding(false);
         return false;
-    return close();
+    }
+    const QScopedValueRollback<bool> ending(m_sessionEnds, true);
+    const bool closed = close();
+    if (!closed)
+        m_hub.setSessionEnding(false);
+    return closed;
 }
 
 bool frmMain::event(QEvent *event)

@@ -71,9 +71,11 @@ public:
     void endCleanly();
     // The session ends (or the program is asked to stop): every dossier
     // window closes through its own closing, then the window unloads as
-    // "Afsluiten" does. False when something stayed open. Asked while a
-    // question or a store is open, it closes the question unanswered and
-    // ends the session once that has returned (false until then).
+    // "Afsluiten" does, but without its questions: the documents that wait
+    // stay where they are (the log names them). False when something stayed
+    // open. Asked while a question or a store is open, it closes the
+    // question unanswered and ends the session once that has returned
+    // (false until then).
     bool fncEndSession();
 
     qint32 fncInitApp() { return m_startUp.fncInitApp(); }
@@ -181,6 +183,8 @@ private:
     bool m_painted = false;
     // An end of the session waits for an open question to return.
     bool m_endRequested = false;
+    // The close under way is the session's end.
+    bool m_sessionEnds = false;
     static constexpr int kEndSessionRetryMs = 50;
     void Form_Initialize();
     void buildMenus();

@@ -9,6 +9,7 @@
 #include "ScriptedPrompts.h"
 #include "SearchFormAdapter.h"
 #include "TestMain.h"
+#include "TextTable.h"
 #include "UserIdentity.h"
 #include "UserSettingsStore.h"
 #include "WindowLinkAdapter.h"
@@ -35,6 +36,9 @@
 #include "frmWorkLoad.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
@@ -47,11 +51,15 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 // Every window a clerk meets, walked in English and German as the program
 // shows it: no text of the program may stay in Dutch (the text the same
@@ -66,6 +74,8 @@ private Q_SLOTS:
     void cleanup();
     void walk_data();
     void walk();
+    void throughTheTable_data();
+    void throughTheTable();
 
 private:
     // One text a window shows, where it shows it.
@@ -75,6 +85,11 @@ private:
         // The office's own text (a tab's description): held against no
         // language, only against cutting.
         bool data = false;
+        // A standard button of a button box, which Qt's own translations
+        // name in the language.
+        bool qtOwn = false;
+        // A choice of a list.
+        bool choice = false;
     };
     using Texts = QMap<QString, Shown>;
     enum class Window {
@@ -97,7 +112,8 @@ private:
         DocumentSearch,
         Viewer,
         CopyToLocal,
-        LinkWords
+        LinkWords,
+        ScanSettings
     };
 
     // The office's main window started in a language, as a user starts
@@ -139,7 +155,7 @@ bool neutral(const QString &text, int language)
                                         QStringLiteral("Type"),      QStringLiteral("Id"),
                                         QStringLiteral("RefId"),     QStringLiteral("SQL"),
                                         QStringLiteral("Scanner:"),  QStringLiteral("Batch:"),
-                                        QStringLiteral("Backlog"),   QStringLiteral("System Info..."),
+                                        QStringLiteral("Backlog"),
                                         QStringLiteral("Ctrl+C / Ctrl+P"), QStringLiteral("Klanten"),
                                         QStringLiteral("Nederlands"), QStringLiteral("English"),
                                         QStringLiteral("Deutsch"),   QStringLiteral("Français")};
@@ -225,6 +241,12 @@ void tst_WindowTexts::initTestCase()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     m_prompts = std::make_unique<ScriptedPrompts>();
+    // No scanner: the scan settings say so, and no backend is probed.
+    QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("sane")));
+    QFile dll(m_dir->filePath(QStringLiteral("sane/dll.conf")));
+    QVERIFY(dll.open(QIODevice::WriteOnly));
+    dll.close();
+    qputenv("SANE_CONFIG_DIR", QFile::encodeName(m_dir->filePath(QStringLiteral("sane"))));
     ProcessRunner::setInstance(&m_runner);
     QString why;
     {
@@ -241,7 +263,7 @@ void tst_WindowTexts::initTestCase()
     // held against.
     std::unique_ptr<frmMain> main = start(clsTranslate::Dutch);
     QVERIFY(main);
-    for (int which = int(Window::Main); which <= int(Window::LinkWords); ++which) {
+    for (int which = int(Window::Main); which <= int(Window::ScanSettings); ++which) {
         m_dutch.insert(which, open(*main, Window(which)));
         m_owned.clear();
     }
@@ -294,7 +316,8 @@ void tst_WindowTexts::walk_data()
         {"rights", Window::Rights},             {"scan", Window::Scan},
         {"type choice", Window::TypeChoice},    {"tab choice", Window::TabChoice},
         {"document search", Window::DocumentSearch}, {"viewer", Window::Viewer},
-        {"copy to local", Window::CopyToLocal}, {"window link's word choice", Window::LinkWords}};
+        {"copy to local", Window::CopyToLocal}, {"window link's word choice", Window::LinkWords},
+        {"scan settings", Window::ScanSettings}};
     for (const auto &[name, which] : windows) {
         QTest::addRow("%s, English", name) << int(which) << int(clsTranslate::English);
         QTest::addRow("%s, German", name) << int(which) << int(clsTranslate::German);
@@ -313,6 +336,10 @@ void tst_WindowTexts::walk()
     QStringList faults;
     for (auto it = shown.cbegin(); it != shown.cend(); ++it) {
         const QString &text = it.value().text;
+        // The lists of the other windows hold the office's types, tabs and
+        // kinds of documents; the scan settings' colours are the program's.
+        if (it.value().choice && Window(window) != Window::ScanSettings)
+            continue;
         if (dutch.value(it.key()).text == text && !it.value().data && !neutral(text, language))
             faults << QStringLiteral("Dutch: %1 \"%2\"").arg(it.key(), text);
         if (it.value().cut)
@@ -323,6 +350,73 @@ void tst_WindowTexts::walk()
     for (const QString &fault : std::as_const(faults))
         qWarning("%s", qPrintable(fault));
     QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 texts stay Dutch or are cut").arg(faults.size())));
+}
+
+void tst_WindowTexts::throughTheTable_data()
+{
+    QTest::addColumn<int>("window");
+    QTest::addColumn<int>("language");
+    const QList<QPair<const char *, Window>> windows{{"scan settings", Window::ScanSettings}, {"about", Window::About}};
+    const QList<QPair<const char *, int>> languages{
+        {"English", clsTranslate::English}, {"German", clsTranslate::German}, {"French", clsTranslate::French}};
+    for (const auto &[name, which] : windows) {
+        for (const auto &[languageName, language] : languages)
+            QTest::addRow("%s, %s", name, languageName) << int(which) << language;
+    }
+}
+
+// An office whose table holds a text of its own for every text of the
+// program, in the language's column: the key between marks. A window whose
+// texts all take the translation's road shows marked texts alone (besides
+// what reads the same everywhere), in French as in the languages the
+// program brings texts for.
+void tst_WindowTexts::throughTheTable()
+{
+    QFETCH(int, window);
+    QFETCH(int, language);
+    static const char *const columns[] = {"", "NL", "UK", "GE", "FR"};
+    QString why;
+    const DbConnection connection =
+        DbConnection::openSqlite(m_dir->filePath(QStringLiteral("ArchivonDb.db")), &why);
+    QVERIFY2(!connection.isNull(), qPrintable(why));
+    QSqlQuery query(connection.database());
+    QVERIFY(query.exec(QStringLiteral("create table tblTranslationsKept as select * from tblTranslations")));
+    const auto restore = qScopeGuard([&connection] {
+        QSqlQuery back(connection.database());
+        if (!back.exec(QStringLiteral("delete from tblTranslations"))
+            || !back.exec(QStringLiteral("insert into tblTranslations select * from tblTranslationsKept"))
+            || !back.exec(QStringLiteral("drop table tblTranslationsKept")))
+            qWarning("The translation table was not restored: %s", qPrintable(back.lastError().text()));
+    });
+    // The program's own texts as rows of the table, then every row's text
+    // in the language marked.
+    QVERIFY(query.prepare(QStringLiteral("insert into tblTranslations (strKey, NL) values (?, ?)")));
+    for (const QStringList &row : TextTable::read(QStringLiteral(":/outside/texts.tsv"), 3)) {
+        const QString key = TextTable::unescape(row.at(0));
+        query.addBindValue(key);
+        query.addBindValue(key);
+        QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+    }
+    QVERIFY(query.exec(QStringLiteral("update tblTranslations set %1 = '[[' || strKey || ']]'")
+                           .arg(QLatin1String(columns[language]))));
+
+    std::unique_ptr<frmMain> main = start(language);
+    QVERIFY(main);
+    const Texts shown = open(*main, Window(window));
+    m_owned.clear();
+    main->close();
+    QVERIFY(!shown.isEmpty());
+    static const QRegularExpression marked(QStringLiteral("\\[\\[.*?\\]\\]"));
+    QStringList faults;
+    for (auto it = shown.cbegin(); it != shown.cend(); ++it) {
+        QString rest = it.value().text;
+        rest.remove(marked);
+        if (!it.value().data && !it.value().qtOwn && !neutral(rest, language))
+            faults << QStringLiteral("%1 \"%2\"").arg(it.key(), it.value().text);
+    }
+    for (const QString &fault : std::as_const(faults))
+        qWarning("past the table: %s", qPrintable(fault));
+    QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 texts do not come from the table").arg(faults.size())));
 }
 
 tst_WindowTexts::Texts tst_WindowTexts::open(frmMain &main, Window which)
@@ -437,6 +531,19 @@ tst_WindowTexts::Texts tst_WindowTexts::open(frmMain &main, Window which)
         window->ScanModule()->setSecondOption(true);
         return showAndWalk(std::move(window));
     }
+    case Window::ScanSettings: {
+        // As its menu opens it: a dialog the menu waits on, walked while
+        // it is open.
+        Texts texts;
+        QTimer::singleShot(0, this, [&] {
+            if (auto *dialog = qobject_cast<QDialog *>(topLevel("frmScanSettings"))) {
+                texts = walkWindow(dialog);
+                dialog->reject();
+            }
+        });
+        main.menuEntry(QStringLiteral("mnuScanSettings"))->trigger();
+        return texts;
+    }
     case Window::TypeChoice: {
         auto window = std::make_unique<frmGetType>();
         window->setUseOpen(true);
@@ -507,13 +614,16 @@ tst_WindowTexts::Texts tst_WindowTexts::walkWindow(QWidget *window)
 
 void tst_WindowTexts::collect(QWidget *window, Texts &texts) const
 {
-    const auto add = [&texts](const QString &where, const QString &text, bool cut = false, bool data = false) {
+    const auto add = [&texts](const QString &where, const QString &text, bool cut = false, bool data = false,
+                              bool qtOwn = false, bool choice = false) {
         if (text.trimmed().isEmpty())
             return;
         Shown &entry = texts[where];
         entry.text = text;
         entry.cut = entry.cut || cut;
         entry.data = data;
+        entry.qtOwn = qtOwn;
+        entry.choice = choice;
     };
     // A dossier's tabs after its cover sheet are the office's tabs.
     const bool officeTabs = qobject_cast<frmDossier *>(window) != nullptr;
@@ -536,7 +646,13 @@ void tst_WindowTexts::collect(QWidget *window, Texts &texts) const
             if (qobject_cast<QTabBar *>(button->parentWidget()))
                 continue;
             const QString text = plainText(button->text());
-            add(path, text, buttonCut(button, text));
+            const auto *box = qobject_cast<const QDialogButtonBox *>(button->parentWidget());
+            add(path, text, buttonCut(button, text), false,
+                box && box->standardButton(button) != QDialogButtonBox::NoButton);
+        } else if (auto *combo = qobject_cast<QComboBox *>(control)) {
+            // Its choices, each as the list shows it.
+            for (int i = 0; i < combo->count(); ++i)
+                add(path + QStringLiteral("/item%1").arg(i), combo->itemText(i), false, false, false, true);
         } else if (auto *group = qobject_cast<QGroupBox *>(control)) {
             add(path, plainText(group->title()), group->width() < group->minimumSizeHint().width());
         } else if (auto *bar = qobject_cast<QTabBar *>(control)) {

@@ -997,11 +997,14 @@ void tst_frmMain::closeRoadsOfTheMainWindow()
 namespace {
 
 // The offer's question as a real modal dialog, so that the end of the
-// session arrives while its event loop runs; the question at shut-down
-// about the documents still waiting is answered no.
+// session arrives while its event loop runs; a question at shut-down
+// about the documents still waiting would be answered no.
 class ModalOfferPrompts final : public PromptService {
 public:
     std::function<void()> whileAsked;
+    // After the question closed, from the event loop: the focus a window
+    // manager hands back to the dossier window.
+    std::function<void()> afterAsked;
     bool modal = false;
     QStringList shown;
 
@@ -1021,7 +1024,10 @@ public:
         dialog.setModal(true);
         if (whileAsked)
             QTimer::singleShot(0, &dialog, whileAsked);
-        return dialog.exec() == QDialog::Accepted ? prompt::Yes : prompt::Cancel;
+        const int answer = dialog.exec() == QDialog::Accepted ? prompt::Yes : prompt::Cancel;
+        if (afterAsked && shown.size() < 20)
+            QTimer::singleShot(0, afterAsked);
+        return answer;
     }
     QString inputBox(const QString &, const QString &, const QString &defaultText, bool *accepted) override
     {
@@ -1042,8 +1048,9 @@ void tst_frmMain::endOfSessionWhileDocumentsAreOffered_data()
 
 // The desktop's log-out (SIGTERM) arrives while the offer of handed-over
 // documents is open: nothing under the open question or store is taken
-// away; the question closes unanswered, and once it has returned the
-// program ends as its menu ends it.
+// away; the question closes unanswered and is not asked again when the
+// focus comes back, and once it has returned the program ends as its menu
+// ends it, without asking about what waits.
 void tst_frmMain::endOfSessionWhileDocumentsAreOffered()
 {
     QFETCH(bool, duringQuestion);
@@ -1073,6 +1080,7 @@ void tst_frmMain::endOfSessionWhileDocumentsAreOffered()
     ModalOfferPrompts prompts;
     prompts.modal = duringQuestion;
     prompts.whileAsked = endSession;
+    prompts.afterAsked = [&window] { window->hub().EvfncGotFocus(1, 12, 12, QStringLiteral("A"), QStringLiteral("Jansen")); };
     window->hub().setPromptService(prompts);
 
     window->hub().EvfncGotFocus(1, 12, 12, QStringLiteral("A"), QStringLiteral("Jansen"));
@@ -1085,6 +1093,13 @@ void tst_frmMain::endOfSessionWhileDocumentsAreOffered()
     QVERIFY(log.contains(QStringLiteral("1:Hide")));
     QVERIFY(!window->isVisible());
     QVERIFY(!window->state().glbConnection.isOpen());
+    // Nobody is asked about what still waits when the session ends: it
+    // stays where it is.
+    QVERIFY2(!prompts.shown.contains(QStringLiteral("Er zijn nog documenten die moeten worden opgeslagen!")),
+             qPrintable(prompts.shown.join(QLatin1Char('|'))));
+    // The focus that came back as the question closed asked nothing again.
+    QCOMPARE(prompts.shown.filter(QStringLiteral("Wilt u de op te bergen")).size(), 1);
+    QCOMPARE(window->state().glbWaitingFiles.isEmpty(), !duringQuestion);
 }
 
 void tst_frmMain::scanButtonFollowsRights_data()

@@ -30,11 +30,22 @@ async function allOf(list) {
   return messages;
 }
 
+// A mail's source as the mail program holds it, byte for byte, in base64.
+// Read by the extension's own reader (source/implementation.js): the
+// program's messages.getRaw hands a mail that holds a NUL byte over cut.
+async function sourceOf(message) {
+  return btoa(await messenger.archivonSource.read(message.id));
+}
+
 async function storeMails(messages) {
   const mails = [];
-  for (const message of messages) {
-    const raw = await messenger.messages.getRaw(message.id);
-    mails.push({ subject: message.subject, raw: btoa(raw) });
+  try {
+    for (const message of messages) {
+      mails.push({ subject: message.subject, raw: await sourceOf(message) });
+    }
+  } catch (error) {
+    await show(`The mails were not stored: ${error.message}`);
+    return;
   }
   await ask({ action: "store", mails });
 }
