@@ -139,8 +139,8 @@ struct Measure {
     double counted = 0;
     double whole = 0;
     double engine = 0;
-    // The engine alone handing over the first page: the sorted statement
-    // cut to the page, through its client library.
+    // The engine alone handing over the first page, the least of its
+    // forms, through its client library.
     double engineFirst = 0;
     // The whole statement on the engine alone, every value made the text
     // the grid shows: what any program showing the rows does at least.
@@ -177,12 +177,31 @@ Measure measure(frmSearch &window, int box, const QString &typed, int sortColumn
     const DossierSearchQuery::Condition condition = model->query().condition(texts, false, box == 0);
     const DossierSearchQuery::Statement full =
         model->query().fullStatement(condition, model->sortColumn(), model->sortDescending());
-    const DossierSearchQuery::Statement firstPage{full.sql + QStringLiteral(" LIMIT %1").arg(model->firstPageSize()),
-                                                  full.values};
+    // The first page as the engine alone hands it over, the least of its
+    // forms: the sorted statement cut to the page, which the engine plans
+    // as it sees fit, and the page walking the sort column's index (as the
+    // window does for many matches) or found through the boxes' index and
+    // sorted (for few), each through its client library.
+    QList<DossierSearchQuery::Statement> firstPages{
+        {full.sql + QStringLiteral(" LIMIT %1").arg(model->firstPageSize()), full.values}};
+    for (const bool walk : {true, false}) {
+        DossierSearchQuery::Page page;
+        page.sortColumn = model->query().columnValueNumber(model->sortColumn()) > 0 ? model->sortColumn() : 0;
+        page.descending = model->sortDescending();
+        page.limit = model->firstPageSize();
+        page.useSortIndex = walk && page.sortColumn > 0;
+        page.filtered = !walk;
+        firstPages << model->query().pageStatement(condition, page);
+    }
     const auto engineTurn = [&] {
         m.engine = direct(window.dbConnection(), full, &m.engineRows);
         qint64 counted = 0;
-        m.engineFirst = direct(window.dbConnection(), firstPage, &counted);
+        m.engineFirst = -1;
+        for (const DossierSearchQuery::Statement &firstPage : std::as_const(firstPages)) {
+            const double took = direct(window.dbConnection(), firstPage, &counted);
+            if (counted >= 0)
+                m.engineFirst = m.engineFirst < 0 ? took : qMin(m.engineFirst, took);
+        }
         m.engineText = direct(window.dbConnection(), full, &counted, enginereader::Values::AsText);
         m.read = programRead(window.dbConnection(), full, model->pageSize());
     };
@@ -367,7 +386,8 @@ int main(int argc, char **argv)
                 "one.\n",
                 runs);
     std::printf("first ms: typed until the grid has painted its first rows; engine: the engine alone handing over "
-                "the first page (the sorted statement cut to the page, through its client library); counted ms: "
+                "the first page (the least of the sorted statement cut to the page, the page walking the sort "
+                "column's index and the page found through the boxes' index, through its client library); counted ms: "
                 "until the status line has the count; whole ms: every row shown through the grid, from first to "
                 "last; engine ms: the same sorted statement run on the engine through its client library and read "
                 "to its end; ratio: whole / engine of the runs side by side (median and worst); read ms: the same "
