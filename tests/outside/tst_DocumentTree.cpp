@@ -19,6 +19,8 @@ private Q_SLOTS:
     void findTreeFollowsTheFirstWholeChain();
     void loadGivesTheItemsAsStored();
     void aTabOpensWhenTheServerDroppedTheConnection();
+    void aNewRowGetsItsOwnKey_data();
+    void aNewRowGetsItsOwnKey();
 
 private:
     std::unique_ptr<TestDatabase> m_db;
@@ -239,6 +241,37 @@ void tst_DocumentTree::aTabOpensWhenTheServerDroppedTheConnection()
     QCOMPARE(items.size(), 1);
     QCOMPARE(items.first().treeItemId, itemId);
     QCOMPARE(program.generation(), generation + 2);
+}
+
+void tst_DocumentTree::aNewRowGetsItsOwnKey_data()
+{
+    QTest::addColumn<QString>("keyColumn");
+    QTest::addColumn<qint32>("expected");
+    // The engine numbers the row in the table's primary key, which follows
+    // the rows already there; a key column of another kind holds what the
+    // row was given, which the engine's number must not stand in for.
+    QTest::newRow("the table's own number") << QStringLiteral("Id") << 42;
+    QTest::newRow("a number the row was given") << QStringLiteral("Number") << 7;
+}
+
+void tst_DocumentTree::aNewRowGetsItsOwnKey()
+{
+    QFETCH(QString, keyColumn);
+    QFETCH(qint32, expected);
+    QString why;
+    QVERIFY2(m_db->exec({QStringLiteral("create table tblNumbered (Id #ID, Number INTEGER, Guid #TEXT, Stable INTEGER)"),
+                         QStringLiteral("insert into tblNumbered (Id, Number) values (41, 1)")},
+                        &why),
+             qPrintable(why));
+    const QString guid = QStringLiteral("{00000000-0000-0000-0000-000000000042}");
+    DbError error;
+    const qint32 key = DocumentTree::insertWithStableId(m_db->connection(), QStringLiteral("tblNumbered"),
+                                                        {QStringLiteral("Number")}, {7}, keyColumn,
+                                                        QStringLiteral("Guid"), QStringLiteral("Stable"), &error, guid);
+    QVERIFY2(!error.isError(), qPrintable(error.text()));
+    QCOMPARE(key, expected);
+    QCOMPARE(scalar(m_db->connection(), QStringLiteral("select Stable from tblNumbered where Guid = ?"), {guid}).toInt(),
+             expected);
 }
 
 ARCHIVON_TEST_GUILESS_MAIN(tst_DocumentTree)
