@@ -146,7 +146,7 @@ DbConnection DbConnection::openSqlite(const QString &path, QString *error, const
     impl->engine = DbEngine::Sqlite;
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), impl->name);
     db.setDatabaseName(path);
-    if (!path.isEmpty() && path != QLatin1String(":memory:")) {
+    if (!path.isEmpty() && path != QLatin1String(":memory:") && !options.readOnly) {
         DatabaseFileLock::Outcome outcome = DatabaseFileLock::Outcome::Failed;
         QString why;
         impl->fileLock =
@@ -166,9 +166,19 @@ DbConnection DbConnection::openSqlite(const QString &path, QString *error, const
             return {};
         }
     }
+    if (options.readOnly && !QFileInfo(path).isFile()) {
+        setError(error, QStringLiteral("The database %1 does not exist.").arg(path));
+        return {};
+    }
     // Another user's program may hold a write lock for a moment; wait for it
-    // rather than failing the statement at once.
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    // rather than failing the statement at once. Names in the form of a
+    // URI ("file:…?mode=ro") are taken, so that a database attached to this
+    // one can be attached for reading only; a path that does not begin with
+    // "file:" reads as it always did.
+    QString connectOptions = QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_URI");
+    if (options.readOnly)
+        connectOptions += QStringLiteral(";QSQLITE_OPEN_READONLY");
+    db.setConnectOptions(connectOptions);
     if (!db.open()) {
         setError(error, db.lastError().text());
         return {};

@@ -22,6 +22,11 @@ struct SqliteOpenOptions {
     bool createIfMissing = false;
     // How long to wait while maintenance holds the file.
     int maintenanceWaitMs = 5000;
+    // Only read, as a file of someone else's (a database to import): the
+    // file is opened for reading alone, and nothing is made beside it or
+    // beside what a link names, not even the lock file every program
+    // that works on a database takes.
+    bool readOnly = false;
 };
 
 struct MySqlParams {

@@ -104,15 +104,39 @@ void copiedText(sqlite3_context *context, int, sqlite3_value **values)
     }
 }
 
+// A whole number as the column of whole numbers takes it: a fraction, or a
+// text that is no whole number, fails.
 void copiedNumber(sqlite3_context *context, int, sqlite3_value **values)
 {
     switch (sqlite3_value_type(values[0])) {
     case SQLITE_NULL:
     case SQLITE_INTEGER:
-    case SQLITE_FLOAT:
         return sqlite3_result_value(context, values[0]);
-    case SQLITE_TEXT:
-        return trimmedResult(context, values[0], true);
+    case SQLITE_FLOAT: {
+        const double real = sqlite3_value_double(values[0]);
+        if (!(real >= -9.2e18 && real <= 9.2e18) || static_cast<double>(static_cast<sqlite3_int64>(real)) != real)
+            return refuseValue(context);
+        return sqlite3_result_int64(context, static_cast<sqlite3_int64>(real));
+    }
+    case SQLITE_TEXT: {
+        const unsigned char *begin = nullptr;
+        int size = 0;
+        if (!trimmedText(values[0], begin, size))
+            return refuseValue(context);
+        if (size == 0)
+            return sqlite3_result_int(context, 0);
+        // An optional sign and at most 18 digits: nothing that overflows.
+        int at = begin[0] == '+' || begin[0] == '-' ? 1 : 0;
+        if (size - at < 1 || size - at > 18)
+            return refuseValue(context);
+        sqlite3_int64 number = 0;
+        for (; at < size; ++at) {
+            if (begin[at] < '0' || begin[at] > '9')
+                return refuseValue(context);
+            number = number * 10 + (begin[at] - '0');
+        }
+        return sqlite3_result_int64(context, begin[0] == '-' ? -number : number);
+    }
     default:
         return refuseValue(context);
     }

@@ -15,10 +15,12 @@
 // with as a value is copied from another database of the program (the
 // import's copiedValue()): axcopiedtext(x), a text without its outer blanks
 // (those QString::trimmed takes off) and null when empty; axcopiednumber(x),
-// a number as it is and a text as axcopiedtext makes it, 0 when empty;
-// axcopiedyesno(x), 1 or 0 as QVariant::toBool reads it; axwholeid(x), a
-// whole number or null as it is. Null stays null. A value they cannot
-// convert so (binary data, a NUL in a text, a fraction where a text or an
-// id is meant) fails the statement, so that the caller copies its rows
-// another way. Registered anew on every call.
+// a whole number for a column of whole numbers, also from a text that
+// reads as one without its outer blanks or a fraction without a fraction's
+// part, 0 for an empty text; axcopiedyesno(x), 1 or 0 as QVariant::toBool
+// reads it; axwholeid(x), a whole number or null as it is. Null stays
+// null. A value they cannot convert so (binary data, a NUL in a text, a
+// fraction where a text, a whole number or an id is meant, a text that is
+// no whole number where one is meant) fails the statement, so that the
+// caller copies its rows another way. Registered anew on every call.
 [[nodiscard]] DbError addCopiedValueFunctions(const DbConnection &prmConnection);

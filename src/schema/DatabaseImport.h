@@ -3,13 +3,12 @@
 #include "DbConnection.h"
 #include "DbError.h"
 
-#include <QHash>
 #include <QList>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 // Copies the rows of the system's tables from another database of the
 // system (the source) into a database the program works on (the target):
@@ -24,7 +23,9 @@
 // that a row made later never takes an imported row's stable id.
 //
 // Values are bound, never pasted into a statement, and names are quoted
-// the target's way. Rows go in in units of work of a fraction of a second:
+// the target's way; a value its column in the target does not take (text
+// where a whole number goes, binary data, a NUL, a text too long) refuses
+// its row, with the reason. The source is only read. Rows go in in units of work of a fraction of a second:
 // a copy stopped at any moment leaves whole rows only, and a second run
 // that probes for rows already there completes it without repeating one.
 // Between two units, and only there, the progress function is called.
@@ -45,12 +46,20 @@ public:
         QString stableId;
     };
 
+    // Why a source cannot be imported, or a row copied: a Dutch text for the
+    // translator and its parameters; empty when it can.
+    struct Refusal {
+        QString text;
+        QStringList parameters;
+        bool isRefused() const { return !text.isEmpty(); }
+    };
+
     // What the copy of one table did.
     struct TableResult {
         QString table;
         qint64 inserted = 0; // rows the target took
         qint64 present = 0;  // rows the probe found in the target already
-        qint64 refused = 0;  // rows the target refused
+        qint64 refused = 0;  // rows refused for a value, or by the target
         qint64 skipped = 0;  // rows that belong to the source alone
         // Rows whose stable id the target gives another record: not copied,
         // since the rows that refer to them could not tell the two apart.
@@ -60,8 +69,23 @@ public:
         // in the target ("old > new").
         qint64 renumbered = 0;
         QStringList renumberedIds;
-        // Why the first refused row was refused, in the target's words.
+        // Why the first refused row was refused, in the target's words or,
+        // for a value that does not fit, as the Dutch text.
         DbError refusal;
+        // Why the first refused row was refused, as a text for the
+        // translator.
+        Refusal reason;
+        // The first rows refused, each named by its key, with its reason.
+        struct RefusedRow {
+            QString name;
+            Refusal reason;
+        };
+        QList<RefusedRow> refusedRows;
+        // Rows not copied because they belong to, or refer to, a row that
+        // does not come over (refused, or another record's number), named
+        // by their keys.
+        qint64 dependants = 0;
+        QStringList dependantIds;
         // The table could not be read or written at all.
         DbError failure;
     };
@@ -70,15 +94,10 @@ public:
         QString table;
         qint64 done = 0;
         qint64 total = 0;
+        // The table is read to make the plan, before anything is written.
+        bool planning = false;
     };
 
-    // Why a source cannot be imported: a Dutch text for the translator and
-    // its parameters; empty when it can.
-    struct Refusal {
-        QString text;
-        QStringList parameters;
-        bool isRefused() const { return !text.isEmpty(); }
-    };
 
     // The sixteen tables of the system's data, in the order they are
     // copied, with their probe keys and stable ids.
@@ -87,24 +106,34 @@ public:
     static QString oldestSource() { return QStringLiteral("1.0.6"); }
 
     DatabaseImport(const DbConnection &prmFrom, const DbConnection &prmTo);
+    ~DatabaseImport();
+    DatabaseImport(const DatabaseImport &) = delete;
+    DatabaseImport &operator=(const DatabaseImport &) = delete;
 
     // Refuses a source that is not open, that is the target itself, whose
-    // schema is older than oldestSource(), or that lacks a table or column
-    // the import reads at the version it claims (or holds one the program
-    // does not know). Nothing is written either way.
+    // tables the import reads are not all plain tables (a view in one's
+    // place), whose schema is older than oldestSource() or newer than this
+    // program's, or that lacks a table or column the import reads at the
+    // version it claims (or holds one the program does not know). Nothing
+    // is written either way (ImportCheck).
     Refusal fncCheckSource() const;
 
-    // The whole import's matching of keys, before anything is written:
-    // a dossier type, a type's tab, a dossier or a dossier's tab whose key
-    // (the type's name, the tab type, the dossier's number) the target
-    // holds already is the target's row, and what refers to it is given
-    // the target's id; one whose id the target gives a row of another key
-    // gets a new id. Rows of the other tables whose stable id the target
-    // gives another record (another GUID) are not copied, and counted.
-    // Refuses when a type of the same name has other fields in the two
+    // The whole import's decisions, before anything is written (ImportPlan):
+    // a dossier type, a type's tab, a dossier or a dossier's tab whose GUID,
+    // or else whose key (the type's name, the tab type, the dossier's
+    // number when it has one), the target holds already is the target's
+    // row, and what refers to it is given the target's id; one whose id the
+    // target gives another record gets a new id. A row of the other tables
+    // whose GUID the target holds is not copied again; one whose stable id
+    // the target gives another record (another GUID) is not copied, and
+    // counted. A row with a value its column in the target does not take
+    // is refused, and with it every row that belongs to it or refers to a
+    // row that will not be in the target. Refuses when the source cannot
+    // be read, or when a type of the same name has other fields in the two
     // databases: its dossiers would be read with the wrong fields.
     // fncImport makes it itself; a copy of single tables (the local copy)
-    // that is not told to make it copies the ids as they are.
+    // that is not told to make it copies the ids as they are, and refuses
+    // only the rows whose values do not fit.
     Refusal fncPlanKeys();
 
     // The source's document folder (Storage/DocumentPath), empty when it
@@ -114,7 +143,7 @@ public:
     // Called when a table starts, between two units of work, and when the
     // table is done; no unit is open on either database meanwhile, so the
     // caller may let its window's events run.
-    void setProgress(std::function<void(const Progress &)> prmProgress) { m_progress = std::move(prmProgress); }
+    void setProgress(std::function<void(const Progress &)> prmProgress);
 
     // The indexes the duplicate probes need on tables whose key columns
     // have none, made where missing: without them a probe reads the whole
@@ -123,24 +152,21 @@ public:
 
     [[nodiscard]] TableResult fncCopyTable(const Table &prmTable, Mode prmMode);
 
-    // The whole import: every table in order, probing for rows already
-    // there when prmCheck is set.
+    // The whole import: the source checked and the plan made (nothing is
+    // written when either refuses: the result is then empty), then every
+    // table in order, probing for rows already there when prmCheck is set.
     [[nodiscard]] QList<TableResult> fncImport(bool prmCheck);
 
     // How many rows one unit of work takes at most, and how long it lasts
     // at most before it is committed and the progress told; a unit of the
     // engine's own copy works a few times that long, its commit costing
     // the same (tests make them small to stop a copy between two units).
-    void setUnitLimits(qint64 prmRows, int prmMilliseconds)
-    {
-        m_unitRows = prmRows;
-        m_unitMilliseconds = prmMilliseconds;
-    }
+    void setUnitLimits(qint64 prmRows, int prmMilliseconds);
 
     // How many keys of whole numbers one table's copy keeps in memory to
     // tell, without a probe, that a row is not there yet (0: every row is
     // probed). The rows copied are the same either way.
-    void setKnownKeysLimit(qint64 prmKeys) { m_mostKnownKeys = prmKeys; }
+    void setKnownKeysLimit(qint64 prmKeys);
 
     // From how many rows on a table of one file database is copied into
     // another by the engine itself, a unit of work's rows in one statement
@@ -149,7 +175,7 @@ public:
     // the same either way; a unit that the engine cannot copy whole (a value
     // it cannot convert so, a row the target refuses, a key twice) goes row
     // by row.
-    void setEngineCopyFrom(qint64 prmRows) { m_engineCopyFrom = prmRows; }
+    void setEngineCopyFrom(qint64 prmRows);
 
     // The mark a whole import leaves in the target while it runs: a run that
     // was stopped (a killed program, a power cut) leaves dossiers without
@@ -166,37 +192,10 @@ public:
     static constexpr int kMostNamed = 10;
 
 private:
-    // A stable id and what the plan found for it.
-    struct KeyMap {
-        QHash<qint64, qint64> ids;     // the source's id: the id it has in the target
-        QSet<qint64> present;          // ids whose row the target holds under its key
-        QSet<qint64> renumbered;       // ids that are given a new one
-    };
-    struct Plan {
-        bool made = false;
-        KeyMap types;
-        KeyMap tabs;
-        KeyMap dossiers;
-        KeyMap dossierTabs;
-        // Per table (lower case), the stable ids the target gives another record.
-        QHash<QString, QSet<qint64>> clashes;
-    };
-    using KeyOf = std::function<QVariantList(const QVariantList &row, bool fromSource)>;
-    // The copy of one table, in named steps (DatabaseImport.cpp).
-    class TableCopy;
-
     [[nodiscard]] DbError raiseAutonumber(const Table &table);
-    [[nodiscard]] DbError planKeys(const QString &table, const QStringList &columns, const KeyOf &keyOf, KeyMap &map) const;
-    QStringList typesWithOtherFields() const;
-    [[nodiscard]] DbError planClashes(const Table &table);
 
-    Plan m_plan;
-
-    DbConnection m_from;
-    DbConnection m_to;
-    std::function<void(const Progress &)> m_progress;
-    qint64 m_unitRows = 200000;
-    int m_unitMilliseconds = 100;
-    qint64 m_mostKnownKeys = 2000000;
-    qint64 m_engineCopyFrom = 1000;
+    // The databases, the progress and the units (ImportValues::Context);
+    // held apart so that this header names none of the roads behind it.
+    struct State;
+    std::unique_ptr<State> m_state;
 };

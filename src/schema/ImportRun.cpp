@@ -40,9 +40,11 @@ QString ImportRun::fncInterruptedNotice(const QString &prmSource) const
 
 QString ImportRun::named(const QStringList &prmRows, qint64 prmCount)
 {
-    QString list = prmRows.join(QStringLiteral(", "));
+    // A row's name may hold a comma (the values of a key of several
+    // columns).
+    QString list = prmRows.join(QStringLiteral("; "));
     if (prmCount > prmRows.size())
-        list += QStringLiteral(", …");
+        list += QStringLiteral("; …");
     return list;
 }
 
@@ -56,6 +58,7 @@ void ImportRun::tmrStartImport_Timer(const DbConnection &prmFrom, const DbConnec
     // runs from here on.
     m_job = std::make_unique<ModalJob>(m_jobs);
     m_import = std::make_unique<DatabaseImport>(prmFrom, prmTo);
+    m_import->setProgress([this](const DatabaseImport::Progress &progress) { told(progress); });
     // The source is checked and its keys matched with the target's before
     // anything is written: a refusal leaves the target as it was.
     DatabaseImport::Refusal refusal = m_import->fncCheckSource();
@@ -97,15 +100,6 @@ void ImportRun::fncStartImport(bool prmCheck)
     m_check = prmCheck;
     m_nextTable = 0;
     m_lines.clear();
-    m_import->setProgress([this](const DatabaseImport::Progress &progress) {
-        m_maximum = progress.total;
-        m_value = progress.done;
-        m_label = progress.done == 0
-            ? text(QStringLiteral("Bezig met importeren van tabel '$%$'."), {progress.table})
-            : text(QStringLiteral("Bezig met importeren van tabel '$%$'. ($%$ van $%$)"),
-                   {progress.table, QString::number(progress.done), QString::number(progress.total)});
-        Q_EMIT changed();
-    });
     if (m_prepare)
         m_prepare(*m_import);
     if (prmCheck) {
@@ -116,6 +110,20 @@ void ImportRun::fncStartImport(bool prmCheck)
     if (const DbError marked = m_import->fncMarkRunning(); marked.isError())
         m_lines << text(QStringLiteral("Een onderbroken import kan niet worden herkend: $%$"), {marked.text()});
     QTimer::singleShot(0, this, &ImportRun::copyNextTable);
+}
+
+void ImportRun::told(const DatabaseImport::Progress &progress)
+{
+    m_maximum = progress.total;
+    m_value = progress.done;
+    if (progress.planning)
+        m_label = text(QStringLiteral("Bezig met vergelijken van tabel '$%$'."), {progress.table});
+    else if (progress.done == 0)
+        m_label = text(QStringLiteral("Bezig met importeren van tabel '$%$'."), {progress.table});
+    else
+        m_label = text(QStringLiteral("Bezig met importeren van tabel '$%$'. ($%$ van $%$)"),
+                       {progress.table, QString::number(progress.done), QString::number(progress.total)});
+    Q_EMIT changed();
 }
 
 void ImportRun::copyNextTable()
@@ -170,10 +178,18 @@ DatabaseImport::TableResult ImportRun::fncCopyTable(const QString &prmTable, con
     result = m_import->fncCopyTable(table, prmCheck ? DatabaseImport::Mode::Merge : DatabaseImport::Mode::Insert);
     m_lines << text(QStringLiteral("$%$, $%$ gekopieerd, $%$ al aanwezig."),
                     {prmTable, QString::number(result.inserted), QString::number(result.present)});
-    // What the target refused is said once per table, in its own words.
-    if (result.refused > 0)
+    // The rows refused are named, each with its reason.
+    if (result.refused > 0) {
+        QStringList rows;
+        for (const DatabaseImport::TableResult::RefusedRow &row : std::as_const(result.refusedRows))
+            rows << row.name + QStringLiteral(" (") + text(row.reason.text, row.reason.parameters) + QLatin1Char(')');
         m_lines << text(QStringLiteral("$%$: $%$ rijen geweigerd: $%$"),
-                        {prmTable, QString::number(result.refused), result.refusal.description});
+                        {prmTable, QString::number(result.refused), named(rows, result.refused)});
+    }
+    if (result.dependants > 0)
+        m_lines << text(QStringLiteral("$%$: $%$ rijen geweigerd, omdat het record waar zij bij horen niet wordt "
+                                       "overgenomen: $%$"),
+                        {prmTable, QString::number(result.dependants), named(result.dependantIds, result.dependants)});
     if (result.renumbered > 0)
         m_lines << text(QStringLiteral("$%$: $%$ rijen kregen een nieuw nummer, omdat hun nummer hier al bij een ander "
                                        "record hoort: $%$"),

@@ -79,6 +79,8 @@ Q_SIGNALS:
 
 private:
     QString text(const QString &dutch, const QStringList &parameters = {}) const;
+    // What the import says of where it is.
+    void told(const DatabaseImport::Progress &progress);
     // Copies the next table, and schedules the one after it.
     void copyNextTable();
     void finish();

@@ -6,29 +6,39 @@
 #include "modDataBase.h"
 #include "modDataBase_maintenance.h"
 
+#include <QDebug>
 #include <QFileInfo>
+
+#include <functional>
 
 namespace ImportSource {
 
 namespace {
 
-// A file that opens as a database is not yet one of this program.
-DbConnection openFile(const QString &file, QString &why)
+using Translated = std::function<QString(const QString &, const QStringList &)>;
+
+// A file that opens as a database is not yet one of this program. What
+// went wrong is said in the person's words; the engine's own words go to
+// the log.
+DbConnection openFile(const QString &file, const Translated &tr, QString &why)
 {
     if (!QFileInfo(file).isFile()) {
-        why = QStringLiteral("The file %1 does not exist.").arg(file);
+        why = tr(QStringLiteral("Het bestand $%$ bestaat niet."), {file});
         return {};
     }
-    DbConnection connection = DbConnection::openSqlite(file, &why);
-    if (connection.isNull())
+    QString engine;
+    DbConnection connection = DbConnection::openSqlite(file, &engine, {.readOnly = true});
+    if (connection.isNull()) {
+        qWarning().noquote() << "The database to import did not open:" << file << engine;
+        why = tr(QStringLiteral("Het bestand $%$ kan niet worden gelezen."), {file});
         return {};
+    }
     QStringList tables;
-    if (const DbError listed = modDataBase::fncListTables(connection, tables); listed.isError()) {
-        why = listed.description;
-        return {};
-    }
-    if (!modDataBase::fncHasTable(tables, QStringLiteral("tblSettings"))) {
-        why = QStringLiteral("The file %1 holds no database of this program.").arg(file);
+    if (const DbError listed = modDataBase::fncListTables(connection, tables);
+        listed.isError() || !modDataBase::fncHasTable(tables, QStringLiteral("tblSettings"))) {
+        if (listed.isError())
+            qWarning().noquote() << "The database to import could not be read:" << file << listed.text();
+        why = tr(QStringLiteral("Het bestand $%$ is geen database van dit programma."), {file});
         return {};
     }
     return connection;
@@ -63,18 +73,18 @@ ServerName fncParseServerName(const QString &prmTyped)
 Opened fncAskAndOpen(PromptService &prmPrompts, const clsTranslate *prmTranslate, quintptr prmOwner,
                      prompt::DefaultButton prmDefault)
 {
-    const auto tr = [prmTranslate](const QString &dutch, const QStringList &parameters = {}) {
+    const Translated tr = [prmTranslate](const QString &dutch, const QStringList &parameters) {
         return translatedText(prmTranslate, dutch, parameters);
     };
-    const QString title = tr(QStringLiteral("Type database voor import selecteren"));
+    const QString title = tr(QStringLiteral("Type database voor import selecteren"), {});
     Opened opened;
-    const int answer = prmPrompts.msgBox(tr(QStringLiteral("Wilt u een SQL-database importeren?")),
+    const int answer = prmPrompts.msgBox(tr(QStringLiteral("Wilt u een SQL-database importeren?"), {}),
                                          int(prompt::YesNoCancel) | int(prmDefault), title);
     // Every way back before a source is named leaves the import begun.
     opened.abandoned = answer == prompt::Yes || answer == prompt::No;
     if (answer == prompt::Yes) {
         bool accepted = false;
-        const QString typed = prmPrompts.inputBox(tr(QStringLiteral("Wat is de servernaam van de SQL-server?")),
+        const QString typed = prmPrompts.inputBox(tr(QStringLiteral("Wat is de servernaam van de SQL-server?"), {}),
                                                   title, QString(), &accepted);
         if (!accepted || typed.trimmed().isEmpty())
             return opened;
@@ -106,35 +116,39 @@ Opened fncAskAndOpen(PromptService &prmPrompts, const clsTranslate *prmTranslate
                 return opened;
         }
         if (source.kind == modDataBase::DataSourceKind::File) {
-            opened.connection = openFile(source.file, opened.error);
+            opened.connection = openFile(source.file, tr, opened.error);
         } else {
             DbError refused;
             opened.connection = modDataBase::fncOpenDataSource(source, QString(), &refused);
-            opened.error = refused.description;
+            if (opened.connection.isNull()) {
+                qWarning().noquote() << "The database to import did not open:" << opened.named << refused.text();
+                opened.error = tr(QStringLiteral("De database $%$ op $%$ kan niet worden geopend. Controleer de naam "
+                                                 "van de server en van de database, de gebruikersnaam en het "
+                                                 "wachtwoord."),
+                                  {source.server.database, source.server.host.isEmpty() ? opened.named : source.server.host});
+            }
         }
     } else if (answer == prompt::No) {
         prompt::FileDialogRequest request;
         request.open = true;
-        request.title = tr(QStringLiteral("Selecteer de gewenste Access Database om te importeren"));
-        request.filters = {{QStringLiteral("Archivon database"), kFilePattern}};
+        request.title = tr(QStringLiteral("Selecteer de database van Archivon die u wilt importeren"), {});
+        request.filters = {{tr(QStringLiteral("Databases van Archivon"), {}), kFilePattern},
+                           {tr(QStringLiteral("Alle bestanden"), {}), QStringLiteral("*")}};
         request.flags = prompt::FileMustExist | prompt::NoChangeDir | prompt::HideReadOnly;
         request.owner = prmOwner;
         const std::optional<prompt::FileDialogAnswer> chosen = prmPrompts.fileDialog(request);
         if (!chosen || chosen->fileName.trimmed().isEmpty())
             return opened;
         opened.named = chosen->fileName;
-        opened.connection = openFile(chosen->fileName, opened.error);
+        opened.connection = openFile(chosen->fileName, tr, opened.error);
     } else {
         return opened;
     }
     opened.abandoned = false;
-    if (!opened.connection.isNull() && !opened.connection.isOpen()) {
+    if (!opened.connection.isNull() && !opened.connection.isOpen())
         opened.connection = DbConnection();
-        if (opened.error.isEmpty())
-            opened.error = QStringLiteral("The database %1 did not open.").arg(opened.named);
-    }
     if (opened.connection.isNull() && opened.error.isEmpty())
-        opened.error = QStringLiteral("The database %1 did not open.").arg(opened.named);
+        opened.error = tr(QStringLiteral("De database $%$ kan niet worden geopend."), {opened.named});
     return opened;
 }
 

@@ -13,6 +13,9 @@ class clsTranslate;
 // data source), or a database file. The start-up of a new server database
 // and the maintenance page ask the same way.
 //
+// A database file is someone else's: it is opened for reading only, and
+// nothing is made beside it or beside what a link to it names.
+//
 // A password typed here serves this one connection: it is neither kept
 // nor written anywhere, and the connection is made with the driver's own
 // settings, never with a text built from what was typed.
@@ -24,8 +27,8 @@ struct Opened {
     DbConnection connection;
     // What the person chose (the server, source or file), for a message.
     QString named;
-    // Why the chosen database did not open; empty when it opened or when
-    // nothing was chosen.
+    // Why the chosen database did not open, in the person's language;
+    // empty when it opened or when nothing was chosen.
     QString error;
     bool cancelled() const { return connection.isNull() && error.isEmpty(); }
     // Cancelled after the person chose to import from a server or a file:
@@ -36,8 +39,9 @@ struct Opened {
 // The database a server database is imported from when the person names
 // only the server.
 inline const QString kServerDatabase = QStringLiteral("Archivon");
-// The file the open-file dialog offers.
-inline const QString kFilePattern = QStringLiteral("ArchivonDb.db");
+// The files the open-file dialog offers first: every database file, in
+// whatever folder and under whatever name it was kept.
+inline const QString kFilePattern = QStringLiteral("*.db");
 
 // prmTranslate may be null: the texts are then shown as they stand (the
 // start-up asks before the translator is made). prmDefault is the button

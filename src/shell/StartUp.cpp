@@ -458,8 +458,9 @@ StepResult MainStartUp::importOffer()
         return StepResult::go();
     const clsTranslate *translate = earlyTranslator();
     // A newcomer who presses Enter starts with the new office as it is,
-    // not inside an import.
-    const ImportSource::Opened opened = ImportSource::fncAskAndOpen(prompts, translate, 0, prompt::DefaultButton2);
+    // not inside an import: No still opens the chooser of a database file
+    // to import, so only Cancel imports nothing.
+    const ImportSource::Opened opened = ImportSource::fncAskAndOpen(prompts, translate, 0, prompt::DefaultButton3);
     if (opened.abandoned) {
         prompts.msgBox(translatedText(translate, QStringLiteral("Er is niets geïmporteerd; de nieuwe database blijft "
                                                                 "leeg. Importeren kan later via Extra, Instellingen, "

@@ -58,9 +58,15 @@ void tst_FileDatabaseCopy::copiedValues_data()
     QTest::newRow("text: a NUL inside") << text << QVariant(QStringLiteral("a") + QChar(0) + QStringLiteral("b")) << ""
                                         << QVariant();
     QTest::newRow("number: a whole number") << number << QVariant(qint64(7)) << "integer" << QVariant(qint64(7));
-    QTest::newRow("number: a fraction") << number << QVariant(2.5) << "real" << QVariant(2.5);
-    QTest::newRow("number: a text with blanks") << number << QVariant(QStringLiteral(" 20240103 ")) << "text"
-                                                << QVariant(QStringLiteral("20240103"));
+    // A column of whole numbers takes no fraction and no text that is not a
+    // number: the copy row by row refuses the row with its reason.
+    QTest::newRow("number: a fraction") << number << QVariant(2.5) << "" << QVariant();
+    QTest::newRow("number: a whole fraction") << number << QVariant(3.0) << "integer" << QVariant(qint64(3));
+    QTest::newRow("number: a text with blanks") << number << QVariant(QStringLiteral(" -20240103 ")) << "integer"
+                                                << QVariant(qint64(-20240103));
+    QTest::newRow("number: a text that is no number") << number << QVariant(QStringLiteral("x-1")) << "" << QVariant();
+    QTest::newRow("number: more digits than a number holds")
+        << number << QVariant(QStringLiteral("99999999999999999999")) << "" << QVariant();
     QTest::newRow("number: an empty text") << number << QVariant(QStringLiteral("  ")) << "integer" << QVariant(qint64(0));
     QTest::newRow("number: binary") << number << QVariant(QByteArray("1")) << "" << QVariant();
     QTest::newRow("yes/no: FALSE") << yesNo << QVariant(QStringLiteral("FALSE")) << "integer" << QVariant(qint64(0));

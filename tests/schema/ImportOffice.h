@@ -6,6 +6,8 @@
 #include "SchemaFixture.h"
 #include "modData.h"
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QMap>
 #include <QStringList>
 #include <QUuid>
@@ -154,6 +156,30 @@ inline QMap<QString, QStringList> snapshot(const DbConnection &connection)
     for (const DatabaseImport::Table &table : DatabaseImport::tables())
         all.insert(table.name, rowsOf(connection, table.name));
     return all;
+}
+
+// Everything of a file database on disk (the file and its journal), or the
+// rows and indexes of a server database: what a refused import must leave
+// as it was.
+inline QByteArray stateOf(const DbConnection &connection)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (connection.engine() == DbEngine::Sqlite) {
+        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-journal")}) {
+            QFile file(connection.databaseName() + suffix);
+            hash.addData(suffix.toUtf8());
+            if (file.open(QIODevice::ReadOnly))
+                hash.addData(&file);
+        }
+        return hash.result();
+    }
+    const auto all = snapshot(connection);
+    for (auto it = all.cbegin(); it != all.cend(); ++it)
+        hash.addData((it.key() + it.value().join(QLatin1Char('\n'))).toUtf8());
+    const auto indexes = actualIndexes(connection);
+    for (auto it = indexes.cbegin(); it != indexes.cend(); ++it)
+        hash.addData((it.key() + it.value()).toUtf8());
+    return hash.result();
 }
 
 // Whether a settings row belongs to its database alone: its schema version

@@ -46,6 +46,8 @@ private Q_SLOTS:
     void engineCopyMatchesRowByRow();
     void windowWork_data();
     void windowWork();
+    void refusedRowTakesWhatBelongsToIt_data();
+    void refusedRowTakesWhatBelongsToIt();
 
 private:
     DbConnection source();
@@ -79,26 +81,6 @@ qint64 stableIdOfNewRow(const DbConnection &connection, const char *table, const
                         {key})
                      .toLongLong()
                : -1;
-}
-
-// Everything of a file database on disk (the file and its journal), or the
-// rows of a server database: what a refused import must leave as it was.
-QByteArray stateOf(const DbConnection &connection)
-{
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (connection.engine() == DbEngine::Sqlite) {
-        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-journal")}) {
-            QFile file(connection.databaseName() + suffix);
-            hash.addData(suffix.toUtf8());
-            if (file.open(QIODevice::ReadOnly))
-                hash.addData(&file);
-        }
-        return hash.result();
-    }
-    const auto all = importoffice::snapshot(connection);
-    for (auto it = all.cbegin(); it != all.cend(); ++it)
-        hash.addData((it.key() + it.value().join(QLatin1Char('\n'))).toUtf8());
-    return hash.result();
 }
 
 // A second office, numbered apart from importoffice's: its type KLANT has
@@ -201,9 +183,8 @@ bool fillAwkwardRows(const DbConnection &source)
         {QStringLiteral("insert into tblDocument (Description, ReadOnly, DocId) values (?, 'ja', 906)"),
          QString(300, QLatin1Char('x'))},
         {QStringLiteral("insert into tblDocument (Description, ReadOnly, DocId) values ('0', '0', 907)")},
-        {QStringLiteral("insert into tblDossierDbRelation (dbKey, DbRelId) values ('KLANT;TabId;1', 952)")},
-        {QStringLiteral("insert into tblDossierDbRelation (dbKey, DbRelId) values ('klant;tabid;1', 953)")},
-        {QStringLiteral("insert into tblDossierDbRelation (dbKey, DbRelId) values ('  KLANT;TabId;1 ', 954)")},
+        {QStringLiteral("insert into tblDossierDbRelation (dbKey, DbRelId) values ('klant;tabid;801', 953)")},
+        {QStringLiteral("insert into tblDossierDbRelation (dbKey, DbRelId) values ('  KLANT;TabId;801 ', 954)")},
         {QStringLiteral("insert into tblDossierDbRelation (dbKey, DbRelId) values ('', 955)")},
         {QStringLiteral("insert into tblDossierDbRelation (dbKey, DbRelId) values (null, 956)")},
         {QStringLiteral("insert into tblDossierRelations (DossierId, Type, DossierDescription, RelId) "
@@ -224,6 +205,62 @@ bool fillAwkwardRows(const DbConnection &source)
 }
 
 int attachedSources = 0;
+int engineInserts = 0;
+
+// The references of the target's rows to rows that are not there, as
+// "table.column id": what a row made later with that id would take over.
+QStringList danglingReferences(const DbConnection &connection)
+{
+    struct Reference {
+        const char *table;
+        const char *column;
+        const char *parent;
+        const char *id;
+    };
+    static const Reference references[] = {
+        {"tblDossierFields", "c.DossierId", "tblDossierTypes", "TypeId"},
+        {"tblDossierTabs", "c.DossierTypeId", "tblDossierTypes", "TypeId"},
+        {"tblDossierReference", "abs(c.DossierType)", "tblDossierTypes", "TypeId"},
+        {"tblScreens", "c.DossierType", "tblDossierTypes", "TypeId"},
+        {"tblScreenSettings", "c.ScreenId", "tblScreens", "ScreenId"},
+        {"tblDossierRefTabs", "c.DossierReferenceId", "tblDossierReference", "RefId"},
+        {"tblDossierLinks", "c.DossierFrom", "tblDossierReference", "RefId"},
+        {"tblDossierLinks", "c.DossierTo", "tblDossierReference", "RefId"},
+        {"tblCheckListRefFields", "c.TabRefId", "tblDossierRefTabs", "RefTabId"},
+        {"tblDossierRelations", "c.DossierId", "tblDossierDbRelation", "DbRelId"},
+        {"tblDossierRelations", "c.TreeId", "tblTree", "TreeId"},
+        {"tblTree", "c.TopItemId", "tblTreeItem", "TreeItemId"},
+        {"tblTreeItem", "c.ParentId", "tblTreeItem", "TreeItemId"},
+        {"tblTreeItem", "c.ItemId", "tblDocument", "DocId"},
+    };
+    QStringList dangling;
+    for (const Reference &reference : references) {
+        const RecordsetPtr rs = modData::fncOpenRecordset(
+            QStringLiteral("select %2 from %1 c where %2 is not null and %2 <> 0 and not exists (select 1 from %3 p "
+                           "where p.%4 = %2)")
+                .arg(QLatin1String(reference.table), QLatin1String(reference.column), QLatin1String(reference.parent),
+                     QLatin1String(reference.id)),
+            ado::adCmdText, connection);
+        if (!rs->isOpen() && !rs->Eof())
+            dangling << QLatin1String(reference.table) + QStringLiteral(" unreadable");
+        for (; rs->isOpen() && !rs->Eof(); rs->MoveNext())
+            dangling << QLatin1String(reference.table) + QLatin1Char('.') + QLatin1String(reference.column) + QLatin1Char(' ')
+                    + rs->Fields(0).Value().toString();
+    }
+    // The key of a tab's documents names the tab.
+    const RecordsetPtr keys = modData::fncOpenRecordset(QStringLiteral("select dbKey from tblDossierDbRelation"),
+                                                        ado::adCmdText, connection);
+    for (; keys->isOpen() && !keys->Eof(); keys->MoveNext()) {
+        const QStringList parts = keys->Fields(0).Value().toString().split(QLatin1Char(';'));
+        if (parts.size() >= 3
+            && scalar(connection, QStringLiteral("select count(*) from tblDossierRefTabs where RefTabId = ?"),
+                      {parts.at(2).trimmed().toLongLong()})
+                       .toInt()
+                   == 0)
+            dangling << QStringLiteral("tblDossierDbRelation.dbKey ") + parts.join(QLatin1Char(';'));
+    }
+    return dangling;
+}
 
 } // namespace
 
@@ -576,7 +613,7 @@ void tst_DatabaseImport::refusesTheSource()
         else
             QVERIFY(!dbExecute(from, QStringLiteral("delete from tblSettings where Section = 'Build'")).isError());
     }
-    const QByteArray before = stateOf(m_db->connection());
+    const QByteArray before = importoffice::stateOf(m_db->connection());
     const DatabaseImport::Refusal refusal = DatabaseImport(from, m_db->connection()).fncCheckSource();
     QVERIFY(refusal.isRefused());
     const QString text = clsTranslate::fillParameters(refusal.text, refusal.parameters);
@@ -592,7 +629,7 @@ void tst_DatabaseImport::refusesTheSource()
     QVERIFY(run.canClose());
     QVERIFY(run.lstOutput().isEmpty());
     // Nothing of the target changed, not a byte of its file.
-    QCOMPARE(stateOf(m_db->connection()), before);
+    QCOMPARE(importoffice::stateOf(m_db->connection()), before);
 }
 
 void tst_DatabaseImport::typesNumberedApart_data()
@@ -700,7 +737,7 @@ void tst_DatabaseImport::typeOfOtherFieldsRefused()
     QList<importoffice::Row> office = officeNumberedApart();
     office[3].values[2] = QStringLiteral("Achternaam");
     QVERIFY2(fill(to, office, &why), qPrintable(why));
-    const QByteArray before = stateOf(to);
+    const QByteArray before = importoffice::stateOf(to);
 
     ImportRun run(*m_prompts);
     run.tmrStartImport_Timer(from, to);
@@ -709,7 +746,7 @@ void tst_DatabaseImport::typeOfOtherFieldsRefused()
              qPrintable(m_prompts->shown().first().text));
     QVERIFY(run.canClose());
     QVERIFY(DatabaseImport(from, to).fncImport(true).isEmpty());
-    QCOMPARE(stateOf(to), before);
+    QCOMPARE(importoffice::stateOf(to), before);
 }
 
 void tst_DatabaseImport::killedPartWayThenRunAgain_data()
@@ -787,15 +824,18 @@ void tst_DatabaseImport::engineCopyMatchesRowByRow_data()
     QTest::addColumn<bool>("check");
     QTest::addColumn<bool>("held");    // the target holds another office's rows first
     QTest::addColumn<qint64>("unitRows");
-    // Tables offered to the engine: all but the settings; into an office
-    // that holds a type and a dossier tab of the source, also not the
-    // type's fields and the documents' keys, which are judged row by row.
+    // Tables offered to the engine: all but the settings and the tables
+    // with a row refused before the copy (the documents with a text too
+    // long, the relations with a NUL); into an office that holds a type and
+    // a dossier tab of the source, also not the type's fields and the
+    // documents' keys, which are judged row by row, nor the tree items (one
+    // stands for a document whose number is another record's there).
     QTest::addColumn<int>("attached");
-    QTest::newRow("every row copied") << false << false << qint64(20000) << 15;
-    QTest::newRow("rows already there probed") << true << false << qint64(20000) << 15;
-    QTest::newRow("probed, units of three rows") << true << false << qint64(3) << 15;
-    QTest::newRow("into an office numbered apart, probed") << true << true << qint64(20000) << 13;
-    QTest::newRow("into an office numbered apart, every row copied") << false << true << qint64(2) << 13;
+    QTest::newRow("every row copied") << false << false << qint64(20000) << 13;
+    QTest::newRow("rows already there probed") << true << false << qint64(20000) << 13;
+    QTest::newRow("probed, units of three rows") << true << false << qint64(3) << 13;
+    QTest::newRow("into an office numbered apart, probed") << true << true << qint64(20000) << 10;
+    QTest::newRow("into an office numbered apart, every row copied") << false << true << qint64(2) << 10;
 }
 
 void tst_DatabaseImport::engineCopyMatchesRowByRow()
@@ -827,15 +867,19 @@ void tst_DatabaseImport::engineCopyMatchesRowByRow()
         import.setUnitLimits(unitRows, 60000);
         import.setEngineCopyFrom(byEngine ? 0 : std::numeric_limits<qint64>::max());
         attachedSources = 0;
+        engineInserts = 0;
         setStatementHook([](const QString &sql) {
             if (sql.startsWith(QLatin1String("attach"), Qt::CaseInsensitive))
                 ++attachedSources;
+            if (sql.startsWith(QLatin1String("insert into main."), Qt::CaseInsensitive))
+                ++engineInserts;
         });
         results << import.fncImport(check);
         setStatementHook(nullptr);
-        // The table with a NUL went row by row after the engine's look at
-        // its values.
+        // A table with a row refused before the copy went row by row.
         QCOMPARE(attachedSources, byEngine ? attached : 0);
+        // The source was attached (for reading only) and the engine copied.
+        QCOMPARE(engineInserts >= attached, byEngine);
         stored << storedRows(to);
         // A second run with the probe finds every row there.
         for (const DatabaseImport::TableResult &again : DatabaseImport(from, to).fncImport(true))
@@ -850,9 +894,10 @@ void tst_DatabaseImport::engineCopyMatchesRowByRow()
         const QByteArray table = engine.table.toUtf8();
         QVERIFY2(engine.inserted == rows.inserted && engine.present == rows.present && engine.refused == rows.refused
                      && engine.skipped == rows.skipped && engine.clashed == rows.clashed
-                     && engine.renumbered == rows.renumbered,
+                     && engine.renumbered == rows.renumbered && engine.dependants == rows.dependants,
                  table.constData());
         QCOMPARE(engine.clashedIds, rows.clashedIds);
+        QCOMPARE(engine.dependantIds, rows.dependantIds);
         QCOMPARE(engine.renumberedIds, rows.renumberedIds);
         QCOMPARE(engine.refusal.description, rows.refusal.description);
         QVERIFY2(!engine.failure.isError() && !rows.failure.isError(), table.constData());
@@ -862,8 +907,11 @@ void tst_DatabaseImport::engineCopyMatchesRowByRow()
     QCOMPARE(documents->refused, 1);
     if (check)
         QCOMPARE(resultOf(results.at(0), QStringLiteral("tblDossierDbRelation"))->present, 3);
-    if (held)
+    if (held) {
         QCOMPARE(documents->clashed, 1);
+        // The tree item of that document would stand for the other one.
+        QCOMPARE(resultOf(results.at(0), QStringLiteral("tblTreeItem"))->dependantIds, QStringList{QStringLiteral("1001")});
+    }
 }
 
 void tst_DatabaseImport::windowWork_data()
@@ -918,6 +966,96 @@ void tst_DatabaseImport::windowWork()
     QCOMPARE(run.lstOutput().last(), notice);
     QCOMPARE(run.lblText(), QStringLiteral("Importeren gereed."));
     QVERIFY(changes > 16);
+}
+
+void tst_DatabaseImport::refusedRowTakesWhatBelongsToIt_data()
+{
+    // What is done to the source (its check constraints off, as in a file
+    // made elsewhere), the row refused for it, and the rows refused with it
+    // ("table: their keys"), table by table.
+    QTest::addColumn<QString>("broken");
+    QTest::addColumn<QString>("refused");
+    QTest::addColumn<QStringList>("dependants");
+    const QStringList ofTab{QStringLiteral("tblChecklistRefFields: 801, Offerte"), QStringLiteral("tblDocument: 901"),
+                            QStringLiteral("tblDossierDbRelation: KLANT;TabId;801"), QStringLiteral("tblDossierRelations: 961"),
+                            QStringLiteral("tblTree: 971"), QStringLiteral("tblTreeItem: 1000; 1001")};
+    QTest::newRow("a NUL in a dossier's description")
+        << "update tblDossierReference set Description = 'a' || char(0) || 'b' where RefId = 750"
+        << "tblDossierReference: 750 (een NUL-teken in kolom Description)"
+        << QStringList{QStringLiteral("tblDossierLinks: 750, 751"), QStringLiteral("tblDossierRefTabs: 801")} + ofTab;
+    QTest::newRow("a dossier's number as text")
+        << "update tblDossierReference set RefId = 'x-1' where RefId = 750"
+        << "tblDossierReference: x-1 (geen geheel getal in kolom RefId)"
+        << QStringList{QStringLiteral("tblDossierLinks: 750, 751"), QStringLiteral("tblDossierRefTabs: 801")} + ofTab;
+    QTest::newRow("a text where a dossier's number goes")
+        << "update tblDossierReference set DossierId = 'abc' where RefId = 751"
+        << "tblDossierReference: 751 (geen geheel getal in kolom DossierId)"
+        << QStringList{QStringLiteral("tblDossierLinks: 750, 751")};
+    QTest::newRow("a text where a tab names its dossier")
+        << "update tblDossierRefTabs set DossierReferenceId = 'nope' where RefTabId = 801"
+        << "tblDossierRefTabs: 801 (geen geheel getal in kolom DossierReferenceId)" << ofTab;
+    QTest::newRow("binary data where a document's date goes")
+        << "update tblDocument set InsertDate = x'01' where DocId = 901"
+        << "tblDocument: 901 (binaire gegevens in kolom InsertDate)" << QStringList{QStringLiteral("tblTreeItem: 1001")};
+    QTest::newRow("a type whose name is too long")
+        << "update tblDossierTypes set DossierType = printf('%.300c', 'K') where TypeId = 700"
+        << "tblDossierTypes: 700 (een tekst van meer dan 255 tekens in kolom DossierType)"
+        << QStringList{QStringLiteral("tblDossierFields: 700, Klantnummer, 1; 700, Naam, 2"),
+                       QStringLiteral("tblDossierLinks: 750, 751"), QStringLiteral("tblDossierRefTabs: 801"),
+                       QStringLiteral("tblDossierReference: 750; 751"), QStringLiteral("tblDossierTabs: 720"),
+                       QStringLiteral("tblScreenSettings: 990"), QStringLiteral("tblScreens: 980")}
+            + ofTab;
+}
+
+void tst_DatabaseImport::refusedRowTakesWhatBelongsToIt()
+{
+    QFETCH(QString, broken);
+    QFETCH(QString, refused);
+    QFETCH(QStringList, dependants);
+    const DbConnection from = source();
+    QVERIFY(!from.isNull());
+    QVERIFY(!dbExecute(from, QStringLiteral("PRAGMA ignore_check_constraints = ON")).isError());
+    QVERIFY(!dbExecute(from, broken).isError());
+    const DbConnection to = m_db->connection();
+
+    // As the window runs it.
+    ImportRun run(*m_prompts);
+    QSignalSpy ended(&run, &ImportRun::ended);
+    m_prompts->answerNext(prompt::Yes);
+    run.tmrStartImport_Timer(from, to);
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 60000);
+
+    QStringList refusedRows;
+    QStringList went;
+    for (const DatabaseImport::TableResult &result : run.results()) {
+        for (const DatabaseImport::TableResult::RefusedRow &row : result.refusedRows)
+            refusedRows << result.table + QStringLiteral(": ") + row.name + QStringLiteral(" (")
+                    + clsTranslate::fillParameters(row.reason.text, row.reason.parameters) + QLatin1Char(')');
+        if (result.dependants > 0) {
+            QCOMPARE(result.dependants, qint64(result.dependantIds.size()));
+            went << result.table + QStringLiteral(": ") + result.dependantIds.join(QStringLiteral("; "));
+            // Named in the import's lines.
+            QVERIFY2(run.lstOutput().contains(
+                         QStringLiteral("%1: %2 rijen geweigerd, omdat het record waar zij bij horen niet wordt "
+                                        "overgenomen: %3")
+                             .arg(result.table, QString::number(result.dependants), result.dependantIds.join(QStringLiteral("; ")))),
+                     qPrintable(run.lstOutput().join(QLatin1Char('\n'))));
+        }
+    }
+    QCOMPARE(refusedRows, QStringList{refused});
+    went.sort();
+    dependants.sort();
+    QCOMPARE(went, dependants);
+    // Nothing of the target hangs on a row that is not there, and a dossier
+    // made now is a dossier of its own.
+    const QStringList dangling = danglingReferences(to);
+    QVERIFY2(dangling.isEmpty(), qPrintable((dangling + run.lstOutput()).join(QLatin1Char('\n'))));
+    const qint64 made = stableIdOfNewRow(to, "tblDossierReference", {QStringLiteral("Description")},
+                                         {QStringLiteral("Nieuw")}, "RefGuid", "RefId");
+    QVERIFY(made > 0);
+    QCOMPARE(scalar(to, QStringLiteral("select count(*) from tblDossierRefTabs where DossierReferenceId = ?"), {made})
+                 .toInt(),
+             0);
 }
 
 ARCHIVON_TEST_GUILESS_MAIN(tst_DatabaseImport)

@@ -311,7 +311,7 @@ void tst_Maintenance::importOpensTheChosenDatabase()
     QCOMPARE(!from.isNull(), shown);
     if (shown) {
         QCOMPARE(to, connection());
-        QCOMPARE(m_prompts->fileDialogs().first().filters.first().pattern, QStringLiteral("ArchivonDb.db"));
+        QCOMPARE(m_prompts->fileDialogs().first().filters.first().pattern, QStringLiteral("*.db"));
         // The page closes the connection it opened.
         QVERIFY(!from.isOpen());
     }

@@ -250,15 +250,13 @@ void tst_MainStartUp::newFileOfficeFromNothing()
                                                         "and SKey = 'DocumentPath'"))
                  .toString(),
              documents);
-    // The import question takes No on Enter; the file dialog that follows
-    // was left, and that is said.
-    QCOMPARE(prompts.shown().size(), 3);
+    // Enter at the import question imports nothing: no server name is
+    // asked for and no file chooser opens.
+    QCOMPARE(prompts.shown().size(), 2);
     QVERIFY(prompts.shown().at(0).text.startsWith(QLatin1String("De database bestaat nog niet.")));
     QCOMPARE(prompts.shown().at(1).text, QStringLiteral("Wilt u een SQL-database importeren?"));
-    QCOMPARE(prompt::defaultAnswer(prompts.shown().at(1).style), int(prompt::No));
-    QCOMPARE(prompts.fileDialogs().size(), 1);
-    QVERIFY2(prompts.shown().at(2).text.startsWith(QStringLiteral("Er is niets geïmporteerd")),
-             qPrintable(prompts.shown().at(2).text));
+    QCOMPARE(prompt::defaultAnswer(prompts.shown().at(1).style), int(prompt::Cancel));
+    QCOMPARE(prompts.fileDialogs().size(), 0);
     QVERIFY(!host.calls.contains(QStringLiteral("showImport")));
 
     // The first document goes into the store at once.

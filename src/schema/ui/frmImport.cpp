@@ -9,17 +9,17 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace {
 
 const char *const kDutch = "archivonDutchCaption";
 
 template <typename Control>
-Control *placed(QWidget *parent, const char *name, int left, int top, int width, int height)
+Control *named(QWidget *parent, const char *name)
 {
     auto *control = new Control(parent);
     control->setObjectName(QString::fromLatin1(name));
-    control->setGeometry(twips::toPixels(left), twips::toPixels(top), twips::toPixels(width), twips::toPixels(height));
     return control;
 }
 
@@ -33,19 +33,40 @@ frmImport::frmImport(PromptService &prompts, QWidget *parent)
     setObjectName(QStringLiteral("frmImport"));
     setWindowTitle(QStringLiteral("Importeren"));
     setProperty(kDutch, windowTitle());
-    setFixedSize(twips::toPixels(4680), twips::toPixels(3525));
-    m_lblText = placed<QLabel>(this, "lblText", 120, 120, 4455, 375);
+    // The window opens at its own size and may be made larger: a line of a
+    // table, and the line that says where the document files stay, are
+    // longer than the window is wide in some languages and with some
+    // folders; they wrap.
+    setMinimumSize(twips::toPixels(4680), twips::toPixels(3525));
+    resize(twips::toPixels(9360), twips::toPixels(5640));
+    setSizeGripEnabled(true);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(twips::toPixels(120), twips::toPixels(120), twips::toPixels(105), twips::toPixels(120));
+    m_lblText = named<QLabel>(this, "lblText");
     m_lblText->setWordWrap(true);
-    m_lstOutput = placed<QListWidget>(this, "lstOutput", 120, 720, 4455, 1620);
-    m_prgBar = placed<QProgressBar>(this, "prgBar", 120, 2520, 4455, 375);
+    m_lblText->setMinimumHeight(twips::toPixels(375));
+    m_lblText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    layout->addWidget(m_lblText);
+    m_lstOutput = named<QListWidget>(this, "lstOutput");
+    m_lstOutput->setWordWrap(true);
+    m_lstOutput->setTextElideMode(Qt::ElideNone);
+    m_lstOutput->setResizeMode(QListView::Adjust);
+    m_lstOutput->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_lstOutput->setMinimumHeight(twips::toPixels(1620));
+    layout->addWidget(m_lstOutput, 1);
+    m_prgBar = named<QProgressBar>(this, "prgBar");
     m_prgBar->setTextVisible(false);
     m_prgBar->setRange(0, 1);
     m_prgBar->setValue(0);
-    m_cmdClose = placed<QPushButton>(this, "cmdClose", 1560, 3000, 1335, 375);
+    m_prgBar->setFixedHeight(twips::toPixels(375));
+    layout->addWidget(m_prgBar);
+    m_cmdClose = named<QPushButton>(this, "cmdClose");
     m_cmdClose->setText(QStringLiteral("Sluiten"));
     m_cmdClose->setProperty(kDutch, m_cmdClose->text());
     m_cmdClose->setDefault(true);
     m_cmdClose->setEnabled(false);
+    m_cmdClose->setMinimumSize(twips::toPixels(1335), twips::toPixels(375));
+    layout->addWidget(m_cmdClose, 0, Qt::AlignHCenter);
     connect(m_cmdClose, &QPushButton::clicked, this, &QDialog::accept);
 
     connect(&m_run, &ImportRun::changed, this, [this] {

@@ -1,0 +1,572 @@
+#include "ImportPlan.h"
+
+#include "PreparedStatement.h"
+
+#include <QDebug>
+#include <QHash>
+
+using ImportValues::idOf;
+using ImportValues::looseKey;
+using ImportValues::quoted;
+
+namespace {
+
+// The GUID column that goes with a stable id (TypeId: TypeGuid).
+QString guidColumnFor(const DatabaseImport::Table &table)
+{
+    if (table.name.compare(QLatin1String("tblCheckListRefFields"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("CLGuid");
+    return table.stableId.isEmpty() ? QString() : table.stableId.chopped(2) + QStringLiteral("Guid");
+}
+
+bool holdsColumn(const DbConnection &connection, const QString &table, const QString &column)
+{
+    for (const DbConnection::ColumnInfo &info : connection.columnsOf(table)) {
+        if (info.name.compare(column, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+QUuid guidOf(const QVariant &value)
+{
+    return value.isNull() ? QUuid() : QUuid::fromString(value.toString().trimmed());
+}
+
+// A key part that is empty names no record: two dossiers without a number
+// are two dossiers.
+bool isEmptyKey(const QVariantList &key)
+{
+    for (const QVariant &part : key) {
+        if (part.isNull() || part.toString().trimmed().isEmpty())
+            return true;
+    }
+    return false;
+}
+
+// The tables whose every row the plan reads, values and all, to settle
+// which come over: those other rows refer to or belong to.
+bool isSettled(const QString &table)
+{
+    static const QSet<QString> settled{
+        QStringLiteral("tbldossiertypes"),      QStringLiteral("tblscreens"),       QStringLiteral("tbldossierreference"),
+        QStringLiteral("tbldossierreftabs"),    QStringLiteral("tbldossierdbrelation"),
+        QStringLiteral("tbldossierrelations"),  QStringLiteral("tbltree"),          QStringLiteral("tbltreeitem"),
+        QStringLiteral("tbldocument"),
+    };
+    return settled.contains(table.toLower());
+}
+
+} // namespace
+
+const QList<ImportPlan::Reference> &ImportPlan::references()
+{
+    using Kind = Reference::Kind;
+    static const QList<Reference> all{
+        {QStringLiteral("tblDossierFields"), QStringLiteral("DossierId"), QStringLiteral("tblDossierTypes"), Kind::Plain, false},
+        {QStringLiteral("tblDossierTabs"), QStringLiteral("DossierTypeId"), QStringLiteral("tblDossierTypes"), Kind::Plain, false},
+        {QStringLiteral("tblDossierReference"), QStringLiteral("DossierType"), QStringLiteral("tblDossierTypes"), Kind::Signed, false},
+        {QStringLiteral("tblScreens"), QStringLiteral("DossierType"), QStringLiteral("tblDossierTypes"), Kind::Plain, false},
+        {QStringLiteral("tblScreenSettings"), QStringLiteral("ScreenId"), QStringLiteral("tblScreens"), Kind::Plain, false},
+        {QStringLiteral("tblDossierRefTabs"), QStringLiteral("DossierReferenceId"), QStringLiteral("tblDossierReference"), Kind::Plain, false},
+        {QStringLiteral("tblDossierLinks"), QStringLiteral("DossierFrom"), QStringLiteral("tblDossierReference"), Kind::Plain, false},
+        {QStringLiteral("tblDossierLinks"), QStringLiteral("DossierTo"), QStringLiteral("tblDossierReference"), Kind::Plain, false},
+        {QStringLiteral("tblCheckListRefFields"), QStringLiteral("TabRefId"), QStringLiteral("tblDossierRefTabs"), Kind::Plain, false},
+        {QStringLiteral("tblDossierDbRelation"), QStringLiteral("dbKey"), QStringLiteral("tblDossierRefTabs"), Kind::TabOfKey, false},
+        {QStringLiteral("tblDossierRelations"), QStringLiteral("DossierId"), QStringLiteral("tblDossierDbRelation"), Kind::Plain, false},
+        {QStringLiteral("tblDossierRelations"), QStringLiteral("TreeId"), QStringLiteral("tblTree"), Kind::Plain, true},
+        {QStringLiteral("tblTree"), QStringLiteral("TopItemId"), QStringLiteral("tblTreeItem"), Kind::Plain, true},
+        {QStringLiteral("tblTreeItem"), QStringLiteral("ParentId"), QStringLiteral("tblTreeItem"), Kind::Plain, false},
+        {QStringLiteral("tblTreeItem"), QStringLiteral("ItemId"), QStringLiteral("tblDocument"), Kind::Plain, true},
+    };
+    return all;
+}
+
+qint64 ImportPlan::referredId(const Reference &reference, const QVariant &value)
+{
+    switch (reference.kind) {
+    case Reference::Kind::Plain:
+        return idOf(value);
+    case Reference::Kind::Signed:
+        return qAbs(idOf(value));
+    case Reference::Kind::TabOfKey: {
+        if (value.isNull())
+            return 0;
+        const QStringList parts = value.toString().split(QLatin1Char(';'));
+        bool whole = false;
+        const qint64 id = parts.size() >= 3 && parts.at(1).trimmed().compare(QLatin1String("TabId"), Qt::CaseInsensitive) == 0
+            ? parts.at(2).trimmed().toLongLong(&whole)
+            : 0;
+        return whole ? id : 0;
+    }
+    }
+    return 0;
+}
+
+void ImportPlan::tell(const QString &table) const
+{
+    if (m_context.progress)
+        m_context.progress({table, 0, 0, true});
+}
+
+DbError ImportPlan::readSource(const QString &table, const QStringList &picked, bool withValues, SourceTable &read) const
+{
+    tell(table);
+    read = SourceTable();
+    const QList<DatabaseImport::Table> &all = DatabaseImport::tables();
+    for (int i = 0; i < all.size(); ++i) {
+        if (all.at(i).name.compare(table, Qt::CaseInsensitive) == 0)
+            read.index = i;
+    }
+    const DatabaseImport::Table &described = all.at(read.index);
+    PreparedStatement rows(m_context.from, QStringLiteral("select * from ") + quoted(m_context.from, table, QSqlDriver::TableName));
+    if (!rows.exec())
+        return rows.lastError();
+    const auto fieldOf = [&rows](const QString &name) {
+        for (int i = 0; i < rows.fieldCount(); ++i) {
+            if (rows.fieldName(i).compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        }
+        return -1;
+    };
+    const int stable = described.stableId.isEmpty() ? -1 : fieldOf(described.stableId);
+    const QString guidName = guidColumnFor(described);
+    const int guid = guidName.isEmpty() ? -1 : fieldOf(guidName);
+    QList<int> pickedFields;
+    for (const QString &name : picked)
+        pickedFields << fieldOf(name);
+    QList<int> referenceFields;
+    const QList<Reference> &known = references();
+    for (int r = 0; r < known.size(); ++r) {
+        if (known.at(r).table.compare(table, Qt::CaseInsensitive) == 0) {
+            read.referenceIndexes << r;
+            referenceFields << fieldOf(known.at(r).column);
+        }
+    }
+    ImportValues::CopiedColumns columns;
+    if (withValues)
+        columns = ImportValues::copiedColumns(rows, m_context.to, table);
+    QVariantList converted;
+    const auto valueOf = [&rows](int field) { return field >= 0 ? rows.value(field) : QVariant(); };
+    while (rows.next()) {
+        SourceRow row;
+        row.id = stable >= 0 ? idOf(rows.value(stable)) : 0;
+        row.guid = guid >= 0 ? guidOf(rows.value(guid)) : QUuid();
+        for (int r = 0; r < referenceFields.size(); ++r)
+            read.refs << referredId(known.at(read.referenceIndexes.at(r)), valueOf(referenceFields.at(r)));
+        if (withValues)
+            row.alive = !columns.convert(valueOf, converted).isRefused();
+        read.refused = read.refused || !row.alive;
+        if (!pickedFields.isEmpty()) {
+            QVariantList values;
+            for (const int field : std::as_const(pickedFields))
+                values << valueOf(field);
+            read.picked << values;
+        }
+        read.rows << row;
+    }
+    const DbError error = rows.lastError();
+    rows.finish();
+    return error;
+}
+
+DbError ImportPlan::planKeys(const QString &table, const QStringList &keyColumns, const QString &guidColumn,
+                             const std::function<QVariantList(const QVariantList &keys, bool fromSource)> &keyOf,
+                             SourceTable &source, KeyMap &map) const
+{
+    const DatabaseImport::Table &known = DatabaseImport::tables().at(source.index);
+    // The id first, then what the key is made of, then the GUID.
+    QList<QVariantList> held;
+    if (const DbError error = ImportValues::readRows(
+            m_context.to,
+            QStringLiteral("select ") + known.stableId + QLatin1Char(',') + keyColumns.join(QLatin1Char(','))
+                + QLatin1Char(',') + guidColumn + QStringLiteral(" from ") + table,
+            held);
+        error.isError())
+        return error;
+    QHash<QString, qint64> idOfKey;
+    QHash<QUuid, qint64> idOfGuid;
+    QSet<qint64> heldIds;
+    qint64 highest = 0;
+    for (const QVariantList &row : std::as_const(held)) {
+        const qint64 id = idOf(row.value(0));
+        heldIds.insert(id);
+        highest = qMax(highest, id);
+        const QVariantList key = keyOf(row.mid(1, keyColumns.size()), false);
+        if (!isEmptyKey(key))
+            idOfKey.insert(looseKey(key), id);
+        if (const QUuid guid = guidOf(row.value(keyColumns.size() + 1)); !guid.isNull())
+            idOfGuid.insert(guid, id);
+    }
+    for (const SourceRow &row : std::as_const(source.rows))
+        highest = qMax(highest, row.id);
+    for (qsizetype i = 0; i < source.rows.size(); ++i) {
+        SourceRow &row = source.rows[i];
+        const qint64 id = row.id;
+        if (id == 0)
+            continue;
+        // The target's row (or a row of the source before it with the same
+        // GUID or key): this one is not copied, and what refers to it refers
+        // to that one.
+        const QVariantList key = keyOf(source.picked.at(i), true);
+        const bool keyed = !isEmptyKey(key);
+        qint64 there = row.guid.isNull() ? 0 : idOfGuid.value(row.guid);
+        if (there == 0 && keyed)
+            there = idOfKey.value(looseKey(key));
+        if (there != 0) {
+            map.present.insert(id);
+            map.ids.insert(id, there);
+            row.held = true;
+            continue;
+        }
+        qint64 copiedAs = id;
+        if (heldIds.contains(id)) {
+            copiedAs = ++highest;
+            map.renumbered.insert(id);
+            map.ids.insert(id, copiedAs);
+        }
+        heldIds.insert(copiedAs);
+        if (keyed)
+            idOfKey.insert(looseKey(key), copiedAs);
+        if (!row.guid.isNull())
+            idOfGuid.insert(row.guid, copiedAs);
+    }
+    return {};
+}
+
+QStringList ImportPlan::typesWithOtherFields() const
+{
+    // A type's fields as one text per type: order, name and kind.
+    const auto fieldsOf = [](const DbConnection &connection, QHash<qint64, QStringList> &fields) {
+        QList<QVariantList> rows;
+        const DbError error = ImportValues::readRows(
+            connection, QStringLiteral("select DossierId, intOrder, FieldDescription, FieldType from tblDossierFields"),
+            rows);
+        for (const QVariantList &row : std::as_const(rows))
+            fields[idOf(row.value(0))] << looseKey({row.value(1).toLongLong(), row.value(2), row.value(3)});
+        for (QStringList &list : fields)
+            list.sort();
+        return error;
+    };
+    QHash<qint64, QStringList> offered;
+    QHash<qint64, QStringList> held;
+    QList<QVariantList> names;
+    if (fieldsOf(m_context.from, offered).isError() || fieldsOf(m_context.to, held).isError()
+        || ImportValues::readRows(m_context.from, QStringLiteral("select TypeId, DossierType from tblDossierTypes"), names)
+               .isError())
+        return {QStringLiteral("tblDossierFields")};
+    QStringList differing;
+    for (const QVariantList &row : std::as_const(names)) {
+        const qint64 id = idOf(row.value(0));
+        if (!m_types.present.contains(id))
+            continue;
+        if (offered.value(id) != held.value(m_types.ids.value(id)))
+            differing << row.value(1).toString().trimmed();
+    }
+    differing.removeDuplicates();
+    return differing;
+}
+
+DbError ImportPlan::planGuids(const DatabaseImport::Table &table, SourceTable &source)
+{
+    const QString guid = guidColumnFor(table);
+    // Without GUIDs on both sides a row cannot be told from another of the
+    // same id: the probe takes it for present, as it always did.
+    if (guid.isEmpty() || !holdsColumn(m_context.from, table.name, guid) || !holdsColumn(m_context.to, table.name, guid))
+        return {};
+    const QString key = table.name.toLower();
+    const QString id = table.stableId.isEmpty() ? QStringLiteral("0") : table.stableId;
+    QList<QVariantList> rows;
+    if (const DbError error = ImportValues::readRows(m_context.to,
+                                                     QStringLiteral("select ") + id + QLatin1Char(',') + guid
+                                                         + QStringLiteral(" from ") + table.name + QStringLiteral(" where ")
+                                                         + guid + QStringLiteral(" is not null"),
+                                                     rows);
+        error.isError())
+        return error;
+    // Only what the target holds can be there already: a target without
+    // GUIDs in the table (a new database) needs no look at the source's.
+    if (rows.isEmpty())
+        return {};
+    QHash<qint64, QUuid> guidOfId;
+    QSet<QUuid> guids;
+    guids.reserve(rows.size());
+    for (const QVariantList &row : std::as_const(rows)) {
+        const QUuid held = guidOf(row.value(1));
+        if (held.isNull())
+            continue;
+        guids.insert(held);
+        if (!table.stableId.isEmpty())
+            guidOfId.insert(idOf(row.value(0)), held);
+    }
+    rows.clear();
+    if (table.stableId.isEmpty()) {
+        m_guidsHeld.insert(key, guids);
+        return {};
+    }
+    QSet<qint64> &clashes = m_clashes[key];
+    QSet<qint64> &heldByGuid = m_heldByGuid[key];
+    for (SourceRow &row : source.rows) {
+        if (!row.guid.isNull() && guids.contains(row.guid)) {
+            // Never a second record of a GUID the target holds.
+            heldByGuid.insert(row.id);
+            row.held = true;
+            row.alive = true;
+            continue;
+        }
+        const auto there = guidOfId.constFind(row.id);
+        if (there != guidOfId.cend() && !row.guid.isNull() && there.value() != row.guid) {
+            clashes.insert(row.id);
+            row.alive = false;
+        }
+    }
+    return {};
+}
+
+// Rows that cannot come over take with them what refers to them and what
+// belongs to them, until nothing more goes: a row goes when an id it
+// refers to will not be in the target, and a row that belongs to others
+// (a tree, its top item, a document) when all of them go.
+void ImportPlan::settleFates()
+{
+    const QList<Reference> &all = references();
+    const auto countAlive = [this](const QString &table, const SourceTable &source) {
+        QHash<qint64, qint32> &alive = m_alive[table];
+        alive.clear();
+        for (const SourceRow &row : source.rows) {
+            if ((row.alive || row.held) && row.id != 0)
+                ++alive[row.id];
+        }
+    };
+    for (auto it = m_sources.cbegin(); it != m_sources.cend(); ++it)
+        countAlive(it.key(), it.value());
+    // Per owned table, how many rows own each of its ids (only the rows
+    // that stay, or all).
+    const auto ownersOf = [this, &all](bool staying) {
+        QHash<QString, QHash<qint64, qint32>> owners;
+        for (auto it = m_sources.cbegin(); it != m_sources.cend(); ++it) {
+            const SourceTable &source = it.value();
+            const int width = int(source.referenceIndexes.size());
+            for (int r = 0; r < width; ++r) {
+                const Reference &reference = all.at(source.referenceIndexes.at(r));
+                if (!reference.owns)
+                    continue;
+                QHash<qint64, qint32> &count = owners[reference.parent.toLower()];
+                for (qsizetype i = 0; i < source.rows.size(); ++i) {
+                    const SourceRow &row = source.rows.at(i);
+                    if (const qint64 id = source.refs.at(i * width + r); id && (!staying || row.alive || row.held))
+                        ++count[id];
+                }
+            }
+        }
+        return owners;
+    };
+    const QHash<QString, QHash<qint64, qint32>> owned = ownersOf(false);
+    bool changed = true;
+    while (changed) {
+        changed = false;
+        const QHash<QString, QHash<qint64, qint32>> owners = ownersOf(true);
+        for (auto it = m_sources.begin(); it != m_sources.end(); ++it) {
+            SourceTable &source = it.value();
+            const int width = int(source.referenceIndexes.size());
+            QVector<const QHash<qint64, qint32> *> parents;
+            for (int r = 0; r < width; ++r)
+                parents << keptIds(all.at(source.referenceIndexes.at(r)).parent);
+            const QHash<qint64, qint32> ownedIds = owned.value(it.key());
+            const QHash<qint64, qint32> ownersAlive = owners.value(it.key());
+            for (qsizetype i = 0; i < source.rows.size(); ++i) {
+                SourceRow &row = source.rows[i];
+                if (!row.alive || row.held)
+                    continue;
+                bool goes = row.id != 0 && ownedIds.contains(row.id) && ownersAlive.value(row.id) == 0;
+                for (int r = 0; r < width && !goes; ++r) {
+                    const qint64 id = source.refs.at(i * width + r);
+                    goes = id != 0 && parents.at(r) && !parents.at(r)->contains(id);
+                }
+                if (!goes)
+                    continue;
+                row.alive = false;
+                source.refused = true;
+                if (row.id != 0) {
+                    QHash<qint64, qint32> &alive = m_alive[it.key()];
+                    if (--alive[row.id] <= 0)
+                        alive.remove(row.id);
+                }
+                changed = true;
+            }
+        }
+    }
+    for (auto it = m_sources.cbegin(); it != m_sources.cend(); ++it) {
+        if (it.value().refused)
+            m_refusing.insert(it.key());
+    }
+}
+
+DbError ImportPlan::countLeafRefusals(const QString &table)
+{
+    const QList<Reference> &all = references();
+    QStringList columns;
+    QList<int> indexes;
+    for (int r = 0; r < all.size(); ++r) {
+        if (all.at(r).table.compare(table, Qt::CaseInsensitive) == 0) {
+            columns << all.at(r).column;
+            indexes << r;
+        }
+    }
+    if (columns.isEmpty())
+        return {};
+    tell(table);
+    PreparedStatement rows(m_context.from, QStringLiteral("select ") + columns.join(QLatin1Char(','))
+                                               + QStringLiteral(" from ") + table);
+    if (!rows.exec())
+        return rows.lastError();
+    bool refused = false;
+    while (!refused && rows.next()) {
+        for (int r = 0; r < indexes.size() && !refused; ++r) {
+            const Reference &reference = all.at(indexes.at(r));
+            const qint64 id = referredId(reference, rows.value(r));
+            refused = id != 0 && !isKept(reference.parent, id);
+        }
+    }
+    const DbError error = rows.lastError();
+    rows.finish();
+    if (refused)
+        m_refusing.insert(table.toLower());
+    return error;
+}
+
+const QHash<qint64, qint32> *ImportPlan::keptIds(const QString &table) const
+{
+    const auto found = m_alive.constFind(table.toLower());
+    return found == m_alive.cend() ? nullptr : &found.value();
+}
+
+bool ImportPlan::isKept(const QString &table, qint64 id) const
+{
+    const QHash<qint64, qint32> *kept = keptIds(table);
+    return !kept || kept->contains(id);
+}
+
+bool ImportPlan::refusesRows(const QString &table) const
+{
+    return m_refusing.contains(table.toLower());
+}
+
+const QSet<qint64> *ImportPlan::clashes(const QString &table) const
+{
+    const auto found = m_clashes.constFind(table.toLower());
+    return found == m_clashes.cend() || found.value().isEmpty() ? nullptr : &found.value();
+}
+
+const QSet<qint64> *ImportPlan::heldByGuid(const QString &table) const
+{
+    const auto found = m_heldByGuid.constFind(table.toLower());
+    return found == m_heldByGuid.cend() || found.value().isEmpty() ? nullptr : &found.value();
+}
+
+const QSet<QUuid> *ImportPlan::guidsHeld(const QString &table) const
+{
+    const auto found = m_guidsHeld.constFind(table.toLower());
+    return found == m_guidsHeld.cend() || found.value().isEmpty() ? nullptr : &found.value();
+}
+
+DatabaseImport::Refusal ImportPlan::make(const ImportValues::Context &context)
+{
+    *this = ImportPlan();
+    m_context = context;
+    m_context.plan = nullptr;
+    const auto unreadable = [](const QString &table, const DbError &error) {
+        qWarning().noquote() << "The import could not read" << table << error.text();
+        return DatabaseImport::Refusal{QStringLiteral("De tabel $%$ van de gekozen database kan niet worden gelezen."),
+                                       {table}};
+    };
+    const auto mapped = [](const KeyMap &map, const QVariant &value) {
+        const qint64 id = idOf(value);
+        return QVariant(map.ids.value(id, id));
+    };
+    // A type by its name; a type's tab by its type and tab type; a dossier
+    // by its type and number; a dossier's tab by its dossier and tab type.
+    // Each first by its GUID.
+    const auto keyed = [&](const QString &table, const QStringList &keyColumns,
+                           const std::function<QVariantList(const QVariantList &, bool)> &keyOf, KeyMap &map) {
+        SourceTable &source = m_sources[table.toLower()];
+        DbError error = readSource(table, keyColumns, isSettled(table), source);
+        const DatabaseImport::Table &known = DatabaseImport::tables().at(source.index);
+        if (!error.isError())
+            error = planKeys(table, keyColumns, guidColumnFor(known), keyOf, source, map);
+        return error;
+    };
+    if (const DbError error = keyed(QStringLiteral("tblDossierTypes"), {QStringLiteral("DossierType")},
+                                    [](const QVariantList &key, bool) { return QVariantList{key.value(0)}; }, m_types);
+        error.isError())
+        return unreadable(QStringLiteral("tblDossierTypes"), error);
+    if (const QStringList differing = typesWithOtherFields(); !differing.isEmpty())
+        return {QStringLiteral("De gekozen database heeft dossiertypes met dezelfde naam maar andere velden: $%$. Er is "
+                               "niets geïmporteerd."),
+                {differing.join(QStringLiteral(", "))}};
+    if (const DbError error = keyed(QStringLiteral("tblDossierTabs"), {QStringLiteral("DossierTypeId"), QStringLiteral("TabType")},
+                                    [&](const QVariantList &key, bool fromSource) {
+                                        return QVariantList{fromSource ? mapped(m_types, key.value(0)) : key.value(0),
+                                                            key.value(1)};
+                                    },
+                                    m_tabs);
+        error.isError())
+        return unreadable(QStringLiteral("tblDossierTabs"), error);
+    // A dossier's number as text came with 1.1.3; before, its number alone.
+    const bool numberAsText = holdsColumn(m_context.from, QStringLiteral("tblDossierReference"), QStringLiteral("DossierIdText"));
+    if (const DbError error = keyed(QStringLiteral("tblDossierReference"),
+                                    {QStringLiteral("DossierType"),
+                                     numberAsText ? QStringLiteral("DossierIdText") : QStringLiteral("DossierId"),
+                                     QStringLiteral("DossierId")},
+                                    [&](const QVariantList &key, bool fromSource) {
+                                        const QVariant number =
+                                            key.value(1).toString().trimmed().isEmpty() ? key.value(2) : key.value(1);
+                                        return QVariantList{fromSource ? mapped(m_types, key.value(0)) : key.value(0),
+                                                            number.isNull() ? QString() : number.toString().trimmed()};
+                                    },
+                                    m_dossiers);
+        error.isError())
+        return unreadable(QStringLiteral("tblDossierReference"), error);
+    if (const DbError error = keyed(QStringLiteral("tblDossierRefTabs"),
+                                    {QStringLiteral("DossierReferenceId"), QStringLiteral("TabType")},
+                                    [&](const QVariantList &key, bool fromSource) {
+                                        return QVariantList{fromSource ? mapped(m_dossiers, key.value(0)) : key.value(0),
+                                                            key.value(1)};
+                                    },
+                                    m_dossierTabs);
+        error.isError())
+        return unreadable(QStringLiteral("tblDossierRefTabs"), error);
+    static const QSet<QString> keyedTables{QStringLiteral("tbldossiertypes"), QStringLiteral("tbldossiertabs"),
+                                           QStringLiteral("tbldossierreference"), QStringLiteral("tbldossierreftabs")};
+    for (const DatabaseImport::Table &table : DatabaseImport::tables()) {
+        const QString name = table.name.toLower();
+        if (keyedTables.contains(name))
+            continue;
+        if (isSettled(name)) {
+            if (const DbError error = readSource(table.name, {}, true, m_sources[name]); error.isError())
+                return unreadable(table.name, error);
+        }
+        SourceTable none;
+        if (const DbError error = planGuids(table, isSettled(name) ? m_sources[name] : none); error.isError())
+            return unreadable(table.name, error);
+    }
+    // The keyed tables that are not settled (the types' tabs) only needed
+    // their keys.
+    m_sources.remove(QStringLiteral("tbldossiertabs"));
+    settleFates();
+    for (const DatabaseImport::Table &table : DatabaseImport::tables()) {
+        if (isSettled(table.name))
+            continue;
+        if (const DbError error = countLeafRefusals(table.name); error.isError())
+            return unreadable(table.name, error);
+    }
+    // Only the ids are kept from here on.
+    for (SourceTable &source : m_sources) {
+        source.picked.clear();
+        source.refs.clear();
+        source.rows.clear();
+        source.rows.squeeze();
+    }
+    m_made = true;
+    return {};
+}

@@ -1,0 +1,661 @@
+#include "ImportRowCopy.h"
+
+#include "ImportEngineCopy.h"
+#include "clsTranslate.h"
+
+#include <QDebug>
+#include <QSqlDriver>
+
+using ImportValues::idOf;
+using ImportValues::looseKey;
+using ImportValues::nameRow;
+using ImportValues::quoted;
+using ImportValues::wholeNumberKey;
+
+namespace {
+
+// A text for the translator as it reads in Dutch, for the callers that
+// keep an error's description.
+QString filled(const DatabaseImport::Refusal &text)
+{
+    return clsTranslate::fillParameters(text.text, text.parameters);
+}
+
+// The most rows one insert statement carries.
+constexpr int kMostRowsPerStatement = 50;
+// The most rows one probe asks the target about.
+constexpr int kMostRowsPerProbe = 200;
+// The most probe and insert statements of other sizes kept prepared.
+constexpr std::size_t kMostKeptStatements = 16;
+
+} // namespace
+
+ImportRowCopy::ImportRowCopy(const ImportValues::Context &context, const DatabaseImport::Table &table,
+                             DatabaseImport::Mode mode)
+    : m_context(context), m_table(table), m_mode(mode), m_from(context.from), m_to(context.to),
+      m_plan(context.plan && context.plan->isMade() ? context.plan : nullptr)
+{
+    m_result.table = table.name;
+    m_progress = {table.name, 0, 0, false};
+}
+
+ImportRowCopy::~ImportRowCopy() = default;
+
+void ImportRowCopy::tell()
+{
+    if (m_context.progress)
+        m_context.progress(m_progress);
+}
+
+bool ImportRowCopy::fncCountSource()
+{
+    PreparedStatement count(m_from, QStringLiteral("select count(*) from ") + m_sourceTable);
+    if (!count.exec() || !count.next()) {
+        m_result.failure = count.lastError();
+        return false;
+    }
+    m_progress.total = count.value(0).toLongLong();
+    return true;
+}
+
+// The source is read before anything of the target goes: a table that
+// cannot be read leaves the target's rows as they were.
+bool ImportRowCopy::fncOpenSource()
+{
+    m_rows = std::make_unique<PreparedStatement>(m_from, QStringLiteral("select * from ") + m_sourceTable);
+    if (!m_rows->exec()) {
+        m_result.failure = m_rows->lastError();
+        return false;
+    }
+    return true;
+}
+
+bool ImportRowCopy::fncEmptyTarget()
+{
+    DbTransaction unit(m_to);
+    PreparedStatement empty(m_to, QStringLiteral("delete from ") + m_targetTable);
+    if (!unit.isActive() || !empty.exec() || !unit.commit()) {
+        m_result.failure = unit.isActive() ? empty.lastError() : unit.error();
+        return false;
+    }
+    return true;
+}
+
+// False when not one row can go in: a column the target lacks, for
+// instance.
+bool ImportRowCopy::fncPrepareInserts()
+{
+    QStringList quotedColumns;
+    for (const QString &column : std::as_const(m_columns.names))
+        quotedColumns << quoted(m_to, column, QSqlDriver::FieldName);
+    m_oneRow =
+        QLatin1Char('(') + QStringList(m_columnCount, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+    m_insertHead = QStringLiteral("insert into ") + m_targetTable + QStringLiteral(" (")
+        + quotedColumns.join(QLatin1Char(',')) + QStringLiteral(") values ");
+    m_rowsPerStatement = m_columnCount == 0
+        ? 1
+        : qBound(1, ImportValues::kMostValuesPerStatement / m_columnCount, kMostRowsPerStatement);
+    if (m_columnCount > 0) {
+        m_insertOne = std::make_unique<PreparedStatement>(m_to, m_insertHead + m_oneRow);
+        if (m_rowsPerStatement > 1)
+            m_insertMany = std::make_unique<PreparedStatement>(
+                m_to, m_insertHead + QStringList(m_rowsPerStatement, m_oneRow).join(QLatin1Char(',')));
+    }
+    if (m_columnCount > 0 && m_insertOne->isPrepared())
+        return true;
+    m_result.refused = m_progress.total;
+    m_result.refusal = m_columnCount == 0
+        ? DbError{ado::adErrIllegalOperation, QStringLiteral("The table %1 has no columns to copy.").arg(m_table.name), {}}
+        : m_insertOne->lastError();
+    m_result.reason = {QStringLiteral("de tabel kan in deze database geen rijen opnemen"), {}};
+    m_progress.done = m_progress.total;
+    return false;
+}
+
+void ImportRowCopy::fncFindKeyColumns()
+{
+    for (const QString &key : m_table.keys.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        m_keyNames << key.trimmed();
+        m_keyColumns << m_columns.indexOf(key.trimmed());
+    }
+}
+
+// An empty key is compared with "is null", as it is stored, so that a row
+// copied before is found.
+bool ImportRowCopy::probe(const QVariantList &keyValues, DbError &error)
+{
+    quint32 pattern = 0;
+    QVariantList bound;
+    for (int k = 0; k < keyValues.size(); ++k) {
+        if (keyValues.at(k).isNull())
+            pattern |= 1u << k;
+        else
+            bound << keyValues.at(k);
+    }
+    std::unique_ptr<PreparedStatement> &statement = m_probes[pattern];
+    if (!statement) {
+        QStringList condition;
+        for (int k = 0; k < m_keyNames.size(); ++k) {
+            const QString name = quoted(m_to, m_keyNames.at(k), QSqlDriver::FieldName);
+            condition << name + ((pattern & (1u << k)) ? QStringLiteral(" is null") : QStringLiteral(" = ?"));
+        }
+        statement = std::make_unique<PreparedStatement>(
+            m_to, QStringLiteral("select ") + quoted(m_to, m_keyNames.value(0), QSqlDriver::FieldName)
+                      + QStringLiteral(" from ") + m_targetTable + QStringLiteral(" where ")
+                      + condition.join(QStringLiteral(" and ")));
+    }
+    if (!statement->exec(bound)) {
+        error = statement->lastError();
+        return false;
+    }
+    const bool found = statement->next();
+    statement->finish();
+    return found;
+}
+
+// The keys the target holds, read once, and those of the rows copied
+// since: a row whose key of whole numbers is not among them is not there,
+// and needs no probe. Whole numbers compare alike everywhere; any other
+// key, a target too large to hold in memory, or a value that is not a
+// whole number leaves it to the probe, row by row.
+void ImportRowCopy::fncLoadKnownKeys()
+{
+    if (m_context.mostKnownKeys <= 0 || m_keyNames.isEmpty() || m_keyColumns.contains(-1))
+        return;
+    bool wholeNumbers = true;
+    for (const int column : std::as_const(m_keyColumns))
+        wholeNumbers = wholeNumbers && m_columns.target.at(column).kind == ImportValues::TargetColumn::Kind::WholeNumber;
+    if (!wholeNumbers)
+        return;
+    QStringList quotedKeys;
+    for (const QString &key : std::as_const(m_keyNames))
+        quotedKeys << quoted(m_to, key, QSqlDriver::FieldName);
+    PreparedStatement count(m_to, QStringLiteral("select count(*) from ") + m_targetTable);
+    const qint64 held = count.exec() && count.next() ? count.value(0).toLongLong() : -1;
+    count.finish();
+    if (held < 0 || held > m_context.mostKnownKeys)
+        return;
+    PreparedStatement keys(m_to, QStringLiteral("select ") + quotedKeys.join(QLatin1Char(',')) + QStringLiteral(" from ")
+                                     + m_targetTable);
+    m_knownInUse = keys.exec();
+    QVariantList keyValues(m_keyNames.size());
+    QByteArray key;
+    m_known.reserve(held);
+    while (m_knownInUse && keys.next()) {
+        for (int k = 0; k < m_keyNames.size(); ++k)
+            keyValues[k] = keys.value(k);
+        m_knownInUse = wholeNumberKey(keyValues, key);
+        m_known.insert(key);
+    }
+    m_knownInUse = m_knownInUse && !keys.lastError().isError();
+    keys.finish();
+    if (!m_knownInUse)
+        m_known.clear();
+}
+
+// Ids that refer to a type, tab, dossier or dossier's tab of the target
+// take the target's id; a row the target holds under its key or GUID is
+// present; a row whose stable id is another record's is not copied; a row
+// that refers to a row that will not be in the target is refused.
+void ImportRowCopy::fncPreparePlan()
+{
+    struct Remapped {
+        const char *table;
+        const char *column;
+        const ImportPlan::KeyMap *map;
+        bool own;
+    };
+    const Remapped remapped[] = {
+        {"tblDossierTypes", "TypeId", &m_plan->types(), true},
+        {"tblDossierFields", "DossierId", &m_plan->types(), false},
+        {"tblDossierTabs", "DossierTypeId", &m_plan->types(), false},
+        {"tblDossierTabs", "TabId", &m_plan->tabs(), true},
+        {"tblDossierReference", "DossierType", &m_plan->types(), false},
+        {"tblDossierReference", "RefId", &m_plan->dossiers(), true},
+        {"tblScreens", "DossierType", &m_plan->types(), false},
+        {"tblDossierRefTabs", "DossierReferenceId", &m_plan->dossiers(), false},
+        {"tblDossierRefTabs", "RefTabId", &m_plan->dossierTabs(), true},
+        {"tblDossierLinks", "DossierFrom", &m_plan->dossiers(), false},
+        {"tblDossierLinks", "DossierTo", &m_plan->dossiers(), false},
+        {"tblCheckListRefFields", "TabRefId", &m_plan->dossierTabs(), false},
+    };
+    for (const Remapped &reference : remapped) {
+        const int column = m_columns.indexOf(QLatin1String(reference.column));
+        if (column < 0 || m_table.name.compare(QLatin1String(reference.table), Qt::CaseInsensitive) != 0)
+            continue;
+        m_remapped.append({column, reference.map});
+        if (reference.own) {
+            m_ownColumn = column;
+            m_ownMap = reference.map;
+        }
+    }
+    if (m_table.name.compare(QLatin1String("tblDossierFields"), Qt::CaseInsensitive) == 0)
+        m_fieldsType = m_columns.indexOf(QStringLiteral("DossierId"));
+    if (m_table.name.compare(QLatin1String("tblDossierDbRelation"), Qt::CaseInsensitive) == 0)
+        m_dbKeyColumn = m_columns.indexOf(QStringLiteral("dbKey"));
+    m_stableColumn = m_table.stableId.isEmpty() ? -1 : m_columns.indexOf(m_table.stableId);
+    m_clashes = m_plan->clashes(m_table.name);
+    m_heldByGuid = m_plan->heldByGuid(m_table.name);
+    m_guidsHeld = m_plan->guidsHeld(m_table.name);
+    if (m_guidsHeld)
+        m_guidColumn = m_columns.indexOf(QStringLiteral("CLGuid"));
+    for (const ImportPlan::Reference &reference : ImportPlan::references()) {
+        if (reference.table.compare(m_table.name, Qt::CaseInsensitive) != 0)
+            continue;
+        if (const int column = m_columns.indexOf(reference.column); column >= 0)
+            m_references.append({column, &reference, m_plan->keptIds(reference.parent)});
+    }
+    if (m_stableColumn >= 0)
+        m_ownKept = m_plan->keptIds(m_table.name);
+}
+
+// A row as the import's lines name it: the values of its probe key.
+QString ImportRowCopy::nameOf(const QVariantList &row) const
+{
+    QStringList parts;
+    for (const int column : std::as_const(m_keyColumns))
+        parts << (column >= 0 && !row.at(column).isNull() ? row.at(column).toString() : QString());
+    return parts.join(QStringLiteral(", ")).left(100);
+}
+
+ImportRowCopy::Verdict ImportRowCopy::judge(QVariantList &row, const DatabaseImport::Refusal &misfit)
+{
+    const qint64 stable = m_plan && m_stableColumn >= 0 ? idOf(row.at(m_stableColumn)) : 0;
+    if (m_plan) {
+        if (m_clashes && m_stableColumn >= 0 && m_clashes->contains(stable)) {
+            ++m_result.clashed;
+            nameRow(m_result.clashedIds, row.at(m_stableColumn).toString());
+            return Verdict::Clash;
+        }
+        // The fields of a type the target holds are the target's (they were
+        // found equal before anything was written).
+        if ((m_ownMap && m_ownMap->present.contains(idOf(row.at(m_ownColumn))))
+            || (m_fieldsType >= 0 && m_plan->types().present.contains(idOf(row.at(m_fieldsType))))
+            || (m_heldByGuid && m_heldByGuid->contains(stable))
+            || (m_guidsHeld && m_guidColumn >= 0 && !row.at(m_guidColumn).isNull()
+                && m_guidsHeld->contains(QUuid::fromString(row.at(m_guidColumn).toString())))) {
+            ++m_result.present;
+            return Verdict::Present;
+        }
+    }
+    if (misfit.isRefused()) {
+        refuse(nameOf(row), misfit, {ado::adErrDataOverflow, filled(misfit), {}});
+        return Verdict::Refused;
+    }
+    if (!m_plan)
+        return Verdict::Copy;
+    // A row that belongs to one that will not be in the target, or refers
+    // to one: with it, it would hang on nothing, or on the next row made
+    // with that id.
+    bool orphan = stable != 0 && m_ownKept && !m_ownKept->contains(stable);
+    for (const Referring &referring : std::as_const(m_references)) {
+        if (orphan)
+            break;
+        const qint64 id = referring.kept ? ImportPlan::referredId(*referring.reference, row.at(referring.column)) : 0;
+        orphan = id != 0 && !referring.kept->contains(id);
+    }
+    if (orphan) {
+        ++m_result.dependants;
+        nameRow(m_result.dependantIds, nameOf(row));
+        return Verdict::Dependant;
+    }
+    if (m_ownMap && m_ownMap->renumbered.contains(idOf(row.at(m_ownColumn)))) {
+        ++m_result.renumbered;
+        nameRow(m_result.renumberedIds, row.at(m_ownColumn).toString() + QStringLiteral(" > ")
+                                            + QString::number(m_ownMap->ids.value(idOf(row.at(m_ownColumn)))));
+    }
+    for (const auto &[column, map] : std::as_const(m_remapped)) {
+        // A deleted dossier keeps its type's id negated.
+        const qint64 id = idOf(row.at(column));
+        if (const auto to = map->ids.constFind(qAbs(id)); id != 0 && to != map->ids.cend())
+            row[column] = id < 0 ? -to.value() : to.value();
+    }
+    // The key of a dossier tab's documents names its tab ("type;TabId;id").
+    if (m_dbKeyColumn >= 0 && !row.at(m_dbKeyColumn).isNull()) {
+        QStringList parts = row.at(m_dbKeyColumn).toString().split(QLatin1Char(';'));
+        bool whole = false;
+        const qint64 id = parts.size() >= 3 ? parts.at(2).trimmed().toLongLong(&whole) : 0;
+        if (whole && m_plan->dossierTabs().ids.contains(id)) {
+            parts[2] = QString::number(m_plan->dossierTabs().ids.value(id));
+            row[m_dbKeyColumn] = parts.join(QLatin1Char(';'));
+        }
+    }
+    return Verdict::Copy;
+}
+
+void ImportRowCopy::refuse(const QString &name, const DatabaseImport::Refusal &reason, const DbError &error)
+{
+    ++m_result.refused;
+    if (!m_result.refusal.isError()) {
+        m_result.refusal = error;
+        m_result.reason = reason;
+    }
+    if (m_result.refusedRows.size() < DatabaseImport::kMostNamed)
+        m_result.refusedRows.append({name, reason});
+}
+
+// Whether the target holds rows of the asked rows' keys, in one statement
+// of one keyed look-up per row, each answering with the row's place in the
+// batch: the target compares the keys its own way. False when it cannot
+// be run.
+bool ImportRowCopy::probeMany(const QList<int> &asked, QSet<int> &found)
+{
+    const QString dual = m_to.engine() == DbEngine::MySql ? QStringLiteral(" from dual") : QString();
+    QStringList names;
+    for (const QString &key : std::as_const(m_keyNames))
+        names << quoted(m_to, key, QSqlDriver::FieldName);
+    QStringList lookUps;
+    QVariantList bound;
+    for (int n = 0; n < asked.size(); ++n) {
+        const QVariantList &keys = m_batch.at(asked.at(n)).keys;
+        QStringList condition;
+        for (int k = 0; k < names.size(); ++k) {
+            if (keys.at(k).isNull()) {
+                condition << names.at(k) + QStringLiteral(" is null");
+            } else {
+                condition << names.at(k) + QStringLiteral(" = ?");
+                bound << keys.at(k);
+            }
+        }
+        lookUps << QStringLiteral("select ") + QString::number(n) + dual + QStringLiteral(" where exists (select 1 from ")
+                + m_targetTable + QStringLiteral(" where ") + condition.join(QStringLiteral(" and ")) + QLatin1Char(')');
+    }
+    const QString sql = lookUps.join(QStringLiteral(" union all "));
+    if (m_setProbes.size() >= kMostKeptStatements && !m_setProbes.contains(sql))
+        m_setProbes.clear();
+    std::unique_ptr<PreparedStatement> &statement = m_setProbes[sql];
+    if (!statement)
+        statement = std::make_unique<PreparedStatement>(m_to, sql);
+    if (!statement->exec(bound))
+        return false;
+    while (statement->next())
+        found.insert(statement->value(0).toInt());
+    const bool read = !statement->lastError().isError();
+    statement->finish();
+    return read;
+}
+
+// The rows of the batch that only the target can tell, probed together; a
+// row found there is present, one that cannot be probed is not copied (it
+// might be there already).
+void ImportRowCopy::fncProbeBatch()
+{
+    QList<int> asked;
+    for (int i = 0; i < m_batch.size(); ++i) {
+        if (m_batch.at(i).probe)
+            asked << i;
+    }
+    if (asked.isEmpty())
+        return;
+    QSet<int> found;
+    if (probeMany(asked, found)) {
+        for (const int n : std::as_const(found)) {
+            if (n >= 0 && n < asked.size()) {
+                m_batch[asked.at(n)].insert = false;
+                ++m_result.present;
+            }
+        }
+        return;
+    }
+    // Row by row, so that the row the target cannot probe is the one
+    // refused.
+    for (const int i : std::as_const(asked)) {
+        DbError error;
+        if (probe(m_batch.at(i).keys, error)) {
+            m_batch[i].insert = false;
+            ++m_result.present;
+        } else if (error.isError()) {
+            m_batch[i].insert = false;
+            refuse(nameOf(m_batch.at(i).values), {QStringLiteral("de database kon niet zeggen of de rij er al is"), {}},
+                   error);
+        }
+    }
+}
+
+// The insert of prmRows rows in one statement.
+PreparedStatement &ImportRowCopy::insertOf(int prmRows)
+{
+    if (prmRows == 1)
+        return *m_insertOne;
+    if (prmRows == m_rowsPerStatement && m_insertMany)
+        return *m_insertMany;
+    std::unique_ptr<PreparedStatement> &statement = m_inserts[prmRows];
+    if (!statement)
+        statement = std::make_unique<PreparedStatement>(
+            m_to, m_insertHead + QStringList(prmRows, m_oneRow).join(QLatin1Char(',')));
+    return *statement;
+}
+
+// A statement's worth at a time; when the target refuses one, its rows one
+// at a time, so that a row it refuses is counted alone and the others of
+// its statement still go in.
+void ImportRowCopy::fncInsertRows(const QList<const QVariantList *> &rows)
+{
+    for (qsizetype first = 0; first < rows.size(); first += m_rowsPerStatement) {
+        const int count = int(qMin<qsizetype>(m_rowsPerStatement, rows.size() - first));
+        if (count > 1) {
+            PreparedStatement &many = insertOf(count);
+            QVariantList values;
+            values.reserve(count * m_columnCount);
+            for (int i = 0; i < count; ++i)
+                values << *rows.at(first + i);
+            if (many.isPrepared() && many.exec(values)) {
+                m_result.inserted += count;
+                m_unitInserted += count;
+                continue;
+            }
+        }
+        for (int i = 0; i < count; ++i) {
+            if (m_insertOne->exec(*rows.at(first + i))) {
+                ++m_result.inserted;
+                ++m_unitInserted;
+            } else {
+                // What the target says is for the log; the line says it in
+                // the user's words.
+                qWarning().noquote() << "The import's target refused a row of" << m_table.name
+                                     << m_insertOne->lastError().text();
+                refuse(nameOf(*rows.at(first + i)), {QStringLiteral("de database weigerde de rij"), {}},
+                       m_insertOne->lastError());
+            }
+        }
+    }
+    if (m_inserts.size() > kMostKeptStatements)
+        m_inserts.clear();
+}
+
+void ImportRowCopy::flush()
+{
+    if (m_batch.isEmpty())
+        return;
+    fncProbeBatch();
+    QList<const QVariantList *> rows;
+    rows.reserve(m_batch.size());
+    for (const Waiting &row : std::as_const(m_batch)) {
+        if (row.insert)
+            rows << &row.values;
+    }
+    fncInsertRows(rows);
+    m_batch.clear();
+    m_batchKeys.clear();
+}
+
+// Ends the unit of work: false when what it wrote did not stay.
+bool ImportRowCopy::commit()
+{
+    flush();
+    bool kept = true;
+    if (m_unit) {
+        if (!m_unit->commit()) {
+            kept = false;
+            m_result.failure = {ado::adErrEngine,
+                                QStringLiteral("The rows of %1 could not be committed.").arg(m_table.name), {}};
+            m_result.inserted -= m_unitInserted;
+        }
+        m_unit.reset();
+    }
+    m_unitRows = 0;
+    m_unitInserted = 0;
+    return kept;
+}
+
+// The source's schema version, identifier and import mark are its own: the
+// target keeps its own rows of them.
+bool ImportRowCopy::isOwnSetting() const
+{
+    if (!m_settingsTable || m_sectionColumn < 0 || m_keyColumn < 0)
+        return false;
+    const QVariant &section = m_values.at(m_sectionColumn);
+    const QVariant &key = m_values.at(m_keyColumn);
+    return (ImportValues::sameText(section, "Build") && ImportValues::sameText(key, "DbVersion"))
+        || (ImportValues::sameText(section, "Unique") && ImportValues::sameText(key, "Identifier"))
+        || (ImportValues::sameText(section, "Import") && ImportValues::sameText(key, "Interrupted"));
+}
+
+// One source row, read into m_values: skipped, judged, or put with the
+// rows that wait to be probed or to go in.
+void ImportRowCopy::fncOffer(const DatabaseImport::Refusal &misfit)
+{
+    if (isOwnSetting()) {
+        ++m_result.skipped;
+        return;
+    }
+    if (judge(m_values, misfit) != Verdict::Copy)
+        return;
+    Waiting row{m_values, {}, false, true};
+    bool tooMany = false;
+    if (m_probing) {
+        row.keys.reserve(m_keyColumns.size());
+        for (const int column : std::as_const(m_keyColumns))
+            row.keys << (column >= 0 ? m_values.at(column) : QVariant());
+        bool unknown = false;
+        if (m_knownInUse) {
+            if (wholeNumberKey(row.keys, m_knownKey)) {
+                unknown = !m_known.contains(m_knownKey);
+            } else {
+                // Only the target can compare this key with the rows copied
+                // so far: the probe decides from here on.
+                flush();
+                m_known.clear();
+                m_knownInUse = false;
+            }
+        }
+        // A row of a key that waits in the batch is found by the probe only
+        // once the batch is in.
+        const QByteArray identity = m_knownInUse ? m_knownKey : looseKey(row.keys).toUtf8();
+        if (m_batchKeys.contains(identity))
+            flush();
+        m_batchKeys.insert(identity);
+        row.probe = !unknown;
+        if (unknown) {
+            m_known.insert(m_knownKey);
+            // Too many to keep: the probe decides from here on, once every
+            // row copied so far is in.
+            tooMany = m_known.size() > m_context.mostKnownKeys;
+        }
+    }
+    m_batch << std::move(row);
+    if (tooMany) {
+        flush();
+        m_known.clear();
+        m_knownInUse = false;
+    } else if (m_batch.size() >= m_batchLimit) {
+        flush();
+    }
+}
+
+void ImportRowCopy::fncCopyRows()
+{
+    const PreparedStatement &rows = *m_rows;
+    const auto valueOf = [&rows](int field) { return rows.value(field); };
+    while (m_rows->next()) {
+        if (!m_unit) {
+            m_unit = std::make_unique<DbTransaction>(m_to);
+            if (!m_unit->isActive()) {
+                m_result.failure = m_unit->error();
+                m_unit.reset();
+                break;
+            }
+            m_unitClock.start();
+        }
+        const DatabaseImport::Refusal misfit = m_columns.convert(valueOf, m_values);
+        ++m_progress.done;
+        ++m_unitRows;
+        fncOffer(misfit);
+        if (m_unitRows >= m_context.unitRows || m_unitClock.elapsed() >= m_context.unitMilliseconds) {
+            if (!commit())
+                break;
+            tell();
+        }
+    }
+    if (!m_result.failure.isError() && m_rows->lastError().isError())
+        m_result.failure = m_rows->lastError();
+    m_rows->finish();
+    if (!m_result.failure.isError())
+        commit();
+    else if (m_unit)
+        m_unit->rollback();
+}
+
+void ImportRowCopy::fncRowsOneAtATime(qint64 low, qint64 high)
+{
+    PreparedStatement rows(m_from, QStringLiteral("select * from ") + m_sourceTable
+                                       + QStringLiteral(" where rowid > ? and rowid <= ? order by rowid"));
+    if (!rows.exec({low, high})) {
+        m_result.failure = rows.lastError();
+        return;
+    }
+    m_unit = std::make_unique<DbTransaction>(m_to);
+    if (!m_unit->isActive()) {
+        m_result.failure = m_unit->error();
+        m_unit.reset();
+        return;
+    }
+    const auto valueOf = [&rows](int field) { return rows.value(field); };
+    while (rows.next())
+        fncOffer(m_columns.convert(valueOf, m_values));
+    if (rows.lastError().isError()) {
+        m_result.failure = rows.lastError();
+        m_unit->rollback();
+        m_unit.reset();
+        return;
+    }
+    rows.finish();
+    commit();
+}
+
+DatabaseImport::TableResult ImportRowCopy::fncRun()
+{
+    tell();
+    m_sourceTable = quoted(m_from, m_table.name, QSqlDriver::TableName);
+    m_targetTable = quoted(m_to, m_table.name, QSqlDriver::TableName);
+    if (!fncCountSource() || !fncOpenSource() || (m_mode == DatabaseImport::Mode::Replace && !fncEmptyTarget()))
+        return m_result;
+    m_columns = ImportValues::copiedColumns(*m_rows, m_to, m_table.name);
+    m_columnCount = m_columns.size();
+    m_values = QVariantList(m_columnCount);
+    if (!fncPrepareInserts()) {
+        tell();
+        return m_result;
+    }
+    m_probing = m_mode == DatabaseImport::Mode::Merge;
+    m_batchLimit = m_rowsPerStatement;
+    m_settingsTable = m_table.name.compare(QLatin1String("tblSettings"), Qt::CaseInsensitive) == 0;
+    m_sectionColumn = m_columns.indexOf(QStringLiteral("section"));
+    m_keyColumn = m_columns.indexOf(QStringLiteral("skey"));
+    fncFindKeyColumns();
+    if (m_probing) {
+        // As many rows as one probe may ask about, whole statements' worth.
+        const int fit = qMin(kMostRowsPerProbe,
+                             ImportValues::kMostValuesPerStatement / int(qMax<qsizetype>(1, m_keyNames.size())));
+        m_batchLimit = m_rowsPerStatement * qMax(1, fit / m_rowsPerStatement);
+    }
+    if (m_plan)
+        fncPreparePlan();
+    if (!ImportEngineCopy(*this).fncCopy()) {
+        if (m_probing)
+            fncLoadKnownKeys();
+        fncCopyRows();
+    }
+    tell();
+    return m_result;
+}

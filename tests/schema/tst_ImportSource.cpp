@@ -1,0 +1,276 @@
+#include "DatabaseImport.h"
+#include "ImportOffice.h"
+#include "ImportRun.h"
+#include "ImportSource.h"
+#include "SchemaFixture.h"
+#include "ScriptedPrompts.h"
+#include "TestDatabase.h"
+#include "TestMain.h"
+#include "clsTranslate.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+// The database an import reads from is someone else's: it is opened for
+// reading only, nothing is made beside it, and it is checked before
+// anything is written to the database the program works on; what cannot
+// be imported is said in the person's language.
+class tst_ImportSource : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void refusedBeforeAnythingIsWritten_data();
+    void refusedBeforeAnythingIsWritten();
+    void whatTheProgramDoesNotKnowIsNotRead();
+    void aLinkedSourceIsOnlyRead();
+    void refusalsSpeakThePersonsLanguage_data();
+    void refusalsSpeakThePersonsLanguage();
+
+private:
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+namespace {
+
+// A folder's files, with their sizes and times, the links as what they
+// name.
+QStringList filesIn(const QString &folder)
+{
+    QStringList files;
+    for (const QFileInfo &file : QDir(folder).entryInfoList(QDir::Files | QDir::System | QDir::Hidden, QDir::Name)) {
+        files << file.fileName() + QLatin1Char(' ')
+                + (file.isSymLink() ? QStringLiteral("> ") + file.symLinkTarget()
+                                    : QString::number(file.size()) + QLatin1Char(' ')
+                                          + file.lastModified().toString(Qt::ISODateWithMs));
+    }
+    return files;
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
+                                          : QByteArray();
+}
+
+// The import as the window runs it, the question answered with Yes.
+void runImport(ImportRun &run, ScriptedPrompts &prompts, const DbConnection &from, const DbConnection &to)
+{
+    QSignalSpy ended(&run, &ImportRun::ended);
+    prompts.answerNext(prompt::Yes);
+    run.tmrStartImport_Timer(from, to);
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 60000);
+}
+
+} // namespace
+
+void tst_ImportSource::init()
+{
+    ARCHIVON_TEST_DATABASE(db);
+    QString why;
+    QVERIFY2(bringToCurrentSchema(db->connection(), &why), qPrintable(why));
+    m_db = std::move(db);
+    m_dir = std::make_unique<QTemporaryDir>();
+}
+
+void tst_ImportSource::cleanup()
+{
+    m_db.reset();
+    m_dir.reset();
+}
+
+void tst_ImportSource::refusedBeforeAnythingIsWritten_data()
+{
+    // What is done to a source of the program's own making, and how the
+    // refusal begins.
+    QTest::addColumn<QStringList>("crafted");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("a version from the future")
+        << QStringList{QStringLiteral("update tblSettings set Value = '99.0.0' where Section = 'Build' and SKey = "
+                                      "'DbVersion'")}
+        << "De gekozen database heeft versie 99.0.0; alleen databases van versie 1.0.6 tot en met 1.1.8";
+    QTest::newRow("a version that is no version")
+        << QStringList{QStringLiteral("update tblSettings set Value = '1.1.8; drop' where Section = 'Build' and SKey = "
+                                      "'DbVersion'")}
+        << "De gekozen database heeft versie 1.1.8; drop;";
+    QTest::newRow("a table replaced by a view")
+        << QStringList{QStringLiteral("alter table tblDocument rename to tblDocumentKept"),
+                       QStringLiteral("create view tblDocument as select * from tblDocumentKept")}
+        << "De gekozen database is geen database van dit programma: tblDocument is geen tabel.";
+    // Read, it would never end: the check must not read it, nor anything
+    // after it.
+    QTest::newRow("a view that never ends in place of a table")
+        << QStringList{QStringLiteral("alter table tblSettings rename to tblSettingsKept"),
+                       QStringLiteral("create view tblSettings as with recursive n(i) as (select 1 union all select i "
+                                      "+ 1 from n) select s.* from tblSettingsKept s, n")}
+        << "De gekozen database is geen database van dit programma: tblSettings is geen tabel.";
+}
+
+void tst_ImportSource::refusedBeforeAnythingIsWritten()
+{
+    QFETCH(QStringList, crafted);
+    QFETCH(QString, told);
+    QString why;
+    const DbConnection made = importoffice::make(m_dir->filePath(QStringLiteral("source.db")), &why);
+    QVERIFY2(!made.isNull(), qPrintable(why));
+    for (const QString &statement : std::as_const(crafted))
+        QVERIFY(!dbExecute(made, statement).isError());
+    const DbConnection to = m_db->connection();
+    const QByteArray before = importoffice::stateOf(to);
+
+    ScriptedPrompts prompts;
+    ImportRun run(prompts);
+    run.tmrStartImport_Timer(made, to);
+    QCOMPARE(prompts.shown().size(), 1);
+    QVERIFY2(prompts.shown().first().text.startsWith(told), qPrintable(prompts.shown().first().text));
+    QVERIFY(run.canClose());
+    QVERIFY(run.lstOutput().isEmpty());
+    // Nor when the import is run without the window.
+    QVERIFY(DatabaseImport(made, to).fncImport(true).isEmpty());
+    // Not a byte of the target's file, not a row, index or mark of the
+    // server's.
+    QCOMPARE(importoffice::stateOf(to), before);
+    QCOMPARE(DatabaseImport::fncInterruptedImport(to), QString());
+}
+
+void tst_ImportSource::whatTheProgramDoesNotKnowIsNotRead()
+{
+    // Tables, views and triggers of the source's own: a view that never
+    // ends is never read, a trigger never fires, and nothing of them
+    // reaches the target.
+    const QString path = m_dir->filePath(QStringLiteral("source.db"));
+    QString why;
+    {
+        const DbConnection made = importoffice::make(path, &why);
+        QVERIFY2(!made.isNull(), qPrintable(why));
+        for (const QString &statement :
+             {QStringLiteral("create table tblMine (Id integer primary key, Note text)"),
+              QStringLiteral("create view vwEndless as with recursive n(i) as (select 1 union all select i + 1 from n) "
+                             "select i from n"),
+              QStringLiteral("create trigger trgMine after update on tblSettings begin insert into tblMine (Note) "
+                             "values ('fired'); end")})
+            QVERIFY(!dbExecute(made, statement).isError());
+    }
+    const QByteArray source = bytesOf(path);
+    const QStringList files = filesIn(m_dir->path());
+    ScriptedPrompts prompts;
+    const DbConnection from = DbConnection::openSqlite(path, &why, {.readOnly = true});
+    QVERIFY2(!from.isNull(), qPrintable(why));
+    const DbConnection to = m_db->connection();
+    ImportRun run(prompts);
+    runImport(run, prompts, from, to);
+    QCOMPARE(run.results().size(), DatabaseImport::tables().size());
+    for (const DatabaseImport::TableResult &result : run.results())
+        QVERIFY2(!result.failure.isError() && result.refused == 0, qPrintable(result.table));
+    QCOMPARE(scalar(to, QStringLiteral("select count(*) from tblDocument")).toInt(), 2);
+    QVERIFY(to.columnsOf(QStringLiteral("tblMine")).isEmpty());
+    QCOMPARE(bytesOf(path), source);
+    QCOMPARE(filesIn(m_dir->path()), files);
+}
+
+void tst_ImportSource::aLinkedSourceIsOnlyRead()
+{
+    // The file chosen is a link to a database in another folder of the
+    // test's own: nothing is made beside the link or beside the file it
+    // names, and the file keeps its bytes and its time, also when the
+    // engine copies its tables itself (on the file database).
+    const QString real = m_dir->filePath(QStringLiteral("elsewhere/office.db"));
+    const QString link = m_dir->filePath(QStringLiteral("chosen/office.db"));
+    QVERIFY(QDir().mkpath(QFileInfo(real).absolutePath()) && QDir().mkpath(QFileInfo(link).absolutePath()));
+    QString why;
+    QVERIFY2(!importoffice::make(real, &why).isNull(), qPrintable(why));
+    QFile::remove(real + QStringLiteral(".lock")); // the maker's own
+    QVERIFY(QFile::link(real, link));
+    const QStringList linkFolder = filesIn(QFileInfo(link).absolutePath());
+    const QStringList realFolder = filesIn(QFileInfo(real).absolutePath());
+    const QByteArray bytes = bytesOf(real);
+    // Times kept to the millisecond would not show a write within one.
+    QThread::msleep(20);
+
+    ScriptedPrompts prompts;
+    prompts.answerNext(prompt::No);
+    prompts.chooseFileNext(link);
+    const ImportSource::Opened opened = ImportSource::fncAskAndOpen(prompts, nullptr);
+    QVERIFY2(!opened.connection.isNull(), qPrintable(opened.error));
+    // The chooser names what it asks for and shows every database file.
+    const prompt::FileDialogRequest &asked = prompts.fileDialogs().first();
+    QCOMPARE(asked.title, QStringLiteral("Selecteer de database van Archivon die u wilt importeren"));
+    QCOMPARE(asked.filters.size(), 2);
+    QCOMPARE(asked.filters.at(0).pattern, QStringLiteral("*.db"));
+    QCOMPARE(asked.filters.at(1).pattern, QStringLiteral("*"));
+
+    const DbConnection to = m_db->connection();
+    ImportRun run(prompts);
+    run.setPrepare([](DatabaseImport &import) { import.setEngineCopyFrom(0); });
+    runImport(run, prompts, opened.connection, to);
+    QCOMPARE(scalar(to, QStringLiteral("select count(*) from tblDocument")).toInt(), 2);
+    DbConnection source = opened.connection;
+    source.close();
+
+    QCOMPARE(filesIn(QFileInfo(link).absolutePath()), linkFolder);
+    QCOMPARE(filesIn(QFileInfo(real).absolutePath()), realFolder);
+    QCOMPARE(bytesOf(real), bytes);
+}
+
+void tst_ImportSource::refusalsSpeakThePersonsLanguage_data()
+{
+    QTest::addColumn<QString>("chosen"); // "missing", "junk", "not ours", or a source from the future
+    QTest::addColumn<QString>("english");
+    QTest::newRow("a file that is not there") << "missing" << "The file %1 does not exist.";
+    QTest::newRow("a file that is no database") << "junk" << "The file %1 is not a database of this program.";
+    QTest::newRow("a database of another program") << "not ours" << "The file %1 is not a database of this program.";
+    QTest::newRow("a database of a newer program")
+        << "future" << "The chosen database has version 99.0.0; only databases from version 1.0.6 up to and including "
+                       "1.1.8 can be imported.";
+}
+
+void tst_ImportSource::refusalsSpeakThePersonsLanguage()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, english);
+    clsTranslate translate;
+    translate.setDbConnection(m_db->connection());
+    translate.setLanguage(clsTranslate::English);
+    QCOMPARE(translate.Load(), 0);
+    const QString file = m_dir->filePath(QStringLiteral("office.db"));
+    QString why;
+    if (chosen == QLatin1String("junk")) {
+        QFile junk(file);
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write(QByteArray(4096, 'x'));
+    } else if (chosen == QLatin1String("not ours")) {
+        const DbConnection other = DbConnection::openSqlite(file, &why, {.createIfMissing = true});
+        QVERIFY(!dbExecute(other, QStringLiteral("create table klanten (nummer integer)")).isError());
+    } else if (chosen == QLatin1String("future")) {
+        const DbConnection made = importoffice::make(file, &why);
+        QVERIFY2(!made.isNull(), qPrintable(why));
+        QVERIFY(!dbExecute(made, QStringLiteral("update tblSettings set Value = '99.0.0' where Section = 'Build' and "
+                                                "SKey = 'DbVersion'"))
+                     .isError());
+    }
+    ScriptedPrompts prompts;
+    prompts.answerNext(prompt::No);
+    prompts.chooseFileNext(file);
+    const ImportSource::Opened opened = ImportSource::fncAskAndOpen(prompts, &translate);
+    QString said = opened.error;
+    if (!opened.connection.isNull()) {
+        ImportRun run(prompts);
+        run.setTranslate(&translate);
+        run.tmrStartImport_Timer(opened.connection, m_db->connection());
+        said = prompts.shown().last().text;
+    }
+    QCOMPARE(said, english.contains(QLatin1String("%1")) ? english.arg(file) : english);
+}
+
+ARCHIVON_TEST_GUILESS_MAIN(tst_ImportSource)
+#include "tst_ImportSource.moc"
