@@ -121,9 +121,10 @@ private:
     QStringList installExtensions(const QString &prmApplication, bool prmInstall, QStringList &prmFailures);
     void storeDocument();
     void storeMailItems();
-    // Hands the lines to the main program. With prmToItsEnd the answer is
-    // how the program carried the command out: a refusal is an error with
-    // the program's reason (CommandSender::Refused), and a command it took
+    // Hands the lines to the main program. A command it did not take is
+    // CommandSender::Refused. With prmToItsEnd the answer is how the
+    // program carried the command out: a refusal is an error with the
+    // program's reason (CommandSender::Refused too), and a command it took
     // but holds behind a question of its own is CommandSender::Waiting.
     [[nodiscard]] DbError send(const QStringList &lines, bool prmToItsEnd);
     // The private temporary folder, "/" at its end, in prmFolder.

@@ -50,9 +50,11 @@ extern "C" {
 #define ARCHIVONCOMM_E_NOT_REACHED (-1004) /* the main program runs nowhere and could not be started */
 #define ARCHIVONCOMM_E_NO_ANSWER (-1005)   /* the main program did not take the command in time */
 #define ARCHIVONCOMM_E_NO_DATABASE (-1006) /* the main program's database could not be found or opened */
-/* The main program took the command and then refused it or failed to carry
- * it out (no such type, no such dossier, a value too long, no right to it);
- * ArchivonComm_LastError gives its reason and number. */
+/* The main program refused the command: it took it and then refused it or
+ * failed to carry it out (no such type, no such dossier, a value too long,
+ * no right to it), and ArchivonComm_LastError gives its reason and number;
+ * or it did not take the command at all (its command file), which its log
+ * explains. */
 #define ARCHIVONCOMM_E_REFUSED (-1007)
 /* The main program took the command, but it waits on its user (a question
  * is open, or an earlier command's is): whether it will be carried out is

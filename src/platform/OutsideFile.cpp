@@ -94,13 +94,15 @@ int OutsideFile::open(const QString &prmPath, Kind prmKind, qint64 prmMostBytes)
     m_error.clear();
     m_mostBytes = prmMostBytes;
     const bool document = prmKind == Kind::Document;
+    // Named by its full path, and no link where it is looked for.
+    const bool exact = prmKind != Kind::CommandFile;
     if (prmPath.isEmpty())
         return fail(ENOENT, QStringLiteral("No file was named."));
     // The system would end the name at the NUL and open another file.
     if (prmPath.contains(QChar(u'\0')))
         return fail(EINVAL, QStringLiteral("The name of the file holds a NUL character."));
     // A full path starts at the root (Qt would also take ":name" for one).
-    if (document && !prmPath.startsWith(QLatin1Char('/')))
+    if (exact && !prmPath.startsWith(QLatin1Char('/')))
         return fail(EINVAL, QStringLiteral("%1 is not named by its full path.").arg(prmPath));
     if (document && isHiddenInHome(prmPath))
         return fail(EACCES, QStringLiteral("%1 lies hidden in the home folder.").arg(prmPath));
@@ -109,7 +111,7 @@ int OutsideFile::open(const QString &prmPath, Kind prmKind, qint64 prmMostBytes)
     // already do something, and opening a pipe waits for a writer.
     const QByteArray name = QFile::encodeName(prmPath);
     struct stat named {};
-    if ((document ? ::lstat(name.constData(), &named) : ::stat(name.constData(), &named)) != 0) {
+    if ((exact ? ::lstat(name.constData(), &named) : ::stat(name.constData(), &named)) != 0) {
         const int why = errno;
         return fail(why, QStringLiteral("%1: %2").arg(prmPath, systemText(why)));
     }
@@ -124,7 +126,7 @@ int OutsideFile::open(const QString &prmPath, Kind prmKind, qint64 prmMostBytes)
 
     // The name may have been changed since: the open neither follows a link
     // where none may be nor waits, and what it opened is looked at again.
-    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (document ? O_NOFOLLOW : 0);
+    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (exact ? O_NOFOLLOW : 0);
     const int fd = ::open(name.constData(), flags);
     if (fd < 0) {
         const int why = errno;

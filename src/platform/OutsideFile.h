@@ -22,6 +22,10 @@ public:
         // like hold what no dossier should) and nothing of the system's
         // own folders.
         Document,
+        // A file this program left for itself in its private folder, which
+        // may lie in the home under a hidden name: named by its full path,
+        // not a link.
+        OwnFile,
     };
 
     OutsideFile() = default;
@@ -31,9 +35,10 @@ public:
 
     // Opens prmPath for reading: 0, or the error number with the reason in
     // errorText(). ENOENT: nothing of that name. ELOOP: a link where a
-    // document was asked for. EINVAL: no plain file (a pipe, a device, a
-    // folder), a document not named by its full path, or a name holding a
-    // NUL character. EACCES: hidden in the home, or a file of the system.
+    // document or an own file was asked for. EINVAL: no plain file (a pipe,
+    // a device, a folder), a document or own file not named by its full
+    // path, or a name holding a NUL character. EACCES: a document hidden in
+    // the home, or a file of the system.
     // EFBIG: larger than prmMostBytes (when that is 0 or more).
     [[nodiscard]] int open(const QString &prmPath, Kind prmKind, qint64 prmMostBytes = -1);
     void close();

@@ -180,9 +180,12 @@ qint32 CommandSender::send(const QStringList &prmLines, QString *prmError) const
         setError(prmError, QStringLiteral("The main program could not be reached: %1").arg(why));
         return NotReached;
     case InstanceChannel::Outcome::Refused:
+        // It answered, and will never read the file: a refusal, not
+        // silence, so that the caller lets go of what it wrote for it.
         (void)FileHandling::fncDeleteFile(path); // one left in the private folder goes at the next ending
-        setError(prmError, QStringLiteral("The main program did not take the command: %1").arg(why));
-        return NoAnswer;
+        setError(prmError, QStringLiteral("The main program refused the command: it could not take the command "
+                                          "file it was handed (its log says why)."));
+        return Refused;
     case InstanceChannel::Outcome::NoAnswer:
         break;
     }

@@ -31,9 +31,9 @@ inline constexpr int kCommandEndingMs = 4000;
 // to the running copy over its socket as "open=" and the file's path. When
 // no copy runs, the main program is started and the file is handed to it
 // as soon as it serves its socket. The file is deleted once the main
-// program has answered "OK", for by then it has read or copied the file;
-// a hand-over that gets no answer in time is a failure, never a silent
-// success.
+// program has answered, for by then it has read or copied the file, or
+// will never look at it; a hand-over that gets no answer in time is a
+// failure, never a silent success.
 class CommandSender {
 public:
     // What send() answers; 0 is success.
@@ -43,8 +43,12 @@ public:
         NoFile = 2,     // the command file could not be made or written
         NotReached = 3, // no copy runs, and none could be started
         NoAnswer = 4,   // the main program did not answer "OK" in time
+        // The main program did not take the command (it answered at once
+        // that it would not; its log says why), or, with
+        // Options::waitForEnding, took it and then refused or failed it
+        // (*error gives its reason).
+        Refused = 5,
         // Only with Options::waitForEnding:
-        Refused = 5,    // the main program took the command but refused or failed it (*error says why)
         Waiting = 6,    // the main program took the command, which still waits on its user
     };
 

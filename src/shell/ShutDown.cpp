@@ -36,7 +36,8 @@ bool ShutDown::Form_Unload(bool prmSessionEnds)
 {
     PromptService &prompts = m_prompts;
     if (prmSessionEnds && m_host.openDossierCount() == 0) {
-        keepWaitingDocuments();
+        // The documents that wait keep waiting: the terminate leaves them
+        // for the next start.
         // The copy list is kept stored while the program runs: the next
         // start finds it.
         if (m_host.hasDossiersToCopy())
@@ -101,15 +102,25 @@ bool ShutDown::Form_Unload(bool prmSessionEnds)
 
 void ShutDown::keepWaitingDocuments()
 {
+    // A start-up that ended before it took the list of an earlier ending
+    // lets go of none of those documents either.
+    (void)WaitingDocuments::fncTakeKept(m_state); // each one taken is named in the log
     if (!m_state.glbDocumentsWaiting || m_state.glbWaitingFiles.isEmpty())
         return;
     for (const QString &file : std::as_const(m_state.glbWaitingFiles)) {
-        qCWarning(lcShutDown).noquote() << "The session ends; a document that waited to be stored stays where it is:"
-                                        << file;
+        qCWarning(lcShutDown).noquote()
+            << "The program ends; a document that waits to be stored stays where it is and waits again at the next "
+               "start:"
+            << file;
         const QString real = QFileInfo(file).canonicalFilePath();
         if (!real.isEmpty())
             m_kept << real;
     }
+    QString list;
+    if (const DbError failed = WaitingDocuments::fncKeepForNextStart(m_state.glbWaitingFiles, list); failed.isError())
+        qCWarning(lcShutDown).noquote() << "The next start will not know the documents that wait:" << failed.text();
+    else if (!list.isEmpty())
+        m_kept << QFileInfo(list).canonicalFilePath();
 }
 
 void ShutDown::releaseAll()
@@ -136,13 +147,17 @@ void ShutDown::Form_Terminate()
         m_intake->discardQueue();
     QString temp;
     if (FileHandling::fncGetTempPath(temp) == 0) {
+        // Documents that still wait were let go by nobody: the person is
+        // asked at a close, so these are left by an end of the session or
+        // a start-up that did not finish.
+        keepWaitingDocuments();
         // Files directly in the folder go; folders in it stay, and so do
         // the working copies another program of the user is writing.
         const QDir folder(temp);
         for (const QFileInfo &entry : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
             if (entry.fileName().startsWith(FileHandling::hiddenPrefix()) && !entry.isSymLink())
                 continue;
-            // What waited to be stored when the session ended.
+            // What waits to be stored, and the list that names it.
             if (!entry.isSymLink() && m_kept.contains(entry.canonicalFilePath()))
                 continue;
             // What will not go now is tried again at the next ending.

@@ -23,7 +23,8 @@ public:
     // log, kept by the terminate) and the copy list stays stored.
     bool Form_Unload(bool prmSessionEnds = false);
     // The terminate: empties the private temporary folder, releases what
-    // is left and stops the companion programs this program started.
+    // is left and stops the companion programs this program started. The
+    // documents that still wait stay, and wait again at the next start.
     void Form_Terminate();
     // The end of a start-up that did not finish: what was made is
     // released without any question, then the terminate runs.
@@ -31,7 +32,8 @@ public:
 
 private:
     void releaseAll();
-    // Keeps the waiting documents' files out of the terminate's emptying.
+    // Keeps the waiting documents' files out of the terminate's emptying,
+    // and lists them for the next start.
     void keepWaitingDocuments();
 
     MainState &m_state;

@@ -17,6 +17,7 @@
 #include "QtTranslations.h"
 #include "SingleInstance.h"
 #include "UserIdentity.h"
+#include "WaitingDocuments.h"
 #include "clsForwardDossier.h"
 #include "clsSettings.h"
 #include "clsTranslate.h"
@@ -50,7 +51,7 @@ QString stepName(StartStep step)
         "SchemaUpgrade", "DocumentFolder", "ImportOffer", "DbIdentifier", "InitApp",    "DocumentShare", "Companions",
         "InitLanguage", "Translation",  "UserName",       "OpenDossiers", "SharedWindows", "UserPanel",
         "Caption",    "Splash",         "Rights",         "MenuRights",   "RecentDossiers", "CopyList",
-        "LocalDossiers", "Placement",   "Buttons",        "TrayOrNormal", "StoreRecovery", "CommandLine",
+        "KeptDocuments", "LocalDossiers", "Placement",   "Buttons",        "TrayOrNormal", "StoreRecovery", "CommandLine",
         "OpenFromWindow", "Captions",   "DdeTimer",
     };
     return QLatin1String(names[int(step)]);
@@ -76,7 +77,7 @@ const QList<StartStep> &initAppOrder()
         StartStep::InitLanguage, StartStep::Translation,    StartStep::UserName,     StartStep::OpenDossiers,
         StartStep::SharedWindows, StartStep::UserPanel,     StartStep::Caption,      StartStep::Splash,
         StartStep::Rights,       StartStep::MenuRights,     StartStep::RecentDossiers, StartStep::CopyList,
-        StartStep::LocalDossiers, StartStep::Placement,     StartStep::Buttons,      StartStep::TrayOrNormal,
+        StartStep::KeptDocuments, StartStep::LocalDossiers, StartStep::Placement,     StartStep::Buttons,      StartStep::TrayOrNormal,
         StartStep::StoreRecovery, StartStep::CommandLine,   StartStep::OpenFromWindow, StartStep::Captions,
         StartStep::DdeTimer,
     };
@@ -262,6 +263,11 @@ StepResult MainStartUp::run(StartStep step)
         return StepResult::go();
     case StartStep::CopyList:
         m_host.fncLoadCopyList();
+        return StepResult::go();
+    case StartStep::KeptDocuments:
+        // What waited when the program last ended waits again, and is
+        // offered to the next dossier that gets the focus.
+        (void)WaitingDocuments::fncTakeKept(s); // the log names each one
         return StepResult::go();
     case StartStep::LocalDossiers:
         return localDossiers();

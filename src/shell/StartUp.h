@@ -45,6 +45,7 @@ enum class StartStep {
     MenuRights,
     RecentDossiers,
     CopyList,
+    KeptDocuments,
     LocalDossiers,
     Placement,
     Buttons,

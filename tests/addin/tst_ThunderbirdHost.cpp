@@ -439,6 +439,10 @@ void tst_ThunderbirdHost::tellsHowTheProgramCarriedItOut_data()
     // is answered.
     QTest::newRow("held behind the program's question: the mails stay")
         << store << int(Mode::Hold) << true << QStringLiteral("waits on its user") << true;
+    // It answered at once that it would not take the command: no silence
+    // to wait out, and nobody will read the mails.
+    QTest::newRow("not taken by the program: a refusal, and the mails go")
+        << store << int(Mode::Refuse) << false << QStringLiteral("refused the command") << false;
     QTest::newRow("dossier refused by the program: its reason")
         << open << int(Mode::Fail) << false << QStringLiteral("Het document wordt niet aangenomen.") << false;
 }

@@ -37,8 +37,6 @@ private Q_SLOTS:
     void aWorkingDay();
 
 private:
-    // What a window manager's close button sends.
-    void askToClose(xcb_window_t window);
     QProcessEnvironment environment() const;
     // A later start of the program with a command; its exit code.
     int secondStart(const QString &command);
@@ -80,19 +78,6 @@ QProcessEnvironment tst_EndToEnd::environment() const
     return env;
 }
 
-void tst_EndToEnd::askToClose(xcb_window_t window)
-{
-    xcb_client_message_event_t event{};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = window;
-    event.type = m_x.atom("WM_PROTOCOLS");
-    event.data.data32[0] = m_x.atom("WM_DELETE_WINDOW");
-    event.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(m_x.connection(), 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&event));
-    m_x.sync();
-}
-
 int tst_EndToEnd::secondStart(const QString &command)
 {
     QProcess second;
@@ -127,16 +112,16 @@ void tst_EndToEnd::aWorkingDay()
     QTRY_COMPARE_WITH_TIMEOUT(m_x.shownWindows(kDossierTitle).size(), 1, 30000);
 
     // Closed as a close button closes it, it opens again.
-    askToClose(m_x.shownWindows(kDossierTitle).first());
+    m_x.askToClose(m_x.shownWindows(kDossierTitle).first());
     QTRY_COMPARE_WITH_TIMEOUT(m_x.shownWindows(kDossierTitle).size(), 0, 30000);
     QVERIFY(!placementOf(3).isEmpty());
     QCOMPARE(secondStart(QStringLiteral("opendossier=Relatie;3")), 0);
     QTRY_COMPARE_WITH_TIMEOUT(m_x.shownWindows(kDossierTitle).size(), 1, 30000);
 
     // The program ends when it is closed, once its dossier is.
-    askToClose(m_x.shownWindows(kDossierTitle).first());
+    m_x.askToClose(m_x.shownWindows(kDossierTitle).first());
     QTRY_COMPARE_WITH_TIMEOUT(m_x.shownWindows(kDossierTitle).size(), 0, 30000);
-    askToClose(m_x.shownWindows(kMainTitle).first());
+    m_x.askToClose(m_x.shownWindows(kMainTitle).first());
     QVERIFY(first.waitForFinished(60000));
     QCOMPARE(first.exitStatus(), QProcess::NormalExit);
     QCOMPARE(first.exitCode(), 0);

@@ -26,6 +26,8 @@
 
 namespace {
 
+const QByteArray kMail = QByteArrayLiteral("Subject: Offerte\r\n\r\nzie bijlage\r\n");
+
 // The key code that types Return on the server; 0 when none does.
 xcb_keycode_t returnKey(xcb_connection_t *c)
 {
@@ -90,6 +92,7 @@ private Q_SLOTS:
     void handedOverDocumentsAreStoredOnce();
     void sessionEndLeavesWaitingDocuments_data();
     void sessionEndLeavesWaitingDocuments();
+    void documentsKeptAtSessionEndWaitAgain();
 
 private:
     // How many dossiers of the sample's type Relatie have this key.
@@ -99,6 +102,15 @@ private:
     // Starts the copied program and waits until it serves its socket; its
     // standard error is kept for the test when asked.
     void startProgram(bool keepErrors = false);
+    // Starts x; the programs started from now on show their windows there.
+    static void useDisplay(PrivateXServer &x);
+    // Writes a mail into the private temporary folder, as the mail host
+    // does, and hands it to the running program to wait for a dossier;
+    // the mail's real path.
+    QString handOverMail();
+    // Ends the session of the one running program, as a desktop's log-out
+    // does (SIGTERM), and waits until it has ended of itself.
+    void endSession();
 
     std::unique_ptr<QTemporaryDir> m_dir;
     SampleOffice::Layout m_layout;
@@ -183,6 +195,36 @@ void tst_ArchivonCommRoundTrip::startProgram(bool keepErrors)
     QVERIFY(m_started->waitForStarted());
     const InstanceChannel channel;
     QTRY_VERIFY_WITH_TIMEOUT(channel.isRunning() && QFileInfo::exists(channel.socketPath()), 30000);
+}
+
+void tst_ArchivonCommRoundTrip::useDisplay(PrivateXServer &x)
+{
+    const QString failed = x.start(QSize(1280, 1024));
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    qputenv("DISPLAY", x.display());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
+QString tst_ArchivonCommRoundTrip::handOverMail()
+{
+    QString temp;
+    if (FileHandling::fncGetTempPath(temp) != 0)
+        return {};
+    const QString mail = QFileInfo(temp).canonicalFilePath() + QStringLiteral("/Offerte zonnepanelen.eml");
+    clsArchivonComm comm;
+    if (!writeFile(mail, kMail) || comm.fncStoreDocument(mail) != 0)
+        return {};
+    return mail;
+}
+
+void tst_ArchivonCommRoundTrip::endSession()
+{
+    const QList<pid_t> running = programsRunning();
+    QCOMPARE(running.size(), 1);
+    ::kill(running.first(), SIGTERM);
+    QTRY_VERIFY_WITH_TIMEOUT(programsRunning().isEmpty(), 5000);
+    QVERIFY(m_started->state() == QProcess::NotRunning || m_started->waitForFinished(5000));
+    QCOMPARE(m_started->exitStatus(), QProcess::NormalExit);
 }
 
 void tst_ArchivonCommRoundTrip::handsCommandsToTheRunningProgram()
@@ -271,12 +313,11 @@ void tst_ArchivonCommRoundTrip::refusedRequestsSayWhy()
 void tst_ArchivonCommRoundTrip::handedOverDocumentsAreStoredOnce()
 {
     PrivateXServer x;
-    const QString failed = x.start(QSize(1280, 1024));
-    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    useDisplay(x);
+    if (QTest::currentTestFailed())
+        return;
     const xcb_keycode_t key = returnKey(x.connection());
     QVERIFY(key != 0);
-    qputenv("DISPLAY", x.display());
-    qputenv("QT_QPA_PLATFORM", "xcb");
     startProgram();
     if (QTest::currentTestFailed())
         return;
@@ -337,26 +378,16 @@ void tst_ArchivonCommRoundTrip::sessionEndLeavesWaitingDocuments()
 {
     QFETCH(bool, questionOpen);
     PrivateXServer x;
-    if (questionOpen) {
-        const QString failed = x.start(QSize(1280, 1024));
-        QVERIFY2(failed.isEmpty(), qPrintable(failed));
-        qputenv("DISPLAY", x.display());
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    }
+    if (questionOpen)
+        useDisplay(x);
     startProgram(true);
     if (QTest::currentTestFailed())
         return;
 
-    QString temp;
-    QCOMPARE(FileHandling::fncGetTempPath(temp), 0);
-    const QString mail = temp + QStringLiteral("Offerte zonnepanelen.eml");
-    {
-        QFile file(mail);
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("Subject: Offerte\r\n\r\nzie bijlage\r\n") > 0);
-    }
-    clsArchivonComm comm;
-    QCOMPARE(comm.fncStoreDocument(mail), 0);
+    const QString mail = handOverMail();
+    QVERIFY(!mail.isEmpty());
     if (questionOpen) {
+        clsArchivonComm comm;
         // A dossier on a tab of documents gets the focus: the offer asks.
         const qint32 opened = comm.fncOpenDossier(QStringLiteral("1001"), QStringLiteral("Relatie"),
                                                   QStringLiteral("Correspondentie"));
@@ -364,15 +395,56 @@ void tst_ArchivonCommRoundTrip::sessionEndLeavesWaitingDocuments()
         QTRY_COMPARE_WITH_TIMEOUT(x.shownWindows("Bevestigen opslaan documenten").size(), 1, 30000);
     }
 
-    const QList<pid_t> running = programsRunning();
-    QCOMPARE(running.size(), 1);
-    ::kill(running.first(), SIGTERM);
-    QTRY_VERIFY_WITH_TIMEOUT(programsRunning().isEmpty(), 5000);
-    QVERIFY(m_started->state() == QProcess::NotRunning || m_started->waitForFinished(5000));
-    QCOMPARE(m_started->exitStatus(), QProcess::NormalExit);
+    endSession();
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(QFileInfo::exists(mail));
     const QString log = QString::fromUtf8(m_started->readAllStandardError());
     QVERIFY2(log.contains(mail), qPrintable(log));
+}
+
+// A mail that waited when the session ended waits again after the next
+// start: the log names it, a close the person asks for asks about it, and
+// a second end of the session before it is stored keeps it once more. Its
+// file stays in the private temporary folder throughout.
+void tst_ArchivonCommRoundTrip::documentsKeptAtSessionEndWaitAgain()
+{
+    PrivateXServer x;
+    useDisplay(x);
+    startProgram(true);
+    if (QTest::currentTestFailed())
+        return;
+    const QString mail = handOverMail();
+    QVERIFY(!mail.isEmpty());
+
+    const auto startAndFindItWaiting = [&] {
+        startProgram(true);
+        if (QTest::currentTestFailed())
+            return;
+        QString log;
+        QTRY_VERIFY2_WITH_TIMEOUT((log += QString::fromUtf8(m_started->readAllStandardError()))
+                                      .contains(QStringLiteral("Waiting again to be stored, as when the program last "
+                                                               "ended: ")
+                                                + mail),
+                                  qPrintable(log), 30000);
+    };
+
+    endSession();
+    QCOMPARE(contentsOf(mail), kMail);
+    startAndFindItWaiting();
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(contentsOf(mail), kMail);
+
+    // Closed as a person closes it: the program asks about the mail.
+    QTRY_COMPARE_WITH_TIMEOUT(x.shownWindows("Archivon elektronische dossiers voor").size(), 1, 30000);
+    x.askToClose(x.shownWindows("Archivon elektronische dossiers voor").first());
+    QTRY_COMPARE_WITH_TIMEOUT(x.shownWindows("Bevestigen documenten opslaan").size(), 1, 30000);
+
+    // The session ends while the question is open.
+    endSession();
+    QCOMPARE(contentsOf(mail), kMail);
+    startAndFindItWaiting();
 }
 
 ARCHIVON_TEST_GUILESS_MAIN(tst_ArchivonCommRoundTrip)

@@ -42,6 +42,7 @@ private Q_SLOTS:
     void lookUpCodes_data();
     void lookUpCodes();
     void openDocumentSendsOnce();
+    void commandNotTakenIsRefused();
     void databaseErrorsAreNegative();
 
     void storeNames_data();
@@ -391,6 +392,19 @@ void tst_clsArchivonComm::openDocumentSendsOnce()
              0);
     QCOMPARE(copy.files(),
              QList<QByteArray>{"Command=OpenDocument\r\nItemId=" + QByteArray::number(m_office.offerte) + "\r\n"});
+}
+
+// A running copy that answers at once that it does not take the command
+// refused it: the caller hears a refusal, not that nobody answered.
+void tst_clsArchivonComm::commandNotTakenIsRefused()
+{
+    const FakeRunningCopy copy{FakeRunningCopy::Mode::Refuse};
+    QVERIFY(copy.isServing());
+    clsArchivonComm comm;
+    QCOMPARE(comm.fncOpenPostBoxes(), ARCHIVONCOMM_E_REFUSED);
+    QVERIFY2(comm.lastError().contains(QLatin1String("refused")), qPrintable(comm.lastError()));
+    QCOMPARE(copy.commands().size(), 1);
+    QCOMPARE(QDir(m_temp).entryList({QStringLiteral("*.edf")}), QStringList());
 }
 
 void tst_clsArchivonComm::databaseErrorsAreNegative()

@@ -141,9 +141,10 @@ void tst_CommandSender::noAnswerIsNeverSuccess_data()
     QTest::addColumn<bool>("fileKept");
 
     // A running copy that had the name and did not answer may still read
-    // the file; one that refused, or none at all, will not.
+    // the file; one that refused, or none at all, will not. A refusal is
+    // told as one, not as silence.
     QTest::newRow("silent running copy") << int(FakeRunningCopy::Mode::Silent) << qint32(CommandSender::NoAnswer) << true;
-    QTest::newRow("refusing running copy") << int(FakeRunningCopy::Mode::Refuse) << qint32(CommandSender::NoAnswer)
+    QTest::newRow("refusing running copy") << int(FakeRunningCopy::Mode::Refuse) << qint32(CommandSender::Refused)
                                            << false;
     QTest::newRow("nobody runs, nothing to start") << -1 << qint32(CommandSender::NotReached) << false;
 }

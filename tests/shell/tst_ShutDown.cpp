@@ -13,7 +13,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -26,6 +28,9 @@ private Q_SLOTS:
     void unload();
     void waitingDocumentsOutsideTheTempFolderStay();
     void sessionEndAsksNothingAndLosesNothing();
+    void keptDocumentsWaitUntilStoredOrLetGo();
+    void craftedKeptListIsRefused_data();
+    void craftedKeptListIsRefused();
     void terminateEmptiesOnlyTheTempFolder();
     void companionsStartedHereAreStoppedHere();
 
@@ -173,6 +178,129 @@ void tst_ShutDown::sessionEndAsksNothingAndLosesNothing()
     shutDown.Form_Terminate();
     QVERIFY(QFile::exists(waiting));
     QVERIFY(!QFile::exists(other));
+}
+
+// What waited when the session ended waits again after the next start,
+// and nothing deletes it on the way: not a start that ends before it takes
+// the list, not a second end of the session. Only the person lets it go,
+// at a close.
+void tst_ShutDown::keptDocumentsWaitUntilStoredOrLetGo()
+{
+    // The runtime folder may lie in the home: the list's hidden name there
+    // is the program's own.
+    const QByteArray home = qgetenv("HOME");
+    const auto restore = qScopeGuard([&home] { qputenv("HOME", home); });
+    qputenv("HOME", QFile::encodeName(m_dir->path()));
+    const QString mail = QFileInfo(m_temp).canonicalFilePath() + QStringLiteral("/Offerte.eml");
+    QTemporaryDir elsewhere;
+    const QString theirs = elsewhere.filePath(QStringLiteral("brief.pdf"));
+    QVERIFY(writeTestFile(mail) && writeTestFile(theirs));
+    ScriptedPrompts prompts;
+    RecordingHost host;
+    FakeNetworkDrive network;
+    const auto end = [&](MainState &state, bool sessionEnds) {
+        DocumentShare share(state, prompts, network);
+        ShutDown shutDown(state, host, share, prompts);
+        if (!sessionEnds) {
+            shutDown.endCleanly(); // a start-up that did not finish
+            return;
+        }
+        QVERIFY(shutDown.Form_Unload(true));
+        shutDown.Form_Terminate();
+    };
+    const auto left = [this] {
+        return QDir(m_temp).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+
+    MainState first;
+    WaitingDocuments::fncAdd(first, {mail, theirs});
+    end(first, true);
+    QCOMPARE(left(), (QStringList{".waiting-documents", "Offerte.eml"}));
+
+    MainState failedStart;
+    end(failedStart, false);
+    QCOMPARE(left(), (QStringList{".waiting-documents", "Offerte.eml"}));
+
+    // Only the copy the ending would have emptied away is listed: the
+    // other document is where it always was.
+    MainState second;
+    QCOMPARE(WaitingDocuments::fncTakeKept(second), QStringList{mail});
+    QCOMPARE(second.glbWaitingFiles, QStringList{mail});
+    QVERIFY(second.glbDocumentsWaiting);
+    QCOMPARE(left(), QStringList{"Offerte.eml"});
+    MainState again;
+    QVERIFY(WaitingDocuments::fncTakeKept(again).isEmpty());
+
+    end(second, true);
+    MainState third;
+    QCOMPARE(WaitingDocuments::fncTakeKept(third), QStringList{mail});
+
+    // A close the person asks for asks; No lets the copy go, and no list
+    // is left for a next start.
+    prompts.answerNext(prompt::No);
+    DocumentShare share(third, prompts, network);
+    ShutDown shutDown(third, host, share, prompts);
+    QVERIFY(shutDown.Form_Unload());
+    QCOMPARE(prompts.shown().size(), 1);
+    shutDown.Form_Terminate();
+    QCOMPARE(left(), QStringList());
+    QVERIFY(QFile::exists(theirs));
+}
+
+void tst_ShutDown::craftedKeptListIsRefused_data()
+{
+    QTest::addColumn<QStringList>("lines"); // %T the private folder, %E a folder elsewhere
+    QTest::addColumn<bool>("listIsLink");
+    QTest::addColumn<bool>("goodWaits");
+
+    QTest::newRow("a file elsewhere") << QStringList{"%E/secret.eml", "%T/good.eml"} << false << true;
+    QTest::newRow("a link in the private folder") << QStringList{"%T/link.eml", "%T/good.eml"} << false << true;
+    QTest::newRow("a file that is gone") << QStringList{"%T/gone.eml", "%T/good.eml"} << false << true;
+    QTest::newRow("a name relative to nothing") << QStringList{"good.eml"} << false << false;
+    QTest::newRow("a name leading out of the folder") << QStringList{"%T/../escape.eml"} << false << false;
+    QTest::newRow("a folder") << QStringList{"%T/sub"} << false << false;
+    QTest::newRow("the list a link to a list elsewhere") << QStringList{"%T/good.eml"} << true << false;
+    QTest::newRow("a list larger than any list") << QStringList(60000, QStringLiteral("%T/good.eml")) << false
+                                                  << false;
+}
+
+// A list an ending did not write, or that names what an ending would not
+// have kept, is refused for what does not check out: nothing of it waits,
+// nothing is deleted or followed, and the list goes.
+void tst_ShutDown::craftedKeptListIsRefused()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(bool, listIsLink);
+    QFETCH(bool, goodWaits);
+
+    const QString temp = QFileInfo(m_temp).canonicalFilePath();
+    QTemporaryDir elsewhere;
+    const QString good = temp + QStringLiteral("/good.eml");
+    const QString secret = elsewhere.filePath(QStringLiteral("secret.eml"));
+    const QString escape = QFileInfo(temp).path() + QStringLiteral("/escape.eml");
+    QVERIFY(writeTestFile(good) && writeTestFile(secret) && writeTestFile(escape));
+    QVERIFY(QFile::link(secret, temp + QStringLiteral("/link.eml")));
+    QVERIFY(QDir(temp).mkdir(QStringLiteral("sub")));
+    QByteArray text;
+    for (QString line : lines)
+        text += QFile::encodeName(line.replace(QLatin1String("%T"), temp).replace(QLatin1String("%E"), elsewhere.path()))
+            + '\n';
+    const QString list = temp + QStringLiteral("/.waiting-documents");
+    if (listIsLink) {
+        const QString planted = elsewhere.filePath(QStringLiteral("list"));
+        QVERIFY(writeTestFile(planted, text));
+        QVERIFY(QFile::link(planted, list));
+    } else {
+        QVERIFY(writeTestFile(list, text));
+    }
+
+    MainState state;
+    QCOMPARE(WaitingDocuments::fncTakeKept(state), goodWaits ? QStringList{good} : QStringList());
+    QCOMPARE(state.glbWaitingFiles, goodWaits ? QStringList{good} : QStringList());
+    QVERIFY(!QFileInfo(list).exists() && !QFileInfo(list).isSymLink());
+    for (const QString &file : {good, secret, escape, elsewhere.filePath(listIsLink ? "list" : "secret.eml")})
+        QVERIFY2(QFile::exists(file), qPrintable(file));
+    QVERIFY(QFileInfo(temp + QStringLiteral("/link.eml")).isSymLink());
 }
 
 void tst_ShutDown::terminateEmptiesOnlyTheTempFolder()

@@ -33,7 +33,7 @@ const QStringList kLoadOrder = {
 
 const QStringList kInitAppOrder = {
     "InitLanguage",  "Translation", "UserName",       "OpenDossiers", "SharedWindows", "UserPanel", "Caption",
-    "Splash",        "Rights",      "MenuRights",     "RecentDossiers", "CopyList",    "LocalDossiers",
+    "Splash",        "Rights",      "MenuRights",     "RecentDossiers", "CopyList",    "KeptDocuments", "LocalDossiers",
     "Placement",     "Buttons",     "TrayOrNormal",   "StoreRecovery", "CommandLine", "OpenFromWindow", "Captions",
     "DdeTimer",
 };

@@ -89,6 +89,19 @@ QList<xcb_window_t> PrivateXServer::shownWindows(const QByteArray &title)
     return found;
 }
 
+void PrivateXServer::askToClose(xcb_window_t window)
+{
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = atom("WM_PROTOCOLS");
+    event.data.data32[0] = atom("WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(m_c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&event));
+    sync();
+}
+
 xcb_randr_output_t PrivateXServer::output()
 {
     xcb_randr_get_screen_resources_reply_t *resources

@@ -34,6 +34,8 @@ public:
     void sync();
     // The shown top-level windows whose title (_NET_WM_NAME) is title.
     QList<xcb_window_t> shownWindows(const QByteArray &title);
+    // Asks the window to close, as a window manager's close button does.
+    void askToClose(xcb_window_t window);
 
     // The server's one output (Xvfb has one, called "screen").
     xcb_randr_output_t output();
