@@ -22,6 +22,7 @@
 #include <com/sun/star/awt/Toolkit.hpp>
 #include <com/sun/star/awt/XExtendedToolkit.hpp>
 #include <com/sun/star/awt/XMessageBox.hpp>
+#include <com/sun/star/awt/XTopWindowListener.hpp>
 #include <com/sun/star/awt/XWindow2.hpp>
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
@@ -44,8 +45,10 @@
 #include <com/sun/star/util/XChangesBatch.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <cppuhelper/bootstrap.hxx>
+#include <cppuhelper/implbase1.hxx>
 #include <osl/file.hxx>
 #include <osl/thread.hxx>
+#include <rtl/ref.hxx>
 
 #include <algorithm>
 #include <atomic>
@@ -53,9 +56,11 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 using rtl::OUString;
@@ -184,6 +189,41 @@ bool press(const Reference<accessibility::XAccessibleContext> &context, const st
     return false;
 }
 
+// Told of each window the suite shows. Walking the suite's list of top
+// windows from here instead races with a box the suite is tearing down (it
+// makes the dying window a new peer, and aborts), so only windows handed
+// over by this listener are ever touched.
+class ShownWindows : public cppu::WeakImplHelper1<awt::XTopWindowListener> {
+public:
+    std::vector<Reference<awt::XWindow>> take()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return std::exchange(m_shown, {});
+    }
+
+    void SAL_CALL windowOpened(const lang::EventObject &event) override { add(event); }
+    void SAL_CALL windowActivated(const lang::EventObject &event) override { add(event); }
+    void SAL_CALL windowClosing(const lang::EventObject &) override { }
+    void SAL_CALL windowClosed(const lang::EventObject &) override { }
+    void SAL_CALL windowMinimized(const lang::EventObject &) override { }
+    void SAL_CALL windowNormalized(const lang::EventObject &) override { }
+    void SAL_CALL windowDeactivated(const lang::EventObject &) override { }
+    void SAL_CALL disposing(const lang::EventObject &) override { }
+
+private:
+    void add(const lang::EventObject &event)
+    {
+        const Reference<awt::XWindow> window(event.Source, UNO_QUERY);
+        if (!window.is())
+            return;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_shown.push_back(window);
+    }
+
+    std::mutex m_mutex;
+    std::vector<Reference<awt::XWindow>> m_shown;
+};
+
 // Answers the suite's message boxes as a person would, each with the next
 // answer of the list, until told to stop; prints what each box said.
 class Answerer {
@@ -202,31 +242,46 @@ public:
                 break;
             from = comma + 1;
         }
+        // Listening before the button is pressed: no box can show unseen.
+        m_toolkit.set(awt::Toolkit::create(m_context), UNO_QUERY_THROW);
+        m_shown = new ShownWindows;
+        m_toolkit->addTopWindowListener(Reference<awt::XTopWindowListener>(m_shown.get()));
         m_thread = std::thread([this] { run(); });
     }
     ~Answerer()
     {
         m_stop = true;
         m_thread.join();
+        try {
+            m_toolkit->removeTopWindowListener(Reference<awt::XTopWindowListener>(m_shown.get()));
+        } catch (const uno::RuntimeException &) {
+            // The suite went meanwhile.
+        }
     }
 
 private:
     void run()
     {
         try {
-            const Reference<awt::XExtendedToolkit> toolkit(awt::Toolkit::create(m_context), UNO_QUERY_THROW);
             std::vector<Reference<uno::XInterface>> answered;
+            std::vector<Reference<awt::XWindow>> waiting;
             while (!m_stop) {
-                for (sal_Int32 i = 0; i < toolkit->getTopWindowCount(); ++i) {
-                    const Reference<awt::XMessageBox> box(toolkit->getTopWindow(i), UNO_QUERY);
+                for (Reference<awt::XWindow> &window : m_shown->take())
+                    waiting.push_back(window);
+                for (auto it = waiting.begin(); it != waiting.end();) {
+                    const Reference<awt::XMessageBox> box(*it, UNO_QUERY);
                     const Reference<uno::XInterface> self(box, UNO_QUERY);
-                    if (!box.is() || std::find(answered.begin(), answered.end(), self) != answered.end())
+                    if (!box.is() || std::find(answered.begin(), answered.end(), self) != answered.end()) {
+                        it = waiting.erase(it);
                         continue;
+                    }
                     // A box whose window is not shown yet is answered at the
                     // next look.
                     const Reference<awt::XWindow2> window(box, UNO_QUERY);
-                    if (!window.is() || !window->isVisible())
+                    if (!window.is() || !window->isVisible()) {
+                        ++it;
                         continue;
+                    }
                     std::printf("box=%s\t%s\topen=%d\n", utf8(box->getCaptionText()).c_str(),
                                 utf8(box->getMessageText()).c_str(), documentsOpen(m_desktop));
                     std::fflush(stdout);
@@ -234,6 +289,7 @@ private:
                     const Reference<accessibility::XAccessible> accessible(box, UNO_QUERY);
                     if (accessible.is() && press(accessible->getAccessibleContext(), answer))
                         answered.push_back(self);
+                    it = waiting.erase(it);
                 }
                 const TimeValue pause{0, 100000000};
                 osl::Thread::wait(pause);
@@ -245,6 +301,8 @@ private:
 
     Reference<uno::XComponentContext> m_context;
     Reference<frame::XDesktop2> m_desktop;
+    Reference<awt::XExtendedToolkit> m_toolkit;
+    rtl::Reference<ShownWindows> m_shown;
     std::vector<std::string> m_answers;
     size_t m_next = 0;
     std::atomic<bool> m_stop{false};
