@@ -172,7 +172,83 @@ void wholeId(sqlite3_context *context, int, sqlite3_value **values)
     sqlite3_result_value(context, values[0]);
 }
 
+
+// Whether a text of size bytes may come out of the conversion longer than
+// its column takes: a broken UTF-8 sequence grows into a replacement
+// character each byte.
+bool mayBeTooLong(const unsigned char *text, int size, const CopiedColumnLimit &limit)
+{
+    const bool charactersAtRisk = limit.characters > 0 && size > limit.characters;
+    const bool bytesAtRisk = limit.bytes > 0 && qint64(size) * 3 > limit.bytes;
+    if (!charactersAtRisk && !bytesAtRisk)
+        return false;
+    qint64 characters = 0;
+    for (int at = 0, bytes = 0; at < size; at += bytes) {
+        codePointAt(text, at, size, bytes);
+        if (bytes == 0)
+            return true;
+        ++characters;
+    }
+    return (limit.characters > 0 && characters > limit.characters) || (limit.bytes > 0 && size > limit.bytes);
+}
+
+bool mayMisfit(sqlite3_value *value, const CopiedColumnLimit &limit)
+{
+    const int type = sqlite3_value_type(value);
+    if (type == SQLITE_NULL)
+        return false;
+    if (type == SQLITE_BLOB)
+        return true;
+    switch (limit.kind) {
+    case CopiedColumnLimit::Kind::Any:
+        return false;
+    case CopiedColumnLimit::Kind::WholeNumber:
+        if (type != SQLITE_INTEGER)
+            return true;
+        return sqlite3_value_int64(value) < limit.least || sqlite3_value_int64(value) > limit.most;
+    case CopiedColumnLimit::Kind::Text: {
+        if (type == SQLITE_FLOAT)
+            return true;
+        // A whole number is read as its digits.
+        const unsigned char *text = sqlite3_value_text(value);
+        const int size = sqlite3_value_bytes(value);
+        return !text || std::memchr(text, 0, size_t(size)) || mayBeTooLong(text, size, limit);
+    }
+    }
+    return true;
+}
+
+void mayMisfitRow(sqlite3_context *context, int count, sqlite3_value **values)
+{
+    const auto *limits = static_cast<const QVector<CopiedColumnLimit> *>(sqlite3_user_data(context));
+    const qint64 first = count > 0 ? sqlite3_value_int64(values[0]) : -1;
+    if (first < 0 || first + count - 1 > limits->size())
+        return sqlite3_result_error(context, "more values than columns", -1);
+    for (int i = 1; i < count; ++i) {
+        if (mayMisfit(values[i], limits->at(first + i - 1)))
+            return sqlite3_result_int(context, 1);
+    }
+    sqlite3_result_int(context, 0);
+}
+
 } // namespace
+
+DbError addMayMisfitFunction(const DbConnection &prmConnection, const QString &prmName,
+                             const QVector<CopiedColumnLimit> &prmLimits)
+{
+    sqlite3 *handle = sqliteHandle(prmConnection);
+    if (!handle)
+        return engineError(QStringLiteral("Only a file database tests its values itself."));
+    auto *limits = new QVector<CopiedColumnLimit>(prmLimits);
+    // The engine owns the limits from here, and lets them go with the
+    // function (on failure as well).
+    if (sqlite3_create_function_v2(
+            handle, prmName.toUtf8().constData(), -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, limits, mayMisfitRow,
+            nullptr, nullptr, [](void *data) { delete static_cast<QVector<CopiedColumnLimit> *>(data); })
+        != SQLITE_OK)
+        return engineError(QString::fromUtf8(sqlite3_errmsg(handle)));
+    return {};
+}
 
 DbError addCopiedValueFunctions(const DbConnection &prmConnection)
 {

@@ -21,7 +21,7 @@ const QString kAttached = QStringLiteral("axsource");
 // towards the unit's time.
 constexpr qint64 kFirstEngineUnit = 2000;
 // How many times a unit's time a unit of the engine's copy works.
-constexpr qint64 kEngineUnitTimes = 4;
+constexpr qint64 kEngineUnitTimes = 8;
 
 } // namespace
 
@@ -243,10 +243,16 @@ bool ImportEngineCopy::fncPrepare()
         QStringList keys;
         for (const QString &key : std::as_const(c.m_keyNames))
             keys << quoted(c.m_to, key, QSqlDriver::FieldName);
-        m_last = std::make_unique<PreparedStatement>(c.m_to, QStringLiteral("select max(rowid) from ") + target);
-        m_doubled = std::make_unique<PreparedStatement>(
+        // Rows keyed by their own id, which no two rows of the source share,
+        // cannot meet their key twice.
+        const bool keyedByOwnId = c.m_keyNames.size() == 1 && !c.m_table.stableId.isEmpty()
+            && c.m_keyNames.first().compare(c.m_table.stableId, Qt::CaseInsensitive) == 0;
+        if (!(keyedByOwnId && c.m_plan && c.m_plan->holdsEachIdOnce(c.m_table.name))) {
+            m_last = std::make_unique<PreparedStatement>(c.m_to, QStringLiteral("select max(rowid) from ") + target);
+            m_doubled = std::make_unique<PreparedStatement>(
             c.m_to, QStringLiteral("select 1 from ") + target + QStringLiteral(" not indexed where rowid > ? group by ")
-                        + keys.join(QLatin1Char(',')) + QStringLiteral(" having count(*) > 1 limit 1"));
+                            + keys.join(QLatin1Char(',')) + QStringLiteral(" having count(*) > 1 limit 1"));
+        }
     }
     insert += QStringLiteral(" order by s.rowid");
     m_insert = std::make_unique<PreparedStatement>(c.m_to, insert);
@@ -398,7 +404,7 @@ void ImportEngineCopy::fncCopyUnits()
         // before its commit: the commit's disk sync costs about the same
         // whatever the unit's size, and the engine's rows are cheap enough
         // that short units spent a third of the copy waiting for the disk.
-        // The progress still moves a few times a second.
+        // The progress still moves about once a second or more often.
         const qint64 took = m_worked;
         if (took < kEngineUnitTimes * c.m_context.unitMilliseconds / 2)
             size = qMin(size * 2, c.m_context.unitRows);

@@ -1,6 +1,8 @@
 #include "ImportPlan.h"
 
+#include "FileDatabaseCopy.h"
 #include "PreparedStatement.h"
+#include "RowReader.h"
 
 #include <QDebug>
 #include <QHash>
@@ -109,7 +111,147 @@ void ImportPlan::tell(const QString &table) const
         m_context.progress({table, 0, 0, true});
 }
 
-DbError ImportPlan::readSource(const QString &table, const QStringList &picked, bool withValues, SourceTable &read) const
+namespace {
+
+// A condition on a row of the file database that holds for every row with
+// a value its target column may not take as the copy converts it (copiedValue,
+// misfit), through a function of the connection; it may hold for rows that
+// fit after all, which are then converted and judged here as the copy judges
+// them. "0" when no value is copied; empty when the function could not be
+// made.
+QString mayMisfit(const DbConnection &from, const QVector<DbConnection::ColumnInfo> &source, const DbConnection &to,
+                  const QString &table)
+{
+    // A function of its own per table: a statement of another table may
+    // still hold the last one.
+    const QString function = QStringLiteral("axmaymisfit_") + table.toLower();
+    QHash<QString, QString> declared;
+    for (const DbConnection::ColumnInfo &column : to.columnsOf(table))
+        declared.insert(column.name.toLower(), column.declaredType);
+    using Kind = ImportValues::TargetColumn::Kind;
+    QVector<CopiedColumnLimit> limits;
+    QStringList values;
+    // The first column is the source's own key, which is not copied.
+    for (qsizetype i = 1; i < source.size(); ++i) {
+        const QString name = source.at(i).name;
+        const ImportValues::TargetColumn target = ImportValues::targetColumn(name, declared.value(name.toLower()));
+        CopiedColumnLimit limit;
+        limit.kind = target.kind == Kind::WholeNumber ? CopiedColumnLimit::Kind::WholeNumber
+            : target.kind == Kind::Text               ? CopiedColumnLimit::Kind::Text
+                                                      : CopiedColumnLimit::Kind::Any;
+        limit.least = target.least;
+        limit.most = target.most;
+        limit.characters = target.characters;
+        limit.bytes = target.bytes;
+        limits << limit;
+        values << quoted(from, name, QSqlDriver::FieldName);
+    }
+    if (values.isEmpty())
+        return QStringLiteral("0");
+    if (addMayMisfitFunction(from, function, limits).isError())
+        return {};
+    QStringList calls;
+    constexpr int kValuesPerCall = 100;
+    for (qsizetype first = 0; first < values.size(); first += kValuesPerCall)
+        calls << QStringLiteral("%1(%2, %3)").arg(function).arg(first).arg(values.mid(first, kValuesPerCall).join(QLatin1Char(',')));
+    return calls.join(QStringLiteral(" or "));
+}
+
+} // namespace
+
+// The file database hands over only the columns the plan keeps and, where
+// values are judged, whether the row may misfit; only such rows are read
+// whole and converted. False when the table cannot be read so (it has no
+// row numbers, say): it is then read whole.
+bool ImportPlan::readSourceNarrowly(const QString &table, const QStringList &picked, bool withValues,
+                                    bool withGuids, SourceTable &read) const
+{
+    const DatabaseImport::Table &described = DatabaseImport::tables().at(read.index);
+    const QVector<DbConnection::ColumnInfo> columns = m_context.from.columnsOf(table);
+    if (columns.isEmpty())
+        return false;
+    const auto nameOf = [&columns](const QString &name) {
+        for (const DbConnection::ColumnInfo &column : columns) {
+            if (column.name.compare(name, Qt::CaseInsensitive) == 0)
+                return column.name;
+        }
+        return QString();
+    };
+    // The columns asked for, by their place in the statement (-1 for one
+    // the source lacks).
+    QStringList selected{QStringLiteral("rowid")};
+    const auto select = [&](const QString &name) {
+        const QString found = name.isEmpty() ? QString() : nameOf(name);
+        if (found.isEmpty())
+            return -1;
+        selected << quoted(m_context.from, found, QSqlDriver::FieldName);
+        return int(selected.size() - 1);
+    };
+    const QString test = withValues ? mayMisfit(m_context.from, columns, m_context.to, table) : QString();
+    if (withValues && test.isEmpty())
+        return false;
+    const int suspect = withValues ? int(selected.size()) : -1;
+    if (suspect >= 0)
+        selected << QLatin1Char('(') + test + QLatin1Char(')');
+    const int stable = described.stableId.isEmpty() ? -1 : select(described.stableId);
+    const int guid = withGuids ? select(guidColumnFor(described)) : -1;
+    QList<int> pickedFields;
+    for (const QString &name : picked)
+        pickedFields << select(name);
+    QList<int> referenceFields;
+    const QList<Reference> &known = references();
+    for (int r = 0; r < known.size(); ++r) {
+        if (known.at(r).table.compare(table, Qt::CaseInsensitive) == 0) {
+            read.referenceIndexes << r;
+            referenceFields << select(known.at(r).column);
+        }
+    }
+    const QString from = quoted(m_context.from, table, QSqlDriver::TableName);
+    // In the order a whole read gives them, through the engine's own
+    // interface: the plan reads every row of the large tables.
+    const std::unique_ptr<RowReader> reader =
+        RowReader::prepare(m_context.from, QStringLiteral("select ") + selected.join(QLatin1Char(',')) + QStringLiteral(" from ")
+                                               + from + QStringLiteral(" not indexed order by rowid"));
+    if (!reader || !reader->isPrepared() || !reader->exec({}))
+        return false;
+    RowReader &rows = *reader;
+    PreparedStatement whole(m_context.from, QStringLiteral("select * from ") + from + QStringLiteral(" where rowid = ?"));
+    ImportValues::CopiedColumns copied;
+    bool copiedKnown = false;
+    QVariantList converted;
+    const auto valueOf = [&rows](int field) { return field >= 0 ? rows.value(field) : QVariant(); };
+    while (rows.next()) {
+        SourceRow row;
+        row.id = stable >= 0 ? idOf(rows.value(stable)) : 0;
+        row.guid = guid >= 0 ? guidOf(rows.value(guid)) : QUuid();
+        for (int r = 0; r < referenceFields.size(); ++r)
+            read.refs << referredId(known.at(read.referenceIndexes.at(r)), valueOf(referenceFields.at(r)));
+        if (suspect >= 0 && rows.value(suspect).toLongLong() != 0) {
+            if (!whole.exec({rows.value(0)}) || !whole.next())
+                return false;
+            if (!copiedKnown) {
+                copied = ImportValues::copiedColumns(whole, m_context.to, table);
+                copiedKnown = true;
+            }
+            row.alive = !copied.convert([&whole](int field) { return whole.value(field); }, converted).isRefused();
+            whole.finish();
+        }
+        read.refused = read.refused || !row.alive;
+        if (!pickedFields.isEmpty()) {
+            QVariantList values;
+            for (const int field : std::as_const(pickedFields))
+                values << valueOf(field);
+            read.picked << values;
+        }
+        read.rows << row;
+    }
+    const bool done = !rows.lastError().isValid();
+    rows.finish();
+    return done;
+}
+
+DbError ImportPlan::readSource(const QString &table, const QStringList &picked, bool withValues, SourceTable &read,
+                               bool withGuids) const
 {
     tell(table);
     read = SourceTable();
@@ -118,6 +260,12 @@ DbError ImportPlan::readSource(const QString &table, const QStringList &picked, 
         if (all.at(i).name.compare(table, Qt::CaseInsensitive) == 0)
             read.index = i;
     }
+    if (m_context.from.engine() == DbEngine::Sqlite && readSourceNarrowly(table, picked, withValues, withGuids, read))
+        return {};
+    // Read whole: every value of every row converted here.
+    const int index = read.index;
+    read = SourceTable();
+    read.index = index;
     const DatabaseImport::Table &described = all.at(read.index);
     PreparedStatement rows(m_context.from, QStringLiteral("select * from ") + quoted(m_context.from, table, QSqlDriver::TableName));
     if (!rows.exec())
@@ -130,7 +278,7 @@ DbError ImportPlan::readSource(const QString &table, const QStringList &picked, 
         return -1;
     };
     const int stable = described.stableId.isEmpty() ? -1 : fieldOf(described.stableId);
-    const QString guidName = guidColumnFor(described);
+    const QString guidName = withGuids ? guidColumnFor(described) : QString();
     const int guid = guidName.isEmpty() ? -1 : fieldOf(guidName);
     QList<int> pickedFields;
     for (const QString &name : picked)
@@ -265,6 +413,19 @@ QStringList ImportPlan::typesWithOtherFields() const
     }
     differing.removeDuplicates();
     return differing;
+}
+
+bool ImportPlan::targetHoldsGuids(const DatabaseImport::Table &table) const
+{
+    const QString guid = guidColumnFor(table);
+    if (guid.isEmpty() || !holdsColumn(m_context.to, table.name, guid))
+        return false;
+    PreparedStatement any(m_context.to, QStringLiteral("select 1 from ") + table.name + QStringLiteral(" where ") + guid
+                                           + QStringLiteral(" is not null limit 1"));
+    // When the target cannot tell, the GUIDs are read.
+    const bool holds = !any.exec() || any.next() || any.lastError().isError();
+    any.finish();
+    return holds;
 }
 
 DbError ImportPlan::planGuids(const DatabaseImport::Table &table, SourceTable &source)
@@ -543,7 +704,8 @@ DatabaseImport::Refusal ImportPlan::make(const ImportValues::Context &context)
         if (keyedTables.contains(name))
             continue;
         if (isSettled(name)) {
-            if (const DbError error = readSource(table.name, {}, true, m_sources[name]); error.isError())
+            if (const DbError error = readSource(table.name, {}, true, m_sources[name], targetHoldsGuids(table));
+                error.isError())
                 return unreadable(table.name, error);
         }
         SourceTable none;
@@ -559,6 +721,11 @@ DatabaseImport::Refusal ImportPlan::make(const ImportValues::Context &context)
             continue;
         if (const DbError error = countLeafRefusals(table.name); error.isError())
             return unreadable(table.name, error);
+    }
+    // The ids counted are those of rows that come over and have one.
+    for (auto it = m_sources.cbegin(); it != m_sources.cend(); ++it) {
+        if (!it.value().rows.isEmpty() && m_alive.value(it.key()).size() == it.value().rows.size())
+            m_idsOnce.insert(it.key());
     }
     // Only the ids are kept from here on.
     for (SourceTable &source : m_sources) {

@@ -87,6 +87,10 @@ public:
     // Whether some row of the table will not come over because of a value
     // or a row it belongs to: such a table is copied row by row.
     bool refusesRows(const QString &table) const;
+    // Whether every row of the table has a stable id, no two the same, and
+    // all of them come over: a copy keyed by that id then never meets its
+    // key twice.
+    bool holdsEachIdOnce(const QString &table) const { return m_idsOnce.contains(table.toLower()); }
 
 private:
     struct SourceRow {
@@ -107,8 +111,14 @@ private:
         bool refused = false;
     };
 
+    // withGuids false: the rows' GUIDs are not read (none of the target's
+    // rows has one to match).
     [[nodiscard]] DbError readSource(const QString &table, const QStringList &picked, bool withValues,
-                                     SourceTable &read) const;
+                                     SourceTable &read, bool withGuids = true) const;
+    bool readSourceNarrowly(const QString &table, const QStringList &picked, bool withValues, bool withGuids,
+                            SourceTable &read) const;
+    // Whether a row of the table in the target has a GUID.
+    bool targetHoldsGuids(const DatabaseImport::Table &table) const;
     [[nodiscard]] DbError planKeys(const QString &table, const QStringList &keyColumns, const QString &guidColumn,
                                    const std::function<QVariantList(const QVariantList &keys, bool fromSource)> &keyOf,
                                    SourceTable &source, KeyMap &map) const;
@@ -132,4 +142,5 @@ private:
     // How many rows of each stable id will be in the target, per table.
     QHash<QString, QHash<qint64, qint32>> m_alive;
     QSet<QString> m_refusing;
+    QSet<QString> m_idsOnce;
 };

@@ -994,6 +994,13 @@ void tst_DatabaseImport::refusedRowTakesWhatBelongsToIt_data()
     QTest::newRow("a text where a tab names its dossier")
         << "update tblDossierRefTabs set DossierReferenceId = 'nope' where RefTabId = 801"
         << "tblDossierRefTabs: 801 (geen geheel getal in kolom DossierReferenceId)" << ofTab;
+    // The file database's one-letter column; the server's takes 255 bytes.
+    QTest::newRow("a number too long for a tab's one-letter column")
+        << "update tblDossierRefTabs set TabChanged = 12345 where RefTabId = 801"
+        << "tblDossierRefTabs: 801 (een tekst van meer dan 1 tekens in kolom TabChanged)" << ofTab;
+    QTest::newRow("a fraction where a document's date goes")
+        << "update tblDocument set InsertDate = 20100101.5 where DocId = 901"
+        << "tblDocument: 901 (geen geheel getal in kolom InsertDate)" << QStringList{QStringLiteral("tblTreeItem: 1001")};
     QTest::newRow("binary data where a document's date goes")
         << "update tblDocument set InsertDate = x'01' where DocId = 901"
         << "tblDocument: 901 (binaire gegevens in kolom InsertDate)" << QStringList{QStringLiteral("tblTreeItem: 1001")};
@@ -1017,6 +1024,8 @@ void tst_DatabaseImport::refusedRowTakesWhatBelongsToIt()
     QVERIFY(!dbExecute(from, QStringLiteral("PRAGMA ignore_check_constraints = ON")).isError());
     QVERIFY(!dbExecute(from, broken).isError());
     const DbConnection to = m_db->connection();
+    if (to.engine() == DbEngine::MySql && QByteArray(QTest::currentDataTag()).contains("one-letter"))
+        QSKIP("The server's column takes the number.");
 
     // As the window runs it.
     ImportRun run(*m_prompts);
