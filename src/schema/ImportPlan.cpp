@@ -159,6 +159,45 @@ QString mayMisfit(const DbConnection &from, const QVector<DbConnection::ColumnIn
 
 } // namespace
 
+ImportPlan::Fields ImportPlan::locateFields(const DatabaseImport::Table &described, const QStringList &picked,
+                                            bool withGuids, SourceTable &read,
+                                            const std::function<int(const QString &)> &locate)
+{
+    Fields fields;
+    fields.stable = described.stableId.isEmpty() ? -1 : locate(described.stableId);
+    const QString guid = withGuids ? guidColumnFor(described) : QString();
+    fields.guid = guid.isEmpty() ? -1 : locate(guid);
+    for (const QString &name : picked)
+        fields.picked << locate(name);
+    const QList<Reference> &known = references();
+    for (int r = 0; r < known.size(); ++r) {
+        if (known.at(r).table.compare(described.name, Qt::CaseInsensitive) == 0) {
+            read.referenceIndexes << r;
+            fields.references << locate(known.at(r).column);
+        }
+    }
+    return fields;
+}
+
+void ImportPlan::takeRow(const Fields &fields, const std::function<QVariant(int)> &valueOf, bool alive, SourceTable &read)
+{
+    SourceRow row;
+    row.id = fields.stable >= 0 ? idOf(valueOf(fields.stable)) : 0;
+    row.guid = fields.guid >= 0 ? guidOf(valueOf(fields.guid)) : QUuid();
+    const QList<Reference> &known = references();
+    for (int r = 0; r < fields.references.size(); ++r)
+        read.refs << referredId(known.at(read.referenceIndexes.at(r)), valueOf(fields.references.at(r)));
+    row.alive = alive;
+    read.refused = read.refused || !row.alive;
+    if (!fields.picked.isEmpty()) {
+        QVariantList values;
+        for (const int field : fields.picked)
+            values << valueOf(field);
+        read.picked << values;
+    }
+    read.rows << row;
+}
+
 // The file database hands over only the columns the plan keeps and, where
 // values are judged, whether the row may misfit; only such rows are read
 // whole and converted. False when the table cannot be read so (it has no
@@ -193,19 +232,7 @@ bool ImportPlan::readSourceNarrowly(const QString &table, const QStringList &pic
     const int suspect = withValues ? int(selected.size()) : -1;
     if (suspect >= 0)
         selected << QLatin1Char('(') + test + QLatin1Char(')');
-    const int stable = described.stableId.isEmpty() ? -1 : select(described.stableId);
-    const int guid = withGuids ? select(guidColumnFor(described)) : -1;
-    QList<int> pickedFields;
-    for (const QString &name : picked)
-        pickedFields << select(name);
-    QList<int> referenceFields;
-    const QList<Reference> &known = references();
-    for (int r = 0; r < known.size(); ++r) {
-        if (known.at(r).table.compare(table, Qt::CaseInsensitive) == 0) {
-            read.referenceIndexes << r;
-            referenceFields << select(known.at(r).column);
-        }
-    }
+    const Fields fields = locateFields(described, picked, withGuids, read, select);
     const QString from = quoted(m_context.from, table, QSqlDriver::TableName);
     // In the order a whole read gives them, through the engine's own
     // interface: the plan reads every row of the large tables.
@@ -221,11 +248,7 @@ bool ImportPlan::readSourceNarrowly(const QString &table, const QStringList &pic
     QVariantList converted;
     const auto valueOf = [&rows](int field) { return field >= 0 ? rows.value(field) : QVariant(); };
     while (rows.next()) {
-        SourceRow row;
-        row.id = stable >= 0 ? idOf(rows.value(stable)) : 0;
-        row.guid = guid >= 0 ? guidOf(rows.value(guid)) : QUuid();
-        for (int r = 0; r < referenceFields.size(); ++r)
-            read.refs << referredId(known.at(read.referenceIndexes.at(r)), valueOf(referenceFields.at(r)));
+        bool alive = true;
         if (suspect >= 0 && rows.value(suspect).toLongLong() != 0) {
             if (!whole.exec({rows.value(0)}) || !whole.next())
                 return false;
@@ -233,17 +256,10 @@ bool ImportPlan::readSourceNarrowly(const QString &table, const QStringList &pic
                 copied = ImportValues::copiedColumns(whole, m_context.to, table);
                 copiedKnown = true;
             }
-            row.alive = !copied.convert([&whole](int field) { return whole.value(field); }, converted).isRefused();
+            alive = !copied.convert([&whole](int field) { return whole.value(field); }, converted).isRefused();
             whole.finish();
         }
-        read.refused = read.refused || !row.alive;
-        if (!pickedFields.isEmpty()) {
-            QVariantList values;
-            for (const int field : std::as_const(pickedFields))
-                values << valueOf(field);
-            read.picked << values;
-        }
-        read.rows << row;
+        takeRow(fields, valueOf, alive, read);
     }
     const bool done = !rows.lastError().isValid();
     rows.finish();
@@ -277,42 +293,14 @@ DbError ImportPlan::readSource(const QString &table, const QStringList &picked, 
         }
         return -1;
     };
-    const int stable = described.stableId.isEmpty() ? -1 : fieldOf(described.stableId);
-    const QString guidName = withGuids ? guidColumnFor(described) : QString();
-    const int guid = guidName.isEmpty() ? -1 : fieldOf(guidName);
-    QList<int> pickedFields;
-    for (const QString &name : picked)
-        pickedFields << fieldOf(name);
-    QList<int> referenceFields;
-    const QList<Reference> &known = references();
-    for (int r = 0; r < known.size(); ++r) {
-        if (known.at(r).table.compare(table, Qt::CaseInsensitive) == 0) {
-            read.referenceIndexes << r;
-            referenceFields << fieldOf(known.at(r).column);
-        }
-    }
+    const Fields fields = locateFields(described, picked, withGuids, read, fieldOf);
     ImportValues::CopiedColumns columns;
     if (withValues)
         columns = ImportValues::copiedColumns(rows, m_context.to, table);
     QVariantList converted;
     const auto valueOf = [&rows](int field) { return field >= 0 ? rows.value(field) : QVariant(); };
-    while (rows.next()) {
-        SourceRow row;
-        row.id = stable >= 0 ? idOf(rows.value(stable)) : 0;
-        row.guid = guid >= 0 ? guidOf(rows.value(guid)) : QUuid();
-        for (int r = 0; r < referenceFields.size(); ++r)
-            read.refs << referredId(known.at(read.referenceIndexes.at(r)), valueOf(referenceFields.at(r)));
-        if (withValues)
-            row.alive = !columns.convert(valueOf, converted).isRefused();
-        read.refused = read.refused || !row.alive;
-        if (!pickedFields.isEmpty()) {
-            QVariantList values;
-            for (const int field : std::as_const(pickedFields))
-                values << valueOf(field);
-            read.picked << values;
-        }
-        read.rows << row;
-    }
+    while (rows.next())
+        takeRow(fields, valueOf, !withValues || !columns.convert(valueOf, converted).isRefused(), read);
     const DbError error = rows.lastError();
     rows.finish();
     return error;

@@ -113,6 +113,17 @@ private:
 
     // withGuids false: the rows' GUIDs are not read (none of the target's
     // rows has one to match).
+    // Where a read's statement holds the columns the plan keeps (-1: the
+    // source lacks it).
+    struct Fields {
+        int stable = -1;
+        int guid = -1;
+        QList<int> picked;
+        QList<int> references;
+    };
+    static Fields locateFields(const DatabaseImport::Table &described, const QStringList &picked, bool withGuids,
+                               SourceTable &read, const std::function<int(const QString &)> &locate);
+    static void takeRow(const Fields &fields, const std::function<QVariant(int)> &valueOf, bool alive, SourceTable &read);
     [[nodiscard]] DbError readSource(const QString &table, const QStringList &picked, bool withValues,
                                      SourceTable &read, bool withGuids = true) const;
     bool readSourceNarrowly(const QString &table, const QStringList &picked, bool withValues, bool withGuids,
