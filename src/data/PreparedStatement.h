@@ -20,6 +20,12 @@
 class PreparedStatement {
 public:
     PreparedStatement(const DbConnection &connection, const QString &sql);
+    // Prepare::Kept: a read is kept prepared on the connection, as a kept
+    // record set's statement is, and taken from there the next time: a
+    // server is spared a prepare, a round trip of its own, on every run.
+    // Only one such statement of a text may be in use at a time; it is
+    // finished when this one goes.
+    PreparedStatement(const DbConnection &connection, const QString &sql, Prepare prepare);
     ~PreparedStatement();
     PreparedStatement(const PreparedStatement &) = delete;
     PreparedStatement &operator=(const PreparedStatement &) = delete;

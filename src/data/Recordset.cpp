@@ -1229,33 +1229,47 @@ void callStatementHook(const QString &sql)
 struct PreparedStatement::Impl {
     DbConnection connection;
     QString sql;
-    QSqlQuery query;
+    std::shared_ptr<QSqlQuery> query;
     QVector<ado::DataType> types;
     DbError error;
     qint64 rowsAffected = -1;
     // The session the statement was prepared on (DbConnection::generation).
     quint64 generation = 0;
     bool prepared = false;
+    // Kept prepared on the connection (a read only).
+    bool kept = false;
 
-    Impl(const DbConnection &c, const QString &s) : connection(c), sql(s), query(c.database()) { }
+    Impl(const DbConnection &c, const QString &s)
+        : connection(c), sql(s), query(std::make_shared<QSqlQuery>(c.database())) { }
 
-    // Prepares the statement on the connection's session as it is now.
+    // Prepares the statement on the connection's session as it is now, or
+    // takes the one kept there.
     bool prepare()
     {
         generation = connection.generation();
-        query = QSqlQuery(connection.database());
-        query.setForwardOnly(true);
-        prepared = query.prepare(forEngine(connection, sql));
+        const QString text = forEngine(connection, sql);
+        if (kept) {
+            if (const std::shared_ptr<QSqlQuery> held = connection.keptStatement(text)) {
+                query = held;
+                prepared = true;
+                return true;
+            }
+        }
+        query = std::make_shared<QSqlQuery>(connection.database());
+        query->setForwardOnly(true);
+        prepared = query->prepare(text);
         if (!prepared)
-            error = engineError(query.lastError());
+            error = engineError(query->lastError());
+        else if (kept)
+            connection.keepStatement(text, query);
         return prepared;
     }
 
     bool run(const QVariantList &values)
     {
         for (int i = 0; i < values.size(); ++i)
-            query.bindValue(i, values.at(i));
-        return query.exec();
+            query->bindValue(i, values.at(i));
+        return query->exec();
     }
 
     // A session the server dropped is made again, as for every statement,
@@ -1274,20 +1288,32 @@ struct PreparedStatement::Impl {
 };
 
 PreparedStatement::PreparedStatement(const DbConnection &connection, const QString &sql)
+    : PreparedStatement(connection, sql, Prepare::Once)
+{
+}
+
+PreparedStatement::PreparedStatement(const DbConnection &connection, const QString &sql, Prepare prepare)
     : m_impl(std::make_unique<Impl>(connection, sql))
 {
     Impl &d = *m_impl;
+    d.kept = prepare == Prepare::Kept && isRead(sql);
     openedFor(connection, &d.error);
     if (d.error.isError())
         return;
     // Preparing reaches the server: a connection it dropped shows here.
-    if (!d.prepare() && d.reconnect(d.query.lastError()))
+    if (!d.prepare() && d.reconnect(d.query->lastError()))
         d.prepare();
     if (!d.prepared)
         qCWarning(lcDb).noquote() << "Statement refused:" << d.error.text() << "in" << sql.left(500);
 }
 
-PreparedStatement::~PreparedStatement() = default;
+PreparedStatement::~PreparedStatement()
+{
+    // A kept statement holds no rows (nor, on the file database, a read
+    // lock) between its runs.
+    if (m_impl->kept)
+        m_impl->query->finish();
+}
 
 bool PreparedStatement::isPrepared() const
 {
@@ -1322,19 +1348,19 @@ bool PreparedStatement::exec(const QVariantList &values)
     // it made again; a read then runs once more on the new one, a write may
     // have been carried out, so it only fails.
     bool ran = d.run(values);
-    if (!ran && d.reconnect(d.query.lastError()) && isRead(d.sql) && d.prepare())
+    if (!ran && d.reconnect(d.query->lastError()) && isRead(d.sql) && d.prepare())
         ran = d.run(values);
     if (!ran) {
         if (!d.error.isError())
-            d.error = engineError(d.query.lastError());
+            d.error = engineError(d.query->lastError());
         return false;
     }
-    if (!d.query.isSelect()) {
-        d.rowsAffected = d.query.numRowsAffected();
+    if (!d.query->isSelect()) {
+        d.rowsAffected = d.query->numRowsAffected();
         noteStatement(d.connection, d.sql, false, d.rowsAffected);
         return true;
     }
-    const QSqlRecord record = d.query.record();
+    const QSqlRecord record = d.query->record();
     d.types.resize(record.count());
     for (int i = 0; i < record.count(); ++i)
         d.types[i] = columnTypeOf(d.connection, record.field(i), nullptr);
@@ -1353,7 +1379,7 @@ int PreparedStatement::fieldCount() const
 
 QString PreparedStatement::fieldName(int index) const
 {
-    return m_impl->query.record().fieldName(index);
+    return m_impl->query->record().fieldName(index);
 }
 
 ado::DataType PreparedStatement::fieldType(int index) const
@@ -1364,22 +1390,22 @@ ado::DataType PreparedStatement::fieldType(int index) const
 bool PreparedStatement::next()
 {
     Impl &d = *m_impl;
-    if (d.query.next())
+    if (d.query->next())
         return true;
     // The end of the rows, or a row that could not be fetched.
-    if (d.query.lastError().isValid())
-        d.error = engineError(d.query.lastError());
+    if (d.query->lastError().isValid())
+        d.error = engineError(d.query->lastError());
     return false;
 }
 
 QVariant PreparedStatement::value(int index) const
 {
-    const QVariant value = m_impl->query.value(index);
+    const QVariant value = m_impl->query->value(index);
     return m_impl->types.value(index) == ado::adBoolean ? yesNo(value) : value;
 }
 
 void PreparedStatement::finish()
 {
-    m_impl->query.finish();
+    m_impl->query->finish();
 }
 

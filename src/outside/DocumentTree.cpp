@@ -50,7 +50,8 @@ qint32 lookUp(const DbConnection &connection, const QString &key, qint32 &dbRelI
               qint32 &topItemId, DbError *prmError, qint32 *prmMissing = nullptr)
 {
     dbRelId = treeId = topItemId = 0;
-    PreparedStatement chain(connection, fncLookUpSql());
+    // Every tab opened runs it: kept prepared.
+    PreparedStatement chain(connection, fncLookUpSql(), Prepare::Kept);
     if (!chain.exec({key}))
         return fail(chain.lastError(), prmError);
     qint32 missing = 1;
@@ -359,7 +360,7 @@ qint32 fncLoad(const DbConnection &prmDbConnection, qint32 prmParentId, QList<Do
 {
     prmItems.clear();
     QList<qint32> path{prmParentId};
-    PreparedStatement statement(prmDbConnection, fncItemsBelowSql());
+    PreparedStatement statement(prmDbConnection, fncItemsBelowSql(), Prepare::Kept);
     return loadBelow(statement, prmParentId, prmItems, path, prmError);
 }
 

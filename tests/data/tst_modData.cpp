@@ -37,6 +37,7 @@ private Q_SLOTS:
     void updateConflictBetweenTwoSets();
     void movesAndSort();
     void preparedReadOutlivesADroppedSession();
+    void keptPreparedReadIsPreparedOnce();
 
 private:
     bool createSample(const TestDatabase &db);
@@ -505,6 +506,29 @@ void tst_modData::movesAndSort()
     QCOMPARE(rs->lastError().number, int(ado::adErrItemNotFound));
 }
 
+namespace {
+
+// Ends the program's session on the server as an idle time-out would.
+void dropSession(TestDatabase &db, const DbConnection &program)
+{
+    const RecordsetPtr id = fncOpenRecordset(QStringLiteral("select CONNECTION_ID()"), ado::adCmdText, program);
+    QVERIFY(id->isOpen() && !id->Eof());
+    const DbError killed = dbExecute(db.connection(), QStringLiteral("KILL %1").arg(id->Fields(0).Value().toLongLong()));
+    QVERIFY2(!killed.isError(), qPrintable(killed.text()));
+}
+
+QStringList namesOf(PreparedStatement &statement, const QVariantList &values)
+{
+    QStringList names;
+    if (!statement.exec(values))
+        return QStringList{statement.lastError().text()};
+    while (statement.next())
+        names << statement.value(0).toString();
+    return names;
+}
+
+} // namespace
+
 // A statement prepared once for many runs reads on after the server
 // dropped the program's session (an idle time-out; here a KILL of its
 // thread), whether it meets the drop itself, is prepared after it, or
@@ -519,21 +543,7 @@ void tst_modData::preparedReadOutlivesADroppedSession()
     QString why;
     const DbConnection program = db->openAnother(&why);
     QVERIFY2(!program.isNull(), qPrintable(why));
-    const auto dropProgram = [&] {
-        const RecordsetPtr id = fncOpenRecordset(QStringLiteral("select CONNECTION_ID()"), ado::adCmdText, program);
-        QVERIFY(id->isOpen() && !id->Eof());
-        const DbError killed =
-            dbExecute(db->connection(), QStringLiteral("KILL %1").arg(id->Fields(0).Value().toLongLong()));
-        QVERIFY2(!killed.isError(), qPrintable(killed.text()));
-    };
-    const auto namesOf = [](PreparedStatement &statement, const QVariantList &values) {
-        QStringList names;
-        if (!statement.exec(values))
-            return QStringList{statement.lastError().text()};
-        while (statement.next())
-            names << statement.value(0).toString();
-        return names;
-    };
+    const auto dropProgram = [&] { dropSession(*db, program); };
     PreparedStatement prepared(program, QStringLiteral("select Name from tblSample where Amount >= ? order by Id"));
     QCOMPARE(namesOf(prepared, {1}), (QStringList{"a", "b"}));
     const quint64 generation = program.generation();
@@ -551,6 +561,44 @@ void tst_modData::preparedReadOutlivesADroppedSession()
     QVERIFY(!fncOpenRecordset(QStringLiteral("select 1"), ado::adCmdText, program)->lastError().isError());
     QCOMPARE(program.generation(), generation + 3);
     QCOMPARE(namesOf(prepared, {1}), (QStringList{"a", "b"}));
+}
+
+// A read kept prepared is prepared once per session, whichever of its
+// objects runs it, and reads as a new one does, also on a session made
+// again.
+void tst_modData::keptPreparedReadIsPreparedOnce()
+{
+    ARCHIVON_TEST_DATABASE(db);
+    QVERIFY(createSample(*db));
+    QVERIFY(db->exec({QStringLiteral("insert into tblSample (Name, Amount) values ('a', 1), ('b', 2)")}));
+    QString why;
+    const DbConnection program = db->openAnother(&why);
+    QVERIFY2(!program.isNull(), qPrintable(why));
+    const bool server = TestDatabase::engineUnderTest() == DbEngine::MySql;
+    const auto prepares = [&] {
+        const RecordsetPtr status =
+            fncOpenRecordset(QStringLiteral("show session status like 'Com_stmt_prepare'"), ado::adCmdText, program);
+        return status->isOpen() && !status->Eof() ? status->Fields(1).Value().toLongLong() : -1;
+    };
+    const QString sql = QStringLiteral("select Name from tblSample where Amount >= ? order by Id");
+    const auto keptNames = [&](const QVariantList &values) {
+        PreparedStatement statement(program, sql, Prepare::Kept);
+        return namesOf(statement, values);
+    };
+    QCOMPARE(keptNames({1}), (QStringList{"a", "b"}));
+    const qint64 before = server ? prepares() : 0;
+    QCOMPARE(keptNames({2}), QStringList{"b"});
+    // Left part-way, the next one starts from its first row all the same.
+    {
+        PreparedStatement partly(program, sql, Prepare::Kept);
+        QVERIFY(partly.exec({1}) && partly.next());
+    }
+    QCOMPARE(keptNames({1}), (QStringList{"a", "b"}));
+    if (server) {
+        QCOMPARE(prepares(), before);
+        dropSession(*db, program);
+        QCOMPARE(keptNames({2}), QStringList{"b"});
+    }
 }
 
 ARCHIVON_TEST_APPLESS_MAIN(tst_modData)
