@@ -209,6 +209,11 @@ bool ImportPlan::readSourceNarrowly(const QString &table, const QStringList &pic
     const QVector<DbConnection::ColumnInfo> columns = m_context.from.columnsOf(table);
     if (columns.isEmpty())
         return false;
+    // A column of that name would stand for the row number in the statements.
+    for (const DbConnection::ColumnInfo &column : columns) {
+        if (column.name.compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0)
+            return false;
+    }
     const auto nameOf = [&columns](const QString &name) {
         for (const DbConnection::ColumnInfo &column : columns) {
             if (column.name.compare(name, Qt::CaseInsensitive) == 0)
