@@ -238,8 +238,19 @@ bool ImportEngineCopy::fncPrepare()
         for (int k = 0; k < c.m_keyNames.size(); ++k)
             same << QStringLiteral("t.") + quoted(c.m_to, c.m_keyNames.at(k), QSqlDriver::FieldName) + QStringLiteral(" is ")
                     + values.at(c.m_keyColumns.at(k));
-        insert += QStringLiteral(" and not exists (select 1 from ") + target + QStringLiteral(" t where ")
+        const QString there = QStringLiteral("exists (select 1 from ") + target + QStringLiteral(" t where ")
             + same.join(QStringLiteral(" and ")) + QLatin1Char(')');
+        // An insert that reads its own table has the engine set every row
+        // of the unit aside before the first goes in. The unit's rows are
+        // first asked whether the target holds one of their keys (in the
+        // unit of work: nobody writes in between); where none is there, as
+        // in most units, they go in without the probe.
+        m_unprobed = std::make_unique<PreparedStatement>(c.m_to, insert + QStringLiteral(" order by s.rowid"));
+        QString found = insert;
+        found.replace(0, found.indexOf(QStringLiteral(" from ") + source), QStringLiteral("select 1"));
+        m_anyThere = std::make_unique<PreparedStatement>(c.m_to, found + QStringLiteral(" and ") + there
+                                                                     + QStringLiteral(" limit 1"));
+        insert += QStringLiteral(" and not ") + there;
         QStringList keys;
         for (const QString &key : std::as_const(c.m_keyNames))
             keys << quoted(c.m_to, key, QSqlDriver::FieldName);
@@ -271,7 +282,8 @@ bool ImportEngineCopy::fncPrepare()
                         + source + QStringLiteral(" s") + joins + range
                         + QStringLiteral(" and (%1 or %2 or %3) order by s.rowid").arg(isClash, isPresent, isRenumbered));
     }
-    return m_range->isPrepared() && m_insert->isPrepared() && (!m_last || m_last->isPrepared())
+    return m_range->isPrepared() && m_insert->isPrepared() && (!m_unprobed || m_unprobed->isPrepared())
+        && (!m_anyThere || m_anyThere->isPrepared()) && (!m_last || m_last->isPrepared())
         && (!m_doubled || m_doubled->isPrepared()) && (!m_judged || m_judged->isPrepared());
 }
 
@@ -280,6 +292,8 @@ void ImportEngineCopy::fncLetGoOfSource()
     ImportRowCopy &c = m_copy;
     m_range.reset();
     m_insert.reset();
+    m_unprobed.reset();
+    m_anyThere.reset();
     m_last.reset();
     m_doubled.reset();
     m_judged.reset();
@@ -344,9 +358,21 @@ bool ImportEngineCopy::engineUnit(qint64 low, qint64 high, qint64 rows)
             last = m_last->value(0).toLongLong();
         m_last->finish();
     }
-    if (!m_insert->exec({low, high}))
+    PreparedStatement *insert = m_insert.get();
+    if (m_anyThere) {
+        if (!m_anyThere->exec({low, high}))
+            return false;
+        const bool anyThere = m_anyThere->next();
+        const bool asked = !m_anyThere->lastError().isError();
+        m_anyThere->finish();
+        if (!asked)
+            return false;
+        if (!anyThere)
+            insert = m_unprobed.get();
+    }
+    if (!insert->exec({low, high}))
         return false;
-    const qint64 inserted = m_insert->rowsAffected();
+    const qint64 inserted = insert->rowsAffected();
     // The probe of a row finds the rows before it in the source; a unit's
     // rows are in before the statement ends, so a key twice in them goes
     // row by row.

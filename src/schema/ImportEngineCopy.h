@@ -50,6 +50,10 @@ private:
     bool m_attached = false;
     std::unique_ptr<PreparedStatement> m_range;
     std::unique_ptr<PreparedStatement> m_insert;
+    // With the probe: the insert without it, and whether a row of the unit
+    // has its key in the target.
+    std::unique_ptr<PreparedStatement> m_unprobed;
+    std::unique_ptr<PreparedStatement> m_anyThere;
     std::unique_ptr<PreparedStatement> m_last;
     std::unique_ptr<PreparedStatement> m_doubled;
     std::unique_ptr<PreparedStatement> m_judged;

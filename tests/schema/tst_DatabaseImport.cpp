@@ -881,8 +881,11 @@ void tst_DatabaseImport::engineCopyMatchesRowByRow()
         // The source was attached (for reading only) and the engine copied.
         QCOMPARE(engineInserts >= attached, byEngine);
         stored << storedRows(to);
-        // A second run with the probe finds every row there.
-        for (const DatabaseImport::TableResult &again : DatabaseImport(from, to).fncImport(true))
+        // A second run with the probe finds every row there, by the engine
+        // too (its units then go in with the probe).
+        DatabaseImport second(from, to);
+        second.setEngineCopyFrom(byEngine ? 0 : std::numeric_limits<qint64>::max());
+        for (const DatabaseImport::TableResult &again : second.fncImport(true))
             QVERIFY2(again.inserted == 0, qPrintable(again.table));
     }
     QCOMPARE(stored.at(0), stored.at(1));
