@@ -224,13 +224,14 @@ bool ImportEngineCopy::fncPrepare()
         values << engineValue(i);
         columns << quoted(c.m_to, c.m_columns.names.at(i), QSqlDriver::FieldName);
     }
-    QString insert = QStringLiteral("insert into ") + target + QStringLiteral(" (") + columns.join(QLatin1Char(','))
-        + QStringLiteral(") select ") + values.join(QLatin1Char(',')) + QStringLiteral(" from ") + source
-        + QStringLiteral(" s") + joins + range;
+    // The unit's rows that go in, but for the probe.
+    QString rows = QStringLiteral(" from ") + source + QStringLiteral(" s") + joins + range;
     if (!clash.isEmpty())
-        insert += QStringLiteral(" and not ") + clash;
+        rows += QStringLiteral(" and not ") + clash;
     if (!present.isEmpty())
-        insert += QStringLiteral(" and ") + present + QStringLiteral(" = 0");
+        rows += QStringLiteral(" and ") + present + QStringLiteral(" = 0");
+    QString insert = QStringLiteral("insert into ") + target + QStringLiteral(" (") + columns.join(QLatin1Char(','))
+        + QStringLiteral(") select ") + values.join(QLatin1Char(',')) + rows;
     if (c.m_probing) {
         // "is" compares an empty key with null as the probe does, and the
         // target's column decides the comparison.
@@ -246,10 +247,8 @@ bool ImportEngineCopy::fncPrepare()
         // unit of work: nobody writes in between); where none is there, as
         // in most units, they go in without the probe.
         m_unprobed = std::make_unique<PreparedStatement>(c.m_to, insert + QStringLiteral(" order by s.rowid"));
-        QString found = insert;
-        found.replace(0, found.indexOf(QStringLiteral(" from ") + source), QStringLiteral("select 1"));
-        m_anyThere = std::make_unique<PreparedStatement>(c.m_to, found + QStringLiteral(" and ") + there
-                                                                     + QStringLiteral(" limit 1"));
+        m_anyThere = std::make_unique<PreparedStatement>(
+            c.m_to, QStringLiteral("select 1") + rows + QStringLiteral(" and ") + there + QStringLiteral(" limit 1"));
         insert += QStringLiteral(" and not ") + there;
         QStringList keys;
         for (const QString &key : std::as_const(c.m_keyNames))

@@ -41,6 +41,7 @@ private Q_SLOTS:
 
 private:
     bool createSample(const TestDatabase &db);
+    void openProgramOnTwoRows(TestDatabase &db, DbConnection &program);
     // A read whose second row overflows while the rows are fetched.
     static QString overflowingRead(const TestDatabase &db);
 };
@@ -79,6 +80,17 @@ bool tst_modData::createSample(const TestDatabase &db)
     if (!made)
         qWarning("%s", qPrintable(why));
     return made;
+}
+
+// The sample table with rows a (1) and b (2), and a program's own
+// connection to it.
+void tst_modData::openProgramOnTwoRows(TestDatabase &db, DbConnection &program)
+{
+    QVERIFY(createSample(db));
+    QVERIFY(db.exec({QStringLiteral("insert into tblSample (Name, Amount) values ('a', 1), ('b', 2)")}));
+    QString why;
+    program = db.openAnother(&why);
+    QVERIFY2(!program.isNull(), qPrintable(why));
 }
 
 void tst_modData::engineOfConnection()
@@ -538,11 +550,10 @@ void tst_modData::preparedReadOutlivesADroppedSession()
     if (TestDatabase::engineUnderTest() != DbEngine::MySql)
         QSKIP("The file database has no server connection to drop.");
     ARCHIVON_TEST_DATABASE(db);
-    QVERIFY(createSample(*db));
-    QVERIFY(db->exec({QStringLiteral("insert into tblSample (Name, Amount) values ('a', 1), ('b', 2)")}));
-    QString why;
-    const DbConnection program = db->openAnother(&why);
-    QVERIFY2(!program.isNull(), qPrintable(why));
+    DbConnection program;
+    openProgramOnTwoRows(*db, program);
+    if (QTest::currentTestFailed())
+        return;
     const auto dropProgram = [&] { dropSession(*db, program); };
     PreparedStatement prepared(program, QStringLiteral("select Name from tblSample where Amount >= ? order by Id"));
     QCOMPARE(namesOf(prepared, {1}), (QStringList{"a", "b"}));
@@ -569,11 +580,10 @@ void tst_modData::preparedReadOutlivesADroppedSession()
 void tst_modData::keptPreparedReadIsPreparedOnce()
 {
     ARCHIVON_TEST_DATABASE(db);
-    QVERIFY(createSample(*db));
-    QVERIFY(db->exec({QStringLiteral("insert into tblSample (Name, Amount) values ('a', 1), ('b', 2)")}));
-    QString why;
-    const DbConnection program = db->openAnother(&why);
-    QVERIFY2(!program.isNull(), qPrintable(why));
+    DbConnection program;
+    openProgramOnTwoRows(*db, program);
+    if (QTest::currentTestFailed())
+        return;
     const bool server = TestDatabase::engineUnderTest() == DbEngine::MySql;
     const auto prepares = [&] {
         const RecordsetPtr status =
