@@ -18,6 +18,7 @@
 #include "BenchReport.h"
 #include "DossierSearchModel.h"
 #include "EngineReader.h"
+#include "RowPage.h"
 #include "RowReader.h"
 #include "SchemaFixture.h"
 #include "TestDatabase.h"
@@ -32,7 +33,6 @@
 #include <QLineEdit>
 #include <QRandomGenerator>
 #include <QTableView>
-#include <QVarLengthArray>
 
 #include <cstdio>
 
@@ -117,18 +117,14 @@ double programRead(const DbConnection &connection, const DossierSearchQuery::Sta
 {
     QElapsedTimer timer;
     timer.start();
-    QVector<QVarLengthArray<QVariant, 8>> rows;
     const std::unique_ptr<RowReader> reader = RowReader::prepare(connection, statement.sql);
     if (!reader->isPrepared() || !reader->exec(statement.values))
         return fail(reader->lastError().text()), -1;
-    const int columns = reader->columnCount();
+    RowPage rows(reader->columnCount());
     while (reader->next()) {
-        QVarLengthArray<QVariant, 8> values(columns);
-        for (int i = 0; i < columns; ++i)
-            values[i] = reader->value(i);
         if (rows.size() == pageSize)
-            rows.clear();
-        rows << std::move(values);
+            rows = RowPage(reader->columnCount());
+        rows.appendRow(*reader);
     }
     reader->finish();
     return msSince(timer);
@@ -335,7 +331,14 @@ int main(int argc, char **argv)
     std::printf("%-25s %7s %9s %9s %9s %9s %11s %11s %11s %7s %7s %8s %7s %6s\n", "search", "sorted", "rows",
                 "first ms", "worst", "engine", "counted ms", "whole ms", "engine ms", "ratio", "worst", "read ms",
                 "floor", "pages");
+    // A part of the cases (ARCHIVON_BENCH_SEARCH_CASES=1,4: the first and
+    // the fourth), for a closer look at them.
+    QList<int> only;
+    for (const QString &number : qEnvironmentVariable("ARCHIVON_BENCH_SEARCH_CASES").split(QLatin1Char(','), Qt::SkipEmptyParts))
+        only << number.toInt();
     for (const Case &c : cases) {
+        if (!only.isEmpty() && !only.contains(int(&c - cases.constData()) + 1))
+            continue;
         // Once to warm the caches, then the runs measured, the engine going
         // first in every other one.
         measure(window, c.box, c.typed, c.sortColumn, false);

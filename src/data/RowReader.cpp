@@ -12,6 +12,41 @@
 
 #include <optional>
 
+RowReader::Raw RowReader::raw(int column) const
+{
+    m_held = value(column);
+    Raw raw;
+    switch (m_held.isNull() ? QMetaType::UnknownType : m_held.typeId()) {
+    case QMetaType::LongLong:
+        raw.kind = Raw::Kind::Integer;
+        raw.integer = m_held.toLongLong();
+        break;
+    case QMetaType::Double:
+        raw.kind = Raw::Kind::Real;
+        raw.real = m_held.toDouble();
+        break;
+    case QMetaType::QString: {
+        const QString &text = *static_cast<const QString *>(m_held.constData());
+        raw.kind = Raw::Kind::Utf16;
+        raw.data = text.constData();
+        raw.size = text.size();
+        break;
+    }
+    case QMetaType::QByteArray: {
+        const QByteArray &bytes = *static_cast<const QByteArray *>(m_held.constData());
+        raw.kind = Raw::Kind::Bytes;
+        raw.data = bytes.constData();
+        raw.size = bytes.size();
+        break;
+    }
+    default:
+        raw.kind = Raw::Kind::Other;
+        raw.variant = &m_held;
+        break;
+    }
+    return raw;
+}
+
 namespace {
 
 // Through Qt's query class, as every other statement is read.
@@ -177,6 +212,36 @@ public:
         if (m_atEnd || !m_statement)
             return false;
         return step(QStringLiteral("Unable to fetch row")) && !m_atEnd;
+    }
+
+    Raw raw(int column) const override
+    {
+        Raw raw;
+        if (!m_statement || m_atEnd || column < 0 || column >= m_columns)
+            return raw;
+        switch (sqlite3_column_type(m_statement, column)) {
+        case SQLITE_INTEGER:
+            raw.kind = Raw::Kind::Integer;
+            raw.integer = sqlite3_column_int64(m_statement, column);
+            break;
+        case SQLITE_FLOAT:
+            raw.kind = Raw::Kind::Real;
+            raw.real = sqlite3_column_double(m_statement, column);
+            break;
+        case SQLITE_NULL:
+            break;
+        case SQLITE_BLOB:
+            raw.kind = Raw::Kind::Bytes;
+            raw.data = sqlite3_column_blob(m_statement, column);
+            raw.size = sqlite3_column_bytes(m_statement, column);
+            break;
+        default:
+            raw.kind = Raw::Kind::Utf8;
+            raw.data = sqlite3_column_text(m_statement, column);
+            raw.size = sqlite3_column_bytes(m_statement, column);
+            break;
+        }
+        return raw;
     }
 
     QVariant value(int column) const override

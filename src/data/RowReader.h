@@ -41,8 +41,29 @@ public:
     // read (lastError() is then set).
     virtual bool next() = 0;
     virtual QVariant value(int column) const = 0;
+
+    // A value of the current row as the engine hands it over, without a
+    // copy of its own: text in the engine's encoding. What it points to
+    // stays until the next call of raw() or next().
+    struct Raw {
+        enum class Kind : quint8 { Null, Integer, Real, Utf8, Utf16, Bytes, Other };
+        Kind kind = Kind::Null;
+        qint64 integer = 0;
+        double real = 0;
+        // Of Utf8 and Bytes: bytes; of Utf16: UTF-16 code units.
+        const void *data = nullptr;
+        qsizetype size = 0;
+        // Of Other: the value as value() gives it.
+        const QVariant *variant = nullptr;
+    };
+    // By default from value(); a null is Other, keeping its type.
+    virtual Raw raw(int column) const;
+
     // Lets go of the rows not read; the statement can run again.
     virtual void finish() = 0;
     // The last failure; none after a run that went well.
     virtual QSqlError lastError() const = 0;
+
+private:
+    mutable QVariant m_held;
 };

@@ -246,14 +246,14 @@ qint64 DossierSearchModel::runCount()
     return count;
 }
 
-const DossierSearchModel::RowValues *DossierSearchModel::row(int prmRow) const
+const RowPage *DossierSearchModel::row(int prmRow, qsizetype *at) const
 {
     if (!m_bound || prmRow < 0 || prmRow >= rowCount())
         return nullptr;
     const qint64 number = pageOf(prmRow);
     const PageRows &rows = page(number);
-    const qint64 at = prmRow - pageStart(number);
-    return at < rows.rows.size() ? &rows.rows.at(at) : nullptr;
+    *at = prmRow - pageStart(number);
+    return *at < rows.rows.size() ? &rows.rows : nullptr;
 }
 
 const DossierSearchModel::PageRows &DossierSearchModel::page(qint64 prmPage) const
@@ -275,7 +275,7 @@ const DossierSearchModel::PageRows &DossierSearchModel::page(qint64 prmPage) con
     return *found;
 }
 
-QVector<DossierSearchModel::RowValues> DossierSearchModel::fetchPage(qint64 prmPage) const
+RowPage DossierSearchModel::fetchPage(qint64 prmPage) const
 {
     const qint64 start = pageStart(prmPage);
     const qint64 size = pageRows(prmPage);
@@ -286,7 +286,7 @@ QVector<DossierSearchModel::RowValues> DossierSearchModel::fetchPage(qint64 prmP
     // on the file database it is the start of the pass.
     if (filePass && prmPage == 0 && m_strategy == Strategy::Filter && !m_keysRead && !m_pass) {
         bool read = false;
-        QVector<RowValues> rows = fetchByPass(start, size, &read);
+        RowPage rows = fetchByPass(start, size, &read);
         if (read)
             return rows;
     }
@@ -300,26 +300,30 @@ QVector<DossierSearchModel::RowValues> DossierSearchModel::fetchPage(qint64 prmP
     if (!filePass && prmPage == 0 && m_strategy == Strategy::Filter && pagesByKeys() && !m_keysRead
         && countKnown() && m_count <= wholeReadUpTo()) {
         bool read = false;
-        QVector<RowValues> rows = fetchWhole(size, &read);
+        RowPage rows = fetchWhole(size, &read);
         if (read)
             return rows;
     }
+    // A server hands a result over whole: there a pass holds every row of
+    // it in the client at once, which a result of up to some rows may
+    // (see kServerPassUpTo).
+    const bool pass = filePass || (countKnown() && m_count <= m_serverPassUpTo);
     if (pagesByKeys() && (prmPage > 0 || m_keysRead)) {
         // Rows the pass has gone by are read by their keys.
         if (m_keysRead || (m_pass && start < m_passAt))
             return fetchByKeys(start, size);
-        if (filePass) {
+        if (pass) {
             bool read = false;
-            QVector<RowValues> rows = fetchByPass(start, size, &read);
+            RowPage rows = fetchByPass(start, size, &read);
             if (read)
                 return rows;
         }
         if (readKeys())
             return fetchByKeys(start, size);
-    } else if (filePass && m_strategy == Strategy::Walk && (m_pass ? start == m_passAt : prmPage == 1)) {
+    } else if (pass && m_strategy == Strategy::Walk && (m_pass ? start == m_passAt : prmPage == 1)) {
         // Walked on from the first page, the pages come from one pass.
         bool read = false;
-        QVector<RowValues> rows = fetchByPass(start, size, &read);
+        RowPage rows = fetchByPass(start, size, &read);
         if (read)
             return rows;
     }
@@ -327,10 +331,10 @@ QVector<DossierSearchModel::RowValues> DossierSearchModel::fetchPage(qint64 prmP
         // Going on from a neighbour costs a page, wherever it lies.
         const auto before = m_pages.constFind(prmPage - 1);
         if (before != m_pages.constEnd() && before->rows.size() == pageRows(prmPage - 1))
-            return fetchAfter(before->rows.constLast(), false, size);
+            return fetchAfter(before->rows, before->rows.size() - 1, false, size);
         const auto after = m_pages.constFind(prmPage + 1);
         if (after != m_pages.constEnd() && !after->rows.isEmpty())
-            return fetchAfter(after->rows.constFirst(), true, size);
+            return fetchAfter(after->rows, 0, true, size);
     }
     if (countKnown()) {
         if (start >= m_count)
@@ -355,19 +359,19 @@ int DossierSearchModel::sortValueColumn() const
     return m_query.columnValueNumber(m_sortColumn) > 0 ? m_sortColumn : 0;
 }
 
-QVector<DossierSearchModel::RowValues> DossierSearchModel::fetchAfter(const RowValues &anchor, bool backwards,
-                                                                      qint64 limit) const
+RowPage DossierSearchModel::fetchAfter(const RowPage &page, qsizetype anchor, bool backwards, qint64 limit) const
 {
     DossierSearchQuery::Page request;
     request.sortColumn = sortValueColumn();
     request.descending = m_descending != backwards;
-    request.anchorId = anchor.back();
-    QVector<RowValues> rows;
+    // The key is the last column.
+    request.anchorId = page.value(anchor, page.columnCount() - 1);
+    RowPage rows;
     if (request.sortColumn == 0) {
         request.keyset = DossierSearchQuery::Keyset::AfterValue;
         rows = run(request, limit);
     } else {
-        request.anchorValue = anchor.value(request.sortColumn);
+        request.anchorValue = page.value(anchor, request.sortColumn);
         // Nulls come first going up and last going down; a page may reach
         // from one part into the other.
         DossierSearchQuery::Keyset next = DossierSearchQuery::Keyset::None;
@@ -383,23 +387,23 @@ QVector<DossierSearchModel::RowValues> DossierSearchModel::fetchAfter(const RowV
         rows = run(request, limit);
         if (rows.size() < limit && next != DossierSearchQuery::Keyset::None) {
             request.keyset = next;
-            rows += run(request, limit - rows.size());
+            rows.append(run(request, limit - rows.size()));
         }
     }
     if (backwards)
-        std::reverse(rows.begin(), rows.end());
+        rows.reverse();
     return rows;
 }
 
-QVector<DossierSearchModel::RowValues> DossierSearchModel::fetchAt(qint64 offset, qint64 limit, bool backwards) const
+RowPage DossierSearchModel::fetchAt(qint64 offset, qint64 limit, bool backwards) const
 {
     DossierSearchQuery::Page request;
     request.sortColumn = sortValueColumn();
     request.descending = m_descending != backwards;
     request.offset = offset;
-    QVector<RowValues> rows = run(request, limit);
+    RowPage rows = run(request, limit);
     if (backwards)
-        std::reverse(rows.begin(), rows.end());
+        rows.reverse();
     return rows;
 }
 
@@ -443,7 +447,7 @@ bool DossierSearchModel::readKeys() const
     return true;
 }
 
-QVector<DossierSearchModel::RowValues> DossierSearchModel::fetchByPass(qint64 start, qint64 limit, bool *read) const
+RowPage DossierSearchModel::fetchByPass(qint64 start, qint64 limit, bool *read) const
 {
     *read = false;
     // Walking the sort column's index, pages go on from their neighbours
@@ -459,13 +463,14 @@ QVector<DossierSearchModel::RowValues> DossierSearchModel::fetchByPass(qint64 st
             const auto first = m_pages.constFind(0);
             if (start != m_firstPage || first == m_pages.constEnd() || first->rows.size() != m_firstPage)
                 return {};
-            const RowValues &anchor = first->rows.constLast();
+            const RowPage &rows = first->rows;
+            const qsizetype anchor = rows.size() - 1;
             DossierSearchQuery::Page request;
             request.sortColumn = sortValueColumn();
             request.descending = m_descending;
             request.keyset = DossierSearchQuery::Keyset::AfterValue;
-            request.anchorId = anchor.back();
-            request.anchorValue = anchor.value(request.sortColumn);
+            request.anchorId = rows.value(anchor, rows.columnCount() - 1);
+            request.anchorValue = rows.value(anchor, request.sortColumn);
             // Where empty values may follow, the pages find them.
             if (request.sortColumn != 0
                 && (request.anchorValue.isNull() || !m_condition.columns.contains(request.sortColumn)))
@@ -476,24 +481,41 @@ QVector<DossierSearchModel::RowValues> DossierSearchModel::fetchByPass(qint64 st
             statement = m_query.pageStatement(m_condition, request);
             at = start;
         }
-        if (m_connection.isNull() || !m_connection.isOpen())
-            return {};
-        std::unique_ptr<RowReader> query = RowReader::prepare(m_connection, statement.sql);
-        ++m_statementsRun;
-        if (!query->isPrepared() || !query->exec(statement.values)) {
-            keep({ado::adErrEngine, query->lastError().text(), query->lastError().nativeErrorCode()});
-            return {};
+        std::unique_ptr<RowReader> query;
+        // Run once more on a connection made again, as every statement of
+        // a search.
+        for (int attempt = 0; attempt < 2 && !query; ++attempt) {
+            DbError lost;
+            if (!m_connection.reconnectIfLost(&lost)) {
+                keep(lost);
+                return {};
+            }
+            if (m_connection.isNull() || !m_connection.isOpen())
+                return {};
+            std::unique_ptr<RowReader> tried = RowReader::prepare(m_connection, statement.sql);
+            ++m_statementsRun;
+            if (tried->isPrepared() && tried->exec(statement.values))
+                query = std::move(tried);
+            else if (attempt > 0 || !m_connection.noteFailure(tried->lastError())) {
+                keep({ado::adErrEngine, tried->lastError().text(), tried->lastError().nativeErrorCode()});
+                return {};
+            }
         }
+        if (!query)
+            return {};
         m_pass = std::move(query);
         m_passAt = at;
         m_keys.clear();
         if (countKnown() && pagesByKeys())
             m_keys.reserve(m_count);
-        // Other programs cannot write while the pass is open.
-        QTimer::singleShot(0, this, [this, generation = m_generation] {
-            if (generation == m_generation)
-                endPass();
-        });
+        // Other programs cannot write to the file while the pass is open;
+        // a server's pass holds no lock, and goes with the result.
+        if (m_query.engine() == DbEngine::Sqlite) {
+            QTimer::singleShot(0, this, [this, generation = m_generation] {
+                if (generation == m_generation)
+                    endPass();
+            });
+        }
     }
     const int columns = m_pass->columnCount();
     if (m_columnNames.isEmpty()) {
@@ -508,16 +530,13 @@ QVector<DossierSearchModel::RowValues> DossierSearchModel::fetchByPass(qint64 st
             m_keys << m_pass->value(key).toLongLong();
         ++m_passAt;
     }
-    QVector<RowValues> rows;
-    rows.reserve(int(limit));
+    RowPage rows(columns);
+    rows.reserve(limit);
     while (more && rows.size() < limit && (more = m_pass->next())) {
-        RowValues values(columns);
-        for (int i = 0; i < columns; ++i)
-            values[i] = m_pass->value(i);
+        rows.appendRow(*m_pass);
         if (keys)
-            m_keys << values.back().toLongLong();
+            m_keys << rows.integer(rows.size() - 1, key);
         ++m_passAt;
-        rows.append(std::move(values));
     }
     if (!more) {
         const QSqlError error = m_pass->lastError();
@@ -558,7 +577,7 @@ void DossierSearchModel::endPass() const
     m_keysRead = true;
 }
 
-QVector<DossierSearchModel::RowValues> DossierSearchModel::fetchWhole(qint64 limit, bool *read) const
+RowPage DossierSearchModel::fetchWhole(qint64 limit, bool *read) const
 {
     *read = false;
     const DossierSearchQuery::Statement statement =
@@ -567,7 +586,7 @@ QVector<DossierSearchModel::RowValues> DossierSearchModel::fetchWhole(qint64 lim
     if (!query)
         return {};
     bool whole = false;
-    QVector<RowValues> rows = this->read(*query, m_count, &whole);
+    RowPage rows = this->read(*query, m_count, &whole);
     if (!whole)
         return {};
     // Every key in the grid's order: a page let go of is read again by
@@ -575,8 +594,8 @@ QVector<DossierSearchModel::RowValues> DossierSearchModel::fetchWhole(qint64 lim
     // there, as the grid would fetch it next.
     QList<qint64> keys;
     keys.reserve(rows.size());
-    for (const RowValues &values : std::as_const(rows))
-        keys << values.back().toLongLong();
+    for (qsizetype at = 0; at < rows.size(); ++at)
+        keys << rows.integer(at, rows.columnCount() - 1);
     m_keys = std::move(keys);
     m_keysRead = true;
     // The pages after the first, as many as are held beside it; the first
@@ -587,20 +606,18 @@ QVector<DossierSearchModel::RowValues> DossierSearchModel::fetchWhole(qint64 lim
         next.usedAt = ++m_clock;
         m_pages.insert(page, std::move(next));
     }
-    rows.resize(qMin(rows.size(), limit));
     *read = true;
-    return rows;
+    return rows.size() > limit ? rows.mid(0, limit) : rows;
 }
 
-QVector<DossierSearchModel::RowValues> DossierSearchModel::fetchByKeys(qint64 start, qint64 limit) const
+RowPage DossierSearchModel::fetchByKeys(qint64 start, qint64 limit) const
 {
     const QList<qint64> keys = m_keys.mid(start, limit);
     if (keys.isEmpty())
         return {};
     // A few hundred keys a statement: the server turns a longer list into
     // a table of its own that it joins, at several times the cost.
-    QVector<RowValues> found;
-    found.reserve(keys.size());
+    RowPage found;
     for (qsizetype from = 0; from < keys.size(); from += kKeysPerStatement) {
         // Not kept prepared: the statement's text holds the keys. Run once
         // more on a connection made again, as every statement of a search.
@@ -614,7 +631,7 @@ QVector<DossierSearchModel::RowValues> DossierSearchModel::fetchByKeys(qint64 st
             const std::unique_ptr<RowReader> query = RowReader::prepare(m_connection, sql);
             ++m_statementsRun;
             if (query->isPrepared() && query->exec({})) {
-                found += read(*query, kKeysPerStatement);
+                found.append(read(*query, kKeysPerStatement));
                 break;
             }
             if (attempt == 0 && m_connection.noteFailure(query->lastError()))
@@ -628,31 +645,27 @@ QVector<DossierSearchModel::RowValues> DossierSearchModel::fetchByKeys(qint64 st
     QHash<qint64, qsizetype> at;
     at.reserve(found.size());
     for (qsizetype i = 0; i < found.size(); ++i)
-        at.insert(found.at(i).back().toLongLong(), i);
-    QVector<RowValues> rows;
+        at.insert(found.integer(i, found.columnCount() - 1), i);
+    RowPage rows(found.columnCount());
     rows.reserve(keys.size());
     for (const qint64 key : keys) {
         if (const auto it = at.constFind(key); it != at.constEnd())
-            rows.append(std::move(found[*it]));
+            rows.appendRow(found, *it);
     }
     return rows;
 }
 
-QVector<DossierSearchModel::RowValues> DossierSearchModel::read(RowReader &query, qint64 expected, bool *whole) const
+RowPage DossierSearchModel::read(RowReader &query, qint64 expected, bool *whole) const
 {
     const int columns = query.columnCount();
     if (m_columnNames.isEmpty()) {
         for (int i = 0; i < columns; ++i)
             m_columnNames << query.columnName(i);
     }
-    QVector<RowValues> rows;
-    rows.reserve(int(expected));
-    while (query.next()) {
-        RowValues values(columns);
-        for (int i = 0; i < columns; ++i)
-            values[i] = query.value(i);
-        rows.append(std::move(values));
-    }
+    RowPage rows(columns);
+    rows.reserve(qMax<qint64>(0, expected));
+    while (query.next())
+        rows.appendRow(query);
     const bool failed = query.lastError().isValid();
     if (failed)
         keep({ado::adErrEngine, query.lastError().text(), query.lastError().nativeErrorCode()});
@@ -664,18 +677,16 @@ QVector<DossierSearchModel::RowValues> DossierSearchModel::read(RowReader &query
     return rows;
 }
 
-QVector<DossierSearchModel::RowValues> DossierSearchModel::run(const DossierSearchQuery::Page &request,
-                                                               qint64 limit) const
+RowPage DossierSearchModel::run(const DossierSearchQuery::Page &request, qint64 limit) const
 {
     DossierSearchQuery::Page page = request;
     page.limit = limit;
     page.useSortIndex = m_strategy == Strategy::Walk && m_indexed.contains(m_query.columnValueNumber(request.sortColumn));
     page.filtered = m_strategy == Strategy::Filter;
     const DossierSearchQuery::Statement statement = m_query.pageStatement(m_condition, page);
-    QVector<RowValues> rows;
     RowReader *query = executed(statement.sql, statement.values);
     if (!query)
-        return rows;
+        return {};
     return read(*query, limit);
 }
 
@@ -748,12 +759,13 @@ void DossierSearchModel::keep(const DbError &error) const
 
 QVariant DossierSearchModel::value(int prmRow, const QString &prmColumn) const
 {
-    const RowValues *values = row(prmRow);
-    if (!values)
+    qsizetype at = 0;
+    const RowPage *rows = row(prmRow, &at);
+    if (!rows)
         return {};
-    for (int i = 0; i < m_columnNames.size() && i < values->size(); ++i) {
+    for (int i = 0; i < m_columnNames.size() && i < rows->columnCount(); ++i) {
         if (m_columnNames.at(i).compare(prmColumn, Qt::CaseInsensitive) == 0)
-            return values->at(i);
+            return rows->value(at, i);
     }
     return {};
 }
@@ -774,11 +786,11 @@ QVariant DossierSearchModel::data(const QModelIndex &index, int role) const
 {
     if (role != Qt::DisplayRole || !index.isValid() || index.column() >= columnCount())
         return {};
-    const RowValues *values = row(index.row());
-    if (!values || index.column() >= values->size())
+    qsizetype at = 0;
+    const RowPage *rows = row(index.row(), &at);
+    if (!rows || index.column() >= rows->columnCount() || rows->isNull(at, index.column()))
         return {};
-    const QVariant &value = values->at(index.column());
-    return value.isNull() ? QVariant() : QVariant(value.toString());
+    return rows->text(at, index.column());
 }
 
 QVariant DossierSearchModel::headerData(int section, Qt::Orientation orientation, int role) const

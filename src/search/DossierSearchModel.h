@@ -3,14 +3,13 @@
 #include "DbConnection.h"
 #include "DbError.h"
 #include "DossierSearchQuery.h"
+#include "RowPage.h"
 #include "RowReader.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QSet>
 #include <QStringList>
-#include <QVarLengthArray>
-#include <QVector>
 
 #include <memory>
 
@@ -72,6 +71,10 @@ public:
     // other columns than the sort's, or as many as the held pages take,
     // are read whole, in one statement, from the start.
     static constexpr qint64 kKeysFirstPages = 10;
+    // On a server, a result of up to this many rows is read after its
+    // first page in one pass as the grid goes on, the client holding it
+    // whole (some ten megabytes at most); a larger one page by page.
+    static constexpr qint64 kServerPassUpTo = 100000;
     // Prepared statements kept at most.
     static constexpr int kStatementsKept = 32;
 
@@ -94,6 +97,7 @@ public:
     int firstPageSize() const { return m_firstPage; }
     int pageSize() const { return m_pageSize; }
     void setWalkFrom(qint64 prmRows) { m_walkFrom = prmRows; }
+    void setServerPassUpTo(qint64 prmRows) { m_serverPassUpTo = prmRows; }
 
     // Lists what the condition selects, in the order set; a condition
     // that lists nothing leaves the model unbound.
@@ -142,10 +146,8 @@ Q_SIGNALS:
 
 private:
     enum class Strategy { Walk, Filter, Offset };
-    // A row's values inside its page, without an allocation of its own.
-    using RowValues = QVarLengthArray<QVariant, 8>;
     struct PageRows {
-        QVector<RowValues> rows;
+        RowPage rows;
         quint64 usedAt = 0;
     };
 
@@ -156,27 +158,30 @@ private:
     Strategy chooseStrategy();
     qint64 runCount();
     void scheduleCount();
-    const RowValues *row(int prmRow) const;
+    // The page that holds the row, and where in it; null when there is
+    // no such row.
+    const RowPage *row(int prmRow, qsizetype *at) const;
     const PageRows &page(qint64 prmPage) const;
     qint64 pageOf(qint64 row) const;
     qint64 pageStart(qint64 page) const;
     qint64 pageRows(qint64 page) const;
-    QVector<RowValues> fetchPage(qint64 prmPage) const;
-    QVector<RowValues> fetchAfter(const RowValues &anchor, bool backwards, qint64 limit) const;
-    QVector<RowValues> fetchAt(qint64 offset, qint64 limit, bool backwards) const;
-    QVector<RowValues> run(const DossierSearchQuery::Page &request, qint64 limit) const;
+    RowPage fetchPage(qint64 prmPage) const;
+    // The rows after (or before) the row anchor of the page.
+    RowPage fetchAfter(const RowPage &rows, qsizetype anchor, bool backwards, qint64 limit) const;
+    RowPage fetchAt(qint64 offset, qint64 limit, bool backwards) const;
+    RowPage run(const DossierSearchQuery::Page &request, qint64 limit) const;
     bool pagesByKeys() const;
     bool readKeys() const;
-    QVector<RowValues> fetchByPass(qint64 start, qint64 limit, bool *read) const;
+    RowPage fetchByPass(qint64 start, qint64 limit, bool *read) const;
     void endPass() const;
     // The whole sorted result in one statement: its first limit rows, the
     // pages held beside them kept, and every key; *read false when it
     // failed.
-    QVector<RowValues> fetchWhole(qint64 limit, bool *read) const;
-    QVector<RowValues> fetchByKeys(qint64 start, qint64 limit) const;
+    RowPage fetchWhole(qint64 limit, bool *read) const;
+    RowPage fetchByKeys(qint64 start, qint64 limit) const;
     // The rows of the query, to its end; *whole, when given, false when a
     // row could not be fetched.
-    QVector<RowValues> read(RowReader &query, qint64 expected, bool *whole = nullptr) const;
+    RowPage read(RowReader &query, qint64 expected, bool *whole = nullptr) const;
     // The statement, prepared once per connection; null when it cannot
     // be (the error kept), or, with dropped given, when the server
     // dropped the connection (*dropped set and nothing kept: the caller
@@ -196,6 +201,7 @@ private:
     int m_firstPage = kDefaultFirstPage;
     int m_pageSize = kDefaultPageSize;
     qint64 m_walkFrom = kDefaultWalkFrom;
+    qint64 m_serverPassUpTo = kServerPassUpTo;
     QStringList m_captions;
 
     bool m_bound = false;

@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <limits>
+
 namespace {
 
 const QString kIdColumn = QStringLiteral("tblDossierReference.Id");
@@ -245,8 +247,12 @@ DossierSearchQuery::Statement DossierSearchQuery::pageStatement(const Condition 
         statement.values = baseValues() + conditionValues + keysetValues;
     }
     if (m_engine == DbEngine::Sqlite || m_engine == DbEngine::MySql) {
+        // No limit: the file database takes a negative one, the server
+        // only a number.
         statement.sql += QStringLiteral(" LIMIT ? OFFSET ?");
-        statement.values << prmPage.limit << prmPage.offset;
+        statement.values << (prmPage.limit < 0 && m_engine == DbEngine::MySql ? std::numeric_limits<qint64>::max()
+                                                                                : prmPage.limit)
+                         << prmPage.offset;
     } else {
         statement.sql += QStringLiteral(" OFFSET ? ROWS FETCH NEXT ? ROWS ONLY");
         statement.values << prmPage.offset << prmPage.limit;

@@ -427,12 +427,9 @@ DbError WorkLoad::readRows(const Statement &prmStatement, Rows &prmRows) const
         const int columns = reader->columnCount();
         for (int i = 0; i < columns; ++i)
             prmRows.columns << reader->columnName(i);
-        while (reader->next()) {
-            QVector<QVariant> values(columns);
-            for (int i = 0; i < columns; ++i)
-                values[i] = reader->value(i);
-            prmRows.values.append(std::move(values));
-        }
+        prmRows.values = RowPage(columns);
+        while (reader->next())
+            prmRows.values.appendRow(*reader);
         // A row that could not be read ends the read: the rows before it
         // are not the answer.
         const QSqlError failed = reader->lastError();
@@ -468,7 +465,7 @@ qint32 WorkLoad::rowsRead() const
     return qint32(m_first->values.size() + (m_rest ? m_rest->values.size() : 0));
 }
 
-const QVector<QVariant> *WorkLoad::rowAt(int prmRow, const Rows **prmIn) const
+const WorkLoad::Rows *WorkLoad::rowAt(int prmRow, qsizetype *prmAt) const
 {
     if (prmRow < 0 || !m_first)
         return nullptr;
@@ -480,20 +477,20 @@ const QVector<QVariant> *WorkLoad::rowAt(int prmRow, const Rows **prmIn) const
     }
     if (!rows || at >= rows->values.size())
         return nullptr;
-    if (prmIn)
-        *prmIn = rows;
-    return &rows->values.at(at);
+    if (prmAt)
+        *prmAt = at;
+    return rows;
 }
 
 QVariant WorkLoad::value(int prmRow, const QString &prmField) const
 {
-    const Rows *rows = nullptr;
-    const QVector<QVariant> *values = rowAt(prmRow, &rows);
-    if (!values)
+    qsizetype at = 0;
+    const Rows *rows = rowAt(prmRow, &at);
+    if (!rows)
         return {};
-    for (qsizetype i = 0; i < rows->columns.size() && i < values->size(); ++i) {
+    for (qsizetype i = 0; i < rows->columns.size() && i < rows->values.columnCount(); ++i) {
         if (rows->columns.at(i).compare(prmField, Qt::CaseInsensitive) == 0)
-            return values->at(i);
+            return rows->values.value(at, int(i));
     }
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "CheckListRows.h"
+#include "RowPage.h"
 #include "DbConnection.h"
 #include "DbError.h"
 
@@ -155,7 +156,7 @@ private:
     // names and each row's values.
     struct Rows {
         QStringList columns;
-        QVector<QVector<QVariant>> values;
+        RowPage values;
     };
     // The rows of a statement, read forward through the row reader as the
     // engine hands them over (on the file database through its own
@@ -172,9 +173,9 @@ private:
     // Runs the query and lays the columns out, leaving the result in
     // m_fill.
     void fill();
-    // The values of row prmRow and the rows that hold it; null beyond the
-    // rows read.
-    const QVector<QVariant> *rowAt(int prmRow, const Rows **prmIn = nullptr) const;
+    // The rows that hold row prmRow, and where in them it is; null beyond
+    // the rows read.
+    const Rows *rowAt(int prmRow, qsizetype *prmAt = nullptr) const;
     // Algorithm of the chooser; true when it chose a type.
     void fillChooser();
     void selectEntry(int prmIndex);

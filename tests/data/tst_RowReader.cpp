@@ -1,3 +1,4 @@
+#include "RowPage.h"
 #include "RowReader.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
@@ -18,6 +19,7 @@ private Q_SLOTS:
     void valuesAsTheQueryClassGivesThem_data();
     void valuesAsTheQueryClassGivesThem();
     void rowsAndNamesOfATable();
+    void aPageHoldsWhatTheReaderGave();
     void refusedStatements_data();
     void refusedStatements();
     void othersWriteOnceTheReadHasEnded_data();
@@ -89,6 +91,13 @@ void tst_RowReader::valuesAsTheQueryClassGivesThem()
     QCOMPARE(read.isNull(), expected.isNull());
     QCOMPARE(read.metaType(), expected.metaType());
     QCOMPARE(read, expected);
+    // Held in a page, the value comes back as it was read.
+    RowPage page;
+    page.appendRow(*reader);
+    QCOMPARE(page.value(0, 0).metaType(), read.metaType());
+    QCOMPARE(page.value(0, 0), read);
+    QCOMPARE(page.isNull(0, 0), read.isNull());
+    QCOMPARE(page.text(0, 0), read.toString());
     QVERIFY(!reader->next());
     QVERIFY(!reader->lastError().isValid());
 }
@@ -125,6 +134,54 @@ void tst_RowReader::rowsAndNamesOfATable()
         QVERIFY(!reader->lastError().isValid());
         QCOMPARE(rows, 50 - after);
     }
+}
+
+// Every row of a result in a page, on both engines: the values as the
+// reader gave them, also when rows are copied from page to page, cut out
+// and turned round, as a grid's pages are.
+void tst_RowReader::aPageHoldsWhatTheReaderGave()
+{
+    const DbConnection connection = m_db->connection();
+    const std::unique_ptr<RowReader> reader =
+        RowReader::prepare(connection, QStringLiteral("select Name, Amount, Number, Id from tblRows order by Id"));
+    QVERIFY2(reader->exec({}), qPrintable(reader->lastError().text()));
+    QList<QVariantList> expected;
+    RowPage page;
+    while (reader->next()) {
+        QVariantList values;
+        for (int c = 0; c < reader->columnCount(); ++c)
+            values << reader->value(c);
+        expected << values;
+        page.appendRow(*reader);
+    }
+    QCOMPARE(page.size(), 50);
+    QCOMPARE(page.columnCount(), 4);
+    const auto sameAs = [&](const RowPage &rows, qsizetype row, const QVariantList &values) {
+        for (int c = 0; c < values.size(); ++c) {
+            if (rows.value(row, c).metaType() != values.at(c).metaType() || rows.value(row, c) != values.at(c)
+                || rows.isNull(row, c) != values.at(c).isNull() || rows.text(row, c) != values.at(c).toString())
+                return false;
+        }
+        return rows.integer(row, 3) == values.at(3).toLongLong();
+    };
+    for (qsizetype row = 0; row < page.size(); ++row)
+        QVERIFY2(sameAs(page, row, expected.at(row)), qPrintable(QString::number(row)));
+
+    // Rows 10 to 19, turned round, then added to a page of their own.
+    RowPage part = page.mid(10, 10);
+    part.reverse();
+    QCOMPARE(part.size(), 10);
+    RowPage copied;
+    copied.appendRow(part, 0);
+    copied.append(part);
+    QCOMPARE(copied.size(), 11);
+    for (qsizetype row = 0; row < part.size(); ++row) {
+        QVERIFY(sameAs(part, row, expected.at(19 - row)));
+        QVERIFY(sameAs(copied, row + 1, expected.at(19 - row)));
+    }
+    QVERIFY(sameAs(copied, 0, expected.at(19)));
+    QCOMPARE(page.mid(45, 10).size(), 5);
+    QVERIFY(page.value(50, 0).isNull() && page.text(0, 4).isNull());
 }
 
 void tst_RowReader::refusedStatements_data()

@@ -137,15 +137,23 @@ void tst_DossierSearchModel::pagesListTheWholeResult()
         // Jumps that land between pages, back and forth.
         orders[2] << (row * 23) % int(expected.size());
     }
-    for (const QList<int> &order : orders) {
-        model.search(condition);
-        model.fetchCountNow();
-        QCOMPARE(model.rowCount(), int(expected.size()));
-        for (const int row : order) {
-            QCOMPARE(read(row), expected.at(row));
-            QVERIFY(model.pagesHeld() <= DossierSearchModel::kPagesHeld);
+    // On a server, a result the client may hold whole goes in one pass,
+    // a larger one by its keys or page by page.
+    QList<qint64> passes{DossierSearchModel::kServerPassUpTo};
+    if (TestDatabase::engineUnderTest() == DbEngine::MySql)
+        passes << 0;
+    for (const qint64 passUpTo : std::as_const(passes)) {
+        model.setServerPassUpTo(passUpTo);
+        for (const QList<int> &order : orders) {
+            model.search(condition);
+            model.fetchCountNow();
+            QCOMPARE(model.rowCount(), int(expected.size()));
+            for (const int row : order) {
+                QCOMPARE(read(row), expected.at(row));
+                QVERIFY(model.pagesHeld() <= DossierSearchModel::kPagesHeld);
+            }
+            QVERIFY2(!model.lastError().isError(), qPrintable(model.lastError().text()));
         }
-        QVERIFY2(!model.lastError().isError(), qPrintable(model.lastError().text()));
     }
 }
 
@@ -176,17 +184,22 @@ void tst_DossierSearchModel::aSearchGoesOnWhenTheServerDropsItsConnection_data()
     // only, so that the keys of the result are read next, or two, so that
     // a page is read next by its keys. A result of a few first pages is
     // read whole with its first page, its keys with it.
+    // A result the client may hold whole is read after its first page in
+    // one pass; the others go by their keys.
     QTest::addColumn<int>("firstPage");
     QTest::addColumn<int>("pagesBefore");
-    QTest::newRow("before the keys are read") << 2 << 1;
-    QTest::newRow("before a page is read by its keys") << 2 << 2;
-    QTest::newRow("after a small result was read whole") << 5 << 2;
+    QTest::addColumn<bool>("pass");
+    QTest::newRow("before the keys are read") << 2 << 1 << false;
+    QTest::newRow("before a page is read by its keys") << 2 << 2 << false;
+    QTest::newRow("after a small result was read whole") << 5 << 2 << false;
+    QTest::newRow("before the pass") << 2 << 1 << true;
 }
 
 void tst_DossierSearchModel::aSearchGoesOnWhenTheServerDropsItsConnection()
 {
     QFETCH(int, firstPage);
     QFETCH(int, pagesBefore);
+    QFETCH(bool, pass);
     if (TestDatabase::engineUnderTest() != DbEngine::MySql)
         QSKIP("The file database has no server connection to drop.");
     QString why;
@@ -195,9 +208,11 @@ void tst_DossierSearchModel::aSearchGoesOnWhenTheServerDropsItsConnection()
 
     DossierSearchModel model;
     searchLijst(model, program, firstPage, 7);
+    if (!pass)
+        model.setServerPassUpTo(0);
     model.setSortOrder(1, false);
     // A box on another column than the sort's: pages beyond the first are
-    // read by the keys of the whole result.
+    // read in a pass or by the keys of the whole result.
     const DossierSearchQuery::Condition condition =
         model.query().condition({QString(), QStringLiteral("A")}, false, false);
     const QList<qint64> expected = wholeResult(m_db->connection(), model.query().fullStatement(condition, 1, false));
