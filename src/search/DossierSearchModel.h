@@ -45,13 +45,16 @@
 // only, once the grid went beyond its first page); the pages after that
 // are read by their keys.
 //
-// The server hands a result over whole, so a pass there would hold every
-// row of the result at once: there the keys are read apart, from the
+// The server hands a result over whole, so a pass there holds every row
+// of the result in the client at once: it is taken for a result of up to
+// kServerPassUpTo rows, and holds no lock there, so it stays open as long
+// as the result. For a larger one the keys are read apart, from the
 // indexes alone where the sort column has its search index, so that only
-// the pages read rows. A result of a few first pages, or one the held
-// pages take, found through the boxes' index, is the exception: its
-// sorted rows are read whole in one statement, which costs the server no
-// more than its keys would, and hold the pages the grid shows first.
+// the pages read rows, or the pages walk the sort column's index. A
+// result of a few first pages, or one the held pages take, found through
+// the boxes' index, has its sorted rows read whole with its first page,
+// in one statement, which costs the server no more than its keys would,
+// and holds the pages the grid shows first.
 class DossierSearchModel final : public QAbstractTableModel {
     Q_OBJECT
 
