@@ -8,6 +8,7 @@ packages=(
   qt6-translations-l10n   # Qt's own buttons and dialogs in the program's language
   libxcb-randr0-dev libxcb-xfixes0-dev libxcb-xtest0-dev libsane-dev
   libqt6sql6-sqlite libqt6sql6-mysql
+  libmariadb-dev   # many rows inserted through the server's own client library
   libtiff-dev
   libpoppler-qt6-dev qt6-image-formats-plugins   # PDF pages and every page of a scan in the viewer
   xdg-utils cups-client   # at run time: the desktop's programs for documents and mail, and lp

@@ -1213,6 +1213,11 @@ DbError dbReadRows(const DbConnection &connection, const QString &sql, const QVa
     return error;
 }
 
+DbError refusedValues(const QVariantList &values)
+{
+    return std::any_of(values.cbegin(), values.cend(), holdsNul) ? nulRefused() : DbError{};
+}
+
 void setStatementHook(StatementHook hook)
 {
     statementHook.store(hook);

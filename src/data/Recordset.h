@@ -227,6 +227,10 @@ DbError dbExecute(const DbConnection &connection, const QString &sql,
                   const QVariantList &values = {}, qint64 *rowsAffected = nullptr,
                   Prepare prepare = Prepare::Once);
 
+// Why no statement may bind these values (a text that holds a NUL
+// character); none when any may.
+DbError refusedValues(const QVariantList &values);
+
 // For the test suite only: called with each statement's text just before it
 // runs, so that a test can stop a program part-way through its work. The
 // program itself never sets it.

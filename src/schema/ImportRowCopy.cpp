@@ -101,9 +101,9 @@ bool ImportRowCopy::fncPrepareInserts()
     const int mostRows = server ? kMostRowsPerServerStatement : kMostRowsPerStatement;
     m_rowsPerStatement = m_columnCount == 0 ? 1 : qBound(1, mostValues / m_columnCount, mostRows);
     if (m_columnCount > 0) {
-        m_insertOne = std::make_unique<PreparedStatement>(m_to, m_insertHead + m_oneRow);
+        m_insertOne = std::make_unique<BulkInsert>(m_to, m_insertHead + m_oneRow);
         if (m_rowsPerStatement > 1)
-            m_insertMany = std::make_unique<PreparedStatement>(
+            m_insertMany = std::make_unique<BulkInsert>(
                 m_to, m_insertHead + QStringList(m_rowsPerStatement, m_oneRow).join(QLatin1Char(',')));
     }
     if (m_columnCount > 0 && m_insertOne->isPrepared())
@@ -418,15 +418,15 @@ void ImportRowCopy::fncProbeBatch()
 }
 
 // The insert of prmRows rows in one statement.
-PreparedStatement &ImportRowCopy::insertOf(int prmRows)
+BulkInsert &ImportRowCopy::insertOf(int prmRows)
 {
     if (prmRows == 1)
         return *m_insertOne;
     if (prmRows == m_rowsPerStatement && m_insertMany)
         return *m_insertMany;
-    std::unique_ptr<PreparedStatement> &statement = m_inserts[prmRows];
+    std::unique_ptr<BulkInsert> &statement = m_inserts[prmRows];
     if (!statement)
-        statement = std::make_unique<PreparedStatement>(
+        statement = std::make_unique<BulkInsert>(
             m_to, m_insertHead + QStringList(prmRows, m_oneRow).join(QLatin1Char(',')));
     return *statement;
 }
@@ -439,7 +439,7 @@ void ImportRowCopy::fncInsertRows(const QList<const QVariantList *> &rows)
     for (qsizetype first = 0; first < rows.size(); first += m_rowsPerStatement) {
         const int count = int(qMin<qsizetype>(m_rowsPerStatement, rows.size() - first));
         if (count > 1) {
-            PreparedStatement &many = insertOf(count);
+            BulkInsert &many = insertOf(count);
             QVariantList values;
             values.reserve(count * m_columnCount);
             for (int i = 0; i < count; ++i)
