@@ -6,9 +6,13 @@ void RowPage::appendRow(const RowReader &reader)
 {
     if (m_columns == 0)
         m_columns = reader.columnCount();
+    // The row's slots at once, filled in place.
+    const qsizetype first = m_slots.size();
+    m_slots.resize(first + m_columns);
+    Slot *slots = m_slots.data() + first;
     for (int column = 0; column < m_columns; ++column) {
         const RowReader::Raw raw = reader.raw(column);
-        Slot slot;
+        Slot &slot = slots[column];
         slot.kind = raw.kind;
         switch (raw.kind) {
         case Kind::Null:
@@ -36,7 +40,6 @@ void RowPage::appendRow(const RowReader &reader)
             m_others.append(*raw.variant);
             break;
         }
-        m_slots.append(slot);
     }
 }
 

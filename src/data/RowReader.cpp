@@ -219,26 +219,29 @@ public:
         Raw raw;
         if (!m_statement || m_atEnd || column < 0 || column >= m_columns)
             return raw;
-        switch (sqlite3_column_type(m_statement, column)) {
+        // The value once, its parts from it: each column call of the
+        // engine takes the connection's lock anew.
+        sqlite3_value *value = sqlite3_column_value(m_statement, column);
+        switch (sqlite3_value_type(value)) {
         case SQLITE_INTEGER:
             raw.kind = Raw::Kind::Integer;
-            raw.integer = sqlite3_column_int64(m_statement, column);
+            raw.integer = sqlite3_value_int64(value);
             break;
         case SQLITE_FLOAT:
             raw.kind = Raw::Kind::Real;
-            raw.real = sqlite3_column_double(m_statement, column);
+            raw.real = sqlite3_value_double(value);
             break;
         case SQLITE_NULL:
             break;
         case SQLITE_BLOB:
             raw.kind = Raw::Kind::Bytes;
-            raw.data = sqlite3_column_blob(m_statement, column);
-            raw.size = sqlite3_column_bytes(m_statement, column);
+            raw.data = sqlite3_value_blob(value);
+            raw.size = sqlite3_value_bytes(value);
             break;
         default:
             raw.kind = Raw::Kind::Utf8;
-            raw.data = sqlite3_column_text(m_statement, column);
-            raw.size = sqlite3_column_bytes(m_statement, column);
+            raw.data = sqlite3_value_text(value);
+            raw.size = sqlite3_value_bytes(value);
             break;
         }
         return raw;
