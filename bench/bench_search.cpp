@@ -39,7 +39,9 @@
 namespace {
 
 constexpr int kOtherTypes = 6;
-constexpr int kRuns = 9;
+// Enough that the median of a small result, whose time the grid's paint
+// rules, keeps its verdict from one run to the next.
+constexpr int kRuns = 15;
 constexpr double kGoalRatio = 1.5;
 constexpr double kGoalFirstMs = 50.0;
 
