@@ -101,9 +101,9 @@ bool ImportRowCopy::fncPrepareInserts()
     const int mostRows = server ? kMostRowsPerServerStatement : kMostRowsPerStatement;
     m_rowsPerStatement = m_columnCount == 0 ? 1 : qBound(1, mostValues / m_columnCount, mostRows);
     if (m_columnCount > 0) {
-        m_insertOne = std::make_unique<BulkInsert>(m_to, m_insertHead + m_oneRow);
+        m_insertOne = std::make_unique<BatchStatement>(m_to, m_insertHead + m_oneRow);
         if (m_rowsPerStatement > 1)
-            m_insertMany = std::make_unique<BulkInsert>(
+            m_insertMany = std::make_unique<BatchStatement>(
                 m_to, m_insertHead + QStringList(m_rowsPerStatement, m_oneRow).join(QLatin1Char(',')));
     }
     if (m_columnCount > 0 && m_insertOne->isPrepared())
@@ -368,16 +368,15 @@ bool ImportRowCopy::probeMany(const QList<int> &asked, QSet<int> &found)
     const QString sql = lookUps.join(QStringLiteral(" union all "));
     if (m_setProbes.size() >= kMostKeptStatements && !m_setProbes.contains(sql))
         m_setProbes.clear();
-    std::unique_ptr<PreparedStatement> &statement = m_setProbes[sql];
+    std::unique_ptr<BatchStatement> &statement = m_setProbes[sql];
     if (!statement)
-        statement = std::make_unique<PreparedStatement>(m_to, sql);
-    if (!statement->exec(bound))
+        statement = std::make_unique<BatchStatement>(m_to, sql);
+    QList<qint64> numbers;
+    if (!statement->exec(bound, &numbers))
         return false;
-    while (statement->next())
-        found.insert(statement->value(0).toInt());
-    const bool read = !statement->lastError().isError();
-    statement->finish();
-    return read;
+    for (const qint64 n : std::as_const(numbers))
+        found.insert(int(n));
+    return true;
 }
 
 // The rows of the batch that only the target can tell, probed together; a
@@ -418,15 +417,15 @@ void ImportRowCopy::fncProbeBatch()
 }
 
 // The insert of prmRows rows in one statement.
-BulkInsert &ImportRowCopy::insertOf(int prmRows)
+BatchStatement &ImportRowCopy::insertOf(int prmRows)
 {
     if (prmRows == 1)
         return *m_insertOne;
     if (prmRows == m_rowsPerStatement && m_insertMany)
         return *m_insertMany;
-    std::unique_ptr<BulkInsert> &statement = m_inserts[prmRows];
+    std::unique_ptr<BatchStatement> &statement = m_inserts[prmRows];
     if (!statement)
-        statement = std::make_unique<BulkInsert>(
+        statement = std::make_unique<BatchStatement>(
             m_to, m_insertHead + QStringList(prmRows, m_oneRow).join(QLatin1Char(',')));
     return *statement;
 }
@@ -439,7 +438,7 @@ void ImportRowCopy::fncInsertRows(const QList<const QVariantList *> &rows)
     for (qsizetype first = 0; first < rows.size(); first += m_rowsPerStatement) {
         const int count = int(qMin<qsizetype>(m_rowsPerStatement, rows.size() - first));
         if (count > 1) {
-            BulkInsert &many = insertOf(count);
+            BatchStatement &many = insertOf(count);
             QVariantList values;
             values.reserve(count * m_columnCount);
             for (int i = 0; i < count; ++i)

@@ -3,7 +3,7 @@
 #include "DatabaseImport.h"
 #include "ImportPlan.h"
 #include "ImportValues.h"
-#include "BulkInsert.h"
+#include "BatchStatement.h"
 #include "PreparedStatement.h"
 
 #include <QByteArray>
@@ -51,7 +51,7 @@ private:
     bool probeMany(const QList<int> &asked, QSet<int> &found);
     void fncProbeBatch();
     void fncInsertRows(const QList<const QVariantList *> &rows);
-    BulkInsert &insertOf(int rows);
+    BatchStatement &insertOf(int rows);
     void refuse(const QString &name, const DatabaseImport::Refusal &reason, const DbError &error);
     void flush();
     bool commit();
@@ -77,8 +77,8 @@ private:
     // "insert into T (columns) values " and one row's "(?,…)".
     QString m_insertHead;
     QString m_oneRow;
-    std::unique_ptr<BulkInsert> m_insertOne;
-    std::unique_ptr<BulkInsert> m_insertMany;
+    std::unique_ptr<BatchStatement> m_insertOne;
+    std::unique_ptr<BatchStatement> m_insertMany;
 
     // The probe's key columns, by their place among the copied columns
     // (-1: a key the source lacks, which probes as empty), and one probe
@@ -87,8 +87,8 @@ private:
     QStringList m_keyNames;
     QList<int> m_keyColumns;
     std::map<quint32, std::unique_ptr<PreparedStatement>> m_probes;
-    std::map<QString, std::unique_ptr<PreparedStatement>> m_setProbes;
-    std::map<int, std::unique_ptr<BulkInsert>> m_inserts;
+    std::map<QString, std::unique_ptr<BatchStatement>> m_setProbes;
+    std::map<int, std::unique_ptr<BatchStatement>> m_inserts;
     QSet<QByteArray> m_known;
     bool m_knownInUse = false;
 

@@ -1,4 +1,4 @@
-#include "BulkInsert.h"
+#include "BatchStatement.h"
 
 #include "PreparedStatement.h"
 #include "Recordset.h"
@@ -52,7 +52,7 @@ bool boundAsNull(const QVariant &value)
 
 } // namespace
 
-struct BulkInsert::Impl final : DbConnection::HandleUser {
+struct BatchStatement::Impl final : DbConnection::HandleUser {
     DbConnection connection;
     QString sql;
     DbError error;
@@ -142,6 +142,40 @@ struct BulkInsert::Impl final : DbConnection::HandleUser {
         }
         prepared = true;
         return true;
+    }
+
+    // The first column of every row as a whole number, the rest of the
+    // answer let go of.
+    bool readNumbers(QList<qint64> *numbers)
+    {
+        long long number = 0;
+        my_bool empty = false;
+        MYSQL_BIND column{};
+        column.buffer_type = MYSQL_TYPE_LONGLONG;
+        column.buffer = &number;
+        column.is_null = &empty;
+        std::vector<MYSQL_BIND> columns(mysql_stmt_field_count(statement), MYSQL_BIND{});
+        for (MYSQL_BIND &other : columns)
+            other.buffer_type = MYSQL_TYPE_NULL;
+        columns[0] = column;
+        if (mysql_stmt_bind_result(statement, columns.data()) != 0 || mysql_stmt_store_result(statement) != 0) {
+            fail(QStringLiteral("Unable to fetch data"));
+            mysql_stmt_free_result(statement);
+            return false;
+        }
+        int fetched = 0;
+        while ((fetched = mysql_stmt_fetch(statement)) == 0 || fetched == MYSQL_DATA_TRUNCATED) {
+            if (numbers)
+                numbers->append(empty ? 0 : qint64(number));
+        }
+        const bool whole = fetched == MYSQL_NO_DATA;
+        if (!whole)
+            fail(QStringLiteral("Unable to fetch data"));
+        mysql_stmt_free_result(statement);
+        rowsAffected = -1;
+        if (whole)
+            error = {};
+        return whole;
     }
 
     // Each value as Qt's driver binds it: whole numbers and yes/no as
@@ -234,7 +268,7 @@ struct BulkInsert::Impl final : DbConnection::HandleUser {
     }
 };
 
-BulkInsert::BulkInsert(const DbConnection &connection, const QString &sql)
+BatchStatement::BatchStatement(const DbConnection &connection, const QString &sql)
     : m_impl(std::make_unique<Impl>(connection, sql))
 {
     Impl &d = *m_impl;
@@ -251,28 +285,36 @@ BulkInsert::BulkInsert(const DbConnection &connection, const QString &sql)
         d.prepare();
 }
 
-BulkInsert::~BulkInsert() = default;
+BatchStatement::~BatchStatement() = default;
 
-bool BulkInsert::isPrepared() const
+bool BatchStatement::isPrepared() const
 {
     return m_impl->prepared;
 }
 
-const DbError &BulkInsert::lastError() const
+const DbError &BatchStatement::lastError() const
 {
     return m_impl->error;
 }
 
-qint64 BulkInsert::rowsAffected() const
+qint64 BatchStatement::rowsAffected() const
 {
     return m_impl->portable ? m_impl->portable->rowsAffected() : m_impl->rowsAffected;
 }
 
-bool BulkInsert::exec(const QVariantList &values)
+bool BatchStatement::exec(const QVariantList &values, QList<qint64> *numbers)
 {
     Impl &d = *m_impl;
+    if (numbers)
+        numbers->clear();
     if (d.portable) {
-        const bool ran = d.portable->exec(values);
+        bool ran = d.portable->exec(values);
+        while (ran && numbers && d.portable->next())
+            numbers->append(d.portable->value(0).toLongLong());
+        if (ran && numbers) {
+            ran = !d.portable->lastError().isError();
+            d.portable->finish();
+        }
         d.error = d.portable->lastError();
         return ran;
     }
@@ -285,7 +327,7 @@ bool BulkInsert::exec(const QVariantList &values)
     // twice: one the server dropped may have been carried out.
     if (!d.connection.reconnectIfLost(&d.error))
         return false;
-    if ((!d.statement || d.generation != d.connection.generation()) && !d.prepare())
+    if ((!d.prepared || d.generation != d.connection.generation()) && !d.prepare())
         return false;
     if (qsizetype(mysql_stmt_param_count(d.statement)) != values.size()) {
         d.error = {ado::adErrEngine,
@@ -305,6 +347,8 @@ bool BulkInsert::exec(const QVariantList &values)
         d.fail(QStringLiteral("Unable to execute statement"));
         return false;
     }
+    if (mysql_stmt_field_count(d.statement) > 0)
+        return d.readNumbers(numbers);
     d.rowsAffected = qint64(mysql_stmt_affected_rows(d.statement));
     if (d.rowsAffected != 0)
         d.connection.noteWrite();

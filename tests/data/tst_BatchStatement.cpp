@@ -1,4 +1,4 @@
-#include "BulkInsert.h"
+#include "BatchStatement.h"
 #include "PreparedStatement.h"
 #include "Recordset.h"
 #include "TestDatabase.h"
@@ -11,7 +11,7 @@
 // the query class stores it, a row the engine refuses told as such, and a
 // connection closed or dropped under the statement handled as every
 // statement handles it.
-class tst_BulkInsert : public QObject {
+class tst_BatchStatement : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -20,6 +20,7 @@ private Q_SLOTS:
     void storesWhatAPreparedStatementStores_data();
     void storesWhatAPreparedStatementStores();
     void refusals();
+    void answersInWholeNumbers();
     void theConnectionGoesUnderIt();
 
 private:
@@ -28,7 +29,7 @@ private:
     std::unique_ptr<TestDatabase> m_db;
 };
 
-void tst_BulkInsert::initTestCase()
+void tst_BatchStatement::initTestCase()
 {
     ARCHIVON_TEST_DATABASE(db);
     m_db = std::move(db);
@@ -43,13 +44,13 @@ void tst_BulkInsert::initTestCase()
     }
 }
 
-void tst_BulkInsert::init()
+void tst_BatchStatement::init()
 {
     QVERIFY(!dbExecute(m_db->connection(), QStringLiteral("delete from tblBulk")).isError());
     QVERIFY(!dbExecute(m_db->connection(), QStringLiteral("delete from tblEach")).isError());
 }
 
-QList<QVariantList> tst_BulkInsert::rows(const QString &table) const
+QList<QVariantList> tst_BatchStatement::rows(const QString &table) const
 {
     QList<QVariantList> found;
     RecordsetPtr read = Recordset::open(
@@ -63,7 +64,7 @@ QList<QVariantList> tst_BulkInsert::rows(const QString &table) const
     return found;
 }
 
-void tst_BulkInsert::storesWhatAPreparedStatementStores_data()
+void tst_BatchStatement::storesWhatAPreparedStatementStores_data()
 {
     QTest::addColumn<QVariantList>("row");
     const QDateTime moment(QDate(2024, 2, 29), QTime(13, 45, 6));
@@ -83,13 +84,13 @@ void tst_BulkInsert::storesWhatAPreparedStatementStores_data()
 
 // Three rows in one statement and the same rows one at a time through a
 // prepared statement: the same values come back.
-void tst_BulkInsert::storesWhatAPreparedStatementStores()
+void tst_BatchStatement::storesWhatAPreparedStatementStores()
 {
     QFETCH(QVariantList, row);
     const DbConnection connection = m_db->connection();
     const QString columns = QStringLiteral("(Id, Name, Amount, Moment, Day, Flag, Bytes)");
     const QString oneRow = QStringLiteral("(?,?,?,?,?,?,?)");
-    BulkInsert bulk(connection, QStringLiteral("insert into tblBulk ") + columns + QStringLiteral(" values ")
+    BatchStatement bulk(connection, QStringLiteral("insert into tblBulk ") + columns + QStringLiteral(" values ")
                                     + QStringList(3, oneRow).join(QLatin1Char(',')));
     QVERIFY2(bulk.isPrepared(), qPrintable(bulk.lastError().text()));
     PreparedStatement each(connection, QStringLiteral("insert into tblEach ") + columns + QStringLiteral(" values ")
@@ -109,10 +110,10 @@ void tst_BulkInsert::storesWhatAPreparedStatementStores()
 // A row the engine refuses fails the statement, says why, and leaves
 // nothing behind; so does a text holding a NUL; a wrong number of values
 // is refused before it reaches the engine.
-void tst_BulkInsert::refusals()
+void tst_BatchStatement::refusals()
 {
     const DbConnection connection = m_db->connection();
-    BulkInsert bulk(connection, QStringLiteral("insert into tblBulk (Id, Name) values (?,?),(?,?)"));
+    BatchStatement bulk(connection, QStringLiteral("insert into tblBulk (Id, Name) values (?,?),(?,?)"));
     QVERIFY(bulk.exec({1, QStringLiteral("een"), 2, QStringLiteral("twee")}));
     QVERIFY(!bulk.exec({3, QStringLiteral("drie"), 2, QStringLiteral("weer twee")}));
     QVERIFY(bulk.lastError().isError());
@@ -126,20 +127,43 @@ void tst_BulkInsert::refusals()
         ids << values.at(0).toLongLong();
     QCOMPARE(ids, (QList<qint64>{1, 2, 7, 8}));
 
-    const BulkInsert wrong(connection, QStringLiteral("insert into tblNothing (Id) values (?)"));
+    const BatchStatement wrong(connection, QStringLiteral("insert into tblNothing (Id) values (?)"));
     QVERIFY(!wrong.isPrepared());
     QVERIFY(wrong.lastError().isError());
+}
+
+// A look-up of many keys at once: the first column of each row it
+// answers, in order, an empty one as 0; run again with other keys.
+void tst_BatchStatement::answersInWholeNumbers()
+{
+    const DbConnection connection = m_db->connection();
+    BatchStatement insert(connection, QStringLiteral("insert into tblBulk (Id, Name, Flag) values (?,?,?),(?,?,?)"));
+    QVERIFY(insert.exec({1, QStringLiteral("een"), 10, 2, QStringLiteral("twee"), QVariant()}));
+    const QString dual = connection.engine() == DbEngine::MySql ? QStringLiteral(" from dual") : QString();
+    BatchStatement lookUp(connection,
+                          QStringLiteral("select 0%1 where exists (select 1 from tblBulk where Name = ?) union all "
+                                         "select Flag from tblBulk where Id = ? union all "
+                                         "select 2%1 where exists (select 1 from tblBulk where Id = ?)")
+                              .arg(dual));
+    QVERIFY2(lookUp.isPrepared(), qPrintable(lookUp.lastError().text()));
+    QList<qint64> numbers{99};
+    QVERIFY2(lookUp.exec({QStringLiteral("twee"), 1, 3}, &numbers), qPrintable(lookUp.lastError().text()));
+    QCOMPARE(numbers, (QList<qint64>{0, 10}));
+    QVERIFY(lookUp.exec({QStringLiteral("drie"), 2, 1}, &numbers));
+    QCOMPARE(numbers, (QList<qint64>{0, 2}));
+    QVERIFY(lookUp.exec({QStringLiteral("vier"), 4, 4}, &numbers));
+    QVERIFY(numbers.isEmpty());
 }
 
 // Closed under it, the statement fails and lets go of the connection's
 // handle; a session the server dropped outside a unit of work is made
 // again and the statement prepared anew on it.
-void tst_BulkInsert::theConnectionGoesUnderIt()
+void tst_BatchStatement::theConnectionGoesUnderIt()
 {
     QString why;
     DbConnection program = m_db->openAnother(&why);
     QVERIFY2(!program.isNull(), qPrintable(why));
-    BulkInsert bulk(program, QStringLiteral("insert into tblBulk (Id, Name) values (?,?)"));
+    BatchStatement bulk(program, QStringLiteral("insert into tblBulk (Id, Name) values (?,?)"));
     QVERIFY(bulk.exec({1, QStringLiteral("een")}));
     if (TestDatabase::engineUnderTest() == DbEngine::MySql) {
         const RecordsetPtr id = Recordset::open(program, QStringLiteral("select CONNECTION_ID()"));
@@ -159,5 +183,5 @@ void tst_BulkInsert::theConnectionGoesUnderIt()
     QCOMPARE(rows(QStringLiteral("tblBulk")).size(), 2);
 }
 
-ARCHIVON_TEST_GUILESS_MAIN(tst_BulkInsert)
-#include "tst_BulkInsert.moc"
+ARCHIVON_TEST_GUILESS_MAIN(tst_BatchStatement)
+#include "tst_BatchStatement.moc"
