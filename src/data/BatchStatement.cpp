@@ -227,27 +227,32 @@ struct BatchStatement::Impl final : DbConnection::HandleUser {
             case QMetaType::QDateTime:
             case QMetaType::QDate:
             case QMetaType::QTime: {
+                // A time alone has no date, a date alone no time.
                 MYSQL_TIME &moment = moments[i];
-                const QDateTime when = value.typeId() == QMetaType::QDate ? QDateTime(value.toDate(), QTime(0, 0))
-                    : value.typeId() == QMetaType::QTime                   ? QDateTime(QDate(), value.toTime())
-                                                                           : value.toDateTime();
-                if (value.typeId() != QMetaType::QTime) {
-                    moment.year = unsigned(when.date().year());
-                    moment.month = unsigned(when.date().month());
-                    moment.day = unsigned(when.date().day());
+                const int type = value.typeId();
+                const QDate date = type == QMetaType::QDate ? value.toDate()
+                    : type == QMetaType::QDateTime          ? value.toDateTime().date()
+                                                            : QDate();
+                const QTime time = type == QMetaType::QTime ? value.toTime()
+                    : type == QMetaType::QDateTime          ? value.toDateTime().time()
+                                                            : QTime();
+                if (date.isValid()) {
+                    moment.year = unsigned(date.year());
+                    moment.month = unsigned(date.month());
+                    moment.day = unsigned(date.day());
                 }
-                if (value.typeId() != QMetaType::QDate) {
-                    moment.hour = unsigned(when.time().hour());
-                    moment.minute = unsigned(when.time().minute());
-                    moment.second = unsigned(when.time().second());
-                    moment.second_part = static_cast<unsigned long>(when.time().msec()) * 1000;
+                if (time.isValid()) {
+                    moment.hour = unsigned(time.hour());
+                    moment.minute = unsigned(time.minute());
+                    moment.second = unsigned(time.second());
+                    moment.second_part = static_cast<unsigned long>(time.msec()) * 1000;
                 }
-                bind.buffer_type = value.typeId() == QMetaType::QDate ? MYSQL_TYPE_DATE
-                    : value.typeId() == QMetaType::QTime              ? MYSQL_TYPE_TIME
-                                                                      : MYSQL_TYPE_DATETIME;
-                moment.time_type = value.typeId() == QMetaType::QDate ? MYSQL_TIMESTAMP_DATE
-                    : value.typeId() == QMetaType::QTime              ? MYSQL_TIMESTAMP_TIME
-                                                                      : MYSQL_TIMESTAMP_DATETIME;
+                bind.buffer_type = type == QMetaType::QDate ? MYSQL_TYPE_DATE
+                    : type == QMetaType::QTime              ? MYSQL_TYPE_TIME
+                                                            : MYSQL_TYPE_DATETIME;
+                moment.time_type = type == QMetaType::QDate ? MYSQL_TIMESTAMP_DATE
+                    : type == QMetaType::QTime              ? MYSQL_TIMESTAMP_TIME
+                                                            : MYSQL_TIMESTAMP_DATETIME;
                 bind.buffer = &moment;
                 break;
             }

@@ -83,7 +83,7 @@ void RowPage::append(const RowPage &rows)
 
 QVariant RowPage::value(qsizetype row, int column) const
 {
-    if (row < 0 || row >= size() || column < 0 || column >= m_columns)
+    if (!holds(row, column))
         return {};
     const Slot &held = slot(row, column);
     switch (held.kind) {
@@ -106,7 +106,7 @@ QVariant RowPage::value(qsizetype row, int column) const
 
 bool RowPage::isNull(qsizetype row, int column) const
 {
-    if (row < 0 || row >= size() || column < 0 || column >= m_columns)
+    if (!holds(row, column))
         return true;
     const Slot &held = slot(row, column);
     return held.kind == Kind::Null || (held.kind == Kind::Other && m_others.at(held.at).isNull());
@@ -114,7 +114,7 @@ bool RowPage::isNull(qsizetype row, int column) const
 
 QString RowPage::text(qsizetype row, int column) const
 {
-    if (row < 0 || row >= size() || column < 0 || column >= m_columns)
+    if (!holds(row, column))
         return {};
     const Slot &held = slot(row, column);
     switch (held.kind) {
@@ -131,7 +131,7 @@ QString RowPage::text(qsizetype row, int column) const
 
 qint64 RowPage::integer(qsizetype row, int column) const
 {
-    if (row >= 0 && row < size() && column >= 0 && column < m_columns && slot(row, column).kind == Kind::Integer)
+    if (holds(row, column) && slot(row, column).kind == Kind::Integer)
         return slot(row, column).integer;
     return value(row, column).toLongLong();
 }

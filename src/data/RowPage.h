@@ -58,6 +58,10 @@ private:
         qsizetype size = 0;
         Kind kind = Kind::Null;
     };
+    bool holds(qsizetype row, int column) const
+    {
+        return row >= 0 && row < size() && column >= 0 && column < m_columns;
+    }
     const Slot &slot(qsizetype row, int column) const { return m_slots.at(row * m_columns + column); }
     void appendSlot(const Slot &from, const RowPage &owner);
 

@@ -481,26 +481,7 @@ RowPage DossierSearchModel::fetchByPass(qint64 start, qint64 limit, bool *read) 
             statement = m_query.pageStatement(m_condition, request);
             at = start;
         }
-        std::unique_ptr<RowReader> query;
-        // Run once more on a connection made again, as every statement of
-        // a search.
-        for (int attempt = 0; attempt < 2 && !query; ++attempt) {
-            DbError lost;
-            if (!m_connection.reconnectIfLost(&lost)) {
-                keep(lost);
-                return {};
-            }
-            if (m_connection.isNull() || !m_connection.isOpen())
-                return {};
-            std::unique_ptr<RowReader> tried = RowReader::prepare(m_connection, statement.sql);
-            ++m_statementsRun;
-            if (tried->isPrepared() && tried->exec(statement.values))
-                query = std::move(tried);
-            else if (attempt > 0 || !m_connection.noteFailure(tried->lastError())) {
-                keep({ado::adErrEngine, tried->lastError().text(), tried->lastError().nativeErrorCode()});
-                return {};
-            }
-        }
+        std::unique_ptr<RowReader> query = executedApart(statement.sql, statement.values);
         if (!query)
             return {};
         m_pass = std::move(query);
@@ -619,26 +600,12 @@ RowPage DossierSearchModel::fetchByKeys(qint64 start, qint64 limit) const
     // a table of its own that it joins, at several times the cost.
     RowPage found;
     for (qsizetype from = 0; from < keys.size(); from += kKeysPerStatement) {
-        // Not kept prepared: the statement's text holds the keys. Run once
-        // more on a connection made again, as every statement of a search.
-        const QString sql = m_query.rowsStatement(keys.mid(from, kKeysPerStatement)).sql;
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            DbError lost;
-            if (!m_connection.reconnectIfLost(&lost)) {
-                keep(lost);
-                return {};
-            }
-            const std::unique_ptr<RowReader> query = RowReader::prepare(m_connection, sql);
-            ++m_statementsRun;
-            if (query->isPrepared() && query->exec({})) {
-                found.append(read(*query, kKeysPerStatement));
-                break;
-            }
-            if (attempt == 0 && m_connection.noteFailure(query->lastError()))
-                continue;
-            keep({ado::adErrEngine, query->lastError().text(), query->lastError().nativeErrorCode()});
+        // Not kept prepared: the statement's text holds the keys.
+        const std::unique_ptr<RowReader> query =
+            executedApart(m_query.rowsStatement(keys.mid(from, kKeysPerStatement)).sql, {});
+        if (!query)
             return {};
-        }
+        found.append(read(*query, kKeysPerStatement));
     }
     // In the order of the keys; a dossier deleted since the keys were
     // read is left out.
@@ -704,6 +671,32 @@ RowReader *DossierSearchModel::executed(const QString &sql, const QVariantList &
             return nullptr;
         ++m_statementsRun;
         if (query->exec(values))
+            return query;
+        if (attempt == 0 && m_connection.noteFailure(query->lastError()))
+            continue;
+        keep({ado::adErrEngine, query->lastError().text(), query->lastError().nativeErrorCode()});
+        return nullptr;
+    }
+    return nullptr;
+}
+
+std::unique_ptr<RowReader> DossierSearchModel::executedApart(const QString &sql, const QVariantList &values) const
+{
+    // Run once more on a connection made again, as every statement of a
+    // search.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        DbError lost;
+        if (!m_connection.reconnectIfLost(&lost)) {
+            keep(lost);
+            return nullptr;
+        }
+        if (m_connection.isNull() || !m_connection.isOpen()) {
+            keep({ado::adErrObjectClosed, QStringLiteral("There is no open connection to search on."), {}});
+            return nullptr;
+        }
+        std::unique_ptr<RowReader> query = RowReader::prepare(m_connection, sql);
+        ++m_statementsRun;
+        if (query->isPrepared() && query->exec(values))
             return query;
         if (attempt == 0 && m_connection.noteFailure(query->lastError()))
             continue;

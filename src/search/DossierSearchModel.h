@@ -193,6 +193,9 @@ private:
     // The statement prepared, bound and run: the query to read, or null
     // (the error kept).
     RowReader *executed(const QString &sql, const QVariantList &values) const;
+    // A statement of its own, not kept: prepared, bound and run, once more
+    // on a connection made again; null when it cannot be (the error kept).
+    std::unique_ptr<RowReader> executedApart(const QString &sql, const QVariantList &values) const;
     void keep(const DbError &error) const;
     // The most matches read whole in one statement (see kKeysFirstPages).
     qint64 wholeReadUpTo() const;
