@@ -345,6 +345,11 @@ void ImportRowCopy::refuse(const QString &name, const DatabaseImport::Refusal &r
 // be run.
 bool ImportRowCopy::probeMany(const QList<int> &asked, QSet<int> &found)
 {
+    // Where the last batch found none of its rows, this one most likely
+    // holds none either; one look-up of all its keys at once tells, at a
+    // fraction of the cost of asking which.
+    if (!m_lastProbeFound && noneOfThem(asked))
+        return true;
     const QString dual = m_to.engine() == DbEngine::MySql ? QStringLiteral(" from dual") : QString();
     QStringList names;
     for (const QString &key : std::as_const(m_keyNames))
@@ -365,18 +370,52 @@ bool ImportRowCopy::probeMany(const QList<int> &asked, QSet<int> &found)
         lookUps << QStringLiteral("select ") + QString::number(n) + dual + QStringLiteral(" where exists (select 1 from ")
                 + m_targetTable + QStringLiteral(" where ") + condition.join(QStringLiteral(" and ")) + QLatin1Char(')');
     }
-    const QString sql = lookUps.join(QStringLiteral(" union all "));
+    QList<qint64> numbers;
+    if (!setProbe(lookUps.join(QStringLiteral(" union all "))).exec(bound, &numbers))
+        return false;
+    for (const qint64 n : std::as_const(numbers))
+        found.insert(int(n));
+    m_lastProbeFound = !found.isEmpty();
+    return true;
+}
+
+// Whether the target surely holds none of the asked rows: one key, of
+// values of the column's own kind (a list of them is then compared as each
+// one alone is), none empty. False where it cannot tell.
+bool ImportRowCopy::noneOfThem(const QList<int> &asked)
+{
+    if (m_keyColumns.size() != 1 || m_keyColumns.first() < 0)
+        return false;
+    const ImportValues::TargetColumn::Kind kind = m_columns.target.at(m_keyColumns.first()).kind;
+    QVariantList bound;
+    bound.reserve(asked.size());
+    for (const int n : asked) {
+        const QVariant &key = m_batch.at(n).keys.at(0);
+        const int type = key.isNull() ? QMetaType::UnknownType : key.typeId();
+        const bool fits = kind == ImportValues::TargetColumn::Kind::Text
+            ? type == QMetaType::QString
+            : kind == ImportValues::TargetColumn::Kind::WholeNumber
+                && (type == QMetaType::Int || type == QMetaType::LongLong);
+        if (!fits)
+            return false;
+        bound << key;
+    }
+    const QString sql = QStringLiteral("select 1 from ") + m_targetTable + QStringLiteral(" where ")
+        + quoted(m_to, m_keyNames.at(0), QSqlDriver::FieldName) + QStringLiteral(" in (")
+        + QStringList(bound.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QStringLiteral(") limit 1");
+    QList<qint64> numbers;
+    return setProbe(sql).exec(bound, &numbers) && numbers.isEmpty();
+}
+
+// A look-up of a batch's keys, kept prepared for the next batch of as many.
+BatchStatement &ImportRowCopy::setProbe(const QString &sql)
+{
     if (m_setProbes.size() >= kMostKeptStatements && !m_setProbes.contains(sql))
         m_setProbes.clear();
     std::unique_ptr<BatchStatement> &statement = m_setProbes[sql];
     if (!statement)
         statement = std::make_unique<BatchStatement>(m_to, sql);
-    QList<qint64> numbers;
-    if (!statement->exec(bound, &numbers))
-        return false;
-    for (const qint64 n : std::as_const(numbers))
-        found.insert(int(n));
-    return true;
+    return *statement;
 }
 
 // The rows of the batch that only the target can tell, probed together; a

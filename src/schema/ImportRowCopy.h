@@ -49,6 +49,8 @@ private:
     QString nameOf(const QVariantList &row) const;
     bool probe(const QVariantList &keyValues, DbError &error);
     bool probeMany(const QList<int> &asked, QSet<int> &found);
+    bool noneOfThem(const QList<int> &asked);
+    BatchStatement &setProbe(const QString &sql);
     void fncProbeBatch();
     void fncInsertRows(const QList<const QVariantList *> &rows);
     BatchStatement &insertOf(int rows);
@@ -88,6 +90,8 @@ private:
     QList<int> m_keyColumns;
     std::map<quint32, std::unique_ptr<PreparedStatement>> m_probes;
     std::map<QString, std::unique_ptr<BatchStatement>> m_setProbes;
+    // Whether the last probe of a batch found any of its rows there.
+    bool m_lastProbeFound = false;
     std::map<int, std::unique_ptr<BatchStatement>> m_inserts;
     QSet<QByteArray> m_known;
     bool m_knownInUse = false;

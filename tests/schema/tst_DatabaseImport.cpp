@@ -529,7 +529,9 @@ void tst_DatabaseImport::probesInBatchesFindEveryKeyOnce()
     offered[10] = offered[11] = offered[420] = QVariant();
     offered[12] = QString();
     QVERIFY(fill(from, offered, 1));
-    QVERIFY(fill(to, {QStringLiteral("KLANT;TabId;7"), QStringLiteral("KLANT;TabId;299"), QStringLiteral("ANDER")}, 900001));
+    // The first batch's only key held is held in another case: the look-up
+    // of a batch's keys at once must compare them as the target does.
+    QVERIFY(fill(to, {QStringLiteral("klant;tabid;7"), QStringLiteral("KLANT;TabId;299"), QStringLiteral("ANDER")}, 900001));
     const auto count = [&to](const char *sql) { return scalar(to, QLatin1String(sql)).toLongLong(); };
     const qint64 held = count("select count(*) from tblDossierDbRelation");
 
