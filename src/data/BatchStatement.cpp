@@ -1,5 +1,6 @@
 #include "BatchStatement.h"
 
+#include "MysqlClient.h"
 #include "PreparedStatement.h"
 #include "Recordset.h"
 
@@ -8,49 +9,10 @@
 #include <QSqlDriver>
 #include <QSqlError>
 
-#include <mysql.h>
 
 #include <cstring>
 #include <vector>
 
-namespace {
-
-MYSQL *mysqlHandle(const DbConnection &connection)
-{
-    if (connection.isNull() || connection.engine() != DbEngine::MySql || !connection.isOpen())
-        return nullptr;
-    const QVariant handle = connection.database().driver()->handle();
-    // Named as the driver was built: by the client library's type or its
-    // structure.
-    if (!handle.isValid()
-        || (std::strcmp(handle.typeName(), "MYSQL*") != 0 && std::strcmp(handle.typeName(), "st_mysql*") != 0))
-        return nullptr;
-    return *static_cast<MYSQL *const *>(handle.constData());
-}
-
-// As the query class tells a value to bind as empty: a null string, bytes
-// or moment too.
-bool boundAsNull(const QVariant &value)
-{
-    if (value.isNull())
-        return true;
-    switch (value.typeId()) {
-    case QMetaType::QString:
-        return static_cast<const QString *>(value.constData())->isNull();
-    case QMetaType::QByteArray:
-        return static_cast<const QByteArray *>(value.constData())->isNull();
-    case QMetaType::QDateTime:
-        return !static_cast<const QDateTime *>(value.constData())->isValid();
-    case QMetaType::QDate:
-        return static_cast<const QDate *>(value.constData())->isNull();
-    case QMetaType::QTime:
-        return static_cast<const QTime *>(value.constData())->isNull();
-    default:
-        return false;
-    }
-}
-
-} // namespace
 
 struct BatchStatement::Impl final : DbConnection::HandleUser {
     DbConnection connection;
@@ -66,11 +28,7 @@ struct BatchStatement::Impl final : DbConnection::HandleUser {
     quint64 generation = 0;
     bool registered = false;
     // The values of one run as the client library reads them.
-    std::vector<MYSQL_BIND> binds;
-    std::vector<long long> numbers;
-    std::vector<double> reals;
-    std::vector<MYSQL_TIME> moments;
-    std::vector<QByteArray> bytes;
+    mysqlclient::Values values;
 
     Impl(const DbConnection &c, const QString &s)
         : connection(c)
@@ -107,11 +65,9 @@ struct BatchStatement::Impl final : DbConnection::HandleUser {
 
     void fail(const QString &what)
     {
-        const QString code = statement ? QString::number(mysql_stmt_errno(statement)) : QString();
-        const QString text = statement ? QString::fromUtf8(mysql_stmt_error(statement)) : QString();
-        const QSqlError failure(QStringLiteral("QMYSQL: ") + what, text, QSqlError::StatementError, code);
+        const QSqlError failure = mysqlclient::statementError(statement, what);
         connection.noteFailure(failure);
-        error = {ado::adErrEngine, failure.text().trimmed(), code};
+        error = {ado::adErrEngine, failure.text().trimmed(), failure.nativeErrorCode()};
     }
 
     bool prepare()
@@ -119,7 +75,7 @@ struct BatchStatement::Impl final : DbConnection::HandleUser {
         close();
         prepared = false;
         generation = connection.generation();
-        MYSQL *mysql = mysqlHandle(connection);
+        MYSQL *mysql = mysqlclient::handle(connection);
         if (!mysql) {
             error = {ado::adErrObjectClosed, QStringLiteral("There is no open connection to the server."), {}};
             return false;
@@ -176,100 +132,6 @@ struct BatchStatement::Impl final : DbConnection::HandleUser {
         if (whole)
             error = {};
         return whole;
-    }
-
-    // Each value as Qt's driver binds it: whole numbers and yes/no as
-    // numbers, reals as reals, moments as the server's own, bytes as a
-    // blob, anything else as its text.
-    void bind(const QVariantList &values)
-    {
-        const std::size_t count = std::size_t(values.size());
-        binds.assign(count, MYSQL_BIND{});
-        numbers.assign(count, 0);
-        reals.assign(count, 0);
-        moments.assign(count, MYSQL_TIME{});
-        bytes.assign(count, QByteArray());
-        for (std::size_t i = 0; i < count; ++i) {
-            const QVariant &value = values.at(qsizetype(i));
-            MYSQL_BIND &bind = binds[i];
-            if (boundAsNull(value)) {
-                bind.buffer_type = MYSQL_TYPE_NULL;
-                continue;
-            }
-            switch (value.typeId()) {
-            case QMetaType::Bool:
-            case QMetaType::Char:
-            case QMetaType::SChar:
-            case QMetaType::UChar:
-            case QMetaType::Short:
-            case QMetaType::UShort:
-            case QMetaType::Int:
-            case QMetaType::UInt:
-            case QMetaType::Long:
-            case QMetaType::LongLong:
-                numbers[i] = value.toLongLong();
-                bind.buffer_type = MYSQL_TYPE_LONGLONG;
-                bind.buffer = &numbers[i];
-                break;
-            case QMetaType::ULong:
-            case QMetaType::ULongLong:
-                numbers[i] = static_cast<long long>(value.toULongLong());
-                bind.buffer_type = MYSQL_TYPE_LONGLONG;
-                bind.is_unsigned = true;
-                bind.buffer = &numbers[i];
-                break;
-            case QMetaType::Float:
-            case QMetaType::Double:
-                reals[i] = value.toDouble();
-                bind.buffer_type = MYSQL_TYPE_DOUBLE;
-                bind.buffer = &reals[i];
-                break;
-            case QMetaType::QDateTime:
-            case QMetaType::QDate:
-            case QMetaType::QTime: {
-                // A time alone has no date, a date alone no time.
-                MYSQL_TIME &moment = moments[i];
-                const int type = value.typeId();
-                const QDate date = type == QMetaType::QDate ? value.toDate()
-                    : type == QMetaType::QDateTime          ? value.toDateTime().date()
-                                                            : QDate();
-                const QTime time = type == QMetaType::QTime ? value.toTime()
-                    : type == QMetaType::QDateTime          ? value.toDateTime().time()
-                                                            : QTime();
-                if (date.isValid()) {
-                    moment.year = unsigned(date.year());
-                    moment.month = unsigned(date.month());
-                    moment.day = unsigned(date.day());
-                }
-                if (time.isValid()) {
-                    moment.hour = unsigned(time.hour());
-                    moment.minute = unsigned(time.minute());
-                    moment.second = unsigned(time.second());
-                    moment.second_part = static_cast<unsigned long>(time.msec()) * 1000;
-                }
-                bind.buffer_type = type == QMetaType::QDate ? MYSQL_TYPE_DATE
-                    : type == QMetaType::QTime              ? MYSQL_TYPE_TIME
-                                                            : MYSQL_TYPE_DATETIME;
-                moment.time_type = type == QMetaType::QDate ? MYSQL_TIMESTAMP_DATE
-                    : type == QMetaType::QTime              ? MYSQL_TIMESTAMP_TIME
-                                                            : MYSQL_TIMESTAMP_DATETIME;
-                bind.buffer = &moment;
-                break;
-            }
-            case QMetaType::QByteArray:
-                bytes[i] = value.toByteArray();
-                bind.buffer_type = MYSQL_TYPE_BLOB;
-                bind.buffer = const_cast<char *>(bytes[i].constData());
-                bind.buffer_length = static_cast<unsigned long>(bytes[i].size());
-                break;
-            default:
-                bytes[i] = value.toString().toUtf8();
-                bind.buffer_type = MYSQL_TYPE_STRING;
-                bind.buffer = const_cast<char *>(bytes[i].constData());
-                bind.buffer_length = static_cast<unsigned long>(bytes[i].size());
-                break;
-            }
-        }
     }
 };
 
@@ -343,8 +205,8 @@ bool BatchStatement::exec(const QVariantList &values, QList<qint64> *numbers)
         return false;
     }
     callStatementHook(d.sql);
-    d.bind(values);
-    if (mysql_stmt_bind_param(d.statement, d.binds.data()) != 0) {
+    d.values.bind(values);
+    if (mysql_stmt_bind_param(d.statement, d.values.binds.data()) != 0) {
         d.fail(QStringLiteral("Unable to bind value"));
         return false;
     }

@@ -1,5 +1,6 @@
 #include "RowReader.h"
 
+#include "MysqlClient.h"
 #include "SqliteHandle.h"
 
 #include <QByteArray>
@@ -371,5 +372,11 @@ std::unique_ptr<RowReader> RowReader::prepare(const DbConnection &connection, co
         db && connection.database().numericalPrecisionPolicy() != QSql::LowPrecisionInt32
         && connection.database().numericalPrecisionPolicy() != QSql::LowPrecisionInt64)
         return std::make_unique<SqliteRowReader>(connection, db, sql);
+    if (connection.engine() == DbEngine::MySql && connection.isOpen()
+        && connection.database().numericalPrecisionPolicy() != QSql::LowPrecisionInt32
+        && connection.database().numericalPrecisionPolicy() != QSql::LowPrecisionInt64) {
+        if (std::unique_ptr<RowReader> reader = mysqlclient::rowReader(connection, sql))
+            return reader;
+    }
     return std::make_unique<QueryRowReader>(connection, sql);
 }

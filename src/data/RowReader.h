@@ -19,8 +19,12 @@
 // driver asks the engine for every text as UTF-16, which the engine makes
 // for it from the UTF-8 it stores, and copies each value into a row cache
 // before handing out a copy of its own; for a search of many rows that
-// costs more than the engine's reading itself. Elsewhere it reads through
-// Qt's query class.
+// costs more than the engine's reading itself. On a server it reads
+// through the client library on the same session, where every column of
+// the answer is a whole number, a text, bytes, a date or a moment (the
+// driver makes a string of every text as it reads the row); a statement
+// with another kind of column, and every other engine, reads through Qt's
+// query class.
 //
 // A read holds the file's read lock until it has reached its last row or
 // is finished: finish it before others are meant to write.

@@ -19,6 +19,8 @@ private Q_SLOTS:
     void valuesAsTheQueryClassGivesThem_data();
     void valuesAsTheQueryClassGivesThem();
     void rowsAndNamesOfATable();
+    void columnsOfEveryKind_data();
+    void columnsOfEveryKind();
     void aPageHoldsWhatTheReaderGave();
     void refusedStatements_data();
     void refusedStatements();
@@ -133,6 +135,99 @@ void tst_RowReader::rowsAndNamesOfATable()
         QVERIFY(!reader->next());
         QVERIFY(!reader->lastError().isValid());
         QCOMPARE(rows, 50 - after);
+    }
+}
+
+// A column of each kind a table of the program can have, stored and read
+// back: the same values and types as the query class reads, also held in a
+// page, with an empty value among them, and the statement run again.
+void tst_RowReader::columnsOfEveryKind_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QVariantList>("stored");
+    const QString longText(70000, QChar(u'é'));
+    QTest::newRow("tiny") << "TINYINT" << QVariantList{-128, 127, 0};
+    QTest::newRow("tiny unsigned") << "TINYINT UNSIGNED" << QVariantList{255, 0};
+    QTest::newRow("yes/no") << "BOOLEAN" << QVariantList{true, false};
+    QTest::newRow("small") << "SMALLINT" << QVariantList{-32768, 32767};
+    QTest::newRow("small unsigned") << "SMALLINT UNSIGNED" << QVariantList{65535};
+    QTest::newRow("medium") << "MEDIUMINT" << QVariantList{-8388608, 8388607};
+    QTest::newRow("whole number") << "INTEGER" << QVariantList{-2147483647 - 1, 2147483647};
+    QTest::newRow("whole number unsigned") << "INT UNSIGNED" << QVariantList{qint64(4294967295LL)};
+    QTest::newRow("big") << "BIGINT" << QVariantList{qint64(-9007199254740993LL), qint64(1) << 62};
+    QTest::newRow("big unsigned") << "BIGINT UNSIGNED" << QVariantList{qint64(9223372036854775807LL)};
+    QTest::newRow("fixed text") << "CHAR(12)" << QVariantList{QStringLiteral("ab  "), QString(), QStringLiteral("Zoë")};
+    QTest::newRow("text") << "VARCHAR(255)"
+                          << QVariantList{QStringLiteral("Zoë's café \u2713 \U0001F600"), QStringLiteral(""),
+                                          QStringLiteral("007")};
+    QTest::newRow("long text") << "MEDIUMTEXT" << QVariantList{QStringLiteral("kort"), longText, QStringLiteral("b")};
+    QTest::newRow("bytes") << "VARBINARY(20)" << QVariantList{QByteArray("a\0b", 3), QByteArray("")};
+    QTest::newRow("blob") << "BLOB" << QVariantList{QByteArray(3000, 'x'), QByteArray("\xff\x00", 2)};
+    QTest::newRow("date") << "DATE" << QVariantList{QDate(2024, 2, 29), QDate(1900, 1, 1)};
+    QTest::newRow("moment") << "DATETIME" << QVariantList{QDateTime(QDate(2024, 2, 29), QTime(13, 45, 6))};
+    QTest::newRow("moment to the millisecond")
+        << "DATETIME(3)" << QVariantList{QDateTime(QDate(2024, 2, 29), QTime(13, 45, 6, 789))};
+    QTest::newRow("stamp") << "TIMESTAMP NULL" << QVariantList{QDateTime(QDate(2020, 6, 1), QTime(8, 0))};
+    // Read by the query class on a server: the statement goes there whole.
+    QTest::newRow("real") << "DOUBLE" << QVariantList{2.5, -1e300};
+    QTest::newRow("time of day") << "TIME" << QVariantList{QTime(23, 59, 58)};
+}
+
+void tst_RowReader::columnsOfEveryKind()
+{
+    QFETCH(QString, type);
+    QFETCH(QVariantList, stored);
+    const DbConnection connection = m_db->connection();
+    QString why;
+    QVERIFY2(m_db->exec({QStringLiteral("DROP TABLE IF EXISTS tblKinds"),
+                         m_db->dialect(QStringLiteral("CREATE TABLE tblKinds (Id #ID, Kind ") + type + QLatin1Char(')'))},
+                        &why),
+             qPrintable(why));
+    stored << QVariant();
+    for (const QVariant &value : std::as_const(stored)) {
+        QSqlQuery insert(connection.database());
+        QVERIFY(insert.prepare(QStringLiteral("insert into tblKinds (Kind) values (?)")));
+        insert.addBindValue(value);
+        QVERIFY2(insert.exec(), qPrintable(insert.lastError().text()));
+    }
+    const QString sql = QStringLiteral("select Kind, Id, Kind as \"Naam\" from tblKinds where Id > ? order by Id");
+    const std::unique_ptr<RowReader> reader = RowReader::prepare(connection, sql);
+    QVERIFY2(reader->isPrepared(), qPrintable(reader->lastError().text()));
+    for (const int after : {0, 1}) {
+        QSqlQuery query(connection.database());
+        query.setForwardOnly(true);
+        QVERIFY(query.prepare(sql));
+        query.addBindValue(after);
+        QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+        QVERIFY2(reader->exec({after}), qPrintable(reader->lastError().text()));
+        QCOMPARE(reader->columnCount(), 3);
+        for (int c = 0; c < 3; ++c)
+            QCOMPARE(reader->columnName(c), query.record().fieldName(c));
+        RowPage page;
+        QList<QVariantList> expected;
+        while (query.next()) {
+            QVERIFY(reader->next());
+            QVariantList values;
+            for (int c = 0; c < 3; ++c) {
+                const QVariant read = reader->value(c);
+                QCOMPARE(read.metaType(), query.value(c).metaType());
+                QCOMPARE(read.isNull(), query.value(c).isNull());
+                QCOMPARE(read, query.value(c));
+                values << read;
+            }
+            expected << values;
+            page.appendRow(*reader);
+        }
+        QVERIFY(!reader->next());
+        QVERIFY(!reader->lastError().isValid());
+        QCOMPARE(expected.size(), stored.size() - after);
+        for (qsizetype row = 0; row < page.size(); ++row) {
+            for (int c = 0; c < 3; ++c) {
+                QCOMPARE(page.value(row, c).metaType(), expected.at(row).at(c).metaType());
+                QCOMPARE(page.value(row, c), expected.at(row).at(c));
+                QCOMPARE(page.isNull(row, c), expected.at(row).at(c).isNull());
+            }
+        }
     }
 }
 
