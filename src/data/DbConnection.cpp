@@ -1,6 +1,7 @@
 #include "DbConnection.h"
 
 #include "DatabaseFileLock.h"
+#include "RowReader.h"
 
 #include <QAtomicInteger>
 #include <QFileInfo>
@@ -42,15 +43,22 @@ struct DbConnection::Impl {
     MySqlParams server;
     bool lost = false;
     quint64 generation = 0;
-    // Statements kept prepared, by their text (keptStatement).
+    // Statements kept prepared, by their text (keptStatement, keptReader).
     QHash<QString, std::shared_ptr<QSqlQuery>> kept;
+    QHash<QString, std::shared_ptr<RowReader>> keptReaders;
+
+    void forgetKept()
+    {
+        kept.clear();
+        keptReaders.clear();
+    }
     // Statements on the engine's own handle (addHandleUser).
     QSet<HandleUser *> handleUsers;
 
     // Before the connection closes: a statement may not outlive it.
     void releaseStatements()
     {
-        kept.clear();
+        forgetKept();
         const QSet<HandleUser *> users = std::exchange(handleUsers, {});
         for (HandleUser *user : users)
             user->releaseHandle();
@@ -372,7 +380,7 @@ bool DbConnection::reconnectIfLost(DbError *error) const
         return false;
     }
     // Statements prepared on the old connection are gone with it.
-    m_impl->kept.clear();
+    m_impl->forgetKept();
     QSqlDatabase db = database();
     db.close();
     QString why;
@@ -646,7 +654,7 @@ void DbConnection::forgetSchema() const
         return;
     m_impl->columns.clear();
     // A kept statement would go on with the columns it was prepared on.
-    m_impl->kept.clear();
+    m_impl->forgetKept();
 }
 
 void DbConnection::addHandleUser(HandleUser *user) const
@@ -666,17 +674,36 @@ std::shared_ptr<QSqlQuery> DbConnection::keptStatement(const QString &sql) const
     return m_impl ? m_impl->kept.value(sql) : nullptr;
 }
 
+namespace {
+
+// The statements of a few kinds of work, with few texts each: past that
+// many, texts are not coming back, and the oldest are not worth sorting out.
+template <typename Statement>
+void keepIn(QHash<QString, std::shared_ptr<Statement>> &kept, const QString &sql, std::shared_ptr<Statement> statement)
+{
+    constexpr qsizetype kMostKept = 64;
+    if (kept.size() >= kMostKept)
+        kept.clear();
+    kept.insert(sql, std::move(statement));
+}
+
+} // namespace
+
 void DbConnection::keepStatement(const QString &sql, std::shared_ptr<QSqlQuery> statement) const
 {
-    // The statements of a few kinds of work, with few texts each: past
-    // that many, texts are not coming back, and the oldest are not worth
-    // sorting out.
-    constexpr qsizetype kMostKept = 64;
-    if (!m_impl)
-        return;
-    if (m_impl->kept.size() >= kMostKept)
-        m_impl->kept.clear();
-    m_impl->kept.insert(sql, std::move(statement));
+    if (m_impl)
+        keepIn(m_impl->kept, sql, std::move(statement));
+}
+
+std::shared_ptr<RowReader> DbConnection::keptReader(const QString &sql) const
+{
+    return m_impl ? m_impl->keptReaders.value(sql) : nullptr;
+}
+
+void DbConnection::keepReader(const QString &sql, std::shared_ptr<RowReader> reader) const
+{
+    if (m_impl)
+        keepIn(m_impl->keptReaders, sql, std::move(reader));
 }
 
 DbTransaction::DbTransaction(const DbConnection &connection)

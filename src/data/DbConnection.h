@@ -9,6 +9,7 @@
 #include <memory>
 
 class QSqlQuery;
+class RowReader;
 
 // The engines the program talks to. The SQLite file stands where the
 // embedded file database stands; SQL Server is kept as a dialect whose
@@ -132,6 +133,9 @@ public:
     // it before the connection runs anything else.
     std::shared_ptr<QSqlQuery> keptStatement(const QString &sql) const;
     void keepStatement(const QString &sql, std::shared_ptr<QSqlQuery> statement) const;
+    // The same for a read on the server's client library.
+    std::shared_ptr<RowReader> keptReader(const QString &sql) const;
+    void keepReader(const QString &sql, std::shared_ptr<RowReader> reader) const;
 
     // A statement made on the engine's own interface lives on the driver's
     // handle, and the driver cannot close a handle that still has one: it

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 
 #include <cstring>
 
@@ -149,6 +150,8 @@ enum class Read : quint8 { Number, Text, Bytes, Date, Moment };
 
 struct Column {
     QString name;
+    // As the driver describes the column.
+    QSqlField field;
     Read read = Read::Text;
     QMetaType type;
     long long number = 0;
@@ -208,15 +211,22 @@ bool readOf(const MYSQL_FIELD &field, Column &column)
     }
 }
 
-// The statement on the client library's own handle, its whole answer kept
-// in the client as the driver keeps it, each value read into a buffer of
-// its column: texts are handed over as the UTF-8 the server sent, with no
-// string made for a value nobody asks for.
+// A streamed answer's text is read into a buffer of its column's size, up
+// to this; a longer value is read again whole.
+constexpr qsizetype kLongestBuffered = 64 * 1024;
+
+// The statement on the client library's own handle, each value read into a
+// buffer of its column: texts are handed over as the UTF-8 the server sent,
+// with no string made for a value nobody asks for. Its whole answer is kept
+// in the client, as the driver keeps it, or streamed: read as the server
+// sends it, so that the client's work on a row overlaps the server's on the
+// next.
 class MysqlRowReader final : public RowReader, private DbConnection::HandleUser {
 public:
-    MysqlRowReader(const DbConnection &connection, QString sql)
+    MysqlRowReader(const DbConnection &connection, QString sql, bool streamed)
         : m_connection(connection)
         , m_sql(std::move(sql))
+        , m_streamed(streamed)
     {
         m_connection.addHandleUser(this);
         prepare();
@@ -263,11 +273,12 @@ public:
             return fail(QStringLiteral("Unable to bind value"));
         if (mysql_stmt_execute(m_statement) != 0)
             return fail(QStringLiteral("Unable to execute statement"));
-        if (mysql_stmt_store_result(m_statement) != 0)
+        m_open = true;
+        if (!m_streamed && mysql_stmt_store_result(m_statement) != 0)
             return fail(QStringLiteral("Unable to store statement results"));
-        m_stored = true;
-        // The longest value of each column is known now: its buffer holds it.
-        if (MYSQL_RES *meta = mysql_stmt_result_metadata(m_statement)) {
+        // The longest value of each column of a held answer is known now:
+        // its buffer holds it.
+        if (MYSQL_RES *meta = m_streamed ? nullptr : mysql_stmt_result_metadata(m_statement)) {
             const MYSQL_FIELD *fields = mysql_fetch_fields(meta);
             for (unsigned int i = 0; i < mysql_num_fields(meta) && i < m_columns.size(); ++i)
                 fit(i, qsizetype(fields[i].max_length));
@@ -280,11 +291,12 @@ public:
     }
 
     int columnCount() const override { return int(m_columns.size()); }
+    QSqlField field(int column) const override { return valid(column) ? m_columns[std::size_t(column)].field : QSqlField(); }
     QString columnName(int column) const override { return valid(column) ? m_columns[std::size_t(column)].name : QString(); }
 
     bool next() override
     {
-        if (m_released || !m_stored)
+        if (m_released || !m_open)
             return false;
         const int fetched = mysql_stmt_fetch(m_statement);
         if (fetched == MYSQL_NO_DATA)
@@ -350,9 +362,10 @@ public:
 
     void finish() override
     {
-        if (m_stored && m_statement)
+        // Of a streamed answer, the rows not read are let go of too.
+        if (m_open && m_statement)
             mysql_stmt_free_result(m_statement);
-        m_stored = false;
+        m_open = false;
     }
 
     QSqlError lastError() const override { return m_released ? closedError() : m_error; }
@@ -424,7 +437,7 @@ private:
                                 QSqlError::StatementError, QString::number(mysql_errno(mysql)));
             return false;
         }
-        const my_bool longest = true;
+        const my_bool longest = !m_streamed;
         mysql_stmt_attr_set(m_statement, STMT_ATTR_UPDATE_MAX_LENGTH, &longest);
         // The server reads a backslash in the text as an escape, as for
         // every statement.
@@ -437,8 +450,18 @@ private:
             const MYSQL_FIELD *fields = mysql_fetch_fields(meta);
             m_columns.resize(mysql_num_fields(meta));
             for (std::size_t i = 0; i < m_columns.size(); ++i) {
-                m_columns[i].name = QString::fromUtf8(fields[i].name);
-                m_readsAll = readOf(fields[i], m_columns[i]) && m_readsAll;
+                const MYSQL_FIELD &field = fields[i];
+                Column &column = m_columns[i];
+                column.name = QString::fromUtf8(field.name);
+                m_readsAll = readOf(field, column) && m_readsAll;
+                column.field = QSqlField(column.name, column.type, QString::fromUtf8(field.table));
+                column.field.setRequired((field.flags & NOT_NULL_FLAG) != 0);
+                column.field.setLength(int(field.length));
+                column.field.setPrecision(int(field.decimals));
+                column.field.setSqlType(int(field.type));
+                column.field.setAutoValue((field.flags & AUTO_INCREMENT_FLAG) != 0);
+                if (m_streamed)
+                    fit(i, qMin(qsizetype(field.length), kLongestBuffered));
             }
             mysql_free_result(meta);
         } else {
@@ -520,7 +543,8 @@ private:
     quint64 m_generation = 0;
     bool m_prepared = false;
     bool m_readsAll = false;
-    bool m_stored = false;
+    bool m_streamed = false;
+    bool m_open = false;
     bool m_released = false;
     Values m_values;
     std::vector<Column> m_columns;
@@ -531,11 +555,11 @@ private:
 
 } // namespace
 
-std::unique_ptr<RowReader> rowReader(const DbConnection &connection, const QString &sql)
+std::unique_ptr<RowReader> rowReader(const DbConnection &connection, const QString &sql, bool streamed)
 {
     if (!handle(connection))
         return nullptr;
-    auto reader = std::make_unique<MysqlRowReader>(connection, sql);
+    auto reader = std::make_unique<MysqlRowReader>(connection, sql, streamed);
     // A statement the server refused says why as the query class would; one
     // with a column read otherwise goes to the query class.
     if (reader->isPrepared() && !reader->readsEveryColumn())

@@ -46,7 +46,9 @@ struct Values {
 
 // A reader of the statement on the client library's handle; null where the
 // connection is no server's, or where a column of its answer is of a kind
-// it does not read as Qt's driver does (the query class reads those).
-std::unique_ptr<RowReader> rowReader(const DbConnection &connection, const QString &sql);
+// it does not read as Qt's driver does (the query class reads those). A
+// streamed answer is read as the server sends it: its rows are read, or
+// the reader finished, before the session runs anything else.
+std::unique_ptr<RowReader> rowReader(const DbConnection &connection, const QString &sql, bool streamed);
 
 } // namespace mysqlclient

@@ -2,7 +2,9 @@
 
 #include "DbInsert.h"
 #include "DbRows.h"
+#include "MysqlClient.h"
 #include "PreparedStatement.h"
+#include "RowReader.h"
 
 #include <QLoggingCategory>
 #include <QRegularExpression>
@@ -1235,6 +1237,10 @@ struct PreparedStatement::Impl {
     DbConnection connection;
     QString sql;
     std::shared_ptr<QSqlQuery> query;
+    // A kept read on a server, on its client library: its rows come as the
+    // server sends them, so that the client's work on them overlaps the
+    // server's (the query class holds a whole answer before the first row).
+    std::shared_ptr<RowReader> reader;
     QVector<ado::DataType> types;
     DbError error;
     qint64 rowsAffected = -1;
@@ -1253,10 +1259,26 @@ struct PreparedStatement::Impl {
     {
         generation = connection.generation();
         const QString text = forEngine(connection, sql);
+        reader.reset();
         if (kept) {
             if (const std::shared_ptr<QSqlQuery> held = connection.keptStatement(text)) {
                 query = held;
                 prepared = true;
+                return true;
+            }
+            if ((reader = connection.keptReader(text))) {
+                prepared = true;
+                return true;
+            }
+            // The client library escapes the text itself.
+            if (std::unique_ptr<RowReader> own = mysqlclient::rowReader(connection, sql, true)) {
+                reader = std::move(own);
+                prepared = reader->isPrepared();
+                if (!prepared) {
+                    error = engineError(reader->lastError());
+                    return false;
+                }
+                connection.keepReader(text, reader);
                 return true;
             }
         }
@@ -1270,8 +1292,13 @@ struct PreparedStatement::Impl {
         return prepared;
     }
 
+    // The last failure of the statement.
+    QSqlError failure() const { return reader ? reader->lastError() : query->lastError(); }
+
     bool run(const QVariantList &values)
     {
+        if (reader)
+            return reader->exec(values);
         for (int i = 0; i < values.size(); ++i)
             query->bindValue(i, values.at(i));
         return query->exec();
@@ -1306,7 +1333,7 @@ PreparedStatement::PreparedStatement(const DbConnection &connection, const QStri
     if (d.error.isError())
         return;
     // Preparing reaches the server: a connection it dropped shows here.
-    if (!d.prepare() && d.reconnect(d.query->lastError()))
+    if (!d.prepare() && d.reconnect(d.failure()))
         d.prepare();
     if (!d.prepared)
         qCWarning(lcDb).noquote() << "Statement refused:" << d.error.text() << "in" << sql.left(500);
@@ -1317,7 +1344,7 @@ PreparedStatement::~PreparedStatement()
     // A kept statement holds no rows (nor, on the file database, a read
     // lock) between its runs.
     if (m_impl->kept)
-        m_impl->query->finish();
+        finish();
 }
 
 bool PreparedStatement::isPrepared() const
@@ -1353,12 +1380,18 @@ bool PreparedStatement::exec(const QVariantList &values)
     // it made again; a read then runs once more on the new one, a write may
     // have been carried out, so it only fails.
     bool ran = d.run(values);
-    if (!ran && d.reconnect(d.query->lastError()) && isRead(d.sql) && d.prepare())
+    if (!ran && d.reconnect(d.failure()) && isRead(d.sql) && d.prepare())
         ran = d.run(values);
     if (!ran) {
         if (!d.error.isError())
-            d.error = engineError(d.query->lastError());
+            d.error = engineError(d.failure());
         return false;
+    }
+    if (d.reader) {
+        d.types.resize(d.reader->columnCount());
+        for (int i = 0; i < d.types.size(); ++i)
+            d.types[i] = columnTypeOf(d.connection, d.reader->field(i), nullptr);
+        return true;
     }
     if (!d.query->isSelect()) {
         d.rowsAffected = d.query->numRowsAffected();
@@ -1384,7 +1417,7 @@ int PreparedStatement::fieldCount() const
 
 QString PreparedStatement::fieldName(int index) const
 {
-    return m_impl->query->record().fieldName(index);
+    return m_impl->reader ? m_impl->reader->columnName(index) : m_impl->query->record().fieldName(index);
 }
 
 ado::DataType PreparedStatement::fieldType(int index) const
@@ -1395,22 +1428,25 @@ ado::DataType PreparedStatement::fieldType(int index) const
 bool PreparedStatement::next()
 {
     Impl &d = *m_impl;
-    if (d.query->next())
+    if (d.reader ? d.reader->next() : d.query->next())
         return true;
     // The end of the rows, or a row that could not be fetched.
-    if (d.query->lastError().isValid())
-        d.error = engineError(d.query->lastError());
+    if (const QSqlError failure = d.failure(); failure.isValid())
+        d.error = engineError(failure);
     return false;
 }
 
 QVariant PreparedStatement::value(int index) const
 {
-    const QVariant value = m_impl->query->value(index);
+    const QVariant value = m_impl->reader ? m_impl->reader->value(index) : m_impl->query->value(index);
     return m_impl->types.value(index) == ado::adBoolean ? yesNo(value) : value;
 }
 
 void PreparedStatement::finish()
 {
-    m_impl->query->finish();
+    if (m_impl->reader)
+        m_impl->reader->finish();
+    else
+        m_impl->query->finish();
 }
 

@@ -13,6 +13,11 @@
 
 #include <optional>
 
+QSqlField RowReader::field(int column) const
+{
+    return QSqlField(columnName(column));
+}
+
 RowReader::Raw RowReader::raw(int column) const
 {
     m_held = value(column);
@@ -81,6 +86,7 @@ public:
 
     int columnCount() const override { return int(names().size()); }
     QString columnName(int column) const override { return names().value(column); }
+    QSqlField field(int column) const override { return m_released ? QSqlField() : m_query.record().field(column); }
     bool next() override { return !m_released && m_query.next(); }
     QVariant value(int column) const override { return m_released ? QVariant() : m_query.value(column); }
     void finish() override { m_query.finish(); }
@@ -364,7 +370,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<RowReader> RowReader::prepare(const DbConnection &connection, const QString &sql)
+std::unique_ptr<RowReader> RowReader::prepare(const DbConnection &connection, const QString &sql, Answer answer)
 {
     // A connection whose driver keeps reals other than as doubles reads
     // through the driver, which knows how.
@@ -375,7 +381,7 @@ std::unique_ptr<RowReader> RowReader::prepare(const DbConnection &connection, co
     if (connection.engine() == DbEngine::MySql && connection.isOpen()
         && connection.database().numericalPrecisionPolicy() != QSql::LowPrecisionInt32
         && connection.database().numericalPrecisionPolicy() != QSql::LowPrecisionInt64) {
-        if (std::unique_ptr<RowReader> reader = mysqlclient::rowReader(connection, sql))
+        if (std::unique_ptr<RowReader> reader = mysqlclient::rowReader(connection, sql, answer == Answer::Streamed))
             return reader;
     }
     return std::make_unique<QueryRowReader>(connection, sql);

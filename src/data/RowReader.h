@@ -3,6 +3,7 @@
 #include "DbConnection.h"
 
 #include <QSqlError>
+#include <QSqlField>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -30,8 +31,16 @@
 // is finished: finish it before others are meant to write.
 class RowReader {
 public:
+    // How a server's answer reaches the reader: held whole in the client
+    // once the statement has run (the connection may run other statements
+    // while it is read), or streamed as the server sends it (its rows are
+    // read, or the reader finished, before the connection runs anything
+    // else). The file database hands its rows over as they are read.
+    enum class Answer { Held, Streamed };
+
     // The statement prepared on the connection; lastError() says why not.
-    [[nodiscard]] static std::unique_ptr<RowReader> prepare(const DbConnection &connection, const QString &sql);
+    [[nodiscard]] static std::unique_ptr<RowReader> prepare(const DbConnection &connection, const QString &sql,
+                                                            Answer answer = Answer::Held);
     virtual ~RowReader() = default;
 
     virtual bool isPrepared() const = 0;
@@ -41,6 +50,8 @@ public:
     // Of a statement that ran.
     virtual int columnCount() const = 0;
     virtual QString columnName(int column) const = 0;
+    // The column as the driver describes it (by default its name alone).
+    virtual QSqlField field(int column) const;
     // Moves to the next row: false at the end, and when a row could not be
     // read (lastError() is then set).
     virtual bool next() = 0;

@@ -1,5 +1,6 @@
 #include "DatabaseFileLock.h"
 #include "DbRows.h"
+#include "PreparedStatement.h"
 #include "ScriptedPrompts.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
@@ -29,6 +30,9 @@ bool insert(const DbConnection &connection, const QString &name, Prepare prepare
     return !dbExecute(connection, QStringLiteral("insert into tblItems (Name) values (?)"), {name}, nullptr, prepare)
                 .isError();
 }
+
+// Every item, by a statement kept prepared on the connection.
+const QString kKeptRead = QStringLiteral("select Id, Name from tblItems order by Name");
 
 // The names of the items whose name is one of the two given, read with a
 // statement kept prepared on the connection.
@@ -211,6 +215,7 @@ void tst_DbConnection::connectionDroppedByServer_data()
     QTest::newRow("the rest of a unit that was open") << "inside" << false;
     QTest::newRow("a unit of work, its statement kept") << "unit" << true;
     QTest::newRow("a write outside a unit, its statement kept") << "write" << true;
+    QTest::newRow("rows read outside a unit, their statement kept") << "keptRows" << true;
 }
 
 void tst_DbConnection::connectionDroppedByServer()
@@ -232,6 +237,8 @@ void tst_DbConnection::connectionDroppedByServer()
         QVERIFY(unit.isActive());
         QVERIFY(insert(program, QStringLiteral("kept"), prepare));
         unit.rollback();
+        PreparedStatement read(program, kKeptRead, Prepare::Kept);
+        QVERIFY2(read.exec(), qPrintable(read.lastError().text()));
     }
     auto dropProgram = [&]() {
         const RecordsetPtr id = Recordset::open(program, QStringLiteral("select CONNECTION_ID()"));
@@ -259,7 +266,7 @@ void tst_DbConnection::connectionDroppedByServer()
     }
 
     // What comes next works, on a connection made again, and nobody is told.
-    const bool reads = next == QLatin1String("read") || next == QLatin1String("rows");
+    const bool reads = next == QLatin1String("read") || next == QLatin1String("rows") || next == QLatin1String("keptRows");
     if (next == QLatin1String("read")) {
         QCOMPARE(count(program), 0);
     } else if (next == QLatin1String("rows")) {
@@ -268,6 +275,11 @@ void tst_DbConnection::connectionDroppedByServer()
             dbReadRows(program, QStringLiteral("select Id from tblItems"), {}, [&rows](const QSqlQuery &) { ++rows; });
         QVERIFY2(!read.isError(), qPrintable(read.text()));
         QCOMPARE(rows, 0);
+    } else if (next == QLatin1String("keptRows")) {
+        PreparedStatement read(program, kKeptRead, Prepare::Kept);
+        QVERIFY2(read.exec(), qPrintable(read.lastError().text()));
+        QVERIFY(!read.next());
+        QVERIFY(!read.lastError().isError());
     } else if (next == QLatin1String("write")) {
         QVERIFY(insert(program, QStringLiteral("written"), prepare));
     } else {
@@ -325,6 +337,23 @@ void tst_DbConnection::keptStatementsRunAgain()
     QCOMPARE(namesKept(program, QStringLiteral("d"), QStringLiteral("e")),
              (QStringList{QStringLiteral("d"), QStringLiteral("e")}));
     QCOMPARE(count(other), 5);
+    // A kept read of rows left after its first lets go of the rest when it
+    // goes, and the connection runs the next statement; run again, it
+    // reads every row.
+    for (const int read : {1, 5}) {
+        {
+            PreparedStatement names(program, kKeptRead, Prepare::Kept);
+            QVERIFY2(names.exec(), qPrintable(names.lastError().text()));
+            QStringList seen;
+            while (seen.size() < read && names.next())
+                seen << names.value(1).toString();
+            QCOMPARE(seen, QStringList({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
+                                        QStringLiteral("d"), QStringLiteral("e")})
+                               .mid(0, read));
+            QCOMPARE(names.fieldName(1), QStringLiteral("Name"));
+        }
+        QCOMPARE(count(program), 5);
+    }
 }
 
 ARCHIVON_TEST_APPLESS_MAIN(tst_DbConnection)

@@ -191,41 +191,55 @@ void tst_RowReader::columnsOfEveryKind()
         QVERIFY2(insert.exec(), qPrintable(insert.lastError().text()));
     }
     const QString sql = QStringLiteral("select Kind, Id, Kind as \"Naam\" from tblKinds where Id > ? order by Id");
-    const std::unique_ptr<RowReader> reader = RowReader::prepare(connection, sql);
-    QVERIFY2(reader->isPrepared(), qPrintable(reader->lastError().text()));
-    for (const int after : {0, 1}) {
-        QSqlQuery query(connection.database());
-        query.setForwardOnly(true);
-        QVERIFY(query.prepare(sql));
-        query.addBindValue(after);
-        QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
-        QVERIFY2(reader->exec({after}), qPrintable(reader->lastError().text()));
-        QCOMPARE(reader->columnCount(), 3);
-        for (int c = 0; c < 3; ++c)
-            QCOMPARE(reader->columnName(c), query.record().fieldName(c));
-        RowPage page;
-        QList<QVariantList> expected;
-        while (query.next()) {
-            QVERIFY(reader->next());
-            QVariantList values;
+    // Held whole, and streamed (a long text beyond what its column's buffer
+    // holds is read again whole).
+    for (const RowReader::Answer answer : {RowReader::Answer::Held, RowReader::Answer::Streamed}) {
+        const std::unique_ptr<RowReader> reader = RowReader::prepare(connection, sql, answer);
+        QVERIFY2(reader->isPrepared(), qPrintable(reader->lastError().text()));
+        for (const int after : {0, 1}) {
+            QSqlQuery query(connection.database());
+            query.setForwardOnly(true);
+            QVERIFY(query.prepare(sql));
+            query.addBindValue(after);
+            QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+            QVERIFY2(reader->exec({after}), qPrintable(reader->lastError().text()));
+            QCOMPARE(reader->columnCount(), 3);
             for (int c = 0; c < 3; ++c) {
-                const QVariant read = reader->value(c);
-                QCOMPARE(read.metaType(), query.value(c).metaType());
-                QCOMPARE(read.isNull(), query.value(c).isNull());
-                QCOMPARE(read, query.value(c));
-                values << read;
+                QCOMPARE(reader->columnName(c), query.record().fieldName(c));
+                // The file database's reader knows its columns by name alone.
+                if (TestDatabase::engineUnderTest() != DbEngine::MySql)
+                    continue;
+                const QSqlField field = reader->field(c);
+                const QSqlField expected = query.record().field(c);
+                QCOMPARE(field.metaType(), expected.metaType());
+                QCOMPARE(field.typeID(), expected.typeID());
+                QCOMPARE(field.length(), expected.length());
+                QCOMPARE(field.tableName(), expected.tableName());
             }
-            expected << values;
-            page.appendRow(*reader);
-        }
-        QVERIFY(!reader->next());
-        QVERIFY(!reader->lastError().isValid());
-        QCOMPARE(expected.size(), stored.size() - after);
-        for (qsizetype row = 0; row < page.size(); ++row) {
-            for (int c = 0; c < 3; ++c) {
-                QCOMPARE(page.value(row, c).metaType(), expected.at(row).at(c).metaType());
-                QCOMPARE(page.value(row, c), expected.at(row).at(c));
-                QCOMPARE(page.isNull(row, c), expected.at(row).at(c).isNull());
+            RowPage page;
+            QList<QVariantList> expected;
+            while (query.next()) {
+                QVERIFY(reader->next());
+                QVariantList values;
+                for (int c = 0; c < 3; ++c) {
+                    const QVariant read = reader->value(c);
+                    QCOMPARE(read.metaType(), query.value(c).metaType());
+                    QCOMPARE(read.isNull(), query.value(c).isNull());
+                    QCOMPARE(read, query.value(c));
+                    values << read;
+                }
+                expected << values;
+                page.appendRow(*reader);
+            }
+            QVERIFY(!reader->next());
+            QVERIFY(!reader->lastError().isValid());
+            QCOMPARE(expected.size(), stored.size() - after);
+            for (qsizetype row = 0; row < page.size(); ++row) {
+                for (int c = 0; c < 3; ++c) {
+                    QCOMPARE(page.value(row, c).metaType(), expected.at(row).at(c).metaType());
+                    QCOMPARE(page.value(row, c), expected.at(row).at(c));
+                    QCOMPARE(page.isNull(row, c), expected.at(row).at(c).isNull());
+                }
             }
         }
     }
