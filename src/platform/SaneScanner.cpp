@@ -3,18 +3,73 @@
 #include <sane/sane.h>
 #include <sane/saneopts.h>
 
+#include <QLibrary>
 #include <QLoggingCategory>
 
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcScanner, "archivon.scanner")
 
 namespace {
 
+// SANE's library, opened when a scanner is first asked for rather than
+// with the program: it brings some twenty libraries of its own that every
+// start of the program would load for nothing.
+struct SaneLibrary {
+    decltype(&::sane_init) init = nullptr;
+    decltype(&::sane_exit) exit = nullptr;
+    decltype(&::sane_get_devices) get_devices = nullptr;
+    decltype(&::sane_open) open = nullptr;
+    decltype(&::sane_close) close = nullptr;
+    decltype(&::sane_get_option_descriptor) get_option_descriptor = nullptr;
+    decltype(&::sane_control_option) control_option = nullptr;
+    decltype(&::sane_get_parameters) get_parameters = nullptr;
+    decltype(&::sane_start) start = nullptr;
+    decltype(&::sane_read) read = nullptr;
+    decltype(&::sane_cancel) cancel = nullptr;
+    decltype(&::sane_strstatus) strstatus = nullptr;
+    // Why it could not be opened; empty when it was.
+    QString error;
+};
+
+const SaneLibrary &sane()
+{
+    static const SaneLibrary opened = [] {
+        SaneLibrary library;
+        QLibrary file(QStringLiteral("sane"), 1);
+        if (!file.load()) {
+            library.error = file.errorString();
+            return library;
+        }
+        const auto resolve = [&file](auto &function, const char *name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(file.resolve(name));
+            return function != nullptr;
+        };
+        bool ok = true;
+        ok = resolve(library.init, "sane_init") && ok;
+        ok = resolve(library.exit, "sane_exit") && ok;
+        ok = resolve(library.get_devices, "sane_get_devices") && ok;
+        ok = resolve(library.open, "sane_open") && ok;
+        ok = resolve(library.close, "sane_close") && ok;
+        ok = resolve(library.get_option_descriptor, "sane_get_option_descriptor") && ok;
+        ok = resolve(library.control_option, "sane_control_option") && ok;
+        ok = resolve(library.get_parameters, "sane_get_parameters") && ok;
+        ok = resolve(library.start, "sane_start") && ok;
+        ok = resolve(library.read, "sane_read") && ok;
+        ok = resolve(library.cancel, "sane_cancel") && ok;
+        ok = resolve(library.strstatus, "sane_strstatus") && ok;
+        if (!ok)
+            library.error = QStringLiteral("%1 lacks a function of SANE's").arg(file.fileName());
+        return library;
+    }();
+    return opened;
+}
+
 QString statusText(SANE_Status status)
 {
-    return QString::fromLocal8Bit(sane_strstatus(status));
+    return sane().strstatus ? QString::fromLocal8Bit(sane().strstatus(status)) : QString::number(int(status));
 }
 
 void setWhy(QString *why, const QString &text)
@@ -28,10 +83,10 @@ void setWhy(QString *why, const QString &text)
 SANE_Int optionNumber(SANE_Handle handle, const char *name, const SANE_Option_Descriptor **found)
 {
     SANE_Int count = 0;
-    if (sane_control_option(handle, 0, SANE_ACTION_GET_VALUE, &count, nullptr) != SANE_STATUS_GOOD)
+    if (sane().control_option(handle, 0, SANE_ACTION_GET_VALUE, &count, nullptr) != SANE_STATUS_GOOD)
         return -1;
     for (SANE_Int i = 1; i < count; ++i) {
-        const SANE_Option_Descriptor *option = sane_get_option_descriptor(handle, i);
+        const SANE_Option_Descriptor *option = sane().get_option_descriptor(handle, i);
         if (option && option->name && std::strcmp(option->name, name) == 0 && SANE_OPTION_IS_ACTIVE(option->cap)
             && SANE_OPTION_IS_SETTABLE(option->cap)) {
             *found = option;
@@ -52,7 +107,8 @@ void applyOptions(SANE_Handle handle, const Scanner::Options &options)
             std::vector<char> value(size_t(qMax<SANE_Int>(option->size, 1)), '\0');
             const QByteArray mode = options.mode.toUtf8();
             std::strncpy(value.data(), mode.constData(), value.size() - 1);
-            const SANE_Status status = sane_control_option(handle, number, SANE_ACTION_SET_VALUE, value.data(), nullptr);
+            const SANE_Status status =
+                sane().control_option(handle, number, SANE_ACTION_SET_VALUE, value.data(), nullptr);
             if (status != SANE_STATUS_GOOD)
                 qCInfo(lcScanner).noquote() << "Mode" << options.mode << "not taken:" << statusText(status);
         }
@@ -62,7 +118,7 @@ void applyOptions(SANE_Handle handle, const Scanner::Options &options)
         if (number > 0 && (option->type == SANE_TYPE_INT || option->type == SANE_TYPE_FIXED)) {
             SANE_Word value = option->type == SANE_TYPE_INT ? SANE_Word(options.resolution)
                                                             : SANE_FIX(double(options.resolution));
-            const SANE_Status status = sane_control_option(handle, number, SANE_ACTION_SET_VALUE, &value, nullptr);
+            const SANE_Status status = sane().control_option(handle, number, SANE_ACTION_SET_VALUE, &value, nullptr);
             if (status != SANE_STATUS_GOOD)
                 qCInfo(lcScanner).noquote() << "Resolution" << options.resolution
                                             << "not taken:" << statusText(status);
@@ -85,7 +141,7 @@ bool chooseFeeder(SANE_Handle handle)
             continue;
         std::vector<char> value(size_t(qMax<SANE_Int>(option->size, 1)), '\0');
         std::strncpy(value.data(), *source, value.size() - 1);
-        return sane_control_option(handle, number, SANE_ACTION_SET_VALUE, value.data(), nullptr) == SANE_STATUS_GOOD;
+        return sane().control_option(handle, number, SANE_ACTION_SET_VALUE, value.data(), nullptr) == SANE_STATUS_GOOD;
     }
     return false;
 }
@@ -97,7 +153,7 @@ qint32 readResolution(SANE_Handle handle)
     if (number <= 0 || option->size < SANE_Int(sizeof(SANE_Word)))
         return 0;
     SANE_Word value = 0;
-    if (sane_control_option(handle, number, SANE_ACTION_GET_VALUE, &value, nullptr) != SANE_STATUS_GOOD)
+    if (sane().control_option(handle, number, SANE_ACTION_GET_VALUE, &value, nullptr) != SANE_STATUS_GOOD)
         return 0;
     return option->type == SANE_TYPE_FIXED ? qint32(SANE_UNFIX(value) + 0.5) : qint32(value);
 }
@@ -109,9 +165,9 @@ struct OpenDevice {
     ~OpenDevice()
     {
         if (started)
-            sane_cancel(handle);
+            sane().cancel(handle);
         if (handle)
-            sane_close(handle);
+            sane().close(handle);
     }
 };
 
@@ -120,15 +176,19 @@ struct OpenDevice {
 SaneScanner::~SaneScanner()
 {
     if (m_started)
-        sane_exit();
+        sane().exit();
 }
 
 bool SaneScanner::start(QString *why)
 {
     if (m_started)
         return true;
+    if (!sane().error.isEmpty()) {
+        setWhy(why, QStringLiteral("SANE could not be loaded: %1").arg(sane().error));
+        return false;
+    }
     SANE_Int version = 0;
-    const SANE_Status status = sane_init(&version, nullptr);
+    const SANE_Status status = sane().init(&version, nullptr);
     if (status != SANE_STATUS_GOOD) {
         setWhy(why, QStringLiteral("SANE could not be started: %1").arg(statusText(status)));
         return false;
@@ -143,7 +203,7 @@ QList<Scanner::Device> SaneScanner::devices(QString *why)
     if (!start(why))
         return found;
     const SANE_Device **list = nullptr;
-    const SANE_Status status = sane_get_devices(&list, SANE_FALSE);
+    const SANE_Status status = sane().get_devices(&list, SANE_FALSE);
     if (status != SANE_STATUS_GOOD || !list) {
         setWhy(why, QStringLiteral("The scanners could not be listed: %1").arg(statusText(status)));
         return found;
@@ -168,7 +228,7 @@ Scanner::Status readPage(SANE_Handle handle, bool &started, Scanner::Page &page,
     QByteArray rgb; // the three frames of a three-pass colour scan, joined
     bool last = false;
     while (!last) {
-        SANE_Status status = sane_start(handle);
+        SANE_Status status = sane().start(handle);
         if (status == SANE_STATUS_NO_DOCS) {
             setWhy(why, statusText(status));
             return Status::NoDocument;
@@ -179,7 +239,7 @@ Scanner::Status readPage(SANE_Handle handle, bool &started, Scanner::Page &page,
         }
         started = true;
         SANE_Parameters parameters{};
-        status = sane_get_parameters(handle, &parameters);
+        status = sane().get_parameters(handle, &parameters);
         if (status != SANE_STATUS_GOOD) {
             setWhy(why, QStringLiteral("The scanner gave no page size: %1").arg(statusText(status)));
             return Status::Failed;
@@ -196,7 +256,7 @@ Scanner::Status readPage(SANE_Handle handle, bool &started, Scanner::Page &page,
             frame.reserve(expected);
         for (;;) {
             SANE_Int length = 0;
-            status = sane_read(handle, buffer.data(), SANE_Int(buffer.size()), &length);
+            status = sane().read(handle, buffer.data(), SANE_Int(buffer.size()), &length);
             if (status == SANE_STATUS_EOF)
                 break;
             if (status != SANE_STATUS_GOOD) {
@@ -269,7 +329,7 @@ Scanner::Status SaneScanner::scanPages(const QString &device, const Options &opt
     if (!start(why))
         return Status::Failed;
     OpenDevice open;
-    const SANE_Status status = sane_open(device.toLocal8Bit().constData(), &open.handle);
+    const SANE_Status status = sane().open(device.toLocal8Bit().constData(), &open.handle);
     if (status != SANE_STATUS_GOOD) {
         open.handle = nullptr;
         setWhy(why, QStringLiteral("The scanner %1 could not be opened: %2").arg(device, statusText(status)));

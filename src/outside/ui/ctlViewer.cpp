@@ -1,5 +1,6 @@
 #include "ctlViewer.h"
 
+#include "PdfPages.h"
 #include "PromptService.h"
 #include "clsTranslate.h"
 
@@ -23,20 +24,12 @@
 #include <cmath>
 #include <functional>
 
-#include <poppler-qt6.h>
-
 namespace {
 
-// A page is drawn at the width it is shown (never narrower than this, so
+// A page is drawn at the width it is shown, never narrower than this, so
 // that a page drawn while the viewer is still hidden reads well when it
-// shows), never finer than kMostDotsPerInch, and never larger than
-// kMostRenderPixels.
+// shows.
 constexpr int kLeastShownWidth = 600;
-constexpr double kMostDotsPerInch = 300.0;
-constexpr qint64 kMostRenderPixels = qint64(1) << 24;
-// No paper is larger than two metres on a side: a page that says so is
-// made to cost memory and time, and is refused.
-constexpr double kMostPagePoints = 2000.0 / 25.4 * 72.0;
 // Pictures are read whole: no more pixels than the largest scan, a colour
 // page far fewer than a black-and-white one.
 constexpr int kMostPictureSide = 32767;
@@ -80,24 +73,7 @@ struct PageResult {
 PageResult drawPdfPage(const PageJob &job)
 {
     PageResult result;
-    const std::unique_ptr<Poppler::Document> document = Poppler::Document::load(job.file);
-    if (!document || document->isLocked())
-        return result;
-    const std::unique_ptr<Poppler::Page> page = document->page(job.index);
-    if (!page)
-        return result;
-    const QSizeF points = page->pageSizeF();
-    if (!(points.width() > 0 && points.height() > 0) || points.width() > kMostPagePoints
-        || points.height() > kMostPagePoints) {
-        result.tooLarge = QStringLiteral("%1 x %2 points").arg(qRound(points.width())).arg(qRound(points.height()));
-        return result;
-    }
-    double dpi = qMax(job.shownWidth, kLeastShownWidth) * 72.0 / points.width();
-    dpi = qMin(dpi, kMostDotsPerInch);
-    const double pixels = points.width() * points.height() * dpi * dpi / (72.0 * 72.0);
-    if (pixels > double(kMostRenderPixels))
-        dpi *= std::sqrt(double(kMostRenderPixels) / pixels);
-    result.image = page->renderToImage(dpi, dpi);
+    result.image = pdfpages::drawPage(job.file, job.index, qMax(job.shownWidth, kLeastShownWidth), &result.tooLarge);
     return result;
 }
 
@@ -142,12 +118,7 @@ struct ctlViewer::Document {
         file = path;
         pdf = asPdf;
         if (asPdf) {
-            const std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
-            if (!document || document->isLocked()) {
-                error = QStringLiteral("%1 is no PDF file that can be read").arg(path);
-                return false;
-            }
-            pages = document->numPages();
+            pages = pdfpages::pageCount(path, &error);
             return pages > 0;
         }
         QImageReader reader(path);
