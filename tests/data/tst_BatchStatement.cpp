@@ -77,6 +77,10 @@ void tst_BatchStatement::storesWhatAPreparedStatementStores_data()
         << QVariantList{QStringLiteral("a\\b 'c' \"d\""), 7, QDateTime(), QDate(), qint64(9007199254740993LL),
                         QByteArray()};
     QTest::newRow("null text") << QVariantList{QString(), 1, QVariant(), QVariant(), 0, QVariant()};
+    // A time of day has no date: the text column takes it as the server
+    // writes a time.
+    QTest::newRow("a time of day alone")
+        << QVariantList{QTime(13, 45, 6, 789), 1, QVariant(), QVariant(), 0, QVariant()};
     QTest::newRow("whole numbers of every size")
         << QVariantList{QStringLiteral(""), qint64(-7), moment.addMSecs(789), QDate(1, 1, 1), uint(4000000000U),
                         QByteArray("x")};
