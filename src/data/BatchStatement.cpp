@@ -196,12 +196,8 @@ bool BatchStatement::exec(const QVariantList &values, QList<qint64> *numbers)
         return false;
     if ((!d.prepared || d.generation != d.connection.generation()) && !d.prepare())
         return false;
-    if (qsizetype(mysql_stmt_param_count(d.statement)) != values.size()) {
-        d.error = {ado::adErrEngine,
-                   QStringLiteral("The statement takes %1 values, not %2.")
-                       .arg(mysql_stmt_param_count(d.statement))
-                       .arg(values.size()),
-                   {}};
+    if (const QString why = mysqlclient::misfit(d.statement, values); !why.isEmpty()) {
+        d.error = {ado::adErrEngine, why, {}};
         return false;
     }
     callStatementHook(d.sql);

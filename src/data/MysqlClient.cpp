@@ -143,13 +143,21 @@ void Values::bind(const QVariantList &values)
     }
 }
 
+QString misfit(MYSQL_STMT *statement, const QVariantList &values)
+{
+    if (const DbError refused = refusedValues(values); refused.isError())
+        return refused.text();
+    const qsizetype taken = qsizetype(mysql_stmt_param_count(statement));
+    return taken == values.size() ? QString()
+                                  : QStringLiteral("The statement takes %1 values, not %2.").arg(taken).arg(values.size());
+}
+
 namespace {
 
 // How a column is read, and the type Qt's driver gives its values.
 enum class Read : quint8 { Number, Text, Bytes, Date, Moment };
 
 struct Column {
-    QString name;
     // As the driver describes the column.
     QSqlField field;
     Read read = Read::Text;
@@ -256,16 +264,8 @@ public:
         // A statement of a session made again since went with it.
         if ((!m_prepared || m_generation != m_connection.generation()) && !prepare())
             return false;
-        if (const DbError refused = refusedValues(values); refused.isError()) {
-            m_error = QSqlError(QStringLiteral("QMYSQL: Unable to bind value"), refused.text(), QSqlError::StatementError);
-            return false;
-        }
-        if (qsizetype(mysql_stmt_param_count(m_statement)) != values.size()) {
-            m_error = QSqlError(QStringLiteral("QMYSQL: Unable to bind value"),
-                                QStringLiteral("The statement takes %1 values, not %2.")
-                                    .arg(mysql_stmt_param_count(m_statement))
-                                    .arg(values.size()),
-                                QSqlError::StatementError);
+        if (const QString why = misfit(m_statement, values); !why.isEmpty()) {
+            m_error = QSqlError(QStringLiteral("QMYSQL: Unable to bind value"), why, QSqlError::StatementError);
             return false;
         }
         m_values.bind(values);
@@ -292,7 +292,7 @@ public:
 
     int columnCount() const override { return int(m_columns.size()); }
     QSqlField field(int column) const override { return valid(column) ? m_columns[std::size_t(column)].field : QSqlField(); }
-    QString columnName(int column) const override { return valid(column) ? m_columns[std::size_t(column)].name : QString(); }
+    QString columnName(int column) const override { return field(column).name(); }
 
     bool next() override
     {
@@ -452,9 +452,8 @@ private:
             for (std::size_t i = 0; i < m_columns.size(); ++i) {
                 const MYSQL_FIELD &field = fields[i];
                 Column &column = m_columns[i];
-                column.name = QString::fromUtf8(field.name);
                 m_readsAll = readOf(field, column) && m_readsAll;
-                column.field = QSqlField(column.name, column.type, QString::fromUtf8(field.table));
+                column.field = QSqlField(QString::fromUtf8(field.name), column.type, QString::fromUtf8(field.table));
                 column.field.setRequired((field.flags & NOT_NULL_FLAG) != 0);
                 column.field.setLength(int(field.length));
                 column.field.setPrecision(int(field.decimals));

@@ -44,6 +44,10 @@ struct Values {
     void bind(const QVariantList &values);
 };
 
+// Why the values cannot be bound to the prepared statement (a text that
+// holds a NUL, or not as many values as it takes); empty when they can.
+QString misfit(MYSQL_STMT *statement, const QVariantList &values);
+
 // A reader of the statement on the client library's handle; null where the
 // connection is no server's, or where a column of its answer is of a kind
 // it does not read as Qt's driver does (the query class reads those). A
