@@ -291,7 +291,10 @@ int dossierMode(const DbConnection &connection, const QString &from, const QStri
     return int(rows.size());
 }
 
-Figures measure(const DbConnection &connection, const QString &day, const QString &monthEnd, int bigTab, int runs)
+// descriptionRuns: the runs of the description search, which holds the
+// comparison with and without the indexes and is taken as often either way.
+Figures measure(const DbConnection &connection, const QString &day, const QString &monthEnd, int bigTab, int runs,
+                int descriptionRuns)
 {
     using namespace DocSearch;
     Figures f;
@@ -336,7 +339,7 @@ Figures measure(const DbConnection &connection, const QString &day, const QStrin
                 fail(why);
             return int(rows);
         },
-        runs);
+        descriptionRuns);
     f.description = description.program;
     f.descriptionWorst = description.programWorst;
     f.descriptionRows = description.programRows;
@@ -439,11 +442,13 @@ int main()
 
     // Without the indexes the server reads whole tables for each step, for
     // hours at the full size: there each figure is one run, and a
-    // statement is stopped after a while (the figure then says so).
+    // statement is stopped after a while (the figure then says so). The
+    // description search reads every item either way and is run as often
+    // as with the indexes: its two sides are compared.
     const bool server = connection.engine() == DbEngine::MySql;
     if (server)
         (void)dbExecute(connection, QStringLiteral("SET SESSION max_statement_time = %1").arg(kServerBoundSeconds));
-    const Figures without = measure(connection, day, monthEnd, bigTab, server ? 1 : kRuns);
+    const Figures without = measure(connection, day, monthEnd, bigTab, server ? 1 : kRuns, kRuns);
     const int walkSamplesWithout = server ? qMin(samples, 5) : samples;
     const double walkWithout = perDocument(connection, day, walkSamplesWithout);
     if (server)
@@ -453,7 +458,7 @@ int main()
     if (indexed.isError())
         return fail(indexed.text()), 1;
     const double indexing = timer.elapsed() / 1000.0;
-    const Figures with = measure(connection, day, monthEnd, bigTab, kRuns);
+    const Figures with = measure(connection, day, monthEnd, bigTab, kRuns, kRuns);
     const double walkWith = perDocument(connection, day, samples);
 
     const qint64 items = scalar(connection, QStringLiteral("select count(*) from tblTreeItem")).toLongLong();
@@ -462,9 +467,9 @@ int main()
                 qPrintable(TestDatabase::engineName()), documents, items, filled, qPrintable(day), qPrintable(monthEnd),
                 kRuns);
     if (server)
-        std::printf("  (without the indexes: one run each, a statement stopped after %d s, which shows as a time near "
-                    "it and fewer rows)\n",
-                    kServerBoundSeconds);
+        std::printf("  (without the indexes: one run each but the description search's %d, a statement stopped after %d "
+                    "s, which shows as a time near it and fewer rows)\n",
+                    kRuns, kServerBoundSeconds);
     print("one day's documents, plain grid", without.plainDay, with.plainDay, with.plainDayWorst, kGoalMs,
           with.dayRows);
     print("a day, dossier mode, rows on screen", without.dossierDay, with.dossierDay, with.dossierDayWorst, kGoalMs,
@@ -522,7 +527,11 @@ int main()
            kGoalMs, with.descriptionRaw);
     report(QStringLiteral("a tab of 1,000 documents opened (floor: its statements, engine alone)"), with.tab,
            kTabGoalMs, with.tabRaw);
-    report(QStringLiteral("a description in every document, with the indexes / without"), with.description, 1.0,
-           qQNaN(), without.description);
+    // The indexes take their share of the server's cache, so that the same
+    // full read of the items can be slower with them: the floor is the
+    // statement by the engine alone with the indexes there.
+    report(QStringLiteral("a description in every document, with the indexes / without (floor: its statement with them, "
+                          "engine alone)"),
+           with.description, 1.0, with.descriptionRaw, without.description);
     return 0;
 }

@@ -68,9 +68,13 @@ int main(int argc, char *argv[])
         while (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
             ++number;
         const QString display = QStringLiteral(":%1").arg(number);
+        // Without -noreset the server starts over whenever its last client
+        // leaves, as every start here does, and the next start waits for
+        // that: some 50 ms on both sides, which a desktop, whose window
+        // manager stays connected, never pays.
         xvfb.start(QStringLiteral("Xvfb"), {display, QStringLiteral("-screen"), QStringLiteral("0"),
                                             QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
-                                            QStringLiteral("tcp")});
+                                            QStringLiteral("tcp"), QStringLiteral("-noreset")});
         for (int i = 0; i < 100 && !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)); ++i)
             QThread::msleep(50);
         environment.insert(QStringLiteral("DISPLAY"), display);

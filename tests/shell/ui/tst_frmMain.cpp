@@ -63,6 +63,7 @@
 #include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QWidget>
 
 class tst_frmMain : public QObject {
@@ -896,6 +897,8 @@ void tst_frmMain::workLoadAndPostboxesOpenTheirWindows()
     window->menuEntry(QStringLiteral("mnuWorkLoad"))->trigger();
     frmWorkLoad *workLoad = shownWindow<frmWorkLoad>("frmWorkLoad");
     QVERIFY(workLoad);
+    // Its refresh button's icon is looked up when it is first shown.
+    QVERIFY(!workLoad->findChild<QToolButton *>(QStringLiteral("cmdrefresh"))->icon().isNull());
     QCOMPARE(workLoad->Logic().fncUnfinishedDossiersPresent(), 1);
     workLoad->Logic().fncOpenDossier(0);
     QVERIFY2(log.contains(QStringLiteral("1:longId=41")) && log.contains(QStringLiteral("1:OpenDossier(Brieven)")),
