@@ -158,6 +158,11 @@ void DossierSearchModel::unbind()
 
 void DossierSearchModel::setSortOrder(int prmColumn, bool prmDescending, bool prmListAgain)
 {
+    // Before a search that follows at once, an order that stays leaves the
+    // result to that search: dropping it first would reset the grid twice
+    // for one keystroke.
+    if (!prmListAgain && prmColumn == m_sortColumn && prmDescending == m_descending)
+        return;
     m_sortColumn = prmColumn;
     m_descending = prmDescending;
     if (m_bound && !prmListAgain)

@@ -110,8 +110,8 @@ public:
     bool isBound() const { return m_bound; }
 
     // The order of the rows: grid column (0 = none) and direction. A bound
-    // result is listed again in the new order, or dropped when a search
-    // follows at once.
+    // result is listed again in the new order, or, when a search follows at
+    // once, dropped if the order changes and else left to that search.
     void setSortOrder(int prmColumn, bool prmDescending, bool prmListAgain = true);
     int sortColumn() const { return m_sortColumn; }
     bool sortDescending() const { return m_descending; }

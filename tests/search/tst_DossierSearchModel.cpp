@@ -5,6 +5,7 @@
 #include "SearchFixture.h"
 #include "TestDatabase.h"
 
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -47,6 +48,7 @@ private Q_SLOTS:
     void pagesListTheWholeResult_data();
     void pagesListTheWholeResult();
     void replacedBaseStatement();
+    void aSearchInTheSameOrderResetsTheGridOnce();
     void aSearchGoesOnWhenTheServerDropsItsConnection_data();
     void aSearchGoesOnWhenTheServerDropsItsConnection();
     void othersWriteOnceTheEventLoopTurns_data();
@@ -175,6 +177,41 @@ void tst_DossierSearchModel::replacedBaseStatement()
                                                                          "where RefId > 1050 and Value1 is not null"))
                                     .toInt()));
     QCOMPARE(names.first().toLower(), QStringLiteral("zeta"));
+}
+
+// A search typed after another in the same order is one new result for
+// the grid; a new order before it drops the old result first, and the
+// search lists in the new order.
+void tst_DossierSearchModel::aSearchInTheSameOrderResetsTheGridOnce()
+{
+    DossierSearchModel model;
+    searchLijst(model, m_db->connection(), 3, 4);
+    model.setSortOrder(1, false);
+    model.search(model.query().condition({QStringLiteral("a")}, false, false));
+    QVERIFY(model.rowCount() > 1);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    const auto name = [&model](int row) { return model.data(model.index(row, 1)).toString().toLower(); };
+
+    // The places beginning with "a", sorted on the name.
+    const QStringList places{QString(), QStringLiteral("a")};
+    model.setSortOrder(1, false, false);
+    QVERIFY(model.isBound());
+    model.search(model.query().condition(places, false, false));
+    QCOMPARE(resets.count(), 1);
+    model.fetchCountNow();
+    const int rows = model.rowCount();
+    QVERIFY(rows > 1);
+    const QString first = name(0), last = name(rows - 1);
+    QVERIFY(first != last);
+
+    model.setSortOrder(1, true, false);
+    QVERIFY(!model.isBound());
+    QCOMPARE(resets.count(), 2);
+    model.search(model.query().condition(places, false, false));
+    model.fetchCountNow();
+    QCOMPARE(model.rowCount(), rows);
+    QCOMPARE(name(0), last);
+    QCOMPARE(name(rows - 1), first);
 }
 
 void tst_DossierSearchModel::aSearchGoesOnWhenTheServerDropsItsConnection_data()
