@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QSizeGrip>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -294,7 +295,13 @@ void frmSearch::fitColumns()
     m_fitPending = false;
     if (m_searchFields <= 0)
         return;
-    const int width = m_grid->viewport()->width() / m_searchFields;
+    // The share of a grid whose rows need its vertical scroll bar: fitted
+    // while a short result leaves the bar out, the columns would overflow a
+    // longer one, and every keystroke would bring a horizontal bar and
+    // take it away again.
+    const QScrollBar *bar = m_grid->verticalScrollBar();
+    const int room = m_grid->viewport()->width() - (bar->isVisible() ? 0 : bar->sizeHint().width());
+    const int width = room / m_searchFields;
     for (int k = 1; k <= m_searchFields; ++k)
         m_grid->setColumnWidth(k, width);
 }

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRect>
 #include <QSignalSpy>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -260,9 +261,11 @@ void tst_frmSearch::shownWindowIsReadyForTyping()
     search->showForSearch();
     QVERIFY(QTest::qWaitForWindowActive(search.get()));
     // The columns share the grid as it is shown, not as it was before the
-    // window had its size.
+    // window had its size, and leave room for the vertical scroll bar that
+    // a longer result brings, so that it brings no horizontal one.
     QTableView *grid = search->findChild<QTableView *>(QStringLiteral("DataGrid1"));
-    const int share = grid->viewport()->width() / 2;
+    QVERIFY(!grid->verticalScrollBar()->isVisible());
+    const int share = (grid->viewport()->width() - grid->verticalScrollBar()->sizeHint().width()) / 2;
     QVERIFY(share > 150);
     QTRY_COMPARE(grid->columnWidth(1), share);
     QCOMPARE(grid->columnWidth(2), share);
