@@ -291,10 +291,9 @@ int dossierMode(const DbConnection &connection, const QString &from, const QStri
     return int(rows.size());
 }
 
-// descriptionRuns: the runs of the description search, which holds the
-// comparison with and without the indexes and is taken as often either way.
-Figures measure(const DbConnection &connection, const QString &day, const QString &monthEnd, int bigTab, int runs,
-                int descriptionRuns)
+// runs: the runs of each figure but the description search's, which holds
+// the comparison with and without the indexes and takes kRuns either way.
+Figures measure(const DbConnection &connection, const QString &day, const QString &monthEnd, int bigTab, int runs)
 {
     using namespace DocSearch;
     Figures f;
@@ -339,7 +338,7 @@ Figures measure(const DbConnection &connection, const QString &day, const QStrin
                 fail(why);
             return int(rows);
         },
-        descriptionRuns);
+        kRuns);
     f.description = description.program;
     f.descriptionWorst = description.programWorst;
     f.descriptionRows = description.programRows;
@@ -448,7 +447,7 @@ int main()
     const bool server = connection.engine() == DbEngine::MySql;
     if (server)
         (void)dbExecute(connection, QStringLiteral("SET SESSION max_statement_time = %1").arg(kServerBoundSeconds));
-    const Figures without = measure(connection, day, monthEnd, bigTab, server ? 1 : kRuns, kRuns);
+    const Figures without = measure(connection, day, monthEnd, bigTab, server ? 1 : kRuns);
     const int walkSamplesWithout = server ? qMin(samples, 5) : samples;
     const double walkWithout = perDocument(connection, day, walkSamplesWithout);
     if (server)
@@ -458,7 +457,7 @@ int main()
     if (indexed.isError())
         return fail(indexed.text()), 1;
     const double indexing = timer.elapsed() / 1000.0;
-    const Figures with = measure(connection, day, monthEnd, bigTab, kRuns, kRuns);
+    const Figures with = measure(connection, day, monthEnd, bigTab, kRuns);
     const double walkWith = perDocument(connection, day, samples);
 
     const qint64 items = scalar(connection, QStringLiteral("select count(*) from tblTreeItem")).toLongLong();

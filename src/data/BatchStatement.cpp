@@ -196,7 +196,8 @@ bool BatchStatement::exec(const QVariantList &values, QList<qint64> *numbers)
         return false;
     if ((!d.prepared || d.generation != d.connection.generation()) && !d.prepare())
         return false;
-    if (const QString why = mysqlclient::misfit(d.statement, values); !why.isEmpty()) {
+    // Its values were refused above, before the connection was touched.
+    if (const QString why = mysqlclient::countMisfit(d.statement, values.size()); !why.isEmpty()) {
         d.error = {ado::adErrEngine, why, {}};
         return false;
     }

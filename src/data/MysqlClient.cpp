@@ -143,13 +143,17 @@ void Values::bind(const QVariantList &values)
     }
 }
 
+QString countMisfit(MYSQL_STMT *statement, qsizetype values)
+{
+    const qsizetype taken = qsizetype(mysql_stmt_param_count(statement));
+    return taken == values ? QString() : QStringLiteral("The statement takes %1 values, not %2.").arg(taken).arg(values);
+}
+
 QString misfit(MYSQL_STMT *statement, const QVariantList &values)
 {
     if (const DbError refused = refusedValues(values); refused.isError())
         return refused.text();
-    const qsizetype taken = qsizetype(mysql_stmt_param_count(statement));
-    return taken == values.size() ? QString()
-                                  : QStringLiteral("The statement takes %1 values, not %2.").arg(taken).arg(values.size());
+    return countMisfit(statement, values.size());
 }
 
 namespace {

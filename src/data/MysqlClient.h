@@ -47,6 +47,8 @@ struct Values {
 // Why the values cannot be bound to the prepared statement (a text that
 // holds a NUL, or not as many values as it takes); empty when they can.
 QString misfit(MYSQL_STMT *statement, const QVariantList &values);
+// The count alone, for a caller that has refused its values already.
+QString countMisfit(MYSQL_STMT *statement, qsizetype values);
 
 // A reader of the statement on the client library's handle; null where the
 // connection is no server's, or where a column of its answer is of a kind
