@@ -24,6 +24,10 @@
 
 int main(int argc, char *argv[])
 {
+    // The menus stay in the window they belong to, where its layout leaves
+    // room for them, also on a desktop with a menu bar of its own; nor does
+    // each start ask the session bus for such a bar.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ArchivonDesk"));
     QApplication::setApplicationVersion(QStringLiteral(ARCHIVON_VERSION));

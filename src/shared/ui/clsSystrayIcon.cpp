@@ -18,11 +18,7 @@ clsSystrayIcon::clsSystrayIcon(QObject *parent, Availability available)
     , m_available(available ? std::move(available) : Availability([] {
         return QSystemTrayIcon::isSystemTrayAvailable();
     }))
-    , m_tray(new QSystemTrayIcon(this))
 {
-    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        Q_EMIT MouseEvent(reason == QSystemTrayIcon::Context ? Qt::RightButton : Qt::LeftButton);
-    });
 }
 
 clsSystrayIcon::~clsSystrayIcon()
@@ -49,6 +45,15 @@ bool clsSystrayIcon::ShowIcon()
     if (!m_available()) {
         Q_EMIT NotificationIconError(kErrNoTray);
         return false;
+    }
+    // Made when first shown: Qt's icon asks the desktop's session bus for
+    // a notification area as it is made, which a program that never shows
+    // the icon need not wait for at every start.
+    if (!m_tray) {
+        m_tray = new QSystemTrayIcon(this);
+        connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+            Q_EMIT MouseEvent(reason == QSystemTrayIcon::Context ? Qt::RightButton : Qt::LeftButton);
+        });
     }
     m_tray->setIcon(m_icon);
     m_tray->setToolTip(m_tip);
@@ -130,5 +135,5 @@ qint32 clsSystrayIcon::fncUnhookWindowsHook()
 
 QString clsSystrayIcon::shownTip() const
 {
-    return m_tray->toolTip();
+    return m_tray ? m_tray->toolTip() : QString();
 }

@@ -58,6 +58,7 @@
 #include <QScrollBar>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QSystemTrayIcon>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
@@ -1243,6 +1244,9 @@ void tst_frmMain::trayIcon()
     QCOMPARE(icon.TipText().size(), 63);
     QVERIFY(!icon.Visible());
     QVERIFY(icon.HideIcon()); // hidden already
+    // Nothing asks the desktop for its notification area before the icon
+    // is to show: Qt's icon does as it is made.
+    QVERIFY(!icon.findChild<QSystemTrayIcon *>());
     QVERIFY(icon.ShowIcon());
     QVERIFY(icon.ShowIcon());
     QVERIFY(icon.Visible());
