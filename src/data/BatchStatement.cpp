@@ -59,7 +59,7 @@ struct BatchStatement::Impl final : DbConnection::HandleUser {
         // A statement of a session the client library closed since is only
         // freed.
         if (statement)
-            mysql_stmt_close(statement);
+            mysqlclient::api().mysql_stmt_close(statement);
         statement = nullptr;
     }
 
@@ -80,9 +80,9 @@ struct BatchStatement::Impl final : DbConnection::HandleUser {
             error = {ado::adErrObjectClosed, QStringLiteral("There is no open connection to the server."), {}};
             return false;
         }
-        statement = mysql_stmt_init(mysql);
+        statement = mysqlclient::api().mysql_stmt_init(mysql);
         if (!statement) {
-            error = {ado::adErrEngine, QString::fromUtf8(mysql_error(mysql)), QString::number(mysql_errno(mysql))};
+            error = {ado::adErrEngine, QString::fromUtf8(mysqlclient::api().mysql_error(mysql)), QString::number(mysqlclient::api().mysql_errno(mysql))};
             return false;
         }
         if (!registered) {
@@ -92,7 +92,7 @@ struct BatchStatement::Impl final : DbConnection::HandleUser {
         // The server reads a backslash in the text as an escape, as for
         // every statement.
         const QByteArray text = QString(sql).replace(QLatin1Char('\\'), QLatin1String("\\\\")).toUtf8();
-        if (mysql_stmt_prepare(statement, text.constData(), text.size()) != 0) {
+        if (mysqlclient::api().mysql_stmt_prepare(statement, text.constData(), text.size()) != 0) {
             fail(QStringLiteral("Unable to prepare statement"));
             return false;
         }
@@ -110,24 +110,24 @@ struct BatchStatement::Impl final : DbConnection::HandleUser {
         column.buffer_type = MYSQL_TYPE_LONGLONG;
         column.buffer = &number;
         column.is_null = &empty;
-        std::vector<MYSQL_BIND> columns(mysql_stmt_field_count(statement), MYSQL_BIND{});
+        std::vector<MYSQL_BIND> columns(mysqlclient::api().mysql_stmt_field_count(statement), MYSQL_BIND{});
         for (MYSQL_BIND &other : columns)
             other.buffer_type = MYSQL_TYPE_NULL;
         columns[0] = column;
-        if (mysql_stmt_bind_result(statement, columns.data()) != 0 || mysql_stmt_store_result(statement) != 0) {
+        if (mysqlclient::api().mysql_stmt_bind_result(statement, columns.data()) != 0 || mysqlclient::api().mysql_stmt_store_result(statement) != 0) {
             fail(QStringLiteral("Unable to fetch data"));
-            mysql_stmt_free_result(statement);
+            mysqlclient::api().mysql_stmt_free_result(statement);
             return false;
         }
         int fetched = 0;
-        while ((fetched = mysql_stmt_fetch(statement)) == 0 || fetched == MYSQL_DATA_TRUNCATED) {
+        while ((fetched = mysqlclient::api().mysql_stmt_fetch(statement)) == 0 || fetched == MYSQL_DATA_TRUNCATED) {
             if (numbers)
                 numbers->append(empty ? 0 : qint64(number));
         }
         const bool whole = fetched == MYSQL_NO_DATA;
         if (!whole)
             fail(QStringLiteral("Unable to fetch data"));
-        mysql_stmt_free_result(statement);
+        mysqlclient::api().mysql_stmt_free_result(statement);
         rowsAffected = -1;
         if (whole)
             error = {};
@@ -203,17 +203,17 @@ bool BatchStatement::exec(const QVariantList &values, QList<qint64> *numbers)
     }
     callStatementHook(d.sql);
     d.values.bind(values);
-    if (mysql_stmt_bind_param(d.statement, d.values.binds.data()) != 0) {
+    if (mysqlclient::api().mysql_stmt_bind_param(d.statement, d.values.binds.data()) != 0) {
         d.fail(QStringLiteral("Unable to bind value"));
         return false;
     }
-    if (mysql_stmt_execute(d.statement) != 0) {
+    if (mysqlclient::api().mysql_stmt_execute(d.statement) != 0) {
         d.fail(QStringLiteral("Unable to execute statement"));
         return false;
     }
-    if (mysql_stmt_field_count(d.statement) > 0)
+    if (mysqlclient::api().mysql_stmt_field_count(d.statement) > 0)
         return d.readNumbers(numbers);
-    d.rowsAffected = qint64(mysql_stmt_affected_rows(d.statement));
+    d.rowsAffected = qint64(mysqlclient::api().mysql_stmt_affected_rows(d.statement));
     if (d.rowsAffected != 0)
         d.connection.noteWrite();
     d.error = {};

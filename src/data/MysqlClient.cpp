@@ -10,11 +10,31 @@
 
 #include <cstring>
 
+#include <dlfcn.h>
+
 namespace mysqlclient {
+
+const Api *loaded()
+{
+    static const Api *const library = [] () -> const Api * {
+        void *shared = dlopen(ARCHIVON_MYSQL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        if (!shared)
+            return nullptr;
+        static Api functions;
+        bool found = true;
+#define ARCHIVON_MYSQL_LOOKUP(name)                                                                                    \
+    functions.name = reinterpret_cast<decltype(functions.name)>(dlsym(shared, #name));                      \
+    found = found && functions.name;
+        ARCHIVON_MYSQL_FUNCTIONS(ARCHIVON_MYSQL_LOOKUP)
+#undef ARCHIVON_MYSQL_LOOKUP
+        return found ? &functions : nullptr;
+    }();
+    return library;
+}
 
 MYSQL *handle(const DbConnection &connection)
 {
-    if (connection.isNull() || connection.engine() != DbEngine::MySql || !connection.isOpen())
+    if (connection.isNull() || connection.engine() != DbEngine::MySql || !connection.isOpen() || !loaded())
         return nullptr;
     const QVariant handle = connection.database().driver()->handle();
     // Named as the driver was built: by the client library's type or its
@@ -27,8 +47,8 @@ MYSQL *handle(const DbConnection &connection)
 
 QSqlError statementError(MYSQL_STMT *statement, const QString &what)
 {
-    const QString code = statement ? QString::number(mysql_stmt_errno(statement)) : QString();
-    const QString text = statement ? QString::fromUtf8(mysql_stmt_error(statement)) : QString();
+    const QString code = statement ? QString::number(api().mysql_stmt_errno(statement)) : QString();
+    const QString text = statement ? QString::fromUtf8(api().mysql_stmt_error(statement)) : QString();
     return QSqlError(QStringLiteral("QMYSQL: ") + what, text, QSqlError::StatementError, code);
 }
 
@@ -145,7 +165,7 @@ void Values::bind(const QVariantList &values)
 
 QString countMisfit(MYSQL_STMT *statement, qsizetype values)
 {
-    const qsizetype taken = qsizetype(mysql_stmt_param_count(statement));
+    const qsizetype taken = qsizetype(api().mysql_stmt_param_count(statement));
     return taken == values ? QString() : QStringLiteral("The statement takes %1 values, not %2.").arg(taken).arg(values);
 }
 
@@ -273,20 +293,20 @@ public:
             return false;
         }
         m_values.bind(values);
-        if (!values.isEmpty() && mysql_stmt_bind_param(m_statement, m_values.binds.data()) != 0)
+        if (!values.isEmpty() && api().mysql_stmt_bind_param(m_statement, m_values.binds.data()) != 0)
             return fail(QStringLiteral("Unable to bind value"));
-        if (mysql_stmt_execute(m_statement) != 0)
+        if (api().mysql_stmt_execute(m_statement) != 0)
             return fail(QStringLiteral("Unable to execute statement"));
         m_open = true;
-        if (!m_streamed && mysql_stmt_store_result(m_statement) != 0)
+        if (!m_streamed && api().mysql_stmt_store_result(m_statement) != 0)
             return fail(QStringLiteral("Unable to store statement results"));
         // The longest value of each column of a held answer is known now:
         // its buffer holds it.
-        if (MYSQL_RES *meta = m_streamed ? nullptr : mysql_stmt_result_metadata(m_statement)) {
-            const MYSQL_FIELD *fields = mysql_fetch_fields(meta);
-            for (unsigned int i = 0; i < mysql_num_fields(meta) && i < m_columns.size(); ++i)
+        if (MYSQL_RES *meta = m_streamed ? nullptr : api().mysql_stmt_result_metadata(m_statement)) {
+            const MYSQL_FIELD *fields = api().mysql_fetch_fields(meta);
+            for (unsigned int i = 0; i < api().mysql_num_fields(meta) && i < m_columns.size(); ++i)
                 fit(i, qsizetype(fields[i].max_length));
-            mysql_free_result(meta);
+            api().mysql_free_result(meta);
         }
         if (!bindColumns())
             return false;
@@ -302,7 +322,7 @@ public:
     {
         if (m_released || !m_open)
             return false;
-        const int fetched = mysql_stmt_fetch(m_statement);
+        const int fetched = api().mysql_stmt_fetch(m_statement);
         if (fetched == MYSQL_NO_DATA)
             return false;
         if (fetched == MYSQL_DATA_TRUNCATED && !readTruncated())
@@ -368,7 +388,7 @@ public:
     {
         // Of a streamed answer, the rows not read are let go of too.
         if (m_open && m_statement)
-            mysql_stmt_free_result(m_statement);
+            api().mysql_stmt_free_result(m_statement);
         m_open = false;
     }
 
@@ -414,7 +434,7 @@ private:
     {
         finish();
         if (m_statement)
-            mysql_stmt_close(m_statement);
+            api().mysql_stmt_close(m_statement);
         m_statement = nullptr;
     }
 
@@ -435,24 +455,24 @@ private:
             m_error = closedError();
             return false;
         }
-        m_statement = mysql_stmt_init(mysql);
+        m_statement = api().mysql_stmt_init(mysql);
         if (!m_statement) {
-            m_error = QSqlError(QStringLiteral("QMYSQL: Unable to prepare statement"), QString::fromUtf8(mysql_error(mysql)),
-                                QSqlError::StatementError, QString::number(mysql_errno(mysql)));
+            m_error = QSqlError(QStringLiteral("QMYSQL: Unable to prepare statement"), QString::fromUtf8(api().mysql_error(mysql)),
+                                QSqlError::StatementError, QString::number(api().mysql_errno(mysql)));
             return false;
         }
         const my_bool longest = !m_streamed;
-        mysql_stmt_attr_set(m_statement, STMT_ATTR_UPDATE_MAX_LENGTH, &longest);
+        api().mysql_stmt_attr_set(m_statement, STMT_ATTR_UPDATE_MAX_LENGTH, &longest);
         // The server reads a backslash in the text as an escape, as for
         // every statement.
         const QByteArray text = QString(m_sql).replace(QLatin1Char('\\'), QLatin1String("\\\\")).toUtf8();
-        if (mysql_stmt_prepare(m_statement, text.constData(), text.size()) != 0)
+        if (api().mysql_stmt_prepare(m_statement, text.constData(), text.size()) != 0)
             return fail(QStringLiteral("Unable to prepare statement"));
         m_columns.clear();
         m_readsAll = true;
-        if (MYSQL_RES *meta = mysql_stmt_result_metadata(m_statement)) {
-            const MYSQL_FIELD *fields = mysql_fetch_fields(meta);
-            m_columns.resize(mysql_num_fields(meta));
+        if (MYSQL_RES *meta = api().mysql_stmt_result_metadata(m_statement)) {
+            const MYSQL_FIELD *fields = api().mysql_fetch_fields(meta);
+            m_columns.resize(api().mysql_num_fields(meta));
             for (std::size_t i = 0; i < m_columns.size(); ++i) {
                 const MYSQL_FIELD &field = fields[i];
                 Column &column = m_columns[i];
@@ -466,7 +486,7 @@ private:
                 if (m_streamed)
                     fit(i, qMin(qsizetype(field.length), kLongestBuffered));
             }
-            mysql_free_result(meta);
+            api().mysql_free_result(meta);
         } else {
             // A statement without rows is no read.
             m_readsAll = false;
@@ -514,7 +534,7 @@ private:
                 break;
             }
         }
-        if (!m_binds.empty() && mysql_stmt_bind_result(m_statement, m_binds.data()) != 0)
+        if (!m_binds.empty() && api().mysql_stmt_bind_result(m_statement, m_binds.data()) != 0)
             return fail(QStringLiteral("Unable to bind outvalues"));
         return true;
     }
@@ -532,11 +552,11 @@ private:
             MYSQL_BIND &bind = m_binds[i];
             bind.buffer = c.buffer.data();
             bind.buffer_length = static_cast<unsigned long>(c.buffer.size());
-            if (mysql_stmt_fetch_column(m_statement, &bind, unsigned(i), 0) != 0)
+            if (api().mysql_stmt_fetch_column(m_statement, &bind, unsigned(i), 0) != 0)
                 return fail(QStringLiteral("Unable to fetch data"));
             grown = true;
         }
-        return !grown || mysql_stmt_bind_result(m_statement, m_binds.data()) == 0
+        return !grown || api().mysql_stmt_bind_result(m_statement, m_binds.data()) == 0
             || fail(QStringLiteral("Unable to bind outvalues"));
     }
 

@@ -19,7 +19,31 @@ class RowReader;
 // than the server spends on them.
 namespace mysqlclient {
 
-// The open handle of a server connection; null for any other.
+// The functions of the client library that this program calls itself. The
+// library is loaded when a server's handle is first asked for (Qt's driver
+// for the server has loaded it by then), not at every start of a program
+// that may only ever open a file database.
+#define ARCHIVON_MYSQL_FUNCTIONS(X)                                                                                    \
+    X(mysql_errno) X(mysql_error) X(mysql_fetch_fields) X(mysql_free_result) X(mysql_num_fields)                       \
+    X(mysql_stmt_affected_rows) X(mysql_stmt_attr_set) X(mysql_stmt_bind_param) X(mysql_stmt_bind_result)              \
+    X(mysql_stmt_close) X(mysql_stmt_errno) X(mysql_stmt_error) X(mysql_stmt_execute) X(mysql_stmt_fetch)              \
+    X(mysql_stmt_fetch_column) X(mysql_stmt_field_count) X(mysql_stmt_free_result) X(mysql_stmt_init)                  \
+    X(mysql_stmt_param_count) X(mysql_stmt_prepare) X(mysql_stmt_result_metadata) X(mysql_stmt_store_result)
+
+struct Api {
+#define ARCHIVON_MYSQL_POINTER(name) decltype(&::name) name = nullptr;
+    ARCHIVON_MYSQL_FUNCTIONS(ARCHIVON_MYSQL_POINTER)
+#undef ARCHIVON_MYSQL_POINTER
+};
+
+// The client library's functions once loaded; null where it cannot be
+// (every caller then reads through Qt's driver).
+const Api *loaded();
+// Only where handle() gave a handle, so that the library is there.
+inline const Api &api() { return *loaded(); }
+
+// The open handle of a server connection; null for any other, and where
+// the client library cannot be loaded.
 MYSQL *handle(const DbConnection &connection);
 
 // As the query class tells a value to bind as empty: a null string, bytes

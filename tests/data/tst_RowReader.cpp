@@ -1,3 +1,4 @@
+#include "MysqlClient.h"
 #include "RowPage.h"
 #include "RowReader.h"
 #include "TestDatabase.h"
@@ -8,6 +9,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
+
+#include <dlfcn.h>
 
 // The rows a search reads: each value as Qt's query class gives it, on
 // both engines, whichever road reads them.
@@ -27,6 +30,7 @@ private Q_SLOTS:
     void othersWriteOnceTheReadHasEnded_data();
     void othersWriteOnceTheReadHasEnded();
     void theConnectionClosesWithAReaderOpen();
+    void theServersClientLibraryOnlyWhereAServerIs();
 
 private:
     std::unique_ptr<TestDatabase> m_db;
@@ -366,6 +370,19 @@ void tst_RowReader::theConnectionClosesWithAReaderOpen()
     QVERIFY(!reader->next());
     QVERIFY(!reader->exec({}));
     QVERIFY(reader->lastError().isValid());
+}
+
+void tst_RowReader::theServersClientLibraryOnlyWhereAServerIs()
+{
+    if (m_db->connection().engine() == DbEngine::MySql) {
+        // Loaded by the server's driver, and found for the reads of many rows.
+        QVERIFY(mysqlclient::handle(m_db->connection()));
+        QVERIFY(mysqlclient::loaded());
+    } else {
+        // A program on a file database never loads it.
+        QVERIFY(!mysqlclient::handle(m_db->connection()));
+        QVERIFY(!dlopen(ARCHIVON_MYSQL_LIBRARY, RTLD_NOW | RTLD_NOLOAD));
+    }
 }
 
 ARCHIVON_TEST_GUILESS_MAIN(tst_RowReader)
