@@ -3,6 +3,7 @@
 
 #include "BusyIndicator.h"
 #include "CopyToLocalAdapter.h"
+#include "DeferredIconStyle.h"
 #include "DocumentListAdapter.h"
 #include "FileSettingsAdapter.h"
 #include "LostWindowWatch.h"
@@ -29,6 +30,7 @@ int main(int argc, char *argv[])
     // each start ask the session bus for such a bar.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     QApplication app(argc, argv);
+    QApplication::setStyle(new DeferredIconStyle);
     QApplication::setApplicationName(QStringLiteral("ArchivonDesk"));
     QApplication::setApplicationVersion(QStringLiteral(ARCHIVON_VERSION));
     // In tray mode there is no window; the program ends when its main
