@@ -9,7 +9,8 @@
 // through the grid, next to the same statement run directly on the engine
 // and read through the program's row reader, and the floor the window cannot go
 // below (the statement run on the engine alone with every value made the
-// text the grid shows, and the grid reset and painting its rows once); beside the first rows the engine alone handing
+// text the grid shows, and the window painting a new result once: the grid
+// reset with its rows, the box typed in and the count); beside the first rows the engine alone handing
 // over the first page: each the median of kRuns
 // (ARCHIVON_BENCH_SEARCH_RUNS) searches after one not counted, the engine
 // going first in every other one.
@@ -30,6 +31,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRandomGenerator>
 #include <QTableView>
@@ -146,7 +148,9 @@ struct Measure {
     // The same statement read through the program's row reader, its
     // values kept as the model keeps them.
     double read = 0;
-    // The grid reset, laid out and painting the rows on screen, nothing read.
+    // The window showing a new result, nothing read: the grid reset, laid
+    // out and painting the rows on screen, the box typed in and the status
+    // line with the count painted anew.
     double paint = 0;
     qint64 rows = 0;
     qint64 engineRows = 0;
@@ -226,11 +230,22 @@ Measure measure(frmSearch &window, int box, const QString &typed, int sortColumn
         m.pagesHeld = qMax(m.pagesHeld, model->pagesHeld());
     }
     m.whole = msSince(timer);
+    // The window's paint is measured after what the search came after:
+    // where the engine went first, after the engine's turn once more (what
+    // it measures is not kept). A search that follows the engine's work
+    // finds the processor's caches cold, and one that follows the window's
+    // last paint finds them warm: the paint that bounds it is taken alike.
+    if (engineFirst) {
+        const Measure searched = m;
+        engineTurn();
+        m = searched;
+    }
     // The walk to the last row let go of the first page: it is read back
     // by a first repaint. Then the grid is reset as a new result resets it
     // (the view and its headers forget their layout) and lays out and
-    // paints the rows on screen anew, nothing read: what showing any result
-    // costs the window.
+    // paints the rows on screen anew, nothing read, with what every search
+    // shows beside its rows: the box as typed in and the status line with
+    // the count. What showing any result costs the window.
     grid->viewport()->repaint();
     QElapsedTimer painting;
     painting.start();
@@ -238,6 +253,9 @@ Measure measure(frmSearch &window, int box, const QString &typed, int sortColumn
     grid->horizontalHeader()->reset();
     grid->verticalHeader()->reset();
     grid->doItemsLayout();
+    if (box > 0)
+        window.txtText(box)->update();
+    window.findChild<QLabel *>(QStringLiteral("lblStatusBar"))->update();
     grid->viewport()->repaint();
     m.paint = msSince(painting);
 
@@ -378,7 +396,7 @@ int main(int argc, char **argv)
         benchreport::report({.engine = TestDatabase::engineName(),
                              .benchmark = QStringLiteral("search"),
                              .what = QStringLiteral("%1: every row shown / its statement, engine alone (floor: that, "
-                                                    "its values made text, and the grid's paint)")
+                                                    "its values made text, and the window's paint of a new result)")
                                          .arg(what),
                              .unit = QStringLiteral("ms"),
                              .figure = median(whole),
@@ -399,7 +417,8 @@ int main(int argc, char **argv)
                 "statement read through the program's row reader (the engine's own interface on the file database, "
                 "Qt's query class on a server), every value kept as the model keeps it; floor: what the window "
                 "cannot go below, the statement on the engine alone with every value made the text the grid shows, "
-                "and the grid reset as for a new result and painting the rows on screen (nothing read), over the "
+                "and the window painting a new result (nothing read: the grid reset with the rows on screen, the box "
+                "typed in and the status line), over the "
                 "engine ms; pages: the most pages the grid held at once (the first "
                 "of %d rows, the others of %d).\n",
                 window.model()->firstPageSize(), window.model()->pageSize());
