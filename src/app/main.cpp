@@ -22,6 +22,7 @@
 #include "frmWodFiles.h"
 
 #include <QApplication>
+#include <QStyleFactory>
 
 int main(int argc, char *argv[])
 {
@@ -30,7 +31,9 @@ int main(int argc, char *argv[])
     // each start ask the session bus for such a bar.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     QApplication app(argc, argv);
-    QApplication::setStyle(new DeferredIconStyle);
+    // Over the style Qt chose: the desktop's, or the one asked for with
+    // -style or QT_STYLE_OVERRIDE.
+    QApplication::setStyle(new DeferredIconStyle(QStyleFactory::create(QApplication::style()->name())));
     QApplication::setApplicationName(QStringLiteral("ArchivonDesk"));
     QApplication::setApplicationVersion(QStringLiteral(ARCHIVON_VERSION));
     // In tray mode there is no window; the program ends when its main

@@ -12,7 +12,7 @@ class DeferredIconStyle final : public QProxyStyle {
     Q_OBJECT
 
 public:
-    // Over the desktop's style, or over the one given (taken over).
+    // Over the style given (taken over); without one, over the desktop's.
     explicit DeferredIconStyle(QStyle *base = nullptr);
 
     QIcon standardIcon(StandardPixmap standardIcon, const QStyleOption *option = nullptr,
