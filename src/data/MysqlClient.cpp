@@ -16,14 +16,14 @@ namespace mysqlclient {
 
 const Api *loaded()
 {
-    static const Api *const library = [] () -> const Api * {
+    static const Api *const library = []() -> const Api * {
         void *shared = dlopen(ARCHIVON_MYSQL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
         if (!shared)
             return nullptr;
         static Api functions;
         bool found = true;
 #define ARCHIVON_MYSQL_LOOKUP(name)                                                                                    \
-    functions.name = reinterpret_cast<decltype(functions.name)>(dlsym(shared, #name));                      \
+    functions.name = reinterpret_cast<decltype(functions.name)>(dlsym(shared, #name));                                 \
     found = found && functions.name;
         ARCHIVON_MYSQL_FUNCTIONS(ARCHIVON_MYSQL_LOOKUP)
 #undef ARCHIVON_MYSQL_LOOKUP
