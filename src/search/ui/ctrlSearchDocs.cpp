@@ -1,6 +1,7 @@
 #include "ctrlSearchDocs.h"
 
 #include "ArchivonDocs.h"
+#include "DeferredIconStyle.h"
 #include "DossierUiHelpers.h"
 #include "PrintDlg.h"
 #include "PromptService.h"
@@ -221,34 +222,22 @@ void ctrlSearchDocs::layButtons(QGridLayout *grid)
     buttons->addWidget(m_cmdClearScreen);
     buttons->addStretch(1);
     const QSize picture(twips::toPixels(495), twips::toPixels(495));
-    const auto pictureButton = [&](QPushButton *button, const char *name) {
+    // The window is made at every start: its pictures are read when drawn.
+    const auto pictureButton = [&](QPushButton *button, const char *name, const char *file) {
         button->setObjectName(QLatin1String(name));
+        const QString path = QStringLiteral(":/search/") + QLatin1String(file);
+        button->setIcon(deferredIcon([path] { return QIcon(path); }));
         button->setIconSize(picture * 2 / 3);
         button->setFixedSize(picture);
         buttons->addWidget(button);
     };
-    pictureButton(m_cmdPrint, "cmdPrint");
-    pictureButton(m_cmdOpenDossier, "cmdOpenDossier");
-    pictureButton(m_cmdMail, "cmdMail");
+    pictureButton(m_cmdPrint, "cmdPrint", "print.png");
+    pictureButton(m_cmdOpenDossier, "cmdOpenDossier", "opendossier.png");
+    pictureButton(m_cmdMail, "cmdMail", "mail.png");
     m_cmdExpand->setObjectName(QStringLiteral("cmdExpand"));
     m_cmdExpand->setFixedSize(twips::toPixels(350), picture.height());
     buttons->addWidget(m_cmdExpand);
     grid->addLayout(buttons, 3, 0, 1, 4);
-}
-
-void ctrlSearchDocs::setPictures()
-{
-    m_picturesSet = true;
-    m_cmdPrint->setIcon(QIcon(QStringLiteral(":/search/print.png")));
-    m_cmdOpenDossier->setIcon(QIcon(QStringLiteral(":/search/opendossier.png")));
-    m_cmdMail->setIcon(QIcon(QStringLiteral(":/search/mail.png")));
-}
-
-void ctrlSearchDocs::showEvent(QShowEvent *event)
-{
-    if (!m_picturesSet)
-        setPictures();
-    QWidget::showEvent(event);
 }
 
 void ctrlSearchDocs::layGrids(QGridLayout *grid)

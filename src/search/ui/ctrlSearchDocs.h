@@ -111,7 +111,6 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -125,10 +124,6 @@ private:
     void setUpPanels();
     QGridLayout *layCriteria();
     void layButtons(QGridLayout *grid);
-    // The picture buttons' pictures, read when the control is first shown:
-    // the window is made at every start, and Qt's first picture read loads
-    // all its image plugins.
-    void setPictures();
     void layGrids(QGridLayout *grid);
     void connectControls();
     void translateToolTips();
@@ -173,7 +168,6 @@ private:
     QComboBox *m_cmbType;
     std::array<QComboBox *, 3> m_cmbDossierData;
     std::array<QLineEdit *, 3> m_txtDossierData;
-    bool m_picturesSet = false;
     QPushButton *m_cmdPrint;
     QPushButton *m_cmdOpenDossier;
     QPushButton *m_cmdMail;

@@ -19,9 +19,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QStyle>
-#include <QSizeGrip>
 #include <QScrollBar>
+#include <QSizeGrip>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>

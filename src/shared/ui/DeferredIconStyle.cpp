@@ -6,7 +6,6 @@
 #include <QStyleOption>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -37,7 +36,8 @@ public:
     {
         return icon().availableSizes(mode, state);
     }
-    bool isNull() override { return icon().isNull(); }
+    // Until it is read, an icon with a picture: asking must not read it.
+    bool isNull() override { return m_shared->icon && m_shared->icon->isNull(); }
     QString key() const override { return QStringLiteral("DeferredIconEngine"); }
     QIconEngine *clone() const override { return new DeferredIconEngine(*this); }
 
@@ -59,6 +59,11 @@ private:
 
 } // namespace
 
+QIcon deferredIcon(std::function<QIcon()> read)
+{
+    return QIcon(new DeferredIconEngine(std::move(read)));
+}
+
 DeferredIconStyle::DeferredIconStyle(QStyle *base)
     : QProxyStyle(base)
 {
@@ -75,11 +80,11 @@ QIcon DeferredIconStyle::standardIcon(StandardPixmap standardIcon, const QStyleO
                                           : widget ? widget->layoutDirection()
                                                    : QGuiApplication::layoutDirection();
     QPointer<QStyle> base(baseStyle());
-    return QIcon(new DeferredIconEngine([standardIcon, direction, base] {
+    return deferredIcon([standardIcon, direction, base] {
         if (!base)
             return QIcon();
         QStyleOption facing;
         facing.direction = direction;
         return base->standardIcon(standardIcon, &facing, nullptr);
-    }));
+    });
 }

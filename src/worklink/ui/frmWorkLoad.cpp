@@ -1,5 +1,6 @@
 #include "frmWorkLoad.h"
 
+#include "DeferredIconStyle.h"
 #include "PromptService.h"
 #include "Twips.h"
 #include "clsTranslate.h"
@@ -8,8 +9,8 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <QResizeEvent>
-#include <QShowEvent>
 #include <QStyle>
 #include <QTableView>
 #include <QToolButton>
@@ -58,6 +59,13 @@ frmWorkLoad::frmWorkLoad(PromptService &prmPrompts, QWidget *parent) : QWidget(p
     m_cmdrefresh->setObjectName(QStringLiteral("cmdrefresh"));
     m_cmdrefresh->setGeometry(twipRect(4800, 5400, 735, 615));
     m_cmdrefresh->setIconSize(QSize(twips::toPixels(735) - 12, twips::toPixels(615) - 12));
+    // The style looks its icons up in the desktop's icon themes, a walk
+    // through folders that the program's start would otherwise wait for:
+    // the window is made with the main window and shown far later, if at
+    // all.
+    m_cmdrefresh->setIcon(deferredIcon([button = QPointer<QToolButton>(m_cmdrefresh)] {
+        return button ? button->style()->standardIcon(QStyle::SP_BrowserReload) : QIcon();
+    }));
     setWindowFlag(Qt::Window);
     resize(twips::toPixels(10425), twips::toPixels(6060));
 
@@ -142,17 +150,6 @@ void frmWorkLoad::layoutColumns()
         if (width > 0 && !m_logic.isColumnHidden(column))
             m_grdDossiers->setColumnWidth(column, qMax(width, header->sectionSizeHint(column)));
     }
-}
-
-void frmWorkLoad::showEvent(QShowEvent *event)
-{
-    // The style looks its icons up in the desktop's icon themes, a walk
-    // through folders that the program's start would otherwise wait for:
-    // the window is made with the main window and shown far later, if at
-    // all.
-    if (m_cmdrefresh->icon().isNull())
-        m_cmdrefresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
-    QWidget::showEvent(event);
 }
 
 void frmWorkLoad::resizeEvent(QResizeEvent *event)

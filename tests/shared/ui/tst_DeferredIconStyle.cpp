@@ -41,6 +41,7 @@ private Q_SLOTS:
     void overflowPicturesAreReadWhenDrawn();
     void otherPicturesAreTheStylesAtOnce();
     void theMenuBarsOverflowButton();
+    void aButtonsPictureIsReadWhenDrawn();
 };
 
 void tst_DeferredIconStyle::overflowPicturesAreReadWhenDrawn_data()
@@ -92,6 +93,30 @@ void tst_DeferredIconStyle::theMenuBarsOverflowButton()
     QCOMPARE(base->asked.value(QStyle::SP_ToolBarHorizontalExtensionButton), 0);
     QCOMPARE(drawn(overflow->icon()),
              drawn(base->QProxyStyle::standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton, nullptr, &bar)));
+}
+
+void tst_DeferredIconStyle::aButtonsPictureIsReadWhenDrawn()
+{
+    int reads = 0;
+    const QIcon own = QApplication::style()->standardIcon(QStyle::SP_DialogOkButton);
+    QToolButton button;
+    button.setIcon(deferredIcon([&reads, own] {
+        ++reads;
+        return own;
+    }));
+    // Laid out, the button takes it for one with a picture without reading it.
+    QVERIFY(!button.icon().isNull());
+    (void)button.sizeHint();
+    QCOMPARE(reads, 0);
+    button.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&button));
+    QCOMPARE(reads, 1);
+    QCOMPARE(drawn(button.icon()), drawn(own));
+    QCOMPARE(reads, 1);
+
+    // A picture that is not there draws nothing, as Qt's own icon of it.
+    const QIcon missing = deferredIcon([] { return QIcon(QStringLiteral(":/no/such/picture.png")); });
+    QVERIFY(drawn(missing).isNull());
 }
 
 ARCHIVON_TEST_WIDGETS_MAIN(tst_DeferredIconStyle)

@@ -898,7 +898,7 @@ void tst_frmMain::workLoadAndPostboxesOpenTheirWindows()
     window->menuEntry(QStringLiteral("mnuWorkLoad"))->trigger();
     frmWorkLoad *workLoad = shownWindow<frmWorkLoad>("frmWorkLoad");
     QVERIFY(workLoad);
-    // Its refresh button's icon is looked up when it is first shown.
+    // Its refresh button has its icon (looked up when first drawn).
     QVERIFY(!workLoad->findChild<QToolButton *>(QStringLiteral("cmdrefresh"))->icon().isNull());
     QCOMPARE(workLoad->Logic().fncUnfinishedDossiersPresent(), 1);
     workLoad->Logic().fncOpenDossier(0);
