@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LazyForm.h"
 #include "SharedWindows.h"
 
 #include <QMetaObject>
@@ -10,13 +11,18 @@
 // The search window as the main window drives it, over a window class
 // that has the search window's members (public glbRegAppl and
 // glbRegSection, the setters of its properties, PaintForm and
-// fncStartSearch). The adapter owns the window and hands its events
-// (RecordSelected, NewRequest, MarkForCopy and Cancel, where the window
-// has them) to the events set.
+// fncStartSearch). The adapter owns the window, made when a cabinet's
+// search first asks for it, and hands its events (RecordSelected,
+// NewRequest, MarkForCopy and Cancel, where the window has them) to the
+// events set.
 template <class Form>
 class SearchFormAdapter final : public SearchWindow {
 public:
-    explicit SearchFormAdapter(std::unique_ptr<Form> form = std::make_unique<Form>())
+    SearchFormAdapter()
+        : m_form([] { return std::make_unique<Form>(); })
+    {
+    }
+    explicit SearchFormAdapter(std::unique_ptr<Form> form)
         : m_form(std::move(form))
     {
     }
@@ -27,34 +33,13 @@ public:
 
     void setEvents(SearchWindowEvents *prmEvents) override
     {
-        disconnectAll();
-        if (!prmEvents)
-            return;
-        Form *form = m_form.get();
-        if constexpr (requires { &Form::RecordSelected; }) {
-            m_connections << QObject::connect(form, &Form::RecordSelected, form,
-                                              [prmEvents](const QString &prmId, const QString &prmType) {
-                                                  prmEvents->glbSearchForm_RecordSelected(prmId, prmType);
-                                              });
-        }
-        if constexpr (requires { &Form::NewRequest; }) {
-            m_connections << QObject::connect(form, &Form::NewRequest, form, [prmEvents](const QString &prmType) {
-                prmEvents->glbSearchForm_NewRequest(prmType);
-            });
-        }
-        if constexpr (requires { &Form::MarkForCopy; }) {
-            m_connections << QObject::connect(form, &Form::MarkForCopy, form,
-                                              [prmEvents](const QString &prmId, const QString &prmType) {
-                                                  prmEvents->glbSearchForm_MarkForCopy(prmId, prmType);
-                                              });
-        }
-        if constexpr (requires { &Form::Cancel; }) {
-            m_connections << QObject::connect(form, &Form::Cancel, form,
-                                              [prmEvents] { prmEvents->glbSearchForm_Cancel(); });
-        }
+        m_form.apply(Events, [this, prmEvents](Form &form) { connectEvents(&form, prmEvents); });
     }
 
-    void setContext(const AppContext &prmContext) override { m_form->setContext(prmContext); }
+    void setContext(const AppContext &prmContext) override
+    {
+        m_form.apply(Context, [prmContext](Form &form) { form.setContext(prmContext); });
+    }
     void setGlbRegAppl(const QString &prmAppl) override { m_form->glbRegAppl = prmAppl; }
     void setGlbRegSection(const QString &prmSection) override { m_form->glbRegSection = prmSection; }
     void setAllowCopyToLocal(bool prmAllowCopyToLocal) override { m_form->setAllowCopyToLocal(prmAllowCopyToLocal); }
@@ -83,6 +68,36 @@ public:
     qint32 fncStartSearch() override { return m_form->fncStartSearch(); }
 
 private:
+    enum Waiting { Context, Events };
+
+    void connectEvents(Form *form, SearchWindowEvents *prmEvents)
+    {
+        disconnectAll();
+        if (!prmEvents)
+            return;
+        if constexpr (requires { &Form::RecordSelected; }) {
+            m_connections << QObject::connect(form, &Form::RecordSelected, form,
+                                              [prmEvents](const QString &prmId, const QString &prmType) {
+                                                  prmEvents->glbSearchForm_RecordSelected(prmId, prmType);
+                                              });
+        }
+        if constexpr (requires { &Form::NewRequest; }) {
+            m_connections << QObject::connect(form, &Form::NewRequest, form, [prmEvents](const QString &prmType) {
+                prmEvents->glbSearchForm_NewRequest(prmType);
+            });
+        }
+        if constexpr (requires { &Form::MarkForCopy; }) {
+            m_connections << QObject::connect(form, &Form::MarkForCopy, form,
+                                              [prmEvents](const QString &prmId, const QString &prmType) {
+                                                  prmEvents->glbSearchForm_MarkForCopy(prmId, prmType);
+                                              });
+        }
+        if constexpr (requires { &Form::Cancel; }) {
+            m_connections << QObject::connect(form, &Form::Cancel, form,
+                                              [prmEvents] { prmEvents->glbSearchForm_Cancel(); });
+        }
+    }
+
     void disconnectAll()
     {
         for (const QMetaObject::Connection &connection : std::as_const(m_connections))
@@ -90,6 +105,6 @@ private:
         m_connections.clear();
     }
 
-    std::unique_ptr<Form> m_form;
+    LazyForm<Form> m_form;
     QList<QMetaObject::Connection> m_connections;
 };

@@ -15,11 +15,19 @@ void showInFront(QWidget *prmWindow)
 
 } // namespace
 
-WorkLoadAdapter::WorkLoadAdapter(PromptService &prmPrompts) : m_form(std::make_unique<frmWorkLoad>(prmPrompts)) { }
+WorkLoadAdapter::WorkLoadAdapter(PromptService &prmPrompts)
+    : m_form([&prmPrompts] { return std::make_unique<frmWorkLoad>(prmPrompts); })
+{
+}
 
 WorkLoadAdapter::~WorkLoadAdapter()
 {
     QObject::disconnect(m_request);
+}
+
+frmWorkLoad *WorkLoadAdapter::form() const
+{
+    return m_form.get();
 }
 
 void WorkLoadAdapter::ClearTypes()
@@ -41,7 +49,7 @@ void WorkLoadAdapter::AddTypes(const QString &prmType, const QString &prmDescrip
 
 void WorkLoadAdapter::setContext(const AppContext &prmContext)
 {
-    m_form->setContext(prmContext);
+    m_form.apply(Context, [prmContext](frmWorkLoad &form) { form.setContext(prmContext); });
 }
 
 void WorkLoadAdapter::setGlbRegAppl(const QString &prmAppl)
@@ -66,13 +74,15 @@ void WorkLoadAdapter::showWindow()
 
 void WorkLoadAdapter::setOpenDossier(OpenDossierRequest prmRequest)
 {
-    QObject::disconnect(m_request);
-    if (prmRequest)
-        m_request = QObject::connect(&m_form->Logic(), &WorkLoad::EvOpenDossier, m_form.get(), std::move(prmRequest));
+    m_form.apply(Request, [this, prmRequest = std::move(prmRequest)](frmWorkLoad &form) {
+        QObject::disconnect(m_request);
+        if (prmRequest)
+            m_request = QObject::connect(&form.Logic(), &WorkLoad::EvOpenDossier, &form, prmRequest);
+    });
 }
 
 PostboxesAdapter::PostboxesAdapter(PromptService &prmPrompts)
-    : m_form(std::make_unique<frmDistributionContainer>(prmPrompts))
+    : m_form([&prmPrompts] { return std::make_unique<frmDistributionContainer>(prmPrompts); })
 {
 }
 
@@ -81,19 +91,24 @@ PostboxesAdapter::~PostboxesAdapter()
     QObject::disconnect(m_request);
 }
 
+frmDistributionContainer *PostboxesAdapter::form() const
+{
+    return m_form.get();
+}
+
 void PostboxesAdapter::setContext(const AppContext &prmContext)
 {
-    m_form->setContext(prmContext);
+    m_form.apply(Context, [prmContext](frmDistributionContainer &form) { form.setContext(prmContext); });
 }
 
 void PostboxesAdapter::setGlbRegAppl(const QString &prmAppl)
 {
-    m_form->glbRegAppl = prmAppl;
+    m_form.apply(RegAppl, [prmAppl](frmDistributionContainer &form) { form.glbRegAppl = prmAppl; });
 }
 
 void PostboxesAdapter::setGlbRegSection(const QString &prmSection)
 {
-    m_form->glbRegSection = prmSection;
+    m_form.apply(RegSection, [prmSection](frmDistributionContainer &form) { form.glbRegSection = prmSection; });
 }
 
 qint32 PostboxesAdapter::OpenObject()
@@ -113,16 +128,20 @@ void PostboxesAdapter::showWindow()
 
 void PostboxesAdapter::CloseObject()
 {
-    // Closing lets go of the lists and the database; it cannot be refused.
-    (void)m_form->CloseObject();
+    // A window never made has opened nothing. Closing lets go of the lists
+    // and the database; it cannot be refused.
+    if (frmDistributionContainer *form = m_form.ifMade())
+        (void)form->CloseObject();
 }
 
 void PostboxesAdapter::setOpenDossier(OpenDossierRequest prmRequest)
 {
-    QObject::disconnect(m_request);
-    if (prmRequest)
-        m_request = QObject::connect(m_form.get(), &frmDistributionContainer::EvOpenDossier, m_form.get(),
-                                     [request = std::move(prmRequest)](const QString &prmKey, const QString &prmType) {
-                                         request(prmKey, prmType, QString());
-                                     });
+    m_form.apply(Request, [this, prmRequest = std::move(prmRequest)](frmDistributionContainer &form) {
+        QObject::disconnect(m_request);
+        if (prmRequest)
+            m_request = QObject::connect(&form, &frmDistributionContainer::EvOpenDossier, &form,
+                                         [request = prmRequest](const QString &prmKey, const QString &prmType) {
+                                             request(prmKey, prmType, QString());
+                                         });
+    });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LazyForm.h"
 #include "SharedWindows.h"
 
 #include <QMetaObject>
@@ -10,14 +11,15 @@ class PromptService;
 class frmDistributionContainer;
 class frmWorkLoad;
 
-// The workload window as the main window drives it: made once, refilled
-// for each use, its request to open a dossier handed on.
+// The workload window as the main window drives it: made once, when it is
+// first filled or shown, refilled for each use, its request to open a
+// dossier handed on.
 class WorkLoadAdapter final : public WorkLoadWindow {
 public:
     explicit WorkLoadAdapter(PromptService &prmPrompts);
     ~WorkLoadAdapter() override;
 
-    frmWorkLoad *form() const { return m_form.get(); }
+    frmWorkLoad *form() const;
 
     void ClearTypes() override;
     void RedimTypes(qint32 prmCount) override;
@@ -30,17 +32,20 @@ public:
     void setOpenDossier(OpenDossierRequest prmRequest) override;
 
 private:
-    std::unique_ptr<frmWorkLoad> m_form;
+    enum Waiting { Context, Request };
+
+    LazyForm<frmWorkLoad> m_form;
     QMetaObject::Connection m_request;
 };
 
-// The postboxes window as the main window drives it.
+// The postboxes window as the main window drives it, made when it is first
+// opened.
 class PostboxesAdapter final : public PostboxesWindow {
 public:
     explicit PostboxesAdapter(PromptService &prmPrompts);
     ~PostboxesAdapter() override;
 
-    frmDistributionContainer *form() const { return m_form.get(); }
+    frmDistributionContainer *form() const;
 
     void setContext(const AppContext &prmContext) override;
     void setGlbRegAppl(const QString &prmAppl) override;
@@ -52,6 +57,8 @@ public:
     void setOpenDossier(OpenDossierRequest prmRequest) override;
 
 private:
-    std::unique_ptr<frmDistributionContainer> m_form;
+    enum Waiting { Context, RegAppl, RegSection, Request };
+
+    LazyForm<frmDistributionContainer> m_form;
     QMetaObject::Connection m_request;
 };

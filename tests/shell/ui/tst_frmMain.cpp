@@ -32,6 +32,8 @@
 #include "ctlUsersObject.h"
 #include "frmDistributionContainer.h"
 #include "frmWorkLoad.h"
+#include <algorithm>
+
 #include <QTreeWidget>
 
 #include <QAction>
@@ -761,6 +763,8 @@ class ReportingSearchForm final : public QWidget {
     Q_OBJECT
 
 public:
+    ReportingSearchForm() { ++made; }
+    static inline int made = 0;
     QString glbRegAppl;
     QString glbRegSection;
     void setContext(const AppContext &) { }
@@ -789,26 +793,36 @@ void tst_frmMain::dossiersOpenThroughTheHub()
     const std::unique_ptr<TestDatabase> db = office({{"A", "Alfa", "", "", "", ""}}, &why);
     QVERIFY2(db, qPrintable(why));
     QStringList log;
-    ReportingSearchForm *form = nullptr;
+    SearchFormAdapter<ReportingSearchForm> *search = nullptr;
     frmMain::Options options;
     options.dossierControls = [&log](qint32 index) {
         FakeDossierControl::Script script;
         script.description = QStringLiteral("Jansen & Zn");
         return std::make_unique<FakeDossierControl>(index, script, &log);
     };
-    options.windows.search = [&form] {
+    options.windows.search = [&search] {
         auto adapter = std::make_unique<SearchFormAdapter<ReportingSearchForm>>();
-        form = adapter->form();
+        search = adapter.get();
         return adapter;
     };
-    frmSearchFiles *files = nullptr;
-    options.windows.searchFiles = [&files] {
+    DocumentListAdapter<frmSearchFiles> *documents = nullptr;
+    options.windows.searchFiles = [&documents] {
         auto adapter = std::make_unique<DocumentListAdapter<frmSearchFiles>>();
-        files = adapter->form();
+        documents = adapter.get();
         return adapter;
     };
+    ReportingSearchForm::made = 0;
     auto window = windowOn(db->connection(), options);
-    QVERIFY(window && form && files);
+    QVERIFY(window && search && documents);
+    // The start-up makes the shared windows' owners, not the windows: what
+    // it handed them waits until a window is first needed.
+    QCOMPARE(ReportingSearchForm::made, 0);
+    const QList<QWidget *> widgets = QApplication::allWidgets();
+    QVERIFY(std::none_of(widgets.begin(), widgets.end(),
+                         [](QWidget *widget) { return qobject_cast<frmSearchFiles *>(widget); }));
+    ReportingSearchForm *form = search->form();
+    frmSearchFiles *files = documents->form();
+    QCOMPARE(ReportingSearchForm::made, 1);
 
     // The search window's choices reach the one open routine.
     Q_EMIT form->RecordSelected(QStringLiteral("12"), QStringLiteral("A"));
