@@ -18,10 +18,6 @@ public:
         : m_form([] { return std::make_unique<Form>(); })
     {
     }
-    explicit DocumentListAdapter(std::unique_ptr<Form> form)
-        : m_form(std::move(form))
-    {
-    }
 
     Form *form() const { return m_form.get(); }
 

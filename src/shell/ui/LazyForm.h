@@ -21,11 +21,6 @@ public:
         : m_make(std::move(make))
     {
     }
-    // A window made by the caller is there from the start.
-    explicit LazyForm(std::unique_ptr<Form> made)
-        : m_form(std::move(made))
-    {
-    }
 
     // The window, made now when it was not yet.
     Form *get() const

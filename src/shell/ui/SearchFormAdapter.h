@@ -22,10 +22,6 @@ public:
         : m_form([] { return std::make_unique<Form>(); })
     {
     }
-    explicit SearchFormAdapter(std::unique_ptr<Form> form)
-        : m_form(std::move(form))
-    {
-    }
 
     ~SearchFormAdapter() override { disconnectAll(); }
 
