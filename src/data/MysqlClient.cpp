@@ -384,6 +384,36 @@ public:
         return raw;
     }
 
+    bool wholeNumber(int column, qint64 &number) const override
+    {
+        if (m_released || !valid(column))
+            return false;
+        const Column &c = m_columns[std::size_t(column)];
+        if (c.empty || c.read != Read::Number)
+            return false;
+        // As number() types it, then widened.
+        switch (c.type.id()) {
+        case QMetaType::UChar:
+        case QMetaType::UInt:
+            number = uint(c.number);
+            return true;
+        case QMetaType::Short:
+            number = short(c.number);
+            return true;
+        case QMetaType::UShort:
+            number = ushort(c.number);
+            return true;
+        case QMetaType::LongLong:
+            number = c.number;
+            return true;
+        case QMetaType::ULongLong:
+            return false;
+        default:
+            number = int(c.number);
+            return true;
+        }
+    }
+
     void finish() override
     {
         // Of a streamed answer, the rows not read are let go of too.

@@ -46,6 +46,11 @@ public:
     // fetched (lastError() is then set).
     bool next();
     QVariant value(int index) const;
+    // value(index).toLongLong() and value(index).toString(), without the
+    // variant in between where the engine's reader hands the value over as
+    // it is: the form for reading thousands of rows.
+    qint64 integer(int index) const;
+    QString text(int index) const;
     // Lets the engine go of the rows not read.
     void finish();
 

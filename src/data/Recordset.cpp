@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 
 Q_LOGGING_CATEGORY(lcDb, "archivon.db")
 
@@ -1242,6 +1243,10 @@ struct PreparedStatement::Impl {
     // server's (the query class holds a whole answer before the first row).
     std::shared_ptr<RowReader> reader;
     QVector<ado::DataType> types;
+    // Each column's last text given by text(): a value that comes again in
+    // the next rows (a type, who stored it) is handed out shared, not made
+    // anew for every row.
+    mutable QVector<std::optional<QString>> lastTexts;
     DbError error;
     qint64 rowsAffected = -1;
     // The session the statement was prepared on (DbConnection::generation).
@@ -1362,6 +1367,7 @@ bool PreparedStatement::exec(const QVariantList &values)
     Impl &d = *m_impl;
     d.rowsAffected = -1;
     d.types.clear();
+    d.lastTexts.clear();
     if (!d.prepared)
         return false;
     d.error = {};
@@ -1440,6 +1446,53 @@ QVariant PreparedStatement::value(int index) const
 {
     const QVariant value = m_impl->reader ? m_impl->reader->value(index) : m_impl->query->value(index);
     return m_impl->types.value(index) == ado::adBoolean ? yesNo(value) : value;
+}
+
+qint64 PreparedStatement::integer(int index) const
+{
+    const Impl &d = *m_impl;
+    if (d.reader && d.types.value(index) != ado::adBoolean) {
+        if (qint64 number = 0; d.reader->wholeNumber(index, number))
+            return number;
+        const RowReader::Raw raw = d.reader->raw(index);
+        switch (raw.kind) {
+        case RowReader::Raw::Kind::Integer:
+            return raw.integer;
+        case RowReader::Raw::Kind::Null:
+            return 0;
+        case RowReader::Raw::Kind::Other:
+            return raw.variant->toLongLong();
+        default:
+            break;
+        }
+    }
+    return value(index).toLongLong();
+}
+
+QString PreparedStatement::text(int index) const
+{
+    const Impl &d = *m_impl;
+    if (d.reader && d.types.value(index) != ado::adBoolean) {
+        const RowReader::Raw raw = d.reader->raw(index);
+        switch (raw.kind) {
+        case RowReader::Raw::Kind::Utf8: {
+            const QUtf8StringView bytes(static_cast<const char *>(raw.data), raw.size);
+            if (d.lastTexts.size() <= index)
+                d.lastTexts.resize(index + 1);
+            std::optional<QString> &last = d.lastTexts[index];
+            if (!last || !QAnyStringView::equal(*last, bytes))
+                last = QString::fromUtf8(bytes.data(), bytes.size());
+            return *last;
+        }
+        case RowReader::Raw::Kind::Null:
+            return {};
+        case RowReader::Raw::Kind::Other:
+            return raw.variant->toString();
+        default:
+            break;
+        }
+    }
+    return value(index).toString();
 }
 
 void PreparedStatement::finish()

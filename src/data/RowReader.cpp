@@ -53,6 +53,11 @@ RowReader::Raw RowReader::raw(int column) const
     return raw;
 }
 
+bool RowReader::wholeNumber(int, qint64 &) const
+{
+    return false;
+}
+
 namespace {
 
 // Through Qt's query class, as every other statement is read.

@@ -73,6 +73,10 @@ public:
     };
     // By default from value(); a null is Other, keeping its type.
     virtual Raw raw(int column) const;
+    // value(column).toLongLong() where the value is a whole number the
+    // engine handed over as one, whatever its width; false otherwise (and
+    // by default), for the caller to ask value().
+    virtual bool wholeNumber(int column, qint64 &number) const;
 
     // Lets go of the rows not read; the statement can run again.
     virtual void finish() = 0;

@@ -114,15 +114,15 @@ const QString kItemsWithDocuments =
 DocumentTreeNode nodeOf(const PreparedStatement &statement)
 {
     DocumentTreeNode node;
-    node.treeItemId = statement.value(0).toInt();
-    node.itemType = statement.value(1).toString().trimmed();
-    node.itemId = statement.value(2).toInt();
-    node.description = statement.value(3).toString().trimmed();
-    node.docId = statement.value(4).toInt();
-    node.docType = statement.value(5).toString().trimmed();
-    node.insertDate = statement.value(6).toInt();
-    node.insertedBy = statement.value(7).toString().trimmed();
-    node.parentId = statement.value(8).toInt();
+    node.treeItemId = qint32(statement.integer(0));
+    node.itemType = statement.text(1).trimmed();
+    node.itemId = qint32(statement.integer(2));
+    node.description = statement.text(3).trimmed();
+    node.docId = qint32(statement.integer(4));
+    node.docType = statement.text(5).trimmed();
+    node.insertDate = qint32(statement.integer(6));
+    node.insertedBy = statement.text(7).trimmed();
+    node.parentId = qint32(statement.integer(8));
     return node;
 }
 

@@ -38,6 +38,7 @@ private Q_SLOTS:
     void movesAndSort();
     void preparedReadOutlivesADroppedSession();
     void keptPreparedReadIsPreparedOnce();
+    void numbersAndTextsWithoutVariants();
 
 private:
     bool createSample(const TestDatabase &db);
@@ -608,6 +609,50 @@ void tst_modData::keptPreparedReadIsPreparedOnce()
         QCOMPARE(prepares(), before);
         dropSession(*db, program);
         QCOMPARE(keptNames({2}), QStringList{"b"});
+    }
+}
+
+// A statement's numbers and texts read without a variant are what its
+// values give, row after row: a text that comes again, one that changes
+// back, an empty one, a null, accents, a yes/no column, a number wider than
+// 32 bits; kept prepared or not, and run again.
+void tst_modData::numbersAndTextsWithoutVariants()
+{
+    ARCHIVON_TEST_DATABASE(db);
+    QVERIFY(createSample(*db));
+    QVERIFY(db->exec({QStringLiteral("insert into tblSample (Name, Amount, Price, Memo, Flag) values "
+                                     "('Dossier', 1, 1.5, 'r\u00e9sum\u00e9', 1), ('Dossier', 2, null, null, 0), "
+                                     "('Doss\u00ecer', -3, 2.25, '', null), ('Dossier', 4, 0, 'x', 1), "
+                                     "('', 5, 1, 'x', 0)")}));
+    QString why;
+    const DbConnection program = db->openAnother(&why);
+    QVERIFY2(!program.isNull(), qPrintable(why));
+    // The second without the real and the yes/no column, which the server's
+    // own reader leaves to the driver.
+    const QStringList statements{QStringLiteral("select Id, Name, Amount, Price, Memo, Flag, Amount * 3000000000 "
+                                                "from tblSample where Amount > ? order by Id"),
+                                 QStringLiteral("select Id, Name, Amount, Memo, Amount * 3000000000 "
+                                                "from tblSample where Amount > ? order by Id")};
+    for (const auto &[sql, prepare] : {std::pair{statements.at(0), Prepare::Kept}, std::pair{statements.at(0), Prepare::Once},
+                                       std::pair{statements.at(1), Prepare::Kept}, std::pair{statements.at(1), Prepare::Once}}) {
+        PreparedStatement statement(program, sql, prepare);
+        for (int run = 0; run < 2; ++run) {
+            QVERIFY2(statement.exec({-10}), qPrintable(statement.lastError().text()));
+            int rows = 0;
+            while (statement.next()) {
+                ++rows;
+                for (int column = 0; column < statement.fieldCount(); ++column) {
+                    const QVariant value = statement.value(column);
+                    const QString where = QStringLiteral("row %1, column %2").arg(rows).arg(column);
+                    QVERIFY2(statement.integer(column) == value.toLongLong(), qPrintable(where));
+                    const QString text = statement.text(column);
+                    QVERIFY2(text == value.toString(), qPrintable(where + QStringLiteral(": ") + text));
+                    QVERIFY2(text.isNull() == value.toString().isNull(), qPrintable(where));
+                }
+            }
+            QVERIFY(!statement.lastError().isError());
+            QCOMPARE(rows, 5);
+        }
     }
 }
 
