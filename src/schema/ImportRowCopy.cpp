@@ -423,13 +423,18 @@ BatchStatement &ImportRowCopy::setProbe(const QString &sql)
 // might be there already).
 void ImportRowCopy::fncProbeBatch()
 {
-    QList<int> asked;
+    QList<int> waiting;
     for (int i = 0; i < m_batch.size(); ++i) {
         if (m_batch.at(i).probe)
-            asked << i;
+            waiting << i;
     }
-    if (asked.isEmpty())
-        return;
+    // A batch of a server's whole insert statement asks in several probes.
+    for (qsizetype first = 0; first < waiting.size(); first += m_probeLimit)
+        fncProbe(waiting.mid(first, m_probeLimit));
+}
+
+void ImportRowCopy::fncProbe(const QList<int> &asked)
+{
     QSet<int> found;
     if (probeMany(asked, found)) {
         for (const int n : std::as_const(found)) {
@@ -442,7 +447,7 @@ void ImportRowCopy::fncProbeBatch()
     }
     // Row by row, so that the row the target cannot probe is the one
     // refused.
-    for (const int i : std::as_const(asked)) {
+    for (const int i : asked) {
         DbError error;
         if (probe(m_batch.at(i).keys, error)) {
             m_batch[i].insert = false;
@@ -687,11 +692,14 @@ DatabaseImport::TableResult ImportRowCopy::fncRun()
     m_keyColumn = m_columns.indexOf(QStringLiteral("skey"));
     fncFindKeyColumns();
     if (m_probing) {
-        // As many rows as one probe may ask about, whole statements' worth
-        // where a statement holds fewer.
-        const int fit = qMin(kMostRowsPerProbe,
-                             ImportValues::kMostValuesPerStatement / int(qMax<qsizetype>(1, m_keyNames.size())));
-        m_batchLimit = m_rowsPerStatement > fit ? fit : m_rowsPerStatement * (fit / m_rowsPerStatement);
+        // A batch is whole insert statements' worth: as many as one probe
+        // asks about where a statement holds fewer rows, one statement
+        // (asked about in several probes) where it holds more, so that
+        // the rows go in as many at a time as when nothing is probed.
+        m_probeLimit = qMin(kMostRowsPerProbe,
+                            ImportValues::kMostValuesPerStatement / int(qMax<qsizetype>(1, m_keyNames.size())));
+        m_batchLimit = m_rowsPerStatement >= m_probeLimit ? m_rowsPerStatement
+                                                          : m_rowsPerStatement * (m_probeLimit / m_rowsPerStatement);
     }
     if (m_plan)
         fncPreparePlan();

@@ -52,6 +52,7 @@ private:
     bool noneOfThem(const QList<int> &asked);
     BatchStatement &setProbe(const QString &sql);
     void fncProbeBatch();
+    void fncProbe(const QList<int> &asked);
     void fncInsertRows(const QList<const QVariantList *> &rows);
     BatchStatement &insertOf(int rows);
     void refuse(const QString &name, const DatabaseImport::Refusal &reason, const DbError &error);
@@ -139,6 +140,8 @@ private:
     QList<Waiting> m_batch;
     QSet<QByteArray> m_batchKeys;
     int m_batchLimit = 1;
+    // The most rows one probe asks about.
+    int m_probeLimit = 1;
     std::unique_ptr<DbTransaction> m_unit;
     qint64 m_unitRows = 0;
     qint64 m_unitInserted = 0;
