@@ -100,8 +100,8 @@ bool DbLocation::fncConnectDatabase(const QString &prmPath, DbConnection &prmCon
         return false;
     std::unique_ptr<BusyIndicator> busy = BusyIndicator::create();
     setConnectTexts(*busy, m_state.glbLanguage);
+    // Shown, and the message loop run once (showBusy does both).
     busy->showBusy();
-    busy->refresh();
 
     DbError why;
     prmConnection = DatabaseLocation::openFile(prmPath, &why);
