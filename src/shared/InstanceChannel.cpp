@@ -4,14 +4,19 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QLocalSocket>
 #include <QThread>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
+
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -37,6 +42,115 @@ int remainingMs(const QDeadlineTimer &deadline)
 {
     return int(qMax<qint64>(1, deadline.remainingTime()));
 }
+
+// The sender's end of the connection, waited on with a deadline: a plain
+// socket of the system, so that a program that only hands over a command
+// loads no network library for it.
+class Connection {
+public:
+    Connection() = default;
+    ~Connection() { close(); }
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    // False with the system's reason when nothing listens there (yet).
+    bool connectTo(const QString &path, QString *why)
+    {
+        close();
+        const QByteArray name = QFile::encodeName(path);
+        sockaddr_un address{};
+        if (name.isEmpty() || std::size_t(name.size()) >= sizeof address.sun_path) {
+            *why = path + QStringLiteral(": ") + errnoText(ENAMETOOLONG);
+            return false;
+        }
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, name.constData(), std::size_t(name.size()));
+        m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (m_fd < 0 || ::connect(m_fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+            *why = errnoText(errno);
+            close();
+            return false;
+        }
+        return true;
+    }
+
+    bool isOpen() const { return m_fd >= 0; }
+
+    // The whole of bytes sent before the deadline.
+    bool writeAll(QByteArray bytes, const QDeadlineTimer &deadline, QString *why)
+    {
+        while (!bytes.isEmpty()) {
+            const ssize_t sent = ::send(m_fd, bytes.constData(), std::size_t(bytes.size()), MSG_NOSIGNAL);
+            if (sent > 0) {
+                bytes.remove(0, sent);
+                continue;
+            }
+            if (sent < 0 && errno == EINTR)
+                continue;
+            if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+                *why = errnoText(errno);
+                return false;
+            }
+            if (!wait(POLLOUT, deadline)) {
+                *why = QStringLiteral("The running copy did not take the command in time.");
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // The next line, its end of line included, when one comes before the
+    // deadline and before the other end closes.
+    std::optional<QByteArray> readLine(const QDeadlineTimer &deadline)
+    {
+        for (;;) {
+            if (const qsizetype end = m_in.indexOf('\n'); end >= 0) {
+                const QByteArray line = m_in.left(end + 1);
+                m_in.remove(0, end + 1);
+                return line;
+            }
+            if (m_fd < 0)
+                return std::nullopt;
+            char buffer[4096];
+            const ssize_t got = ::recv(m_fd, buffer, sizeof buffer, 0);
+            if (got > 0) {
+                m_in.append(buffer, got);
+                continue;
+            }
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+                close();
+                continue;
+            }
+            if (deadline.hasExpired() || !wait(POLLIN, deadline))
+                return std::nullopt;
+        }
+    }
+
+    void close()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    bool wait(short events, const QDeadlineTimer &deadline) const
+    {
+        for (;;) {
+            pollfd watched{m_fd, events, 0};
+            const int ready = ::poll(&watched, 1, remainingMs(deadline));
+            if (ready > 0)
+                return true;
+            if (ready == 0 || errno != EINTR || deadline.hasExpired())
+                return false;
+        }
+    }
+
+    int m_fd = -1;
+    QByteArray m_in;
+};
 
 } // namespace
 
@@ -143,35 +257,29 @@ InstanceChannel::Outcome InstanceChannel::hand(const QString &command, int timeo
     // One command is one line.
     line.replace('\n', ' ').replace('\r', ' ');
     const QDeadlineTimer deadline(timeoutMs);
-    QLocalSocket socket;
-    for (;;) {
-        socket.abort();
-        socket.connectToServer(socketPath());
-        if (socket.waitForConnected(remainingMs(deadline)))
-            break;
+    Connection connection;
+    QString why;
+    while (!connection.connectTo(socketPath(), &why)) {
         if (deadline.hasExpired()) {
             if (error)
-                *error = socket.errorString();
+                *error = why;
             return Outcome::NotConnected;
         }
-        QThread::msleep(100);
+        QThread::msleep(std::min<qint64>(100, qMax<qint64>(1, deadline.remainingTime())));
     }
-    socket.write(line + '\n');
-    if (!socket.waitForBytesWritten(remainingMs(deadline))) {
+    if (!connection.writeAll(line + '\n', deadline, &why)) {
         if (error)
-            *error = socket.errorString();
+            *error = why;
         return Outcome::NoAnswer;
     }
-    while (!socket.canReadLine()) {
-        if (deadline.hasExpired() || !socket.waitForReadyRead(remainingMs(deadline))) {
-            if (error)
-                *error = QStringLiteral("The running copy did not answer.");
-            return Outcome::NoAnswer;
-        }
+    const std::optional<QByteArray> answered = connection.readLine(deadline);
+    if (!answered) {
+        if (error)
+            *error = QStringLiteral("The running copy did not answer.");
+        return Outcome::NoAnswer;
     }
-    const QByteArray answer = socket.readLine().trimmed();
+    const QByteArray answer = answered->trimmed();
     if (answer != kOk) {
-        socket.disconnectFromServer();
         if (error)
             *error = QStringLiteral("The running copy answered %1.").arg(QString::fromUtf8(answer));
         return Outcome::Refused;
@@ -180,12 +288,8 @@ InstanceChannel::Outcome InstanceChannel::hand(const QString &command, int timeo
         // The command runs once the sender has its "OK"; its ending comes
         // when it has run, unless a question keeps it waiting.
         *ending = Ending();
-        const QDeadlineTimer endingDeadline(endingMs);
-        while (!socket.canReadLine() && socket.state() == QLocalSocket::ConnectedState && !endingDeadline.hasExpired())
-            socket.waitForReadyRead(remainingMs(endingDeadline));
-        if (socket.canReadLine())
-            *ending = endingOf(socket.readLine());
+        if (const std::optional<QByteArray> told = connection.readLine(QDeadlineTimer(endingMs)))
+            *ending = endingOf(*told);
     }
-    socket.disconnectFromServer();
     return Outcome::Taken;
 }

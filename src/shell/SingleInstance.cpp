@@ -1,16 +1,19 @@
 #include "SingleInstance.h"
 
 #include <QFile>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <cerrno>
 #include <cstring>
+
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcInstance, "archivon.instance")
@@ -25,6 +28,140 @@ QString errnoText(int number)
 }
 
 } // namespace
+
+// One sender's connection, on a plain socket of the system: what it sends
+// is read as it comes, up to a bounded buffer, and what it is told is
+// written as the socket takes it. Its owner hears of new bytes and of the
+// end of the connection, the other end's or its own.
+class CommandConnection : public QObject {
+public:
+    CommandConnection(int fd, qint64 readLimit, QObject *parent)
+        : QObject(parent)
+        , m_fd(fd)
+        , m_readLimit(readLimit)
+        , m_reader(new QSocketNotifier(fd, QSocketNotifier::Read, this))
+        , m_writer(new QSocketNotifier(fd, QSocketNotifier::Write, this))
+    {
+        m_writer->setEnabled(false);
+        QObject::connect(m_reader, &QSocketNotifier::activated, this, [this] { readMore(); });
+        QObject::connect(m_writer, &QSocketNotifier::activated, this, [this] { writeMore(); });
+    }
+
+    ~CommandConnection() override { closeSocket(); }
+
+    CommandConnection(const CommandConnection &) = delete;
+    CommandConnection &operator=(const CommandConnection &) = delete;
+
+    bool isConnected() const { return m_fd >= 0; }
+    bool canReadLine() const { return m_in.contains('\n'); }
+    qint64 bytesAvailable() const { return m_in.size(); }
+
+    // Up to and with the first end of line, at most most bytes.
+    QByteArray readLine(qint64 most)
+    {
+        const qsizetype end = m_in.indexOf('\n');
+        const qsizetype take = qMin<qsizetype>(end >= 0 ? end + 1 : m_in.size(), most);
+        const QByteArray line = m_in.left(take);
+        m_in.remove(0, take);
+        // Room again: what waits in the socket is read on.
+        if (m_fd >= 0 && m_in.size() < m_readLimit)
+            m_reader->setEnabled(true);
+        return line;
+    }
+
+    void write(const QByteArray &bytes)
+    {
+        if (m_fd < 0)
+            return;
+        m_out += bytes;
+        writeMore();
+    }
+
+    // Closes the connection at once; the owner hears of it.
+    void abort()
+    {
+        if (m_fd < 0)
+            return;
+        closeSocket();
+        m_in.clear();
+        m_out.clear();
+        if (onEnded)
+            onEnded();
+    }
+
+    std::function<void()> onBytes;
+    std::function<void()> onEnded;
+
+private:
+    void readMore()
+    {
+        const QPointer<CommandConnection> alive(this);
+        bool got = false;
+        while (m_fd >= 0 && m_in.size() < m_readLimit) {
+            char buffer[16 * 1024];
+            const ssize_t read =
+                ::recv(m_fd, buffer, std::size_t(qMin<qint64>(sizeof buffer, m_readLimit - m_in.size())), 0);
+            if (read > 0) {
+                m_in.append(buffer, read);
+                got = true;
+                continue;
+            }
+            if (read < 0 && errno == EINTR)
+                continue;
+            if (read < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                break;
+            // The other end has gone: what it sent before is read first.
+            if (got && onBytes)
+                onBytes();
+            if (alive)
+                abort();
+            return;
+        }
+        // A full buffer is not read on until its owner takes from it.
+        if (m_fd >= 0 && m_in.size() >= m_readLimit)
+            m_reader->setEnabled(false);
+        if (got && onBytes)
+            onBytes();
+    }
+
+    void writeMore()
+    {
+        while (m_fd >= 0 && !m_out.isEmpty()) {
+            const ssize_t sent = ::send(m_fd, m_out.constData(), std::size_t(m_out.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (sent > 0) {
+                m_out.remove(0, sent);
+                continue;
+            }
+            if (sent < 0 && errno == EINTR)
+                continue;
+            if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                m_writer->setEnabled(true);
+                return;
+            }
+            abort();
+            return;
+        }
+        if (m_fd >= 0)
+            m_writer->setEnabled(false);
+    }
+
+    void closeSocket()
+    {
+        if (m_fd < 0)
+            return;
+        m_reader->setEnabled(false);
+        m_writer->setEnabled(false);
+        ::close(m_fd);
+        m_fd = -1;
+    }
+
+    int m_fd;
+    qint64 m_readLimit;
+    QSocketNotifier *m_reader;
+    QSocketNotifier *m_writer;
+    QByteArray m_in;
+    QByteArray m_out;
+};
 
 SingleInstance::SingleInstance(const QString &folder, QObject *parent)
     : QObject(parent)
@@ -78,26 +215,52 @@ bool SingleInstance::listen(QString *error)
 {
     // The lock is ours, so a socket left behind belongs to a copy that
     // ended without cleaning up, or to this one's server that failed.
-    const QString path = socketPath();
-    delete m_server;
-    QLocalServer::removeServer(path);
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    m_server->setMaxPendingConnections(kMostConnections);
-    if (!m_server->listen(path)) {
+    stopListening();
+    const QByteArray name = QFile::encodeName(socketPath());
+    sockaddr_un address{};
+    if (name.isEmpty() || std::size_t(name.size()) >= sizeof address.sun_path) {
         if (error)
-            *error = m_server->errorString();
-        delete m_server;
-        m_server = nullptr;
+            *error = QFile::decodeName(name) + QStringLiteral(": ") + errnoText(ENAMETOOLONG);
         return false;
     }
-    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::takeConnection);
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, name.constData(), std::size_t(name.size()));
+    ::unlink(name.constData());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    // Only the user may reach it, also where the folder would let others;
+    // as many may wait to be taken as Qt's own server let wait.
+    if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0
+        || ::chmod(name.constData(), 0600) != 0 || ::listen(fd, 50) != 0) {
+        const int why = errno;
+        if (error)
+            *error = QFile::decodeName(name) + QStringLiteral(": ") + errnoText(why);
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink(name.constData());
+        }
+        return false;
+    }
+    m_listenFd = fd;
+    m_listenNotifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(m_listenNotifier, &QSocketNotifier::activated, this, &SingleInstance::takeConnection);
     return true;
+}
+
+// Closes the socket and removes its file.
+void SingleInstance::stopListening()
+{
+    delete m_listenNotifier;
+    m_listenNotifier = nullptr;
+    if (m_listenFd >= 0) {
+        ::close(m_listenFd);
+        m_listenFd = -1;
+        ::unlink(QFile::encodeName(socketPath()).constData());
+    }
 }
 
 bool SingleInstance::takeOver(QString *error)
 {
-    if (m_server)
+    if (isListening())
         return true;
     if (m_channel.folder().isEmpty() || !m_channel.ensureFolder(error))
         return false;
@@ -114,7 +277,7 @@ bool SingleInstance::answers(int timeoutMs) const
 
 void SingleInstance::watchServer()
 {
-    if (!isFirst() || (m_server && m_server->isListening()))
+    if (!isFirst() || isListening())
         return;
     QString why;
     if (listen(&why))
@@ -125,19 +288,30 @@ void SingleInstance::watchServer()
 
 void SingleInstance::takeConnection()
 {
-    while (QLocalSocket *socket = m_server ? m_server->nextPendingConnection() : nullptr) {
+    while (m_listenFd >= 0) {
+        const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                // The waiting connection would wake the intake again and
+                // again: the socket closes, and the watch makes it anew
+                // once there is room.
+                qCWarning(lcInstance).noquote() << "The command socket could not take a connection:" << errnoText(errno);
+                stopListening();
+            }
+            return;
+        }
         if (m_connections.size() >= kMostConnections) {
             // Held open, they would use up the descriptors the intake needs.
             qCWarning(lcInstance) << "A command connection is closed: already" << m_connections.size() << "are open.";
-            socket->abort();
-            socket->deleteLater();
+            ::close(fd);
             continue;
         }
-        // The connection outlives a server that fails and is made anew.
-        socket->setParent(this);
+        // Never more than one line and its end in memory. The connection
+        // outlives a socket that fails and is made anew.
+        auto *socket = new CommandConnection(fd, kMostLineBytes + 2, this);
         m_connections.insert(socket);
-        // Never more than one line and its end in memory.
-        socket->setReadBufferSize(kMostLineBytes + 2);
         auto *deadline = new QTimer(socket);
         deadline->setObjectName(QStringLiteral("lineDeadline"));
         deadline->setSingleShot(true);
@@ -148,17 +322,16 @@ void SingleInstance::takeConnection()
         });
         deadline->start();
         connect(socket, &QObject::destroyed, this, [this, socket] { m_connections.remove(socket); });
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readCommands(socket); });
-        readCommands(socket);
+        socket->onEnded = [socket] { socket->deleteLater(); };
+        socket->onBytes = [this, socket] { readCommands(socket); };
     }
 }
 
-void SingleInstance::readCommands(QLocalSocket *socket)
+void SingleInstance::readCommands(CommandConnection *socket)
 {
     auto *deadline = socket->findChild<QTimer *>(QStringLiteral("lineDeadline"), Qt::FindDirectChildrenOnly);
-    while (socket->state() == QLocalSocket::ConnectedState && socket->canReadLine()) {
-        QByteArray line = socket->readLine(kMostLineBytes + 2);
+    while (socket->isConnected() && socket->canReadLine()) {
+        QByteArray line = socket->readLine(kMostLineBytes + 1);
         if (!line.endsWith('\n')) {
             qCWarning(lcInstance) << "A command line longer than" << kMostLineBytes << "bytes drops its sender.";
             socket->abort();
@@ -169,7 +342,6 @@ void SingleInstance::readCommands(QLocalSocket *socket)
         // An empty line only asks whether this copy answers.
         if (line.trimmed().isEmpty()) {
             socket->write(kOk + '\n');
-            socket->flush();
             continue;
         }
         const QString command = QString::fromUtf8(line);
@@ -180,13 +352,12 @@ void SingleInstance::readCommands(QLocalSocket *socket)
             // unless the sender has gone by then; until then the
             // connection is not dropped for being quiet (its sender decides
             // how long it waits).
-            const QPointer<QLocalSocket> sender(socket);
+            const QPointer<CommandConnection> sender(socket);
             const QPointer<QTimer> quiet(deadline);
             taken = m_endingReceiver(command, [sender, quiet](const InstanceChannel::Ending &ending) {
-                if (!sender || sender->state() != QLocalSocket::ConnectedState)
+                if (!sender || !sender->isConnected())
                     return;
                 sender->write(InstanceChannel::endingLine(ending) + '\n');
-                sender->flush();
                 if (quiet)
                     quiet->start();
             });
@@ -195,7 +366,6 @@ void SingleInstance::readCommands(QLocalSocket *socket)
             taken = m_receiver && m_receiver(command);
         }
         socket->write(taken ? kOk + '\n' : QByteArrayLiteral("REFUSED\n"));
-        socket->flush();
         if (deadline) {
             if (endingToCome)
                 deadline->stop();
@@ -204,7 +374,7 @@ void SingleInstance::readCommands(QLocalSocket *socket)
         }
     }
     // No end of line within the limit: the sender will never be taken.
-    if (socket->state() == QLocalSocket::ConnectedState && socket->bytesAvailable() > kMostLineBytes) {
+    if (socket->isConnected() && socket->bytesAvailable() > kMostLineBytes) {
         qCWarning(lcInstance) << "A command line longer than" << kMostLineBytes << "bytes drops its sender.";
         socket->abort();
     }
@@ -214,16 +384,13 @@ void SingleInstance::release()
 {
     delete m_watch;
     m_watch = nullptr;
-    for (QLocalSocket *socket : std::exchange(m_connections, {})) {
+    for (CommandConnection *socket : std::exchange(m_connections, {})) {
         disconnect(socket, nullptr, this, nullptr);
+        socket->onBytes = nullptr;
         socket->abort();
         socket->deleteLater();
     }
-    if (m_server) {
-        m_server->close();
-        delete m_server;
-        m_server = nullptr;
-    }
+    stopListening();
     if (m_lockFd >= 0) {
         ::close(m_lockFd);
         m_lockFd = -1;

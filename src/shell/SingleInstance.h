@@ -8,9 +8,9 @@
 
 #include <functional>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 class QTimer;
+class CommandConnection;
 
 // One running copy of the main program per user. The first copy holds the
 // lock file and serves the local socket of InstanceChannel; a later start
@@ -75,6 +75,8 @@ public:
     void setLineTimeout(int prmMilliseconds) { m_lineTimeoutMs = prmMilliseconds; }
     // The connections being served.
     int connectionCount() const { return int(m_connections.size()); }
+    // Whether the socket is served now.
+    bool isListening() const { return m_listenFd >= 0; }
 
     // ArchivonDesk-<uid>
     static QString serverName() { return InstanceChannel::serverName(); }
@@ -83,15 +85,17 @@ public:
 
 private:
     bool listen(QString *error);
+    void stopListening();
     void watchServer();
     void takeConnection();
-    void readCommands(QLocalSocket *socket);
+    void readCommands(CommandConnection *socket);
 
     InstanceChannel m_channel;
     int m_lockFd = -1;
-    QLocalServer *m_server = nullptr;
+    int m_listenFd = -1;
+    QSocketNotifier *m_listenNotifier = nullptr;
     QTimer *m_watch = nullptr;
-    QSet<QLocalSocket *> m_connections;
+    QSet<CommandConnection *> m_connections;
     int m_lineTimeoutMs = kLineTimeoutMs;
     Receiver m_receiver;
     EndingReceiver m_endingReceiver;

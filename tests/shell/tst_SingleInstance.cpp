@@ -15,7 +15,6 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
-#include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
 #include <QProcess>
@@ -461,13 +460,11 @@ void tst_SingleInstance::listensAgainAfterRunningOutOfDescriptors()
     SingleInstance running;
     QCOMPARE(running.claim(), SingleInstance::Claim::First);
     running.setReceiver([](const QString &) { return true; });
-    // The watch may make a new server meanwhile.
-    const QPointer<QLocalServer> server = running.findChild<QLocalServer *>();
-    QVERIFY(server && server->isListening());
+    QVERIFY(running.isListening());
 
     // A connection waits to be taken, and the process has no descriptor
-    // left for it: the server's accept fails and Qt closes it, socket
-    // file and all.
+    // left for it: the accept fails, and the socket closes rather than
+    // wake the intake again and again.
     rlimit saved {};
     QCOMPARE(::getrlimit(RLIMIT_NOFILE, &saved), 0);
     const qsizetype open = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size();
@@ -484,9 +481,9 @@ void tst_SingleInstance::listensAgainAfterRunningOutOfDescriptors()
     std::vector<int> held;
     for (int fd = ::dup(client); fd >= 0; fd = ::dup(client))
         held.push_back(fd);
-    for (int i = 0; i < 20 && server && server->isListening(); ++i)
+    for (int i = 0; i < 20 && running.isListening(); ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    const bool closed = !server || !server->isListening();
+    const bool closed = !running.isListening();
     for (const int fd : held)
         ::close(fd);
     ::close(client);
