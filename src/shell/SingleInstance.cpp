@@ -201,9 +201,9 @@ SingleInstance::Claim SingleInstance::claim(QString *error)
     if (!listen(error))
         qCWarning(lcInstance).noquote() << "Commands of later starts cannot be taken yet:"
                                         << (error ? *error : QString());
-    // Qt closes a server whose accept failed (no descriptors left) and
-    // removes its socket while the lock stays ours: without a new listen
-    // no later start could ever hand over its command.
+    // A socket that could not take a connection (no descriptors left) is
+    // closed and its file removed while the lock stays ours: without a new
+    // listen no later start could ever hand over its command.
     m_watch = new QTimer(this);
     m_watch->setInterval(kWatchIntervalMs);
     connect(m_watch, &QTimer::timeout, this, &SingleInstance::watchServer);
@@ -228,7 +228,7 @@ bool SingleInstance::listen(QString *error)
     ::unlink(name.constData());
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     // Only the user may reach it, also where the folder would let others;
-    // as many may wait to be taken as Qt's own server let wait.
+    // up to fifty may wait to be taken.
     if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0
         || ::chmod(name.constData(), 0600) != 0 || ::listen(fd, 50) != 0) {
         const int why = errno;
