@@ -57,14 +57,9 @@ public:
     bool connectTo(const QString &path, QString *why)
     {
         close();
-        const QByteArray name = QFile::encodeName(path);
         sockaddr_un address{};
-        if (name.isEmpty() || std::size_t(name.size()) >= sizeof address.sun_path) {
-            *why = path + QStringLiteral(": ") + errnoText(ENAMETOOLONG);
+        if (!InstanceChannel::socketAddress(path, address, why))
             return false;
-        }
-        address.sun_family = AF_UNIX;
-        std::memcpy(address.sun_path, name.constData(), std::size_t(name.size()));
         m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         if (m_fd < 0 || ::connect(m_fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
             *why = errnoText(errno);
@@ -201,6 +196,20 @@ QString InstanceChannel::socketPath() const
 {
     const QString base = folder();
     return base.isEmpty() ? QString() : base + QLatin1Char('/') + serverName();
+}
+
+bool InstanceChannel::socketAddress(const QString &path, sockaddr_un &address, QString *why)
+{
+    const QByteArray name = QFile::encodeName(path);
+    address = sockaddr_un{};
+    if (name.isEmpty() || std::size_t(name.size()) >= sizeof address.sun_path) {
+        if (why)
+            *why = path + QStringLiteral(": ") + errnoText(ENAMETOOLONG);
+        return false;
+    }
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, name.constData(), std::size_t(name.size()));
+    return true;
 }
 
 QString InstanceChannel::lockPath() const

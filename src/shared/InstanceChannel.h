@@ -5,6 +5,8 @@
 
 #include <functional>
 
+struct sockaddr_un;
+
 // The way to the running copy of the main program, for the program itself
 // and for every program that hands it commands (the automation library,
 // the add-in).
@@ -64,6 +66,9 @@ public:
     // temporary folder cannot be had.
     QString folder() const;
     QString socketPath() const;
+    // The system's address of a socket at path; false with the reason in
+    // *why when the path does not fit in one.
+    static bool socketAddress(const QString &path, sockaddr_un &address, QString *why);
     QString lockPath() const;
 
     // Makes the folder for the user alone: mode 0700, owned by the user,

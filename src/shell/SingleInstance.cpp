@@ -216,15 +216,10 @@ bool SingleInstance::listen(QString *error)
     // The lock is ours, so a socket left behind belongs to a copy that
     // ended without cleaning up, or to this one's server that failed.
     stopListening();
-    const QByteArray name = QFile::encodeName(socketPath());
     sockaddr_un address{};
-    if (name.isEmpty() || std::size_t(name.size()) >= sizeof address.sun_path) {
-        if (error)
-            *error = QFile::decodeName(name) + QStringLiteral(": ") + errnoText(ENAMETOOLONG);
+    if (!InstanceChannel::socketAddress(socketPath(), address, error))
         return false;
-    }
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, name.constData(), std::size_t(name.size()));
+    const QByteArray name = QFile::encodeName(socketPath());
     ::unlink(name.constData());
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     // Only the user may reach it, also where the folder would let others;
