@@ -86,6 +86,8 @@ void DossierSearchModel::dropStatements() const
 {
     qDeleteAll(m_statements);
     m_statements.clear();
+    m_passKept.reset();
+    m_passKeptSql.clear();
 }
 
 void DossierSearchModel::setPageSize(int prmFirstRows, int prmRows)
@@ -112,16 +114,14 @@ qint64 DossierSearchModel::pageRows(qint64 page) const
 
 void DossierSearchModel::clearResult()
 {
-    m_pass.reset();
+    keepPass();
     m_passAt = 0;
     m_pages.clear();
     m_keys.clear();
     m_keysRead = false;
-    // The file database prepares in the program, and a statement prepared
-    // anew is planned for the values it is given (a "begins with" range
-    // of the new text); only a server's statements are worth keeping.
-    if (m_query.engine() != DbEngine::MySql)
-        dropStatements();
+    // A statement kept stays right for other values: the file database
+    // plans a kept statement anew when a value its plan was made for
+    // ("begins with" as a range of the text) is bound again.
     m_columnNames.clear();
     m_count = -1;
     m_firstRows = 0;
@@ -486,10 +486,11 @@ RowPage DossierSearchModel::fetchByPass(qint64 start, qint64 limit, bool *read) 
             statement = m_query.pageStatement(m_condition, request);
             at = start;
         }
-        std::unique_ptr<RowReader> query = executedApart(statement.sql, statement.values);
+        std::unique_ptr<RowReader> query = passExecuted(statement.sql, statement.values);
         if (!query)
             return {};
         m_pass = std::move(query);
+        m_passSql = statement.sql;
         m_passAt = at;
         m_keys.clear();
         if (countKnown() && pagesByKeys())
@@ -526,8 +527,7 @@ RowPage DossierSearchModel::fetchByPass(qint64 start, qint64 limit, bool *read) 
     }
     if (!more) {
         const QSqlError error = m_pass->lastError();
-        m_pass->finish();
-        m_pass.reset();
+        keepPass();
         if (error.isValid()) {
             keep({ado::adErrEngine, error.text(), error.nativeErrorCode()});
             m_keys.clear();
@@ -540,6 +540,34 @@ RowPage DossierSearchModel::fetchByPass(qint64 start, qint64 limit, bool *read) 
     return rows;
 }
 
+std::unique_ptr<RowReader> DossierSearchModel::passExecuted(const QString &sql, const QVariantList &values) const
+{
+    std::unique_ptr<RowReader> kept = std::move(m_passKept);
+    const QString keptSql = std::exchange(m_passKeptSql, {});
+    // Kept from a connection since made again, it is no good.
+    if (kept && keptSql == sql && m_passKeptOn == m_connection.generation() && m_connection.isOpen()) {
+        ++m_statementsRun;
+        if (kept->exec(values)) {
+            m_passOn = m_passKeptOn;
+            return kept;
+        }
+        // Run once more prepared anew, which reports what still fails.
+    }
+    std::unique_ptr<RowReader> query = executedApart(sql, values);
+    m_passOn = m_connection.generation();
+    return query;
+}
+
+void DossierSearchModel::keepPass() const
+{
+    if (!m_pass)
+        return;
+    m_pass->finish();
+    m_passKept = std::move(m_pass);
+    m_passKeptSql = std::exchange(m_passSql, {});
+    m_passKeptOn = m_passOn;
+}
+
 void DossierSearchModel::endPass() const
 {
     if (!m_pass)
@@ -550,8 +578,7 @@ void DossierSearchModel::endPass() const
     while (keys && m_pass->next())
         m_keys << m_pass->value(key).toLongLong();
     const QSqlError error = m_pass->lastError();
-    m_pass->finish();
-    m_pass.reset();
+    keepPass();
     m_passAt = 0;
     if (error.isValid() || !keys) {
         // The pages beyond are read from the keys read anew.

@@ -176,6 +176,11 @@ private:
     bool pagesByKeys() const;
     bool readKeys() const;
     RowPage fetchByPass(qint64 start, qint64 limit, bool *read) const;
+    // The pass's statement run anew: the one kept from the last pass when
+    // its text is the same, else one of its own.
+    std::unique_ptr<RowReader> passExecuted(const QString &sql, const QVariantList &values) const;
+    // The pass ended, its statement kept for the next.
+    void keepPass() const;
     void endPass() const;
     // The whole sorted result in one statement: its first limit rows, the
     // pages held beside them kept, and every key; *read false when it
@@ -229,15 +234,22 @@ private:
     // number of rows it has gone by. Not one of m_statements: a page may
     // run the same statement while the pass is open.
     mutable std::unique_ptr<RowReader> m_pass;
+    mutable QString m_passSql;
+    mutable quint64 m_passOn = 0;
     mutable qint64 m_passAt = 0;
+    // The statement of the last pass, ended, and its text: a letter more in
+    // a box passes over the same statement with other values.
+    mutable std::unique_ptr<RowReader> m_passKept;
+    mutable QString m_passKeptSql;
+    mutable quint64 m_passKeptOn = 0;
     mutable quint64 m_clock = 0;
     mutable QStringList m_columnNames;
     mutable DbError m_error;
     mutable int m_statementsRun = 0;
-    // Prepared statements by their text; on a server they are kept from
-    // one search to the next on the same columns: a letter more in a box
-    // runs the same statements with other values, which the server then
-    // need not prepare again. They go before the connection does.
+    // Prepared statements by their text, kept from one search to the next
+    // on the same columns: a letter more in a box runs the same statements
+    // with other values, which then need not be prepared again. They go
+    // before the connection does.
     mutable QHash<QString, RowReader *> m_statements;
     // The connection's generation the statements were prepared on.
     mutable quint64 m_preparedOn = 0;

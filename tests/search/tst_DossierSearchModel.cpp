@@ -49,6 +49,8 @@ private Q_SLOTS:
     void pagesListTheWholeResult();
     void replacedBaseStatement();
     void aSearchInTheSameOrderResetsTheGridOnce();
+    void searchesOneAfterAnotherListTheirOwnRows_data();
+    void searchesOneAfterAnotherListTheirOwnRows();
     void aSearchGoesOnWhenTheServerDropsItsConnection_data();
     void aSearchGoesOnWhenTheServerDropsItsConnection();
     void othersWriteOnceTheEventLoopTurns_data();
@@ -212,6 +214,46 @@ void tst_DossierSearchModel::aSearchInTheSameOrderResetsTheGridOnce()
     QCOMPARE(model.rowCount(), rows);
     QCOMPARE(name(0), last);
     QCOMPARE(name(rows - 1), first);
+}
+
+void tst_DossierSearchModel::searchesOneAfterAnotherListTheirOwnRows_data()
+{
+    QTest::addColumn<int>("box");
+    QTest::addColumn<bool>("walk");
+    QTest::addRow("the sort column's box, walking") << 1 << true;
+    QTest::addRow("another box, walking") << 2 << true;
+    QTest::addRow("another box, sorted by the engine") << 2 << false;
+}
+
+// A letter more, a letter less or another text in the same box runs the
+// statements of the search before with other values, some of them left
+// part-way: each search lists its own rows, not those of the text its
+// statements ran with before.
+void tst_DossierSearchModel::searchesOneAfterAnotherListTheirOwnRows()
+{
+    QFETCH(int, box);
+    QFETCH(bool, walk);
+    DossierSearchModel model;
+    searchLijst(model, m_db->connection(), 2, 3);
+    model.setWalkFrom(walk ? 0 : 1000000);
+    model.setSortOrder(1, false);
+    const QStringList texts{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("ab"), QStringLiteral("abd"),
+                            QStringLiteral("x"), QStringLiteral("A"), QStringLiteral("br"), QStringLiteral("a")};
+    for (const QString &text : texts) {
+        QStringList boxes(box, QString());
+        boxes[box - 1] = text;
+        const DossierSearchQuery::Condition condition = model.query().condition(boxes, false, false);
+        const QList<qint64> expected =
+            wholeResult(m_db->connection(), model.query().fullStatement(condition, 1, false));
+        model.search(condition);
+        model.fetchCountNow();
+        QCOMPARE(model.rowCount(), int(expected.size()));
+        // Every other search is left after its first page.
+        const int rows = (&text - texts.constData()) % 2 ? qMin(2, int(expected.size())) : int(expected.size());
+        for (int row = 0; row < rows; ++row)
+            QCOMPARE(model.value(row, QStringLiteral("RefId")).toLongLong(), expected.at(row));
+        QVERIFY2(!model.lastError().isError(), qPrintable(model.lastError().text()));
+    }
 }
 
 void tst_DossierSearchModel::aSearchGoesOnWhenTheServerDropsItsConnection_data()
