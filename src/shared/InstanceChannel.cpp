@@ -266,9 +266,11 @@ InstanceChannel::Outcome InstanceChannel::hand(const QString &command, int timeo
     // One command is one line.
     line.replace('\n', ' ').replace('\r', ' ');
     const QDeadlineTimer deadline(timeoutMs);
+    // Asked once: each asking makes sure of the private folder anew.
+    const QString path = socketPath();
     Connection connection;
     QString why;
-    while (!connection.connectTo(socketPath(), &why)) {
+    while (!connection.connectTo(path, &why)) {
         if (deadline.hasExpired()) {
             if (error)
                 *error = why;

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -216,10 +217,12 @@ bool SingleInstance::listen(QString *error)
     // The lock is ours, so a socket left behind belongs to a copy that
     // ended without cleaning up, or to this one's server that failed.
     stopListening();
+    // Asked once: each asking makes sure of the private folder anew.
+    const QString path = socketPath();
     sockaddr_un address{};
-    if (!InstanceChannel::socketAddress(socketPath(), address, error))
+    if (!InstanceChannel::socketAddress(path, address, error))
         return false;
-    const QByteArray name = QFile::encodeName(socketPath());
+    const QByteArray name = QFile::encodeName(path);
     ::unlink(name.constData());
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     // Only the user may reach it, also where the folder would let others;
@@ -236,12 +239,13 @@ bool SingleInstance::listen(QString *error)
         return false;
     }
     m_listenFd = fd;
+    m_listenName = name;
     m_listenNotifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
     connect(m_listenNotifier, &QSocketNotifier::activated, this, &SingleInstance::takeConnection);
     return true;
 }
 
-// Closes the socket and removes its file.
+// Closes the socket and removes the file it was made as.
 void SingleInstance::stopListening()
 {
     delete m_listenNotifier;
@@ -249,7 +253,7 @@ void SingleInstance::stopListening()
     if (m_listenFd >= 0) {
         ::close(m_listenFd);
         m_listenFd = -1;
-        ::unlink(QFile::encodeName(socketPath()).constData());
+        ::unlink(std::exchange(m_listenName, {}).constData());
     }
 }
 

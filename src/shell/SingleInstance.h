@@ -93,6 +93,8 @@ private:
     InstanceChannel m_channel;
     int m_lockFd = -1;
     int m_listenFd = -1;
+    // The socket's file, to remove when it closes.
+    QByteArray m_listenName;
     QSocketNotifier *m_listenNotifier = nullptr;
     QTimer *m_watch = nullptr;
     QSet<CommandConnection *> m_connections;
