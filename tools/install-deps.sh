@@ -11,6 +11,9 @@ packages=(
   libmariadb-dev   # many rows inserted through the server's own client library
   libtiff-dev
   libpoppler-qt6-dev qt6-image-formats-plugins   # PDF pages and every page of a scan in the viewer
+  # Arial, which the windows' texts are set in, as its metric twin; without
+  # it fontconfig gives a Type 1 face that is slower to load at every start.
+  fonts-liberation
   xdg-utils cups-client   # at run time: the desktop's programs for documents and mail, and lp
   dbus-daemon dbus-session-bus-common at-spi2-core   # the window link's tests read controls over the accessibility bus
   mariadb-server mariadb-client

@@ -176,11 +176,50 @@ bool runOnce(QSqlQuery &query, const QString &sql, const QVariantList &values, b
     return query.exec();
 }
 
+bool isAsciiSpace(QChar c)
+{
+    return c == QLatin1Char(' ') || (c >= QLatin1Char('\t') && c <= QLatin1Char('\r'));
+}
+
+bool isAsciiLetter(QChar c)
+{
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+}
+
+// The statement's first word, after blanks and opening brackets: read by
+// hand, as every statement the program runs passes here.
+QStringView leadingWord(const QString &sql, QChar *after = nullptr)
+{
+    qsizetype i = 0;
+    const qsizetype n = sql.size();
+    while (i < n && isAsciiSpace(sql.at(i)))
+        ++i;
+    while (i < n && sql.at(i) == QLatin1Char('('))
+        ++i;
+    while (i < n && isAsciiSpace(sql.at(i)))
+        ++i;
+    const qsizetype start = i;
+    while (i < n && isAsciiLetter(sql.at(i)))
+        ++i;
+    if (after)
+        *after = i < n ? sql.at(i) : QChar();
+    return QStringView(sql).mid(start, i - start);
+}
+
 bool isRead(const QString &sql)
 {
-    static const QRegularExpression read(QStringLiteral("^\\s*\\(*\\s*(select|show|describe|explain)\\b"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    return read.match(sql).hasMatch() && !sql.contains(QLatin1String("for update"), Qt::CaseInsensitive);
+    QChar after;
+    const QStringView word = leadingWord(sql, &after);
+    // A word only when no letter, digit or underscore follows it.
+    if (after.isDigit() && after.unicode() < 128)
+        return false;
+    if (after == QLatin1Char('_'))
+        return false;
+    const bool read = word.compare(QLatin1String("select"), Qt::CaseInsensitive) == 0
+        || word.compare(QLatin1String("show"), Qt::CaseInsensitive) == 0
+        || word.compare(QLatin1String("describe"), Qt::CaseInsensitive) == 0
+        || word.compare(QLatin1String("explain"), Qt::CaseInsensitive) == 0;
+    return read && !sql.contains(QLatin1String("for update"), Qt::CaseInsensitive);
 }
 
 // Every statement of the program runs here; the caller has made a lost
@@ -421,8 +460,7 @@ QSqlQuery *runStatement(QSqlQuery &own, FinishKept &kept, const DbConnection &co
 
 QString firstWord(const QString &sql)
 {
-    static const QRegularExpression word(QStringLiteral("^\\s*\\(*\\s*([A-Za-z]+)"));
-    return word.match(sql).captured(1).toUpper();
+    return leadingWord(sql).toString().toUpper();
 }
 
 // Tells the connection what a statement that ran did: a change of the

@@ -47,12 +47,12 @@ const BuiltInTexts &builtInTexts()
 
 const QString *builtInText(qint32 language, const QString &key)
 {
-    const BuiltInTexts &texts = builtInTexts();
-    const QHash<QString, QString> *table = language == clsTranslate::English ? &texts.english
-                                           : language == clsTranslate::German ? &texts.german
-                                                                               : nullptr;
-    if (!table)
+    // Only English and German have texts of their own; the table is read
+    // when one of them first asks, not for a Dutch row without its text.
+    if (language != clsTranslate::English && language != clsTranslate::German)
         return nullptr;
+    const BuiltInTexts &texts = builtInTexts();
+    const QHash<QString, QString> *table = language == clsTranslate::English ? &texts.english : &texts.german;
     const auto found = table->constFind(key);
     return found != table->constEnd() ? &found.value() : nullptr;
 }

@@ -213,7 +213,7 @@ DbError fncCreateFileDatabase(const DbConnection &prmDbConnection)
     return {};
 }
 
-FileState fncFileState(const QString &prmPath)
+FileState fncFileState(const QString &prmPath, DbConnection *prmOpened)
 {
     const QFileInfo info(prmPath);
     if (!info.exists())
@@ -239,7 +239,11 @@ FileState fncFileState(const QString &prmPath)
         return FileState::Database;
     if (tables.isEmpty())
         return FileState::Empty;
-    return fncHasTable(tables, QStringLiteral("tblSettings")) ? FileState::Database : FileState::Foreign;
+    if (!fncHasTable(tables, QStringLiteral("tblSettings")))
+        return FileState::Foreign;
+    if (prmOpened)
+        *prmOpened = connection;
+    return FileState::Database;
 }
 
 DbConnection fncNewFileDatabase(const QString &prmPath, QString *prmWhy)

@@ -51,7 +51,9 @@ enum class FileState {
               // not open (damaged: that is the repair's work)
     Foreign,  // anything else: no database at all, or another program's
 };
-FileState fncFileState(const QString &prmPath);
+// A database file's state is told by opening it; *prmOpened then gets that
+// connection, so that the caller who goes on to open it has it already.
+FileState fncFileState(const QString &prmPath, DbConnection *prmOpened = nullptr);
 
 // A new file database at prmPath, which is missing or empty: the file, and
 // the base tables at version "0" made as fncCreateFileDatabase makes them

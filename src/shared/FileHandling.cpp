@@ -473,9 +473,13 @@ qint32 fncSweepHiddenFiles(const QString &prmFolder)
     if (prmFolder.isEmpty())
         return 0;
     const QDir folder(prmFolder);
-    const QStringList names =
-        folder.entryList({hiddenPrefix() + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    // Told apart by their prefix here: a name filter is a pattern compiled
+    // anew at every sweep, and each start sweeps more than once.
+    const QString prefix = hiddenPrefix();
+    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
     for (const QString &name : names) {
+        if (!name.startsWith(prefix))
+            continue;
         const QString path = folder.filePath(name);
         // Left alone while a program holds it: it is still being written,
         // or waits for its unit of work.

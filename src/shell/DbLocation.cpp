@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcDbLocation, "archivon.startup.database")
 
@@ -104,7 +105,12 @@ bool DbLocation::fncConnectDatabase(const QString &prmPath, DbConnection &prmCon
     busy->showBusy();
 
     DbError why;
-    prmConnection = DatabaseLocation::openFile(prmPath, &why);
+    if (!m_checked.connection.isNull() && m_checked.path == prmPath) {
+        prmConnection = std::exchange(m_checked.connection, DbConnection());
+        m_checked.path.clear();
+    } else {
+        prmConnection = DatabaseLocation::openFile(prmPath, &why);
+    }
     const bool opened = !prmConnection.isNull();
     if (!opened)
         qCWarning(lcDbLocation).noquote() << "The database" << prmPath << "did not open:" << why.description;
@@ -301,14 +307,20 @@ DbLocation::Opened DbLocation::fncOpenDatabases()
     // What is there decides before anything opens it: an empty file is
     // room for a new database, and a file of another kind is never
     // repaired, restored over or made into one.
-    const modDataBase::FileState state =
-        sharedPath.isEmpty() ? modDataBase::FileState::Missing : modDataBase::fncFileState(sharedPath);
+    // The look opens a database file; that connection is the one the
+    // program goes on with, so that the file is read in once.
+    const modDataBase::FileState state = sharedPath.isEmpty()
+        ? modDataBase::FileState::Missing
+        : modDataBase::fncFileState(sharedPath, &m_checked.connection);
+    m_checked.path = sharedPath;
     if (state == modDataBase::FileState::Foreign)
         return refuseForeignFile(sharedPath);
     if (state == modDataBase::FileState::Empty)
         return offerNewFile(sharedPath, false);
 
-    if (openSharedFile(sharedPath, s.glbDbMode == 1))
+    const bool opened = openSharedFile(sharedPath, s.glbDbMode == 1);
+    m_checked = {};
+    if (opened)
         return result;
 
     if (FileHandling::fncFileExists(sharedPath)) {

@@ -93,6 +93,12 @@ private:
     MainState &m_state;
     PromptService &m_prompts;
     Seams m_seams;
+    // The shared file as its state was looked at, open, until the opening
+    // that follows takes it.
+    struct CheckedFile {
+        QString path;
+        DbConnection connection;
+    } m_checked;
     // The server password typed this session, so that it is asked once.
     QString m_serverPassword;
     bool m_serverPasswordAsked = false;
