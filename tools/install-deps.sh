@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev xvfb
+  libfontconfig-dev   # the font configuration read ahead while the program starts
   qt6-translations-l10n   # Qt's own buttons and dialogs in the program's language
   libxcb-randr0-dev libxcb-xfixes0-dev libxcb-xtest0-dev libsane-dev
   libqt6sql6-sqlite libqt6sql6-mysql

@@ -6,6 +6,7 @@
 #include "DeferredIconStyle.h"
 #include "DocumentListAdapter.h"
 #include "FileSettingsAdapter.h"
+#include "FontWarmUp.h"
 #include "LostWindowWatch.h"
 #include "QtPromptService.h"
 #include "QtScreens.h"
@@ -26,6 +27,7 @@
 
 int main(int argc, char *argv[])
 {
+    FontWarmUp fonts;
     // The menus stay in the window they belong to, where its layout leaves
     // room for them, also on a desktop with a menu bar of its own; nor does
     // each start ask the session bus for such a bar.
@@ -71,6 +73,7 @@ int main(int argc, char *argv[])
 
     int exitCode = 0;
     {
+        fonts.wait();
         frmMain window(options);
         QObject::connect(&window, &frmMain::unloaded, &app, &QApplication::quit);
         const LoadOutcome outcome = window.Form_Load();
