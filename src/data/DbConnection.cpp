@@ -4,6 +4,7 @@
 #include "RowReader.h"
 
 #include <QAtomicInteger>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLoggingCategory>
@@ -15,8 +16,9 @@
 #include <QSqlIndex>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QStorageInfo>
 #include <QVariant>
+
+#include <sys/vfs.h>
 
 #include <utility>
 
@@ -113,10 +115,24 @@ bool isOnLocalDisk(const QString &path)
 {
     if (path.isEmpty() || path == QLatin1String(":memory:"))
         return false;
-    static const QSet<QByteArray> local{"ext2", "ext3", "ext4", "xfs", "btrfs", "tmpfs", "zfs", "f2fs",
-                                        "jfs", "reiserfs", "bcachefs", "overlay"};
-    const QStorageInfo storage(QFileInfo(path).absolutePath());
-    return storage.isValid() && local.contains(storage.fileSystemType());
+    // Asked of the kernel by the file system's magic number: the table of
+    // mounts would have to be read and parsed at every opening.
+    static const QSet<qint64> local{
+        0xEF53,     // ext2, ext3, ext4
+        0x58465342, // xfs
+        0x9123683E, // btrfs
+        0x01021994, // tmpfs
+        0x2FC12FC1, // zfs
+        0xF2F52010, // f2fs
+        0x3153464A, // jfs
+        0x52654973, // reiserfs
+        0xCA451A4E, // bcachefs
+        0x794C7630, // overlay
+    };
+    struct statfs fs {};
+    if (::statfs(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &fs) != 0)
+        return false;
+    return local.contains(qint64(quint32(fs.f_type)));
 }
 
 // How long a program waits for another that holds a named lock: as long

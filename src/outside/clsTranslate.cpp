@@ -1,7 +1,7 @@
 #include "clsTranslate.h"
 
+#include "PreparedStatement.h"
 #include "TextTable.h"
-#include "modData.h"
 
 static void initOutsideResources()
 {
@@ -80,18 +80,17 @@ qint32 clsTranslate::Load()
     m_texts.clear();
     m_loaded = false;
     static const char *const columns[] = {"NL", "UK", "GE", "FR"};
-    RecordsetPtr rs = modData::fncOpenRecordset(
-        QStringLiteral("select strKey, NL, %1 from tblTranslations order by Id")
-            .arg(QLatin1String(columns[m_language - 1])),
-        ado::adCmdText, m_connection);
-    if (!rs->isOpen())
-        return rs->lastError().isError() ? rs->lastError().number : -1;
-    for (; !rs->Eof(); rs->MoveNext()) {
-        const QString key = rs->Fields(0).Value().toString();
-        QString text = rs->Fields(2).Value().toString();
+    // Read as the engine hands the texts over: every start reads them all.
+    PreparedStatement rows(m_connection, QStringLiteral("select strKey, NL, %1 from tblTranslations order by Id")
+                                             .arg(QLatin1String(columns[m_language - 1])));
+    if (!rows.isPrepared() || !rows.exec())
+        return rows.lastError().isError() ? rows.lastError().number : -1;
+    while (rows.next()) {
+        const QString key = rows.text(0);
+        QString text = rows.text(2);
         if (text.isEmpty()) {
             const QString *own = builtInText(m_language, key);
-            text = own ? *own : rs->Fields(1).Value().toString();
+            text = own ? *own : rows.text(1);
         }
         if (text.isEmpty())
             continue;
@@ -99,6 +98,8 @@ qint32 clsTranslate::Load()
         if (!m_texts.contains(key))
             m_texts.insert(key, text);
     }
+    if (rows.lastError().isError())
+        return rows.lastError().number;
     m_loaded = true;
     return 0;
 }
