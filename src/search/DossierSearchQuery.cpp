@@ -2,13 +2,17 @@
 
 #include "modKeyIndexes.h"
 
-#include <QRegularExpression>
 
 #include <limits>
 
 namespace {
 
 const QString kIdColumn = QStringLiteral("tblDossierReference.Id");
+
+// A bound pattern the file database does not plan by: one it takes for a
+// range of an index is planned anew every time it is bound, also when the
+// column is kept out of the index.
+const QString kUnplannedPattern = QStringLiteral(" like (? || '')");
 
 // Above every text that begins with prefix, compared as the file database
 // compares its text columns (ASCII letters without case); false when no
@@ -123,25 +127,41 @@ DossierSearchQuery::Condition DossierSearchQuery::condition(const QStringList &p
         if (prmExact) {
             clause.sql = QStringLiteral(" and ") + field + QStringLiteral(" = ?");
             clause.value = text;
+            clause.values = {clause.value};
         } else {
             clause.sql = QStringLiteral(" and ") + field + QStringLiteral(" like ?");
             clause.value = likePattern(text, m_engine);
+            clause.values = {clause.value};
             clause.beginsWith = true;
-            static const QRegularExpression wildcard(QStringLiteral("[%_]"));
-            const qsizetype at = text.indexOf(wildcard);
+            const qsizetype percent = text.indexOf(QLatin1Char('%'));
+            const qsizetype underscore = text.indexOf(QLatin1Char('_'));
+            const qsizetype at = percent < 0 ? underscore : underscore < 0 ? percent : qMin(percent, underscore);
             clause.prefix = at < 0 ? text : text.left(at);
+            // The file database turns "begins with" into a range of the
+            // index only for the text it was planned with, and plans the
+            // statement anew whenever a pattern is bound to it again. Given
+            // as a range of bound values, the plan holds for every text; the
+            // pattern, which the engine then no longer plans by, still
+            // decides on the rows of the range alone.
+            QString upper;
+            if (m_engine == DbEngine::Sqlite && aboveEvery(clause.prefix, &upper)) {
+                clause.sql = QStringLiteral(" and ") + field + QStringLiteral(" >= ? and ") + field
+                    + QStringLiteral(" < ? and +") + field + kUnplannedPattern;
+                clause.values = {clause.prefix, upper, clause.value};
+            }
         }
         condition.clauses << clause;
     }
     if (condition.clauses.isEmpty() && prmShowAll && columnCount() >= 1) {
         // What "like '%'" lists: every value that is there.
-        condition.clauses << Clause{1, QStringLiteral(" and ") + columnField(1) + QStringLiteral(" IS NOT NULL"), {}, {},
-                                    false};
+        Clause all;
+        all.column = 1;
+        all.sql = QStringLiteral(" and ") + columnField(1) + QStringLiteral(" IS NOT NULL");
+        condition.clauses << all;
     }
     for (const Clause &clause : std::as_const(condition.clauses)) {
         condition.sql += clause.sql;
-        if (!clause.value.isNull())
-            condition.values << clause.value;
+        condition.values += clause.values;
         condition.columns.insert(clause.column);
     }
     condition.listsRows = !condition.columns.isEmpty() || prmShowAll;
@@ -277,7 +297,7 @@ void DossierSearchQuery::keysetCondition(const Condition &condition, const Page 
     for (const Clause &clause : condition.clauses) {
         if (clause.column == page.sortColumn && clause.beginsWith && !clause.prefix.isEmpty()) {
             const QString field = columnField(clause.column);
-            sql += QStringLiteral(" and +") + field + QStringLiteral(" like ?");
+            sql += QStringLiteral(" and +") + field + kUnplannedPattern;
             values << clause.value;
             QString upper;
             if (page.descending) {
@@ -290,8 +310,7 @@ void DossierSearchQuery::keysetCondition(const Condition &condition, const Page 
             continue;
         }
         sql += clause.sql;
-        if (!clause.value.isNull())
-            values << clause.value;
+        values += clause.values;
     }
 }
 

@@ -35,7 +35,11 @@ public:
     struct Clause {
         int column = 0;
         QString sql;
+        // What the user typed, as sql compares it (for "begins with": the
+        // pattern).
         QVariant value;
+        // The values of sql's "?", in order.
+        QVariantList values;
         // For "begins with": the text before the first wildcard.
         QString prefix;
         bool beginsWith = false;

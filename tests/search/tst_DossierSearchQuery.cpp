@@ -94,6 +94,7 @@ void tst_DossierSearchQuery::boxesFind_data()
     using L = QList<qint32>;
     QTest::newRow("begins with, deleted and other types left out") << QStringList{"Jans"} << false << false << L{1, 2};
     QTest::newRow("without case") << QStringList{"jANS"} << false << false << L{1, 2};
+    QTest::newRow("a whole value begins with itself") << QStringList{"jansen"} << false << false << L{1};
     QTest::newRow("quote in a value") << QStringList{"O'Br"} << false << false << L{3};
     QTest::newRow("blanks only") << QStringList{"   "} << false << false << L{};
     QTest::newRow("leading blank kept") << QStringList{" Jan"} << false << false << L{4};
