@@ -5,10 +5,13 @@
 #include "SchemaFixture.h"
 #include "TestDatabase.h"
 
+#include <QElapsedTimer>
+#include <QMap>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
+#include <QThread>
 #include <QVariantList>
 
 #include <cstdio>
@@ -157,6 +160,59 @@ inline Trips roundTrips(const DbConnection &watcher, int runs, const std::functi
     if (before.roundTrips < 0 || after.roundTrips < 0)
         return {};
     return {(after.roundTrips - before.roundTrips - 1) / runs, (after.commits - before.commits) / runs};
+}
+
+// On a server, waits until the pages that earlier work left in the cache
+// are written and the log is checkpointed behind them, and until the rows
+// of dropped databases are purged: at most settleSeconds. A bulk copy
+// that starts while the server still writes out the last round's pages
+// meets the log's limit and waits for that flushing, so that without this
+// the same copy took from 13 to 16 s within one run and its median moved
+// by a quarter between runs, whichever side had run before it. Nothing on
+// the file database. False where the server could not say.
+inline bool settle(const DbConnection &connection, int settleSeconds = 120)
+{
+    if (connection.engine() != DbEngine::MySql)
+        return true;
+    const auto status = [&] {
+        QMap<QString, double> values;
+        const RecordsetPtr rs = Recordset::open(
+            connection, QStringLiteral("select upper(VARIABLE_NAME), VARIABLE_VALUE from information_schema.GLOBAL_STATUS "
+                                       "where VARIABLE_NAME in ('INNODB_BUFFER_POOL_PAGES_DIRTY', "
+                                       "'INNODB_CHECKPOINT_AGE', 'INNODB_CHECKPOINT_MAX_AGE', "
+                                       "'INNODB_HISTORY_LIST_LENGTH')"));
+        while (rs->isOpen() && !rs->Eof()) {
+            values.insert(rs->Fields(0).Value().toString(), rs->Fields(1).Value().toDouble());
+            rs->MoveNext();
+        }
+        return values;
+    };
+    const RecordsetPtr kept =
+        Recordset::open(connection, QStringLiteral("select @@global.innodb_max_dirty_pages_pct"));
+    if (!kept->isOpen() || kept->Eof())
+        return false;
+    const QString dirtyShare = kept->Fields(0).Value().toString();
+    // The page cleaner writes every dirty page while the share allowed is
+    // nought.
+    if (dbExecute(connection, QStringLiteral("set global innodb_max_dirty_pages_pct = 0")).isError())
+        return false;
+    QElapsedTimer clock;
+    clock.start();
+    bool settled = false;
+    while (!settled && clock.elapsed() < settleSeconds * 1000) {
+        const QMap<QString, double> now = status();
+        if (now.size() < 4)
+            break;
+        settled = now.value(QStringLiteral("INNODB_BUFFER_POOL_PAGES_DIRTY")) <= 100
+            && now.value(QStringLiteral("INNODB_CHECKPOINT_AGE"))
+                <= 0.02 * now.value(QStringLiteral("INNODB_CHECKPOINT_MAX_AGE"))
+            && now.value(QStringLiteral("INNODB_HISTORY_LIST_LENGTH")) <= 100;
+        if (!settled)
+            QThread::msleep(50);
+    }
+    const bool restored =
+        !dbExecute(connection, QStringLiteral("set global innodb_max_dirty_pages_pct = ") + dirtyShare).isError();
+    return settled && restored;
 }
 
 } // namespace benchfill

@@ -40,6 +40,9 @@ constexpr int kDays = 2500;
 // dossier receives its share.
 constexpr int kStride = 7919;
 constexpr int kRuns = 5;
+// The rounds of the server's description search with the indexes and
+// without them in turns.
+constexpr int kTurnRounds = 7;
 constexpr double kGoalMs = 50.0;
 constexpr double kTabGoalMs = 5.0;
 // A statement of the phase without the indexes on the server stops after
@@ -291,8 +294,7 @@ int dossierMode(const DbConnection &connection, const QString &from, const QStri
     return int(rows.size());
 }
 
-// runs: the runs of each figure but the description search's, which holds
-// the comparison with and without the indexes and takes kRuns either way.
+// runs: the runs of each figure.
 Figures measure(const DbConnection &connection, const QString &day, const QString &monthEnd, int bigTab, int runs)
 {
     using namespace DocSearch;
@@ -338,7 +340,7 @@ Figures measure(const DbConnection &connection, const QString &day, const QStrin
                 fail(why);
             return int(rows);
         },
-        kRuns);
+        runs);
     f.description = description.program;
     f.descriptionWorst = description.programWorst;
     f.descriptionRows = description.programRows;
@@ -373,6 +375,109 @@ Figures measure(const DbConnection &connection, const QString &day, const QStrin
     f.tabRaw = tab.engine;
     f.tabRawRows = tab.engineRows;
     return f;
+}
+
+// Shows the search's indexes to the server's planner or hides them from it
+// (ALTER INDEX … IGNORED: a change of the table's description, the index
+// kept and kept up to date). False after saying why.
+bool showIndexes(const DbConnection &connection, bool shown)
+{
+    const QStringList names = modDocSearchIndexes::fncDocSearchIndexNames();
+    QStringList marks;
+    QVariantList values;
+    for (const QString &name : names) {
+        marks << QStringLiteral("?");
+        values << name.toLower();
+    }
+    const RecordsetPtr rs = modData::fncOpenRecordset(
+        QStringLiteral("select distinct TABLE_NAME, INDEX_NAME from information_schema.STATISTICS where TABLE_SCHEMA = "
+                       "database() and lower(INDEX_NAME) in (%1)")
+            .arg(marks.join(QLatin1Char(','))),
+        ado::adCmdText, connection, values);
+    QList<std::pair<QString, QString>> found;
+    while (rs->isOpen() && !rs->Eof()) {
+        found.append({rs->Fields(0).Value().toString(), rs->Fields(1).Value().toString()});
+        rs->MoveNext();
+    }
+    if (found.size() != names.size())
+        return fail(QStringLiteral("%1 of the %2 indexes found on the server.").arg(found.size()).arg(names.size()));
+    for (const auto &[table, index] : std::as_const(found)) {
+        if (const DbError error = dbExecute(connection, QStringLiteral("alter table `%1` alter index `%2` %3")
+                                                            .arg(table, index,
+                                                                 shown ? QStringLiteral("not ignored")
+                                                                       : QStringLiteral("ignored")));
+            error.isError())
+            return fail(error.text());
+    }
+    return true;
+}
+
+// The description search with the search's indexes and without them, on a
+// server: the indexes hidden from the planner for the rounds without them,
+// the two sides taking turns round by round (which goes first alternates)
+// after one round not counted, each next to its statement by the engine
+// alone. Measured as two phases an index build apart, the ratio followed
+// the cache each phase met (from 1.00 to 1.19 between runs of one build)
+// rather than the search.
+struct InTurns {
+    bool ok = true;
+    QList<double> with;
+    QList<double> without;
+    QList<double> engineWith;
+    QList<double> engineWithout;
+    int withRows = 0;
+    int withoutRows = 0;
+};
+
+InTurns descriptionInTurns(const DbConnection &connection, int rounds)
+{
+    using namespace DocSearch;
+    Criteria words;
+    words.description = QStringLiteral("Offerte");
+    const Statement statement = fncDocumentQuery(words, DateRange{}, connection.engine(), false);
+    const auto program = [&] {
+        QList<DocumentRow> rows;
+        (void)fncFindDocuments(connection, words, DateRange{}, rows);
+        return int(rows.size());
+    };
+    const auto engine = [&] {
+        QString why;
+        const qint64 rows = enginereader::readAll(connection, statement.sql, statement.values, &why);
+        if (rows < 0)
+            fail(why);
+        return int(rows);
+    };
+    InTurns result;
+    for (int round = -1; round < rounds && result.ok; ++round) {
+        for (int turn = 0; turn < 2 && result.ok; ++turn) {
+            const bool shown = (turn == 0) == (round % 2 == 0);
+            if (!showIndexes(connection, shown)) {
+                result.ok = false;
+                break;
+            }
+            double programMs = 0;
+            double engineMs = 0;
+            int rows = 0;
+            for (int side = 0; side < 2; ++side) {
+                QElapsedTimer timer;
+                timer.start();
+                if ((side == 0) == (round % 2 == 0)) {
+                    rows = program();
+                    programMs = timer.nsecsElapsed() / 1e6;
+                } else {
+                    engine();
+                    engineMs = timer.nsecsElapsed() / 1e6;
+                }
+            }
+            if (round < 0)
+                continue;
+            (shown ? result.with : result.without) << programMs;
+            (shown ? result.engineWith : result.engineWithout) << engineMs;
+            (shown ? result.withRows : result.withoutRows) = rows;
+        }
+    }
+    result.ok = showIndexes(connection, true) && result.ok;
+    return result;
 }
 
 // The dossier mode's former form on the first samples documents of the
@@ -442,8 +547,8 @@ int main()
     // Without the indexes the server reads whole tables for each step, for
     // hours at the full size: there each figure is one run, and a
     // statement is stopped after a while (the figure then says so). The
-    // description search reads every item either way and is run as often
-    // as with the indexes: its two sides are compared.
+    // description search reads every item either way: on the server its
+    // two sides are compared in turns once the indexes are there.
     const bool server = connection.engine() == DbEngine::MySql;
     if (server)
         (void)dbExecute(connection, QStringLiteral("SET SESSION max_statement_time = %1").arg(kServerBoundSeconds));
@@ -459,6 +564,9 @@ int main()
     const double indexing = timer.elapsed() / 1000.0;
     const Figures with = measure(connection, day, monthEnd, bigTab, kRuns);
     const double walkWith = perDocument(connection, day, samples);
+    const InTurns turns = server ? descriptionInTurns(connection, kTurnRounds) : InTurns{};
+    if (!turns.ok)
+        return 1;
 
     const qint64 items = scalar(connection, QStringLiteral("select count(*) from tblTreeItem")).toLongLong();
     std::printf("%s, %d documents, %lld tree items (filled in %.1f s), the day %s and the month to %s; medians "
@@ -466,9 +574,9 @@ int main()
                 qPrintable(TestDatabase::engineName()), documents, items, filled, qPrintable(day), qPrintable(monthEnd),
                 kRuns);
     if (server)
-        std::printf("  (without the indexes: one run each but the description search's %d, a statement stopped after %d "
-                    "s, which shows as a time near it and fewer rows)\n",
-                    kRuns, kServerBoundSeconds);
+        std::printf("  (without the indexes: one run each, a statement stopped after %d s, which shows as a time near "
+                    "it and fewer rows)\n",
+                    kServerBoundSeconds);
     print("one day's documents, plain grid", without.plainDay, with.plainDay, with.plainDayWorst, kGoalMs,
           with.dayRows);
     print("a day, dossier mode, rows on screen", without.dossierDay, with.dossierDay, with.dossierDayWorst, kGoalMs,
@@ -487,8 +595,24 @@ int main()
     std::printf("  %-36s %9.1f ms without, %7.1f ms with the indexes: the search %.2f and %.2f times it; %d rows\n",
                 "  the same statement, engine alone", without.descriptionRaw, with.descriptionRaw,
                 without.description / without.descriptionRaw, with.description / with.descriptionRaw, with.rawRows);
-    std::printf("  %-36s %.2f times the time without the indexes (goal: at most 1)\n", "  description search with them",
-                with.description / without.description);
+    // On the server the comparison is the rounds in turns; the phases
+    // above are shown beside it.
+    using benchreport::median;
+    const double withMs = server ? median(turns.with) : with.description;
+    const double withoutMs = server ? median(turns.without) : without.description;
+    const double withRatio = server ? median(benchreport::ratios(turns.with, turns.without))
+                                    : with.description / without.description;
+    const double floorMs = server ? median(turns.engineWith) : with.descriptionRaw;
+    if (server) {
+        std::printf("  %-36s %9.1f ms without, %7.1f ms with the indexes in %d rounds taken in turns (the indexes "
+                    "hidden from the planner without them), worst %.1f and %.1f ms; %d and %d rows\n",
+                    "  description search in turns", withoutMs, withMs, kTurnRounds, benchreport::highest(turns.without),
+                    benchreport::highest(turns.with), turns.withoutRows, turns.withRows);
+        std::printf("  %-36s %9.1f ms without, %7.1f ms with the indexes, in the same rounds\n",
+                    "    its statement, engine alone", median(turns.engineWithout), floorMs);
+    }
+    std::printf("  %-36s %.3f times the time without the indexes (goal: at most 1)\n", "  description search with them",
+                withRatio);
     print("a tab of 1,000 documents opened", without.tab, with.tab, with.tabWorst, kTabGoalMs, with.tabRows);
     std::printf("  %-36s %9.1f ms without, %7.1f ms with the indexes: the tab's opening %.2f times it; %d rows\n",
                 "  its two statements, engine alone", without.tabRaw, with.tabRaw, with.tab / qMax(with.tabRaw, 0.001),
@@ -526,11 +650,17 @@ int main()
            kGoalMs, with.descriptionRaw);
     report(QStringLiteral("a tab of 1,000 documents opened (floor: its statements, engine alone)"), with.tab,
            kTabGoalMs, with.tabRaw);
-    // The indexes take their share of the server's cache, so that the same
-    // full read of the items can be slower with them: the floor is the
-    // statement by the engine alone with the indexes there.
-    report(QStringLiteral("a description in every document, with the indexes / without (floor: its statement with them, "
-                          "engine alone)"),
-           with.description, 1.0, with.descriptionRaw, without.description);
+    // The floor is the statement by the engine alone with the indexes
+    // there (on the server in the same rounds).
+    benchreport::report({.engine = TestDatabase::engineName(),
+                         .benchmark = QStringLiteral("docSearch"),
+                         .what = QStringLiteral("a description in every document, with the indexes / without (floor: "
+                                                "its statement with them, engine alone)"),
+                         .unit = QStringLiteral("ms"),
+                         .figure = withMs,
+                         .reference = withoutMs,
+                         .ratio = withRatio,
+                         .goal = 1.0,
+                         .floor = floorMs});
     return 0;
 }

@@ -10,10 +10,10 @@
 // source's rows sent as they stand, loaded by the server from a file the
 // client hands it (LOAD DATA LOCAL INFILE). ARCHIVON_BENCH_IMPORT_SAMPLES
 // rounds (5 unless told otherwise) of them, the reference first in one
-// round and last in the next, each into a new database. Printed: the best,
-// median and worst time of each, and the import's rate as a share of the
-// bulk copy's in the same round, median and worst (the goal: at least
-// half).
+// round and last in the next, each into a new database on a server that
+// has written out the work before it. Printed: the best, median and worst
+// time of each, and the import's rate as a share of the bulk copy's in
+// the same round, median and worst (the goal: at least half).
 
 #include "BenchFill.h"
 #include "BenchReport.h"
@@ -301,6 +301,10 @@ int main()
         if (!target)
             return false;
         const qint64 before = rowsIn(target->connection());
+        // Every copy starts on a server that has written out what ran
+        // before it.
+        if (!benchfill::settle(target->connection()))
+            std::fprintf(stderr, "bench_import: the server had not settled before a copy\n");
         QElapsedTimer clock;
         clock.start();
         if (!copy(target->connection()))
