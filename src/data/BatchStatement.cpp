@@ -10,8 +10,11 @@
 #include <QSqlError>
 
 
+#include <cerrno>
 #include <cstring>
 #include <vector>
+
+#include <poll.h>
 
 
 struct BatchStatement::Impl final : DbConnection::HandleUser {
@@ -27,8 +30,21 @@ struct BatchStatement::Impl final : DbConnection::HandleUser {
     MYSQL_STMT *statement = nullptr;
     quint64 generation = 0;
     bool registered = false;
-    // The values of one run as the client library reads them.
+    // The values of one run as the client library reads them; they stay
+    // while a started run goes on.
     mysqlclient::Values values;
+    // A run started on the server and not yet finished: what the client
+    // library waits for, and its answer once it ends.
+    bool running = false;
+    int waitingFor = 0;
+    int answer = 0;
+    // The outcome of a run that start() carried out to its end.
+    bool outcome = true;
+    bool outcomeWaiting = false;
+    // Whether the client library was told that runs may go on without the
+    // client, and on which session.
+    bool nonBlockingSet = false;
+    quint64 nonBlockingGeneration = 0;
 
     Impl(const DbConnection &c, const QString &s)
         : connection(c)
@@ -38,6 +54,9 @@ struct BatchStatement::Impl final : DbConnection::HandleUser {
 
     ~Impl()
     {
+        // A run let go of unfinished still ends before its statement goes.
+        if (running)
+            (void)waitForEnd();
         if (registered)
             connection.removeHandleUser(this);
         close();
@@ -46,9 +65,14 @@ struct BatchStatement::Impl final : DbConnection::HandleUser {
     Impl(const Impl &) = delete;
     Impl &operator=(const Impl &) = delete;
 
-    // Before the connection closes: the statement may not outlive it.
+    // Before the connection closes: the statement may not outlive it, nor
+    // a run of it.
     void releaseHandle() override
     {
+        if (running) {
+            outcome = waitForEnd();
+            outcomeWaiting = true;
+        }
         close();
         registered = false;
         prepared = false;
@@ -98,6 +122,112 @@ struct BatchStatement::Impl final : DbConnection::HandleUser {
         }
         prepared = true;
         return true;
+    }
+
+    // Refuses what cannot be bound, makes the statement ready on the
+    // current session and binds the values: false, with error, where the
+    // run cannot begin.
+    bool bindFor(const QVariantList &values)
+    {
+        rowsAffected = -1;
+        error = refusedValues(values);
+        if (error.isError())
+            return false;
+        // A statement of a session made again since, or of a connection
+        // closed since, is prepared anew: the old one went with it. A write
+        // never runs twice: one the server dropped may have been carried
+        // out.
+        if (!connection.reconnectIfLost(&error))
+            return false;
+        if ((!prepared || generation != connection.generation()) && !prepare())
+            return false;
+        // Its values were refused above, before the connection was touched.
+        if (const QString why = mysqlclient::countMisfit(statement, values.size()); !why.isEmpty()) {
+            error = {ado::adErrEngine, why, {}};
+            return false;
+        }
+        callStatementHook(sql);
+        this->values.bind(values);
+        if (mysqlclient::api().mysql_stmt_bind_param(statement, this->values.binds.data()) != 0) {
+            fail(QStringLiteral("Unable to bind value"));
+            return false;
+        }
+        return true;
+    }
+
+    // After the server carried a run out: its rows read, or the rows it
+    // changed counted.
+    bool ended(QList<qint64> *numbers)
+    {
+        if (mysqlclient::api().mysql_stmt_field_count(statement) > 0)
+            return readNumbers(numbers);
+        rowsAffected = qint64(mysqlclient::api().mysql_stmt_affected_rows(statement));
+        if (rowsAffected != 0)
+            connection.noteWrite();
+        error = {};
+        return true;
+    }
+
+    // Whether a run may go on on the server without the client.
+    bool nonBlocking()
+    {
+        if (!mysqlclient::api().nonBlocking)
+            return false;
+        if (nonBlockingSet && nonBlockingGeneration == generation)
+            return true;
+        MYSQL *mysql = mysqlclient::handle(connection);
+        if (!mysql || mysqlclient::api().mysql_options(mysql, MYSQL_OPT_NONBLOCK, nullptr) != 0)
+            return false;
+        nonBlockingSet = true;
+        nonBlockingGeneration = generation;
+        return true;
+    }
+
+    // Waits for the started run to end, answering what the client library
+    // waits for on the session's socket; false, with error, when it failed.
+    bool waitForEnd()
+    {
+        MYSQL *mysql = mysqlclient::handle(connection);
+        const mysqlclient::Api &api = mysqlclient::api();
+        while (waitingFor != 0 && mysql) {
+            pollfd socket{int(api.mysql_get_socket(mysql)), 0, 0};
+            if (waitingFor & MYSQL_WAIT_READ)
+                socket.events |= POLLIN;
+            if (waitingFor & MYSQL_WAIT_WRITE)
+                socket.events |= POLLOUT;
+            if (waitingFor & MYSQL_WAIT_EXCEPT)
+                socket.events |= POLLPRI;
+            const int timeout = waitingFor & MYSQL_WAIT_TIMEOUT ? int(api.mysql_get_timeout_value_ms(mysql)) : -1;
+            const int ready = ::poll(&socket, 1, timeout);
+            if (ready < 0 && errno == EINTR)
+                continue;
+            int events = 0;
+            if (ready == 0) {
+                events = MYSQL_WAIT_TIMEOUT;
+            } else if (ready < 0) {
+                // The client library finds out for itself what the socket
+                // is up to.
+                events = waitingFor & (MYSQL_WAIT_READ | MYSQL_WAIT_WRITE);
+            } else {
+                if (socket.revents & (POLLIN | POLLERR | POLLHUP))
+                    events |= MYSQL_WAIT_READ;
+                if (socket.revents & (POLLOUT | POLLERR | POLLHUP))
+                    events |= MYSQL_WAIT_WRITE;
+                if (socket.revents & POLLPRI)
+                    events |= MYSQL_WAIT_EXCEPT;
+            }
+            waitingFor = api.mysql_stmt_execute_cont(&answer, statement, events);
+        }
+        running = false;
+        if (!mysql) {
+            error = {ado::adErrObjectClosed, QStringLiteral("The connection to the server closed while a statement ran."), {}};
+            return false;
+        }
+        if (answer != 0) {
+            fail(QStringLiteral("Unable to execute statement"));
+            return false;
+        }
+        return ended(nullptr);
     }
 
     // The first column of every row as a whole number, the rest of the
@@ -174,6 +304,10 @@ bool BatchStatement::exec(const QVariantList &values, QList<qint64> *numbers)
     Impl &d = *m_impl;
     if (numbers)
         numbers->clear();
+    if (d.running || d.outcomeWaiting) {
+        d.error = stillRunning();
+        return false;
+    }
     if (d.portable) {
         bool ran = d.portable->exec(values);
         while (ran && numbers && d.portable->next())
@@ -185,37 +319,65 @@ bool BatchStatement::exec(const QVariantList &values, QList<qint64> *numbers)
         d.error = d.portable->lastError();
         return ran;
     }
-    d.rowsAffected = -1;
-    d.error = refusedValues(values);
-    if (d.error.isError())
+    if (!d.bindFor(values))
         return false;
-    // A statement of a session made again since, or of a connection closed
-    // since, is prepared anew: the old one went with it. A write never runs
-    // twice: one the server dropped may have been carried out.
-    if (!d.connection.reconnectIfLost(&d.error))
-        return false;
-    if ((!d.prepared || d.generation != d.connection.generation()) && !d.prepare())
-        return false;
-    // Its values were refused above, before the connection was touched.
-    if (const QString why = mysqlclient::countMisfit(d.statement, values.size()); !why.isEmpty()) {
-        d.error = {ado::adErrEngine, why, {}};
-        return false;
-    }
-    callStatementHook(d.sql);
-    d.values.bind(values);
-    if (mysqlclient::api().mysql_stmt_bind_param(d.statement, d.values.binds.data()) != 0) {
-        d.fail(QStringLiteral("Unable to bind value"));
-        return false;
-    }
     if (mysqlclient::api().mysql_stmt_execute(d.statement) != 0) {
         d.fail(QStringLiteral("Unable to execute statement"));
         return false;
     }
-    if (mysqlclient::api().mysql_stmt_field_count(d.statement) > 0)
-        return d.readNumbers(numbers);
-    d.rowsAffected = qint64(mysqlclient::api().mysql_stmt_affected_rows(d.statement));
-    if (d.rowsAffected != 0)
-        d.connection.noteWrite();
-    d.error = {};
+    return d.ended(numbers);
+}
+
+DbError BatchStatement::stillRunning()
+{
+    return {ado::adErrIllegalOperation, QStringLiteral("The statement still runs: it is finished first."), {}};
+}
+
+bool BatchStatement::start(const QVariantList &values)
+{
+    Impl &d = *m_impl;
+    if (d.running || d.outcomeWaiting) {
+        d.error = stillRunning();
+        return false;
+    }
+    d.error = refusedValues(values);
+    if (d.error.isError())
+        return false;
+    if (d.portable || !mysqlclient::api().nonBlocking) {
+        d.outcome = exec(values);
+        d.outcomeWaiting = true;
+        return true;
+    }
+    if (!d.bindFor(values))
+        return false;
+    if (!d.nonBlocking()) {
+        d.outcome = mysqlclient::api().mysql_stmt_execute(d.statement) == 0;
+        if (!d.outcome)
+            d.fail(QStringLiteral("Unable to execute statement"));
+        else
+            d.outcome = d.ended(nullptr);
+        d.outcomeWaiting = true;
+        return true;
+    }
+    d.answer = 0;
+    d.waitingFor = mysqlclient::api().mysql_stmt_execute_start(&d.answer, d.statement);
+    d.running = true;
     return true;
+}
+
+bool BatchStatement::finish()
+{
+    Impl &d = *m_impl;
+    if (d.outcomeWaiting) {
+        d.outcomeWaiting = false;
+        return d.outcome;
+    }
+    if (!d.running)
+        return !d.error.isError();
+    return d.waitForEnd();
+}
+
+bool BatchStatement::isRunning() const
+{
+    return m_impl->running || m_impl->outcomeWaiting;
 }

@@ -33,9 +33,23 @@ public:
     // (a text that holds a NUL). With numbers given, the first column of
     // every row it answers, as whole numbers (an empty one as 0).
     bool exec(const QVariantList &values, QList<qint64> *numbers = nullptr);
+    // The same run in two steps, for a statement that answers no rows:
+    // start() hands the values to the server and returns while it carries
+    // the statement out, so that the caller can make the next values ready
+    // meanwhile; finish() waits for the end and says how it went, as exec()
+    // would have. Until then the session can run nothing else: the caller
+    // finishes before any other statement on the connection. Where the
+    // engine or its client library cannot, start() runs it to its end.
+    // False from start() only when the values were refused or the
+    // statement could not be started (lastError() says why); a start while
+    // one runs is refused.
+    bool start(const QVariantList &values);
+    bool finish();
+    bool isRunning() const;
     qint64 rowsAffected() const;
 
 private:
+    static DbError stillRunning();
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };

@@ -26,8 +26,12 @@ const Api *loaded()
     functions.name = reinterpret_cast<decltype(functions.name)>(dlsym(shared, #name));                                 \
     found = found && functions.name;
         ARCHIVON_MYSQL_FUNCTIONS(ARCHIVON_MYSQL_LOOKUP)
+        if (!found)
+            return nullptr;
+        ARCHIVON_MYSQL_NONBLOCKING_FUNCTIONS(ARCHIVON_MYSQL_LOOKUP)
 #undef ARCHIVON_MYSQL_LOOKUP
-        return found ? &functions : nullptr;
+        functions.nonBlocking = found;
+        return &functions;
     }();
     return library;
 }

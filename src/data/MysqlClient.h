@@ -30,10 +30,19 @@ namespace mysqlclient {
     X(mysql_stmt_fetch_column) X(mysql_stmt_field_count) X(mysql_stmt_free_result) X(mysql_stmt_init)                  \
     X(mysql_stmt_param_count) X(mysql_stmt_prepare) X(mysql_stmt_result_metadata) X(mysql_stmt_store_result)
 
+// Those with which a statement runs on the server while the client goes on
+// with its own work; a library without them runs every statement to its
+// end before the client goes on.
+#define ARCHIVON_MYSQL_NONBLOCKING_FUNCTIONS(X)                                                                        \
+    X(mysql_options) X(mysql_get_socket) X(mysql_get_timeout_value_ms) X(mysql_stmt_execute_start)                     \
+    X(mysql_stmt_execute_cont)
+
 struct Api {
 #define ARCHIVON_MYSQL_POINTER(name) decltype(&::name) name = nullptr;
     ARCHIVON_MYSQL_FUNCTIONS(ARCHIVON_MYSQL_POINTER)
+    ARCHIVON_MYSQL_NONBLOCKING_FUNCTIONS(ARCHIVON_MYSQL_POINTER)
 #undef ARCHIVON_MYSQL_POINTER
+    bool nonBlocking = false;
 };
 
 // The client library's functions once loaded; null where it cannot be

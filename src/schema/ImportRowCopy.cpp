@@ -6,6 +6,8 @@
 #include <QDebug>
 #include <QSqlDriver>
 
+#include <utility>
+
 using ImportValues::idOf;
 using ImportValues::looseKey;
 using ImportValues::nameRow;
@@ -43,7 +45,11 @@ ImportRowCopy::ImportRowCopy(const ImportValues::Context &context, const Databas
     m_progress = {table.name, 0, 0, false};
 }
 
-ImportRowCopy::~ImportRowCopy() = default;
+ImportRowCopy::~ImportRowCopy()
+{
+    // Nothing the server was still inserting is let go of uncounted.
+    fncFinishRunning();
+}
 
 void ImportRowCopy::tell()
 {
@@ -476,10 +482,14 @@ BatchStatement &ImportRowCopy::insertOf(int prmRows)
 
 // A statement's worth at a time; when the target refuses one, its rows one
 // at a time, so that a row it refuses is counted alone and the others of
-// its statement still go in.
+// its statement still go in. A whole statement's worth is left to the
+// server while the next rows are read and judged (fncFinishRunning), so
+// that the client's part, on a server some half of the server's own, no
+// longer adds to it.
 void ImportRowCopy::fncInsertRows(const QList<const QVariantList *> &rows)
 {
     for (qsizetype first = 0; first < rows.size(); first += m_rowsPerStatement) {
+        fncFinishRunning();
         const int count = int(qMin<qsizetype>(m_rowsPerStatement, rows.size() - first));
         if (count > 1) {
             BatchStatement &many = insertOf(count);
@@ -487,32 +497,60 @@ void ImportRowCopy::fncInsertRows(const QList<const QVariantList *> &rows)
             values.reserve(count * m_columnCount);
             for (int i = 0; i < count; ++i)
                 values << *rows.at(first + i);
-            if (many.isPrepared() && many.exec(values)) {
+            if (&many == m_insertMany.get() && many.isPrepared() && many.start(values)) {
+                m_running = true;
+                m_runningRows.reserve(count);
+                for (int i = 0; i < count; ++i)
+                    m_runningRows << *rows.at(first + i);
+                continue;
+            }
+            if (&many != m_insertMany.get() && many.isPrepared() && many.exec(values)) {
                 m_result.inserted += count;
                 m_unitInserted += count;
                 continue;
             }
         }
-        for (int i = 0; i < count; ++i) {
-            if (m_insertOne->exec(*rows.at(first + i))) {
-                ++m_result.inserted;
-                ++m_unitInserted;
-            } else {
-                // What the target says is for the log; the line says it in
-                // the user's words.
-                qWarning().noquote() << "The import's target refused a row of" << m_table.name
-                                     << m_insertOne->lastError().text();
-                refuse(nameOf(*rows.at(first + i)), {QStringLiteral("de database weigerde de rij"), {}},
-                       m_insertOne->lastError());
-            }
-        }
+        for (int i = 0; i < count; ++i)
+            fncInsertOne(*rows.at(first + i));
     }
     if (m_inserts.size() > kMostKeptStatements)
         m_inserts.clear();
 }
 
+void ImportRowCopy::fncInsertOne(const QVariantList &row)
+{
+    if (m_insertOne->exec(row)) {
+        ++m_result.inserted;
+        ++m_unitInserted;
+        return;
+    }
+    // What the target says is for the log; the line says it in the user's
+    // words.
+    qWarning().noquote() << "The import's target refused a row of" << m_table.name << m_insertOne->lastError().text();
+    refuse(nameOf(row), {QStringLiteral("de database weigerde de rij"), {}}, m_insertOne->lastError());
+}
+
+// Waits for the statement the server is inserting; where it refused it,
+// its rows go in one at a time, so that a row it refuses is counted alone
+// and the others still go in.
+void ImportRowCopy::fncFinishRunning()
+{
+    if (!m_running)
+        return;
+    m_running = false;
+    const QList<QVariantList> rows = std::exchange(m_runningRows, {});
+    if (m_insertMany->finish()) {
+        m_result.inserted += rows.size();
+        m_unitInserted += rows.size();
+        return;
+    }
+    for (const QVariantList &row : rows)
+        fncInsertOne(row);
+}
+
 void ImportRowCopy::flush()
 {
+    fncFinishRunning();
     if (m_batch.isEmpty())
         return;
     fncProbeBatch();
@@ -638,6 +676,7 @@ void ImportRowCopy::fncCopyRows()
     if (!m_result.failure.isError() && m_rows->lastError().isError())
         m_result.failure = m_rows->lastError();
     m_rows->finish();
+    fncFinishRunning();
     if (!m_result.failure.isError())
         commit();
     else if (m_unit)
@@ -663,6 +702,7 @@ void ImportRowCopy::fncRowsOneAtATime(qint64 low, qint64 high)
         fncOffer(m_columns.convert(valueOf, m_values));
     if (rows.lastError().isError()) {
         m_result.failure = rows.lastError();
+        fncFinishRunning();
         m_unit->rollback();
         m_unit.reset();
         return;
@@ -708,6 +748,7 @@ DatabaseImport::TableResult ImportRowCopy::fncRun()
             fncLoadKnownKeys();
         fncCopyRows();
     }
+    fncFinishRunning();
     tell();
     return m_result;
 }

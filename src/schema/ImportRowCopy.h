@@ -54,6 +54,8 @@ private:
     void fncProbeBatch();
     void fncProbe(const QList<int> &asked);
     void fncInsertRows(const QList<const QVariantList *> &rows);
+    void fncInsertOne(const QVariantList &row);
+    void fncFinishRunning();
     BatchStatement &insertOf(int rows);
     void refuse(const QString &name, const DatabaseImport::Refusal &reason, const DbError &error);
     void flush();
@@ -94,6 +96,10 @@ private:
     // Whether the last probe of a batch found any of its rows there.
     bool m_lastProbeFound = false;
     std::map<int, std::unique_ptr<BatchStatement>> m_inserts;
+    // A whole statement's rows that the server inserts while the next are
+    // read: nothing else runs on the target until they are finished.
+    bool m_running = false;
+    QList<QVariantList> m_runningRows;
     QSet<QByteArray> m_known;
     bool m_knownInUse = false;
 

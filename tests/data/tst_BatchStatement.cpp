@@ -22,6 +22,7 @@ private Q_SLOTS:
     void refusals();
     void answersInWholeNumbers();
     void theConnectionGoesUnderIt();
+    void startedThenFinished();
 
 private:
     QList<QVariantList> rows(const QString &table) const;
@@ -185,6 +186,54 @@ void tst_BatchStatement::theConnectionGoesUnderIt()
     QVERIFY(!bulk.exec({3, QStringLiteral("drie")}));
     QVERIFY(bulk.lastError().isError());
     QCOMPARE(rows(QStringLiteral("tblBulk")).size(), 2);
+}
+
+// Started and finished in two steps: the values handed over stay whatever
+// becomes of the caller's list, a refused run says so at its finish and
+// leaves nothing behind, nothing else starts while one runs, and a
+// statement let go of while it runs still ends its run. Another connection
+// sees the rows once they are committed.
+void tst_BatchStatement::startedThenFinished()
+{
+    const DbConnection connection = m_db->connection();
+    auto bulk = std::make_unique<BatchStatement>(connection,
+                                                 QStringLiteral("insert into tblBulk (Id, Name) values (?,?),(?,?)"));
+    {
+        const QVariantList values{1, QStringLiteral("een"), 2, QStringLiteral("twee")};
+        QVERIFY2(bulk->start(values), qPrintable(bulk->lastError().text()));
+    }
+    QVERIFY(bulk->isRunning());
+    QVERIFY(!bulk->start({3, QStringLiteral("drie"), 4, QStringLiteral("vier")}));
+    QVERIFY(!bulk->exec({3, QStringLiteral("drie"), 4, QStringLiteral("vier")}));
+    QVERIFY(bulk->lastError().isError());
+    QVERIFY2(bulk->finish(), qPrintable(bulk->lastError().text()));
+    QVERIFY(!bulk->isRunning());
+    QCOMPARE(bulk->rowsAffected(), 2);
+
+    // A key taken already: the run fails at its end and stores neither row.
+    QVERIFY(bulk->start({5, QStringLiteral("vijf"), 2, QStringLiteral("weer twee")}));
+    QVERIFY(!bulk->finish());
+    QVERIFY(bulk->lastError().isError());
+    // Refused before it reaches the engine.
+    QVERIFY(!bulk->start({6, QStringLiteral("zes") + QChar(u'\0'), 7, QStringLiteral("zeven")}));
+    QVERIFY(!bulk->isRunning());
+
+    {
+        DbTransaction unit(connection);
+        QVERIFY(unit.isActive());
+        QVERIFY(bulk->start({8, QStringLiteral("acht"), 9, QStringLiteral("negen")}));
+        bulk.reset();
+        QVERIFY(unit.commit());
+    }
+    QString why;
+    const DbConnection other = m_db->openAnother(&why);
+    QVERIFY2(!other.isNull(), qPrintable(why));
+    const RecordsetPtr names = Recordset::open(other, QStringLiteral("select Name from tblBulk order by Id"));
+    QStringList found;
+    for (; names->isOpen() && !names->Eof(); names->MoveNext())
+        found << names->Fields(0).Value().toString();
+    QCOMPARE(found, (QStringList{QStringLiteral("een"), QStringLiteral("twee"), QStringLiteral("acht"),
+                                 QStringLiteral("negen")}));
 }
 
 ARCHIVON_TEST_GUILESS_MAIN(tst_BatchStatement)

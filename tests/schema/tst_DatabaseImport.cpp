@@ -32,6 +32,8 @@ private Q_SLOTS:
     void importsEveryRow();
     void secondImportFindsRowsPresent();
     void hostileValues();
+    void manyStatementsOneRowRefused_data();
+    void manyStatementsOneRowRefused();
     void keysInMemoryFindTheSameRows_data();
     void keysInMemoryFindTheSameRows();
     void probesInBatchesFindEveryKeyOnce();
@@ -417,6 +419,57 @@ void tst_DatabaseImport::hostileValues()
     QCOMPARE(relations->inserted, 0);
     QCOMPARE(relations->present, 2);
     QCOMPARE(scalar(to, QStringLiteral("select count(*) from tblDossierDbRelation")).toInt(), 1);
+}
+
+void tst_DatabaseImport::manyStatementsOneRowRefused_data()
+{
+    QTest::addColumn<bool>("check");
+    QTest::newRow("rows already there probed") << true;
+    QTest::newRow("every row copied") << false;
+}
+
+// More rows than several whole insert statements hold, one in the middle
+// refused by the target itself (a trigger of its own): the statement that
+// holds it goes in row by row, that row alone is refused, and every other
+// row is there once.
+void tst_DatabaseImport::manyStatementsOneRowRefused()
+{
+    QFETCH(bool, check);
+    constexpr int documents = 1300;
+    constexpr int refused = 700;
+    const QString path = m_dir->filePath(QStringLiteral("many.db"));
+    QString why;
+    const DbConnection from = DbConnection::openSqlite(path, &why, {.createIfMissing = true});
+    QVERIFY2(!from.isNull() && bringToCurrentSchema(from, &why), qPrintable(why));
+    {
+        DbTransaction unit(from);
+        QVERIFY(unit.isActive());
+        for (int k = 1; k <= documents; ++k) {
+            const importoffice::Row row{"tblDocument",
+                                        {"Description", "InsertedBy", "Type", "DocId"},
+                                        {QStringLiteral("Brief %1").arg(k), QStringLiteral("jan"), QStringLiteral("pdf"),
+                                         5000 + k}};
+            QVERIFY2(importoffice::insert(from, row, &why), qPrintable(why));
+        }
+        QVERIFY(unit.commit());
+    }
+    const DbConnection to = m_db->connection();
+    const QString refuse = to.engine() == DbEngine::MySql
+        ? QStringLiteral("CREATE TRIGGER axRefuseOne BEFORE INSERT ON tblDocument FOR EACH ROW BEGIN IF NEW.DocId = %1 "
+                         "THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'geweigerd'; END IF; END")
+        : QStringLiteral("CREATE TRIGGER axRefuseOne BEFORE INSERT ON tblDocument WHEN new.DocId = %1 BEGIN "
+                         "SELECT RAISE(ABORT, 'geweigerd'); END");
+    QVERIFY(!dbExecute(to, refuse.arg(5000 + refused)).isError());
+    const TableResults results = DatabaseImport(from, to).fncImport(check);
+    const DatabaseImport::TableResult *copied = resultOf(results, QStringLiteral("tblDocument"));
+    QVERIFY2(!copied->failure.isError(), qPrintable(copied->failure.text()));
+    QCOMPARE(copied->refused, 1);
+    QCOMPARE(copied->inserted, documents - 1);
+    QCOMPARE(scalar(to, QStringLiteral("select count(*) from tblDocument")).toInt(), documents - 1);
+    QCOMPARE(scalar(to, QStringLiteral("select count(distinct DocId) from tblDocument")).toInt(), documents - 1);
+    QCOMPARE(scalar(to, QStringLiteral("select sum(DocId) from tblDocument")).toLongLong(),
+             qint64(documents) * 5000 + qint64(documents) * (documents + 1) / 2 - (5000 + refused));
+    QCOMPARE(scalar(to, QStringLiteral("select count(*) from tblDocument where DocId = ?"), {5000 + refused}).toInt(), 0);
 }
 
 void tst_DatabaseImport::keysInMemoryFindTheSameRows_data()
