@@ -12,6 +12,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include <poll.h>
@@ -38,13 +40,11 @@ struct BatchStatement::Impl final : DbConnection::HandleUser {
     bool running = false;
     int waitingFor = 0;
     int answer = 0;
-    // The outcome of a run that start() carried out to its end.
-    bool outcome = true;
-    bool outcomeWaiting = false;
-    // Whether the client library was told that runs may go on without the
-    // client, and on which session.
-    bool nonBlockingSet = false;
-    quint64 nonBlockingGeneration = 0;
+    // The outcome of a run carried out to its end before finish() asked.
+    std::optional<bool> outcome;
+    // The session on which the client library was told that runs may go on
+    // without the client.
+    std::optional<quint64> nonBlockingOn;
 
     Impl(const DbConnection &c, const QString &s)
         : connection(c)
@@ -69,10 +69,8 @@ struct BatchStatement::Impl final : DbConnection::HandleUser {
     // a run of it.
     void releaseHandle() override
     {
-        if (running) {
+        if (running)
             outcome = waitForEnd();
-            outcomeWaiting = true;
-        }
         close();
         registered = false;
         prepared = false;
@@ -155,6 +153,16 @@ struct BatchStatement::Impl final : DbConnection::HandleUser {
         return true;
     }
 
+    // Runs the bound statement to its end.
+    bool runToEnd(QList<qint64> *numbers)
+    {
+        if (mysqlclient::api().mysql_stmt_execute(statement) != 0) {
+            fail(QStringLiteral("Unable to execute statement"));
+            return false;
+        }
+        return ended(numbers);
+    }
+
     // After the server carried a run out: its rows read, or the rows it
     // changed counted.
     bool ended(QList<qint64> *numbers)
@@ -173,13 +181,12 @@ struct BatchStatement::Impl final : DbConnection::HandleUser {
     {
         if (!mysqlclient::api().nonBlocking)
             return false;
-        if (nonBlockingSet && nonBlockingGeneration == generation)
+        if (nonBlockingOn == generation)
             return true;
         MYSQL *mysql = mysqlclient::handle(connection);
         if (!mysql || mysqlclient::api().mysql_options(mysql, MYSQL_OPT_NONBLOCK, nullptr) != 0)
             return false;
-        nonBlockingSet = true;
-        nonBlockingGeneration = generation;
+        nonBlockingOn = generation;
         return true;
     }
 
@@ -304,7 +311,7 @@ bool BatchStatement::exec(const QVariantList &values, QList<qint64> *numbers)
     Impl &d = *m_impl;
     if (numbers)
         numbers->clear();
-    if (d.running || d.outcomeWaiting) {
+    if (d.running || d.outcome.has_value()) {
         d.error = stillRunning();
         return false;
     }
@@ -319,13 +326,7 @@ bool BatchStatement::exec(const QVariantList &values, QList<qint64> *numbers)
         d.error = d.portable->lastError();
         return ran;
     }
-    if (!d.bindFor(values))
-        return false;
-    if (mysqlclient::api().mysql_stmt_execute(d.statement) != 0) {
-        d.fail(QStringLiteral("Unable to execute statement"));
-        return false;
-    }
-    return d.ended(numbers);
+    return d.bindFor(values) && d.runToEnd(numbers);
 }
 
 DbError BatchStatement::stillRunning()
@@ -336,7 +337,7 @@ DbError BatchStatement::stillRunning()
 bool BatchStatement::start(const QVariantList &values)
 {
     Impl &d = *m_impl;
-    if (d.running || d.outcomeWaiting) {
+    if (d.running || d.outcome.has_value()) {
         d.error = stillRunning();
         return false;
     }
@@ -345,18 +346,12 @@ bool BatchStatement::start(const QVariantList &values)
         return false;
     if (d.portable || !mysqlclient::api().nonBlocking) {
         d.outcome = exec(values);
-        d.outcomeWaiting = true;
         return true;
     }
     if (!d.bindFor(values))
         return false;
     if (!d.nonBlocking()) {
-        d.outcome = mysqlclient::api().mysql_stmt_execute(d.statement) == 0;
-        if (!d.outcome)
-            d.fail(QStringLiteral("Unable to execute statement"));
-        else
-            d.outcome = d.ended(nullptr);
-        d.outcomeWaiting = true;
+        d.outcome = d.runToEnd(nullptr);
         return true;
     }
     d.answer = 0;
@@ -368,10 +363,8 @@ bool BatchStatement::start(const QVariantList &values)
 bool BatchStatement::finish()
 {
     Impl &d = *m_impl;
-    if (d.outcomeWaiting) {
-        d.outcomeWaiting = false;
-        return d.outcome;
-    }
+    if (d.outcome)
+        return *std::exchange(d.outcome, std::nullopt);
     if (!d.running)
         return !d.error.isError();
     return d.waitForEnd();
@@ -379,5 +372,5 @@ bool BatchStatement::finish()
 
 bool BatchStatement::isRunning() const
 {
-    return m_impl->running || m_impl->outcomeWaiting;
+    return m_impl->running || m_impl->outcome.has_value();
 }

@@ -498,7 +498,6 @@ void ImportRowCopy::fncInsertRows(const QList<const QVariantList *> &rows)
             for (int i = 0; i < count; ++i)
                 values << *rows.at(first + i);
             if (&many == m_insertMany.get() && many.isPrepared() && many.start(values)) {
-                m_running = true;
                 m_runningRows.reserve(count);
                 for (int i = 0; i < count; ++i)
                     m_runningRows << *rows.at(first + i);
@@ -535,9 +534,8 @@ void ImportRowCopy::fncInsertOne(const QVariantList &row)
 // and the others still go in.
 void ImportRowCopy::fncFinishRunning()
 {
-    if (!m_running)
+    if (!m_insertMany || !m_insertMany->isRunning())
         return;
-    m_running = false;
     const QList<QVariantList> rows = std::exchange(m_runningRows, {});
     if (m_insertMany->finish()) {
         m_result.inserted += rows.size();

@@ -96,9 +96,9 @@ private:
     // Whether the last probe of a batch found any of its rows there.
     bool m_lastProbeFound = false;
     std::map<int, std::unique_ptr<BatchStatement>> m_inserts;
-    // A whole statement's rows that the server inserts while the next are
-    // read: nothing else runs on the target until they are finished.
-    bool m_running = false;
+    // The rows of the whole statement that the server inserts while the
+    // next are read (m_insertMany runs): nothing else runs on the target
+    // until they are finished.
     QList<QVariantList> m_runningRows;
     QSet<QByteArray> m_known;
     bool m_knownInUse = false;
