@@ -184,13 +184,22 @@ DossierSearchModel::Strategy DossierSearchModel::chooseStrategy()
         return Strategy::Offset;
     QSet<int> others = m_condition.columns;
     others.remove(m_sortColumn);
-    if (others.isEmpty())
+    if (others.isEmpty() || (!countKnown() && m_walkFrom <= 0))
         return Strategy::Walk;
-    if (!countKnown())
-        m_count = runCount();
-    if (!countKnown())
+    if (countKnown())
+        return m_count >= m_walkFrom ? Strategy::Walk : Strategy::Filter;
+    // Whether the matches reach the walk is all the first page needs to
+    // know: counted no further, which costs at most that many rows where
+    // the whole count of a common text costs every match before the first
+    // row is on screen. Fewer are the count itself; more are counted once
+    // the first rows are on screen.
+    const qint64 upTo = runCount(m_walkFrom);
+    if (upTo < 0)
         return Strategy::Filter;
-    return m_count >= m_walkFrom ? Strategy::Walk : Strategy::Filter;
+    if (upTo >= m_walkFrom)
+        return Strategy::Walk;
+    m_count = upTo;
+    return Strategy::Filter;
 }
 
 void DossierSearchModel::listFirstPage()
@@ -234,9 +243,9 @@ void DossierSearchModel::fetchCountNow()
     Q_EMIT counted(m_count);
 }
 
-qint64 DossierSearchModel::runCount()
+qint64 DossierSearchModel::runCount(qint64 prmUpTo)
 {
-    const DossierSearchQuery::Statement statement = m_query.countStatement(m_condition);
+    const DossierSearchQuery::Statement statement = m_query.countStatement(m_condition, prmUpTo);
     RowReader *query = executed(statement.sql, statement.values);
     if (!query)
         return -1;

@@ -23,10 +23,11 @@
 //
 // How a page is found depends on the result. When the boxes filled are
 // on the sort column alone, the sort column's search index gives the rows
-// in order from the first on. Otherwise the count decides how the first
-// page is found: many matches are met soon enough by walking the sort
-// column's index; few are found through the index of the box and sorted
-// by the engine. The pages after it come from the keys of every match,
+// in order from the first on. Otherwise a count that goes no further than
+// the walk's threshold decides how the first page is found: many matches
+// are met soon enough by walking the sort column's index; few (then
+// counted whole) are found through the index of the box and sorted by the
+// engine. The pages after it come from the keys of every match,
 // read once in the grid's order when the grid first goes beyond the first
 // page (the engine finds them through the box's index and sorts them
 // once), each page then its rows by their keys: neither walking the whole
@@ -159,7 +160,7 @@ private:
     void dropStatements() const;
     void listFirstPage();
     Strategy chooseStrategy();
-    qint64 runCount();
+    qint64 runCount(qint64 prmUpTo = 0);
     void scheduleCount();
     // The page that holds the row, and where in it; null when there is
     // no such row.

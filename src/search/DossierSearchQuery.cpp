@@ -168,13 +168,18 @@ DossierSearchQuery::Condition DossierSearchQuery::condition(const QStringList &p
     return condition;
 }
 
-DossierSearchQuery::Statement DossierSearchQuery::countStatement(const Condition &prmCondition) const
+DossierSearchQuery::Statement DossierSearchQuery::countStatement(const Condition &prmCondition, qint64 prmUpTo) const
 {
     Statement statement;
     statement.values = baseValues() + prmCondition.values;
+    // The bound is this program's own number, never typed text.
+    const QString limit = prmUpTo > 0 ? QStringLiteral(" LIMIT %1").arg(prmUpTo) : QString();
     if (baseReplaced())
-        statement.sql = QStringLiteral("SELECT COUNT(*) FROM (") + m_replacedBase + prmCondition.sql
+        statement.sql = QStringLiteral("SELECT COUNT(*) FROM (") + m_replacedBase + prmCondition.sql + limit
             + QStringLiteral(") q");
+    else if (prmUpTo > 0)
+        statement.sql = QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM tblDossierReference where ")
+            + typeRestriction() + prmCondition.sql + limit + QStringLiteral(") q");
     else
         statement.sql = QStringLiteral("SELECT COUNT(*) FROM tblDossierReference where ") + typeRestriction()
             + prmCondition.sql;

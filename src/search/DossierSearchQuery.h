@@ -126,7 +126,9 @@ public:
     // A typed text as the pattern of "begins with".
     static QString likePattern(const QString &prmTyped, DbEngine prmEngine);
 
-    Statement countStatement(const Condition &prmCondition) const;
+    // The number of matches; with prmUpTo > 0, counted no further than
+    // that, so that it costs at most that many rows.
+    Statement countStatement(const Condition &prmCondition, qint64 prmUpTo = 0) const;
     Statement pageStatement(const Condition &prmCondition, const Page &prmPage) const;
     // The whole sorted result in one statement, as the engine runs it.
     Statement fullStatement(const Condition &prmCondition, int prmSortColumn, bool prmDescending) const;

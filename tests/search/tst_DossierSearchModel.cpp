@@ -11,6 +11,9 @@
 
 namespace {
 
+// More matches than any test office has.
+constexpr qint64 kNever = 1000000;
+
 // The RefIds of the whole sorted statement, as the engine lists them.
 QList<qint64> wholeResult(const DbConnection &connection, const DossierSearchQuery::Statement &whole)
 {
@@ -88,27 +91,32 @@ void tst_DossierSearchModel::pagesListTheWholeResult_data()
     QTest::addColumn<bool>("showAll");
     QTest::addColumn<int>("sortColumn");
     QTest::addColumn<bool>("descending");
-    QTest::addColumn<bool>("walk");
+    // Matches from which a page walks the sort column's index: 0 always,
+    // kNever never (the engine sorts the matches).
+    QTest::addColumn<qint64>("walkFrom");
     // Rows of the first page and of the pages after it.
     QTest::addColumn<int>("first");
     QTest::addColumn<int>("next");
 
     for (const bool descending : {false, true}) {
         const char *how = descending ? "down" : "up";
-        QTest::addRow("show all on its column, %s", how) << QStringList() << true << 1 << descending << true << 5 << 7;
+        QTest::addRow("show all on its column, %s", how) << QStringList() << true << 1 << descending << qint64(0) << 5 << 7;
         QTest::addRow("show all on another column with empty fields, %s", how)
-            << QStringList() << true << 2 << descending << true << 5 << 7;
+            << QStringList() << true << 2 << descending << qint64(0) << 5 << 7;
         QTest::addRow("begins with on the sort column, %s", how)
-            << QStringList{QStringLiteral("a")} << false << 1 << descending << true << 5 << 7;
+            << QStringList{QStringLiteral("a")} << false << 1 << descending << qint64(0) << 5 << 7;
         QTest::addRow("begins with on another column, walking, %s", how)
-            << QStringList{QString(), QStringLiteral("A")} << false << 1 << descending << true << 5 << 7;
+            << QStringList{QString(), QStringLiteral("A")} << false << 1 << descending << qint64(0) << 5 << 7;
         QTest::addRow("begins with on another column, sorted by the engine, %s", how)
-            << QStringList{QString(), QStringLiteral("A")} << false << 1 << descending << false << 5 << 7;
+            << QStringList{QString(), QStringLiteral("A")} << false << 1 << descending << kNever << 5 << 7;
+        // Counted up to the walk, and found to reach it.
+        QTest::addRow("begins with on another column, more matches than the walk needs, %s", how)
+            << QStringList{QString(), QStringLiteral("A")} << false << 1 << descending << qint64(10) << 5 << 7;
         QTest::addRow("two boxes, %s", how)
-            << QStringList{QStringLiteral("A"), QStringLiteral("a")} << false << 2 << descending << true << 5 << 7;
+            << QStringList{QStringLiteral("A"), QStringLiteral("a")} << false << 2 << descending << qint64(0) << 5 << 7;
         // More than ten first pages, fewer than the held pages take.
         QTest::addRow("begins with on another column, sorted by the engine, in held pages, %s", how)
-            << QStringList{QString(), QStringLiteral("A")} << false << 1 << descending << false << 2 << 20;
+            << QStringList{QString(), QStringLiteral("A")} << false << 1 << descending << kNever << 2 << 20;
     }
 }
 
@@ -118,13 +126,13 @@ void tst_DossierSearchModel::pagesListTheWholeResult()
     QFETCH(bool, showAll);
     QFETCH(int, sortColumn);
     QFETCH(bool, descending);
-    QFETCH(bool, walk);
+    QFETCH(qint64, walkFrom);
     QFETCH(int, first);
     QFETCH(int, next);
 
     DossierSearchModel model;
     searchLijst(model, m_db->connection(), first, next);
-    model.setWalkFrom(walk ? 0 : 1000000);
+    model.setWalkFrom(walkFrom);
     model.setSortOrder(sortColumn, descending);
     const DossierSearchQuery::Condition condition = model.query().condition(boxes, false, showAll);
 
