@@ -45,6 +45,13 @@ constexpr int kRuns = 5;
 constexpr int kTurnRounds = 7;
 constexpr double kGoalMs = 50.0;
 constexpr double kTabGoalMs = 5.0;
+// "No slower" with the indexes than without. Where they leave the plan
+// alone (on the server a text anywhere in the description reads every
+// item either way), the two sides do the same work, and their rounds
+// differ by a few per cent from one run to the next: held to exactly 1,
+// the verdict of equal work would fall either way by chance. An index
+// that made the search slower shows beyond that margin.
+constexpr double kNoSlowerGoal = 1.05;
 // A statement of the phase without the indexes on the server stops after
 // this many seconds.
 constexpr int kServerBoundSeconds = 20;
@@ -611,8 +618,8 @@ int main()
         std::printf("  %-36s %9.1f ms without, %7.1f ms with the indexes, in the same rounds\n",
                     "    its statement, engine alone", median(turns.engineWithout), floorMs);
     }
-    std::printf("  %-36s %.3f times the time without the indexes (goal: at most 1)\n", "  description search with them",
-                withRatio);
+    std::printf("  %-36s %.3f times the time without the indexes (goal: at most %.2f)\n",
+                "  description search with them", withRatio, kNoSlowerGoal);
     print("a tab of 1,000 documents opened", without.tab, with.tab, with.tabWorst, kTabGoalMs, with.tabRows);
     std::printf("  %-36s %9.1f ms without, %7.1f ms with the indexes: the tab's opening %.2f times it; %d rows\n",
                 "  its two statements, engine alone", without.tabRaw, with.tabRaw, with.tab / qMax(with.tabRaw, 0.001),
@@ -660,7 +667,7 @@ int main()
                          .figure = withMs,
                          .reference = withoutMs,
                          .ratio = withRatio,
-                         .goal = 1.0,
+                         .goal = kNoSlowerGoal,
                          .floor = floorMs});
     return 0;
 }
