@@ -24,6 +24,7 @@ struct BatchStatement::Impl final : DbConnection::HandleUser {
     QString sql;
     DbError error;
     qint64 rowsAffected = -1;
+    qint64 insertId = 0;
     bool prepared = false;
     // On a file database.
     std::unique_ptr<PreparedStatement> portable;
@@ -128,6 +129,7 @@ struct BatchStatement::Impl final : DbConnection::HandleUser {
     bool bindFor(const QVariantList &values)
     {
         rowsAffected = -1;
+        insertId = 0;
         error = refusedValues(values);
         if (error.isError())
             return false;
@@ -170,6 +172,7 @@ struct BatchStatement::Impl final : DbConnection::HandleUser {
         if (mysqlclient::api().mysql_stmt_field_count(statement) > 0)
             return readNumbers(numbers);
         rowsAffected = qint64(mysqlclient::api().mysql_stmt_affected_rows(statement));
+        insertId = qint64(mysqlclient::api().mysql_stmt_insert_id(statement));
         if (rowsAffected != 0)
             connection.noteWrite();
         error = {};
@@ -304,6 +307,11 @@ const DbError &BatchStatement::lastError() const
 qint64 BatchStatement::rowsAffected() const
 {
     return m_impl->portable ? m_impl->portable->rowsAffected() : m_impl->rowsAffected;
+}
+
+qint64 BatchStatement::lastInsertId() const
+{
+    return m_impl->portable ? 0 : m_impl->insertId;
 }
 
 bool BatchStatement::exec(const QVariantList &values, QList<qint64> *numbers)

@@ -47,6 +47,9 @@ public:
     bool finish();
     bool isRunning() const;
     qint64 rowsAffected() const;
+    // The key the server numbered the row of the last run's insert with
+    // (its autonumber); 0 when it tells none, and on the file database.
+    qint64 lastInsertId() const;
 
 private:
     static DbError stillRunning();

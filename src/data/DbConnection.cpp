@@ -1,5 +1,6 @@
 #include "DbConnection.h"
 
+#include "BatchStatement.h"
 #include "DatabaseFileLock.h"
 #include "RowReader.h"
 
@@ -48,11 +49,13 @@ struct DbConnection::Impl {
     // Statements kept prepared, by their text (keptStatement, keptReader).
     QHash<QString, std::shared_ptr<QSqlQuery>> kept;
     QHash<QString, std::shared_ptr<RowReader>> keptReaders;
+    QHash<QString, std::shared_ptr<BatchStatement>> keptWrites;
 
     void forgetKept()
     {
         kept.clear();
         keptReaders.clear();
+        keptWrites.clear();
     }
     // Statements on the engine's own handle (addHandleUser).
     QSet<HandleUser *> handleUsers;
@@ -720,6 +723,17 @@ void DbConnection::keepReader(const QString &sql, std::shared_ptr<RowReader> rea
 {
     if (m_impl)
         keepIn(m_impl->keptReaders, sql, std::move(reader));
+}
+
+std::shared_ptr<BatchStatement> DbConnection::keptWrite(const QString &sql) const
+{
+    return m_impl ? m_impl->keptWrites.value(sql) : nullptr;
+}
+
+void DbConnection::keepWrite(const QString &sql, std::shared_ptr<BatchStatement> statement) const
+{
+    if (m_impl)
+        keepIn(m_impl->keptWrites, sql, std::move(statement));
 }
 
 DbTransaction::DbTransaction(const DbConnection &connection)

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class BatchStatement;
 class QSqlQuery;
 class RowReader;
 
@@ -136,6 +137,11 @@ public:
     // The same for a read on the server's client library.
     std::shared_ptr<RowReader> keptReader(const QString &sql) const;
     void keepReader(const QString &sql, std::shared_ptr<RowReader> reader) const;
+    // The same for a write inside a unit on the server's client library,
+    // which runs a kept statement in one round trip where Qt's driver
+    // first resets it in another.
+    std::shared_ptr<BatchStatement> keptWrite(const QString &sql) const;
+    void keepWrite(const QString &sql, std::shared_ptr<BatchStatement> statement) const;
 
     // A statement made on the engine's own interface lives on the driver's
     // handle, and the driver cannot close a handle that still has one: it

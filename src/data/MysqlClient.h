@@ -28,7 +28,7 @@ namespace mysqlclient {
     X(mysql_stmt_affected_rows) X(mysql_stmt_attr_set) X(mysql_stmt_bind_param) X(mysql_stmt_bind_result)              \
     X(mysql_stmt_close) X(mysql_stmt_errno) X(mysql_stmt_error) X(mysql_stmt_execute) X(mysql_stmt_fetch)              \
     X(mysql_stmt_fetch_column) X(mysql_stmt_field_count) X(mysql_stmt_free_result) X(mysql_stmt_init)                  \
-    X(mysql_stmt_param_count) X(mysql_stmt_prepare) X(mysql_stmt_result_metadata) X(mysql_stmt_store_result)
+    X(mysql_stmt_insert_id) X(mysql_stmt_param_count) X(mysql_stmt_prepare) X(mysql_stmt_result_metadata) X(mysql_stmt_store_result)
 
 // Those with which a statement runs on the server while the client goes on
 // with its own work; a library without them runs every statement to its

@@ -1,5 +1,6 @@
 #include "Recordset.h"
 
+#include "BatchStatement.h"
 #include "DbInsert.h"
 #include "DbRows.h"
 #include "MysqlClient.h"
@@ -1193,6 +1194,37 @@ bool Field::setValue(const QVariant &value)
 
 namespace {
 
+// A write kept prepared inside a unit on a server runs on the client
+// library's own statement: Qt's driver resets a prepared statement on the
+// server before every run, a round trip of its own, where the library runs
+// it in one. False where it does not run so (another engine, a read, no
+// client library) and the caller runs it its own way.
+bool executeKeptWrite(const DbConnection &connection, const QString &sql, const QVariantList &values,
+                      Prepare prepare, qint64 *rowsAffected, qint64 *newKey, DbError *outcome)
+{
+    if (connection.engine() != DbEngine::MySql || !runsKept(connection, sql, values, prepare) || isRead(sql)
+        || !mysqlclient::handle(connection))
+        return false;
+    std::shared_ptr<BatchStatement> statement = connection.keptWrite(sql);
+    const bool fresh = !statement;
+    if (fresh)
+        statement = std::make_shared<BatchStatement>(connection, sql);
+    if (statement->isPrepared() && fresh)
+        connection.keepWrite(sql, statement);
+    if (!statement->isPrepared() || !statement->exec(values)) {
+        *outcome = statement->lastError();
+        qCWarning(lcDb).noquote() << "Statement refused:" << outcome->text() << "in" << sql.left(500);
+        return true;
+    }
+    noteStatement(connection, sql, false, statement->rowsAffected());
+    if (rowsAffected)
+        *rowsAffected = statement->rowsAffected();
+    if (newKey)
+        *newKey = statement->lastInsertId();
+    *outcome = {};
+    return true;
+}
+
 DbError execute(const DbConnection &connection, const QString &sql, const QVariantList &values, qint64 *rowsAffected,
                 qint64 *newKey, Prepare prepare)
 {
@@ -1200,6 +1232,8 @@ DbError execute(const DbConnection &connection, const QString &sql, const QVaria
     QSqlDatabase db = openedFor(connection, &lost);
     if (lost.isError())
         return lost;
+    if (DbError outcome; executeKeptWrite(connection, sql, values, prepare, rowsAffected, newKey, &outcome))
+        return outcome;
     QSqlQuery own(db);
     FinishKept kept;
     const QSqlQuery *query = runStatement(own, kept, connection, sql, values, prepare, &lost);
