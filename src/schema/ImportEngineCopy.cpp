@@ -241,15 +241,6 @@ bool ImportEngineCopy::fncPrepare()
                     + values.at(c.m_keyColumns.at(k));
         const QString there = QStringLiteral("exists (select 1 from ") + target + QStringLiteral(" t where ")
             + same.join(QStringLiteral(" and ")) + QLatin1Char(')');
-        // An insert that reads its own table has the engine set every row
-        // of the unit aside before the first goes in. The unit's rows are
-        // first asked whether the target holds one of their keys (in the
-        // unit of work: nobody writes in between); where none is there, as
-        // in most units, they go in without the probe.
-        m_unprobed = std::make_unique<PreparedStatement>(c.m_to, insert + QStringLiteral(" order by s.rowid"));
-        m_anyThere = std::make_unique<PreparedStatement>(
-            c.m_to, QStringLiteral("select 1") + rows + QStringLiteral(" and ") + there + QStringLiteral(" limit 1"));
-        insert += QStringLiteral(" and not ") + there;
         QStringList keys;
         for (const QString &key : std::as_const(c.m_keyNames))
             keys << quoted(c.m_to, key, QSqlDriver::FieldName);
@@ -257,7 +248,27 @@ bool ImportEngineCopy::fncPrepare()
         // cannot meet their key twice.
         const bool keyedByOwnId = c.m_keyNames.size() == 1 && !c.m_table.stableId.isEmpty()
             && c.m_keyNames.first().compare(c.m_table.stableId, Qt::CaseInsensitive) == 0;
-        if (!(keyedByOwnId && c.m_plan && c.m_plan->holdsEachIdOnce(c.m_table.name))) {
+        const bool eachKeyOnce = keyedByOwnId && c.m_plan && c.m_plan->holdsEachIdOnce(c.m_table.name);
+        // A target that held none of the table's rows when the copy began,
+        // into which the copy puts each key once, holds no row of a unit's
+        // keys: as the keys the row copy keeps in memory tell it
+        // (fncLoadKnownKeys), no unit then needs the probe.
+        const bool noneThere = eachKeyOnce && c.m_context.mostKnownKeys > 0
+            && c.m_columns.target.at(c.m_keyColumns.first()).kind == ImportValues::TargetColumn::Kind::WholeNumber
+            && heldNone(target);
+        if (!noneThere) {
+            // An insert that reads its own table has the engine set every
+            // row of the unit aside before the first goes in. The unit's
+            // rows are first asked whether the target holds one of their
+            // keys (in the unit of work: nobody writes in between); where
+            // none is there, as in most units, they go in without the
+            // probe.
+            m_unprobed = std::make_unique<PreparedStatement>(c.m_to, insert + QStringLiteral(" order by s.rowid"));
+            m_anyThere = std::make_unique<PreparedStatement>(
+                c.m_to, QStringLiteral("select 1") + rows + QStringLiteral(" and ") + there + QStringLiteral(" limit 1"));
+            insert += QStringLiteral(" and not ") + there;
+        }
+        if (!eachKeyOnce) {
             m_last = std::make_unique<PreparedStatement>(c.m_to, QStringLiteral("select max(rowid) from ") + target);
             m_doubled = std::make_unique<PreparedStatement>(
             c.m_to, QStringLiteral("select 1 from ") + target + QStringLiteral(" not indexed where rowid > ? group by ")
@@ -284,6 +295,15 @@ bool ImportEngineCopy::fncPrepare()
     return m_range->isPrepared() && m_insert->isPrepared() && (!m_unprobed || m_unprobed->isPrepared())
         && (!m_anyThere || m_anyThere->isPrepared()) && (!m_last || m_last->isPrepared())
         && (!m_doubled || m_doubled->isPrepared()) && (!m_judged || m_judged->isPrepared());
+}
+
+// Whether the target's table holds no row; false when it cannot tell.
+bool ImportEngineCopy::heldNone(const QString &target) const
+{
+    PreparedStatement any(m_copy.m_to, QStringLiteral("select 1 from ") + target + QStringLiteral(" limit 1"));
+    const bool none = any.exec() && !any.next() && !any.lastError().isError();
+    any.finish();
+    return none;
 }
 
 void ImportEngineCopy::fncLetGoOfSource()

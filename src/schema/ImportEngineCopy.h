@@ -36,6 +36,7 @@ private:
     bool fncFillMaps();
     bool fncPrepare();
     QString engineValue(int column) const;
+    bool heldNone(const QString &target) const;
     bool engineUnit(qint64 low, qint64 high, qint64 rows);
     void fncCopyUnits();
     void fncLetGoOfSource();
