@@ -1313,6 +1313,9 @@ struct PreparedStatement::Impl {
     // A kept read on a server, on its client library: its rows come as the
     // server sends them, so that the client's work on them overlaps the
     // server's (the query class holds a whole answer before the first row).
+    // On the file database, on the engine's own interface: the driver's
+    // copy of every row in its cache, and of every text as UTF-16, costs
+    // more than the engine's reading of a tab's items.
     std::shared_ptr<RowReader> reader;
     QVector<ado::DataType> types;
     // Each column's last text given by text(): a value that comes again in
@@ -1348,7 +1351,10 @@ struct PreparedStatement::Impl {
                 return true;
             }
             // The client library escapes the text itself.
-            if (std::unique_ptr<RowReader> own = mysqlclient::rowReader(connection, sql, true)) {
+            std::unique_ptr<RowReader> own = mysqlclient::rowReader(connection, sql, true);
+            if (!own)
+                own = RowReader::prepareKept(connection, text);
+            if (own) {
                 reader = std::move(own);
                 prepared = reader->isPrepared();
                 if (!prepared) {

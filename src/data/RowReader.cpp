@@ -139,8 +139,11 @@ private:
 // connection, its unit of work and its busy time-out.
 class SqliteRowReader final : public RowReader, private DbConnection::HandleUser {
 public:
-    SqliteRowReader(const DbConnection &connection, sqlite3 *db, const QString &sql)
-        : m_connection(connection)
+    // kept: the connection keeps the reader and lets go of it before it
+    // closes; the reader then holds no share of the connection, which
+    // would keep both alive for good.
+    SqliteRowReader(const DbConnection &connection, sqlite3 *db, const QString &sql, bool kept = false)
+        : m_connection(kept ? DbConnection() : connection)
         , m_db(db)
     {
         const QByteArray text = sql.toUtf8();
@@ -160,12 +163,14 @@ public:
             return;
         }
         m_columns = sqlite3_column_count(m_statement);
-        m_connection.addHandleUser(this);
+        if (!m_connection.isNull())
+            m_connection.addHandleUser(this);
     }
 
     ~SqliteRowReader() override
     {
-        m_connection.removeHandleUser(this);
+        if (!m_connection.isNull())
+            m_connection.removeHandleUser(this);
         sqlite3_finalize(m_statement);
     }
 
@@ -213,6 +218,47 @@ public:
             return {};
         // As Qt's driver names a column: without the quotes of its SQL name.
         return QString::fromUtf8(sqlite3_column_name(m_statement, column)).remove(QLatin1Char('"'));
+    }
+
+    // As Qt's driver describes a column: its type from the declared one,
+    // and the table it comes from, whose declaration tells sizes and yes/no
+    // columns.
+    QSqlField field(int column) const override
+    {
+        if (!m_statement || column < 0 || column >= m_columns)
+            return QSqlField();
+        const QString declared = QString::fromUtf8(sqlite3_column_decltype(m_statement, column)).toLower();
+        QMetaType type = QMetaType::fromType<QString>();
+        if (declared == QLatin1String("integer") || declared == QLatin1String("int"))
+            type = QMetaType::fromType<int>();
+        else if (declared == QLatin1String("double") || declared == QLatin1String("float")
+                 || declared == QLatin1String("real") || declared.startsWith(QLatin1String("numeric")))
+            type = QMetaType::fromType<double>();
+        else if (declared == QLatin1String("blob"))
+            type = QMetaType::fromType<QByteArray>();
+        else if (declared == QLatin1String("boolean") || declared == QLatin1String("bool"))
+            type = QMetaType::fromType<bool>();
+        else if (declared.isEmpty()) {
+            // An expression: the type of the value of the row at hand.
+            switch (m_atEnd ? SQLITE_NULL : sqlite3_column_type(m_statement, column)) {
+            case SQLITE_INTEGER:
+                type = QMetaType::fromType<int>();
+                break;
+            case SQLITE_FLOAT:
+                type = QMetaType::fromType<double>();
+                break;
+            case SQLITE_BLOB:
+                type = QMetaType::fromType<QByteArray>();
+                break;
+            case SQLITE_TEXT:
+                break;
+            default:
+                type = QMetaType();
+                break;
+            }
+        }
+        return QSqlField(columnName(column), type,
+                         QString::fromUtf8(sqlite3_column_table_name(m_statement, column)).remove(QLatin1Char('"')));
     }
 
     bool next() override
@@ -373,15 +419,30 @@ private:
     QSqlError m_error;
 };
 
+// The file database's handle where the engine's own reader reads as the
+// driver does: a connection whose driver keeps reals other than as doubles
+// reads through the driver, which knows how.
+sqlite3 *readableHandle(const DbConnection &connection)
+{
+    sqlite3 *db = sqliteHandle(connection);
+    return db && connection.database().numericalPrecisionPolicy() != QSql::LowPrecisionInt32
+            && connection.database().numericalPrecisionPolicy() != QSql::LowPrecisionInt64
+        ? db
+        : nullptr;
+}
+
 } // namespace
+
+std::unique_ptr<RowReader> RowReader::prepareKept(const DbConnection &connection, const QString &sql)
+{
+    if (sqlite3 *db = readableHandle(connection))
+        return std::make_unique<SqliteRowReader>(connection, db, sql, true);
+    return nullptr;
+}
 
 std::unique_ptr<RowReader> RowReader::prepare(const DbConnection &connection, const QString &sql, Answer answer)
 {
-    // A connection whose driver keeps reals other than as doubles reads
-    // through the driver, which knows how.
-    if (sqlite3 *db = sqliteHandle(connection);
-        db && connection.database().numericalPrecisionPolicy() != QSql::LowPrecisionInt32
-        && connection.database().numericalPrecisionPolicy() != QSql::LowPrecisionInt64)
+    if (sqlite3 *db = readableHandle(connection))
         return std::make_unique<SqliteRowReader>(connection, db, sql);
     if (connection.engine() == DbEngine::MySql && connection.isOpen()
         && connection.database().numericalPrecisionPolicy() != QSql::LowPrecisionInt32

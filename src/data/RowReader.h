@@ -41,6 +41,10 @@ public:
     // The statement prepared on the connection; lastError() says why not.
     [[nodiscard]] static std::unique_ptr<RowReader> prepare(const DbConnection &connection, const QString &sql,
                                                             Answer answer = Answer::Held);
+    // The statement on a file database, for the connection to keep
+    // (DbConnection::keepReader), which lets go of it before it closes;
+    // null on any other connection.
+    [[nodiscard]] static std::unique_ptr<RowReader> prepareKept(const DbConnection &connection, const QString &sql);
     virtual ~RowReader() = default;
 
     virtual bool isPrepared() const = 0;

@@ -39,6 +39,7 @@ private Q_SLOTS:
     void preparedReadOutlivesADroppedSession();
     void keptPreparedReadIsPreparedOnce();
     void numbersAndTextsWithoutVariants();
+    void keptReadGivesWhatAReadOnceGives();
 
 private:
     bool createSample(const TestDatabase &db);
@@ -653,6 +654,46 @@ void tst_modData::numbersAndTextsWithoutVariants()
             QVERIFY(!statement.lastError().isError());
             QCOMPARE(rows, 5);
         }
+    }
+}
+
+// A read kept prepared goes another way to the engine than one prepared
+// once; the columns are typed alike and the values come out alike: a
+// yes/no column as 1 or 0, a real, a null, accents, a computed number.
+void tst_modData::keptReadGivesWhatAReadOnceGives()
+{
+    ARCHIVON_TEST_DATABASE(db);
+    QVERIFY(createSample(*db));
+    QVERIFY(db->exec({QStringLiteral("insert into tblSample (Name, Amount, Price, Memo, Flag) values "
+                                     "('Doss\u00ecer', 1, 1.5, null, 1), ('', -2, null, 'x', 0), "
+                                     "('Dossier', 3, 0, '', null)")}));
+    QString why;
+    const DbConnection program = db->openAnother(&why);
+    QVERIFY2(!program.isNull(), qPrintable(why));
+    const QString sql = QStringLiteral("select Id, Name, Amount, Price, Memo, Flag, Amount * 2 as Twice "
+                                       "from tblSample where Amount > ? order by Id");
+    const auto read = [&](Prepare prepare, QList<ado::DataType> &types) {
+        QList<QVariantList> rows;
+        PreparedStatement statement(program, sql, prepare);
+        if (!statement.exec({-10}))
+            return rows;
+        for (int column = 0; column < statement.fieldCount(); ++column)
+            types << statement.fieldType(column);
+        while (statement.next()) {
+            QVariantList row;
+            for (int column = 0; column < statement.fieldCount(); ++column)
+                row << statement.value(column);
+            rows << row;
+        }
+        return rows;
+    };
+    QList<ado::DataType> onceTypes;
+    const QList<QVariantList> once = read(Prepare::Once, onceTypes);
+    QCOMPARE(once.size(), 3);
+    for (int run = 0; run < 2; ++run) {
+        QList<ado::DataType> keptTypes;
+        QCOMPARE(read(Prepare::Kept, keptTypes), once);
+        QCOMPARE(keptTypes, onceTypes);
     }
 }
 
