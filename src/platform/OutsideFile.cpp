@@ -34,6 +34,23 @@ QStringList homes()
     return found;
 }
 
+// Whether a folder or the file itself on the way below one of the homes
+// is hidden.
+bool isHiddenBelow(const QString &prmPath, const QStringList &prmHomes)
+{
+    const QString path = QDir::cleanPath(prmPath);
+    for (const QString &home : prmHomes) {
+        if (!path.startsWith(home + QLatin1Char('/')))
+            continue;
+        const QStringList names = path.mid(home.size() + 1).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        for (const QString &name : names) {
+            if (name.startsWith(QLatin1Char('.')))
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 OutsideFile::~OutsideFile()
@@ -64,17 +81,7 @@ QString OutsideFile::descriptorPath() const
 
 bool OutsideFile::isHiddenInHome(const QString &prmPath)
 {
-    const QString path = QDir::cleanPath(prmPath);
-    for (const QString &home : homes()) {
-        if (!path.startsWith(home + QLatin1Char('/')))
-            continue;
-        const QStringList names = path.mid(home.size() + 1).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-        for (const QString &name : names) {
-            if (name.startsWith(QLatin1Char('.')))
-                return true;
-        }
-    }
-    return false;
+    return isHiddenBelow(prmPath, homes());
 }
 
 bool OutsideFile::isSystemFile(const QString &prmPath)
@@ -104,7 +111,10 @@ int OutsideFile::open(const QString &prmPath, Kind prmKind, qint64 prmMostBytes)
     // A full path starts at the root (Qt would also take ":name" for one).
     if (exact && !prmPath.startsWith(QLatin1Char('/')))
         return fail(EINVAL, QStringLiteral("%1 is not named by its full path.").arg(prmPath));
-    if (document && isHiddenInHome(prmPath))
+    // The account's home is looked up once for both checks of a document:
+    // each look-up reads the account database.
+    const QStringList homeFolders = document ? homes() : QStringList();
+    if (document && isHiddenBelow(prmPath, homeFolders))
         return fail(EACCES, QStringLiteral("%1 lies hidden in the home folder.").arg(prmPath));
 
     // What the name is, before anything is opened: opening a device can
@@ -152,7 +162,7 @@ int OutsideFile::open(const QString &prmPath, Kind prmKind, qint64 prmMostBytes)
     if (m_realPath.isEmpty())
         m_realPath = QDir::cleanPath(QDir(QDir::currentPath()).absoluteFilePath(prmPath));
     // A folder on the way may itself have been a link into the home.
-    if (document && isHiddenInHome(m_realPath))
+    if (document && isHiddenBelow(m_realPath, homeFolders))
         return fail(EACCES, QStringLiteral("%1 lies hidden in the home folder (%2).").arg(prmPath, m_realPath));
     // The system's own folders show processes, devices and the kernel as
     // files ("/proc/self/environ" holds another program's secrets).
