@@ -20,7 +20,8 @@
 
 
 struct BatchStatement::Impl final : DbConnection::HandleUser {
-    DbConnection connection;
+    DbConnectionHold hold;
+    DbConnection connection() const { return hold.get(); }
     QString sql;
     DbError error;
     qint64 rowsAffected = -1;
@@ -48,7 +49,7 @@ struct BatchStatement::Impl final : DbConnection::HandleUser {
     std::optional<quint64> nonBlockingOn;
 
     Impl(const DbConnection &c, const QString &s)
-        : connection(c)
+        : hold(c)
         , sql(s)
     {
     }
@@ -59,7 +60,7 @@ struct BatchStatement::Impl final : DbConnection::HandleUser {
         if (running)
             (void)waitForEnd();
         if (registered)
-            connection.removeHandleUser(this);
+            connection().removeHandleUser(this);
         close();
     }
 
@@ -89,7 +90,7 @@ struct BatchStatement::Impl final : DbConnection::HandleUser {
     void fail(const QString &what)
     {
         const QSqlError failure = mysqlclient::statementError(statement, what);
-        connection.noteFailure(failure);
+        connection().noteFailure(failure);
         error = {ado::adErrEngine, failure.text().trimmed(), failure.nativeErrorCode()};
     }
 
@@ -97,8 +98,8 @@ struct BatchStatement::Impl final : DbConnection::HandleUser {
     {
         close();
         prepared = false;
-        generation = connection.generation();
-        MYSQL *mysql = mysqlclient::handle(connection);
+        generation = connection().generation();
+        MYSQL *mysql = mysqlclient::handle(connection());
         if (!mysql) {
             error = {ado::adErrObjectClosed, QStringLiteral("There is no open connection to the server."), {}};
             return false;
@@ -109,7 +110,7 @@ struct BatchStatement::Impl final : DbConnection::HandleUser {
             return false;
         }
         if (!registered) {
-            connection.addHandleUser(this);
+            connection().addHandleUser(this);
             registered = true;
         }
         // The server reads a backslash in the text as an escape, as for
@@ -137,9 +138,9 @@ struct BatchStatement::Impl final : DbConnection::HandleUser {
         // closed since, is prepared anew: the old one went with it. A write
         // never runs twice: one the server dropped may have been carried
         // out.
-        if (!connection.reconnectIfLost(&error))
+        if (!connection().reconnectIfLost(&error))
             return false;
-        if ((!prepared || generation != connection.generation()) && !prepare())
+        if ((!prepared || generation != connection().generation()) && !prepare())
             return false;
         // Its values were refused above, before the connection was touched.
         if (const QString why = mysqlclient::countMisfit(statement, values.size()); !why.isEmpty()) {
@@ -174,7 +175,7 @@ struct BatchStatement::Impl final : DbConnection::HandleUser {
         rowsAffected = qint64(mysqlclient::api().mysql_stmt_affected_rows(statement));
         insertId = qint64(mysqlclient::api().mysql_stmt_insert_id(statement));
         if (rowsAffected != 0)
-            connection.noteWrite();
+            connection().noteWrite();
         error = {};
         return true;
     }
@@ -186,7 +187,7 @@ struct BatchStatement::Impl final : DbConnection::HandleUser {
             return false;
         if (nonBlockingOn == generation)
             return true;
-        MYSQL *mysql = mysqlclient::handle(connection);
+        MYSQL *mysql = mysqlclient::handle(connection());
         if (!mysql || mysqlclient::api().mysql_options(mysql, MYSQL_OPT_NONBLOCK, nullptr) != 0)
             return false;
         nonBlockingOn = generation;
@@ -197,7 +198,7 @@ struct BatchStatement::Impl final : DbConnection::HandleUser {
     // waits for on the session's socket; false, with error, when it failed.
     bool waitForEnd()
     {
-        MYSQL *mysql = mysqlclient::handle(connection);
+        MYSQL *mysql = mysqlclient::handle(connection());
         const mysqlclient::Api &api = mysqlclient::api();
         while (waitingFor != 0 && mysql) {
             pollfd socket{int(api.mysql_get_socket(mysql)), 0, 0};
@@ -287,12 +288,17 @@ BatchStatement::BatchStatement(const DbConnection &connection, const QString &sq
     }
     // Preparing reaches the server: a connection it dropped outside a unit
     // of work is made again, as for every statement.
-    if (d.connection.reconnectIfLost(&d.error) && !d.prepare() && d.connection.reconnectIfLost(&d.error)
-        && d.generation != d.connection.generation())
+    if (d.connection().reconnectIfLost(&d.error) && !d.prepare() && d.connection().reconnectIfLost(&d.error)
+        && d.generation != d.connection().generation())
         d.prepare();
 }
 
 BatchStatement::~BatchStatement() = default;
+
+void BatchStatement::keptByConnection()
+{
+    m_impl->hold.keptByConnection();
+}
 
 bool BatchStatement::isPrepared() const
 {

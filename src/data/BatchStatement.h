@@ -50,6 +50,10 @@ public:
     // The key the server numbered the row of the last run's insert with
     // (its autonumber); 0 when it tells none, and on the file database.
     qint64 lastInsertId() const;
+    // The connection keeps the statement (DbConnection::keepWrite): the
+    // statement lets go of its share of the connection, which would keep
+    // both for good, and fails as closed once the connection is gone.
+    void keptByConnection();
 
 private:
     static DbError stillRunning();

@@ -60,13 +60,15 @@ struct DbConnection::Impl {
     // Statements on the engine's own handle (addHandleUser).
     QSet<HandleUser *> handleUsers;
 
-    // Before the connection closes: a statement may not outlive it.
+    // Before the connection closes: a statement may not outlive it. The
+    // handles go first: a kept statement that goes with the connection's
+    // last share can no longer sign off.
     void releaseStatements()
     {
-        forgetKept();
         const QSet<HandleUser *> users = std::exchange(handleUsers, {});
         for (HandleUser *user : users)
             user->releaseHandle();
+        forgetKept();
     }
 
     ~Impl()
@@ -688,6 +690,13 @@ void DbConnection::removeHandleUser(HandleUser *user) const
         m_impl->handleUsers.remove(user);
 }
 
+DbConnection DbConnection::Weak::lock() const
+{
+    DbConnection connection;
+    connection.m_impl = m_impl.lock();
+    return connection;
+}
+
 std::shared_ptr<QSqlQuery> DbConnection::keptStatement(const QString &sql) const
 {
     return m_impl ? m_impl->kept.value(sql) : nullptr;
@@ -721,8 +730,10 @@ std::shared_ptr<RowReader> DbConnection::keptReader(const QString &sql) const
 
 void DbConnection::keepReader(const QString &sql, std::shared_ptr<RowReader> reader) const
 {
-    if (m_impl)
-        keepIn(m_impl->keptReaders, sql, std::move(reader));
+    if (!m_impl || !reader)
+        return;
+    reader->keptByConnection();
+    keepIn(m_impl->keptReaders, sql, std::move(reader));
 }
 
 std::shared_ptr<BatchStatement> DbConnection::keptWrite(const QString &sql) const
@@ -732,8 +743,10 @@ std::shared_ptr<BatchStatement> DbConnection::keptWrite(const QString &sql) cons
 
 void DbConnection::keepWrite(const QString &sql, std::shared_ptr<BatchStatement> statement) const
 {
-    if (m_impl)
-        keepIn(m_impl->keptWrites, sql, std::move(statement));
+    if (!m_impl || !statement)
+        return;
+    statement->keptByConnection();
+    keepIn(m_impl->keptWrites, sql, std::move(statement));
 }
 
 DbTransaction::DbTransaction(const DbConnection &connection)

@@ -158,6 +158,11 @@ public:
     void addHandleUser(HandleUser *user) const;
     void removeHandleUser(HandleUser *user) const;
 
+    // A reference to the connection that does not keep it, for what the
+    // connection itself keeps (its kept statements): a share would keep
+    // both for good. Null once the connection is gone.
+    class Weak;
+
     bool operator==(const DbConnection &other) const { return m_impl == other.m_impl; }
 
 private:
@@ -165,6 +170,46 @@ private:
 
     struct Impl;
     std::shared_ptr<Impl> m_impl;
+};
+
+class DbConnection::Weak {
+public:
+    Weak() = default;
+    explicit Weak(const DbConnection &connection)
+        : m_impl(connection.m_impl)
+    {
+    }
+    DbConnection lock() const;
+
+private:
+    std::weak_ptr<DbConnection::Impl> m_impl;
+};
+
+// What a statement holds of its connection: a share, until the connection
+// keeps the statement; from then on a reference that does not keep the
+// connection (the two would keep each other for good), null once the
+// connection is gone.
+class DbConnectionHold {
+public:
+    DbConnectionHold() = default;
+    explicit DbConnectionHold(const DbConnection &connection)
+        : m_share(connection)
+    {
+    }
+    DbConnection get() const { return m_kept ? m_weak.lock() : m_share; }
+    void keptByConnection()
+    {
+        if (m_kept)
+            return;
+        m_weak = DbConnection::Weak(m_share);
+        m_share = DbConnection();
+        m_kept = true;
+    }
+
+private:
+    DbConnection m_share;
+    DbConnection::Weak m_weak;
+    bool m_kept = false;
 };
 
 // One unit of work for the length of a scope: rolled back unless committed.

@@ -264,15 +264,17 @@ public:
         , m_sql(std::move(sql))
         , m_streamed(streamed)
     {
-        m_connection.addHandleUser(this);
+        connection.addHandleUser(this);
         prepare();
     }
 
     ~MysqlRowReader() override
     {
-        m_connection.removeHandleUser(this);
+        connection().removeHandleUser(this);
         close();
     }
+
+    void keptByConnection() override { m_connection.keptByConnection(); }
 
     MysqlRowReader(const MysqlRowReader &) = delete;
     MysqlRowReader &operator=(const MysqlRowReader &) = delete;
@@ -290,7 +292,7 @@ public:
             return false;
         }
         // A statement of a session made again since went with it.
-        if ((!m_prepared || m_generation != m_connection.generation()) && !prepare())
+        if ((!m_prepared || m_generation != connection().generation()) && !prepare())
             return false;
         if (const QString why = misfit(m_statement, values); !why.isEmpty()) {
             m_error = QSqlError(QStringLiteral("QMYSQL: Unable to bind value"), why, QSqlError::StatementError);
@@ -483,8 +485,9 @@ private:
     {
         close();
         m_prepared = false;
-        m_generation = m_connection.generation();
-        MYSQL *mysql = handle(m_connection);
+        const DbConnection on = connection();
+        m_generation = on.generation();
+        MYSQL *mysql = handle(on);
         if (!mysql) {
             m_error = closedError();
             return false;
@@ -594,7 +597,8 @@ private:
             || fail(QStringLiteral("Unable to bind outvalues"));
     }
 
-    DbConnection m_connection;
+    DbConnectionHold m_connection;
+    DbConnection connection() const { return m_connection.get(); }
     QString m_sql;
     MYSQL_STMT *m_statement = nullptr;
     quint64 m_generation = 0;

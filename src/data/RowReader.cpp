@@ -139,11 +139,8 @@ private:
 // connection, its unit of work and its busy time-out.
 class SqliteRowReader final : public RowReader, private DbConnection::HandleUser {
 public:
-    // kept: the connection keeps the reader and lets go of it before it
-    // closes; the reader then holds no share of the connection, which
-    // would keep both alive for good.
-    SqliteRowReader(const DbConnection &connection, sqlite3 *db, const QString &sql, bool kept = false)
-        : m_connection(kept ? DbConnection() : connection)
+    SqliteRowReader(const DbConnection &connection, sqlite3 *db, const QString &sql)
+        : m_connection(connection)
         , m_db(db)
     {
         const QByteArray text = sql.toUtf8();
@@ -163,16 +160,16 @@ public:
             return;
         }
         m_columns = sqlite3_column_count(m_statement);
-        if (!m_connection.isNull())
-            m_connection.addHandleUser(this);
+        connection.addHandleUser(this);
     }
 
     ~SqliteRowReader() override
     {
-        if (!m_connection.isNull())
-            m_connection.removeHandleUser(this);
+        connection().removeHandleUser(this);
         sqlite3_finalize(m_statement);
     }
+
+    void keptByConnection() override { m_connection.keptByConnection(); }
 
     SqliteRowReader(const SqliteRowReader &) = delete;
     SqliteRowReader &operator=(const SqliteRowReader &) = delete;
@@ -409,7 +406,8 @@ private:
         m_error = QSqlError(driverText, engineText, QSqlError::StatementError, QString::number(code));
     }
 
-    DbConnection m_connection;
+    DbConnectionHold m_connection;
+    DbConnection connection() const { return m_connection.get(); }
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_statement = nullptr;
     int m_columns = 0;
@@ -436,7 +434,7 @@ sqlite3 *readableHandle(const DbConnection &connection)
 std::unique_ptr<RowReader> RowReader::prepareKept(const DbConnection &connection, const QString &sql)
 {
     if (sqlite3 *db = readableHandle(connection))
-        return std::make_unique<SqliteRowReader>(connection, db, sql, true);
+        return std::make_unique<SqliteRowReader>(connection, db, sql);
     return nullptr;
 }
 

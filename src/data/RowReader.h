@@ -41,9 +41,9 @@ public:
     // The statement prepared on the connection; lastError() says why not.
     [[nodiscard]] static std::unique_ptr<RowReader> prepare(const DbConnection &connection, const QString &sql,
                                                             Answer answer = Answer::Held);
-    // The statement on a file database, for the connection to keep
-    // (DbConnection::keepReader), which lets go of it before it closes;
-    // null on any other connection.
+    // The statement on a file database's own interface, for the
+    // connection to keep (DbConnection::keepReader); null on any other
+    // connection, and where the driver reads its numbers otherwise.
     [[nodiscard]] static std::unique_ptr<RowReader> prepareKept(const DbConnection &connection, const QString &sql);
     virtual ~RowReader() = default;
 
@@ -86,6 +86,11 @@ public:
     virtual void finish() = 0;
     // The last failure; none after a run that went well.
     virtual QSqlError lastError() const = 0;
+
+    // The connection keeps the reader (DbConnection::keepReader): a reader
+    // that holds a share of the connection lets go of it, which would keep
+    // both for good, and fails as closed once the connection is gone.
+    virtual void keptByConnection() {}
 
 private:
     mutable QVariant m_held;

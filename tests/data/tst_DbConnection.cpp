@@ -354,6 +354,18 @@ void tst_DbConnection::keptStatementsRunAgain()
         }
         QCOMPARE(count(program), 5);
     }
+    // A connection let go of with the statements it keeps closes: they
+    // do not keep it open for good.
+    QString name;
+    {
+        DbConnection another = db->openAnother(&why);
+        QVERIFY2(!another.isNull(), qPrintable(why));
+        name = another.database().connectionName();
+        DbTransaction unit(another);
+        QVERIFY(unit.isActive() && insert(another, QStringLiteral("f"), Prepare::Kept) && unit.commit());
+        QCOMPARE(namesKept(another, QStringLiteral("f"), QStringLiteral("x")), QStringList{QStringLiteral("f")});
+    }
+    QVERIFY2(!QSqlDatabase::contains(name), qPrintable(name));
 }
 
 ARCHIVON_TEST_APPLESS_MAIN(tst_DbConnection)
