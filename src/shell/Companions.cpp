@@ -37,12 +37,15 @@ Companions::~Companions()
 void Companions::startAll()
 {
     for (const Program &program : programs()) {
+        // A program that is not there is not started either way; only one
+        // that is makes the window system be asked, over a connection of
+        // its own that would otherwise be opened at every start.
+        const QFileInfo file(m_folder + QLatin1Char('/') + program.fileName);
+        if (!file.isFile() || !file.isExecutable())
+            continue;
         QString title = QStringLiteral("notgiven");
         if (General::fncFindWindowByTitle(program.titlePart, title,
                                           m_windows ? *m_windows : WindowSystem::instance()) != 0)
-            continue;
-        const QFileInfo file(m_folder + QLatin1Char('/') + program.fileName);
-        if (!file.isFile() || !file.isExecutable())
             continue;
         auto running = std::make_unique<Running>();
         running->fileName = program.fileName;
