@@ -1,13 +1,13 @@
 #include "SaneScanner.h"
 
+#include "LateLibrary.h"
+
 #include <sane/sane.h>
 #include <sane/saneopts.h>
 
-#include <QLibrary>
 #include <QLoggingCategory>
 
 #include <cstring>
-#include <type_traits>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcScanner, "archivon.scanner")
@@ -38,29 +38,22 @@ const SaneLibrary &sane()
 {
     static const SaneLibrary opened = [] {
         SaneLibrary library;
-        QLibrary file(QStringLiteral("sane"), 1);
-        if (!file.load()) {
-            library.error = file.errorString();
-            return library;
-        }
-        const auto resolve = [&file](auto &function, const char *name) {
-            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(file.resolve(name));
-            return function != nullptr;
-        };
-        bool ok = true;
-        ok = resolve(library.init, "sane_init") && ok;
-        ok = resolve(library.exit, "sane_exit") && ok;
-        ok = resolve(library.get_devices, "sane_get_devices") && ok;
-        ok = resolve(library.open, "sane_open") && ok;
-        ok = resolve(library.close, "sane_close") && ok;
-        ok = resolve(library.get_option_descriptor, "sane_get_option_descriptor") && ok;
-        ok = resolve(library.control_option, "sane_control_option") && ok;
-        ok = resolve(library.get_parameters, "sane_get_parameters") && ok;
-        ok = resolve(library.start, "sane_start") && ok;
-        ok = resolve(library.read, "sane_read") && ok;
-        ok = resolve(library.cancel, "sane_cancel") && ok;
-        ok = resolve(library.strstatus, "sane_strstatus") && ok;
-        if (!ok)
+        LateLibrary file(QStringLiteral("sane"), 1);
+        file.resolve(library.init, "sane_init");
+        file.resolve(library.exit, "sane_exit");
+        file.resolve(library.get_devices, "sane_get_devices");
+        file.resolve(library.open, "sane_open");
+        file.resolve(library.close, "sane_close");
+        file.resolve(library.get_option_descriptor, "sane_get_option_descriptor");
+        file.resolve(library.control_option, "sane_control_option");
+        file.resolve(library.get_parameters, "sane_get_parameters");
+        file.resolve(library.start, "sane_start");
+        file.resolve(library.read, "sane_read");
+        file.resolve(library.cancel, "sane_cancel");
+        file.resolve(library.strstatus, "sane_strstatus");
+        if (!file.error().isEmpty())
+            library.error = file.error();
+        else if (file.lacksOne())
             library.error = QStringLiteral("%1 lacks a function of SANE's").arg(file.fileName());
         return library;
     }();

@@ -1,6 +1,7 @@
 #include "TiffFile.h"
 
 #include "FileHandling.h"
+#include "LateLibrary.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -26,6 +27,63 @@ constexpr quint32 maxSide = 32767;
 constexpr quint64 maxBilevelPixels = quint64(1) << 28;
 constexpr quint64 maxColourPixels = quint64(1) << 26;
 
+// libtiff is opened with the first TIFF file the process reads or writes:
+// it brings half a dozen image libraries of its own (JPEG, WebP, JBIG,
+// LERC and more), whose loading every start of the program would pay
+// before its first line ran, for a scan or a page that may never come.
+struct Library {
+    decltype(&::TIFFClose) Close = nullptr;
+    decltype(&::TIFFDefaultStripSize) DefaultStripSize = nullptr;
+    decltype(&::TIFFGetField) GetField = nullptr;
+    decltype(&::TIFFGetFieldDefaulted) GetFieldDefaulted = nullptr;
+    decltype(&::TIFFIsTiled) IsTiled = nullptr;
+    decltype(&::TIFFNumberOfDirectories) NumberOfDirectories = nullptr;
+    decltype(&::TIFFOpenExt) OpenExt = nullptr;
+    decltype(&::TIFFOpenOptionsAlloc) OpenOptionsAlloc = nullptr;
+    decltype(&::TIFFOpenOptionsFree) OpenOptionsFree = nullptr;
+    decltype(&::TIFFOpenOptionsSetErrorHandlerExtR) OpenOptionsSetErrorHandlerExtR = nullptr;
+    decltype(&::TIFFOpenOptionsSetWarningHandlerExtR) OpenOptionsSetWarningHandlerExtR = nullptr;
+    decltype(&::TIFFReadRGBAImageOriented) ReadRGBAImageOriented = nullptr;
+    decltype(&::TIFFReadScanline) ReadScanline = nullptr;
+    decltype(&::TIFFSetDirectory) SetDirectory = nullptr;
+    decltype(&::TIFFSetField) SetField = nullptr;
+    decltype(&::TIFFWriteDirectory) WriteDirectory = nullptr;
+    decltype(&::TIFFWriteScanline) WriteScanline = nullptr;
+    // Why it could not be opened; empty when it was.
+    QString error;
+};
+
+const Library &tiff()
+{
+    static const Library opened = [] {
+        Library library;
+        LateLibrary file(QStringLiteral("tiff"), 6);
+        file.resolve(library.Close, "TIFFClose");
+        file.resolve(library.DefaultStripSize, "TIFFDefaultStripSize");
+        file.resolve(library.GetField, "TIFFGetField");
+        file.resolve(library.GetFieldDefaulted, "TIFFGetFieldDefaulted");
+        file.resolve(library.IsTiled, "TIFFIsTiled");
+        file.resolve(library.NumberOfDirectories, "TIFFNumberOfDirectories");
+        file.resolve(library.OpenExt, "TIFFOpenExt");
+        file.resolve(library.OpenOptionsAlloc, "TIFFOpenOptionsAlloc");
+        file.resolve(library.OpenOptionsFree, "TIFFOpenOptionsFree");
+        file.resolve(library.OpenOptionsSetErrorHandlerExtR, "TIFFOpenOptionsSetErrorHandlerExtR");
+        file.resolve(library.OpenOptionsSetWarningHandlerExtR, "TIFFOpenOptionsSetWarningHandlerExtR");
+        file.resolve(library.ReadRGBAImageOriented, "TIFFReadRGBAImageOriented");
+        file.resolve(library.ReadScanline, "TIFFReadScanline");
+        file.resolve(library.SetDirectory, "TIFFSetDirectory");
+        file.resolve(library.SetField, "TIFFSetField");
+        file.resolve(library.WriteDirectory, "TIFFWriteDirectory");
+        file.resolve(library.WriteScanline, "TIFFWriteScanline");
+        if (!file.error().isEmpty())
+            library.error = file.error();
+        else if (file.lacksOne())
+            library.error = QStringLiteral("%1 lacks a function of libtiff's").arg(file.fileName());
+        return library;
+    }();
+    return opened;
+}
+
 // libtiff's messages for one open file; the last error names the fault.
 struct Messages {
     QString lastError;
@@ -47,13 +105,19 @@ int onWarning(TIFF *, void *, const char *, const char *, va_list)
     return 1;
 }
 
+// Every TIFF handle comes from here, so the library is open wherever one
+// is used.
 TIFF *openTiff(const QString &path, const char *mode, Messages &messages)
 {
-    TIFFOpenOptions *options = TIFFOpenOptionsAlloc();
-    TIFFOpenOptionsSetErrorHandlerExtR(options, onError, &messages);
-    TIFFOpenOptionsSetWarningHandlerExtR(options, onWarning, &messages);
-    TIFF *tif = TIFFOpenExt(QFile::encodeName(path).constData(), mode, options);
-    TIFFOpenOptionsFree(options);
+    if (!tiff().error.isEmpty()) {
+        messages.lastError = QStringLiteral("TIFF files cannot be read or written: %1").arg(tiff().error);
+        return nullptr;
+    }
+    TIFFOpenOptions *options = tiff().OpenOptionsAlloc();
+    tiff().OpenOptionsSetErrorHandlerExtR(options, onError, &messages);
+    tiff().OpenOptionsSetWarningHandlerExtR(options, onWarning, &messages);
+    TIFF *tif = tiff().OpenExt(QFile::encodeName(path).constData(), mode, options);
+    tiff().OpenOptionsFree(options);
     return tif;
 }
 
@@ -73,10 +137,10 @@ void readResolution(TIFF *tif, QImage &image)
     float x = 0;
     float y = 0;
     uint16_t unit = RESUNIT_INCH;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
-    if (unit == RESUNIT_NONE || !TIFFGetField(tif, TIFFTAG_XRESOLUTION, &x) || x <= 0)
+    tiff().GetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
+    if (unit == RESUNIT_NONE || !tiff().GetField(tif, TIFFTAG_XRESOLUTION, &x) || x <= 0)
         return;
-    if (!TIFFGetField(tif, TIFFTAG_YRESOLUTION, &y) || y <= 0)
+    if (!tiff().GetField(tif, TIFFTAG_YRESOLUTION, &y) || y <= 0)
         y = x;
     const double perMeter = unit == RESUNIT_CENTIMETER ? 100.0 : inchesPerMeter;
     image.setDotsPerMeterX(int(std::lround(x * perMeter)));
@@ -94,7 +158,7 @@ bool readBilevel(TIFF *tif, quint32 width, quint32 height, uint16_t photometric,
     const QRgb black = qRgb(0, 0, 0);
     image.setColorTable(photometric == PHOTOMETRIC_MINISWHITE ? QList<QRgb>{white, black} : QList<QRgb>{black, white});
     for (quint32 row = 0; row < height; ++row) {
-        if (TIFFReadScanline(tif, image.scanLine(int(row)), row, 0) < 0)
+        if (tiff().ReadScanline(tif, image.scanLine(int(row)), row, 0) < 0)
             return false;
     }
     return true;
@@ -106,7 +170,7 @@ bool readColour(TIFF *tif, quint32 width, quint32 height, QImage &image)
     image = QImage(int(width), int(height), QImage::Format_RGBA8888);
     if (image.isNull())
         return false;
-    return TIFFReadRGBAImageOriented(tif, width, height, reinterpret_cast<uint32_t *>(image.bits()),
+    return tiff().ReadRGBAImageOriented(tif, width, height, reinterpret_cast<uint32_t *>(image.bits()),
                                      ORIENTATION_TOPLEFT, 0)
         != 0;
 }
@@ -120,27 +184,27 @@ bool writeImage(TIFF *tif, const QImage &page)
 {
     const quint32 width = quint32(page.width());
     const quint32 height = quint32(page.height());
-    TIFFSetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    tiff().SetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
+    tiff().SetField(tif, TIFFTAG_IMAGEWIDTH, width);
+    tiff().SetField(tif, TIFFTAG_IMAGELENGTH, height);
+    tiff().SetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    tiff().SetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
     if (page.dotsPerMeterX() > 0 && page.dotsPerMeterY() > 0) {
-        TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-        TIFFSetField(tif, TIFFTAG_XRESOLUTION, float(std::round(page.dotsPerMeterX() / inchesPerMeter)));
-        TIFFSetField(tif, TIFFTAG_YRESOLUTION, float(std::round(page.dotsPerMeterY() / inchesPerMeter)));
+        tiff().SetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+        tiff().SetField(tif, TIFFTAG_XRESOLUTION, float(std::round(page.dotsPerMeterX() / inchesPerMeter)));
+        tiff().SetField(tif, TIFFTAG_YRESOLUTION, float(std::round(page.dotsPerMeterY() / inchesPerMeter)));
     }
 
     if (isBilevel(page)) {
         const QImage mono = page.convertToFormat(QImage::Format_Mono);
         // Stored with 1 for black, whatever the image's own colour table.
         const bool zeroIsDark = qGray(mono.color(0)) < 128;
-        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
-        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
-        TIFFSetField(tif, TIFFTAG_FILLORDER, FILLORDER_MSB2LSB);
-        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
+        tiff().SetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
+        tiff().SetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+        tiff().SetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+        tiff().SetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+        tiff().SetField(tif, TIFFTAG_FILLORDER, FILLORDER_MSB2LSB);
+        tiff().SetField(tif, TIFFTAG_ROWSPERSTRIP, height);
         const qsizetype rowBytes = (qsizetype(width) + 7) / 8;
         QByteArray row(rowBytes, '\0');
         for (quint32 y = 0; y < height; ++y) {
@@ -149,7 +213,7 @@ bool writeImage(TIFF *tif, const QImage &page)
                 for (char &byte : row)
                     byte = char(~byte);
             }
-            if (TIFFWriteScanline(tif, row.data(), y, 0) < 0)
+            if (tiff().WriteScanline(tif, row.data(), y, 0) < 0)
                 return false;
         }
     } else {
@@ -164,17 +228,17 @@ bool writeImage(TIFF *tif, const QImage &page)
         }
         const bool grey = opaque.isGrayscale();
         const QImage pixels = opaque.convertToFormat(grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
-        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
-        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, grey ? 1 : 3);
-        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, grey ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
-        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
-        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
+        tiff().SetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+        tiff().SetField(tif, TIFFTAG_SAMPLESPERPIXEL, grey ? 1 : 3);
+        tiff().SetField(tif, TIFFTAG_PHOTOMETRIC, grey ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
+        tiff().SetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+        tiff().SetField(tif, TIFFTAG_ROWSPERSTRIP, tiff().DefaultStripSize(tif, 0));
         for (quint32 y = 0; y < height; ++y) {
-            if (TIFFWriteScanline(tif, const_cast<uchar *>(pixels.constScanLine(int(y))), y, 0) < 0)
+            if (tiff().WriteScanline(tif, const_cast<uchar *>(pixels.constScanLine(int(y))), y, 0) < 0)
                 return false;
         }
     }
-    return TIFFWriteDirectory(tif) != 0;
+    return tiff().WriteDirectory(tif) != 0;
 }
 
 using PageWriter = std::function<DbError(TIFF *, Messages &)>;
@@ -204,7 +268,7 @@ DbError withWorkingCopy(const QString &target, const PageWriter &write)
     if (!tif)
         return discard(fail(EINVAL, describe(target, messages, "not a TIFF file")));
     DbError error = write(tif, messages);
-    TIFFClose(tif);
+    tiff().Close(tif);
     if (!error.isError() && !messages.lastError.isEmpty())
         error = fail(EIO, describe(target, messages, "could not be written"));
     if (error.isError())
@@ -227,13 +291,13 @@ Reader::Reader() : m_state(std::make_unique<State>()) {}
 Reader::~Reader()
 {
     if (m_state->tif)
-        TIFFClose(m_state->tif);
+        tiff().Close(m_state->tif);
 }
 
 DbError Reader::open(const QString &prmPath)
 {
     if (m_state->tif)
-        TIFFClose(m_state->tif);
+        tiff().Close(m_state->tif);
     m_state->tif = nullptr;
     m_pageCount = 0;
     m_state->path = prmPath;
@@ -243,7 +307,7 @@ DbError Reader::open(const QString &prmPath)
     m_state->tif = openTiff(prmPath, "r", m_state->messages);
     if (!m_state->tif)
         return fail(EINVAL, describe(prmPath, m_state->messages, "not a TIFF file"));
-    m_pageCount = int(TIFFNumberOfDirectories(m_state->tif));
+    m_pageCount = int(tiff().NumberOfDirectories(m_state->tif));
     return {};
 }
 
@@ -254,7 +318,7 @@ DbError Reader::readPage(int prmPage, QImage &prmImage)
     if (!tif || prmPage < 1 || prmPage > m_pageCount)
         return fail(ERANGE, QStringLiteral("%1: there is no page %2").arg(path).arg(prmPage));
     m_state->messages.lastError.clear();
-    if (!TIFFSetDirectory(tif, tdir_t(prmPage - 1)))
+    if (!tiff().SetDirectory(tif, tdir_t(prmPage - 1)))
         return fail(EIO, describe(path, m_state->messages, "the page cannot be read"));
 
     quint32 width = 0;
@@ -262,12 +326,12 @@ DbError Reader::readPage(int prmPage, QImage &prmImage)
     uint16_t bits = 1;
     uint16_t samples = 1;
     uint16_t photometric = PHOTOMETRIC_MINISWHITE;
-    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
-    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
-    TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
-    const bool bilevel = bits == 1 && samples == 1 && !TIFFIsTiled(tif)
+    tiff().GetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+    tiff().GetField(tif, TIFFTAG_IMAGELENGTH, &height);
+    tiff().GetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    tiff().GetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    tiff().GetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+    const bool bilevel = bits == 1 && samples == 1 && !tiff().IsTiled(tif)
         && (photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK);
     if (width == 0 || height == 0)
         return fail(EFBIG, QStringLiteral("%1: page %2 has no size that can be shown").arg(path).arg(prmPage));
