@@ -2,6 +2,7 @@
 
 #include "DbRows.h"
 #include "DossierSearchQuery.h"
+#include "PreparedStatement.h"
 #include "SimpelFunc.h"
 #include "modDocSearchIndexes.h"
 
@@ -499,13 +500,19 @@ qint32 DossierRowStages::fncFind(const DbConnection &prmDbConnection, const Crit
     QStringList where{QStringLiteral("d.InsertDate BETWEEN ? AND ?")};
     QVariantList values{prmDates.from, prmDates.until};
     typeCondition(prmCriteria, where, values);
+    // A month holds tens of thousands of keys: they are read as whole
+    // numbers, and on a server as it sends them, through the client
+    // library on a statement kept prepared, not made into a variant each.
+    PreparedStatement keys(prmDbConnection,
+                           QStringLiteral("SELECT d.Id FROM tblDocument d WHERE ") + where.join(QStringLiteral(" AND ")),
+                           Prepare::Kept);
     QList<qint32> ids;
-    const DbError error =
-        dbReadRows(prmDbConnection,
-                   QStringLiteral("SELECT d.Id FROM tblDocument d WHERE ") + where.join(QStringLiteral(" AND ")), values,
-                   [&ids](const QSqlQuery &row) { ids << row.value(0).toInt(); });
-    if (error.isError())
-        return fail(error, prmError);
+    if (keys.exec(values)) {
+        while (keys.next())
+            ids << qint32(keys.integer(0));
+    }
+    if (keys.lastError().isError())
+        return fail(keys.lastError(), prmError);
     // In the order the documents are shown in, which the stages follow.
     std::sort(ids.begin(), ids.end());
     prmStages.reset(new DossierRowStages(prmDbConnection, std::move(ids), prmCriteria, prmDates));
