@@ -715,6 +715,17 @@ void keepIn(QHash<QString, std::shared_ptr<Statement>> &kept, const QString &sql
     kept.insert(sql, std::move(statement));
 }
 
+// A statement of the program's own kept: it holds the connection without
+// keeping it from then on.
+template <typename Statement>
+void keepOwn(QHash<QString, std::shared_ptr<Statement>> &kept, const QString &sql, std::shared_ptr<Statement> statement)
+{
+    if (!statement)
+        return;
+    statement->keptByConnection();
+    keepIn(kept, sql, std::move(statement));
+}
+
 } // namespace
 
 void DbConnection::keepStatement(const QString &sql, std::shared_ptr<QSqlQuery> statement) const
@@ -730,10 +741,8 @@ std::shared_ptr<RowReader> DbConnection::keptReader(const QString &sql) const
 
 void DbConnection::keepReader(const QString &sql, std::shared_ptr<RowReader> reader) const
 {
-    if (!m_impl || !reader)
-        return;
-    reader->keptByConnection();
-    keepIn(m_impl->keptReaders, sql, std::move(reader));
+    if (m_impl)
+        keepOwn(m_impl->keptReaders, sql, std::move(reader));
 }
 
 std::shared_ptr<BatchStatement> DbConnection::keptWrite(const QString &sql) const
@@ -743,10 +752,8 @@ std::shared_ptr<BatchStatement> DbConnection::keptWrite(const QString &sql) cons
 
 void DbConnection::keepWrite(const QString &sql, std::shared_ptr<BatchStatement> statement) const
 {
-    if (!m_impl || !statement)
-        return;
-    statement->keptByConnection();
-    keepIn(m_impl->keptWrites, sql, std::move(statement));
+    if (m_impl)
+        keepOwn(m_impl->keptWrites, sql, std::move(statement));
 }
 
 DbTransaction::DbTransaction(const DbConnection &connection)

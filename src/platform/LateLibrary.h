@@ -24,11 +24,14 @@ public:
         m_lacksOne = m_lacksOne || !function;
     }
 
-    // Why it could not be opened; empty when it was.
-    QString error() const { return m_error; }
-    // Some function asked for was not there (or the library not opened).
-    bool lacksOne() const { return m_lacksOne; }
-    QString fileName() const { return m_file.fileName(); }
+    // Why it cannot be used: it did not open, or lacks a function of
+    // whose's (the library's, e.g. "libtiff's"); empty when it can.
+    QString failure(const QString &whose) const
+    {
+        if (!m_error.isEmpty())
+            return m_error;
+        return m_lacksOne ? QStringLiteral("%1 lacks a function of %2").arg(m_file.fileName(), whose) : QString();
+    }
 
 private:
     QLibrary m_file;

@@ -51,10 +51,7 @@ const SaneLibrary &sane()
         file.resolve(library.read, "sane_read");
         file.resolve(library.cancel, "sane_cancel");
         file.resolve(library.strstatus, "sane_strstatus");
-        if (!file.error().isEmpty())
-            library.error = file.error();
-        else if (file.lacksOne())
-            library.error = QStringLiteral("%1 lacks a function of SANE's").arg(file.fileName());
+        library.error = file.failure(QStringLiteral("SANE's"));
         return library;
     }();
     return opened;

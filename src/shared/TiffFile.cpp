@@ -75,10 +75,7 @@ const Library &tiff()
         file.resolve(library.SetField, "TIFFSetField");
         file.resolve(library.WriteDirectory, "TIFFWriteDirectory");
         file.resolve(library.WriteScanline, "TIFFWriteScanline");
-        if (!file.error().isEmpty())
-            library.error = file.error();
-        else if (file.lacksOne())
-            library.error = QStringLiteral("%1 lacks a function of libtiff's").arg(file.fileName());
+        library.error = file.failure(QStringLiteral("libtiff's"));
         return library;
     }();
     return opened;
