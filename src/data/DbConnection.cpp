@@ -307,6 +307,11 @@ bool openMySqlSession(QSqlDatabase db, const MySqlParams &params, QString *error
     // a few thousand matches. The values go along with the keys instead.
     // Only a tuning: a server that no longer knows the setting ignores it.
     (void)check.exec(QStringLiteral("SET SESSION max_length_for_sort_data = 8192"));
+    // The program looks up rows by lists of a hundred keys or more. The
+    // server would estimate such a list key by key in the index before
+    // running it, which cost a stage of the document search more than
+    // the look-ups themselves; past a few keys its statistics do.
+    (void)check.exec(QStringLiteral("SET SESSION eq_range_index_dive_limit = 10"));
     return true;
 }
 
