@@ -293,7 +293,7 @@ int dossierMode(const DbConnection &connection, const QString &from, const QStri
         if (fncFindDocuments(connection, criteria, dates, documents) != 0)
             return 0;
         stages = std::make_unique<DossierRowStages>(connection, documents, criteria);
-    } else if (DossierRowStages::fncFind(connection, criteria, dates, stages) != 0) {
+    } else if (DossierRowStages::fncFind(connection, criteria, dates, stages, nullptr, whole ? 0 : kFirstStage) != 0) {
         return 0;
     }
     QList<DossierRow> rows;

@@ -479,9 +479,44 @@ DossierRowStages::DossierRowStages(const DbConnection &prmDbConnection, QList<qi
 {
 }
 
+namespace {
+
+// The keys of the documents in the dates and of the type, ascending, from
+// the index of both alone: without the tree items, a month's keys cost
+// less than the first stage's rows. prmUpTo > 0 reads the least so many.
+qint32 readDocumentKeys(const DbConnection &prmDbConnection, const Criteria &prmCriteria, const DateRange &prmDates,
+                        int prmUpTo, QList<qint32> &prmIds, DbError *prmError)
+{
+    prmIds.clear();
+    QStringList where{QStringLiteral("d.InsertDate BETWEEN ? AND ?")};
+    QVariantList values{prmDates.from, prmDates.until};
+    typeCondition(prmCriteria, where, values);
+    QString sql = QStringLiteral("SELECT d.Id FROM tblDocument d WHERE ") + where.join(QStringLiteral(" AND "));
+    // Ordered by the key itself, the server would walk every document in
+    // key order for the first few of the dates; "+ 0" leaves it the index
+    // of the dates. The bound is this program's own number.
+    if (prmUpTo > 0)
+        sql += QStringLiteral(" ORDER BY d.Id + 0 LIMIT %1").arg(prmUpTo);
+    // A month holds tens of thousands of keys: they are read as whole
+    // numbers, and on a server as it sends them, through the client
+    // library on a statement kept prepared, not made into a variant each.
+    PreparedStatement keys(prmDbConnection, sql, Prepare::Kept);
+    if (keys.exec(values)) {
+        while (keys.next())
+            prmIds << qint32(keys.integer(0));
+    }
+    if (keys.lastError().isError())
+        return fail(keys.lastError(), prmError);
+    // In the order the documents are shown in, which the stages follow.
+    std::sort(prmIds.begin(), prmIds.end());
+    return 0;
+}
+
+} // namespace
+
 qint32 DossierRowStages::fncFind(const DbConnection &prmDbConnection, const Criteria &prmCriteria,
                                  const DateRange &prmDates, std::unique_ptr<DossierRowStages> &prmStages,
-                                 DbError *prmError)
+                                 DbError *prmError, int prmFirstStage)
 {
     prmStages.reset();
     // Each stage looks up the tree items of its documents; where they
@@ -494,28 +529,15 @@ qint32 DossierRowStages::fncFind(const DbConnection &prmDbConnection, const Crit
         prmStages = std::make_unique<DossierRowStages>(prmDbConnection, std::move(documents), prmCriteria);
         return 0;
     }
-    // The keys of the documents in the dates and of the type, from the
-    // index of both alone: without the tree items, a month's keys cost
-    // less than the first stage's rows.
-    QStringList where{QStringLiteral("d.InsertDate BETWEEN ? AND ?")};
-    QVariantList values{prmDates.from, prmDates.until};
-    typeCondition(prmCriteria, where, values);
-    // A month holds tens of thousands of keys: they are read as whole
-    // numbers, and on a server as it sends them, through the client
-    // library on a statement kept prepared, not made into a variant each.
-    PreparedStatement keys(prmDbConnection,
-                           QStringLiteral("SELECT d.Id FROM tblDocument d WHERE ") + where.join(QStringLiteral(" AND ")),
-                           Prepare::Kept);
+    // The first stage's keys alone, where it is given: sending every key
+    // of a month costs the server as much again as finding them.
+    const int upTo = qMax(0, prmFirstStage);
     QList<qint32> ids;
-    if (keys.exec(values)) {
-        while (keys.next())
-            ids << qint32(keys.integer(0));
-    }
-    if (keys.lastError().isError())
-        return fail(keys.lastError(), prmError);
-    // In the order the documents are shown in, which the stages follow.
-    std::sort(ids.begin(), ids.end());
+    if (const qint32 result = readDocumentKeys(prmDbConnection, prmCriteria, prmDates, upTo, ids, prmError))
+        return result;
+    const bool more = upTo > 0 && ids.size() >= upTo;
     prmStages.reset(new DossierRowStages(prmDbConnection, std::move(ids), prmCriteria, prmDates));
+    prmStages->m_keysToRead = more;
     return 0;
 }
 
@@ -523,6 +545,20 @@ qint32 DossierRowStages::next(int prmDocuments, QList<DossierRow> &prmRows, DbEr
 {
     prmRows.clear();
     const qsizetype count = qMax(1, prmDocuments);
+    if (m_keysToRead && m_next + count > m_documentIds.size()) {
+        // The keys after those read first. A document filed since has a
+        // higher key and comes at the end; one deleted since is left out
+        // by its stage.
+        QList<qint32> all;
+        if (const qint32 result = readDocumentKeys(m_connection, m_criteria, m_dates, 0, all, prmError))
+            return result;
+        const qint32 last = m_documentIds.isEmpty() ? 0 : m_documentIds.constLast();
+        for (const qint32 id : std::as_const(all)) {
+            if (id > last)
+                m_documentIds << id;
+        }
+        m_keysToRead = false;
+    }
     QList<DocumentRow> stage;
     if (m_findDocuments) {
         // The documents of the stage's keys, found as the whole search

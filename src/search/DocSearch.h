@@ -163,16 +163,23 @@ public:
     // documents are found at once, as fncFindDocuments finds them. Either
     // way the stages together give the rows fncDossierRows gives for what
     // fncFindDocuments finds. 0 with prmStages set, or an error number with
-    // the engine's error in *prmError.
+    // the engine's error in *prmError. With prmFirstStage (documents), only
+    // the keys of the first stage are read at first, and the others with
+    // the stage after it: the first rows then wait for none of the keys
+    // of a month but their own. Until then the count of the documents is
+    // not known (countKnown()).
     static qint32 fncFind(const DbConnection &prmDbConnection, const Criteria &prmCriteria, const DateRange &prmDates,
-                          std::unique_ptr<DossierRowStages> &prmStages, DbError *prmError = nullptr);
+                          std::unique_ptr<DossierRowStages> &prmStages, DbError *prmError = nullptr,
+                          int prmFirstStage = 0);
     // The rows of the next prmDocuments documents (at least one): 0, or an
     // error number with the engine's error in *prmError; the stage is then
     // to be tried again or given up.
     qint32 next(int prmDocuments, QList<DossierRow> &prmRows, DbError *prmError = nullptr);
-    bool done() const { return m_next >= documentCount(); }
+    bool done() const { return countKnown() && m_next >= documentCount(); }
     qsizetype documentsDone() const { return m_next; }
+    // The documents known so far: all of them once countKnown().
     qsizetype documentCount() const { return m_findDocuments ? m_documentIds.size() : m_documents.size(); }
+    bool countKnown() const { return !m_keysToRead; }
 
 private:
     DossierRowStages(const DbConnection &prmDbConnection, QList<qint32> prmDocumentIds, Criteria prmCriteria,
@@ -184,6 +191,8 @@ private:
     // the dates, ascending, and the dates.
     bool m_findDocuments = false;
     QList<qint32> m_documentIds;
+    // The keys after the first stage's are still to be read.
+    bool m_keysToRead = false;
     DateRange m_dates;
     Criteria m_criteria;
     qsizetype m_next = 0;

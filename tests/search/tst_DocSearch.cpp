@@ -446,13 +446,21 @@ void tst_DocSearch::stagesFindTheirDocuments_data()
     QTest::addColumn<int>("typeRow");
     QTest::addColumn<QString>("tab");
     QTest::addColumn<int>("stage");
-    QTest::newRow("a document a stage") << "01-01-2005" << "31-12-2006" << "" << -1 << "" << 1;
-    QTest::newRow("stages of three, one document filed twice") << "05-03-2005" << "01-01-2006" << "" << -1 << "" << 3;
-    QTest::newRow("one stage for all") << "01-01-2005" << "31-12-2006" << "" << -1 << "" << 1000;
-    QTest::newRow("narrowed by description and type") << "01-01-2005" << "31-12-2006" << "e" << 4 << "" << 2;
-    QTest::newRow("narrowed by the tab") << "01-01-2005" << "31-12-2006" << "" << -1 << "Corr" << 2;
-    QTest::newRow("dates without documents") << "01-01-1990" << "31-12-1990" << "" << -1 << "" << 2;
-    QTest::newRow("without dates, found at once") << "" << "" << "e" << -1 << "" << 2;
+    // The keys of the first stage read alone (0: all keys at once).
+    QTest::addColumn<int>("first");
+    QTest::newRow("a document a stage") << "01-01-2005" << "31-12-2006" << "" << -1 << "" << 1 << 0;
+    QTest::newRow("stages of three, one document filed twice") << "05-03-2005" << "01-01-2006" << "" << -1 << "" << 3 << 0;
+    QTest::newRow("one stage for all") << "01-01-2005" << "31-12-2006" << "" << -1 << "" << 1000 << 0;
+    QTest::newRow("narrowed by description and type") << "01-01-2005" << "31-12-2006" << "e" << 4 << "" << 2 << 0;
+    QTest::newRow("narrowed by the tab") << "01-01-2005" << "31-12-2006" << "" << -1 << "Corr" << 2 << 0;
+    QTest::newRow("dates without documents") << "01-01-1990" << "31-12-1990" << "" << -1 << "" << 2 << 0;
+    QTest::newRow("without dates, found at once") << "" << "" << "e" << -1 << "" << 2 << 0;
+    QTest::newRow("first stage's keys alone, then the rest") << "01-01-2005" << "31-12-2006" << "" << -1 << "" << 2 << 2;
+    QTest::newRow("first stage's keys alone, one document filed twice")
+        << "05-03-2005" << "01-01-2006" << "" << -1 << "" << 3 << 1;
+    QTest::newRow("first stage's keys alone, narrowed by type") << "01-01-2005" << "31-12-2006" << "e" << 4 << "" << 1 << 1;
+    QTest::newRow("first stage larger than the result") << "01-01-2005" << "31-12-2006" << "" << -1 << "" << 2 << 1000;
+    QTest::newRow("first stage, dates without documents") << "01-01-1990" << "31-12-1990" << "" << -1 << "" << 2 << 2;
 }
 
 // Stages that find their own documents give the rows of the documents the
@@ -465,6 +473,7 @@ void tst_DocSearch::stagesFindTheirDocuments()
     QFETCH(int, typeRow);
     QFETCH(QString, tab);
     QFETCH(int, stage);
+    QFETCH(int, first);
     Criteria c;
     c.fromDate = from;
     c.untilDate = until;
@@ -482,9 +491,11 @@ void tst_DocSearch::stagesFindTheirDocuments()
     QCOMPARE(expected.isEmpty(), documents.isEmpty());
 
     std::unique_ptr<DossierRowStages> stages;
-    QCOMPARE(DossierRowStages::fncFind(m_db->connection(), c, dates, stages), 0);
+    QCOMPARE(DossierRowStages::fncFind(m_db->connection(), c, dates, stages, nullptr, first), 0);
     QVERIFY(stages);
     QCOMPARE(stages->documentCount() == 0, documents.isEmpty());
+    if (first > 0)
+        QVERIFY(stages->documentCount() <= first);
     QStringList staged;
     int rounds = 0;
     while (!stages->done()) {
@@ -495,6 +506,7 @@ void tst_DocSearch::stagesFindTheirDocuments()
         QVERIFY(++rounds <= stages->documentCount());
     }
     QCOMPARE(staged, expected);
+    QVERIFY(stages->countKnown());
     QCOMPARE(stages->documentsDone(), stages->documentCount());
 }
 

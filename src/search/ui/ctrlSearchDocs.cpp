@@ -491,12 +491,13 @@ qint32 ctrlSearchDocs::fncSearchDocuments()
     // once. The others follow stage by stage while the grid can be used;
     // a search on dates finds the documents themselves stage by stage too.
     std::unique_ptr<DocSearch::DossierRowStages> stages;
-    if (DocSearch::DossierRowStages::fncFind(m_connection, c, dates, stages, &error) != 0)
+    if (DocSearch::DossierRowStages::fncFind(m_connection, c, dates, stages, &error, m_firstStage) != 0)
         return failed(error);
     if (stages->documentCount() == 0)
         return nothing();
     m_prgBar->setGeometry(0, height() - m_prgBar->sizeHint().height(), width(), m_prgBar->sizeHint().height());
-    m_prgBar->setRange(0, int(stages->documentCount()));
+    // Busy until the stage after the first has counted the documents.
+    m_prgBar->setRange(0, stages->countKnown() ? int(stages->documentCount()) : 0);
     m_prgBar->setValue(0);
     m_prgBar->show();
     m_prgBar->raise();
@@ -535,6 +536,8 @@ void ctrlSearchDocs::scheduleStage()
         m_prgBar->hide();
         return;
     }
+    if (m_stages->countKnown())
+        m_prgBar->setRange(0, int(m_stages->documentCount()));
     m_prgBar->setValue(int(m_stages->documentsDone()));
     m_stageTimer->start();
 }
