@@ -300,17 +300,11 @@ bool openMySqlSession(QSqlDatabase db, const MySqlParams &params, QString *error
         db.close();
         return false;
     }
-    // A grid's rows sorted by the server carry a few cover-sheet columns
-    // of 100 characters, 400 bytes each as the server counts them: past
-    // its default of 1,024 bytes it sorts only the keys and then reads
-    // every row a second time, one look-up each, a third of a search for
-    // a few thousand matches. The values go along with the keys instead.
-    // Only a tuning: a server that no longer knows the setting ignores it.
-    (void)check.exec(QStringLiteral("SET SESSION max_length_for_sort_data = 8192"));
     // The program looks up rows by lists of a hundred keys or more. The
     // server would estimate such a list key by key in the index before
     // running it, which cost a stage of the document search more than
-    // the look-ups themselves; past a few keys its statistics do.
+    // the look-ups themselves; past a few keys its statistics do. Only a
+    // tuning: where the server refuses it, the session goes on without.
     (void)check.exec(QStringLiteral("SET SESSION eq_range_index_dive_limit = 10"));
     return true;
 }
