@@ -179,6 +179,12 @@ Measure measure(frmSearch &window, int box, const QString &typed, int sortColumn
     const DossierSearchQuery::Condition condition = model->query().condition(texts, false, box == 0);
     const DossierSearchQuery::Statement full =
         model->query().fullStatement(condition, model->sortColumn(), model->sortDescending());
+    // The form the window reads a few thousand rows in (on the server the
+    // values sorted with the keys): the engine's yardstick is the faster
+    // of the two.
+    const DossierSearchQuery::Statement fewRows =
+        model->query().fullStatement(condition, model->sortColumn(), model->sortDescending(), true);
+    const bool twoForms = fewRows.sql != full.sql;
     // The first page as the engine alone hands it over, the least of its
     // forms: the sorted statement cut to the page, which the engine plans
     // as it sees fit, and the page walking the sort column's index (as the
@@ -186,6 +192,9 @@ Measure measure(frmSearch &window, int box, const QString &typed, int sortColumn
     // sorted (for few), each through its client library.
     QList<DossierSearchQuery::Statement> firstPages{
         {full.sql + QStringLiteral(" LIMIT %1").arg(model->firstPageSize()), full.values}};
+    if (twoForms)
+        firstPages << DossierSearchQuery::Statement{fewRows.sql + QStringLiteral(" LIMIT %1").arg(model->firstPageSize()),
+                                                    fewRows.values};
     for (const bool walk : {true, false}) {
         DossierSearchQuery::Page page;
         page.sortColumn = model->query().columnValueNumber(model->sortColumn()) > 0 ? model->sortColumn() : 0;
@@ -197,6 +206,12 @@ Measure measure(frmSearch &window, int box, const QString &typed, int sortColumn
     }
     const auto engineTurn = [&] {
         m.engine = direct(window.dbConnection(), full, &m.engineRows);
+        if (twoForms) {
+            qint64 rows = 0;
+            const double took = direct(window.dbConnection(), fewRows, &rows);
+            if (rows >= 0)
+                m.engine = qMin(m.engine, took);
+        }
         qint64 counted = 0;
         m.engineFirst = -1;
         for (const DossierSearchQuery::Statement &firstPage : std::as_const(firstPages)) {
@@ -205,6 +220,9 @@ Measure measure(frmSearch &window, int box, const QString &typed, int sortColumn
                 m.engineFirst = m.engineFirst < 0 ? took : qMin(m.engineFirst, took);
         }
         m.engineText = direct(window.dbConnection(), full, &counted, enginereader::Values::AsText);
+        if (twoForms)
+            m.engineText =
+                qMin(m.engineText, direct(window.dbConnection(), fewRows, &counted, enginereader::Values::AsText));
         m.read = programRead(window.dbConnection(), full, model->pageSize());
     };
     if (engineFirst)
@@ -413,7 +431,8 @@ int main(int argc, char **argv)
                 "column's index and the page found through the boxes' index, through its client library); counted ms: "
                 "until the status line has the count; whole ms: every row shown through the grid, from first to "
                 "last; engine ms: the same sorted statement run on the engine through its client library and read "
-                "to its end; ratio: whole / engine of the runs side by side (median and worst); read ms: the same "
+                "to its end (on the server the faster of it and its form with the values sorted along, in which the "
+                "window reads a few thousand rows); ratio: whole / engine of the runs side by side (median and worst); read ms: the same "
                 "statement read through the program's row reader (the engine's own interface on the file database, "
                 "Qt's query class on a server), every value kept as the model keeps it; floor: what the window "
                 "cannot go below, the statement on the engine alone with every value made the text the grid shows, "

@@ -603,7 +603,7 @@ RowPage DossierSearchModel::fetchWhole(qint64 limit, bool *read) const
 {
     *read = false;
     const DossierSearchQuery::Statement statement =
-        m_query.fullStatement(m_condition, sortValueColumn(), m_descending);
+        m_query.fullStatement(m_condition, sortValueColumn(), m_descending, true);
     RowReader *query = executed(statement.sql, statement.values);
     if (!query)
         return {};

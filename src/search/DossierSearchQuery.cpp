@@ -320,10 +320,19 @@ void DossierSearchQuery::keysetCondition(const Condition &condition, const Page 
 }
 
 DossierSearchQuery::Statement DossierSearchQuery::fullStatement(const Condition &prmCondition, int prmSortColumn,
-                                                                bool prmDescending) const
+                                                                bool prmDescending, bool prmFewRows) const
 {
-    return {baseStatement() + prmCondition.sql + orderBy(columnField(prmSortColumn), prmDescending),
-            baseValues() + prmCondition.values};
+    Statement statement{baseStatement() + prmCondition.sql + orderBy(columnField(prmSortColumn), prmDescending),
+                        baseValues() + prmCondition.values};
+    // The grid's columns of 100 characters count 400 bytes each on the
+    // server: past 1,024 bytes a row it sorts only the keys and reads every
+    // row a second time afterwards, a third of the read of a few thousand
+    // matches. For such a result the values go along with the keys; for
+    // tens of thousands they would cost the sort more than they save, so
+    // the session keeps the server's own choice.
+    if (prmFewRows && m_engine == DbEngine::MySql)
+        statement.sql = QStringLiteral("SET STATEMENT max_length_for_sort_data = 8192 FOR ") + statement.sql;
+    return statement;
 }
 
 DossierSearchQuery::Statement DossierSearchQuery::keysStatement(const Condition &prmCondition, int prmSortColumn,

@@ -131,7 +131,10 @@ public:
     Statement countStatement(const Condition &prmCondition, qint64 prmUpTo = 0) const;
     Statement pageStatement(const Condition &prmCondition, const Page &prmPage) const;
     // The whole sorted result in one statement, as the engine runs it.
-    Statement fullStatement(const Condition &prmCondition, int prmSortColumn, bool prmDescending) const;
+    // prmFewRows: a result of a few thousand rows at most, which the server
+    // sorts with its values (see the definition).
+    Statement fullStatement(const Condition &prmCondition, int prmSortColumn, bool prmDescending,
+                            bool prmFewRows = false) const;
     // The keys (Id) of the whole result in the order of fullStatement.
     // With prmSortIndex (the sort column's search index exists) they are
     // read from the indexes alone: the sort column's index in its order,
