@@ -162,7 +162,8 @@ struct Measure {
 // shown, a screen at a time, from the first to the last. Beside it the
 // engine alone runs the same result, before the window in one run and
 // after it in the next (engineFirst).
-Measure measure(frmSearch &window, int box, const QString &typed, int sortColumn, bool engineFirst)
+Measure measure(frmSearch &window, int box, const QString &typed, int sortColumn, bool engineFirst,
+                bool wholeRead = false)
 {
     Measure m;
     DossierSearchModel *model = window.model();
@@ -179,12 +180,12 @@ Measure measure(frmSearch &window, int box, const QString &typed, int sortColumn
     const DossierSearchQuery::Condition condition = model->query().condition(texts, false, box == 0);
     const DossierSearchQuery::Statement full =
         model->query().fullStatement(condition, model->sortColumn(), model->sortDescending());
-    // The form the window reads a few thousand rows in (on the server the
-    // values sorted with the keys): the engine's yardstick is the faster
-    // of the two.
+    // A result the window reads whole (a few thousand rows) it reads in
+    // its own form (on the server the values sorted with the keys): there
+    // the engine's yardstick is the faster of the two forms.
     const DossierSearchQuery::Statement fewRows =
         model->query().fullStatement(condition, model->sortColumn(), model->sortDescending(), true);
-    const bool twoForms = fewRows.sql != full.sql;
+    const bool twoForms = wholeRead && fewRows.sql != full.sql;
     // The first page as the engine alone hands it over, the least of its
     // forms: the sorted statement cut to the page, which the engine plans
     // as it sees fit, and the page walking the sort column's index (as the
@@ -379,11 +380,11 @@ int main(int argc, char **argv)
             continue;
         // Once to warm the caches, then the runs measured, the engine going
         // first in every other one.
-        measure(window, c.box, c.typed, c.sortColumn, false);
+        const bool wholeRead = measure(window, c.box, c.typed, c.sortColumn, false).rows <= window.model()->wholeReadUpTo();
         QList<double> first, engineFirst, counted, whole, engine, read, paint, floor;
         Measure m;
         for (int run = 0; run < runs; ++run) {
-            m = measure(window, c.box, c.typed, c.sortColumn, run % 2 == 1);
+            m = measure(window, c.box, c.typed, c.sortColumn, run % 2 == 1, wholeRead);
             first << m.firstRows;
             engineFirst << m.engineFirst;
             counted << m.counted;
@@ -431,8 +432,8 @@ int main(int argc, char **argv)
                 "column's index and the page found through the boxes' index, through its client library); counted ms: "
                 "until the status line has the count; whole ms: every row shown through the grid, from first to "
                 "last; engine ms: the same sorted statement run on the engine through its client library and read "
-                "to its end (on the server the faster of it and its form with the values sorted along, in which the "
-                "window reads a few thousand rows); ratio: whole / engine of the runs side by side (median and worst); read ms: the same "
+                "to its end (for a result the window reads whole, on the server the faster of it and its form with "
+                "the values sorted along, in which the window reads it); ratio: whole / engine of the runs side by side (median and worst); read ms: the same "
                 "statement read through the program's row reader (the engine's own interface on the file database, "
                 "Qt's query class on a server), every value kept as the model keeps it; floor: what the window "
                 "cannot go below, the statement on the engine alone with every value made the text the grid shows, "

@@ -100,6 +100,8 @@ public:
     void setPageSize(int prmFirstRows, int prmRows);
     int firstPageSize() const { return m_firstPage; }
     int pageSize() const { return m_pageSize; }
+    // The most matches read whole in one statement (see kKeysFirstPages).
+    qint64 wholeReadUpTo() const;
     void setWalkFrom(qint64 prmRows) { m_walkFrom = prmRows; }
     void setServerPassUpTo(qint64 prmRows) { m_serverPassUpTo = prmRows; }
 
@@ -203,8 +205,6 @@ private:
     // on a connection made again; null when it cannot be (the error kept).
     std::unique_ptr<RowReader> executedApart(const QString &sql, const QVariantList &values) const;
     void keep(const DbError &error) const;
-    // The most matches read whole in one statement (see kKeysFirstPages).
-    qint64 wholeReadUpTo() const;
     int sortValueColumn() const;
 
     DbConnection m_connection;
