@@ -99,18 +99,20 @@ bool DbLocation::fncConnectDatabase(const QString &prmPath, DbConnection &prmCon
     // Without a file there is nothing to wait for, and nothing to show.
     if (prmPath.isEmpty() || !QFileInfo(prmPath).isFile())
         return false;
+    // The file that was looked at before is open already: taken as it is,
+    // with nothing to wait for and no box that would only flash.
+    if (!m_checked.connection.isNull() && m_checked.path == prmPath) {
+        prmConnection = std::exchange(m_checked.connection, DbConnection());
+        m_checked.path.clear();
+        return true;
+    }
     std::unique_ptr<BusyIndicator> busy = BusyIndicator::create();
     setConnectTexts(*busy, m_state.glbLanguage);
     // Shown, and the message loop run once (showBusy does both).
     busy->showBusy();
 
     DbError why;
-    if (!m_checked.connection.isNull() && m_checked.path == prmPath) {
-        prmConnection = std::exchange(m_checked.connection, DbConnection());
-        m_checked.path.clear();
-    } else {
-        prmConnection = DatabaseLocation::openFile(prmPath, &why);
-    }
+    prmConnection = DatabaseLocation::openFile(prmPath, &why);
     const bool opened = !prmConnection.isNull();
     if (!opened)
         qCWarning(lcDbLocation).noquote() << "The database" << prmPath << "did not open:" << why.description;

@@ -1,3 +1,4 @@
+#include "BusyIndicator.h"
 #include "DbLocation.h"
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
@@ -6,6 +7,7 @@
 #include "modDataBase.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -19,6 +21,8 @@ private Q_SLOTS:
     void getDbPath();
     void openingOrder_data();
     void openingOrder();
+    void busyBoxOnlyWhileItOpens_data();
+    void busyBoxOnlyWhileItOpens();
     void missingLocalIsSaid();
     void unreachableServerIsSaid_data();
     void unreachableServerIsSaid();
@@ -301,6 +305,73 @@ void tst_DbLocation::openingOrder()
     QVERIFY(localOpens || !QFile::exists(localPath));
     if (shared == QLatin1String("missing") && !called.contains(QStringLiteral("restore")))
         QVERIFY(!QFile::exists(sharedPath));
+}
+
+// The shared file is opened once, when the start looks at what it is; the
+// connection is then taken as it is, without a box that would only flash.
+// A file that still has to be opened (the local one, or the shared one
+// after a repair) is opened under the box.
+void tst_DbLocation::busyBoxOnlyWhileItOpens_data()
+{
+    QTest::addColumn<bool>("local");
+    QTest::addColumn<bool>("damaged");
+    QTest::addColumn<int>("boxes");
+    QTest::newRow("shared alone") << false << false << 0;
+    QTest::newRow("local and shared") << true << false << 1;
+    QTest::newRow("shared damaged: tried, repaired, opened") << false << true << 2;
+}
+
+void tst_DbLocation::busyBoxOnlyWhileItOpens()
+{
+    QFETCH(bool, local);
+    QFETCH(bool, damaged);
+    QFETCH(int, boxes);
+
+    class CountedBox final : public BusyIndicator {
+    public:
+        explicit CountedBox(int &shown)
+            : m_shown(shown)
+        {
+        }
+        void setCaption(const QString &) override {}
+        void setText(const QString &) override {}
+        void showBusy() override { ++m_shown; }
+        void refresh() override {}
+        void closeBusy() override {}
+
+    private:
+        int &m_shown;
+    };
+    int shown = 0;
+    BusyIndicator::setFactory([&shown] { return std::make_unique<CountedBox>(shown); });
+    const auto restore = qScopeGuard([] { BusyIndicator::setFactory(nullptr); });
+
+    QByteArray ini = "[settings]\n";
+    if (local)
+        ini += "archivonlocaldb=" + QFile::encodeName(goodDatabase(QStringLiteral("local.db"))) + "\n";
+    const QString sharedPath = path(QStringLiteral("shared.db"));
+    if (damaged)
+        QVERIFY(writeTestFile(sharedPath, QByteArray("SQLite format 3", 16) + QByteArray(4080, 'x')));
+    else
+        goodDatabase(QStringLiteral("shared.db"));
+    ini += "archivondb=" + QFile::encodeName(sharedPath) + "\n";
+    QVERIFY(writeTestFile(path(QStringLiteral("archivondesk.ini")), ini));
+
+    ScriptedPrompts prompts;
+    DbLocation::Seams seams;
+    seams.iniPath = path(QStringLiteral("archivondesk.ini"));
+    seams.fixDatabase = [](const QString &) { return 0; };
+    seams.unlockAndRepair = [this](const QString &file) {
+        QFile::remove(file);
+        QFile::copy(m_template, file);
+        return 0;
+    };
+    MainState state;
+    state.glbLanguage = 1;
+    DbLocation location(state, prompts, seams);
+    QCOMPARE(int(location.fncOpenDatabases().kind), int(DbLocation::Opened::Open));
+    QCOMPARE(state.glbConnection.databaseName(), sharedPath);
+    QCOMPARE(shown, boxes);
 }
 
 // A local database the INI names that is not there is said at the start,

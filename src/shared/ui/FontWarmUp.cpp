@@ -6,6 +6,32 @@
 
 namespace {
 
+// The desktop's configuration, read as the library's own start reads it
+// but for one step: that start also parses every file of the folder of
+// configuration templates, to keep their descriptions for a listing of
+// the configuration. That is about a third of the reading, and nothing
+// that draws text ever asks for it. Where the configuration is not what
+// that plain reading expects (no file, no cache folder), the library's own
+// start reads it with its fallbacks.
+void readConfiguration()
+{
+    FcConfig *config = FcConfigCreate();
+    bool read = config && FcConfigParseAndLoad(config, nullptr, FcTrue);
+    if (read) {
+        FcStrList *caches = FcConfigGetCacheDirs(config);
+        read = caches && FcStrListNext(caches);
+        if (caches)
+            FcStrListDone(caches);
+    }
+    // Made current, the configuration is the process's for good: it is not
+    // released here, whether or not the library counts the reference.
+    if (read && FcConfigBuildFonts(config) && FcConfigSetCurrent(config))
+        return;
+    if (config)
+        FcConfigDestroy(config);
+    FcInit();
+}
+
 std::thread started()
 {
     // The application object takes the locale from the environment too;
@@ -14,7 +40,7 @@ std::thread started()
     // The library keeps the configuration it read as the process's own;
     // whoever asks while it is being read reads it too, and one of the two
     // is kept.
-    return std::thread([] { FcInit(); });
+    return std::thread(readConfiguration);
 }
 
 } // namespace

@@ -816,11 +816,17 @@ void frmMain::fncFitToCabinets(bool prmCaptionsToo)
     if (isMaximized() || isMinimized() || isFullScreen())
         return;
     // The window system's title bar: the caption in a bold face, its icon
-    // and its three buttons.
-    QFont titleFont = font();
-    titleFont.setBold(true);
-    const QFontMetrics title(titleFont);
-    const int neededWidth = title.horizontalAdvance(windowTitle()) + 8 * title.height();
+    // and its three buttons. The bold face is loaded only where the window
+    // may be too narrow for it (a first start): no face is half as wide
+    // again in bold as in the regular weight, which is loaded already.
+    const QFontMetrics regular = fontMetrics();
+    int neededWidth = 0;
+    if (width() < (regular.horizontalAdvance(windowTitle()) + 8 * regular.height()) * 3 / 2) {
+        QFont titleFont = font();
+        titleFont.setBold(true);
+        const QFontMetrics title(titleFont);
+        neededWidth = title.horizontalAdvance(windowTitle()) + 8 * title.height();
+    }
     QSize needed(neededWidth, 0);
     if (prmCaptionsToo) {
         QList<QRect> captions;
