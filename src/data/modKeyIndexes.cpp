@@ -40,12 +40,9 @@ DbError ensureIndex(const DbConnection &connection, const QString &name, const Q
 DbError ensureIndexes(const DbConnection &connection, const QVector<KeyIndex> &indexes)
 {
     DbError error;
-    QSet<QString> existing;
-    if (connection.engine() == DbEngine::MySql) {
-        existing = modProgramIndexes::fncExistingIndexes(connection, kTable, error);
-        if (error.isError())
-            return error;
-    }
+    const QSet<QString> existing = modProgramIndexes::fncKnownIndexes(connection, kTable, error);
+    if (error.isError())
+        return error;
     for (const KeyIndex &index : indexes) {
         error = ensureIndex(connection, index.name, index.keyColumn, existing);
         if (error.isError())

@@ -2,6 +2,8 @@
 
 #include "Recordset.h"
 
+#include <QHash>
+
 namespace modProgramIndexes {
 
 namespace {
@@ -34,6 +36,22 @@ QSet<QString> fncExistingIndexes(const DbConnection &prmDbConnection, const QStr
     return names;
 }
 
+QSet<QString> fncKnownIndexes(const DbConnection &prmDbConnection, const QString &prmTable, DbError &prmError)
+{
+    switch (prmDbConnection.engine()) {
+    case DbEngine::MySql:
+        return fncExistingIndexes(prmDbConnection, prmTable, prmError);
+    case DbEngine::Sqlite: {
+        // Not read, each index is asked for by its own statement, as on
+        // the other engines.
+        DbError ignored;
+        return fncExistingIndexes(prmDbConnection, prmTable, ignored);
+    }
+    default:
+        return {};
+    }
+}
+
 DbError fncEnsureIndex(const DbConnection &prmDbConnection, const QString &prmName, const QString &prmTable,
                        const QString &prmColumns, const QSet<QString> &prmExisting)
 {
@@ -41,6 +59,8 @@ DbError fncEnsureIndex(const DbConnection &prmDbConnection, const QString &prmNa
     QString sql;
     switch (engine) {
     case DbEngine::Sqlite:
+        if (prmExisting.contains(prmName.toLower()))
+            return {};
         sql = QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)");
         break;
     case DbEngine::MySql:
@@ -62,13 +82,20 @@ DbError fncEnsureIndex(const DbConnection &prmDbConnection, const QString &prmNa
 DbError fncEnsureIndexes(const DbConnection &prmDbConnection, const QVector<ProgramIndex> &prmIndexes)
 {
     DbError first;
+    // The names on a table are read once for all its indexes; one that is
+    // there already costs no statement.
+    QHash<QString, QSet<QString>> existing;
     for (const ProgramIndex &index : prmIndexes) {
         DbError error;
-        QSet<QString> existing;
-        if (prmDbConnection.engine() == DbEngine::MySql)
-            existing = fncExistingIndexes(prmDbConnection, index.table, error);
+        auto names = existing.constFind(index.table);
+        if (names == existing.constEnd()) {
+            const QSet<QString> read = fncKnownIndexes(prmDbConnection, index.table, error);
+            if (!error.isError())
+                names = existing.insert(index.table, read);
+        }
         if (!error.isError())
-            error = fncEnsureIndex(prmDbConnection, index.name, index.table, index.columns, existing);
+            error = fncEnsureIndex(prmDbConnection, index.name, index.table, index.columns,
+                                   names == existing.constEnd() ? QSet<QString>() : *names);
         if (error.isError() && !first.isError())
             first = error;
     }

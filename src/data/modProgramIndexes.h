@@ -17,10 +17,18 @@ namespace modProgramIndexes {
 // with prmError set.
 QSet<QString> fncExistingIndexes(const DbConnection &prmDbConnection, const QString &prmTable, DbError &prmError);
 
+// What fncEnsureIndex takes as prmExisting for the engine: the names on
+// prmTable where the engine is asked for them (MySQL, where prmError says
+// why none could be read; the file engine, where a failed read gives none
+// and each index is asked for by its own statement), none where each
+// statement asks for itself (SQL Server).
+QSet<QString> fncKnownIndexes(const DbConnection &prmDbConnection, const QString &prmTable, DbError &prmError);
+
 // Makes the index prmName on prmTable (prmColumns, as the engine takes them)
-// unless it exists. On MySQL prmExisting tells which exist (lower-case
-// names, from fncExistingIndexes); the other engines ask themselves. An
-// index another program made meanwhile is no error.
+// unless it exists. prmExisting tells which exist (lower-case names, from
+// fncKnownIndexes): those cost no statement. On MySQL it is all there is to
+// know; the other engines ask themselves for the others. An index another
+// program made meanwhile is no error.
 DbError fncEnsureIndex(const DbConnection &prmDbConnection, const QString &prmName, const QString &prmTable,
                        const QString &prmColumns, const QSet<QString> &prmExisting);
 

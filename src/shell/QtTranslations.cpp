@@ -13,10 +13,17 @@ namespace QtTranslations {
 
 namespace {
 
-std::unique_ptr<QTranslator> &installed()
+// What the last call put in place: its language, and Qt's translator for it
+// (none for English, which Qt speaks of itself).
+struct Installed {
+    std::unique_ptr<QTranslator> translator;
+    QLocale::Language language = QLocale::AnyLanguage;
+};
+
+Installed &installed()
 {
-    static std::unique_ptr<QTranslator> translator;
-    return translator;
+    static Installed current;
+    return current;
 }
 
 } // namespace
@@ -35,14 +42,22 @@ bool install(qint32 prmLanguage)
 {
     const QLocale locale = localeOf(prmLanguage);
     QLocale::setDefault(locale);
-    std::unique_ptr<QTranslator> &current = installed();
-    if (current) {
-        QCoreApplication::removeTranslator(current.get());
-        current.reset();
-    }
-    // Qt speaks English of itself.
-    if (locale.language() == QLocale::English)
+    Installed &current = installed();
+    // The start names the language twice, before and after the database
+    // opens: the same language again keeps what is in place, without making
+    // every window take in new texts twice over.
+    if (current.language == locale.language())
         return true;
+    if (current.translator) {
+        QCoreApplication::removeTranslator(current.translator.get());
+        current.translator.reset();
+    }
+    current.language = QLocale::AnyLanguage;
+    // Qt speaks English of itself.
+    if (locale.language() == QLocale::English) {
+        current.language = QLocale::English;
+        return true;
+    }
     auto translator = std::make_unique<QTranslator>();
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     // "qt" is the catalogue that brings in qtbase and the other modules.
@@ -53,7 +68,8 @@ bool install(qint32 prmLanguage)
     }
     if (!QCoreApplication::installTranslator(translator.get()))
         return false;
-    current = std::move(translator);
+    current.translator = std::move(translator);
+    current.language = locale.language();
     return true;
 }
 

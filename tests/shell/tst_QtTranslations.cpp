@@ -12,6 +12,7 @@ private Q_SLOTS:
     void cleanupTestCase();
     void standardButtonsSpeakTheLanguage_data();
     void standardButtonsSpeakTheLanguage();
+    void theSameLanguageAgainChangesNothing();
 };
 
 void tst_QtTranslations::cleanupTestCase()
@@ -45,6 +46,39 @@ void tst_QtTranslations::standardButtonsSpeakTheLanguage()
     QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), cancel);
     // The calendar of the date dialog.
     QCOMPARE(QLocale().monthName(3), march);
+}
+
+// The start names the language before and after the database opens; the
+// second time, the windows are not made to take in new texts again.
+void tst_QtTranslations::theSameLanguageAgainChangesNothing()
+{
+    class LanguageChanges final : public QObject {
+    public:
+        int count = 0;
+
+    protected:
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::LanguageChange)
+                ++count;
+            return false;
+        }
+    };
+    QVERIFY(QtTranslations::install(3));
+    LanguageChanges changes;
+    QCoreApplication::instance()->installEventFilter(&changes);
+    QVERIFY(QtTranslations::install(3));
+    QCOMPARE(changes.count, 0);
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"));
+    // Another language is put in place, and back again.
+    QVERIFY(QtTranslations::install(1));
+    QVERIFY(changes.count > 0);
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Annuleren"));
+    QVERIFY(QtTranslations::install(2));
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+    QVERIFY(QtTranslations::install(1));
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Annuleren"));
+    QCoreApplication::instance()->removeEventFilter(&changes);
 }
 
 ARCHIVON_TEST_GUILESS_MAIN(tst_QtTranslations)

@@ -37,9 +37,9 @@ std::thread started()
     // The application object takes the locale from the environment too;
     // taken here first, so that it does not change under the reading.
     std::setlocale(LC_ALL, "");
-    // The library keeps the configuration it read as the process's own;
-    // whoever asks while it is being read reads it too, and one of the two
-    // is kept.
+    // The configuration read here is made the process's own. One that the
+    // library read meanwhile for another thread is replaced: the library
+    // counts the uses of a configuration and lets it go after the last.
     return std::thread(readConfiguration);
 }
 
