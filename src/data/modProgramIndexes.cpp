@@ -42,8 +42,8 @@ QSet<QString> fncKnownIndexes(const DbConnection &prmDbConnection, const QString
     case DbEngine::MySql:
         return fncExistingIndexes(prmDbConnection, prmTable, prmError);
     case DbEngine::Sqlite: {
-        // Not read, each index is asked for by its own statement, as on
-        // the other engines.
+        // Names that cannot be read cost only speed: each index is then
+        // asked for by its own statement, as before.
         DbError ignored;
         return fncExistingIndexes(prmDbConnection, prmTable, ignored);
     }
