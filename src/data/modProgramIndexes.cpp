@@ -87,15 +87,13 @@ DbError fncEnsureIndexes(const DbConnection &prmDbConnection, const QVector<Prog
     QHash<QString, QSet<QString>> existing;
     for (const ProgramIndex &index : prmIndexes) {
         DbError error;
-        auto names = existing.constFind(index.table);
-        if (names == existing.constEnd()) {
+        if (!existing.contains(index.table)) {
             const QSet<QString> read = fncKnownIndexes(prmDbConnection, index.table, error);
             if (!error.isError())
-                names = existing.insert(index.table, read);
+                existing.insert(index.table, read);
         }
         if (!error.isError())
-            error = fncEnsureIndex(prmDbConnection, index.name, index.table, index.columns,
-                                   names == existing.constEnd() ? QSet<QString>() : *names);
+            error = fncEnsureIndex(prmDbConnection, index.name, index.table, index.columns, existing.value(index.table));
         if (error.isError() && !first.isError())
             first = error;
     }

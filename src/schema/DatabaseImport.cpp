@@ -127,29 +127,14 @@ QString DatabaseImport::fncSourceDocumentPath() const
 
 DbError DatabaseImport::fncEnsureProbeIndexes()
 {
-    struct ProbeIndex {
-        const char *name;
-        const char *table;
-        const char *columns;
-    };
     // The probe keys that no index of the schema begins with.
-    static const ProbeIndex indexes[] = {
-        {"axProbeDbKey", "tblDossierDbRelation", "dbKey"},
-        {"axProbeLinks", "tblDossierLinks", "DossierFrom, DossierTo"},
-        {"axProbeCheckList", "tblCheckListFields", "TabType, FieldDescription"},
+    static const QVector<modProgramIndexes::ProgramIndex> indexes{
+        {QStringLiteral("axProbeDbKey"), QStringLiteral("tblDossierDbRelation"), QStringLiteral("dbKey")},
+        {QStringLiteral("axProbeLinks"), QStringLiteral("tblDossierLinks"), QStringLiteral("DossierFrom, DossierTo")},
+        {QStringLiteral("axProbeCheckList"), QStringLiteral("tblCheckListFields"),
+         QStringLiteral("TabType, FieldDescription")},
     };
-    DbError first;
-    for (const ProbeIndex &index : indexes) {
-        const QString table = QLatin1String(index.table);
-        DbError error;
-        const QSet<QString> existing = modProgramIndexes::fncExistingIndexes(m_state->context.to, table, error);
-        if (!error.isError())
-            error = modProgramIndexes::fncEnsureIndex(m_state->context.to, QLatin1String(index.name), table,
-                                                      QLatin1String(index.columns), existing);
-        if (error.isError() && !first.isError())
-            first = error;
-    }
-    return first;
+    return modProgramIndexes::fncEnsureIndexes(m_state->context.to, indexes);
 }
 
 QList<DatabaseImport::TableResult> DatabaseImport::fncImport(bool prmCheck)
