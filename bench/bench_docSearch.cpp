@@ -42,7 +42,7 @@ constexpr int kStride = 7919;
 constexpr int kRuns = 5;
 // The rounds of the server's description search with the indexes and
 // without them in turns.
-constexpr int kTurnRounds = 9;
+constexpr int kTurnRounds = 13;
 constexpr double kGoalMs = 50.0;
 constexpr double kTabGoalMs = 5.0;
 // "No slower" with the indexes than without. Where they leave the plan

@@ -9,7 +9,8 @@
 // on a server. On a server also the floor of any copy from the file: the
 // source's rows sent as they stand, loaded by the server from a file the
 // client hands it (LOAD DATA LOCAL INFILE). ARCHIVON_BENCH_IMPORT_SAMPLES
-// rounds (5 unless told otherwise) of them, the reference first in one
+// rounds (9 on the file database, 5 on a server, unless told otherwise) of
+// them, the reference first in one
 // round and last in the next, each into a new database on a server that
 // has written out the work before it. Printed: the best, median and worst
 // time of each, and the import's rate as a share of the bulk copy's in
@@ -36,6 +37,10 @@ namespace {
 constexpr int kDocumentsPerDossier = 3;
 constexpr double kGoal = 0.5;
 constexpr int kRounds = 5;
+// A round on the file database takes seconds, and its copies' times, which
+// the disk's writing rules, spread by half from one round to the next:
+// more rounds hold its median still.
+constexpr int kFileRounds = 9;
 
 bool fail(const QString &why)
 {
@@ -293,7 +298,7 @@ int main()
         if (!serverSource || !sendSource(serverSource->connection(), source, folder.path()))
             return 1;
     }
-    const int samples = benchfill::setting("ARCHIVON_BENCH_IMPORT_SAMPLES", kRounds);
+    const int samples = benchfill::setting("ARCHIVON_BENCH_IMPORT_SAMPLES", onFile ? kFileRounds : kRounds);
 
     // Each copy into a database of its own, made the same way.
     const auto timed = [&](const std::function<bool(const DbConnection &)> &copy, QList<Measured> &samples) {

@@ -23,7 +23,10 @@
 
 namespace {
 
-constexpr int kRuns = 21;
+// A start's ratio to the empty window's beside it varies by a third from
+// one pair to the next on a busy machine: the median of this many pairs
+// keeps its verdict from one run to the next.
+constexpr int kRuns = 41;
 constexpr double kGoal = 2.0;
 
 // Milliseconds from the start of program until it says its window is

@@ -1118,6 +1118,8 @@ bool frmMain::event(QEvent *event)
         m_painted = true;
         // The frame is flushed to the screen once the painting is done.
         QTimer::singleShot(0, this, [] { qCInfo(lcPainted) << "main window painted"; });
+        if (m_pendingSplash)
+            QTimer::singleShot(0, this, &frmMain::showPendingSplash);
     }
     return QMainWindow::event(event);
 }
@@ -1287,7 +1289,28 @@ void frmMain::showSplash()
 {
     auto *splash = new frmSplash(this);
     splash->setTranslate(m_state.glbTranslate.get());
-    splash->show();
+    // The window the user works in is painted first; the splash, which
+    // only lies on top of it for its two seconds, follows that paint
+    // instead of holding it back (a second window mapped, its faces loaded
+    // and painted before the first). A window that is not going to paint,
+    // hidden in the notification area or minimised, has the splash shown
+    // as soon as the start has ended.
+    m_pendingSplash = splash;
+    if (m_painted) {
+        showPendingSplash();
+        return;
+    }
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible() || isMinimized())
+            showPendingSplash();
+    });
+}
+
+void frmMain::showPendingSplash()
+{
+    if (QWidget *splash = m_pendingSplash)
+        splash->show();
+    m_pendingSplash = nullptr;
 }
 
 void frmMain::placeWindow(const Placement &placement)

@@ -181,6 +181,9 @@ protected:
 
 private:
     bool m_painted = false;
+    // The splash of the start, loaded, until the window has painted.
+    QPointer<QWidget> m_pendingSplash;
+    void showPendingSplash();
     // An end of the session waits for an open question to return.
     bool m_endRequested = false;
     // The close under way is the session's end.

@@ -110,6 +110,8 @@ private Q_SLOTS:
     void selectDatabase_data();
     void selectDatabase();
     void splashGoesByItself();
+    void splashFollowsTheWindowsFirstPaint_data();
+    void splashFollowsTheWindowsFirstPaint();
     void helpOpensTheGuide_data();
     void helpOpensTheGuide();
     void guidesShipWithTheProgram();
@@ -345,6 +347,37 @@ void tst_frmMain::splashGoesByItself()
     // Its time comes and goes without it.
     clock.advance(frmSplash::tmrUnloadInterval);
     QCOMPARE(clock.waiting(), 0);
+}
+
+void tst_frmMain::splashFollowsTheWindowsFirstPaint_data()
+{
+    QTest::addColumn<int>("shown"); // 0 hidden (the notification area), 1 normal, 2 minimised
+    QTest::newRow("a window that shows: after its first paint") << 1;
+    QTest::newRow("hidden in the notification area: once the start has ended") << 0;
+    QTest::newRow("minimised: once the start has ended") << 2;
+}
+
+void tst_frmMain::splashFollowsTheWindowsFirstPaint()
+{
+    QFETCH(int, shown);
+    frmMain window;
+    if (shown == 1)
+        window.show();
+    else if (shown == 2)
+        window.showMinimized();
+    window.showSplash();
+    const QPointer<frmSplash> splash = window.findChild<frmSplash *>();
+    QVERIFY(splash);
+    // Loaded at its step of the start, its two seconds running.
+    QVERIFY(splash->findChild<QLabel *>(QStringLiteral("lblVersion"))->text().startsWith(QStringLiteral("Version ")));
+    QVERIFY(!splash->isVisible());
+    if (shown == 1) {
+        // The main window's paint comes first, then the splash on top.
+        QCoreApplication::processEvents();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+    QTRY_VERIFY(splash && splash->isVisible());
+    splash->close();
 }
 
 void tst_frmMain::helpOpensTheGuide_data()
