@@ -36,6 +36,7 @@
 #include <QDialog>
 #include <QDrag>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QMenu>
@@ -47,6 +48,7 @@
 #include <QStatusBar>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 
 #include <cerrno>
 
@@ -1118,8 +1120,12 @@ bool frmMain::event(QEvent *event)
         m_painted = true;
         // The frame is flushed to the screen once the painting is done.
         QTimer::singleShot(0, this, [] { qCInfo(lcPainted) << "main window painted"; });
-        if (m_pendingSplash)
+        if (m_pendingSplash) {
+            // On top of the window the user works in, which keeps the
+            // keyboard: as where the splash showed before it.
+            m_pendingSplash->setAttribute(Qt::WA_ShowWithoutActivating);
             QTimer::singleShot(0, this, &frmMain::showPendingSplash);
+        }
     }
     return QMainWindow::event(event);
 }
@@ -1306,11 +1312,57 @@ void frmMain::showSplash()
     });
 }
 
+namespace {
+
+// Hands the keyboard back to the window that last had it when a platform
+// activates a window shown without activating it, as some window managers
+// and the offscreen platform do with every window they show. Once.
+class KeyboardStays final : public QObject {
+public:
+    explicit KeyboardStays(QWidget *shown)
+        : QObject(shown)
+        , m_shown(shown)
+        , m_working(QGuiApplication::focusWindow())
+    {
+        shown->installEventFilter(this);
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *window) {
+            if (window && window != m_shown->windowHandle())
+                m_working = window;
+        });
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::WindowActivate && !m_handedBack) {
+            m_handedBack = true;
+            // Where the keyboard went meanwhile is known once the events
+            // of this turn are through.
+            QTimer::singleShot(0, this, [this] {
+                if (m_working && m_working->isVisible())
+                    m_working->requestActivate();
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget *m_shown;
+    QPointer<QWindow> m_working;
+    bool m_handedBack = false;
+};
+
+} // namespace
+
 void frmMain::showPendingSplash()
 {
-    if (QWidget *splash = m_pendingSplash)
-        splash->show();
+    QWidget *splash = m_pendingSplash;
     m_pendingSplash = nullptr;
+    if (!splash)
+        return;
+    if (splash->testAttribute(Qt::WA_ShowWithoutActivating))
+        new KeyboardStays(splash);
+    splash->show();
 }
 
 void frmMain::placeWindow(const Placement &placement)

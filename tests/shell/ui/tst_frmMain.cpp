@@ -377,6 +377,9 @@ void tst_frmMain::splashFollowsTheWindowsFirstPaint()
         QVERIFY(QTest::qWaitForWindowExposed(&window));
     }
     QTRY_VERIFY(splash && splash->isVisible());
+    // The window that was there keeps the keyboard.
+    if (shown == 1)
+        QTRY_COMPARE(QApplication::activeWindow(), &window);
     splash->close();
 }
 
