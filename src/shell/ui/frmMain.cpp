@@ -1121,8 +1121,8 @@ bool frmMain::event(QEvent *event)
         // The frame is flushed to the screen once the painting is done.
         QTimer::singleShot(0, this, [] { qCInfo(lcPainted) << "main window painted"; });
         if (m_pendingSplash) {
-            // On top of the window the user works in, which keeps the
-            // keyboard: as where the splash showed before it.
+            // Over the window the user works in, which keeps the keyboard,
+            // as it had it when the splash came first and the window after.
             m_pendingSplash->setAttribute(Qt::WA_ShowWithoutActivating);
             QTimer::singleShot(0, this, &frmMain::showPendingSplash);
         }
