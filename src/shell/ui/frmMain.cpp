@@ -1120,12 +1120,8 @@ bool frmMain::event(QEvent *event)
         m_painted = true;
         // The frame is flushed to the screen once the painting is done.
         QTimer::singleShot(0, this, [] { qCInfo(lcPainted) << "main window painted"; });
-        if (m_pendingSplash) {
-            // Over the window the user works in, which keeps the keyboard,
-            // as it had it when the splash came first and the window after.
-            m_pendingSplash->setAttribute(Qt::WA_ShowWithoutActivating);
-            QTimer::singleShot(0, this, &frmMain::showPendingSplash);
-        }
+        if (m_pendingSplash)
+            QTimer::singleShot(0, this, [this] { showPendingSplash(true); });
     }
     return QMainWindow::event(event);
 }
@@ -1303,12 +1299,12 @@ void frmMain::showSplash()
     // as soon as the start has ended.
     m_pendingSplash = splash;
     if (m_painted) {
-        showPendingSplash();
+        showPendingSplash(true);
         return;
     }
     QTimer::singleShot(0, this, [this] {
         if (!isVisible() || isMinimized())
-            showPendingSplash();
+            showPendingSplash(false);
     });
 }
 
@@ -1354,14 +1350,18 @@ private:
 
 } // namespace
 
-void frmMain::showPendingSplash()
+void frmMain::showPendingSplash(bool prmOverTheWindow)
 {
     QWidget *splash = m_pendingSplash;
     m_pendingSplash = nullptr;
     if (!splash)
         return;
-    if (splash->testAttribute(Qt::WA_ShowWithoutActivating))
+    // Over the window the user works in, which keeps the keyboard, as it
+    // had it when the splash came first and the window after.
+    if (prmOverTheWindow) {
+        splash->setAttribute(Qt::WA_ShowWithoutActivating);
         new KeyboardStays(splash);
+    }
     splash->show();
 }
 

@@ -183,7 +183,9 @@ private:
     bool m_painted = false;
     // The splash of the start, loaded, until the window has painted.
     QPointer<QWidget> m_pendingSplash;
-    void showPendingSplash();
+    // prmOverTheWindow: shown over the painted window, leaving it the
+    // keyboard.
+    void showPendingSplash(bool prmOverTheWindow);
     // An end of the session waits for an open question to return.
     bool m_endRequested = false;
     // The close under way is the session's end.
