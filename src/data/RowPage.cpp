@@ -104,6 +104,38 @@ QVariant RowPage::value(qsizetype row, int column) const
     return {};
 }
 
+RowReader::Raw RowPage::raw(qsizetype row, int column) const
+{
+    RowReader::Raw raw;
+    if (!holds(row, column))
+        return raw;
+    const Slot &held = slot(row, column);
+    raw.kind = held.kind;
+    switch (held.kind) {
+    case Kind::Null:
+        break;
+    case Kind::Integer:
+        raw.integer = held.integer;
+        break;
+    case Kind::Real:
+        raw.real = held.real;
+        break;
+    case Kind::Utf8:
+    case Kind::Bytes:
+        raw.data = m_bytes.constData() + held.at;
+        raw.size = held.size;
+        break;
+    case Kind::Utf16:
+        raw.data = m_utf16.constData() + held.at;
+        raw.size = held.size;
+        break;
+    case Kind::Other:
+        raw.variant = &m_others.at(held.at);
+        break;
+    }
+    return raw;
+}
+
 bool RowPage::isNull(qsizetype row, int column) const
 {
     if (!holds(row, column))

@@ -36,6 +36,9 @@ public:
     void append(const RowPage &rows);
 
     QVariant value(qsizetype row, int column) const;
+    // The value as the reader handed it over (RowReader::raw); what it
+    // points to lives as long as the page, unchanged.
+    RowReader::Raw raw(qsizetype row, int column) const;
     bool isNull(qsizetype row, int column) const;
     // value().toString(), without the variant.
     QString text(qsizetype row, int column) const;

@@ -11,6 +11,92 @@
 
 Q_LOGGING_CATEGORY(lcSearch, "archivon.search")
 
+namespace {
+
+// A server's answer held whole in the client, as a pass needs it, but read
+// as the server sends it into rows of the client's own: the client's work
+// on a row overlaps the server's on the next, where an answer the client
+// library keeps is only taken apart once the server has sent its last row.
+// The rows are handed out from there; the connection is free again as
+// soon as the statement has run.
+class GatheredReader final : public RowReader {
+public:
+    explicit GatheredReader(std::unique_ptr<RowReader> streamed)
+        : m_streamed(std::move(streamed))
+    {
+    }
+
+    bool isPrepared() const override { return m_streamed->isPrepared(); }
+
+    bool exec(const QVariantList &values) override
+    {
+        finish();
+        m_names.clear();
+        if (!m_streamed->exec(values)) {
+            m_error = m_streamed->lastError();
+            return false;
+        }
+        const int columns = m_streamed->columnCount();
+        for (int i = 0; i < columns; ++i)
+            m_names << m_streamed->columnName(i);
+        m_rows = RowPage(columns);
+        while (m_streamed->next())
+            m_rows.appendRow(*m_streamed);
+        m_error = m_streamed->lastError();
+        m_streamed->finish();
+        // A row that could not be read fails the statement, as a held
+        // answer that could not be taken over does.
+        if (m_error.isValid()) {
+            m_rows = RowPage();
+            return false;
+        }
+        return true;
+    }
+
+    int columnCount() const override { return int(m_names.size()); }
+    QString columnName(int column) const override { return m_names.value(column); }
+
+    bool next() override
+    {
+        if (m_at + 1 >= m_rows.size()) {
+            m_at = m_rows.size();
+            return false;
+        }
+        ++m_at;
+        return true;
+    }
+
+    QVariant value(int column) const override { return m_rows.value(m_at, column); }
+    Raw raw(int column) const override { return m_rows.raw(m_at, column); }
+
+    bool wholeNumber(int column, qint64 &number) const override
+    {
+        const Raw held = m_rows.raw(m_at, column);
+        if (held.kind != Raw::Kind::Integer)
+            return false;
+        number = held.integer;
+        return true;
+    }
+
+    void finish() override
+    {
+        m_rows = RowPage();
+        m_at = -1;
+    }
+
+    // Before it ran, why it could not be prepared.
+    QSqlError lastError() const override { return m_error.isValid() ? m_error : m_streamed->lastError(); }
+
+private:
+    std::unique_ptr<RowReader> m_streamed;
+    QStringList m_names;
+    RowPage m_rows;
+    qsizetype m_at = -1;
+    QSqlError m_error;
+};
+
+} // namespace
+
 DossierSearchModel::DossierSearchModel(QObject *parent)
     : QAbstractTableModel(parent)
 {
@@ -246,7 +332,19 @@ void DossierSearchModel::fetchCountNow()
 qint64 DossierSearchModel::runCount(qint64 prmUpTo)
 {
     const DossierSearchQuery::Statement statement = m_query.countStatement(m_condition, prmUpTo);
-    RowReader *query = executed(statement.sql, statement.values);
+    // The server counts from the index alone, but a count it runs again
+    // from a statement kept prepared takes twice as long there as one
+    // prepared anew, once another statement has read the table: on the
+    // server the count is prepared at every search, which costs a round
+    // trip.
+    std::unique_ptr<RowReader> apart;
+    RowReader *query = nullptr;
+    if (m_query.engine() == DbEngine::MySql) {
+        apart = executedApart(statement.sql, statement.values);
+        query = apart.get();
+    } else {
+        query = executed(statement.sql, statement.values);
+    }
     if (!query)
         return -1;
     qint64 count = -1;
@@ -562,7 +660,7 @@ std::unique_ptr<RowReader> DossierSearchModel::passExecuted(const QString &sql, 
         }
         // Run once more prepared anew, which reports what still fails.
     }
-    std::unique_ptr<RowReader> query = executedApart(sql, values);
+    std::unique_ptr<RowReader> query = executedApart(sql, values, m_query.engine() == DbEngine::MySql);
     m_passOn = m_connection.generation();
     return query;
 }
@@ -721,7 +819,8 @@ RowReader *DossierSearchModel::executed(const QString &sql, const QVariantList &
     return nullptr;
 }
 
-std::unique_ptr<RowReader> DossierSearchModel::executedApart(const QString &sql, const QVariantList &values) const
+std::unique_ptr<RowReader> DossierSearchModel::executedApart(const QString &sql, const QVariantList &values,
+                                                             bool gathered) const
 {
     // Run once more on a connection made again, as every statement of a
     // search.
@@ -735,7 +834,9 @@ std::unique_ptr<RowReader> DossierSearchModel::executedApart(const QString &sql,
             keep({ado::adErrObjectClosed, QStringLiteral("There is no open connection to search on."), {}});
             return nullptr;
         }
-        std::unique_ptr<RowReader> query = RowReader::prepare(m_connection, sql);
+        std::unique_ptr<RowReader> query =
+            gathered ? std::make_unique<GatheredReader>(RowReader::prepare(m_connection, sql, RowReader::Answer::Streamed))
+                     : RowReader::prepare(m_connection, sql);
         ++m_statementsRun;
         if (query->isPrepared() && query->exec(values))
             return query;

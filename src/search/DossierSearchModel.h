@@ -203,7 +203,10 @@ private:
     RowReader *executed(const QString &sql, const QVariantList &values) const;
     // A statement of its own, not kept: prepared, bound and run, once more
     // on a connection made again; null when it cannot be (the error kept).
-    std::unique_ptr<RowReader> executedApart(const QString &sql, const QVariantList &values) const;
+    // Gathered, a server's answer is read whole as the server sends it
+    // before the reader hands out its first row.
+    std::unique_ptr<RowReader> executedApart(const QString &sql, const QVariantList &values,
+                                             bool gathered = false) const;
     void keep(const DbError &error) const;
     int sortValueColumn() const;
 

@@ -104,6 +104,16 @@ void tst_RowReader::valuesAsTheQueryClassGivesThem()
     QCOMPARE(page.value(0, 0), read);
     QCOMPARE(page.isNull(0, 0), read.isNull());
     QCOMPARE(page.text(0, 0), read.toString());
+    // And handed over again as the reader handed it.
+    const RowReader::Raw given = reader->raw(0);
+    const RowReader::Raw held = page.raw(0, 0);
+    QCOMPARE(int(held.kind), int(given.kind));
+    QCOMPARE(held.integer, given.integer);
+    QCOMPARE(held.real, given.real);
+    const qsizetype unit = given.kind == RowReader::Raw::Kind::Utf16 ? 2 : 1;
+    QCOMPARE(QByteArray(static_cast<const char *>(held.data), held.size * unit),
+             QByteArray(static_cast<const char *>(given.data), given.size * unit));
+    QCOMPARE(held.variant ? *held.variant : QVariant(), given.variant ? *given.variant : QVariant());
     QVERIFY(!reader->next());
     QVERIFY(!reader->lastError().isValid());
 }
