@@ -335,11 +335,14 @@ qint64 DossierSearchModel::runCount(qint64 prmUpTo)
     // The server counts from the index alone, but a count it runs again
     // from a statement kept prepared takes twice as long there as one
     // prepared anew, once another statement has read the table: on the
-    // server the count is prepared at every search, which costs a round
-    // trip.
+    // server the whole count is prepared at every search, which costs a
+    // round trip. The count that stops at the walk's threshold costs a few
+    // milliseconds at most however it runs, where that round trip and
+    // the statement's close are a good part of a small result's time: it
+    // stays prepared.
     std::unique_ptr<RowReader> apart;
     RowReader *query = nullptr;
-    if (m_query.engine() == DbEngine::MySql) {
+    if (m_query.engine() == DbEngine::MySql && prmUpTo <= 0) {
         apart = executedApart(statement.sql, statement.values);
         query = apart.get();
     } else {
