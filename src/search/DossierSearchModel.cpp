@@ -705,7 +705,9 @@ RowPage DossierSearchModel::fetchWhole(qint64 limit, bool *read) const
     *read = false;
     const DossierSearchQuery::Statement statement =
         m_query.fullStatement(m_condition, sortValueColumn(), m_descending, true);
-    RowReader *query = executed(statement.sql, statement.values);
+    // Read to its end at once: as the server sends it, the client's work
+    // on a row goes along with the server's on the next.
+    RowReader *query = executed(statement.sql, statement.values, RowReader::Answer::Streamed);
     if (!query)
         return {};
     bool whole = false;
@@ -799,14 +801,14 @@ RowPage DossierSearchModel::run(const DossierSearchQuery::Page &request, qint64 
     return read(*query, limit);
 }
 
-RowReader *DossierSearchModel::executed(const QString &sql, const QVariantList &values) const
+RowReader *DossierSearchModel::executed(const QString &sql, const QVariantList &values, RowReader::Answer answer) const
 {
     // A search only reads: when the server dropped the connection, it is
     // made again and the search runs once more, on statements prepared
     // anew.
     for (int attempt = 0; attempt < 2; ++attempt) {
         bool dropped = false;
-        RowReader *query = prepared(sql, attempt == 0 ? &dropped : nullptr);
+        RowReader *query = prepared(sql, attempt == 0 ? &dropped : nullptr, answer);
         if (dropped)
             continue;
         if (!query)
@@ -851,7 +853,7 @@ std::unique_ptr<RowReader> DossierSearchModel::executedApart(const QString &sql,
     return nullptr;
 }
 
-RowReader *DossierSearchModel::prepared(const QString &sql, bool *dropped) const
+RowReader *DossierSearchModel::prepared(const QString &sql, bool *dropped, RowReader::Answer answer) const
 {
     DbError lost;
     if (!m_connection.reconnectIfLost(&lost)) {
@@ -870,7 +872,7 @@ RowReader *DossierSearchModel::prepared(const QString &sql, bool *dropped) const
         keep({ado::adErrObjectClosed, QStringLiteral("There is no open connection to search on."), {}});
         return nullptr;
     }
-    std::unique_ptr<RowReader> query = RowReader::prepare(m_connection, sql);
+    std::unique_ptr<RowReader> query = RowReader::prepare(m_connection, sql, answer);
     if (!query->isPrepared()) {
         // A statement not yet prepared meets a dropped connection here.
         if (m_connection.noteFailure(query->lastError()) && dropped)

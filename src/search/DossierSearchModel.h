@@ -197,10 +197,14 @@ private:
     // be (the error kept), or, with dropped given, when the server
     // dropped the connection (*dropped set and nothing kept: the caller
     // runs it once more, on a new one).
-    RowReader *prepared(const QString &sql, bool *dropped = nullptr) const;
+    // Streamed, a server's answer is read as the server sends it: the
+    // caller reads it to its end before any other statement runs.
+    RowReader *prepared(const QString &sql, bool *dropped = nullptr,
+                        RowReader::Answer answer = RowReader::Answer::Held) const;
     // The statement prepared, bound and run: the query to read, or null
     // (the error kept).
-    RowReader *executed(const QString &sql, const QVariantList &values) const;
+    RowReader *executed(const QString &sql, const QVariantList &values,
+                        RowReader::Answer answer = RowReader::Answer::Held) const;
     // A statement of its own, not kept: prepared, bound and run, once more
     // on a connection made again; null when it cannot be (the error kept).
     // Gathered, a server's answer is read whole as the server sends it
