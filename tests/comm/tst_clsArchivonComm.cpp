@@ -573,8 +573,8 @@ void tst_clsArchivonComm::refusedStoreMakesNothing()
     QCOMPARE(comm.fncStoreDocumentInDossier(at(source), QStringLiteral("1234"), type, tab, QStringLiteral("Brieven"),
                                             subFolder, name),
              result);
-    QVERIFY2(comm.lastError().contains(why), qPrintable(comm.lastError()));
     QCOMPARE(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    QVERIFY2(comm.lastError().contains(why), qPrintable(comm.lastError()));
     if (stored.isEmpty()) {
         QCOMPARE(entries(), before);
         return;
