@@ -34,7 +34,7 @@ extern "C" {
 #endif
 
 /* The look-up of a stored document (ArchivonComm_fncOpenDocument). */
-#define ARCHIVONCOMM_NO_TYPE (-1)          /* no dossier type of that name; also: no such document */
+#define ARCHIVONCOMM_NO_TYPE (-1)          /* no dossier type of that name (a delivery too); also: no such document */
 #define ARCHIVONCOMM_NO_DOSSIER (-2)       /* no dossier with that (whole-number) key in that type */
 #define ARCHIVONCOMM_NO_TAB (-3)           /* the dossier has no tab of that type and description */
 #define ARCHIVONCOMM_NO_TREE_KEY (-4)      /* the tab has no documents yet */
@@ -91,7 +91,13 @@ int32_t ArchivonComm_fncStoreDocument(const char *document_string);
  * overwrite: 0 or below, every file is a new document; 1 (or above 2), a
  * stored document of the same name in the tab is replaced by the file when
  * both have the same extension; 2, the same after the question handler's
- * yes. Every file is tried; the first failure is the result. */
+ * yes. Every file is tried; the first failure is the result. A dossier
+ * type that does not exist (ARCHIVONCOMM_NO_TYPE) and a tab folder name
+ * ("key tab_type tab_to_store", made safe) over 255 bytes
+ * (ARCHIVONCOMM_E_ARGUMENT) are refused before anything is made; so is a
+ * link, or anything but a folder, in the way below the import folder. A
+ * dossier that does not exist yet is no failure: its files wait in the
+ * import folder until it is made and opened. */
 int32_t ArchivonComm_fncStoreDocumentInDossier(const char *document_string, const char *dossier_id,
                                                const char *dossier_type, const char *tab_to_store,
                                                const char *tab_type, const char *folder_to_store,

@@ -21,10 +21,12 @@
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -72,6 +74,13 @@ QString visibleName(QString name)
     for (qsizetype i = 0; i < name.size() && name.at(i) == QLatin1Char('.'); ++i)
         name[i] = QLatin1Char('_');
     return name;
+}
+
+// Whether a name made from the caller's text is longer than the file
+// systems take, once made safe for a file name.
+bool isTooLongName(const QString &name)
+{
+    return QFile::encodeName(SimpelFunc::fncSafeFileName(visibleName(name))).size() > kMostNameBytes;
 }
 
 // "Offerte.pdf" as "Offerte (2).pdf": the number goes before the first dot,
@@ -333,13 +342,10 @@ qint32 clsArchivonComm::fncFindDocument(const QString &prmDocumentName, const QS
         return modData::fncOpenRecordset(sql, ado::adCmdText, connection, values);
     };
 
-    RecordsetPtr rs = firstRow(QStringLiteral("select TypeId from tblDossierTypes where DossierType = ?"),
-                               {prmDossierType});
-    if (!rs->isOpen())
-        return failDb(rs->lastError());
-    if (rs->Eof())
-        return fail(ARCHIVONCOMM_NO_TYPE, QStringLiteral("There is no dossier type %1.").arg(prmDossierType));
-    const qint32 typeId = rs->Fields(0).Value().toInt();
+    qint32 typeId = 0;
+    if (const qint32 why = fncTypeId(connection, prmDossierType, typeId))
+        return why;
+    RecordsetPtr rs;
 
     // The key is a number: DossierId is a number column.
     qint32 key = 0;
@@ -386,6 +392,19 @@ qint32 clsArchivonComm::fncFindDocument(const QString &prmDocumentName, const QS
     if (prmOpen && !sent)
         return fail(ARCHIVONCOMM_NO_TYPE, QStringLiteral("The tab holds no document %1.").arg(prmDocumentName));
     return result;
+}
+
+qint32 clsArchivonComm::fncTypeId(const DbConnection &prmConnection, const QString &prmDossierType, qint32 &prmTypeId)
+{
+    const RecordsetPtr rs =
+        modData::fncOpenRecordset(QStringLiteral("select TypeId from tblDossierTypes where DossierType = ?"),
+                                  ado::adCmdText, prmConnection, {prmDossierType});
+    if (!rs->isOpen())
+        return failDb(rs->lastError());
+    if (rs->Eof())
+        return fail(ARCHIVONCOMM_NO_TYPE, QStringLiteral("There is no dossier type %1.").arg(prmDossierType));
+    prmTypeId = rs->Fields(0).Value().toInt();
+    return 0;
 }
 
 qint32 clsArchivonComm::fncFindItemInTree(const QString &prmDocumentName, const QList<DocumentTreeNode> &prmLevel,
@@ -440,6 +459,23 @@ qint32 clsArchivonComm::fncStoreDocumentInDossier(const QString &prmDocumentStri
             return fail(ARCHIVONCOMM_NO_IMPORT_PATH,
                         QStringLiteral("The setting DossierSettings/ImportDocumentsPath names no import folder."));
     }
+
+    // The tab's folder names the dossier by its key alone, and a dossier
+    // window of any type with that key and tab takes in what lies there:
+    // a type that does not exist would send the files into another type's
+    // dossier. A dossier that does not exist yet is another matter: its
+    // files wait until it is made and opened.
+    qint32 typeId = 0;
+    if (const qint32 why = fncTypeId(connection, prmDossierType, typeId))
+        return why;
+    // A folder name the file system cannot hold would be cut, and the
+    // files would wait where no dossier window looks.
+    const QString queue = dossierwindow::fncQueueName(0, prmDossierId, prmTabType, prmTabToStore);
+    if (isTooLongName(queue))
+        return fail(ARCHIVONCOMM_E_ARGUMENT, QStringLiteral("The tab's folder name %1 (key, tab type and tab "
+                                                            "description) is longer than %2 bytes.")
+                                                 .arg(queue)
+                                                 .arg(kMostNameBytes));
 
     // Every file is tried; the first failure is the answer.
     qint32 first = 0;
@@ -549,12 +585,9 @@ qint32 clsArchivonComm::storeOne(const DbConnection &connection, const QString &
     // A name the file system cannot hold would be cut, and the file
     // delivered where nobody asked (a sub-folder), or without its
     // extension (a file): the caller hears so instead.
-    const auto tooLong = [](const QString &name) {
-        return QFile::encodeName(SimpelFunc::fncSafeFileName(visibleName(name))).size() > kMostNameBytes;
-    };
     QStringList folders{tabFolder};
     for (const QString &level : folderToStore.split(QRegularExpression(QStringLiteral("[/\\\\]")), Qt::SkipEmptyParts)) {
-        if (tooLong(level))
+        if (isTooLongName(level))
             return fail(ARCHIVONCOMM_E_ARGUMENT,
                         QStringLiteral("The folder name %1 is longer than %2 bytes.").arg(level).arg(kMostNameBytes));
         const QString folder = FileHandling::safePathIn(folders.last(), visibleName(level));
@@ -563,53 +596,68 @@ qint32 clsArchivonComm::storeOne(const DbConnection &connection, const QString &
                         QStringLiteral("%1 cannot be a folder of the import folder.").arg(folderToStore));
         folders << folder;
     }
-    if (tooLong(fileName))
+    if (isTooLongName(fileName))
         return fail(ARCHIVONCOMM_E_ARGUMENT,
                     QStringLiteral("The file name %1 is longer than %2 bytes.").arg(fileName).arg(kMostNameBytes));
     const QString target = FileHandling::safePathIn(folders.last(), visibleName(fileName));
     if (target.isEmpty())
         return fail(ARCHIVONCOMM_E_ARGUMENT, QStringLiteral("%1 cannot be a file name.").arg(fileName));
+    if (!QFileInfo(importFolder).isDir())
+        return fail(ARCHIVONCOMM_E_FILE, FileHandling::errnoError(ENOENT, importFolder).description);
 
     // The folders this delivery made go again when it fails: only while
     // they are empty, so that what another delivery put there meanwhile
     // stays.
     QStringList made;
+    QStringList levels;
+    for (const QString &folder : std::as_const(folders)) {
+        levels << QFileInfo(folder).fileName();
+        if (!QFileInfo::exists(folder) && !QFileInfo(folder).isSymLink())
+            made << folder;
+    }
     const auto failed = [&](qint32 result, const QString &why) {
         for (auto folder = made.crbegin(); folder != made.crend(); ++folder)
             ::rmdir(QFile::encodeName(*folder).constData());
         return fail(result, why);
     };
-    for (const QString &folder : std::as_const(folders)) {
-        if (QFileInfo(folder).isDir())
-            continue;
-        if (::mkdir(QFile::encodeName(folder).constData(), 0777) == 0)
-            made << folder;
-        else if (errno != EEXIST)
-            return failed(ARCHIVONCOMM_E_FILE, FileHandling::errnoError(errno, folder).description);
+    // Entered one level at a time and held open, never through a link: a
+    // link in the import folder may lead anywhere, and nothing is made
+    // below one. The copy is made and named in the folder held.
+    int held = -1;
+    if (const DbError entered = FileHandling::realFolderBelow(importFolder, levels.join(QLatin1Char('/')), true, &held);
+        entered.isError()) {
+        if (entered.number == ELOOP || entered.number == ENOTDIR)
+            return failed(ARCHIVONCOMM_E_ARGUMENT,
+                          QStringLiteral("%1 is a link or no folder; nothing is delivered through it.")
+                              .arg(entered.description.section(QStringLiteral(": "), 0, -2)));
+        return failed(ARCHIVONCOMM_E_FILE, entered.description);
     }
+    const auto closeFolder = qScopeGuard([held] { ::close(held); });
     const QString &folder = folders.last();
-    // A link in the import folder may lead anywhere.
-    if (!FileHandling::isInsideFolder(folder, importFolder))
-        return failed(ARCHIVONCOMM_E_ARGUMENT, QStringLiteral("%1 lies outside the import folder.").arg(folder));
+    // Whoever may read the tab's folder may read the file, as one made
+    // there.
+    struct stat folderStat {};
+    const int mode = ::fstat(held, &folderStat) == 0 ? int(folderStat.st_mode & 0666) : 0600;
 
     QString temporary;
-    if (const DbError copied = FileHandling::copyBeside(source, target, temporary); copied.isError())
+    if (const DbError copied = FileHandling::copyToHiddenFileAt(source, held, folder, QString(), temporary, mode);
+        copied.isError())
         return failed(ARCHIVONCOMM_E_FILE, copied.description);
-    // Readable by whoever may read the tab's folder, as a file made there.
-    ::chmod(QFile::encodeName(temporary).constData(), readWriteBitsOf(folder, 0600));
     if (const PlaceHook hook = placeHook.load())
         hook(temporary, target);
     // Never over a file that waits there: two deliveries of one name keep
     // both, the later one numbered.
-    DbError placed = FileHandling::placeFile(temporary, target, false);
+    DbError placed = FileHandling::placeFileAt(temporary, held, held, QFileInfo(target).fileName(), target, false);
     for (int number = 2; placed.number == EEXIST && number <= kMostNumberedNames; ++number) {
         const QString numbered = FileHandling::safePathIn(folder, numberedName(QFileInfo(target).fileName(), number));
-        placed = numbered.isEmpty() ? FileHandling::errnoError(EINVAL, target)
-                                    : FileHandling::placeFile(temporary, numbered, false);
+        placed = numbered.isEmpty()
+            ? FileHandling::errnoError(EINVAL, target)
+            : FileHandling::placeFileAt(temporary, held, held, QFileInfo(numbered).fileName(), numbered, false);
     }
     if (placed.isError()) {
         // A copy that stays behind is hidden and swept later.
-        (void)FileHandling::fncDeleteFile(temporary);
+        ::unlinkat(held, QFile::encodeName(QFileInfo(temporary).fileName()).constData(), 0);
+        FileHandling::releaseHiddenFile(temporary);
         // The name the caller gave, not the last numbered one tried.
         return failed(ARCHIVONCOMM_E_FILE, FileHandling::errnoError(placed.number, target).description);
     }

@@ -108,6 +108,9 @@ private:
     [[nodiscard]] qint32 fncFindItemInTree(const QString &prmDocumentName, const QList<DocumentTreeNode> &prmLevel, bool prmOpen,
                              bool &prmSent);
 
+    // The TypeId of the dossier type named prmDossierType: 0, or
+    // ARCHIVONCOMM_NO_TYPE when there is none, or a database error.
+    [[nodiscard]] qint32 fncTypeId(const DbConnection &prmConnection, const QString &prmDossierType, qint32 &prmTypeId);
     [[nodiscard]] qint32 send(const QStringList &lines);
     DbConnection openDatabase();
     [[nodiscard]] qint32 storeOne(const DbConnection &connection, const QString &importFolder, const QString &source,

@@ -13,6 +13,8 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 
+#include <atomic>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,44 +22,11 @@
 
 namespace {
 
-// The store's top folder says who may read it: an office that shares its
-// store through a group gives the group access there, a private store is
-// its user's alone. Its folders and stored documents take those bits and
-// are never wider, whatever the file handed over had; a document never
-// gets an execute bit. 0700 when the top folder cannot be read.
-mode_t folderMode(const QString &prmRoot)
-{
-    struct stat st {};
-    if (::stat(QFile::encodeName(prmRoot).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return 0700;
-    return st.st_mode & 02777;
-}
-
+// A document never gets an execute bit, and is never readable by more
+// people than the store's top folder lets in.
 mode_t documentMode(const QString &prmRoot)
 {
-    return folderMode(prmRoot) & 0666;
-}
-
-// The folders from below the root down to prmFolder take the root's bits;
-// only those of this user can be changed, and a failure is logged.
-void conformFolders(const QString &prmRoot, const QString &prmFolder)
-{
-    const QString root = QDir::cleanPath(prmRoot);
-    const mode_t mode = folderMode(root);
-    for (QString folder = QDir::cleanPath(prmFolder); folder.startsWith(root + QLatin1Char('/'));
-         folder = QFileInfo(folder).path()) {
-        // Opened without following a link: the bits go to the folder
-        // itself, never to where a link put in its place leads.
-        const QByteArray name = QFile::encodeName(folder);
-        const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        struct stat st {};
-        if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 02777) != mode
-            && ::fchmod(fd, mode) != 0)
-            qWarning("The modes of the store folder %s could not be set.", name.constData());
-        ::close(fd);
-    }
+    return mode_t(ArchivonDocs::fncStoreFolderMode(prmRoot)) & 0666;
 }
 
 // A staged document: the GUID of its row (without braces) and its type.
@@ -70,9 +39,16 @@ QString stagedName(const QString &guid, const QString &type)
     return kStagedDocument + bare + QLatin1Char('.') + type;
 }
 
-int makePlain(const QString &path, const QString &root)
+std::atomic<ArchivonDocumentStore::StageHook> stageHook{nullptr};
+
+// Whether the folder held open as fd is the one its path names now, not
+// a link or another folder put in its place.
+bool isFolderAt(int fd, const QString &path)
 {
-    return ::chmod(QFile::encodeName(path).constData(), documentMode(root)) == 0 ? 0 : errno;
+    struct stat held {};
+    struct stat named {};
+    return ::fstat(fd, &held) == 0 && ::lstat(QFile::encodeName(path).constData(), &named) == 0
+        && S_ISDIR(named.st_mode) && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
 } // namespace
@@ -111,25 +87,43 @@ qint32 ArchivonDocumentStore::stageDocument(const QString &prmSource, const QStr
         return EINVAL;
     const QString folder = stagingFolder(prmRoot);
     // Never through a link in its place: the copy would be written
-    // wherever it leads.
+    // wherever it leads. The copy is made in the folder held open since
+    // the check, so that a link put in its place meanwhile receives
+    // nothing either.
     DbError made;
-    if (ArchivonDocs::fncCheckFolder(QDir::cleanPath(prmRoot), QFileInfo(folder).fileName(), &made) != 0) {
+    int held = -1;
+    if (ArchivonDocs::fncCheckFolder(QDir::cleanPath(prmRoot), QFileInfo(folder).fileName(), &made, &held) != 0) {
         qCWarning(lcStore).noquote() << "no staging folder in the store:" << made.description;
         if (prmWhy)
             *prmWhy = made;
         return made.number == ELOOP ? made.number : EACCES;
     }
-    conformFolders(prmRoot, folder);
+    const auto closeFolder = qScopeGuard([held] { ::close(held); });
+    if (const StageHook hook = stageHook.load())
+        hook(folder);
     QString staged;
-    if (const DbError copied = FileHandling::copyToHiddenFile(prmSource, folder, stagedName(prmGuid, prmType), staged);
+    if (const DbError copied = FileHandling::copyToHiddenFileAt(prmSource, held, folder, stagedName(prmGuid, prmType),
+                                                                staged, int(documentMode(prmRoot)));
         copied.isError())
         return copied.number;
-    if (const int why = makePlain(staged, prmRoot)) {
-        (void)FileHandling::fncDeleteFile(staged); // hidden: swept later if it stays
-        return why;
+    // The copy is known by its name from here on (placed, recovered,
+    // removed): a folder that no longer stands under that name leaves
+    // it where nobody finds it, so it goes again.
+    if (!isFolderAt(held, folder)) {
+        ::unlinkat(held, QFile::encodeName(QFileInfo(staged).fileName()).constData(), 0);
+        FileHandling::releaseHiddenFile(staged);
+        qCWarning(lcStore).noquote() << "the staging folder" << folder << "was replaced while a document was staged";
+        if (prmWhy)
+            *prmWhy = FileHandling::errnoError(ELOOP, folder);
+        return ELOOP;
     }
     prmStaged = staged;
     return 0;
+}
+
+void ArchivonDocumentStore::setStageHook(StageHook prmHook)
+{
+    stageHook.store(prmHook);
 }
 
 qint32 ArchivonDocumentStore::placeDocument(const QString &prmStaged, const QString &prmTarget)
@@ -141,7 +135,7 @@ qint32 ArchivonDocumentStore::placeDocument(const QString &prmStaged, const QStr
     const QString targetFolder = QDir::cleanPath(QFileInfo(prmTarget).path());
     if (!targetFolder.startsWith(root + QLatin1Char('/')))
         return EINVAL;
-    conformFolders(root, targetFolder);
+    ArchivonDocs::fncConformFolders(root, targetFolder);
     // Both folders are held open from the root down, never through a link,
     // and the copy changes folders between the two: a link put in the way
     // meanwhile leads it nowhere else.

@@ -23,6 +23,12 @@ public:
     // The folder of the store rooted at prmRoot where documents wait for
     // their rows: hidden, right under the root.
     static QString stagingFolder(const QString &prmRoot);
+
+    // For the test suite only: called with the staging folder's path once
+    // it was checked and before the copy is made in it, so that a test can
+    // change what stands under that name there.
+    using StageHook = void (*)(const QString &stagingFolder);
+    static void setStageHook(StageHook prmHook);
     [[nodiscard]] qint32 copyFile(const QString &prmSource, const QString &prmTarget) override;
     void removeFile(const QString &prmFile) override;
     [[nodiscard]] QString safePathIn(const QString &prmFolder, const QString &prmName) override;

@@ -6,9 +6,14 @@
 #include "clsTranslate.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcDocs, "archivon.documents.store")
 
@@ -70,17 +75,50 @@ QString fncGetDocumentPath(const DbConnection &prmDbConnection, DbError *prmErro
     return {};
 }
 
+unsigned fncStoreFolderMode(const QString &prmRoot)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(prmRoot).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return 0700;
+    return st.st_mode & 02777;
+}
+
+void fncConformFolders(const QString &prmRoot, const QString &prmFolder)
+{
+    const QString root = QDir::cleanPath(prmRoot);
+    const mode_t mode = fncStoreFolderMode(root);
+    for (QString folder = QDir::cleanPath(prmFolder); folder.startsWith(root + QLatin1Char('/'));
+         folder = QFileInfo(folder).path()) {
+        // Opened without following a link: the bits go to the folder
+        // itself, never to where a link put in its place leads.
+        const QByteArray name = QFile::encodeName(folder);
+        const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 02777) != mode
+            && ::fchmod(fd, mode) != 0)
+            qCWarning(lcDocs, "The modes of the store folder %s could not be set.", name.constData());
+        ::close(fd);
+    }
+}
+
 namespace {
 
 // Makes and enters the folders prmRelative below the folder prmTop, never
 // through a link: whoever may write in a shared store could otherwise
 // send everyone's documents wherever the link leads. 0, or -1 with the
 // error.
-qint32 makeRealFolders(const QString &prmTop, const QString &prmRelative, DbError *prmError)
+qint32 makeRealFolders(const QString &prmTop, const QString &prmRelative, DbError *prmError, int *prmFolder = nullptr)
 {
-    const DbError made = FileHandling::realFolderBelow(prmTop, prmRelative, true);
-    if (!made.isError())
+    // Made with no more than the root's bits, so that nobody the root
+    // keeps out can enter them before they are conformed.
+    const DbError made =
+        FileHandling::realFolderBelow(prmTop, prmRelative, true, prmFolder, fncStoreFolderMode(prmTop) & 0777);
+    if (!made.isError()) {
+        fncConformFolders(prmTop, withSlash(prmTop) + prmRelative);
         return 0;
+    }
     const QString folder = withSlash(prmTop) + prmRelative;
     if (made.number == ELOOP) {
         // The description names the place the link stands in.
@@ -100,11 +138,13 @@ qint32 makeRealFolders(const QString &prmTop, const QString &prmRelative, DbErro
 
 } // namespace
 
-qint32 fncCheckFolder(const QString &prmFolderPath, const QString &prmSubFolder, DbError *prmError)
+qint32 fncCheckFolder(const QString &prmFolderPath, const QString &prmSubFolder, DbError *prmError, int *prmFolder)
 {
+    if (prmFolder)
+        *prmFolder = -1;
     if (!isPlainName(prmSubFolder))
         return 52;
-    return makeRealFolders(prmFolderPath, prmSubFolder, prmError);
+    return makeRealFolders(prmFolderPath, prmSubFolder, prmError, prmFolder);
 }
 
 QString fncBuildDocumentFolder(const QString &prmType, const QString &prmFolder, const DbConnection &prmDbConnection,

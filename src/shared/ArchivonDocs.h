@@ -36,14 +36,30 @@ inline constexpr char kNoDocumentFolder[] =
 // not an absolute path.
 [[nodiscard]] QString fncGetDocumentPath(const DbConnection &prmDbConnection, DbError *prmError = nullptr);
 
-// Makes sure prmFolderPath/prmSubFolder exists: 0, 52 (silently) for a
-// sub-folder that is no plain name, or -1 with the error when it could
-// not be made.
+// The bits the store's folders take: those of its top folder prmRoot, which
+// say who may read it (an office that shares its store through a group
+// gives the group access there, a private store is its user's alone);
+// 0700 when the top folder cannot be read. Its documents take the same
+// bits without any execute bit.
+[[nodiscard]] unsigned fncStoreFolderMode(const QString &prmRoot);
+// Gives the folders from below prmRoot down to prmFolder the root's bits
+// (fncStoreFolderMode); only this user's folders can be changed, a link is
+// never followed, and a failure is logged. Every folder the store's
+// layout makes below a root passes through here, whichever program makes
+// it (a store, a local copy, a delivery over a stored document).
+void fncConformFolders(const QString &prmRoot, const QString &prmFolder);
+
+// Makes sure prmFolderPath/prmSubFolder exists, never through a link, with
+// the bits of prmFolderPath: 0, 52 (silently) for a sub-folder that is no
+// plain name, or -1 with the error when it could not be made. With
+// prmFolder the caller gets an open descriptor of the folder (-1 on
+// failure), to make files in it whatever its name leads to meanwhile, and
+// closes it.
 [[nodiscard]] qint32 fncCheckFolder(const QString &prmFolderPath, const QString &prmSubFolder,
-                                    DbError *prmError = nullptr);
+                                    DbError *prmError = nullptr, int *prmFolder = nullptr);
 
 // The folder of the documents of type prmType stored on prmFolder (their
-// insert date), made when missing; prmDocumentPath is the root, read from
+// insert date), made when missing with the root's bits (fncConformFolders); prmDocumentPath is the root, read from
 // the settings when empty. The empty text when there is no such folder.
 [[nodiscard]] QString fncBuildDocumentFolder(const QString &prmType, const QString &prmFolder,
                                              const DbConnection &prmDbConnection, const QString &prmDocumentPath,

@@ -12,6 +12,7 @@
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QRandomGenerator>
 #include <QSysInfo>
 
 #include <cerrno>
@@ -106,13 +107,14 @@ int lockWhole(int fd, bool exclusive)
     return errno == EWOULDBLOCK ? EWOULDBLOCK : errno;
 }
 
-// Whether fd is the file that path names now.
-bool isSameFile(int fd, const QByteArray &path)
+// Whether fd is the file that path names now (relative to the folder held
+// open as folder, or to the current folder).
+bool isSameFile(int fd, const QByteArray &path, int folder = AT_FDCWD)
 {
     struct stat mine {};
     struct stat named {};
-    return ::fstat(fd, &mine) == 0 && ::lstat(path.constData(), &named) == 0 && mine.st_dev == named.st_dev
-        && mine.st_ino == named.st_ino;
+    return ::fstat(fd, &mine) == 0 && ::fstatat(folder, path.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0
+        && mine.st_dev == named.st_dev && mine.st_ino == named.st_ino;
 }
 
 // Names relative to folders held open, or to the current folder.
@@ -143,51 +145,72 @@ void rekeyHeld(const QString &from, const QString &to)
     files.descriptors.insert(to, fd);
 }
 
-// Makes the hidden file folder/.archivon-<name> (a new random name when
-// name is empty), exclusively and held: its descriptor, open for writing,
-// or -1 with errno set.
-int makeHeld(const QString &folder, const QString &name, QString &path)
+// Makes the hidden file .archivon-<name> (a new random name when name is
+// empty) in the folder held open as folderFd, whose path is folder: made
+// exclusively and relative to that descriptor, never through a link, and
+// held. Its descriptor, open for writing, or -1 with errno set.
+int makeHeldAt(int folderFd, const QString &folder, const QString &name, QString &path)
 {
     if (!name.isEmpty()) {
         // Made under a random name and held first, then given its name: a
         // file under a name that tells what it is for is never one that a
         // sweep or a recovery could take for a leftover.
         QString random;
-        const int fd = makeHeld(folder, QString(), random);
+        const int fd = makeHeldAt(folderFd, folder, QString(), random);
         if (fd < 0)
             return -1;
-        const QString named = folder + QLatin1Char('/') + hiddenPrefix() + name;
-        if (const int why = renameInPlace(native(random), native(named), false)) {
-            discardHeld(random);
+        const QByteArray named = native(hiddenPrefix() + name);
+        if (const int why = renameInPlace(native(QFileInfo(random).fileName()), named, false, folderFd, folderFd)) {
+            ::unlinkat(folderFd, native(QFileInfo(random).fileName()).constData(), 0);
+            releaseHiddenFile(random);
             errno = why;
             return -1;
         }
-        rekeyHeld(random, named);
-        path = named;
+        path = folder + QLatin1Char('/') + hiddenPrefix() + name;
+        rekeyHeld(random, path);
         return fd;
     }
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        QByteArray file = native(folder + QLatin1Char('/') + hiddenPrefix() + QStringLiteral("XXXXXX"));
-        const int fd = ::mkostemp(file.data(), O_CLOEXEC);
-        if (fd < 0)
+        QByteArray file = native(hiddenPrefix());
+        for (int i = 0; i < 6; ++i)
+            file += letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)];
+        const int fd = ::openat(folderFd, file.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
             return -1;
+        }
         // A sweep may take the new file between its making and its lock:
         // then it is the sweep's to remove, and another name is made.
         const int why = lockWhole(fd, true);
-        if (why == 0 && isSameFile(fd, file)) {
-            path = QFile::decodeName(file);
+        if (why == 0 && isSameFile(fd, file, folderFd)) {
+            path = folder + QLatin1Char('/') + QFile::decodeName(file);
             keepHeld(path, fd);
             return fd;
         }
         ::close(fd);
         if (why != 0 && why != EWOULDBLOCK) {
-            ::unlink(file.constData());
+            ::unlinkat(folderFd, file.constData(), 0);
             errno = why;
             return -1;
         }
     }
     errno = EEXIST;
     return -1;
+}
+
+// The same in the folder named folder, as its name leads now.
+int makeHeld(const QString &folder, const QString &name, QString &path)
+{
+    const int folderFd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0)
+        return -1;
+    const int fd = makeHeldAt(folderFd, folder, name, path);
+    const int why = errno;
+    ::close(folderFd);
+    errno = why;
+    return fd;
 }
 
 void discardHeld(const QString &path)
@@ -379,6 +402,17 @@ DbError createHiddenFile(const QString &prmFolder, const QString &prmName, QStri
 
 DbError copyToHiddenFile(const QString &prmSource, const QString &prmFolder, const QString &prmName, QString &prmPath)
 {
+    const int folder = ::open(native(prmFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return errnoError(errno, prmFolder);
+    const DbError copied = copyToHiddenFileAt(prmSource, folder, prmFolder, prmName, prmPath);
+    ::close(folder);
+    return copied;
+}
+
+DbError copyToHiddenFileAt(const QString &prmSource, int prmFolderFd, const QString &prmFolder, const QString &prmName,
+                           QString &prmPath, int prmMode)
+{
     if (prmName.contains(QLatin1Char('/')))
         return errnoError(EINVAL, prmName);
     // Never waits on the way in: a pipe or a device is refused below, not
@@ -393,7 +427,7 @@ DbError copyToHiddenFile(const QString &prmSource, const QString &prmFolder, con
         return errnoError(why, prmSource);
     }
     QString path;
-    const int out = makeHeld(prmFolder, prmName, path);
+    const int out = makeHeldAt(prmFolderFd, prmFolder, prmName, path);
     if (out < 0) {
         why = errno;
         ::close(in);
@@ -420,12 +454,13 @@ DbError copyToHiddenFile(const QString &prmSource, const QString &prmFolder, con
     }
     if (why == 0) {
         failed = prmFolder;
-        if (::fchmod(out, st.st_mode & 0666) != 0 || ::fsync(out) != 0)
+        if (::fchmod(out, prmMode < 0 ? st.st_mode & 0666 : mode_t(prmMode) & 0666) != 0 || ::fsync(out) != 0)
             why = errno;
     }
     ::close(in);
     if (why != 0) {
-        discardHeld(path);
+        ::unlinkat(prmFolderFd, native(QFileInfo(path).fileName()).constData(), 0);
+        releaseHiddenFile(path);
         return errnoError(why, failed);
     }
     // The descriptor stays open, and the file held, until it is placed or

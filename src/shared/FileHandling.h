@@ -117,6 +117,13 @@ QString hiddenPrefix();
 // taken.
 [[nodiscard]] DbError copyToHiddenFile(const QString &prmSource, const QString &prmFolder, const QString &prmName,
                                        QString &prmPath);
+// The same into the folder held open as prmFolderFd (see realFolderBelow),
+// whose path is prmFolder: the copy is made relative to that descriptor,
+// exclusively and never through a link, so that whatever the folder's
+// name leads to meanwhile cannot receive it. prmMode: the copy's read and
+// write bits; -1 for the source's.
+[[nodiscard]] DbError copyToHiddenFileAt(const QString &prmSource, int prmFolderFd, const QString &prmFolder,
+                                         const QString &prmName, QString &prmPath, int prmMode = -1);
 // A new, empty hidden file in prmFolder, named as above, held: no error,
 // or the errno number with the folder.
 [[nodiscard]] DbError createHiddenFile(const QString &prmFolder, const QString &prmName, QString &prmPath);

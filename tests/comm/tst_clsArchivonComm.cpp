@@ -482,55 +482,105 @@ void tst_clsArchivonComm::refusedStoreMakesNothing_data()
     QTest::addColumn<QString>("source"); // below the test's folder
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("subFolder");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("tab");
+    QTest::addColumn<QString>("link");   // below the import folder: a link to a folder outside it; empty: none
     QTest::addColumn<qint32>("result");
     QTest::addColumn<QString>("why");    // part of the reason
-    QTest::addColumn<QString>("stored"); // below the tab's folder; empty: nothing at all
+    QTest::addColumn<QString>("stored"); // below the import folder; empty: nothing made at all
 
     // 252 bytes and four of two bytes each: 260 bytes in 252 characters.
     const QString tooLong = QString(252, QLatin1Char('a')) + QStringLiteral("\u00e9\u00e9\u00e9\u00e9");
     const QString brief = QStringLiteral("scan/brief.pdf");
-    QTest::newRow("a name over 255 bytes") << brief << tooLong << "" << qint32(ARCHIVONCOMM_E_ARGUMENT)
-                                           << "longer than 255 bytes" << "";
-    QTest::newRow("a name that just fits") << brief << QString(251, QLatin1Char('a')) << "" << qint32(0) << ""
-                                           << QString(251, QLatin1Char('a')) + ".pdf";
-    QTest::newRow("a sub-folder over 255 bytes") << brief << "" << tooLong << qint32(ARCHIVONCOMM_E_ARGUMENT)
-                                                 << "longer than 255 bytes" << "";
-    QTest::newRow("a deeper sub-folder over 255 bytes") << brief << "" << "Inkomend/" + tooLong
-                                                        << qint32(ARCHIVONCOMM_E_ARGUMENT) << "longer than 255 bytes"
-                                                        << "";
-    QTest::newRow("a sub-folder that just fits") << brief << "" << QString(255, QLatin1Char('a')) << qint32(0) << ""
-                                                 << QString(255, QLatin1Char('a')) + "/brief.pdf";
-    QTest::newRow("a name over 255 bytes into a sub-folder") << brief << tooLong << "Inkomend/2024"
-                                                             << qint32(ARCHIVONCOMM_E_ARGUMENT)
-                                                             << "longer than 255 bytes" << "";
-    QTest::newRow("a source that is not there") << "scan/weg.pdf" << "" << "Inkomend/2024"
-                                                << qint32(ARCHIVONCOMM_E_FILE) << "weg.pdf" << "";
+    const QString tab = QStringLiteral("1234 Brieven In_1_Uit/");
+    const auto row = [&](const char *what, const QString &name, const QString &subFolder, qint32 result,
+                         const QString &why, const QString &stored, const QString &source = QString(),
+                         const QString &type = QStringLiteral("Relatie"), const QString &tabName = QStringLiteral("In/Uit"),
+                         const QString &link = QString()) {
+        QTest::newRow(what) << (source.isEmpty() ? brief : source) << name << subFolder << type << tabName << link
+                            << result << why << stored;
+    };
+    row("a name over 255 bytes", tooLong, "", ARCHIVONCOMM_E_ARGUMENT, "longer than 255 bytes", "");
+    row("a name that just fits", QString(251, QLatin1Char('a')), "", 0, "", tab + QString(251, QLatin1Char('a')) + ".pdf");
+    row("a sub-folder over 255 bytes", "", tooLong, ARCHIVONCOMM_E_ARGUMENT, "longer than 255 bytes", "");
+    row("a deeper sub-folder over 255 bytes", "", "Inkomend/" + tooLong, ARCHIVONCOMM_E_ARGUMENT,
+        "longer than 255 bytes", "");
+    row("a sub-folder that just fits", "", QString(255, QLatin1Char('a')), 0, "",
+        tab + QString(255, QLatin1Char('a')) + "/brief.pdf");
+    row("a name over 255 bytes into a sub-folder", tooLong, "Inkomend/2024", ARCHIVONCOMM_E_ARGUMENT,
+        "longer than 255 bytes", "");
+    row("a source that is not there", "", "Inkomend/2024", ARCHIVONCOMM_E_FILE, "weg.pdf", "", "scan/weg.pdf");
+
+    // The tab's folder names no type: a type that does not exist would
+    // deliver into the dossier of that key of any other type.
+    row("a type that does not exist", "", "", ARCHIVONCOMM_NO_TYPE, "no dossier type Onbekend", "", "", "Onbekend");
+    row("a type that does not exist, into a sub-folder", "", "Inkomend", ARCHIVONCOMM_NO_TYPE,
+        "no dossier type Onbekend", "", "", "Onbekend");
+    // Its files wait until such a dossier is made and opened.
+    row("a dossier that does not exist yet", "", "", 0, "", tab + "brief.pdf", "", "Project");
+    // "1234 Brieven " and the description: 13 bytes more.
+    row("a tab description over 255 bytes", "", "", ARCHIVONCOMM_E_ARGUMENT, "longer than 255 bytes", "", "",
+        "Relatie", QString(243, QLatin1Char('x')));
+    row("a tab description over 255 bytes once made safe", "", "", ARCHIVONCOMM_E_ARGUMENT, "longer than 255 bytes",
+        "", "", "Relatie", QString(230, QLatin1Char('x')) + QString(8, QLatin1Char('?')));
+    row("a tab description that just fits", "", "", 0, "",
+        "1234 Brieven " + QString(242, QLatin1Char('x')) + "/brief.pdf", "", "Relatie", QString(242, QLatin1Char('x')));
+    // Nothing is made through a link, nor below one.
+    row("the tab's folder is a link", "", "Inkomend/2024", ARCHIVONCOMM_E_ARGUMENT, "is a link", "", "", "Relatie",
+        "In/Uit", "1234 Brieven In_1_Uit");
+    row("a sub-folder on the way is a link", "", "Inkomend/2024", ARCHIVONCOMM_E_ARGUMENT, "is a link", "", "",
+        "Relatie", "In/Uit", "1234 Brieven In_1_Uit/Inkomend");
+    row("the last sub-folder is a link", "", "Inkomend/2024", ARCHIVONCOMM_E_ARGUMENT, "is a link", "", "", "Relatie",
+        "In/Uit", "1234 Brieven In_1_Uit/Inkomend/2024");
 }
 
-// A name or a sub-folder longer than the file system takes would be cut,
-// the file delivered under another name or into another folder: refused
-// with the reason. A refused delivery makes nothing, not even the tab's
-// folder; one that just fits is delivered whole.
+// A delivery that could not land where a dossier window takes it in, or
+// only through a link, is refused with the reason and makes nothing, not
+// even the tab's folder; one that just fits is delivered whole.
 void tst_clsArchivonComm::refusedStoreMakesNothing()
 {
     QFETCH(QString, source);
     QFETCH(QString, name);
     QFETCH(QString, subFolder);
+    QFETCH(QString, type);
+    QFETCH(QString, tab);
+    QFETCH(QString, link);
     QFETCH(qint32, result);
     QFETCH(QString, why);
     QFETCH(QString, stored);
 
     QVERIFY(writeFile(at(QStringLiteral("scan/brief.pdf")), "inhoud"));
+    const QString outside = at(QStringLiteral("outside"));
+    QVERIFY(QDir().mkpath(outside));
+    if (!link.isEmpty()) {
+        const QString planted = importFolder() + QLatin1Char('/') + link;
+        QVERIFY(QDir().mkpath(QFileInfo(planted).path()));
+        QVERIFY(QFile::link(outside, planted));
+    }
+    // Everything below the import folder, links as links.
+    const auto entries = [this] {
+        QStringList all;
+        QDirIterator it(importFolder(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            all << it.next();
+        all.sort();
+        return all;
+    };
+    const QStringList before = entries();
+
     clsArchivonComm comm;
-    QCOMPARE(comm.fncStoreDocumentInDossier(at(source), QStringLiteral("1234"), QStringLiteral("Relatie"),
-                                           QStringLiteral("In/Uit"), QStringLiteral("Brieven"), subFolder, name),
+    QCOMPARE(comm.fncStoreDocumentInDossier(at(source), QStringLiteral("1234"), type, tab, QStringLiteral("Brieven"),
+                                            subFolder, name),
              result);
+    QCOMPARE(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     QVERIFY2(comm.lastError().contains(why), qPrintable(comm.lastError()));
     if (stored.isEmpty()) {
-        QCOMPARE(QDir(importFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+        QCOMPARE(entries(), before);
         return;
     }
-    QCOMPARE(importedFiles(), QStringList{QStringLiteral("1234 Brieven In_1_Uit/") + stored});
+    QCOMPARE(importedFiles(), QStringList{stored});
+    QCOMPARE(contentsOf(importFolder() + QLatin1Char('/') + stored), QByteArray("inhoud"));
 }
 
 void tst_clsArchivonComm::storeNames()

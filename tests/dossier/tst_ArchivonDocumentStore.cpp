@@ -15,10 +15,12 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <sys/stat.h>
 
 // The program's document store when programs stop part-way: a store
@@ -42,6 +44,8 @@ private Q_SLOTS:
     void namesSayWhyThereIsNone();
     void plantedLinkIsNeverFollowed_data();
     void plantedLinkIsNeverFollowed();
+    void stagingFolderSwappedBeforeTheCopy_data();
+    void stagingFolderSwappedBeforeTheCopy();
 
 private:
     DbConnection connection() const { return m_db->connection(); }
@@ -313,18 +317,97 @@ void tst_ArchivonDocumentStore::modesFollowTheStoreFolder()
         struct stat st {};
         return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
     };
+    // Every folder and file below top whose bits are not those of the
+    // store's top folder (rootMode), and how many files there are.
+    const auto wrongModes = [&](const QString &top, int &files) {
+        QStringList wrong;
+        files = 0;
+        QDirIterator it(top, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const bool folder = QFileInfo(path).isDir();
+            files += folder ? 0 : 1;
+            if (modeOf(path) != (folder ? rootMode : rootMode & 0666))
+                wrong << QStringLiteral("%1: %2").arg(path).arg(modeOf(path), 0, 8);
+        }
+        return wrong;
+    };
     int files = 0;
-    QDirIterator it(m_root, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const bool folder = QFileInfo(path).isDir();
-        files += folder ? 0 : 1;
-        QVERIFY2(modeOf(path) == (folder ? rootMode : rootMode & 0666),
-                 qPrintable(QStringLiteral("%1: %2").arg(path).arg(modeOf(path), 0, 8)));
-    }
+    QCOMPARE(wrongModes(m_root, files), QStringList());
     QCOMPARE(files, 1);
     // The file handed over is left as it was.
     QCOMPARE(modeOf(source), sourceMode);
+
+    // The local copy makes its date and type folders as the store does:
+    // with the bits of its own top folder.
+    const QString local = m_folder->filePath(QStringLiteral("local"));
+    QVERIFY(QDir().mkpath(local));
+    QVERIFY(::chmod(QFile::encodeName(local).constData(), mode_t(rootMode)) == 0);
+    QCOMPARE(view->ExportFiles(local), 0);
+    QCOMPARE(wrongModes(local, files), QStringList());
+    QCOMPARE(files, 1);
+    QCOMPARE(QDir(local).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1); // its date folder
+}
+
+namespace {
+
+// Where the staging folder's hook puts the folder that stood under its
+// name, and what it puts in its place.
+QString stagingMovedTo;
+QString stagingReplacement;
+bool stagingByLink = false;
+
+void swapStagingFolder(const QString &folder)
+{
+    if (!QDir().rename(folder, stagingMovedTo))
+        return;
+    if (stagingByLink)
+        QFile::link(stagingReplacement, folder);
+    else
+        QDir().mkdir(folder);
+}
+
+} // namespace
+
+void tst_ArchivonDocumentStore::stagingFolderSwappedBeforeTheCopy_data()
+{
+    QTest::addColumn<bool>("byLink");
+    QTest::newRow("a link put in its place") << true;
+    QTest::newRow("another folder put in its place") << false;
+}
+
+// The staging folder is checked and then held: whatever is put under its
+// name between the check and the copy receives nothing, and no copy is
+// left where nobody would find it.
+void tst_ArchivonDocumentStore::stagingFolderSwappedBeforeTheCopy()
+{
+    QFETCH(bool, byLink);
+
+    const QString source = m_folder->filePath(QStringLiteral("in/brief.pdf"));
+    QVERIFY(writeFile(source, "brief"));
+    const QString staging = ArchivonDocumentStore::stagingFolder(m_root);
+    QVERIFY(QDir().mkpath(staging));
+    const QString elsewhere = m_folder->filePath(QStringLiteral("elsewhere"));
+    QVERIFY(QDir().mkpath(elsewhere));
+    stagingMovedTo = m_root + QStringLiteral("/moved");
+    stagingReplacement = elsewhere;
+    stagingByLink = byLink;
+    ArchivonDocumentStore::setStageHook(swapStagingFolder);
+    const auto noHook = qScopeGuard([] { ArchivonDocumentStore::setStageHook(nullptr); });
+
+    QString staged = QStringLiteral("stale");
+    DbError why;
+    QCOMPARE(m_store.stageDocument(source, m_root, QStringLiteral("{0b7c1e52-8f0e-4c55-9d1a-3c2b5e6f7a81}"),
+                                   QStringLiteral("pdf"), staged, &why),
+             ELOOP);
+    QVERIFY(staged.isEmpty());
+    QVERIFY2(why.description.contains(staging), qPrintable(why.description));
+    QVERIFY(QFileInfo(stagingMovedTo).isDir()); // the hook did swap it
+    const auto everything = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
+    QCOMPARE(QDir(elsewhere).entryList(everything), QStringList());
+    QCOMPARE(QDir(stagingMovedTo).entryList(everything), QStringList());
+    if (!byLink)
+        QCOMPARE(QDir(staging).entryList(everything), QStringList());
 }
 
 void tst_ArchivonDocumentStore::namesSayWhyThereIsNone_data()
