@@ -518,7 +518,7 @@ void tst_MailProgram::storesMailsAndOpensTheContactsDossier()
     QVERIFY2(record, qPrintable(why));
     QCOMPARE(record->value(QStringLiteral("answers")).toArray().at(2).toObject().value(QStringLiteral("ok")), false);
     const QString shown = record->value(QStringLiteral("shown")).toArray().at(0).toString();
-    QVERIFY2(shown.contains(QStringLiteral("piet@example.nl is not a contact")), qPrintable(shown));
+    QVERIFY2(shown.contains(QStringLiteral("piet@example.nl staat in geen adresboek")), qPrintable(shown));
     QCOMPARE(dossiersOf(QStringLiteral("piet@example.nl")), 0);
 
     // The two mails selected and "Archivon" pressed: both wait at the main
