@@ -86,6 +86,9 @@ private:
     std::unique_ptr<clsConnect> makeConnect();
     std::shared_ptr<Application> wordWithStandardBar();
     std::shared_ptr<Application> outlook();
+    // Opens the window of a contact named Piet and presses its "Open
+    // dossier".
+    void openContactsDossier(clsConnect &connect);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<IniUserSettingsStore> m_store;
@@ -159,6 +162,17 @@ std::shared_ptr<Application> tst_clsConnect::outlook()
     mail->explorer->bars->bars << std::make_shared<Bar>(QStringLiteral("Standard"));
     mail->inspectors = true;
     return mail;
+}
+
+void tst_clsConnect::openContactsDossier(clsConnect &connect)
+{
+    auto window = std::make_shared<Inspector>();
+    auto item = std::make_shared<Item>();
+    item->cls = AddinHost::olContact;
+    item->properties.insert(QStringLiteral("FullName"), QStringLiteral("Piet"));
+    window->item = item;
+    connect.glbInspectors_NewInspector(window);
+    connect.glbOpenButton_Click();
 }
 
 void tst_clsConnect::registersPerProgram()
@@ -725,14 +739,8 @@ void tst_clsConnect::reportsAFailedOpen()
     connect->glbOpenButton_Click();
     QVERIFY(m_sent.isEmpty());
 
-    auto window = std::make_shared<Inspector>();
-    auto item = std::make_shared<Item>();
-    item->cls = AddinHost::olContact;
-    item->properties.insert(QStringLiteral("FullName"), QStringLiteral("Piet"));
-    window->item = item;
-    connect->glbInspectors_NewInspector(window);
     m_sendResult = CommandSender::NotReached;
-    connect->glbOpenButton_Click();
+    openContactsDossier(*connect);
     QCOMPARE(m_prompts.shown().size(), 1);
     QCOMPARE(m_prompts.shown().first().title, QString());
     QCOMPARE(m_prompts.shown().first().text,
@@ -829,14 +837,8 @@ void tst_clsConnect::saysWhatHappenedInTheUsersLanguage()
     case AddinFailure::OpenNotAnswered: {
         auto mail = outlook();
         connect->OnConnection(mail, AddinHost::ext_cm_AfterStartup);
-        auto window = std::make_shared<Inspector>();
-        auto item = std::make_shared<Item>();
-        item->cls = AddinHost::olContact;
-        item->properties.insert(QStringLiteral("FullName"), QStringLiteral("Piet"));
-        window->item = item;
-        connect->glbInspectors_NewInspector(window);
         m_sendResult = CommandSender::NoAnswer;
-        connect->glbOpenButton_Click();
+        openContactsDossier(*connect);
         break;
     }
     }
