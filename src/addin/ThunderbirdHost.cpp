@@ -3,11 +3,14 @@
 #include "NativeMessaging.h"
 #include "PromptService.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QIODevice>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
+
+#include <optional>
 
 using namespace AddinHost;
 
@@ -90,7 +93,9 @@ private:
 // file again as the mail it was.
 class Mail final : public Item {
 public:
-    Mail(QString subject, QByteArray source)
+    // No source: the mail program could not read the mail, which is then
+    // not saved, and the person hears which mail that was.
+    Mail(QString subject, std::optional<QByteArray> source)
         : m_subject(std::move(subject))
         , m_source(std::move(source))
     {
@@ -100,8 +105,12 @@ public:
     QString property(const QString &) const override { return {}; }
     bool saveAs(const QString &prmPath, QString *prmWhy) override
     {
+        if (!m_source) {
+            *prmWhy = QStringLiteral("The mail program could not read the mail's source.");
+            return false;
+        }
         QFile file(prmPath);
-        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(m_source) == m_source.size()
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(*m_source) == m_source->size()
             && file.flush()) {
             return true;
         }
@@ -111,7 +120,7 @@ public:
 
 private:
     QString m_subject;
-    QByteArray m_source;
+    std::optional<QByteArray> m_source;
 };
 
 // A value of a contact as one item of the add-in's TAB list: a TAB would
@@ -230,13 +239,14 @@ private:
     ExplorerPtr m_explorer;
 };
 
-// What the add-in says goes back to the extension, which shows it; no
-// question is asked on this road, and one that were would get its way out.
+// What the add-in says goes back to the extension, which shows it under
+// the add-in's own title; no question is asked on this road, and one that
+// were would get its way out.
 class AnswerPrompts final : public PromptService {
 public:
-    int msgBox(const QString &text, int style, const QString &title) override
+    int msgBox(const QString &text, int style, const QString &) override
     {
-        m_messages << (title.isEmpty() ? text : title + QStringLiteral(": ") + text);
+        m_messages << text;
         if (prompt::iconOf(style) == prompt::Critical)
             m_failed = true;
         return prompt::buttonsOf(style) == prompt::OkOnly ? int(prompt::Ok) : int(prompt::Cancel);
@@ -259,6 +269,23 @@ QJsonObject replyOf(bool ok, const QStringList &messages)
 QJsonObject refusal(const QString &why)
 {
     return replyOf(false, {why});
+}
+
+// A text of the add-in in the user's language.
+QString userText(const clsConnect::Seams &seams, const QString &dutch, const QStringList &values = {})
+{
+    return clsConnect(seams).userText(dutch, values);
+}
+
+// A message the host cannot read comes from an extension that does not
+// match the host: the person is told how to put the two right again, the
+// log what was wrong.
+QJsonObject unreadable(const clsConnect::Seams &seams, const QString &detail)
+{
+    qWarning().noquote() << "archivonmailhost:" << detail;
+    return refusal(userText(seams, QStringLiteral("Archivon kon het verzoek van Thunderbird niet lezen. Registreer de "
+                                                  "uitbreiding opnieuw met \"archivonaddin register Thunderbird\" en "
+                                                  "start Thunderbird opnieuw.")));
 }
 
 // The address in "Name <address>", or the text itself.
@@ -294,18 +321,29 @@ QJsonObject storeMails(const QJsonObject &message, clsConnect::Seams seams)
 {
     const QJsonValue mails = message.value(QStringLiteral("mails"));
     if (!mails.isArray())
-        return refusal(QStringLiteral("The message names no mails."));
+        return unreadable(seams, QStringLiteral("The message names no mails."));
+    // A tab that shows no mail, or a mail tab without a selection.
+    if (mails.toArray().isEmpty())
+        return refusal(userText(seams, QStringLiteral("Er is geen mail gekozen. Kies de mails die u wilt opslaan en "
+                                                      "probeer het opnieuw.")));
     QList<ItemPtr> selection;
     for (const QJsonValue &value : mails.toArray()) {
         const QJsonObject mail = value.toObject();
+        const QString subject = mail.value(QStringLiteral("subject")).toString();
+        // A mail the extension could not read goes on as one that is not
+        // saved.
+        if (value.isObject() && mail.value(QStringLiteral("unread")).toBool()) {
+            selection << std::make_shared<Mail>(subject, std::nullopt);
+            continue;
+        }
         const QJsonValue raw = mail.value(QStringLiteral("raw"));
         if (!value.isObject() || !raw.isString())
-            return refusal(QStringLiteral("A mail of the message has no source."));
+            return unreadable(seams, QStringLiteral("A mail of the message has no source."));
         const auto source = QByteArray::fromBase64Encoding(raw.toString().toLatin1(),
                                                             QByteArray::AbortOnBase64DecodingErrors);
         if (!source)
-            return refusal(QStringLiteral("The source of a mail is not base64."));
-        selection << std::make_shared<Mail>(mail.value(QStringLiteral("subject")).toString(), *source);
+            return unreadable(seams, QStringLiteral("The source of a mail is not base64."));
+        selection << std::make_shared<Mail>(subject, *source);
     }
     return runAction(std::move(selection), nullptr, std::move(seams));
 }
@@ -314,8 +352,11 @@ QJsonObject openContact(const QJsonObject &message, clsConnect::Seams seams)
 {
     const QJsonValue sender = message.value(QStringLiteral("sender"));
     const QJsonValue contacts = message.value(QStringLiteral("contacts"));
+    if (sender.isNull() && contacts.isArray())
+        return refusal(userText(seams, QStringLiteral("Er wordt geen mail getoond. Open een mail van de afzender en "
+                                                      "probeer het opnieuw.")));
     if (!sender.isString() || !contacts.isArray())
-        return refusal(QStringLiteral("The message names no sender or no contacts."));
+        return unreadable(seams, QStringLiteral("The message names no sender or no contacts."));
     const QString address = addressOf(sender.toString());
     // The address book's search also finds contacts whose address only
     // holds the sender's; the contact is the one of that very address.
@@ -330,7 +371,21 @@ QJsonObject openContact(const QJsonObject &message, clsConnect::Seams seams)
                 return runAction({}, std::make_shared<Contact>(id, properties), std::move(seams));
         }
     }
-    return refusal(QStringLiteral("The sender %1 is not a contact in an address book.").arg(address));
+    return refusal(userText(seams, QStringLiteral("De afzender $%$ staat in geen adresboek. Neem de afzender op in een "
+                                                  "adresboek om zijn dossier te openen."),
+                            {address}));
+}
+
+// A step of the mail program that failed before anything reached the host.
+QJsonObject failedStep(const QJsonObject &message, const clsConnect::Seams &seams)
+{
+    const QString step = message.value(QStringLiteral("step")).toString();
+    qWarning().noquote() << "archivonmailhost: the mail program failed a step:" << step;
+    if (step == QLatin1String("contacts"))
+        return refusal(userText(seams, QStringLiteral("Thunderbird kon de afzender niet in de adresboeken zoeken; er "
+                                                      "is geen dossier geopend. Probeer het opnieuw.")));
+    return refusal(userText(seams, QStringLiteral("Thunderbird kon de gekozen mails niet lezen; er is niets "
+                                                  "opgeslagen. Probeer het opnieuw.")));
 }
 
 } // namespace
@@ -342,16 +397,18 @@ QJsonObject fncHandle(const QByteArray &prmMessage, clsConnect::Seams prmSeams)
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(prmMessage, &error);
     if (error.error != QJsonParseError::NoError)
-        return refusal(QStringLiteral("The message is not JSON: %1").arg(error.errorString()));
+        return unreadable(prmSeams, QStringLiteral("The message is not JSON: %1").arg(error.errorString()));
     if (!document.isObject())
-        return refusal(QStringLiteral("The message is not a JSON object."));
+        return unreadable(prmSeams, QStringLiteral("The message is not a JSON object."));
     const QJsonObject message = document.object();
     const QString action = message.value(QStringLiteral("action")).toString();
     if (action == QLatin1String("store"))
         return storeMails(message, std::move(prmSeams));
     if (action == QLatin1String("open"))
         return openContact(message, std::move(prmSeams));
-    return refusal(QStringLiteral("Unknown action \"%1\".").arg(action));
+    if (action == QLatin1String("failed"))
+        return failedStep(message, prmSeams);
+    return unreadable(prmSeams, QStringLiteral("Unknown action \"%1\".").arg(action));
 }
 
 int fncServe(QIODevice &prmIn, QIODevice &prmOut, const QStringList &prmArguments, clsConnect::Seams prmSeams)
@@ -360,7 +417,9 @@ int fncServe(QIODevice &prmIn, QIODevice &prmOut, const QStringList &prmArgument
     // manifest lets only ours call, and the host checks it again.
     if (prmArguments.value(1) != kExtensionId) {
         // best effort: the host ends either way; an unwritten refusal is the end of the stream.
-        (void)NativeMessaging::fncWrite(prmOut, refusal(QStringLiteral("This host serves the Archivon extension only.")));
+        (void)NativeMessaging::fncWrite(
+            prmOut, refusal(userText(prmSeams, QStringLiteral("Dit onderdeel van Archivon werkt alleen met de "
+                                                              "Archivon-uitbreiding van Thunderbird."))));
         return 1;
     }
     for (;;) {
@@ -376,8 +435,11 @@ int fncServe(QIODevice &prmIn, QIODevice &prmOut, const QStringList &prmArgument
             // What follows the length cannot be told from a next message.
             // best effort: the host ends either way.
             (void)NativeMessaging::fncWrite(
-                prmOut, refusal(QStringLiteral("The message is longer than %1 MB.")
-                                    .arg(NativeMessaging::kMostBytes / (1024 * 1024))));
+                prmOut, refusal(userText(prmSeams,
+                                         QStringLiteral("De gekozen mails zijn samen te groot om in één keer aan "
+                                                        "Archivon te geven (meer dan $%$ MB). Kies minder mails "
+                                                        "tegelijk."),
+                                         {QString::number(NativeMessaging::kMostBytes / (1024 * 1024))})));
             return 1;
         case NativeMessaging::Read::Broken:
             return 1;

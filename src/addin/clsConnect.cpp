@@ -33,6 +33,12 @@ const QString kDatabaseBar = QStringLiteral("Database");
 const QString kContactBar = QStringLiteral("Archivon");
 const QString kOnAction = QStringLiteral("!<ArchivonAddIn.clsConnect>");
 const QString kContactsType = QStringLiteral("Outlook contacts Type");
+// Texts the add-in shows in more than one place.
+const QString kNoTemporaryFile = QStringLiteral("Er kon geen tijdelijk bestand voor Archivon worden gemaakt. "
+                                                "Controleer of er schijfruimte vrij is en probeer het opnieuw.");
+const QString kNoCommand = QStringLiteral("Er kon geen opdracht voor Archivon worden gemaakt. Probeer het opnieuw.");
+const QString kWaitsForQuestion = QStringLiteral("Archivon heeft het aangenomen en voert het uit zodra u de vraag in "
+                                                 "Archivon hebt beantwoord.");
 const QChar kTab = QLatin1Char('\t');
 
 // Room left in a saved item's name for the counters that make it free.
@@ -288,31 +294,32 @@ void clsConnect::glbButton_Click()
 
 void clsConnect::storeDocument()
 {
-    const QString procedure = QStringLiteral("glbButton_Click");
     if (glbApplication->documentCount() <= 0) {
-        msgBox(inUserLanguage(QStringLiteral("Maak eerst een document aan dat u wilt opslaan!")), prompt::OkOnly,
-               QString());
+        msgBox(userText(QStringLiteral("Maak eerst een document aan dat u wilt opslaan!")), prompt::OkOnly, QString());
         return;
     }
-    if (msgBox(inUserLanguage(QStringLiteral("Dit document wordt opgeslagen in een dossier en afgesloten. Wilt u dit?")),
-               int(prompt::YesNo) | int(prompt::Question), inUserLanguage(QStringLiteral("Document opslaan in dossier?")))
+    if (msgBox(userText(QStringLiteral("Dit document wordt opgeslagen in een dossier en afgesloten. Wilt u dit?")),
+               int(prompt::YesNo) | int(prompt::Question), userText(QStringLiteral("Document opslaan in dossier?")))
         != prompt::Yes)
         return;
 
     const DocumentPtr document = glbApplication->activeDocument();
     if (!document) {
-        showError(procedure, QStringLiteral("There is no active document to store."), -1);
+        showFailure(userText(QStringLiteral("Er is geen actief document. Klik in het document dat u wilt opslaan en "
+                                            "probeer het opnieuw.")),
+                    QStringLiteral("There is no active document to store."));
         return;
     }
+    const QString notStored = userText(QStringLiteral("Het document is niet aan Archivon gegeven en blijft open."));
     QString folder;
     if (const DbError error = temporaryFolder(folder); error.isError()) {
-        showError(procedure, error.description, -1);
+        showFailure(notStored + QLatin1Char(' ') + userText(kNoTemporaryFile), error.description);
         return;
     }
     QString file;
     if (const DbError error = fncReserveFileName(folder, document->name(), document->fileExtension(), file);
         error.isError()) {
-        showError(procedure, error.description, -1);
+        showFailure(notStored + QLatin1Char(' ') + userText(kNoTemporaryFile), error.description);
         return;
     }
     // A document that was not saved is not handed over and stays open:
@@ -320,7 +327,11 @@ void clsConnect::storeDocument()
     QString why;
     if (!document->saveAs(file, &why)) {
         FileHandling::fncDeleteFileIfExists(file);
-        showError(procedure, QStringLiteral("The document could not be saved as %1: %2").arg(file, why), -1);
+        showFailure(notStored + QLatin1Char(' ')
+                        + userText(QStringLiteral("Er kon geen kopie van het document voor Archivon worden bewaard. "
+                                                  "Probeer het opnieuw; lukt dat niet, bewaar het document dan eerst "
+                                                  "zelf.")),
+                    QStringLiteral("The document could not be saved as %1: %2").arg(file, why));
         return;
     }
     const DbError sent = send({QStringLiteral("Command=StoreDocument"), QStringLiteral("Document1=") + file}, false);
@@ -329,26 +340,30 @@ void clsConnect::storeDocument()
         // nobody has it.
         if (sent.number != CommandSender::NoAnswer)
             FileHandling::fncDeleteFileIfExists(file);
-        showError(procedure,
-                  QStringLiteral("The document was not handed to Archivon and stays open: %1").arg(sent.description),
-                  sent.number);
+        showFailure(notStored + QLatin1Char(' ') + handOverFailure(sent, folder),
+                    QStringLiteral("The document was not handed to Archivon: %1 (%2)").arg(sent.description).arg(sent.number));
         return;
     }
+    // The reminder comes while the document is still open, over its window.
+    // Closing the document hands the keyboard to the window the desktop had
+    // before, often a dossier window of the main program, which at once
+    // asks about the documents waiting for it: a reminder shown after the
+    // close would come up under that window and its question, unseen.
+    msgBox(userText(QStringLiteral("Vergeet niet om het juiste dossier te selecteren om het document op te slaan!")),
+           int(prompt::OkOnly) | int(prompt::Exclamation), QString());
     // Only now, with the main program holding the file, may it go.
     if (!document->close())
         passOver(QStringLiteral("The stored document could not be closed."));
-    msgBox(inUserLanguage(QStringLiteral("Vergeet niet om het juiste dossier te selecteren om het document op te slaan!")),
-           int(prompt::OkOnly) | int(prompt::Exclamation), QString());
     if (glbApplication->documentCount() == 0 && !glbApplication->setVisible(false))
         passOver(QStringLiteral("The host could not be hidden."));
 }
 
 void clsConnect::storeMailItems()
 {
-    const QString procedure = QStringLiteral("glbButton_Click");
+    const QString notStored = userText(QStringLiteral("De mails zijn niet aan Archivon gegeven."));
     QString folder;
     if (const DbError error = temporaryFolder(folder); error.isError()) {
-        showError(procedure, error.description, -1);
+        showFailure(notStored + QLatin1Char(' ') + userText(kNoTemporaryFile), error.description);
         return;
     }
     QList<ItemPtr> selection;
@@ -359,6 +374,7 @@ void clsConnect::storeMailItems()
 
     QStringList lines{QStringLiteral("Command=StoreDocument")};
     QStringList saved;
+    // The items that were not saved, by the names the person knows them by.
     QStringList failures;
     for (qsizetype n = 1; n <= selection.size(); ++n) {
         const ItemPtr &item = selection.at(n - 1);
@@ -371,10 +387,12 @@ void clsConnect::storeMailItems()
                     c = QLatin1Char(' ');
             }
         }
+        const QString shown = item && !item->subject().isEmpty() ? item->subject() : name;
         // Two items of one subject get two files.
         QString file;
         if (const DbError error = fncReserveFileName(folder, name, QStringLiteral("eml"), file); error.isError()) {
-            failures << error.description;
+            passOver(error.description);
+            failures << shown;
             continue;
         }
         QString why;
@@ -382,11 +400,24 @@ void clsConnect::storeMailItems()
             // A file that was not saved is not named: the main program
             // would offer an empty document.
             FileHandling::fncDeleteFileIfExists(file);
-            failures << QStringLiteral("%1: %2").arg(name, item ? why : QStringLiteral("no item"));
+            passOver(QStringLiteral("%1: %2").arg(name, item ? why : QStringLiteral("no item")));
+            failures << shown;
             continue;
         }
         saved << file;
         lines << QStringLiteral("Document%1=%2").arg(saved.size()).arg(file);
+    }
+
+    const auto tellUnsaved = [&] {
+        showFailure(userText(QStringLiteral("Deze mails zijn niet opgeslagen, omdat ze niet als bestand konden worden "
+                                            "bewaard: $%$. Probeer het voor deze mails opnieuw."),
+                             {failures.join(QStringLiteral(", "))}),
+                    QStringLiteral("%1 items were not saved.").arg(failures.size()));
+    };
+    // Items of which none was saved leave nothing to hand over.
+    if (!selection.isEmpty() && saved.isEmpty()) {
+        tellUnsaved();
+        return;
     }
 
     // Waited for until the main program has carried the command out: one
@@ -396,7 +427,7 @@ void clsConnect::storeMailItems()
     if (sent.number == CommandSender::Waiting) {
         // The main program has the command and takes the items once its
         // own question is answered.
-        msgBox(sent.description, int(prompt::OkOnly) | int(prompt::Exclamation), QString());
+        msgBox(userText(kWaitsForQuestion), int(prompt::OkOnly) | int(prompt::Exclamation), QString());
     } else if (sent.isError()) {
         // Without an answer the main program may still read the files; a
         // command it refused or never saw leaves them to nobody.
@@ -404,12 +435,12 @@ void clsConnect::storeMailItems()
             for (const QString &file : std::as_const(saved))
                 FileHandling::fncDeleteFileIfExists(file);
         }
-        failures.prepend(QStringLiteral("The items were not handed to Archivon: %1").arg(sent.description));
-        showError(procedure, failures.join(QLatin1Char('\n')), sent.number);
+        showFailure(notStored + QLatin1Char(' ') + handOverFailure(sent, folder),
+                    QStringLiteral("The items were not handed to Archivon: %1 (%2)").arg(sent.description).arg(sent.number));
         return;
     }
     if (!failures.isEmpty())
-        showError(procedure, QStringLiteral("These items were not stored:\n") + failures.join(QLatin1Char('\n')), -1);
+        tellUnsaved();
 }
 
 void clsConnect::glbInspectors_NewInspector(const InspectorPtr &Inspector)
@@ -490,7 +521,7 @@ void clsConnect::fncCreateContactToolbar(CommandBarsPtr &prmCommandBars)
 
 void clsConnect::glbOpenButton_Click()
 {
-    const QString procedure = QStringLiteral("glbOpenButton_Click");
+    const QString notOpened = userText(QStringLiteral("Het dossier van dit contact is niet geopend."));
     // Nothing of this click may end the host.
     try {
         if (!glbContactItem) {
@@ -511,18 +542,24 @@ void clsConnect::glbOpenButton_Click()
         clsArchivonComm::Seams seams;
         // As every caller of the library: the person hears how the main
         // program carried it out, a refusal with its reason.
-        seams.send = [this](const QStringList &lines) { return send(lines, true); };
+        DbError sent;
+        seams.send = [this, &sent](const QStringList &lines) { return sent = send(lines, true); };
         clsArchivonComm comm(std::move(seams));
         const qint32 result = comm.fncOpenOrCreateDossier(contact.property(QStringLiteral("EntryID")), kContactsType,
                                                           values, QString(), QString(), QString(), QString());
-        if (result == ARCHIVONCOMM_E_WAITING)
-            msgBox(comm.lastError(), int(prompt::OkOnly) | int(prompt::Exclamation), QString());
-        else if (result != 0)
-            showError(procedure, comm.lastError(), result);
+        if (result == ARCHIVONCOMM_E_WAITING) {
+            msgBox(userText(kWaitsForQuestion), int(prompt::OkOnly) | int(prompt::Exclamation), QString());
+        } else if (result != 0) {
+            // A failure before the hand-over is the command's own.
+            QString folder;
+            (void)temporaryFolder(folder); // only to take the folder out of the program's reason
+            showFailure(notOpened + QLatin1Char(' ') + (sent.isError() ? handOverFailure(sent, folder) : userText(kNoCommand)),
+                        QStringLiteral("The dossier was not opened: %1 (%2)").arg(comm.lastError()).arg(result));
+        }
     } catch (const std::exception &error) {
-        showError(procedure, QString::fromLocal8Bit(error.what()), -1);
+        showFailure(notOpened + QLatin1Char(' ') + userText(kNoCommand), QString::fromLocal8Bit(error.what()));
     } catch (...) {
-        showError(procedure, QStringLiteral("The dossier could not be opened."), -1);
+        showFailure(notOpened + QLatin1Char(' ') + userText(kNoCommand), QStringLiteral("The dossier could not be opened."));
     }
 }
 
@@ -534,7 +571,14 @@ DbError clsConnect::send(const QStringList &lines, bool prmToItsEnd)
     options.program = clsArchivonComm::fncMainProgram();
     options.waitForEnding = prmToItsEnd;
     DbError sent;
-    sent.number = CommandSender(options).send(lines, &sent.description);
+    QString reason;
+    sent.number = CommandSender(options).send(lines, &sent.description, &reason);
+    if (sent.number == CommandSender::Refused) {
+        // The person hears the program's own reason, in their language; the
+        // log keeps the whole of it.
+        qCWarning(lcAddin).noquote() << sent.description;
+        sent.description = reason;
+    }
     return sent;
 }
 
@@ -559,14 +603,38 @@ UserSettingsStore &clsConnect::settingsStore() const
     return m_seams.settings ? *m_seams.settings : UserSettingsStore::instance();
 }
 
-QString clsConnect::inUserLanguage(const QString &dutch) const
+QString clsConnect::userText(const QString &prmDutch, const QStringList &prmValues) const
 {
     bool found = false;
     const QString country = settingsStore().value(QStringLiteral("ArchivonDesk"), QStringLiteral("Settings"),
                                                   QStringLiteral("Country"), &found);
     clsTranslate translate;
     translate.setLanguage(found ? clsTranslate::fncLanguageOf(country.trimmed()) : clsTranslate::Dutch);
-    return translate.GetText(dutch);
+    return translatedText(&translate, prmDutch, prmValues);
+}
+
+QString clsConnect::handOverFailure(const DbError &prmSent, const QString &prmFolder) const
+{
+    switch (prmSent.number) {
+    case CommandSender::NotReached:
+        return userText(QStringLiteral("Archivon kon niet worden gestart. Start Archivon zelf en probeer het opnieuw."));
+    case CommandSender::NoAnswer:
+        return userText(QStringLiteral("Archivon heeft niet op tijd geantwoord. Kijk in Archivon of het toch is "
+                                       "aangekomen voordat u het opnieuw probeert."));
+    case CommandSender::Refused:
+        if (!prmSent.description.trimmed().isEmpty()) {
+            // The program names the copies it was handed by their paths in
+            // the private temporary folder; the person knows them by name.
+            QString reason = prmSent.description.trimmed();
+            if (!prmFolder.isEmpty())
+                reason.replace(prmFolder, QString());
+            return userText(QStringLiteral("Archivon heeft het geweigerd: $%$"), {reason});
+        }
+        return userText(QStringLiteral("Archivon heeft de opdracht geweigerd. Probeer het opnieuw; gebeurt dit weer, "
+                                       "vraag dan uw beheerder het logboek van Archivon te bekijken."));
+    default:
+        return userText(kNoCommand);
+    }
 }
 
 void clsConnect::passOver(const QString &what)
@@ -575,11 +643,10 @@ void clsConnect::passOver(const QString &what)
     m_errors << what;
 }
 
-void clsConnect::showError(const QString &procedure, const QString &text, qint32 number)
+void clsConnect::showFailure(const QString &prmText, const QString &prmDetail)
 {
-    passOver(text);
-    msgBox(QStringLiteral("%1 (%2)").arg(text).arg(number), int(prompt::OkOnly) | int(prompt::Critical),
-           QStringLiteral("Error in ") + procedure);
+    passOver(prmDetail);
+    msgBox(prmText, int(prompt::OkOnly) | int(prompt::Critical), QString());
 }
 
 int clsConnect::msgBox(const QString &text, int style, const QString &title)

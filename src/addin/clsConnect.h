@@ -24,8 +24,10 @@ class UserSettingsStore;
 // Every step of the host's object model that fails is passed over and the
 // next one runs, as the host expects of an add-in; what failed is logged
 // and kept in errors(). What the person must know (a document that was not
-// stored) is shown through the prompt seam; the add-in's own questions and
-// messages in the language the user chose in the main program.
+// stored) is shown through the prompt seam: every question and message in
+// the language the user chose in the main program, saying what happened
+// and what to do, titled as the add-in's; the technical detail (paths,
+// numbers, the host's own words) goes to the log alone.
 class clsConnect {
 public:
     static inline const QString kProgId = QStringLiteral("ArchivonAddIn.clsConnect");
@@ -114,6 +116,11 @@ public:
     // What the last failing Register or UnRegister said.
     const QString &lastError() const { return m_lastError; }
 
+    // A Dutch text of the add-in in the user's language, each "$%$" taken
+    // by the next of prmValues. The add-in reads no database: the program's
+    // own texts stand in for the office's table.
+    QString userText(const QString &prmDutch, const QStringList &prmValues = {}) const;
+
 private:
     // Installs or removes the extension of each program that has one and
     // is named (all of them when prmApplication is empty); the programs
@@ -130,14 +137,15 @@ private:
     // The private temporary folder, "/" at its end, in prmFolder.
     [[nodiscard]] DbError temporaryFolder(QString &prmFolder);
     UserSettingsStore &settingsStore() const;
-    // A Dutch text of the add-in in the user's language. The add-in reads no
-    // database: the program's own texts stand in for the office's table.
-    QString inUserLanguage(const QString &dutch) const;
+    // Why a hand-over to the main program failed and what to do, in the
+    // user's language; the program's own reason for a refusal, without the
+    // private folder prmFolder in the names of the files it speaks of.
+    QString handOverFailure(const DbError &prmSent, const QString &prmFolder) const;
     // Logs and keeps a step that failed.
     void passOver(const QString &what);
-    // Shows a failure to the person: "Error in " + procedure, the text and
-    // the number.
-    void showError(const QString &procedure, const QString &text, qint32 number);
+    // Shows a failure to the person: prmText, in their language, with the
+    // critical icon; prmDetail goes to the log and errors().
+    void showFailure(const QString &prmText, const QString &prmDetail);
     int msgBox(const QString &text, int style, const QString &title);
 
     Seams m_seams;

@@ -140,8 +140,10 @@ InstanceChannel::Outcome CommandSender::handOver(const QString &prmCommand, QStr
     return channel.hand(prmCommand, remaining, prmError, prmEnding, qMax(endingMs, remaining));
 }
 
-qint32 CommandSender::send(const QStringList &prmLines, QString *prmError) const
+qint32 CommandSender::send(const QStringList &prmLines, QString *prmError, QString *prmReason) const
 {
+    if (prmReason)
+        prmReason->clear();
     QByteArray text;
     if (!fncCommandFileText(prmLines, text, prmError))
         return BadLine;
@@ -170,6 +172,7 @@ qint32 CommandSender::send(const QStringList &prmLines, QString *prmError) const
         if (ending.kind == InstanceChannel::Ending::Kind::Failed) {
             setError(prmError, ending.number != 0 ? QStringLiteral("%1 (%2)").arg(ending.text).arg(ending.number)
                                                   : ending.text);
+            setError(prmReason, ending.text);
             return Refused;
         }
         setError(prmError, QStringLiteral("The main program took the command; it waits on its user to carry it out."));

@@ -82,8 +82,12 @@ public:
     static bool fncCommandFileText(const QStringList &prmLines, QByteArray &prmText, QString *prmError = nullptr);
 
     // Writes the lines as a command file and hands it over; 0 or a Result.
-    // *prmError says why not.
-    [[nodiscard]] qint32 send(const QStringList &prmLines, QString *prmError = nullptr) const;
+    // *prmError says why not. When the main program refused the command with
+    // a reason of its own (Refused after waitForEnding), *prmReason holds
+    // that reason alone, as the program worded it for its user; otherwise
+    // it is emptied.
+    [[nodiscard]] qint32 send(const QStringList &prmLines, QString *prmError = nullptr,
+                              QString *prmReason = nullptr) const;
 
     // Hands one command string to the main program, starting it when no
     // copy runs; with prmEnding, waits for its ending as the options say.

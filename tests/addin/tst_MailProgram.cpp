@@ -18,6 +18,7 @@
 #include <QTest>
 
 #include <optional>
+#include <tuple>
 
 // The add-in in the real mail program: `archivonaddin register Thunderbird`
 // installs the extension into a profile of the test's own and the native
@@ -26,7 +27,9 @@
 // contact, is driven through its remote protocol as a person would: the
 // two mails selected and the "Archivon" button on the main toolbar
 // pressed, a mail of the contact shown and its "Open dossier" pressed, and
-// the same on a mail of a sender who is no contact. The running main
+// the same on a mail of a sender who is no contact; then a mail opened in a
+// tab of its own and one in a window of its own stored by their "Archivon"
+// buttons, and the button pressed with nothing chosen. The running main
 // program, on a sample office offscreen, holds the mails as documents
 // waiting to be stored and opens or makes the contact's dossier; the
 // extension hears every answer of its native host, and shows what it says.
@@ -235,6 +238,49 @@ const [resolve] = arguments;
   about3Pane.threadTree.selectedIndices = [0, 1];
   await until(() => about3Pane.gDBView.getSelectedMsgHdrs().length == 2, "the selection");
   mainWindow().document.querySelector('#unifiedToolbarContent [extension="archivon@archivon.org"]').click();
+  resolve("pressed");
+})().catch(e => resolve("failed: " + e));
+)js";
+
+// Opens the mail of that subject in a tab of its own ("tab") or a window of
+// its own ("window") and presses "Archivon" there: in the tab on the main
+// toolbar, in the window on the window's own toolbar. With no subject the
+// selection of the mail tab is emptied and "Archivon" pressed on it.
+const char kStoreShown[] = R"js(
+const [subject, where, resolve] = arguments;
+(async () => {
+  const { MailUtils } = ChromeUtils.importESModule("resource:///modules/MailUtils.sys.mjs");
+  const about3Pane = await showArchief();
+  const win = mainWindow();
+  const archivon = '#unifiedToolbarContent [extension="archivon@archivon.org"]';
+  if (!subject) {
+    about3Pane.threadTree.selectedIndices = [];
+    await until(() => about3Pane.gDBView.getSelectedMsgHdrs().length == 0, "no selection");
+    win.document.querySelector(archivon).click();
+    resolve("pressed");
+    return;
+  }
+  const view = about3Pane.gDBView;
+  let header = null;
+  for (let i = 0; i < view.rowCount; i++) {
+    if (view.getMsgHdrAt(i).subject == subject) header = view.getMsgHdrAt(i);
+  }
+  if (where == "tab") {
+    MailUtils.displayMessages([header], null, win.gTabmail, true);
+    const shown = () => win.gTabmail.currentTabInfo.mode.name == "mailMessageTab"
+      && win.gTabmail.currentTabInfo.chromeBrowser.contentWindow.gMessage?.subject == subject;
+    await until(shown, "the mail in a tab of its own");
+    win.document.querySelector(archivon).click();
+  } else {
+    MailUtils.openMessageInNewWindow(header);
+    let other = null;
+    const shown = () => (other = Services.wm.getMostRecentWindow("mail:messageWindow"))
+      && other.document.getElementById("messageBrowser")?.contentWindow?.gMessage?.subject == subject;
+    await until(shown, "the mail in a window of its own");
+    const button = () => other.document.getElementById("archivon_archivon_org-browserAction-toolbarbutton");
+    await until(() => button() && !button().disabled, "the Archivon button of the mail's window");
+    button().click();
+  }
   resolve("pressed");
 })().catch(e => resolve("failed: " + e));
 )js";
@@ -518,7 +564,7 @@ void tst_MailProgram::storesMailsAndOpensTheContactsDossier()
     QVERIFY2(record, qPrintable(why));
     QCOMPARE(record->value(QStringLiteral("answers")).toArray().at(2).toObject().value(QStringLiteral("ok")), false);
     const QString shown = record->value(QStringLiteral("shown")).toArray().at(0).toString();
-    QVERIFY2(shown.contains(QStringLiteral("piet@example.nl is not a contact")), qPrintable(shown));
+    QVERIFY2(shown.contains(QStringLiteral("piet@example.nl staat in geen adresboek")), qPrintable(shown));
     QCOMPARE(dossiersOf(QStringLiteral("piet@example.nl")), 0);
 
     // The two mails selected and "Archivon" pressed: both wait at the main
@@ -530,6 +576,25 @@ void tst_MailProgram::storesMailsAndOpensTheContactsDossier()
     record = heard(4, 1);
     QVERIFY2(record, qPrintable(why));
     QCOMPARE(record->value(QStringLiteral("answers")).toArray().at(3).toObject(), done);
+    // The same button in a tab that shows one mail, and in a window that
+    // does: the mail shown is stored.
+    for (const auto &[subject, where, answers] : {std::tuple{"Factuur", "tab", 5}, std::tuple{"Offerte 12/3", "window", 6}}) {
+        pressed = marionette.run(script(kStoreShown), {QLatin1String(subject), QLatin1String(where)}, &why);
+        QVERIFY2(pressed, qPrintable(why));
+        QCOMPARE(pressed->toString(), QStringLiteral("pressed"));
+        record = heard(answers, 1);
+        QVERIFY2(record, qPrintable(why));
+        QCOMPARE(record->value(QStringLiteral("answers")).toArray().at(answers - 1).toObject(), done);
+    }
+    // With nothing chosen the person hears so.
+    pressed = marionette.run(script(kStoreShown), {QString(), QString()}, &why);
+    QVERIFY2(pressed, qPrintable(why));
+    record = heard(7, 2);
+    QVERIFY2(record, qPrintable(why));
+    QCOMPARE(record->value(QStringLiteral("answers")).toArray().at(6).toObject().value(QStringLiteral("ok")), false);
+    const QString nothing = record->value(QStringLiteral("shown")).toArray().at(1).toString();
+    QVERIFY2(nothing.startsWith(QStringLiteral("Er is geen mail gekozen.")), qPrintable(nothing));
+
     const QRegularExpression waiting(QStringLiteral("Waiting to be stored: (\\S[^\\n]*\\.eml)"));
     QStringList files;
     // The program's log arrives through the event loop.
@@ -538,10 +603,10 @@ void tst_MailProgram::storesMailsAndOpensTheContactsDossier()
             files.clear();
             for (const QRegularExpressionMatch &match : waiting.globalMatch(m_program->log()))
                 files << match.captured(1).trimmed();
-            return files.size() >= 2;
+            return files.size() >= 4;
         }(),
         30000);
-    QCOMPARE(files.size(), 2);
+    QCOMPARE(files.size(), 4);
     const QString folder = QDir(m_dir->filePath(QStringLiteral("runtime/Archivon"))).canonicalPath();
     QMap<QString, QByteArray> contents;
     for (const QString &file : std::as_const(files)) {
@@ -550,9 +615,12 @@ void tst_MailProgram::storesMailsAndOpensTheContactsDossier()
         QVERIFY(saved.open(QIODevice::ReadOnly));
         contents.insert(QFileInfo(file).fileName(), saved.readAll());
     }
-    QCOMPARE(contents.keys(), (QStringList{QStringLiteral("Factuur.eml"), QStringLiteral("Offerte 12 3.eml")}));
+    QCOMPARE(contents.keys(), (QStringList{QStringLiteral("Factuur.eml"), QStringLiteral("Factuur1.eml"),
+                                           QStringLiteral("Offerte 12 3.eml"), QStringLiteral("Offerte 12 31.eml")}));
     QCOMPARE(contents.value(QStringLiteral("Offerte 12 3.eml")), kOffer);
     QCOMPARE(contents.value(QStringLiteral("Factuur.eml")), kInvoice);
+    QCOMPARE(contents.value(QStringLiteral("Factuur1.eml")), kInvoice);
+    QCOMPARE(contents.value(QStringLiteral("Offerte 12 31.eml")), kOffer);
     // Every host ends once the mail program has its answer.
     QTRY_COMPARE_WITH_TIMEOUT(hostsUnder(m_mail->processId()), 0, 15000);
     // The command file goes once the main program has answered, which is

@@ -189,14 +189,17 @@ void tst_OfficeHost::storesTheWriterDocument()
     QVERIFY2(lines.contains(QStringLiteral("windows=0")), qPrintable(stored));
     QVERIFY(m_office->state() == QProcess::Running);
     if (person) {
-        // The question over the open document, then, with the document
-        // gone, the reminder: both in the user's language.
+        // The question over the open document, then the reminder, still
+        // over it: closing the document would hand the keyboard to another
+        // window (a dossier window of the main program, which asks at once
+        // about the waiting document) and leave the reminder under it. Both
+        // in the user's language.
         const QStringList boxes = lines.filter(QRegularExpression(QStringLiteral("^box=")));
         QCOMPARE(boxes,
                  (QStringList{QStringLiteral("box=Dokument in einer Akte ablegen?\tDieses Dokument wird in einer Akte "
                                              "abgelegt und geschlossen. Möchten Sie das?\topen=1"),
                               QStringLiteral("box=Archivon\tVergessen Sie nicht, die richtige Akte auszuwählen, um das "
-                                             "Dokument abzulegen!\topen=0")}));
+                                             "Dokument abzulegen!\topen=1")}));
     }
 
     const QRegularExpression waiting(QStringLiteral("Waiting to be stored: (\\S.*\\.odt)"));

@@ -4,6 +4,7 @@
 #include "PrivateRuntimeFolder.h"
 #include "TestMain.h"
 #include "ThunderbirdHost.h"
+#include "UserSettingsStore.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -38,6 +39,8 @@ private Q_SLOTS:
     void tellsHowTheProgramCarriedItOut_data();
     void tellsHowTheProgramCarriedItOut();
     void findsAFreeNameForEverySameSubjectMail();
+    void speaksTheUsersLanguage_data();
+    void speaksTheUsersLanguage();
 
 private:
     clsConnect::Seams seams();
@@ -48,6 +51,8 @@ private:
                              const clsConnect::Seams *prmSeams = nullptr);
 
     std::unique_ptr<QTemporaryDir> m_dir;
+    // The main program's settings, which hold the user's language.
+    std::unique_ptr<IniUserSettingsStore> m_store;
     QList<QStringList> m_sent;
 };
 
@@ -123,12 +128,14 @@ QString firstMessageOf(const QJsonObject &answer)
 void tst_ThunderbirdHost::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
+    m_store = std::make_unique<IniUserSettingsStore>(m_dir->filePath(QStringLiteral("config")));
     m_sent.clear();
 }
 
 clsConnect::Seams tst_ThunderbirdHost::seams()
 {
     clsConnect::Seams seams;
+    seams.settings = m_store.get();
     seams.temporaryFolder = m_dir->path();
     seams.send = [this](const QStringList &lines) {
         m_sent << lines;
@@ -168,58 +175,80 @@ void tst_ThunderbirdHost::refusesWhatItCannotServe_data()
     QTest::addColumn<QString>("says");
 
     const QString ours = ThunderbirdHost::kExtensionId;
+    // A message the host cannot read: the person is told how to put the
+    // extension and the host right again; the log says what was wrong.
+    const QString unreadable = QStringLiteral("Archivon kon het verzoek van Thunderbird niet lezen.");
     QTest::newRow("nothing sent") << QByteArray() << ours << 0 << QString();
     QTest::newRow("another extension calls")
         << framedJson({{QStringLiteral("action"), QStringLiteral("store")}}) << QStringLiteral("evil@example.org") << 1
-        << QStringLiteral("Archivon extension only");
-    QTest::newRow("no caller named") << QByteArray() << QString() << 1 << QStringLiteral("Archivon extension only");
+        << QStringLiteral("alleen met de Archivon-uitbreiding van Thunderbird");
+    QTest::newRow("no caller named") << QByteArray() << QString() << 1 << QStringLiteral("alleen met de Archivon-uitbreiding van Thunderbird");
     QTest::newRow("length beyond the bound, body never sent")
-        << framed(QByteArray(), NativeMessaging::kMostBytes + 1) << ours << 1 << QStringLiteral("longer than");
-    QTest::newRow("length of 4 GB") << framed(QByteArray(), 0xFFFFFFFFu) << ours << 1 << QStringLiteral("longer than");
+        << framed(QByteArray(), NativeMessaging::kMostBytes + 1) << ours << 1 << QStringLiteral("te groot om in één keer aan Archivon te geven (meer dan 96 MB)");
+    QTest::newRow("length of 4 GB") << framed(QByteArray(), 0xFFFFFFFFu) << ours << 1 << QStringLiteral("te groot om in één keer aan Archivon te geven (meer dan 96 MB)");
     QTest::newRow("stream ends inside the length") << QByteArray("\x05\x00", 2) << ours << 1 << QString();
     QTest::newRow("stream ends inside the message") << framed("{\"ac", 40) << ours << 1 << QString();
-    QTest::newRow("not JSON") << framed("{action: store") << ours << 0 << QStringLiteral("not JSON");
-    QTest::newRow("JSON but no object") << framed("[\"store\"]") << ours << 0 << QStringLiteral("not a JSON object");
+    QTest::newRow("not JSON") << framed("{action: store") << ours << 0 << unreadable;
+    QTest::newRow("JSON but no object") << framed("[\"store\"]") << ours << 0 << unreadable;
     QTest::newRow("unknown action") << framedJson({{QStringLiteral("action"), QStringLiteral("delete")}}) << ours << 0
-                                    << QStringLiteral("Unknown action \"delete\"");
+                                    << unreadable;
     QTest::newRow("no action") << framedJson({{QStringLiteral("mails"), QJsonArray()}}) << ours << 0
-                               << QStringLiteral("Unknown action");
+                               << unreadable;
     QTest::newRow("store without mails") << framedJson({{QStringLiteral("action"), QStringLiteral("store")}}) << ours
-                                         << 0 << QStringLiteral("names no mails");
+                                         << 0 << unreadable;
     QTest::newRow("mails not a list")
         << framedJson({{QStringLiteral("action"), QStringLiteral("store")}, {QStringLiteral("mails"), 3}}) << ours << 0
-        << QStringLiteral("names no mails");
+        << unreadable;
     QTest::newRow("mail without source")
         << framedJson({{QStringLiteral("action"), QStringLiteral("store")},
                        {QStringLiteral("mails"), QJsonArray{QJsonObject{{QStringLiteral("subject"), QStringLiteral("x")}}}}})
-        << ours << 0 << QStringLiteral("has no source");
+        << ours << 0 << unreadable;
     QTest::newRow("mail that is no object")
         << framedJson({{QStringLiteral("action"), QStringLiteral("store")}, {QStringLiteral("mails"), QJsonArray{7}}})
-        << ours << 0 << QStringLiteral("has no source");
+        << ours << 0 << unreadable;
     QTest::newRow("source not base64")
         << framedJson({{QStringLiteral("action"), QStringLiteral("store")},
                        {QStringLiteral("mails"), QJsonArray{QJsonObject{{QStringLiteral("raw"), QStringLiteral("@@ not base64 @@")}}}}})
-        << ours << 0 << QStringLiteral("not base64");
+        << ours << 0 << unreadable;
     QTest::newRow("open without sender")
         << framedJson({{QStringLiteral("action"), QStringLiteral("open")}, {QStringLiteral("contacts"), QJsonArray()}})
-        << ours << 0 << QStringLiteral("no sender");
+        << ours << 0 << unreadable;
     QTest::newRow("open without contacts")
         << framedJson({{QStringLiteral("action"), QStringLiteral("open")}, {QStringLiteral("sender"), QStringLiteral("a@b.nl")}})
-        << ours << 0 << QStringLiteral("no contacts");
+        << ours << 0 << unreadable;
     QTest::newRow("sender is no contact")
         << framedJson(openFor(QStringLiteral("Jan <jan@example.nl>"), QJsonArray{}))
-        << ours << 0 << QStringLiteral("jan@example.nl is not a contact");
+        << ours << 0 << QStringLiteral("De afzender jan@example.nl staat in geen adresboek.");
     // The address book's search finds contacts whose address holds the
     // sender's; only the very address counts.
     QTest::newRow("contact whose address only holds the sender's")
         << framedJson(openFor(QStringLiteral("jan@example.nl"),
                               QJsonArray{contactOf(QStringLiteral("c1"), {{QStringLiteral("PrimaryEmail"),
                                                                            QStringLiteral("marjan@example.nl")}})}))
-        << ours << 0 << QStringLiteral("is not a contact");
+        << ours << 0 << QStringLiteral("staat in geen adresboek");
     QTest::newRow("contact without id")
         << framedJson(openFor(QStringLiteral("jan@example.nl"),
                               QJsonArray{contactOf(QString(), {{QStringLiteral("PrimaryEmail"), QStringLiteral("jan@example.nl")}})}))
-        << ours << 0 << QStringLiteral("is not a contact");
+        << ours << 0 << QStringLiteral("staat in geen adresboek");
+    // What the person did not give the button, or the mail program could not.
+    QTest::newRow("no mail chosen")
+        << framedJson({{QStringLiteral("action"), QStringLiteral("store")}, {QStringLiteral("mails"), QJsonArray()}})
+        << ours << 0 << QStringLiteral("Er is geen mail gekozen.");
+    QTest::newRow("no mail shown")
+        << framedJson({{QStringLiteral("action"), QStringLiteral("open")}, {QStringLiteral("sender"), QJsonValue()},
+                       {QStringLiteral("contacts"), QJsonArray()}})
+        << ours << 0 << QStringLiteral("Er wordt geen mail getoond.");
+    QTest::newRow("the mail program could not read the mails")
+        << framedJson({{QStringLiteral("action"), QStringLiteral("failed")}, {QStringLiteral("step"), QStringLiteral("mails")}})
+        << ours << 0 << QStringLiteral("Thunderbird kon de gekozen mails niet lezen");
+    QTest::newRow("the mail program could not search its address books")
+        << framedJson({{QStringLiteral("action"), QStringLiteral("failed")}, {QStringLiteral("step"), QStringLiteral("contacts")}})
+        << ours << 0 << QStringLiteral("Thunderbird kon de afzender niet in de adresboeken zoeken");
+    QTest::newRow("the only mail could not be read")
+        << framedJson({{QStringLiteral("action"), QStringLiteral("store")},
+                       {QStringLiteral("mails"), QJsonArray{QJsonObject{{QStringLiteral("subject"), QStringLiteral("Offerte")},
+                                                                        {QStringLiteral("unread"), true}}}}})
+        << ours << 0 << QStringLiteral("niet als bestand konden worden bewaard: Offerte.");
 }
 
 void tst_ThunderbirdHost::refusesWhatItCannotServe()
@@ -373,10 +402,12 @@ void tst_ThunderbirdHost::answersWhileItsInputIsOpen_data()
     QTest::newRow("each answer while the input stays open")
         << ThunderbirdHost::kExtensionId
         << QList<QByteArray>{framedJson({{QStringLiteral("action"), QStringLiteral("x")}}), framed("nonsense")}
-        << QStringList{QStringLiteral("Unknown action \"x\""), QStringLiteral("not JSON")} << false << 0;
+        << QStringList{QStringLiteral("kon het verzoek van Thunderbird niet lezen"),
+                       QStringLiteral("kon het verzoek van Thunderbird niet lezen")}
+        << false << 0;
     QTest::newRow("another caller is refused, and the host ends")
         << QStringLiteral("evil@example.org") << QList<QByteArray>{QByteArray()}
-        << QStringList{QStringLiteral("Archivon extension only")} << true << 1;
+        << QStringList{QStringLiteral("alleen met de Archivon-uitbreiding van Thunderbird")} << true << 1;
 }
 
 void tst_ThunderbirdHost::answersWhileItsInputIsOpen()
@@ -438,11 +469,11 @@ void tst_ThunderbirdHost::tellsHowTheProgramCarriedItOut_data()
     // The program has the command and reads the files once its question
     // is answered.
     QTest::newRow("held behind the program's question: the mails stay")
-        << store << int(Mode::Hold) << true << QStringLiteral("waits on its user") << true;
+        << store << int(Mode::Hold) << true << QStringLiteral("zodra u de vraag in Archivon hebt beantwoord") << true;
     // It answered at once that it would not take the command: no silence
     // to wait out, and nobody will read the mails.
     QTest::newRow("not taken by the program: a refusal, and the mails go")
-        << store << int(Mode::Refuse) << false << QStringLiteral("refused the command") << false;
+        << store << int(Mode::Refuse) << false << QStringLiteral("Archivon heeft de opdracht geweigerd.") << false;
     QTest::newRow("dossier refused by the program: its reason")
         << open << int(Mode::Fail) << false << QStringLiteral("Het document wordt niet aangenomen.") << false;
 }
@@ -461,7 +492,8 @@ void tst_ThunderbirdHost::tellsHowTheProgramCarriedItOut()
     QVERIFY(runtime.isValid());
     const FakeRunningCopy copy{FakeRunningCopy::Mode(mode)};
     QVERIFY(copy.isServing());
-    const clsConnect::Seams own;
+    clsConnect::Seams own;
+    own.settings = m_store.get();
     const QList<QJsonObject> answers = serve(message, nullptr, ThunderbirdHost::kExtensionId, &own);
 
     QCOMPARE(answers.size(), 1);
@@ -521,6 +553,44 @@ void tst_ThunderbirdHost::findsAFreeNameForEverySameSubjectMail()
     QCOMPARE(names.mid(0, 3), (QStringList{QStringLiteral("Leeg onderwerp 1.eml"), QStringLiteral("Leeg onderwerp 11.eml"),
                                            QStringLiteral("Leeg onderwerp 112.eml")}));
     QCOMPARE(names.last(), QStringLiteral("Leeg onderwerp 139.eml"));
+}
+
+void tst_ThunderbirdHost::speaksTheUsersLanguage_data()
+{
+    QTest::addColumn<QString>("country");
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<QString>("expected");
+
+    const QByteArray stranger = framedJson(openFor(QStringLiteral("Piet <piet@example.nl>"), QJsonArray{}));
+    const QByteArray nonsense = framed("nonsense");
+    QTest::newRow("sender no contact, English")
+        << QStringLiteral("UK") << stranger
+        << QStringLiteral("The sender piet@example.nl is in no address book. Add the sender to an address book to open "
+                          "their binder.");
+    QTest::newRow("sender no contact, German")
+        << QStringLiteral("GE") << stranger
+        << QStringLiteral("Der Absender piet@example.nl steht in keinem Adressbuch. Nehmen Sie den Absender in ein "
+                          "Adressbuch auf, um seine Akte zu öffnen.");
+    QTest::newRow("unreadable message, English")
+        << QStringLiteral("UK") << nonsense
+        << QStringLiteral("Archivon could not read Thunderbird's request. Register the add-in again with \"archivonaddin "
+                          "register Thunderbird\" and start Thunderbird again.");
+    QTest::newRow("unreadable message, German")
+        << QStringLiteral("GE") << nonsense
+        << QStringLiteral("Archivon konnte die Anfrage von Thunderbird nicht lesen. Registrieren Sie das Add-in erneut "
+                          "mit \"archivonaddin register Thunderbird\" und starten Sie Thunderbird neu.");
+}
+
+void tst_ThunderbirdHost::speaksTheUsersLanguage()
+{
+    QFETCH(QString, country);
+    QFETCH(QByteArray, message);
+    QFETCH(QString, expected);
+    QVERIFY(m_store->setValue(QStringLiteral("ArchivonDesk"), QStringLiteral("Settings"), QStringLiteral("Country"),
+                              country));
+    const QList<QJsonObject> answers = serve(message);
+    QCOMPARE(answers.size(), 1);
+    QCOMPARE(answers.first().value(QStringLiteral("messages")).toArray(), QJsonArray{expected});
 }
 
 ARCHIVON_TEST_GUILESS_MAIN(tst_ThunderbirdHost)

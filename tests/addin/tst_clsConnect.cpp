@@ -20,7 +20,37 @@ namespace {
 
 using Properties = QMap<QString, QString>;
 
+// Hands every box on to the scripted prompts, and lets the test look at the
+// host the moment each box shows.
+class WatchingPrompts final : public PromptService {
+public:
+    WatchingPrompts(PromptService &inner, std::function<void()> &atBox)
+        : m_inner(inner)
+        , m_atBox(atBox)
+    {
+    }
+    int msgBox(const QString &text, int style, const QString &title) override
+    {
+        if (m_atBox)
+            m_atBox();
+        return m_inner.msgBox(text, style, title);
+    }
+    QString inputBox(const QString &prompt, const QString &title, const QString &defaultText, bool *accepted) override
+    {
+        return m_inner.inputBox(prompt, title, defaultText, accepted);
+    }
+
+private:
+    PromptService &m_inner;
+    std::function<void()> &m_atBox;
+};
+
+// How a failure of the add-in came about, for the table of its texts.
+enum class AddinFailure { DocumentNotReached, MailsRefused, MailNotSaved, OpenNotAnswered };
+
 } // namespace
+
+Q_DECLARE_METATYPE(AddinFailure)
 
 // The add-in over a scripted office program: registration, the host
 // button, storing documents and mail items, the item windows and the
@@ -49,11 +79,16 @@ private Q_SLOTS:
     void opensTheContactsDossier_data();
     void opensTheContactsDossier();
     void reportsAFailedOpen();
+    void saysWhatHappenedInTheUsersLanguage_data();
+    void saysWhatHappenedInTheUsersLanguage();
 
 private:
     std::unique_ptr<clsConnect> makeConnect();
     std::shared_ptr<Application> wordWithStandardBar();
     std::shared_ptr<Application> outlook();
+    // Opens the window of a contact named Piet and presses its "Open
+    // dossier".
+    void openContactsDossier(clsConnect &connect);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<IniUserSettingsStore> m_store;
@@ -66,6 +101,10 @@ private:
     qint32 m_mailInstallResult = 0;
     // Checked at each hand-over: the document is still open then.
     std::function<void()> m_atSend;
+    // Checked at each box the add-in shows.
+    std::function<void()> m_atBox;
+    WatchingPrompts m_watching{m_prompts, m_atBox};
+    QString m_sendReason;
 };
 
 void tst_clsConnect::init()
@@ -81,19 +120,21 @@ void tst_clsConnect::init()
     m_mailInstalls.clear();
     m_mailInstallResult = 0;
     m_atSend = nullptr;
+    m_atBox = nullptr;
+    m_sendReason.clear();
 }
 
 std::unique_ptr<clsConnect> tst_clsConnect::makeConnect()
 {
     clsConnect::Seams seams;
-    seams.prompts = &m_prompts;
+    seams.prompts = &m_watching;
     seams.settings = m_store.get();
     seams.temporaryFolder = m_dir->filePath(QStringLiteral("tmp"));
     seams.send = [this](const QStringList &lines) {
         if (m_atSend)
             m_atSend();
         m_sent << lines;
-        return DbError{m_sendResult, m_sendResult != 0 ? QStringLiteral("nobody answers") : QString(), {}};
+        return DbError{m_sendResult, m_sendResult == 0 ? QString() : !m_sendReason.isEmpty() ? m_sendReason : QStringLiteral("nobody answers"), {}};
     };
     seams.installExtension = [this](bool install) {
         m_installs << install;
@@ -121,6 +162,17 @@ std::shared_ptr<Application> tst_clsConnect::outlook()
     mail->explorer->bars->bars << std::make_shared<Bar>(QStringLiteral("Standard"));
     mail->inspectors = true;
     return mail;
+}
+
+void tst_clsConnect::openContactsDossier(clsConnect &connect)
+{
+    auto window = std::make_shared<Inspector>();
+    auto item = std::make_shared<Item>();
+    item->cls = AddinHost::olContact;
+    item->properties.insert(QStringLiteral("FullName"), QStringLiteral("Piet"));
+    window->item = item;
+    connect.glbInspectors_NewInspector(window);
+    connect.glbOpenButton_Click();
 }
 
 void tst_clsConnect::registersPerProgram()
@@ -319,6 +371,10 @@ void tst_clsConnect::storesTheDocument()
     word->documents << document;
     m_prompts.answerNext(prompt::Yes);
     m_atSend = [document] { QVERIFY(!document->closed); };
+    // At each box: how many hand-overs had been made, and whether the
+    // document had closed.
+    QList<std::pair<int, bool>> atBoxes;
+    m_atBox = [&] { atBoxes << std::pair{int(m_sent.size()), document->closed}; };
     connect->glbButton_Click();
 
     const QString saved = m_dir->filePath(QStringLiteral("tmp/Brief.doc"));
@@ -334,6 +390,12 @@ void tst_clsConnect::storesTheDocument()
     QCOMPARE(m_prompts.shown().at(1).text,
              QStringLiteral("Vergeet niet om het juiste dossier te selecteren om het document op te slaan!"));
     QCOMPARE(m_prompts.shown().at(1).style, int(prompt::OkOnly) | int(prompt::Exclamation));
+    // The question before the hand-over, the reminder after it, both over
+    // the open document. Closing it gives the keyboard to the window the
+    // desktop had before, a dossier window of the main program as often as
+    // not, which at once puts its question about the waiting document over
+    // everything: a reminder after the close would lie under both, unseen.
+    QCOMPARE(atBoxes, (QList<std::pair<int, bool>>{{0, false}, {1, false}}));
     // The last document went: the host is hidden.
     QVERIFY(!word->visible);
 }
@@ -418,7 +480,10 @@ void tst_clsConnect::keepsTheDocumentWhenStoringFails()
     QVERIFY(word->visible);
     QCOMPARE(QFileInfo::exists(m_dir->filePath(QStringLiteral("tmp/Offerte.doc"))), fileStays);
     QCOMPARE(m_prompts.shown().size(), 2);
-    QCOMPARE(m_prompts.shown().last().title, QStringLiteral("Error in glbButton_Click"));
+    // Under the add-in's own title, saying what became of the document.
+    QCOMPARE(m_prompts.shown().last().title, QString());
+    QVERIFY2(m_prompts.shown().last().text.startsWith(QStringLiteral("Het document is niet aan Archivon gegeven en blijft open. ")),
+             qPrintable(m_prompts.shown().last().text));
     QCOMPARE(m_prompts.shown().last().style, int(prompt::OkOnly) | int(prompt::Critical));
 }
 
@@ -504,17 +569,20 @@ void tst_clsConnect::storesMailItems_data()
     QTest::addColumn<QList<bool>>("saveFails");
     QTest::addColumn<QStringList>("expected");
     QTest::addColumn<bool>("errorShown");
+    QTest::addColumn<bool>("handedOver");
 
     QTest::newRow("two empty subjects") << QStringList{"", ""} << QList<bool>{false, false}
-                                        << QStringList{"Leeg onderwerp 1.eml", "Leeg onderwerp 2.eml"} << false;
+                                        << QStringList{"Leeg onderwerp 1.eml", "Leeg onderwerp 2.eml"} << false << true;
     QTest::newRow("colon and slashes become blanks") << QStringList{"Re: offerte 12/3"} << QList<bool>{false}
-                                                     << QStringList{"Re  offerte 12 3.eml"} << false;
+                                                     << QStringList{"Re  offerte 12 3.eml"} << false << true;
     QTest::newRow("one subject twice gives two files") << QStringList{"Factuur", "Factuur"} << QList<bool>{false, false}
-                                                       << QStringList{"Factuur.eml", "Factuur1.eml"} << false;
-    QTest::newRow("empty selection") << QStringList{} << QList<bool>{} << QStringList{} << false;
+                                                       << QStringList{"Factuur.eml", "Factuur1.eml"} << false << true;
+    QTest::newRow("empty selection") << QStringList{} << QList<bool>{} << QStringList{} << false << true;
     QTest::newRow("an item that is not saved is not named") << QStringList{"Kwijt", "Bewaard"}
                                                             << QList<bool>{true, false}
-                                                            << QStringList{"Bewaard.eml"} << true;
+                                                            << QStringList{"Bewaard.eml"} << true << true;
+    QTest::newRow("no item saved: nothing handed over") << QStringList{"Kwijt"} << QList<bool>{true} << QStringList{}
+                                                        << true << false;
 }
 
 void tst_clsConnect::storesMailItems()
@@ -523,6 +591,7 @@ void tst_clsConnect::storesMailItems()
     QFETCH(QList<bool>, saveFails);
     QFETCH(QStringList, expected);
     QFETCH(bool, errorShown);
+    QFETCH(bool, handedOver);
 
     auto mail = outlook();
     for (qsizetype i = 0; i < subjects.size(); ++i) {
@@ -541,7 +610,7 @@ void tst_clsConnect::storesMailItems()
         lines << QStringLiteral("Document%1=%2").arg(i + 1).arg(path);
         QVERIFY2(QFileInfo(path).size() > 0, qPrintable(path));
     }
-    QCOMPARE(m_sent, QList<QStringList>{lines});
+    QCOMPARE(m_sent, handedOver ? QList<QStringList>{lines} : QList<QStringList>());
     QCOMPARE(QDir(m_dir->filePath(QStringLiteral("tmp"))).entryList(QDir::Files).size(), expected.size());
     QCOMPARE(m_prompts.shown().size(), errorShown ? 1 : 0);
 }
@@ -670,17 +739,116 @@ void tst_clsConnect::reportsAFailedOpen()
     connect->glbOpenButton_Click();
     QVERIFY(m_sent.isEmpty());
 
-    auto window = std::make_shared<Inspector>();
-    auto item = std::make_shared<Item>();
-    item->cls = AddinHost::olContact;
-    item->properties.insert(QStringLiteral("FullName"), QStringLiteral("Piet"));
-    window->item = item;
-    connect->glbInspectors_NewInspector(window);
     m_sendResult = CommandSender::NotReached;
-    connect->glbOpenButton_Click();
+    openContactsDossier(*connect);
     QCOMPARE(m_prompts.shown().size(), 1);
-    QCOMPARE(m_prompts.shown().first().title, QStringLiteral("Error in glbOpenButton_Click"));
-    QVERIFY(m_prompts.shown().first().text.contains(QStringLiteral("nobody answers")));
+    QCOMPARE(m_prompts.shown().first().title, QString());
+    QCOMPARE(m_prompts.shown().first().text,
+             QStringLiteral("Het dossier van dit contact is niet geopend. Archivon kon niet worden gestart. Start Archivon "
+                            "zelf en probeer het opnieuw."));
+    QCOMPARE(m_prompts.shown().first().style, int(prompt::OkOnly) | int(prompt::Critical));
+}
+
+void tst_clsConnect::saysWhatHappenedInTheUsersLanguage_data()
+{
+    QTest::addColumn<QString>("country");
+    QTest::addColumn<AddinFailure>("failure");
+    QTest::addColumn<QString>("expected");
+
+    const struct {
+        const char *name;
+        AddinFailure failure;
+        const char *texts[3]; // Dutch, English, German
+    } cases[] = {
+        {"document, program not started", AddinFailure::DocumentNotReached,
+         {"Het document is niet aan Archivon gegeven en blijft open. Archivon kon niet worden gestart. Start Archivon "
+          "zelf en probeer het opnieuw.",
+          "The document was not handed to Archivon and stays open. Archivon could not be started. Start Archivon "
+          "yourself and try again.",
+          "Das Dokument wurde nicht an Archivon übergeben und bleibt geöffnet. Archivon konnte nicht gestartet werden. "
+          "Starten Sie Archivon selbst und versuchen Sie es erneut."}},
+        // The program's own reason, which it gives in the user's language,
+        // names the copy by its name alone.
+        {"mails, refused with the program's reason", AddinFailure::MailsRefused,
+         {"De mails zijn niet aan Archivon gegeven. Archivon heeft het geweigerd: Het document Factuur.eml wordt niet "
+          "aangenomen.",
+          "The mails were not handed to Archivon. Archivon refused it: Het document Factuur.eml wordt niet aangenomen.",
+          "Die E-Mails wurden nicht an Archivon übergeben. Archivon hat es abgelehnt: Het document Factuur.eml wordt "
+          "niet aangenomen."}},
+        {"a mail that could not be saved", AddinFailure::MailNotSaved,
+         {"Deze mails zijn niet opgeslagen, omdat ze niet als bestand konden worden bewaard: Kwijt. Probeer het voor "
+          "deze mails opnieuw.",
+          "These mails were not stored because they could not be saved as files: Kwijt. Try again for these mails.",
+          "Diese E-Mails wurden nicht abgelegt, weil sie nicht als Datei gespeichert werden konnten: Kwijt. Versuchen "
+          "Sie es für diese E-Mails erneut."}},
+        {"contact's dossier, no answer", AddinFailure::OpenNotAnswered,
+         {"Het dossier van dit contact is niet geopend. Archivon heeft niet op tijd geantwoord. Kijk in Archivon of het "
+          "toch is aangekomen voordat u het opnieuw probeert.",
+          "The binder of this contact was not opened. Archivon did not answer in time. Look in Archivon whether it "
+          "arrived after all before you try again.",
+          "Die Akte dieses Kontakts wurde nicht geöffnet. Archivon hat nicht rechtzeitig geantwortet. Sehen Sie in "
+          "Archivon nach, ob es doch angekommen ist, bevor Sie es erneut versuchen."}},
+    };
+    const char *countries[] = {"NL", "UK", "GE"};
+    for (const auto &c : cases) {
+        for (int language = 0; language < 3; ++language) {
+            QTest::addRow("%s, %s", c.name, countries[language])
+                << QString::fromLatin1(countries[language]) << c.failure << QString::fromUtf8(c.texts[language]);
+        }
+    }
+}
+
+void tst_clsConnect::saysWhatHappenedInTheUsersLanguage()
+{
+    QFETCH(QString, country);
+    QFETCH(AddinFailure, failure);
+    QFETCH(QString, expected);
+    QVERIFY(m_store->setValue(QStringLiteral("ArchivonDesk"), QStringLiteral("Settings"), QStringLiteral("Country"),
+                              country));
+    auto connect = makeConnect();
+    switch (failure) {
+    case AddinFailure::DocumentNotReached: {
+        auto word = wordWithStandardBar();
+        word->documents << std::make_shared<Document>(QStringLiteral("Brief"));
+        connect->OnConnection(word, AddinHost::ext_cm_AfterStartup);
+        m_prompts.answerNext(prompt::Yes);
+        m_sendResult = CommandSender::NotReached;
+        connect->glbButton_Click();
+        break;
+    }
+    case AddinFailure::MailsRefused:
+    case AddinFailure::MailNotSaved: {
+        auto mail = outlook();
+        for (const char *subject : {"Kwijt", "Factuur"}) {
+            auto item = std::make_shared<Item>();
+            item->m_subject = QLatin1String(subject);
+            item->saveFails = failure == AddinFailure::MailNotSaved && item->m_subject == QLatin1String("Kwijt");
+            mail->explorer->items << item;
+        }
+        connect->OnConnection(mail, AddinHost::ext_cm_AfterStartup);
+        if (failure == AddinFailure::MailsRefused) {
+            m_sendResult = CommandSender::Refused;
+            m_sendReason = QStringLiteral("Het document %1 wordt niet aangenomen.")
+                               .arg(m_dir->filePath(QStringLiteral("tmp/Factuur.eml")));
+        }
+        connect->glbButton_Click();
+        break;
+    }
+    case AddinFailure::OpenNotAnswered: {
+        auto mail = outlook();
+        connect->OnConnection(mail, AddinHost::ext_cm_AfterStartup);
+        m_sendResult = CommandSender::NoAnswer;
+        openContactsDossier(*connect);
+        break;
+    }
+    }
+    // One box after the question there was, under the add-in's own title:
+    // what happened and what to do, in the user's language, without the
+    // code's procedures, numbers or the private folder.
+    QCOMPARE(m_prompts.shown().size(), failure == AddinFailure::DocumentNotReached ? 2 : 1);
+    QCOMPARE(m_prompts.shown().last().title, QString());
+    QCOMPARE(m_prompts.shown().last().style, int(prompt::OkOnly) | int(prompt::Critical));
+    QCOMPARE(m_prompts.shown().last().text, expected);
 }
 
 ARCHIVON_TEST_GUILESS_MAIN(tst_clsConnect)
