@@ -61,9 +61,11 @@ install: configure
 # MariaDB server they run against commits as an office's server does (see
 # tools/run-tests.sh) and keeps BENCH_POOL of cache. The run ends with one
 # table of every figure against its goal (tools/bench-table.sh), also kept
-# in $(BUILD)/bench-report.tsv.
+# in $(BUILD)/bench-report.tsv, and names the lines that ran while the
+# machine was busy (their load above BENCH_BUSY_LOAD).
 BENCHMARKS ?= startup windowLink newDossier search docSearch storeDocument workLoad import localCopy
 BENCH_POOL ?= 1G
+BENCH_BUSY_LOAD ?= 2
 BENCH_REPORT = $(abspath $(BUILD))/bench-report.tsv
 BENCH_DESKTOP = $(filter startup windowLink,$(BENCHMARKS))
 BENCH_DATABASE = $(filter-out startup windowLink,$(BENCHMARKS))
@@ -82,7 +84,7 @@ bench: deps
 	  ARCHIVON_TEST_MYSQL_DURABLE=1 ARCHIVON_TEST_MYSQL_BUFFER_POOL=$${ARCHIVON_TEST_MYSQL_BUFFER_POOL:-$(BENCH_POOL)} \
 	  JOBS=$(JOBS) tools/run-tests.sh $(BUILD) -R '^bench_($(subst $(space),|,$(BENCH_DATABASE))):' --verbose || status=1; \
 	fi; \
-	tools/bench-table.sh $(BENCH_REPORT) $(addprefix -:,$(BENCH_DESKTOP)) \
+	BENCH_BUSY_LOAD=$(BENCH_BUSY_LOAD) tools/bench-table.sh $(BENCH_REPORT) $(addprefix -:,$(BENCH_DESKTOP)) \
 	  $(foreach b,$(BENCH_DATABASE),sqlite:$(b) mariadb:$(b)); \
 	exit $$status
 

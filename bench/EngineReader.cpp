@@ -253,13 +253,23 @@ CommittedWriter::CommittedWriter(const DbConnection &connection, const QString &
 
 bool CommittedWriter::run(const QVariantList &values, QString *why)
 {
+    // The connection is in autocommit, as both engines open one: the
+    // statement commits itself.
+    return m_write.run(values, why);
+}
+
+bool CommittedWriter::runInOneUnit(const QList<QVariantList> &rows, QString *why)
+{
     if (!m_begin.run({}, why))
         return false;
-    if (m_write.run(values, why))
-        return m_commit.run({}, why);
-    QString ignored;
-    (void)m_commit.run({}, &ignored); // the write failed: the unit ends either way
-    return false;
+    for (const QVariantList &values : rows) {
+        if (!m_write.run(values, why)) {
+            QString ignored;
+            (void)m_commit.run({}, &ignored); // the write failed: the unit ends either way
+            return false;
+        }
+    }
+    return m_commit.run({}, why);
 }
 
 namespace {

@@ -61,13 +61,17 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
-// A write in a unit of work of its own, begun and committed through the
-// same client library, each of the three statements kept: on the server
-// three round trips, the least a committed write takes there.
+// A committed write the fastest durable plain way through the same client
+// library: the yardstick of the program's writes. One row is one statement
+// in autocommit, which each engine makes a unit of its own and commits as
+// durably as a unit begun and committed apart, without the two statements
+// (on the server the two round trips) around it. Many rows go in one unit,
+// begun, written and committed: one commit for them all.
 class CommittedWriter {
 public:
     CommittedWriter(const DbConnection &connection, const QString &sql);
     bool run(const QVariantList &values, QString *why);
+    bool runInOneUnit(const QList<QVariantList> &rows, QString *why);
 
 private:
     Writer m_begin;

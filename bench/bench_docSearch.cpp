@@ -7,11 +7,12 @@
 // files a thousand of them. Measured without the search's indexes and with
 // them, side by side, each the median of kRuns runs after one not counted:
 // one day's documents in the plain grid, a day and a month in dossier
-// mode, a description searched in every document (next to the same
-// statement run by the engine alone, through its client library) and a tab
-// of a thousand documents opened (next to its two statements, likewise),
-// each against its goal, the program and the engine taking turns. For comparison the dossier mode's former
-// form, one walk up the tree and two look-ups per document, is timed on
+// mode, a description searched in every document (next to the engine alone
+// reading the same documents in the same order, through its client
+// library) and a tab of a thousand documents opened (next to its two
+// statements, likewise), each against its goal, the program and the engine
+// taking turns. For comparison the dossier mode's former form, one walk up
+// the tree and two look-ups per document, is timed on
 // ARCHIVON_BENCH_SAMPLES documents of the day.
 
 #include "BenchFill.h"
@@ -330,10 +331,22 @@ Figures measure(const DbConnection &connection, const QString &day, const QStrin
     f.dossierMonthWhole = median([&] { return dossierMode(connection, day, monthEnd, true); }, &wholeRows, runs);
     Criteria words;
     words.description = QStringLiteral("Offerte");
-    // The statement the search runs, by the engine alone through its
-    // client library.
+    // The engine alone for the same result: the documents whose item holds
+    // the text, in the order the search shows them, every value made the
+    // text the grid shows, through its client library. The least of two
+    // forms: the plain join, planned as the engine sees fit, and the
+    // search's own statement (which may read the text index) sorted alike.
     const bool textIndex = modDocSearchIndexes::fncHasTextIndex(connection);
     const Statement statement = fncDocumentQuery(words, DateRange{}, connection.engine(), textIndex);
+    const QString sorted = QStringLiteral(" ORDER BY d.Id, i.TreeItemId");
+    const QList<Statement> sameResult{
+        {QStringLiteral("SELECT d.Id, d.DocId, i.TreeItemId, i.Description, d.Type, d.InsertDate, d.InsertedBy, "
+                        "i.ParentId FROM tblTreeItem i INNER JOIN tblDocument d ON i.ItemId = d.DocId WHERE "
+                        "i.Description LIKE ?")
+             + sorted,
+         {statement.values.constLast()}},
+        {statement.sql + sorted, statement.values}};
+    QList<double> least;
     const SideBySide description = sideBySide(
         [&] {
             QList<DocumentRow> rows;
@@ -341,21 +354,30 @@ Figures measure(const DbConnection &connection, const QString &day, const QStrin
             return int(rows.size());
         },
         [&] {
-            QString why;
-            const qint64 rows = enginereader::readAll(connection, statement.sql, statement.values, &why);
-            if (rows < 0)
-                fail(why);
+            double fastest = qQNaN();
+            qint64 rows = 0;
+            for (const Statement &form : sameResult) {
+                QElapsedTimer timer;
+                timer.start();
+                QString why;
+                rows = enginereader::readAll(connection, form.sql, form.values, &why, enginereader::Values::AsText);
+                if (rows < 0)
+                    return fail(why), 0;
+                fastest = qIsNaN(fastest) ? timer.nsecsElapsed() / 1e6 : qMin(fastest, timer.nsecsElapsed() / 1e6);
+            }
+            least << fastest;
             return int(rows);
         },
         runs);
     f.description = description.program;
     f.descriptionWorst = description.programWorst;
     f.descriptionRows = description.programRows;
-    f.descriptionRaw = description.engine;
+    f.descriptionRaw = benchreport::median(least.mid(runs > 1 ? 1 : 0));
     f.rawRows = description.engineRows;
     // A tab opened as the dossier window opens it: its tree found by its
     // key, then every item read; beside it the floor, the same two
-    // statements read by the engine's own client library.
+    // statements read by the engine's own client library, every value made
+    // the text the tree shows.
     qint32 bigTreeId = 0, bigTopItemId = 0;
     if (DocumentTree::fncFindTree(connection, bigTabKey(bigTab), bigTreeId, bigTopItemId) != 0)
         fail(QStringLiteral("The large tab has no tree."));
@@ -371,9 +393,12 @@ Figures measure(const DbConnection &connection, const QString &day, const QStrin
         },
         [&] {
             QString why;
-            if (enginereader::readAll(connection, DocumentTree::fncLookUpSql(), {bigTabKey(bigTab)}, &why) != 1)
+            if (enginereader::readAll(connection, DocumentTree::fncLookUpSql(), {bigTabKey(bigTab)}, &why,
+                                      enginereader::Values::AsText)
+                != 1)
                 return fail(why), 0;
-            return int(enginereader::readAll(connection, DocumentTree::fncItemsBelowSql(), {bigTopItemId}, &why));
+            return int(enginereader::readAll(connection, DocumentTree::fncItemsBelowSql(), {bigTopItemId}, &why,
+                                             enginereader::Values::AsText));
         },
         runs);
     f.tab = tab.program;
@@ -559,6 +584,7 @@ int main()
     const bool server = connection.engine() == DbEngine::MySql;
     if (server)
         (void)dbExecute(connection, QStringLiteral("SET SESSION max_statement_time = %1").arg(kServerBoundSeconds));
+    const qint64 withoutFrom = benchreport::loadMark();
     const Figures without = measure(connection, day, monthEnd, bigTab, server ? 1 : kRuns);
     const int walkSamplesWithout = server ? qMin(samples, 5) : samples;
     const double walkWithout = perDocument(connection, day, walkSamplesWithout);
@@ -569,8 +595,11 @@ int main()
     if (indexed.isError())
         return fail(indexed.text()), 1;
     const double indexing = timer.elapsed() / 1000.0;
+    const qint64 withFrom = benchreport::loadMark();
     const Figures with = measure(connection, day, monthEnd, bigTab, kRuns);
+    const qint64 withUntil = benchreport::loadMark();
     const double walkWith = perDocument(connection, day, samples);
+    const qint64 turnsFrom = benchreport::loadMark();
     const InTurns turns = server ? descriptionInTurns(connection, kTurnRounds) : InTurns{};
     if (!turns.ok)
         return 1;
@@ -600,7 +629,7 @@ int main()
     print("a description in every document", without.description, with.description, with.descriptionWorst, kGoalMs,
           with.descriptionRows);
     std::printf("  %-36s %9.1f ms without, %7.1f ms with the indexes: the search %.2f and %.2f times it; %d rows\n",
-                "  the same statement, engine alone", without.descriptionRaw, with.descriptionRaw,
+                "  the same result, engine alone", without.descriptionRaw, with.descriptionRaw,
                 without.description / without.descriptionRaw, with.description / with.descriptionRaw, with.rawRows);
     // On the server the comparison is the rounds in turns; the phases
     // above are shown beside it.
@@ -609,14 +638,13 @@ int main()
     const double withoutMs = server ? median(turns.without) : without.description;
     const double withRatio = server ? median(benchreport::ratios(turns.with, turns.without))
                                     : with.description / without.description;
-    const double floorMs = server ? median(turns.engineWith) : with.descriptionRaw;
     if (server) {
         std::printf("  %-36s %9.1f ms without, %7.1f ms with the indexes in %d rounds taken in turns (the indexes "
                     "hidden from the planner without them), worst %.1f and %.1f ms; %d and %d rows\n",
                     "  description search in turns", withoutMs, withMs, kTurnRounds, benchreport::highest(turns.without),
                     benchreport::highest(turns.with), turns.withoutRows, turns.withRows);
         std::printf("  %-36s %9.1f ms without, %7.1f ms with the indexes, in the same rounds\n",
-                    "    its statement, engine alone", median(turns.engineWithout), floorMs);
+                    "    its statement, engine alone", median(turns.engineWithout), median(turns.engineWith));
     }
     std::printf("  %-36s %.3f times the time without the indexes (goal: at most %.2f)\n",
                 "  description search with them", withRatio, kNoSlowerGoal);
@@ -639,35 +667,35 @@ int main()
     std::printf("  indexes %s made in %.1f s\n",
                 qPrintable(modDocSearchIndexes::fncDocSearchIndexNames().join(QStringLiteral(", "))), indexing);
 
-    const auto report = [](const QString &what, double figure, double goal, double floor = qQNaN(),
-                           double reference = qQNaN()) {
+    const auto report = [withFrom, withUntil](const QString &what, double figure, double goal, double floor = qQNaN()) {
         benchreport::report({.engine = TestDatabase::engineName(),
                              .benchmark = QStringLiteral("docSearch"),
                              .what = what,
                              .unit = QStringLiteral("ms"),
                              .figure = figure,
-                             .reference = reference,
                              .goal = goal,
-                             .floor = floor});
+                             .floor = floor,
+                             .ranFrom = withFrom,
+                             .ranUntil = withUntil});
     };
     report(QStringLiteral("one day's documents, plain grid"), with.plainDay, kGoalMs);
     report(QStringLiteral("a day, dossier mode, rows on screen"), with.dossierDay, kGoalMs);
     report(QStringLiteral("a month, dossier mode, rows on screen"), with.dossierMonth, kGoalMs);
-    report(QStringLiteral("a description in every document (floor: its statement, engine alone)"), with.description,
+    report(QStringLiteral("a description in every document (floor: the same result, engine alone)"), with.description,
            kGoalMs, with.descriptionRaw);
     report(QStringLiteral("a tab of 1,000 documents opened (floor: its statements, engine alone)"), with.tab,
            kTabGoalMs, with.tabRaw);
-    // The floor is the statement by the engine alone with the indexes
-    // there (on the server in the same rounds).
+    // The program against itself: no floor.
     benchreport::report({.engine = TestDatabase::engineName(),
                          .benchmark = QStringLiteral("docSearch"),
-                         .what = QStringLiteral("a description in every document, with the indexes / without (floor: "
-                                                "its statement with them, engine alone)"),
+                         .what = QStringLiteral("a description in every document, with the indexes / without"),
                          .unit = QStringLiteral("ms"),
                          .figure = withMs,
                          .reference = withoutMs,
                          .ratio = withRatio,
+                         .direction = benchreport::Goal::NoSlower,
                          .goal = kNoSlowerGoal,
-                         .floor = floorMs});
+                         .ranFrom = server ? turnsFrom : withoutFrom,
+                         .ranUntil = server ? -1 : withUntil});
     return 0;
 }

@@ -244,7 +244,7 @@ QList<double> sharesOf(const QList<Measured> &first, const QList<Measured> &seco
 // rounds, against the goal; on a server the floor is the rate of the rows
 // sent as they stand.
 void reportShare(const char *what, const QList<Measured> &import, const QList<Measured> &bulk,
-                 const QList<Measured> &sent)
+                 const QList<Measured> &sent, qint64 ranFrom, qint64 ranUntil)
 {
     const auto rates = [](const QList<Measured> &samples) {
         QList<double> each;
@@ -261,7 +261,9 @@ void reportShare(const char *what, const QList<Measured> &import, const QList<Me
                          .ratio = benchreport::median(sharesOf(import, bulk)),
                          .direction = benchreport::Goal::AtLeast,
                          .goal = kGoal,
-                         .floor = sent.isEmpty() ? qQNaN() : benchreport::median(rates(sent))});
+                         .floor = sent.isEmpty() ? qQNaN() : benchreport::median(rates(sent)),
+                         .ranFrom = ranFrom,
+                         .ranUntil = ranUntil});
 }
 
 void printFloorShare(const char *what, const QList<Measured> &first, const QList<Measured> &second)
@@ -380,6 +382,7 @@ int main()
     const auto reference = [&](const DbConnection &target) {
         return onFile ? bulkCopySqlite(target, sourcePath, source) : bulkCopyServer(target, serverSource->connection());
     };
+    const qint64 ranFrom = benchreport::loadMark();
     for (int round = 0; round < samples; ++round) {
         QList<std::function<bool()>> runs{[&] { return timed(reference, bulk); },
                                           [&] { return timed(importWith(false), plain); },
@@ -400,6 +403,7 @@ int main()
         if (!readSource())
             return 1;
     }
+    const qint64 ranUntil = benchreport::loadMark();
 
     print(onFile ? "bulk copy (INSERT ... SELECT, attached)" : "bulk copy (INSERT ... SELECT, same server)", bulk);
     if (!onFile)
@@ -427,7 +431,7 @@ int main()
         printFloorShare("import, every row copied / rows sent:", plain, sent);
         printFloorShare("import, probed / rows sent:", probed, sent);
     }
-    reportShare("import, every row copied", plain, bulk, sent);
-    reportShare("import, rows already there probed", probed, bulk, sent);
+    reportShare("import, every row copied", plain, bulk, sent, ranFrom, ranUntil);
+    reportShare("import, rows already there probed", probed, bulk, sent, ranFrom, ranUntil);
     return 0;
 }

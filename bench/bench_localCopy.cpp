@@ -267,6 +267,7 @@ int main()
     };
     QList<Measured> bulks;
     QList<Measured> copies;
+    const qint64 ranFrom = benchreport::loadMark();
     for (int sample = 0; sample < kSamples; ++sample) {
         Measured bulk;
         Measured copied;
@@ -277,6 +278,7 @@ int main()
         bulks << bulk;
         copies << copied;
     }
+    const qint64 ranUntil = benchreport::loadMark();
     const auto bySeconds = [](QList<Measured> all) {
         std::sort(all.begin(), all.end(), [](const Measured &a, const Measured &b) { return a.seconds < b.seconds; });
         return all;
@@ -310,6 +312,8 @@ int main()
                          .figure = benchreport::median(copyRates),
                          .reference = benchreport::median(bulkRates),
                          .ratio = benchreport::median(benchreport::ratios(copyRates, bulkRates)),
-                         .direction = benchreport::Goal::AtLeast});
+                         .direction = benchreport::Goal::AtLeast,
+                         .ranFrom = ranFrom,
+                         .ranUntil = ranUntil});
     return 0;
 }

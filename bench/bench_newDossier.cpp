@@ -6,8 +6,9 @@
 // caller that has its type loaded: as the cover sheet and the command
 // interpreter make one (the row is not read back), and as the record
 // function does, which hands the new row back. Beside them, in the same
-// run, the bare insert of one row and its commit through the engine's
-// client library, its statements kept, taking turns with them. Every
+// run, the bare insert of one row through the engine's client library in
+// autocommit (the fastest durable form of a committed row), its statement
+// kept, taking turns with them: each round goes the other way round. Every
 // figure is the median of the samples, after a few not counted, and the
 // ratio the median of the ratios of the runs side by side. On the server
 // the benchmark also counts the round trips each takes (the server's own
@@ -79,8 +80,8 @@ bool newDossier(const DbConnection &connection, const QList<clsDossierType> &typ
     return made == 0 || fail(QStringLiteral("Dossier %1 was not made: %2 %3").arg(key).arg(made).arg(error.text()));
 }
 
-// The yardstick: one row inserted and committed, nothing else, through the
-// engine's client library with its statements kept.
+// The yardstick: one row inserted in autocommit, which commits it, nothing
+// else, through the engine's client library with its statement kept.
 bool bareInsert(enginereader::CommittedWriter &insert, int k)
 {
     QString why;
@@ -147,7 +148,9 @@ int main()
     if (indexed.isError())
         return fail(indexed.text()), 1;
     const double indexing = timer.elapsed() / 1000.0;
+    const qint64 ranFrom = benchreport::loadMark();
     const QList<QList<double>> with = benchreport::timesOf(samples, kWarmUp, {bare, dossier, dossierWithRow}, &ok);
+    const qint64 ranUntil = benchreport::loadMark();
     constexpr int kCounted = 20;
     const benchfill::Trips tripsBare = benchfill::roundTrips(watcher, kCounted, bare, &ok);
     const benchfill::Trips tripsDossier = benchfill::roundTrips(watcher, kCounted, dossier, &ok);
@@ -162,7 +165,7 @@ int main()
                 median(without.at(1)), median(with.at(1)));
     std::printf("  the same, its row handed back: %.2f ms without, %.2f ms with them\n", median(without.at(2)),
                 median(with.at(2)));
-    std::printf("  a bare one-row insert and commit (the engine's client library, statements kept): %.2f ms without, "
+    std::printf("  a bare one-row insert in autocommit (the engine's client library, statement kept): %.2f ms without, "
                 "%.2f ms with them\n",
                 median(without.at(0)), median(with.at(0)));
     std::printf("  with the indexes, the runs side by side: ratio %.2f, with the row handed back %.2f; making the "
@@ -173,17 +176,19 @@ int main()
                 "insert\n",
                 benchreport::highest(with.at(1)), benchreport::highest(with.at(2)), benchreport::highest(with.at(0)));
     if (tripsBare.roundTrips >= 0)
-        std::printf("  round trips (commits): %.1f (%.1f) for a new dossier, %.1f (%.1f) with its row, %.1f (%.1f) for "
-                    "the bare insert\n",
+        std::printf("  round trips (commits asked for): %.1f (%.1f) for a new dossier, %.1f (%.1f) with its row, %.1f "
+                    "(%.1f) for the bare insert, which commits itself\n",
                     tripsDossier.roundTrips, tripsDossier.commits, tripsWithRow.roundTrips, tripsWithRow.commits,
                     tripsBare.roundTrips, tripsBare.commits);
     benchreport::report({.engine = TestDatabase::engineName(),
                          .benchmark = QStringLiteral("newDossier"),
-                         .what = QStringLiteral("new dossier with two tabs / bare insert and commit"),
+                         .what = QStringLiteral("new dossier with two tabs / bare insert in autocommit"),
                          .unit = QStringLiteral("ms"),
                          .figure = median(with.at(1)),
                          .reference = median(with.at(0)),
                          .ratio = median(benchreport::ratios(with.at(1), with.at(0))),
-                         .goal = connection.engine() == DbEngine::Sqlite ? kGoalRatioFile : kGoalRatioServer});
+                         .goal = connection.engine() == DbEngine::Sqlite ? kGoalRatioFile : kGoalRatioServer,
+                         .ranFrom = ranFrom,
+                         .ranUntil = ranUntil});
     return 0;
 }

@@ -7,13 +7,14 @@
 // prints the time until the grid shows its first rows, the time until the
 // count is in the status line, and the time to read the whole result
 // through the grid, next to the same statement run directly on the engine
-// and read through the program's row reader, and the floor the window cannot go
-// below (the statement run on the engine alone with every value made the
-// text the grid shows, and the window painting a new result once: the grid
-// reset with its rows, the box typed in and the count); beside the first rows the engine alone handing
-// over the first page: each the median of kRuns
-// (ARCHIVON_BENCH_SEARCH_RUNS) searches after one not counted, the engine
-// going first in every other one.
+// and read through the program's row reader, and the floor: what the
+// engine alone does for the same result, the statement run with every
+// value made the text the grid shows (the window's paint of a new result,
+// the grid reset with its rows, the box typed in and the count, is shown
+// beside it: a step of the program, never part of the floor); beside the
+// first rows the engine alone handing over the first page: each the median
+// of kRuns (ARCHIVON_BENCH_SEARCH_RUNS) searches after one not counted, the
+// engine going first in every other one.
 
 #include "BenchFill.h"
 #include "BenchReport.h"
@@ -140,7 +141,8 @@ struct Measure {
     double whole = 0;
     double engine = 0;
     // The engine alone handing over the first page, the least of its
-    // forms, through its client library.
+    // forms, through its client library, every value made the text the
+    // grid shows.
     double engineFirst = 0;
     // The whole statement on the engine alone, every value made the text
     // the grid shows: what any program showing the rows does at least.
@@ -216,7 +218,8 @@ Measure measure(frmSearch &window, int box, const QString &typed, int sortColumn
         qint64 counted = 0;
         m.engineFirst = -1;
         for (const DossierSearchQuery::Statement &firstPage : std::as_const(firstPages)) {
-            const double took = direct(window.dbConnection(), firstPage, &counted);
+            const double took =
+                direct(window.dbConnection(), firstPage, &counted, enginereader::Values::AsText);
             if (counted >= 0)
                 m.engineFirst = m.engineFirst < 0 ? took : qMin(m.engineFirst, took);
         }
@@ -367,9 +370,9 @@ int main(int argc, char **argv)
                             {"place 'Ams', on the name", 3, QStringLiteral("Ams"), 2}};
     using benchreport::highest;
     using benchreport::median;
-    std::printf("%-25s %7s %9s %9s %9s %9s %11s %11s %11s %7s %7s %8s %7s %6s\n", "search", "sorted", "rows",
+    std::printf("%-25s %7s %9s %9s %9s %9s %11s %11s %11s %7s %7s %8s %7s %8s %6s\n", "search", "sorted", "rows",
                 "first ms", "worst", "engine", "counted ms", "whole ms", "engine ms", "ratio", "worst", "read ms",
-                "floor", "pages");
+                "floor", "paint ms", "pages");
     // A part of the cases (ARCHIVON_BENCH_SEARCH_CASES=1,4: the first and
     // the fourth), for a closer look at them.
     QList<int> only;
@@ -383,6 +386,7 @@ int main(int argc, char **argv)
         const bool wholeRead = measure(window, c.box, c.typed, c.sortColumn, false).rows <= window.model()->wholeReadUpTo();
         QList<double> first, engineFirst, counted, whole, engine, read, paint, floor;
         Measure m;
+        const qint64 ranFrom = benchreport::loadMark();
         for (int run = 0; run < runs; ++run) {
             m = measure(window, c.box, c.typed, c.sortColumn, run % 2 == 1, wholeRead);
             first << m.firstRows;
@@ -392,7 +396,7 @@ int main(int argc, char **argv)
             engine << m.engine;
             read << m.read;
             paint << m.paint;
-            floor << m.engineText + m.paint;
+            floor << m.engineText;
         }
         if (m.rows != m.engineRows)
             fail(QStringLiteral("%1: the grid listed %2 rows, the engine %3")
@@ -400,10 +404,10 @@ int main(int argc, char **argv)
                      .arg(m.rows)
                      .arg(m.engineRows));
         const QList<double> ratios = benchreport::ratios(whole, engine);
-        std::printf("%-25s %7s %9lld %9.1f %9.1f %9.1f %11.1f %11.1f %11.1f %7.2f %7.2f %8.1f %7.2f %6d\n", c.what,
-                    c.sortColumn == 1 ? "number" : "name", qlonglong(m.rows), median(first), highest(first),
+        std::printf("%-25s %7s %9lld %9.1f %9.1f %9.1f %11.1f %11.1f %11.1f %7.2f %7.2f %8.1f %7.2f %8.2f %6d\n",
+                    c.what, c.sortColumn == 1 ? "number" : "name", qlonglong(m.rows), median(first), highest(first),
                     median(engineFirst), median(counted), median(whole), median(engine), median(ratios),
-                    highest(ratios), median(read), median(floor) / median(engine), m.pagesHeld);
+                    highest(ratios), median(read), median(floor) / median(engine), median(paint), m.pagesHeld);
         const QString what = QString::fromLatin1(c.what).simplified();
         benchreport::report({.engine = TestDatabase::engineName(),
                              .benchmark = QStringLiteral("search"),
@@ -411,35 +415,38 @@ int main(int argc, char **argv)
                              .unit = QStringLiteral("ms"),
                              .figure = median(first),
                              .goal = kGoalFirstMs,
-                             .floor = median(engineFirst)});
+                             .floor = median(engineFirst),
+                             .ranFrom = ranFrom});
         benchreport::report({.engine = TestDatabase::engineName(),
                              .benchmark = QStringLiteral("search"),
                              .what = QStringLiteral("%1: every row shown / its statement, engine alone (floor: that, "
-                                                    "its values made text, and the window's paint of a new result)")
+                                                    "its values made text)")
                                          .arg(what),
                              .unit = QStringLiteral("ms"),
                              .figure = median(whole),
                              .reference = median(engine),
                              .ratio = median(ratios),
                              .goal = kGoalRatio,
-                             .floor = median(floor)});
+                             .floor = median(floor),
+                             .ranFrom = ranFrom});
     }
     std::printf("medians and worst of %d searches after one not counted, the engine going first in every other "
                 "one.\n",
                 runs);
     std::printf("first ms: typed until the grid has painted its first rows; engine: the engine alone handing over "
                 "the first page (the least of the sorted statement cut to the page, the page walking the sort "
-                "column's index and the page found through the boxes' index, through its client library); counted ms: "
+                "column's index and the page found through the boxes' index, through its client library, every "
+                "value made text); counted ms: "
                 "until the status line has the count; whole ms: every row shown through the grid, from first to "
                 "last; engine ms: the same sorted statement run on the engine through its client library and read "
                 "to its end (for a result the window reads whole, on the server the faster of it and its form with "
                 "the values sorted along, in which the window reads it); ratio: whole / engine of the runs side by side (median and worst); read ms: the same "
                 "statement read through the program's row reader (the engine's own interface on the file database, "
-                "Qt's query class on a server), every value kept as the model keeps it; floor: what the window "
-                "cannot go below, the statement on the engine alone with every value made the text the grid shows, "
-                "and the window painting a new result (nothing read: the grid reset with the rows on screen, the box "
-                "typed in and the status line), over the "
-                "engine ms; pages: the most pages the grid held at once (the first "
+                "Qt's query class on a server), every value kept as the model keeps it; floor: what the engine alone "
+                "does for the same result, the statement with every value made the text the grid shows, over the "
+                "engine ms; paint ms: the window painting a new result (nothing read: the grid reset with the rows on "
+                "screen, the box typed in and the status line), a step of the program and no part of the floor; "
+                "pages: the most pages the grid held at once (the first "
                 "of %d rows, the others of %d).\n",
                 window.model()->firstPageSize(), window.model()->pageSize());
     window.Unload();

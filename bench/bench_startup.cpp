@@ -5,7 +5,8 @@
 // been painted yet. Runs on the display in DISPLAY, or on a private Xvfb
 // when there is none. Each program is started once not counted and then
 // kRuns times (or as many as the first argument says), the two taking
-// turns; printed are the medians and the median of the ratios of the
+// turns: each pair of starts begins with the other program than the pair
+// before it. Printed are the medians and the median of the ratios of the
 // starts side by side, which holds still under a load that changes.
 
 #include "BenchReport.h"
@@ -101,10 +102,16 @@ int main(int argc, char *argv[])
     // One start of each to warm the file cache, not counted.
     timeToPainted(program, environment);
     timeToPainted(QStringLiteral(EMPTYWINDOW_PATH), environment);
+    const qint64 ranFrom = benchreport::loadMark();
     QList<double> desk, empty;
     for (int i = 0; i < runs; ++i) {
+        // Every other pair the empty window starts first, so that neither
+        // always starts on a machine the other has just left.
+        if (i % 2 == 1)
+            empty << timeToPainted(QStringLiteral(EMPTYWINDOW_PATH), environment);
         desk << timeToPainted(program, environment);
-        empty << timeToPainted(QStringLiteral(EMPTYWINDOW_PATH), environment);
+        if (i % 2 == 0)
+            empty << timeToPainted(QStringLiteral(EMPTYWINDOW_PATH), environment);
     }
     if (xvfb.state() != QProcess::NotRunning) {
         xvfb.terminate();
@@ -117,7 +124,8 @@ int main(int argc, char *argv[])
                              .benchmark = QStringLiteral("startup"),
                              .what = QStringLiteral("main window painted: a start did not end"),
                              .unit = QStringLiteral("ms"),
-                             .goal = kGoal});
+                             .goal = kGoal,
+                             .ranFrom = ranFrom});
         return 1;
     }
     const double deskMedian = benchreport::median(desk);
@@ -138,6 +146,7 @@ int main(int argc, char *argv[])
                          .figure = deskMedian,
                          .reference = emptyMedian,
                          .ratio = benchreport::median(ratios),
-                         .goal = kGoal});
+                         .goal = kGoal,
+                         .ranFrom = ranFrom});
     return 0;
 }

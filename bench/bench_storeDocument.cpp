@@ -4,11 +4,14 @@
 // one file at a time (ARCHIVON_BENCH_SAMPLES samples, 100 unless told
 // otherwise) and a hundred files at once (a tenth as many samples), each
 // file 64 KB. Beside each, in the same run and taking turns with it, the
-// least the work needs: a bare insert of the document's row and its commit
-// through the engine's client library, its statements kept, and a copy of
-// the file that is on the disk when it ends (the store's copies are).
-// Medians and worst, after a few samples not counted, and the median of
-// the ratios of the runs side by side.
+// fastest durable plain form of the same result through the engine's
+// client library, its statements kept: for one file its copy on the disk
+// (the store's copies are) and its row inserted in autocommit; for a
+// hundred the hundred copies on the disk and their rows inserted in one
+// unit. The program stores each document in a unit of its own, so that a
+// kill leaves whole documents: the hundred are held against the one unit
+// all the same. Medians and worst, after a few samples not counted, and
+// the median of the ratios of the runs side by side.
 
 #include "ArchivonDocumentStore.h"
 #include "BenchFill.h"
@@ -44,21 +47,43 @@ bool fail(const QString &why)
     return benchfill::fail("bench_storeDocument", why);
 }
 
-// The bare work for one file: its row inserted and committed through the
-// engine's client library, its statements kept, the file copied and on the
-// disk.
-bool bareStore(enginereader::CommittedWriter &insert, const QString &source, const QString &target)
+// A file copied and on the disk.
+bool copySynced(const QString &source, const QString &target)
 {
-    QString why;
-    if (!insert.run({QStringLiteral("bench"), 20260101, 120000, QStringLiteral("Brief"), QUuid::createUuid().toString()},
-                    &why))
-        return fail(why);
     QFile::remove(target);
     if (!QFile::copy(source, target))
         return fail(QStringLiteral("%1 could not be copied.").arg(source));
     QFile copied(target);
     return (copied.open(QIODevice::ReadWrite) && ::fsync(copied.handle()) == 0)
         || fail(QStringLiteral("%1 could not be written to the disk.").arg(target));
+}
+
+// A document's row as the bare work inserts it.
+QVariantList bareRow()
+{
+    return {QStringLiteral("bench"), 20260101, 120000, QStringLiteral("Brief"), QUuid::createUuid().toString()};
+}
+
+// The bare work for one file: the file copied and on the disk, its row
+// inserted in autocommit through the engine's client library.
+bool bareStore(enginereader::CommittedWriter &insert, const QString &source, const QString &target)
+{
+    QString why;
+    return copySynced(source, target) && (insert.run(bareRow(), &why) || fail(why));
+}
+
+// The bare work for many files: each copied and on the disk, then their
+// rows inserted in one unit.
+bool bareStoreAll(enginereader::CommittedWriter &insert, const QStringList &sources, const QString &folder)
+{
+    QList<QVariantList> rows;
+    for (qsizetype k = 0; k < sources.size(); ++k) {
+        if (!copySynced(sources.at(k), folder + QStringLiteral("/%1.pdf").arg(k)))
+            return false;
+        rows << bareRow();
+    }
+    QString why;
+    return insert.runInOneUnit(rows, &why) || fail(why);
 }
 
 } // namespace
@@ -131,6 +156,7 @@ int main(int argc, char **argv)
                                                         "Description, ReadOnly, Type, DocGuid) values (?, ?, ?, ?, 0, "
                                                         "'pdf', ?)"));
     bool ok = true;
+    const qint64 oneFrom = benchreport::loadMark();
     const QList<QList<double>> one = benchreport::timesOf(
         samples, kWarmUp,
         {[&](int k) {
@@ -141,6 +167,7 @@ int main(int argc, char **argv)
              return bareStore(insert, files.at(k % kHundred), bare + QStringLiteral("/%1.pdf").arg(k % kHundred));
          }},
         &ok);
+    const qint64 oneUntil = benchreport::loadMark();
     if (!ok)
         return 1;
     // On the server, the round trips and commits of each, on a connection
@@ -161,6 +188,7 @@ int main(int argc, char **argv)
     // clock starts).
     std::unique_ptr<DocumentView> next = openTab(2);
     int tabs = 2;
+    const qint64 hundredFrom = benchreport::loadMark();
     const QList<QList<double>> hundred = benchreport::timesOf(
         hundreds, kWarmUp,
         {[&](int) {
@@ -171,42 +199,44 @@ int main(int argc, char **argv)
              next = openTab(++tabs);
              return stored;
          },
-         [&](int) {
-             for (int k = 0; k < kHundred; ++k) {
-                 if (!bareStore(insert, files.at(k), bare + QStringLiteral("/%1.pdf").arg(k)))
-                     return false;
-             }
-             return true;
-         }},
+         [&](int) { return bareStoreAll(insert, files, bare); }},
         &ok);
     if (!ok)
         return 1;
 
     const double goal = connection.engine() == DbEngine::Sqlite ? kGoalRatioFile : kGoalRatioServer;
     std::printf("medians (worst) of %d samples for one file and %d for a hundred, after %d not counted, taking turns "
-                "with the bare work (row inserted and committed through the engine's client library, file copied to "
-                "the disk); ratio: the median of the ratios of the runs side by side:\n",
+                "with the bare work (each file copied to the disk; one row inserted in autocommit, a hundred in one "
+                "unit, through the engine's client library); ratio: the median of the ratios of the runs side by "
+                "side:\n",
                 samples, hundreds, kWarmUp);
-    const auto print = [&](const char *what, const QList<QList<double>> &times) {
+    const auto print = [&](const QString &what, const QList<QList<double>> &times, qint64 ranFrom,
+                           qint64 ranUntil) {
         using namespace benchreport;
         const QList<double> each = ratios(times.at(0), times.at(1));
         std::printf("  %-20s stored %8.2f ms (worst %8.2f); bare %8.2f ms (worst %8.2f); ratio %.2f, least %.2f, "
                     "worst %.2f\n",
-                    what, median(times.at(0)), highest(times.at(0)), median(times.at(1)), highest(times.at(1)),
+                    qPrintable(what.section(QStringLiteral(" stored"), 0, 0)), median(times.at(0)),
+                    highest(times.at(0)), median(times.at(1)), highest(times.at(1)),
                     median(each), lowest(each), highest(each));
         report({.engine = TestDatabase::engineName(),
                 .benchmark = QStringLiteral("storeDocument"),
-                .what = QStringLiteral("%1 stored / bare work").arg(QLatin1String(what)),
+                .what = what,
                 .unit = QStringLiteral("ms"),
                 .figure = median(times.at(0)),
                 .reference = median(times.at(1)),
                 .ratio = median(each),
-                .goal = goal});
+                .goal = goal,
+                .ranFrom = ranFrom,
+                .ranUntil = ranUntil});
     };
     if (tripsBare.roundTrips >= 0)
-        std::printf("  round trips (commits): %.1f (%.1f) for one document stored, %.1f (%.1f) for the bare work\n",
+        std::printf("  round trips (commits asked for): %.1f (%.1f) for one document stored, %.1f (%.1f) for the bare "
+                    "work, whose statement commits itself\n",
                     tripsStored.roundTrips, tripsStored.commits, tripsBare.roundTrips, tripsBare.commits);
-    print("one document", one);
-    print("a hundred documents", hundred);
+    print(QStringLiteral("one document stored / bare work (file synced, row in autocommit)"), one, oneFrom, oneUntil);
+    print(QStringLiteral("a hundred documents stored / bare work (files synced, rows in one unit; the program keeps a "
+                         "unit per document, so that a kill leaves whole documents)"),
+          hundred, hundredFrom, -1);
     return 0;
 }

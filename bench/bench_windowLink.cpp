@@ -66,6 +66,7 @@ bool measure(const char *what, WindowSystem &windows, ControlReader &reader, con
              qint32 typeId, int samples, const std::function<void(bool away)> &movePointer)
 {
     std::unique_ptr<OpenFromWindow> link = restingLink(windows, reader, connection, typeId);
+    const qint64 ranFrom = benchreport::loadMark();
     QList<double> capturing;
     QList<double> plain;
     int captures = 0;
@@ -108,7 +109,8 @@ bool measure(const char *what, WindowSystem &windows, ControlReader &reader, con
                          .what = QStringLiteral("capturing step, %1 (within the timer's interval)").arg(QLatin1String(what)),
                          .unit = QStringLiteral("ms"),
                          .figure = middle,
-                         .goal = interval});
+                         .goal = interval,
+                         .ranFrom = ranFrom});
     return true;
 }
 

@@ -7,10 +7,11 @@
 // checklist rows up to date, the first page in the order of the first value
 // column, the grid's columns) beside the least a sorted first page needs on
 // the engine alone, the time until the window has read every row next to
-// the engine alone reading the window's statements (its first page, then
-// the rest from the page's end; beside them the one statement of every
-// row in the grid's order), and the time to
-// bring every tab's checklist rows up to date: median, worst and least of
+// the engine alone reading the same rows in the same order the fastest
+// plain way, the one statement of every row in the grid's order (beside it
+// the window's own two statements: its first page, then the rest from the
+// page's end, which sorts again), and the time to bring every tab's
+// checklist rows up to date: median, worst and least of
 // kRuns (ARCHIVON_BENCH_WORKLOAD_RUNS) after one not counted, the window
 // and the engine taking turns at going first. The engine alone is the
 // statement run through its client library.
@@ -182,13 +183,14 @@ int main(int argc, char **argv)
         "ORDER BY tblDossierReference.Value1 LIMIT %1")
                                  .arg(WorkLoad::kFirstPage);
     // Each a statement run on the engine alone, through its client
-    // library: its time in milliseconds and its rows, or -1 after saying
-    // why.
-    const auto engineRun = [&](const QString &sql, const QVariantList &values, qint64 *rows = nullptr) {
+    // library (with AsText every value made the text the grid shows): its
+    // time in milliseconds and its rows, or -1 after saying why.
+    const auto engineRun = [&](const QString &sql, const QVariantList &values, qint64 *rows = nullptr,
+                               enginereader::Values made = enginereader::Values::AsTheyCome) {
         QElapsedTimer own;
         own.start();
         QString why;
-        const qint64 read = enginereader::readAll(connection, sql, values, &why);
+        const qint64 read = enginereader::readAll(connection, sql, values, &why, made);
         const double took = own.nsecsElapsed() / 1e6;
         if (read < 0)
             return fail(why), -1.0;
@@ -207,6 +209,7 @@ int main(int argc, char **argv)
     QList<double> least;
     QList<double> road;
     qint64 rows = 0;
+    const qint64 ranFrom = benchreport::loadMark();
     for (int run = 0; run <= runs; ++run) {
         QList<double> engineTimes;
         const auto engineTurn = [&]() {
@@ -215,14 +218,15 @@ int main(int argc, char **argv)
             const WorkLoad::Statement rest = window.Logic().statement(WorkLoad::kFirstPage, -1);
             qint64 engineRows = 0;
             const double allTook = engineRun(all.sql, all.values, &engineRows);
-            const double walkTook = engineRun(leastSql, {klant.DossierId()});
+            const double walkTook = engineRun(leastSql, {klant.DossierId()}, nullptr, enginereader::Values::AsText);
+            const double pageText = engineRun(page.sql, page.values, nullptr, enginereader::Values::AsText);
             const double pageTook = engineRun(page.sql, page.values);
             const double restTook = engineRun(rest.sql, rest.values);
-            if (allTook < 0 || walkTook < 0 || pageTook < 0 || restTook < 0)
+            if (allTook < 0 || walkTook < 0 || pageText < 0 || pageTook < 0 || restTook < 0)
                 return false;
             if (engineRows != rows)
                 return fail(QStringLiteral("The engine read %1 rows, the window %2.").arg(engineRows).arg(rows));
-            engineTimes = {allTook, qMin(walkTook, pageTook), qMin(walkTook, pageTook) + restTook};
+            engineTimes = {allTook, qMin(walkTook, pageText), pageTook + restTook};
             return true;
         };
         // The engine and the window take turns at going first, so that
@@ -272,21 +276,22 @@ int main(int argc, char **argv)
     using benchreport::highest;
     using benchreport::lowest;
     using benchreport::median;
-    const QList<double> ratios = benchreport::ratios(whole, road);
+    const QList<double> ratios = benchreport::ratios(whole, engine);
     std::printf("workload of %lld tabs, %d runs after one not counted, window and engine in turn:\n", qlonglong(rows),
                 runs);
     std::printf("  first rows on screen: median %.1f ms, worst %.1f ms, min %.1f ms\n", median(first), highest(first),
                 lowest(first));
     std::printf("  the least a sorted first page reads (its own statement, or the first page of the type's dossiers "
-                "in the order that miss documents, by the engine's client library): median %.1f ms, worst %.1f ms\n",
+                "in the order that miss documents, by the engine's client library, every value made text): median %.1f "
+                "ms, worst %.1f ms\n",
                 median(least), highest(least));
-    std::printf("  every row read by the window: median %.1f ms, min %.1f ms; the window's statements by the engine's "
-                "client library (that first page, then the rest from its end): median %.1f ms, min %.1f ms; ratio of "
-                "the runs side by side: median %.2f, worst %.2f\n",
-                median(whole), lowest(whole), median(road), lowest(road), median(ratios), highest(ratios));
-    std::printf("  the one statement of every row in the grid's order, by the engine's client library: median %.1f ms; "
-                "every row read by the window is %.2f times it\n",
-                median(engine), median(benchreport::ratios(whole, engine)));
+    std::printf("  every row read by the window: median %.1f ms, min %.1f ms; the one statement of every row in the "
+                "grid's order by the engine's client library: median %.1f ms, min %.1f ms; ratio of the runs side by "
+                "side: median %.2f, worst %.2f\n",
+                median(whole), lowest(whole), median(engine), lowest(engine), median(ratios), highest(ratios));
+    std::printf("  the window's own statements by the engine's client library (that first page, then the rest from "
+                "its end): median %.1f ms; every row read by the window is %.2f times them\n",
+                median(road), median(benchreport::ratios(whole, road)));
     std::printf("  every tab's checklist rows brought up to date (as after a checklist is saved): median %.1f ms, "
                 "worst %.1f ms\n",
                 median(sync), highest(sync));
@@ -296,15 +301,17 @@ int main(int argc, char **argv)
                          .unit = QStringLiteral("ms"),
                          .figure = median(first),
                          .goal = kGoalFirstRows,
-                         .floor = median(least)});
+                         .floor = median(least),
+                         .ranFrom = ranFrom});
     benchreport::report({.engine = TestDatabase::engineName(),
                          .benchmark = QStringLiteral("workLoad"),
-                         .what = QStringLiteral("every row read / the window's statements, engine alone (first page, "
-                                                "then the rest)"),
+                         .what = QStringLiteral("every row read / the one statement of every row in the grid's "
+                                                "order, engine alone"),
                          .unit = QStringLiteral("ms"),
                          .figure = median(whole),
-                         .reference = median(road),
+                         .reference = median(engine),
                          .ratio = median(ratios),
-                         .goal = kGoalRatio});
+                         .goal = kGoalRatio,
+                         .ranFrom = ranFrom});
     return 0;
 }
