@@ -110,6 +110,16 @@ public:
     DatabaseImport(const DatabaseImport &) = delete;
     DatabaseImport &operator=(const DatabaseImport &) = delete;
 
+    // Reads the source as one state from here until the import ends (this
+    // object goes, or fncReleaseSource): whatever another program commits
+    // to it meanwhile, the check, the plan and every table read the same
+    // rows, so that no row comes over without what it refers to
+    // (DbConnection::beginSnapshot). fncImport holds it itself. Nothing is
+    // held on a source that is the target's own connection (the check
+    // refuses it). The error when the source cannot be read so.
+    [[nodiscard]] DbError fncHoldSource();
+    void fncReleaseSource();
+
     // Refuses a source that is not open, that is the target itself, whose
     // tables the import reads are not all plain tables (a view in one's
     // place), whose schema is older than oldestSource() or newer than this

@@ -17,7 +17,7 @@ namespace {
 QStringList whereabouts(const DbConnection &connection)
 {
     if (connection.engine() == DbEngine::Sqlite) {
-        const QFileInfo file(connection.databaseName());
+        const QFileInfo file(connection.originalFile());
         return {QStringLiteral("file"), file.exists() ? file.canonicalFilePath() : file.absoluteFilePath()};
     }
     if (connection.engine() == DbEngine::MySql) {

@@ -3,6 +3,7 @@
 #include "PromptService.h"
 #include "clsTranslate.h"
 
+#include <QDebug>
 #include <QTimer>
 
 ImportRun::~ImportRun() = default;
@@ -60,8 +61,15 @@ void ImportRun::tmrStartImport_Timer(const DbConnection &prmFrom, const DbConnec
     m_import = std::make_unique<DatabaseImport>(prmFrom, prmTo);
     m_import->setProgress([this](const DatabaseImport::Progress &progress) { told(progress); });
     // The source is checked and its keys matched with the target's before
-    // anything is written: a refusal leaves the target as it was.
-    DatabaseImport::Refusal refusal = m_import->fncCheckSource();
+    // anything is written: a refusal leaves the target as it was. All of
+    // it, up to the last table copied, reads one state of the source.
+    DatabaseImport::Refusal refusal;
+    if (const DbError held = m_import->fncHoldSource(); held.isError()) {
+        qWarning().noquote() << "The database to import could not be read as one state:" << held.text();
+        refusal = {QStringLiteral("De gekozen database kan niet worden gelezen."), {}};
+    }
+    if (!refusal.isRefused())
+        refusal = m_import->fncCheckSource();
     if (!refusal.isRefused())
         refusal = m_import->fncPlanKeys();
     if (refusal.isRefused()) {
