@@ -996,6 +996,16 @@ void tst_DatabaseImport::refusedRowTakesWhatBelongsToIt_data()
         << "update tblDossierReference set DossierId = 'abc' where RefId = 751"
         << "tblDossierReference: 751 (geen geheel getal in kolom DossierId)"
         << QStringList{QStringLiteral("tblDossierLinks: 750, 751")};
+    // Ids far beyond any a database gives: the smallest 64-bit number has
+    // no positive counterpart, and the largest leaves no number after it.
+    QTest::newRow("the smallest 64-bit number as a dossier's type")
+        << "update tblDossierReference set DossierType = -9223372036854775808 where RefId = 751"
+        << "tblDossierReference: 751 (een getal buiten het bereik van kolom DossierType)"
+        << QStringList{QStringLiteral("tblDossierLinks: 750, 751")};
+    QTest::newRow("the largest 64-bit number as a dossier's id")
+        << "update tblDossierReference set RefId = 9223372036854775807 where RefId = 751"
+        << "tblDossierReference: 9223372036854775807 (een getal buiten het bereik van kolom RefId)"
+        << QStringList{QStringLiteral("tblDossierLinks: 750, 751")};
     QTest::newRow("a text where a tab names its dossier")
         << "update tblDossierRefTabs set DossierReferenceId = 'nope' where RefTabId = 801"
         << "tblDossierRefTabs: 801 (geen geheel getal in kolom DossierReferenceId)" << ofTab;

@@ -164,6 +164,13 @@ void tst_ImportSource::refusedBeforeAnythingIsWritten_data()
                        QStringLiteral("create view tblSettings as with recursive n(i) as (select 1 union all select i "
                                       "+ 1 from n) select s.* from tblSettingsKept s, n")}
         << "De gekozen database is geen database van dit programma: tblSettings is geen tabel.";
+    // Left out of the table's own list of columns; read, its expression
+    // would run at every row.
+    QTest::newRow("a generated column")
+        << QStringList{QStringLiteral("alter table tblDossierReference add column Zwaar integer generated always as "
+                                      "(length(Description) * 2) virtual")}
+        << "De gekozen database is geen database van dit programma (versie 1.1.8). Ontbreekt: -. Onbekend: "
+           "tblDossierReference.Zwaar.";
 }
 
 void tst_ImportSource::refusedBeforeAnythingIsWritten()
