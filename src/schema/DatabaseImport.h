@@ -188,8 +188,9 @@ public:
     void setEngineCopyFrom(qint64 prmRows);
 
     // The mark a whole import leaves in the target while it runs: a run that
-    // was stopped (a killed program, a power cut) leaves dossiers without
-    // their tabs until the import runs again with the probe, and the mark
+    // was stopped (a killed program, a power cut) leaves the office
+    // incomplete (rows without what they belong to or refer to) until the
+    // import runs again with the probe, and the mark
     // lets the next import or start say so. Written before the first table
     // and removed after the last.
     [[nodiscard]] DbError fncMarkRunning();

@@ -28,9 +28,10 @@ QString ImportRun::fncInterruptedNotice(const QString &prmSource, const clsTrans
     if (prmSource.isEmpty())
         return {};
     return translatedText(prmTranslate,
-                          QStringLiteral("Een eerdere import uit $%$ is onderbroken; er kunnen dossiers zonder hun tabs "
-                                         "zijn. Importeer dezelfde database opnieuw en kies Ja bij de vraag om al "
-                                         "aanwezige records over te slaan: dan wordt de import precies afgemaakt."),
+                          QStringLiteral("Een eerdere import uit $%$ is onderbroken; deze database is onvolledig "
+                                         "totdat de import opnieuw is uitgevoerd. Importeer dezelfde database opnieuw "
+                                         "en kies Ja bij de vraag om al aanwezige records over te slaan: dan wordt de "
+                                         "import precies afgemaakt."),
                           {prmSource});
 }
 
