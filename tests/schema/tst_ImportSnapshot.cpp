@@ -122,6 +122,10 @@ void tst_ImportSnapshot::writtenWhileImported_data()
     QTest::newRow("file, rollback journal") << "delete" << true;
     QTest::newRow("file, write-ahead log") << "wal" << true;
     QTest::newRow("file, write-ahead log, every row copied") << "wal" << false;
+    // Opened where it lies, its tables copied by the engine where they can
+    // be: a table read through another connection would see the writer's
+    // commits.
+    QTest::newRow("file, write-ahead log, opened where it lies") << "wal in place" << true;
     QTest::newRow("server") << "server" << true;
 }
 
@@ -148,12 +152,15 @@ void tst_ImportSnapshot::writtenWhileImported()
         {
             const DbConnection made = importoffice::make(path, &why);
             QVERIFY2(!made.isNull(), qPrintable(why));
-            QVERIFY(!dbExecute(made, QStringLiteral("PRAGMA journal_mode = ") + source).isError());
+            QVERIFY(!dbExecute(made, QStringLiteral("PRAGMA journal_mode = ") + source.section(QLatin1Char(' '), 0, 0))
+                         .isError());
         }
         writer.connection = DbConnection::openSqlite(path, &why);
         // The writer gives up at once where the import's read holds it off.
         QVERIFY(!dbExecute(writer.connection, QStringLiteral("PRAGMA busy_timeout = 0")).isError());
-        from = DbConnection::openSqlite(path, &why, {.readOnly = true, .privateCopyFolder = m_dir->filePath(QStringLiteral("own"))});
+        from = source.endsWith(QLatin1String("in place"))
+            ? DbConnection::openSqlite(path, &why)
+            : DbConnection::openSqlite(path, &why, {.readOnly = true, .privateCopyFolder = m_dir->filePath(QStringLiteral("own"))});
     }
     QVERIFY2(!from.isNull() && !writer.connection.isNull(), qPrintable(why));
     const DbConnection to = m_db->connection();
@@ -164,6 +171,7 @@ void tst_ImportSnapshot::writtenWhileImported()
     // matched, and between the units of every table copied.
     DatabaseImport import(from, to);
     import.setUnitLimits(1, 60000);
+    import.setEngineCopyFrom(0);
     import.setProgress([&writer](const DatabaseImport::Progress &) { writer.work(); });
     const QList<DatabaseImport::TableResult> results = import.fncImport(probe);
     QCOMPARE(results.size(), DatabaseImport::tables().size());
