@@ -3,6 +3,7 @@
 #include "BatchStatement.h"
 #include "DatabaseFileLock.h"
 #include "RowReader.h"
+#include "SqlitePrivateCopy.h"
 
 #include <QAtomicInteger>
 #include <QFile>
@@ -31,7 +32,13 @@ struct DbConnection::Impl {
     // Held while a file database is open (see DatabaseFileLock); released
     // after the connection has closed.
     std::unique_ptr<DatabaseFileLock> fileLock;
+    // A file read through a private copy: the original, and the copy's
+    // folder, removed once the connection has closed.
+    QString originalFile;
+    std::unique_ptr<QTemporaryDir> privateCopy;
     int transactionDepth = 0;
+    // The outermost unit is a snapshot (beginSnapshot).
+    bool snapshot = false;
     bool transactionDoomed = false;
     // Statements that changed something, counted over the connection's
     // life; each open unit remembers the count it began at.
@@ -199,13 +206,28 @@ DbConnection DbConnection::openSqlite(const QString &path, QString *error, const
         setError(error, QStringLiteral("The database %1 does not exist.").arg(path));
         return {};
     }
+    impl->originalFile = path;
+    QString opened = path;
+    if (options.readOnly && SqlitePrivateCopy::isNeeded(path)) {
+        QString why;
+        SqlitePrivateCopy::Copy copy = SqlitePrivateCopy::take(path, options.privateCopyFolder, &why);
+        if (copy.file.isEmpty()) {
+            setError(error, why);
+            return {};
+        }
+        impl->privateCopy = std::move(copy.folder);
+        opened = copy.file;
+        db.setDatabaseName(opened);
+    }
     // Another user's program may hold a write lock for a moment; wait for it
     // rather than failing the statement at once. Names in the form of a
     // URI ("file:…?mode=ro") are taken, so that a database attached to this
     // one can be attached for reading only; a path that does not begin with
     // "file:" reads as it always did.
     QString connectOptions = QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_URI");
-    if (options.readOnly)
+    // A private copy is the program's own: the engine may recover its log
+    // or journal where it lies.
+    if (options.readOnly && !impl->privateCopy)
         connectOptions += QStringLiteral(";QSQLITE_OPEN_READONLY");
     db.setConnectOptions(connectOptions);
     if (!db.open()) {
@@ -220,7 +242,7 @@ DbConnection DbConnection::openSqlite(const QString &path, QString *error, const
     // memory map is faster still, but only for a file on a disk of this
     // computer: a mapped file on a network share can be read stale.
     pragma.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kSqliteCacheKiB));
-    if (isOnLocalDisk(path))
+    if (isOnLocalDisk(opened))
         pragma.exec(QStringLiteral("PRAGMA mmap_size = %1").arg(kSqliteMapBytes));
     DbConnection connection;
     connection.m_impl = std::move(impl);
@@ -370,6 +392,13 @@ QString DbConnection::dbmsName() const
 QString DbConnection::databaseName() const
 {
     return m_impl ? database().databaseName() : QString();
+}
+
+QString DbConnection::originalFile() const
+{
+    if (m_impl && !m_impl->originalFile.isEmpty())
+        return m_impl->originalFile;
+    return databaseName();
 }
 
 QSqlDatabase DbConnection::database() const
@@ -526,6 +555,7 @@ bool DbConnection::commitTransaction(DbError *error)
     if (!committed && !endOutermost(db, m_impl->engine, false))
         noteFailure(db.lastError());
     m_impl->transactionDoomed = false;
+    m_impl->snapshot = false;
     releaseUnitLocks();
     return committed;
 }
@@ -546,12 +576,69 @@ void DbConnection::rollbackTransaction()
     if (!endOutermost(database(), m_impl->engine, false))
         noteFailure(database().lastError());
     m_impl->transactionDoomed = false;
+    m_impl->snapshot = false;
     releaseUnitLocks();
 }
 
 bool DbConnection::inTransaction() const
 {
     return m_impl && m_impl->transactionDepth > 0;
+}
+
+bool DbConnection::beginSnapshot(DbError *error)
+{
+    if (!m_impl) {
+        setError(error, {ado::adErrObjectClosed, QStringLiteral("There is no connection to read."), {}});
+        return false;
+    }
+    if (m_impl->transactionDepth > 0) {
+        setError(error, {ado::adErrIllegalOperation,
+                         QStringLiteral("A consistent read cannot begin inside a unit of work."), {}});
+        return false;
+    }
+    if (!reconnectIfLost(error))
+        return false;
+    QSqlQuery begin(database());
+    bool begun = false;
+    if (m_impl->engine == DbEngine::Sqlite) {
+        // A deferred transaction takes its state at its first read.
+        begun = begin.exec(QStringLiteral("BEGIN"));
+        if (begun && (!begin.exec(QStringLiteral("select count(*) from sqlite_master")) || !begin.next())) {
+            const QSqlError failed = begin.lastError();
+            begin.finish();
+            endOutermost(database(), m_impl->engine, false);
+            setError(error, errorOf(failed, QStringLiteral("The database could not be read.")));
+            return false;
+        }
+        begin.finish();
+    } else if (m_impl->engine == DbEngine::MySql) {
+        // For this transaction only: the session's own level stays.
+        begun = begin.exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"))
+            && begin.exec(QStringLiteral("START TRANSACTION WITH CONSISTENT SNAPSHOT, READ ONLY"));
+    } else {
+        begun = database().transaction();
+    }
+    if (!begun) {
+        noteFailure(begin.lastError());
+        setError(error, errorOf(begin.lastError(), QStringLiteral("No consistent read could be begun.")));
+        return false;
+    }
+    m_impl->transactionDepth = 1;
+    m_impl->transactionDoomed = false;
+    m_impl->writesAtBegin = {m_impl->writes};
+    m_impl->snapshot = true;
+    return true;
+}
+
+void DbConnection::endSnapshot()
+{
+    if (!m_impl || !m_impl->snapshot)
+        return;
+    m_impl->snapshot = false;
+    // Whatever joined it and is still open ends with it.
+    m_impl->transactionDepth = 1;
+    m_impl->writesAtBegin = {m_impl->writes};
+    rollbackTransaction();
 }
 
 void DbConnection::noteWrite() const

@@ -27,8 +27,13 @@ struct SqliteOpenOptions {
     // Only read, as a file of someone else's (a database to import): the
     // file is opened for reading alone, and nothing is made beside it or
     // beside what a link names, not even the lock file every program
-    // that works on a database takes.
+    // that works on a database takes. A file that cannot be read so (in
+    // the write-ahead log's mode, or with a hot journal beside it) is
+    // copied into a private folder and the copy is read instead
+    // (SqlitePrivateCopy).
     bool readOnly = false;
+    // Where such a copy is made; the system's temporary folder when empty.
+    QString privateCopyFolder {};
 };
 
 struct MySqlParams {
@@ -60,6 +65,9 @@ public:
     // database, "mysql", or the SQL Server name.
     QString dbmsName() const;
     QString databaseName() const;
+    // The file a file database was opened from: databaseName(), or the
+    // original of a private copy (SqliteOpenOptions::readOnly).
+    QString originalFile() const;
     QSqlDatabase database() const;
     void close();
 
@@ -82,6 +90,20 @@ public:
     bool commitTransaction(DbError *error = nullptr);
     void rollbackTransaction();
     bool inTransaction() const;
+
+    // One consistent state of the database for work that reads many tables
+    // one after another while other programs may write to it (an import
+    // of another office's database): every statement on the connection
+    // sees the database as it stood at the start, until endSnapshot(). It
+    // counts as a unit: a unit begun meanwhile joins it, and a lost server
+    // connection is not made again inside it (a new connection would see
+    // another state; the statements fail instead). On the file database a
+    // read transaction, begun and fixed by a first read; on the server a
+    // read-only transaction of repeatable reads with a consistent snapshot.
+    // False when it could not be begun, or a unit is open already; *error
+    // then says why.
+    bool beginSnapshot(DbError *error = nullptr);
+    void endSnapshot();
 
     // Serialises work that must happen once across programs, such as
     // creating a key that must be unique, for the rest of the current

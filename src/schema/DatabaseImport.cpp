@@ -7,6 +7,7 @@
 #include "PreparedStatement.h"
 #include "modProgramIndexes.h"
 
+#include <QDebug>
 #include <QFileInfo>
 #include <QSqlDriver>
 
@@ -16,6 +17,7 @@ using ImportValues::settingOf;
 struct DatabaseImport::State {
     ImportValues::Context context;
     ImportPlan plan;
+    bool holding = false;
 };
 
 const QList<DatabaseImport::Table> &DatabaseImport::tables()
@@ -48,7 +50,30 @@ DatabaseImport::DatabaseImport(const DbConnection &prmFrom, const DbConnection &
     m_state->context.to = prmTo;
 }
 
-DatabaseImport::~DatabaseImport() = default;
+DatabaseImport::~DatabaseImport()
+{
+    fncReleaseSource();
+}
+
+DbError DatabaseImport::fncHoldSource()
+{
+    DbConnection &from = m_state->context.from;
+    if (m_state->holding || from.isNull() || !from.isOpen() || from == m_state->context.to)
+        return {};
+    DbError error;
+    if (!from.beginSnapshot(&error))
+        return error;
+    m_state->holding = true;
+    return {};
+}
+
+void DatabaseImport::fncReleaseSource()
+{
+    if (!m_state->holding)
+        return;
+    m_state->holding = false;
+    m_state->context.from.endSnapshot();
+}
 
 void DatabaseImport::setProgress(std::function<void(const Progress &)> prmProgress)
 {
@@ -90,7 +115,7 @@ DbError DatabaseImport::fncMarkRunning()
 {
     const DbConnection &from = m_state->context.from;
     const DbConnection &to = m_state->context.to;
-    QString source = from.databaseName();
+    QString source = from.originalFile();
     if (from.engine() == DbEngine::Sqlite)
         source = QFileInfo(source).absoluteFilePath();
     DbTransaction unit(to);
@@ -140,7 +165,11 @@ DbError DatabaseImport::fncEnsureProbeIndexes()
 QList<DatabaseImport::TableResult> DatabaseImport::fncImport(bool prmCheck)
 {
     // Nothing is written before the source has passed its check and its
-    // keys are matched.
+    // keys are matched, all of it read as one state.
+    if (const DbError held = fncHoldSource(); held.isError()) {
+        qWarning().noquote() << "The database to import could not be read as one state:" << held.text();
+        return {};
+    }
     if (fncCheckSource().isRefused())
         return {};
     if (!m_state->plan.isMade() && fncPlanKeys().isRefused())
@@ -155,6 +184,7 @@ QList<DatabaseImport::TableResult> DatabaseImport::fncImport(bool prmCheck)
     for (const Table &table : tables())
         results << fncCopyTable(table, prmCheck ? Mode::Merge : Mode::Insert);
     (void)fncMarkFinished();
+    fncReleaseSource();
     return results;
 }
 

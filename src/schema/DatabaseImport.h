@@ -110,6 +110,16 @@ public:
     DatabaseImport(const DatabaseImport &) = delete;
     DatabaseImport &operator=(const DatabaseImport &) = delete;
 
+    // Reads the source as one state from here until the import ends (this
+    // object goes, or fncReleaseSource): whatever another program commits
+    // to it meanwhile, the check, the plan and every table read the same
+    // rows, so that no row comes over without what it refers to
+    // (DbConnection::beginSnapshot). fncImport holds it itself. Nothing is
+    // held on a source that is the target's own connection (the check
+    // refuses it). The error when the source cannot be read so.
+    [[nodiscard]] DbError fncHoldSource();
+    void fncReleaseSource();
+
     // Refuses a source that is not open, that is the target itself, whose
     // tables the import reads are not all plain tables (a view in one's
     // place), whose schema is older than oldestSource() or newer than this
@@ -178,8 +188,9 @@ public:
     void setEngineCopyFrom(qint64 prmRows);
 
     // The mark a whole import leaves in the target while it runs: a run that
-    // was stopped (a killed program, a power cut) leaves dossiers without
-    // their tabs until the import runs again with the probe, and the mark
+    // was stopped (a killed program, a power cut) leaves the office
+    // incomplete (rows without what they belong to or refer to) until the
+    // import runs again with the probe, and the mark
     // lets the next import or start say so. Written before the first table
     // and removed after the last.
     [[nodiscard]] DbError fncMarkRunning();

@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QMap>
 #include <QSet>
 #include <QVersionNumber>
 
@@ -17,7 +18,7 @@ namespace {
 QStringList whereabouts(const DbConnection &connection)
 {
     if (connection.engine() == DbEngine::Sqlite) {
-        const QFileInfo file(connection.databaseName());
+        const QFileInfo file(connection.originalFile());
         return {QStringLiteral("file"), file.exists() ? file.canonicalFilePath() : file.absoluteFilePath()};
     }
     if (connection.engine() == DbEngine::MySql) {
@@ -75,6 +76,36 @@ bool notPlainTables(const DbConnection &from, QStringList &others)
     return true;
 }
 
+// The columns of the import's tables that the engine computes or hides
+// (generated columns, a server's invisible ones), by table and column, in
+// lower case: a generated column's expression is the source's maker's and
+// runs at every row read, and neither is a column of the program. False
+// when the source's catalogue cannot be read.
+bool computedColumns(const DbConnection &from, QMap<QString, QString> &computed)
+{
+    QString sql;
+    if (from.engine() == DbEngine::Sqlite)
+        // The table's own list of columns leaves these out; the extended
+        // one holds them, marked.
+        sql = QStringLiteral("select t.name, c.name from sqlite_master t, pragma_table_xinfo(t.name) c where t.type = "
+                             "'table' and c.hidden <> 0");
+    else if (from.engine() == DbEngine::MySql)
+        sql = QStringLiteral("select TABLE_NAME, COLUMN_NAME from information_schema.COLUMNS where TABLE_SCHEMA = "
+                             "DATABASE() and (EXTRA like '%VIRTUAL%' or EXTRA like '%STORED%' or EXTRA like "
+                             "'%PERSISTENT%' or EXTRA like '%INVISIBLE%')");
+    else
+        return true;
+    PreparedStatement columns(from, sql);
+    if (!columns.exec())
+        return false;
+    while (columns.next()) {
+        const QString table = columns.value(0).toString();
+        const QString column = columns.value(1).toString();
+        computed.insert(table.toLower() + QLatin1Char('.') + column.toLower(), table + QLatin1Char('.') + column);
+    }
+    return !columns.lastError().isError();
+}
+
 } // namespace
 
 DatabaseImport::Refusal fncCheckSource(const DbConnection &prmFrom, const DbConnection &prmTo)
@@ -112,6 +143,9 @@ DatabaseImport::Refusal fncCheckSource(const DbConnection &prmFrom, const DbConn
     // the source claims has them, and nothing the program does not know:
     // a file that only looks like a database of the program is refused
     // before a row of it reaches the target.
+    QMap<QString, QString> computed;
+    if (!computedColumns(prmFrom, computed))
+        return {QStringLiteral("De gekozen database kan niet worden gelezen."), {}};
     QStringList missing;
     QStringList unknown;
     for (const DatabaseImport::Table &table : DatabaseImport::tables()) {
@@ -128,9 +162,16 @@ DatabaseImport::Refusal fncCheckSource(const DbConnection &prmFrom, const DbConn
             if (existsAt(column.added, number) && !held.contains(column.name.toLower()))
                 missing << table.name + QLatin1Char('.') + column.name;
         }
+        const QString prefix = table.name.toLower() + QLatin1Char('.');
         for (const DbConnection::ColumnInfo &column : columns) {
-            if (!known->column(column.name))
+            if (!known->column(column.name) || computed.contains(prefix + column.name.toLower()))
                 unknown << table.name + QLatin1Char('.') + column.name;
+        }
+        // The table's own list of columns leaves a generated one out: it
+        // is unknown all the same.
+        for (auto it = computed.cbegin(); it != computed.cend(); ++it) {
+            if (it.key().startsWith(prefix) && !held.contains(it.key().mid(prefix.size())))
+                unknown << it.value();
         }
     }
     if (!missing.isEmpty() || !unknown.isEmpty())

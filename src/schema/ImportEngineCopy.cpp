@@ -56,6 +56,19 @@ bool ImportEngineCopy::fncChoose()
     const QFileInfo file(c.m_from.databaseName());
     if (!file.isFile() || file.canonicalFilePath() == QFileInfo(c.m_to.databaseName()).canonicalFilePath())
         return false;
+    // The attached file is read by the target's connection, outside the
+    // state the source's connection holds (DatabaseImport::fncHoldSource):
+    // the same state only where no writer can commit meanwhile, a file of
+    // the rollback journal's mode under that read, or a private copy. In
+    // the log's mode another program commits on, and the rows go row by
+    // row, as the source's connection reads them.
+    if (c.m_from.inTransaction() && c.m_from.originalFile() == c.m_from.databaseName()) {
+        PreparedStatement mode(c.m_from, QStringLiteral("PRAGMA journal_mode"));
+        const bool wal = !mode.exec() || !mode.next() || mode.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+        mode.finish();
+        if (wal)
+            return false;
+    }
     // Each column converted as the row copy converts it and checked as the
     // target's column takes it: a source column of another kind than the
     // target's goes row by row.

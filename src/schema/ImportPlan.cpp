@@ -90,6 +90,8 @@ qint64 ImportPlan::referredId(const Reference &reference, const QVariant &value)
     case Reference::Kind::Plain:
         return idOf(value);
     case Reference::Kind::Signed:
+        // idOf keeps the id far from the smallest number, which has no
+        // positive counterpart.
         return qAbs(idOf(value));
     case Reference::Kind::TabOfKey: {
         if (value.isNull())
@@ -99,7 +101,7 @@ qint64 ImportPlan::referredId(const Reference &reference, const QVariant &value)
         const qint64 id = parts.size() >= 3 && parts.at(1).trimmed().compare(QLatin1String("TabId"), Qt::CaseInsensitive) == 0
             ? parts.at(2).trimmed().toLongLong(&whole)
             : 0;
-        return whole ? id : 0;
+        return whole ? ImportValues::boundedId(id) : 0;
     }
     }
     return 0;
@@ -134,7 +136,7 @@ QString mayMisfit(const DbConnection &from, const QVector<DbConnection::ColumnIn
     // The first column is the source's own key, which is not copied.
     for (qsizetype i = 1; i < source.size(); ++i) {
         const QString name = source.at(i).name;
-        const ImportValues::TargetColumn target = ImportValues::targetColumn(name, declared.value(name.toLower()));
+        const ImportValues::TargetColumn target = ImportValues::targetColumn(table, name, declared.value(name.toLower()));
         CopiedColumnLimit limit;
         limit.kind = target.kind == Kind::WholeNumber ? CopiedColumnLimit::Kind::WholeNumber
             : target.kind == Kind::Text               ? CopiedColumnLimit::Kind::Text
@@ -187,7 +189,8 @@ void ImportPlan::takeRow(const Fields &fields, const std::function<QVariant(int)
     const QList<Reference> &known = references();
     for (int r = 0; r < fields.references.size(); ++r)
         read.refs << referredId(known.at(read.referenceIndexes.at(r)), valueOf(fields.references.at(r)));
-    row.alive = alive;
+    // A row whose own id is beyond what an id may be cannot come over.
+    row.alive = alive && row.id != ImportValues::kNoSuchId;
     read.refused = read.refused || !row.alive;
     if (!fields.picked.isEmpty()) {
         QVariantList values;
@@ -344,7 +347,8 @@ DbError ImportPlan::planKeys(const QString &table, const QStringList &keyColumns
     for (qsizetype i = 0; i < source.rows.size(); ++i) {
         SourceRow &row = source.rows[i];
         const qint64 id = row.id;
-        if (id == 0)
+        // No id, or one that cannot come over (takeRow).
+        if (id == 0 || id == ImportValues::kNoSuchId)
             continue;
         // The target's row (or a row of the source before it with the same
         // GUID or key): this one is not copied, and what refers to it refers
@@ -707,6 +711,8 @@ DatabaseImport::Refusal ImportPlan::make(const ImportValues::Context &context)
     }
     // The keyed tables that are not settled (the types' tabs) only needed
     // their keys.
+    if (m_sources.value(QStringLiteral("tbldossiertabs")).refused)
+        m_refusing.insert(QStringLiteral("tbldossiertabs"));
     m_sources.remove(QStringLiteral("tbldossiertabs"));
     settleFates();
     for (const DatabaseImport::Table &table : DatabaseImport::tables()) {

@@ -566,7 +566,10 @@ void ImportRowCopy::flush()
 // Ends the unit of work: false when what it wrote did not stay.
 bool ImportRowCopy::commit()
 {
+    // flush() may leave its last whole statement to the server: it is
+    // finished, and counted, before the unit ends.
     flush();
+    fncFinishRunning();
     bool kept = true;
     if (m_unit) {
         if (!m_unit->commit()) {

@@ -3,6 +3,7 @@
 #include "PromptService.h"
 #include "clsTranslate.h"
 
+#include <QDebug>
 #include <QTimer>
 
 ImportRun::~ImportRun() = default;
@@ -27,9 +28,10 @@ QString ImportRun::fncInterruptedNotice(const QString &prmSource, const clsTrans
     if (prmSource.isEmpty())
         return {};
     return translatedText(prmTranslate,
-                          QStringLiteral("Een eerdere import uit $%$ is onderbroken; er kunnen dossiers zonder hun tabs "
-                                         "zijn. Importeer dezelfde database opnieuw en kies Ja bij de vraag om al "
-                                         "aanwezige records over te slaan: dan wordt de import precies afgemaakt."),
+                          QStringLiteral("Een eerdere import uit $%$ is onderbroken; deze database is onvolledig "
+                                         "totdat de import opnieuw is uitgevoerd. Importeer dezelfde database opnieuw "
+                                         "en kies Ja bij de vraag om al aanwezige records over te slaan: dan wordt de "
+                                         "import precies afgemaakt."),
                           {prmSource});
 }
 
@@ -60,8 +62,15 @@ void ImportRun::tmrStartImport_Timer(const DbConnection &prmFrom, const DbConnec
     m_import = std::make_unique<DatabaseImport>(prmFrom, prmTo);
     m_import->setProgress([this](const DatabaseImport::Progress &progress) { told(progress); });
     // The source is checked and its keys matched with the target's before
-    // anything is written: a refusal leaves the target as it was.
-    DatabaseImport::Refusal refusal = m_import->fncCheckSource();
+    // anything is written: a refusal leaves the target as it was. All of
+    // it, up to the last table copied, reads one state of the source.
+    DatabaseImport::Refusal refusal;
+    if (const DbError held = m_import->fncHoldSource(); held.isError()) {
+        qWarning().noquote() << "The database to import could not be read as one state:" << held.text();
+        refusal = {QStringLiteral("De gekozen database kan niet worden gelezen."), {}};
+    }
+    if (!refusal.isRefused())
+        refusal = m_import->fncCheckSource();
     if (!refusal.isRefused())
         refusal = m_import->fncPlanKeys();
     if (refusal.isRefused()) {

@@ -1,12 +1,15 @@
 #include "ImportSource.h"
 
+#include "FileHandling.h"
 #include "PromptService.h"
+#include "SqlitePrivateCopy.h"
 #include "UserIdentity.h"
 #include "clsTranslate.h"
 #include "modDataBase.h"
 #include "modDataBase_maintenance.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QFileInfo>
 
 #include <functional>
@@ -17,27 +20,67 @@ namespace {
 
 using Translated = std::function<QString(const QString &, const QStringList &)>;
 
-// A file that opens as a database is not yet one of this program. What
-// went wrong is said in the person's words; the engine's own words go to
-// the log.
+// The reason a file the engine could not read gives, in the person's
+// words: the engine's own go to the log.
+QString unreadable(const QString &file, const DbError &error, const Translated &tr)
+{
+    // The engine's primary code: busy, locked, damaged, no database.
+    bool number = false;
+    const int code = error.nativeCode.toInt(&number) & 0xff;
+    if (number && (code == 5 || code == 6))
+        return tr(QStringLiteral("Het bestand $%$ is in gebruik bij een ander programma; probeer het later opnieuw."),
+                  {file});
+    if (number && (code == 11 || code == 26))
+        return tr(QStringLiteral("Het bestand $%$ is beschadigd of is geen database."), {file});
+    return tr(QStringLiteral("Het bestand $%$ kan niet worden gelezen."), {file});
+}
+
+// Nothing is made or changed beside the file, whatever its journal: one
+// that cannot be read where it lies is read through a private copy
+// (DbConnection, SqliteOpenOptions::readOnly). What went wrong is said in
+// the person's words; the engine's own words go to the log.
 DbConnection openFile(const QString &file, const Translated &tr, QString &why)
 {
     if (!QFileInfo(file).isFile()) {
         why = tr(QStringLiteral("Het bestand $%$ bestaat niet."), {file});
         return {};
     }
+    QFile head(file);
+    if (!head.open(QIODevice::ReadOnly)) {
+        qWarning().noquote() << "The database to import could not be opened:" << file << head.errorString();
+        why = head.error() == QFileDevice::PermissionsError
+            ? tr(QStringLiteral("U hebt geen recht om het bestand $%$ te lezen."), {file})
+            : tr(QStringLiteral("Het bestand $%$ kan niet worden gelezen."), {file});
+        return {};
+    }
+    // Every database file of the engine begins so.
+    if (head.read(16) != QByteArrayLiteral("SQLite format 3\0")) {
+        why = tr(QStringLiteral("Het bestand $%$ is geen database van dit programma."), {file});
+        return {};
+    }
+    head.close();
     QString engine;
-    DbConnection connection = DbConnection::openSqlite(file, &engine, {.readOnly = true});
+    QString folder;
+    if (FileHandling::fncGetTempPath(folder) != 0)
+        folder.clear();
+    DbConnection connection =
+        DbConnection::openSqlite(file, &engine, {.readOnly = true, .privateCopyFolder = folder});
     if (connection.isNull()) {
         qWarning().noquote() << "The database to import did not open:" << file << engine;
-        why = tr(QStringLiteral("Het bestand $%$ kan niet worden gelezen."), {file});
+        why = SqlitePrivateCopy::isNeeded(file)
+            ? tr(QStringLiteral("Van het bestand $%$ kon geen kopie worden gemaakt om uit te lezen: het werd steeds "
+                                "gewijzigd, of de tijdelijke map is vol. Probeer het later opnieuw."),
+                 {file})
+            : tr(QStringLiteral("Het bestand $%$ kan niet worden gelezen."), {file});
         return {};
     }
     QStringList tables;
-    if (const DbError listed = modDataBase::fncListTables(connection, tables);
-        listed.isError() || !modDataBase::fncHasTable(tables, QStringLiteral("tblSettings"))) {
-        if (listed.isError())
-            qWarning().noquote() << "The database to import could not be read:" << file << listed.text();
+    if (const DbError listed = modDataBase::fncListTables(connection, tables); listed.isError()) {
+        qWarning().noquote() << "The database to import could not be read:" << file << listed.text();
+        why = unreadable(file, listed, tr);
+        return {};
+    }
+    if (!modDataBase::fncHasTable(tables, QStringLiteral("tblSettings"))) {
         why = tr(QStringLiteral("Het bestand $%$ is geen database van dit programma."), {file});
         return {};
     }

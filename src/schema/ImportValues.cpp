@@ -1,5 +1,7 @@
 #include "ImportValues.h"
 
+#include "ImportPlan.h"
+
 #include "PreparedStatement.h"
 
 #include <QHash>
@@ -186,11 +188,16 @@ QString settingOf(const DbConnection &connection, const QString &section, const 
     return {};
 }
 
+qint64 boundedId(qint64 id)
+{
+    return id < -kMostId || id > kMostId ? kNoSuchId : id;
+}
+
 qint64 idOf(const QVariant &value)
 {
     bool ok = false;
     const qint64 id = value.toLongLong(&ok);
-    return ok && !value.isNull() ? id : 0;
+    return ok && !value.isNull() ? boundedId(id) : 0;
 }
 
 void nameRow(QStringList &named, const QString &row)
@@ -246,6 +253,26 @@ TargetColumn targetColumn(const QString &name, const QString &declaredType)
             column.bytes = 65535;
         else if (size.hasMatch())
             column.characters = size.captured(1).toLongLong();
+    }
+    return column;
+}
+
+TargetColumn targetColumn(const QString &table, const QString &name, const QString &declaredType)
+{
+    TargetColumn column = targetColumn(name, declaredType);
+    if (column.kind != TargetColumn::Kind::WholeNumber)
+        return column;
+    bool isId = false;
+    for (const DatabaseImport::Table &known : DatabaseImport::tables())
+        isId = isId
+            || (known.name.compare(table, Qt::CaseInsensitive) == 0 && known.stableId.compare(name, Qt::CaseInsensitive) == 0);
+    for (const ImportPlan::Reference &reference : ImportPlan::references())
+        isId = isId
+            || (reference.table.compare(table, Qt::CaseInsensitive) == 0
+                && reference.column.compare(name, Qt::CaseInsensitive) == 0);
+    if (isId) {
+        column.least = qMax(column.least, -kMostId);
+        column.most = qMin(column.most, kMostId);
     }
     return column;
 }
@@ -323,7 +350,7 @@ CopiedColumns copiedColumns(const PreparedStatement &sourceRows, const DbConnect
     const int fieldCount = sourceRows.fieldCount();
     for (int i = 1; i < fieldCount; ++i) {
         const QString name = sourceRows.fieldName(i);
-        const TargetColumn target = targetColumn(name, declared.value(name.toLower()));
+        const TargetColumn target = targetColumn(table, name, declared.value(name.toLower()));
         columns.names << name;
         // A yes/no column of the target gets 1 or 0 whatever the source
         // stored.

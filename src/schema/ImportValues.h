@@ -15,6 +15,7 @@
 #include <QVector>
 
 #include <functional>
+#include <limits>
 
 class ImportPlan;
 
@@ -65,8 +66,16 @@ QVariant copiedValue(const QVariant &value, ado::DataType type);
 // A setting of a database, trimmed; empty when it has none.
 QString settingOf(const DbConnection &connection, const QString &section, const QString &key);
 
-// A stable id as read, or 0 when there is none.
+// The most a stable id, or a reference to one, may be, and negated the
+// least: far from the ends of 64-bit numbers, so that an id negated (a
+// deleted dossier's type), or the ids given past the highest, stay numbers.
+constexpr qint64 kMostId = std::numeric_limits<qint64>::max() / 2;
+// What an id read beyond them stands for: an id no row has.
+constexpr qint64 kNoSuchId = -kMostId - 1;
+
+// A stable id as read, or 0 when there is none; kNoSuchId beyond kMostId.
 qint64 idOf(const QVariant &value);
+qint64 boundedId(qint64 id);
 
 // Adds a row to the rows an import line names, as long as there are few.
 void nameRow(QStringList &named, const QString &row);
@@ -84,6 +93,9 @@ struct TargetColumn {
     qint64 bytes = 0;
 };
 TargetColumn targetColumn(const QString &name, const QString &declaredType);
+// The same for a column of a table of the import: one that holds a stable
+// id or refers to one takes no whole number beyond kMostId.
+TargetColumn targetColumn(const QString &table, const QString &name, const QString &declaredType);
 
 // Why a value, as it goes into the target (copiedValue), does not fit the
 // target's column: a text for the translator; empty when it fits.

@@ -446,7 +446,7 @@ StepResult MainStartUp::documentFolder()
 StepResult MainStartUp::importOffer()
 {
     PromptService &prompts = m_prompts;
-    // An import that was stopped left dossiers without their tabs: said at
+    // An import that was stopped left the office incomplete: said at
     // every start until it is finished.
     if (const QString stopped =
             ImportRun::fncInterruptedNotice(DatabaseImport::fncInterruptedImport(m_state.glbConnection), nullptr);

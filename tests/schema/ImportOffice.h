@@ -210,6 +210,61 @@ inline QMap<QString, QStringList> expected(const QMap<QString, QStringList> &tar
     return all;
 }
 
+// The references of the target's rows to rows that are not there, as
+// "table.column id": what a row made later with that id would take over.
+inline QStringList danglingReferences(const DbConnection &connection)
+{
+    struct Reference {
+        const char *table;
+        const char *column;
+        const char *parent;
+        const char *id;
+    };
+    static const Reference references[] = {
+        {"tblDossierFields", "c.DossierId", "tblDossierTypes", "TypeId"},
+        {"tblDossierTabs", "c.DossierTypeId", "tblDossierTypes", "TypeId"},
+        {"tblDossierReference", "abs(c.DossierType)", "tblDossierTypes", "TypeId"},
+        {"tblScreens", "c.DossierType", "tblDossierTypes", "TypeId"},
+        {"tblScreenSettings", "c.ScreenId", "tblScreens", "ScreenId"},
+        {"tblDossierRefTabs", "c.DossierReferenceId", "tblDossierReference", "RefId"},
+        {"tblDossierLinks", "c.DossierFrom", "tblDossierReference", "RefId"},
+        {"tblDossierLinks", "c.DossierTo", "tblDossierReference", "RefId"},
+        {"tblCheckListRefFields", "c.TabRefId", "tblDossierRefTabs", "RefTabId"},
+        {"tblDossierRelations", "c.DossierId", "tblDossierDbRelation", "DbRelId"},
+        {"tblDossierRelations", "c.TreeId", "tblTree", "TreeId"},
+        {"tblTree", "c.TopItemId", "tblTreeItem", "TreeItemId"},
+        {"tblTreeItem", "c.ParentId", "tblTreeItem", "TreeItemId"},
+        {"tblTreeItem", "c.ItemId", "tblDocument", "DocId"},
+    };
+    QStringList dangling;
+    for (const Reference &reference : references) {
+        const RecordsetPtr rs = modData::fncOpenRecordset(
+            QStringLiteral("select %2 from %1 c where %2 is not null and %2 <> 0 and not exists (select 1 from %3 p "
+                           "where p.%4 = %2)")
+                .arg(QLatin1String(reference.table), QLatin1String(reference.column), QLatin1String(reference.parent),
+                     QLatin1String(reference.id)),
+            ado::adCmdText, connection);
+        if (!rs->isOpen() && !rs->Eof())
+            dangling << QLatin1String(reference.table) + QStringLiteral(" unreadable");
+        for (; rs->isOpen() && !rs->Eof(); rs->MoveNext())
+            dangling << QLatin1String(reference.table) + QLatin1Char('.') + QLatin1String(reference.column) + QLatin1Char(' ')
+                    + rs->Fields(0).Value().toString();
+    }
+    // The key of a tab's documents names the tab.
+    const RecordsetPtr keys = modData::fncOpenRecordset(QStringLiteral("select dbKey from tblDossierDbRelation"),
+                                                        ado::adCmdText, connection);
+    for (; keys->isOpen() && !keys->Eof(); keys->MoveNext()) {
+        const QStringList parts = keys->Fields(0).Value().toString().split(QLatin1Char(';'));
+        if (parts.size() >= 3
+            && scalar(connection, QStringLiteral("select count(*) from tblDossierRefTabs where RefTabId = ?"),
+                      {parts.at(2).trimmed().toLongLong()})
+                       .toInt()
+                   == 0)
+            dangling << QStringLiteral("tblDossierDbRelation.dbKey ") + parts.join(QLatin1Char(';'));
+    }
+    return dangling;
+}
+
 // Compares two snapshots table by table, so that a difference names its
 // table and shows its rows in full.
 #define IMPORTOFFICE_COMPARE(actual, wanted)                                                                          \

@@ -209,60 +209,7 @@ bool fillAwkwardRows(const DbConnection &source)
 int attachedSources = 0;
 int engineInserts = 0;
 
-// The references of the target's rows to rows that are not there, as
-// "table.column id": what a row made later with that id would take over.
-QStringList danglingReferences(const DbConnection &connection)
-{
-    struct Reference {
-        const char *table;
-        const char *column;
-        const char *parent;
-        const char *id;
-    };
-    static const Reference references[] = {
-        {"tblDossierFields", "c.DossierId", "tblDossierTypes", "TypeId"},
-        {"tblDossierTabs", "c.DossierTypeId", "tblDossierTypes", "TypeId"},
-        {"tblDossierReference", "abs(c.DossierType)", "tblDossierTypes", "TypeId"},
-        {"tblScreens", "c.DossierType", "tblDossierTypes", "TypeId"},
-        {"tblScreenSettings", "c.ScreenId", "tblScreens", "ScreenId"},
-        {"tblDossierRefTabs", "c.DossierReferenceId", "tblDossierReference", "RefId"},
-        {"tblDossierLinks", "c.DossierFrom", "tblDossierReference", "RefId"},
-        {"tblDossierLinks", "c.DossierTo", "tblDossierReference", "RefId"},
-        {"tblCheckListRefFields", "c.TabRefId", "tblDossierRefTabs", "RefTabId"},
-        {"tblDossierRelations", "c.DossierId", "tblDossierDbRelation", "DbRelId"},
-        {"tblDossierRelations", "c.TreeId", "tblTree", "TreeId"},
-        {"tblTree", "c.TopItemId", "tblTreeItem", "TreeItemId"},
-        {"tblTreeItem", "c.ParentId", "tblTreeItem", "TreeItemId"},
-        {"tblTreeItem", "c.ItemId", "tblDocument", "DocId"},
-    };
-    QStringList dangling;
-    for (const Reference &reference : references) {
-        const RecordsetPtr rs = modData::fncOpenRecordset(
-            QStringLiteral("select %2 from %1 c where %2 is not null and %2 <> 0 and not exists (select 1 from %3 p "
-                           "where p.%4 = %2)")
-                .arg(QLatin1String(reference.table), QLatin1String(reference.column), QLatin1String(reference.parent),
-                     QLatin1String(reference.id)),
-            ado::adCmdText, connection);
-        if (!rs->isOpen() && !rs->Eof())
-            dangling << QLatin1String(reference.table) + QStringLiteral(" unreadable");
-        for (; rs->isOpen() && !rs->Eof(); rs->MoveNext())
-            dangling << QLatin1String(reference.table) + QLatin1Char('.') + QLatin1String(reference.column) + QLatin1Char(' ')
-                    + rs->Fields(0).Value().toString();
-    }
-    // The key of a tab's documents names the tab.
-    const RecordsetPtr keys = modData::fncOpenRecordset(QStringLiteral("select dbKey from tblDossierDbRelation"),
-                                                        ado::adCmdText, connection);
-    for (; keys->isOpen() && !keys->Eof(); keys->MoveNext()) {
-        const QStringList parts = keys->Fields(0).Value().toString().split(QLatin1Char(';'));
-        if (parts.size() >= 3
-            && scalar(connection, QStringLiteral("select count(*) from tblDossierRefTabs where RefTabId = ?"),
-                      {parts.at(2).trimmed().toLongLong()})
-                       .toInt()
-                   == 0)
-            dangling << QStringLiteral("tblDossierDbRelation.dbKey ") + parts.join(QLatin1Char(';'));
-    }
-    return dangling;
-}
+using importoffice::danglingReferences;
 
 } // namespace
 
@@ -1048,6 +995,16 @@ void tst_DatabaseImport::refusedRowTakesWhatBelongsToIt_data()
     QTest::newRow("a text where a dossier's number goes")
         << "update tblDossierReference set DossierId = 'abc' where RefId = 751"
         << "tblDossierReference: 751 (geen geheel getal in kolom DossierId)"
+        << QStringList{QStringLiteral("tblDossierLinks: 750, 751")};
+    // Ids far beyond any a database gives: the smallest 64-bit number has
+    // no positive counterpart, and the largest leaves no number after it.
+    QTest::newRow("the smallest 64-bit number as a dossier's type")
+        << "update tblDossierReference set DossierType = -9223372036854775808 where RefId = 751"
+        << "tblDossierReference: 751 (een getal buiten het bereik van kolom DossierType)"
+        << QStringList{QStringLiteral("tblDossierLinks: 750, 751")};
+    QTest::newRow("the largest 64-bit number as a dossier's id")
+        << "update tblDossierReference set RefId = 9223372036854775807 where RefId = 751"
+        << "tblDossierReference: 9223372036854775807 (een getal buiten het bereik van kolom RefId)"
         << QStringList{QStringLiteral("tblDossierLinks: 750, 751")};
     QTest::newRow("a text where a tab names its dossier")
         << "update tblDossierRefTabs set DossierReferenceId = 'nope' where RefTabId = 801"

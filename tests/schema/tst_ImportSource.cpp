@@ -18,6 +18,13 @@
 #include <QTest>
 #include <QThread>
 
+#include <optional>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 // The database an import reads from is someone else's: it is opened for
 // reading only, nothing is made beside it, and it is checked before
 // anything is written to the database the program works on; what cannot
@@ -32,6 +39,8 @@ private Q_SLOTS:
     void refusedBeforeAnythingIsWritten();
     void whatTheProgramDoesNotKnowIsNotRead();
     void aLinkedSourceIsOnlyRead();
+    void nothingBesideTheSourceInAnyMode_data();
+    void nothingBesideTheSourceInAnyMode();
     void refusalsSpeakThePersonsLanguage_data();
     void refusalsSpeakThePersonsLanguage();
 
@@ -62,6 +71,47 @@ QByteArray bytesOf(const QString &path)
     return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
                                           : QByteArray();
 }
+
+// A folder no one may change while it lives, root included (the tests run
+// as root, whom a folder's permissions do not stop): the file system's
+// immutable flag where it has one and may be set, else the permissions.
+class FrozenFolder {
+public:
+    explicit FrozenFolder(const QString &folder)
+        : m_folder(folder)
+    {
+        m_immutable = setFlag(true);
+        if (!m_immutable)
+            QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    }
+    ~FrozenFolder()
+    {
+        if (m_immutable)
+            setFlag(false);
+        QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    FrozenFolder(const FrozenFolder &) = delete;
+    FrozenFolder &operator=(const FrozenFolder &) = delete;
+    // Whether nothing, root included, can make a file in it.
+    bool stopsEveryone() const { return m_immutable || ::geteuid() != 0; }
+
+private:
+    bool setFlag(bool on) const
+    {
+        const int fd = ::open(QFile::encodeName(m_folder).constData(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close(fd);
+        return done;
+    }
+
+    QString m_folder;
+    bool m_immutable = false;
+};
 
 // The import as the window runs it, the question answered with Yes.
 void runImport(ImportRun &run, ScriptedPrompts &prompts, const DbConnection &from, const DbConnection &to)
@@ -114,6 +164,13 @@ void tst_ImportSource::refusedBeforeAnythingIsWritten_data()
                        QStringLiteral("create view tblSettings as with recursive n(i) as (select 1 union all select i "
                                       "+ 1 from n) select s.* from tblSettingsKept s, n")}
         << "De gekozen database is geen database van dit programma: tblSettings is geen tabel.";
+    // Left out of the table's own list of columns; read, its expression
+    // would run at every row.
+    QTest::newRow("a generated column")
+        << QStringList{QStringLiteral("alter table tblDossierReference add column Zwaar integer generated always as "
+                                      "(length(Description) * 2) virtual")}
+        << "De gekozen database is geen database van dit programma (versie 1.1.8). Ontbreekt: -. Onbekend: "
+           "tblDossierReference.Zwaar.";
 }
 
 void tst_ImportSource::refusedBeforeAnythingIsWritten()
@@ -222,6 +279,80 @@ void tst_ImportSource::aLinkedSourceIsOnlyRead()
     QCOMPARE(bytesOf(real), bytes);
 }
 
+void tst_ImportSource::nothingBesideTheSourceInAnyMode_data()
+{
+    // The source's journal, and whether its folder may be changed. A file
+    // in the log's mode as a stopped program leaves it: transactions
+    // committed into its log and not yet written back, no shared memory.
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("frozen");
+    QTest::newRow("write-ahead log, with its log and no shared memory") << "wal" << false;
+    QTest::newRow("write-ahead log, in a folder that cannot be written") << "wal" << true;
+    QTest::newRow("rollback journal, in a folder that cannot be written") << "delete" << true;
+}
+
+void tst_ImportSource::nothingBesideTheSourceInAnyMode()
+{
+    QFETCH(QString, mode);
+    QFETCH(bool, frozen);
+    const QString made = m_dir->filePath(QStringLiteral("made/office.db"));
+    const QString path = m_dir->filePath(QStringLiteral("chosen/office.db"));
+    QVERIFY(QDir().mkpath(QFileInfo(made).absolutePath()) && QDir().mkpath(QFileInfo(path).absolutePath()));
+    QString why;
+    {
+        const DbConnection office = importoffice::make(made, &why);
+        QVERIFY2(!office.isNull(), qPrintable(why));
+        QVERIFY(!dbExecute(office, QStringLiteral("PRAGMA journal_mode = ") + mode).isError());
+        QVERIFY(!dbExecute(office, QStringLiteral("PRAGMA wal_autocheckpoint = 0")).isError());
+        QVERIFY(!dbExecute(office, QStringLiteral("insert into tblDocument (Description, DocId) values ('In het logboek', "
+                                                  "903)"))
+                     .isError());
+        // Taken while the writer still has them open: the log keeps the
+        // last document, the file does not.
+        for (const QString &suffix : {QString(), QStringLiteral("-wal")}) {
+            if (QFileInfo::exists(made + suffix))
+                QVERIFY(QFile::copy(made + suffix, path + suffix));
+        }
+    }
+    QCOMPARE(QFileInfo::exists(path + QStringLiteral("-wal")), mode == QLatin1String("wal"));
+    const QString folder = QFileInfo(path).absolutePath();
+    const QStringList files = filesIn(folder);
+    const QByteArray bytes = bytesOf(path) + bytesOf(path + QStringLiteral("-wal"));
+    QThread::msleep(20);
+    std::optional<FrozenFolder> frozenFolder;
+    if (frozen) {
+        frozenFolder.emplace(folder);
+        if (!frozenFolder->stopsEveryone())
+            qInfo("The folder's permissions do not stop root here: only the files beside the source are compared.");
+    }
+
+    ScriptedPrompts prompts;
+    const DbConnection to = m_db->connection();
+    QString read;
+    {
+        prompts.answerNext(prompt::No);
+        prompts.chooseFileNext(path);
+        const ImportSource::Opened opened = ImportSource::fncAskAndOpen(prompts, nullptr);
+        QVERIFY2(!opened.connection.isNull(), qPrintable(opened.error));
+        read = opened.connection.databaseName();
+        ImportRun run(prompts);
+        runImport(run, prompts, opened.connection, to);
+        DbConnection source = opened.connection;
+        source.close();
+    }
+    // What was committed, in the log too, came over.
+    QCOMPARE(scalar(to, QStringLiteral("select count(*) from tblDocument")).toInt(), 3);
+    QCOMPARE(scalar(to, QStringLiteral("select Description from tblDocument where DocId = 903")).toString(),
+             QStringLiteral("In het logboek"));
+    // Nothing beside the source was made or changed; a copy read in its
+    // place went with the connection.
+    QCOMPARE(filesIn(folder), files);
+    QCOMPARE(bytesOf(path) + bytesOf(path + QStringLiteral("-wal")), bytes);
+    QCOMPARE(read != path, mode == QLatin1String("wal"));
+    if (read != path)
+        QVERIFY(!QFileInfo::exists(read));
+}
+
 void tst_ImportSource::refusalsSpeakThePersonsLanguage_data()
 {
     QTest::addColumn<QString>("chosen"); // "missing", "junk", "not ours", or a source from the future
@@ -229,6 +360,7 @@ void tst_ImportSource::refusalsSpeakThePersonsLanguage_data()
     QTest::newRow("a file that is not there") << "missing" << "The file %1 does not exist.";
     QTest::newRow("a file that is no database") << "junk" << "The file %1 is not a database of this program.";
     QTest::newRow("a database of another program") << "not ours" << "The file %1 is not a database of this program.";
+    QTest::newRow("a damaged database") << "damaged" << "The file %1 is damaged or is not a database.";
     QTest::newRow("a database of a newer program")
         << "future" << "The chosen database has version 99.0.0; only databases from version 1.0.6 up to and including "
                        "1.1.8 can be imported.";
@@ -248,6 +380,10 @@ void tst_ImportSource::refusalsSpeakThePersonsLanguage()
         QFile junk(file);
         QVERIFY(junk.open(QIODevice::WriteOnly));
         junk.write(QByteArray(4096, 'x'));
+    } else if (chosen == QLatin1String("damaged")) {
+        QFile damaged(file);
+        QVERIFY(damaged.open(QIODevice::WriteOnly));
+        damaged.write(QByteArrayLiteral("SQLite format 3\0") + QByteArray(4080, 'x'));
     } else if (chosen == QLatin1String("not ours")) {
         const DbConnection other = DbConnection::openSqlite(file, &why, {.createIfMissing = true});
         QVERIFY(!dbExecute(other, QStringLiteral("create table klanten (nummer integer)")).isError());
