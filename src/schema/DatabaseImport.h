@@ -61,6 +61,7 @@ public:
         qint64 present = 0;  // rows the probe found in the target already
         qint64 refused = 0;  // rows refused for a value, or by the target
         qint64 skipped = 0;  // rows that belong to the source alone
+        QStringList skippedIds;
         // Rows whose stable id the target gives another record: not copied,
         // since the rows that refer to them could not tell the two apart.
         qint64 clashed = 0;
@@ -138,7 +139,10 @@ public:
     // the target gives another record (another GUID) is not copied, and
     // counted. A row with a value its column in the target does not take
     // is refused, and with it every row that belongs to it or refers to a
-    // row that will not be in the target. Refuses when the source cannot
+    // row that will not be in the target; so are the rows that share a
+    // GUID within the source, and a dossier type one of whose fields, tabs
+    // or screens is refused. A setting or checklist definition that names a
+    // type by its name or id follows that type. Refuses when the source cannot
     // be read, or when a type of the same name has other fields in the two
     // databases: its dossiers would be read with the wrong fields.
     // fncImport makes it itself; a copy of single tables (the local copy)

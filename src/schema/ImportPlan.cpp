@@ -55,6 +55,8 @@ bool isSettled(const QString &table)
         QStringLiteral("tbldossierreftabs"),    QStringLiteral("tbldossierdbrelation"),
         QStringLiteral("tbldossierrelations"),  QStringLiteral("tbltree"),          QStringLiteral("tbltreeitem"),
         QStringLiteral("tbldocument"),
+        // A type's parts: the type comes only with all of them.
+        QStringLiteral("tbldossierfields"),     QStringLiteral("tbldossiertabs"),   QStringLiteral("tblscreensettings"),
     };
     return settled.contains(table.toLower());
 }
@@ -65,11 +67,11 @@ const QList<ImportPlan::Reference> &ImportPlan::references()
 {
     using Kind = Reference::Kind;
     static const QList<Reference> all{
-        {QStringLiteral("tblDossierFields"), QStringLiteral("DossierId"), QStringLiteral("tblDossierTypes"), Kind::Plain, false},
-        {QStringLiteral("tblDossierTabs"), QStringLiteral("DossierTypeId"), QStringLiteral("tblDossierTypes"), Kind::Plain, false},
+        {QStringLiteral("tblDossierFields"), QStringLiteral("DossierId"), QStringLiteral("tblDossierTypes"), Kind::Plain, false, true},
+        {QStringLiteral("tblDossierTabs"), QStringLiteral("DossierTypeId"), QStringLiteral("tblDossierTypes"), Kind::Plain, false, true},
         {QStringLiteral("tblDossierReference"), QStringLiteral("DossierType"), QStringLiteral("tblDossierTypes"), Kind::Signed, false},
-        {QStringLiteral("tblScreens"), QStringLiteral("DossierType"), QStringLiteral("tblDossierTypes"), Kind::Plain, false},
-        {QStringLiteral("tblScreenSettings"), QStringLiteral("ScreenId"), QStringLiteral("tblScreens"), Kind::Plain, false},
+        {QStringLiteral("tblScreens"), QStringLiteral("DossierType"), QStringLiteral("tblDossierTypes"), Kind::Plain, false, true},
+        {QStringLiteral("tblScreenSettings"), QStringLiteral("ScreenId"), QStringLiteral("tblScreens"), Kind::Plain, false, true},
         {QStringLiteral("tblDossierRefTabs"), QStringLiteral("DossierReferenceId"), QStringLiteral("tblDossierReference"), Kind::Plain, false},
         {QStringLiteral("tblDossierLinks"), QStringLiteral("DossierFrom"), QStringLiteral("tblDossierReference"), Kind::Plain, false},
         {QStringLiteral("tblDossierLinks"), QStringLiteral("DossierTo"), QStringLiteral("tblDossierReference"), Kind::Plain, false},
@@ -105,6 +107,72 @@ qint64 ImportPlan::referredId(const Reference &reference, const QVariant &value)
     }
     }
     return 0;
+}
+
+QString ImportPlan::guidColumnOf(const QString &table)
+{
+    for (const DatabaseImport::Table &known : DatabaseImport::tables()) {
+        if (known.name.compare(table, Qt::CaseInsensitive) == 0)
+            return guidColumnFor(known);
+    }
+    return {};
+}
+
+ImportPlan::NamedType ImportPlan::typeOfSetting(const QVariant &section, const QVariant &key)
+{
+    NamedType named;
+    const QString sectionText = section.isNull() ? QString() : section.toString().trimmed();
+    const QString keyText = key.isNull() ? QString() : key.toString().trimmed();
+    static const QLatin1String cabinet("Cabinet ");
+    static const QLatin1String checkListRows("CheckListRows ");
+    if (sectionText.startsWith(cabinet, Qt::CaseInsensitive)) {
+        named.kind = NamedType::Kind::ByName;
+        named.name = sectionText.mid(cabinet.size()).trimmed();
+    } else if (keyText.compare(QLatin1String("UseOutlook"), Qt::CaseInsensitive) == 0) {
+        named.kind = NamedType::Kind::ByName;
+        named.name = sectionText;
+    } else if (const QString tabKey = sectionText.section(QLatin1Char('\\'), 0, 0); tabKey.contains(QLatin1Char('^'))) {
+        // The descriptions of a type's tab: "type^tab\…".
+        named.kind = NamedType::Kind::ByName;
+        named.name = typeOfTabKey(tabKey);
+    } else if (sectionText.compare(QLatin1String("WorkLoad"), Qt::CaseInsensitive) == 0
+               && keyText.startsWith(checkListRows, Qt::CaseInsensitive)) {
+        bool whole = false;
+        const qint64 id = keyText.mid(checkListRows.size()).trimmed().toLongLong(&whole);
+        if (whole) {
+            named.kind = NamedType::Kind::ById;
+            named.id = id;
+        }
+    }
+    return named;
+}
+
+QString ImportPlan::settingKeyFor(const QVariant &key, qint64 id)
+{
+    const QString text = key.toString().trimmed();
+    return text.left(text.indexOf(QLatin1Char(' ')) + 1) + QString::number(id);
+}
+
+QString ImportPlan::typeOfTabKey(const QVariant &tabKey)
+{
+    const QString text = tabKey.isNull() ? QString() : tabKey.toString();
+    const qsizetype caret = text.indexOf(QLatin1Char('^'));
+    return caret < 0 ? QString() : text.left(caret).trimmed();
+}
+
+ImportPlan::TypeFate ImportPlan::typeNamed(const QString &name) const
+{
+    const QString key = looseKey({name.trimmed()});
+    if (const auto found = m_sourceTypeNames.constFind(key); found != m_sourceTypeNames.cend())
+        return typeNumbered(found.value());
+    return m_targetTypeNames.contains(key) ? TypeFate::Held : TypeFate::Gone;
+}
+
+ImportPlan::TypeFate ImportPlan::typeNumbered(qint64 id) const
+{
+    if (m_types.present.contains(id))
+        return TypeFate::Held;
+    return id != 0 && isKept(QStringLiteral("tblDossierTypes"), id) ? TypeFate::Copied : TypeFate::Gone;
 }
 
 void ImportPlan::tell(const QString &table) const
@@ -191,6 +259,7 @@ void ImportPlan::takeRow(const Fields &fields, const std::function<QVariant(int)
         read.refs << referredId(known.at(read.referenceIndexes.at(r)), valueOf(fields.references.at(r)));
     // A row whose own id is beyond what an id may be cannot come over.
     row.alive = alive && row.id != ImportValues::kNoSuchId;
+    row.own = !row.alive;
     read.refused = read.refused || !row.alive;
     if (!fields.picked.isEmpty()) {
         QVariantList values;
@@ -347,8 +416,9 @@ DbError ImportPlan::planKeys(const QString &table, const QStringList &keyColumns
     for (qsizetype i = 0; i < source.rows.size(); ++i) {
         SourceRow &row = source.rows[i];
         const qint64 id = row.id;
-        // No id, or one that cannot come over (takeRow).
-        if (id == 0 || id == ImportValues::kNoSuchId)
+        // No id, or one that cannot come over (takeRow); and a GUID twice
+        // names no one record: neither is matched.
+        if (id == 0 || id == ImportValues::kNoSuchId || row.doubled)
             continue;
         // The target's row (or a row of the source before it with the same
         // GUID or key): this one is not copied, and what refers to it refers
@@ -465,6 +535,8 @@ DbError ImportPlan::planGuids(const DatabaseImport::Table &table, SourceTable &s
     QSet<qint64> &clashes = m_clashes[key];
     QSet<qint64> &heldByGuid = m_heldByGuid[key];
     for (SourceRow &row : source.rows) {
+        if (row.doubled)
+            continue;
         if (!row.guid.isNull() && guids.contains(row.guid)) {
             // Never a second record of a GUID the target holds.
             heldByGuid.insert(row.id);
@@ -522,7 +594,7 @@ void ImportPlan::settleFates()
     const QHash<QString, QHash<qint64, qint32>> owned = ownersOf(false);
     bool changed = true;
     while (changed) {
-        changed = false;
+        changed = refuseWholes();
         const QHash<QString, QHash<qint64, qint32>> owners = ownersOf(true);
         for (auto it = m_sources.begin(); it != m_sources.end(); ++it) {
             SourceTable &source = it.value();
@@ -558,6 +630,124 @@ void ImportPlan::settleFates()
         if (it.value().refused)
             m_refusing.insert(it.key());
     }
+}
+
+// The GUIDs that more than one row of the source's table holds, compared
+// as GUIDs are: without braces, blanks or case.
+DbError ImportPlan::findDoubledGuids(const DatabaseImport::Table &table)
+{
+    const QString guid = guidColumnFor(table);
+    if (guid.isEmpty() || !holdsColumn(m_context.from, table.name, guid))
+        return {};
+    const QString bare = QStringLiteral("upper(trim(replace(replace(%1, '{', ''), '}', '')))").arg(guid);
+    QList<QVariantList> rows;
+    if (const DbError error = ImportValues::readRows(m_context.from,
+                                                     QStringLiteral("select ") + bare + QStringLiteral(" from ")
+                                                         + table.name + QStringLiteral(" where ") + guid
+                                                         + QStringLiteral(" is not null group by ") + bare
+                                                         + QStringLiteral(" having count(*) > 1"),
+                                                     rows);
+        error.isError())
+        return error;
+    QSet<QUuid> doubled;
+    for (const QVariantList &row : std::as_const(rows)) {
+        if (const QUuid found = guidOf(row.value(0)); !found.isNull())
+            doubled.insert(found);
+    }
+    if (!doubled.isEmpty()) {
+        m_doubledGuids.insert(table.name.toLower(), doubled);
+        m_refusing.insert(table.name.toLower());
+    }
+    return {};
+}
+
+void ImportPlan::markDoubled(const QString &table, SourceTable &source) const
+{
+    const QSet<QUuid> *doubled = doubledGuids(table);
+    if (!doubled)
+        return;
+    for (SourceRow &row : source.rows) {
+        if (!row.guid.isNull() && doubled->contains(row.guid)) {
+            row.doubled = true;
+            row.own = true;
+            row.alive = false;
+            source.refused = true;
+        }
+    }
+}
+
+// A row refused for itself takes along the whole it is a part of (a field
+// its type, a screen's element its screen), which is then refused for
+// itself in turn. True when one went.
+bool ImportPlan::refuseWholes()
+{
+    const QList<Reference> &all = references();
+    bool changed = false;
+    for (auto it = m_sources.begin(); it != m_sources.end(); ++it) {
+        const SourceTable &source = it.value();
+        const int width = int(source.referenceIndexes.size());
+        for (int r = 0; r < width; ++r) {
+            const Reference &reference = all.at(source.referenceIndexes.at(r));
+            const auto parent = m_sources.find(reference.parent.toLower());
+            if (!reference.part || parent == m_sources.end())
+                continue;
+            for (qsizetype i = 0; i < source.rows.size(); ++i) {
+                const SourceRow &row = source.rows.at(i);
+                const qint64 id = source.refs.at(i * width + r);
+                if (row.alive || row.held || !row.own || id == 0)
+                    continue;
+                for (SourceRow &whole : parent.value().rows) {
+                    if (whole.id != id || !whole.alive || whole.held)
+                        continue;
+                    whole.alive = false;
+                    whole.own = true;
+                    parent.value().refused = true;
+                    QHash<qint64, qint32> &alive = m_alive[parent.key()];
+                    if (--alive[id] <= 0)
+                        alive.remove(id);
+                    m_wholeRefusals[parent.key()].insert(
+                        id, {QStringLiteral("een rij in $%$ die erbij hoort wordt geweigerd"), {reference.table}});
+                    changed = true;
+                }
+            }
+        }
+    }
+    return changed;
+}
+
+DbError ImportPlan::readTypeNames()
+{
+    const SourceTable &types = m_sources[QStringLiteral("tbldossiertypes")];
+    for (qsizetype i = 0; i < types.rows.size() && i < types.picked.size(); ++i) {
+        const QString name = looseKey({types.picked.at(i).value(0).toString().trimmed()});
+        if (!m_sourceTypeNames.contains(name))
+            m_sourceTypeNames.insert(name, types.rows.at(i).id);
+    }
+    QList<QVariantList> held;
+    const DbError error =
+        ImportValues::readRows(m_context.to, QStringLiteral("select DossierType from tblDossierTypes"), held);
+    for (const QVariantList &row : std::as_const(held))
+        m_targetTypeNames.insert(looseKey({row.value(0).toString().trimmed()}));
+    return error;
+}
+
+// Whether a checklist definition or a setting names a type that will be
+// nowhere: such rows are judged one by one.
+DbError ImportPlan::findRowsOfGoneTypes()
+{
+    QList<QVariantList> rows;
+    if (const DbError error =
+            ImportValues::readRows(m_context.from, QStringLiteral("select TabType from tblCheckListFields"), rows);
+        error.isError())
+        return error;
+    for (const QVariantList &row : std::as_const(rows)) {
+        const QString type = typeOfTabKey(row.value(0));
+        if (!type.isEmpty() && typeNamed(type) == TypeFate::Gone) {
+            m_refusing.insert(QStringLiteral("tblchecklistfields"));
+            break;
+        }
+    }
+    return {};
 }
 
 DbError ImportPlan::countLeafRefusals(const QString &table)
@@ -622,6 +812,21 @@ const QSet<qint64> *ImportPlan::heldByGuid(const QString &table) const
     return found == m_heldByGuid.cend() || found.value().isEmpty() ? nullptr : &found.value();
 }
 
+const QSet<QUuid> *ImportPlan::doubledGuids(const QString &table) const
+{
+    const auto found = m_doubledGuids.constFind(table.toLower());
+    return found == m_doubledGuids.cend() || found.value().isEmpty() ? nullptr : &found.value();
+}
+
+const DatabaseImport::Refusal *ImportPlan::refusalOf(const QString &table, qint64 id) const
+{
+    const auto found = m_wholeRefusals.constFind(table.toLower());
+    if (found == m_wholeRefusals.cend())
+        return nullptr;
+    const auto refusal = found.value().constFind(id);
+    return refusal == found.value().cend() ? nullptr : &refusal.value();
+}
+
 const QSet<QUuid> *ImportPlan::guidsHeld(const QString &table) const
 {
     const auto found = m_guidsHeld.constFind(table.toLower());
@@ -651,7 +856,11 @@ DatabaseImport::Refusal ImportPlan::make(const ImportValues::Context &context)
         DbError error = readSource(table, keyColumns, isSettled(table), source);
         const DatabaseImport::Table &known = DatabaseImport::tables().at(source.index);
         if (!error.isError())
+            error = findDoubledGuids(known);
+        if (!error.isError()) {
+            markDoubled(table, source);
             error = planKeys(table, keyColumns, guidColumnFor(known), keyOf, source, map);
+        }
         return error;
     };
     if (const DbError error = keyed(QStringLiteral("tblDossierTypes"), {QStringLiteral("DossierType")},
@@ -700,21 +909,24 @@ DatabaseImport::Refusal ImportPlan::make(const ImportValues::Context &context)
         const QString name = table.name.toLower();
         if (keyedTables.contains(name))
             continue;
+        if (const DbError error = findDoubledGuids(table); error.isError())
+            return unreadable(table.name, error);
         if (isSettled(name)) {
-            if (const DbError error = readSource(table.name, {}, true, m_sources[name], targetHoldsGuids(table));
+            if (const DbError error = readSource(table.name, {}, true, m_sources[name],
+                                                 doubledGuids(name) || targetHoldsGuids(table));
                 error.isError())
                 return unreadable(table.name, error);
+            markDoubled(name, m_sources[name]);
         }
         SourceTable none;
         if (const DbError error = planGuids(table, isSettled(name) ? m_sources[name] : none); error.isError())
             return unreadable(table.name, error);
     }
-    // The keyed tables that are not settled (the types' tabs) only needed
-    // their keys.
-    if (m_sources.value(QStringLiteral("tbldossiertabs")).refused)
-        m_refusing.insert(QStringLiteral("tbldossiertabs"));
-    m_sources.remove(QStringLiteral("tbldossiertabs"));
+    if (const DbError error = readTypeNames(); error.isError())
+        return unreadable(QStringLiteral("tblDossierTypes"), error);
     settleFates();
+    if (const DbError error = findRowsOfGoneTypes(); error.isError())
+        return unreadable(QStringLiteral("tblCheckListFields"), error);
     for (const DatabaseImport::Table &table : DatabaseImport::tables()) {
         if (isSettled(table.name))
             continue;

@@ -26,7 +26,13 @@
 //   target does not take, and with them every row that belongs to them or
 //   refers to a row that will not be in the target (a dossier's tabs, the
 //   documents' tree of a tab and its documents, a tab's checklist rows), so
-//   that no row of the target ever refers to a row that is not there.
+//   that no row of the target ever refers to a row that is not there;
+// - which rows share a GUID with another row of the source: none of them
+//   comes over, since what refers to them could not tell them apart;
+// - which dossier types come whole: a type one of whose fields, tabs or
+//   screens cannot come over does not come over either;
+// - what becomes of the rows that name a type by its name or its id (the
+//   settings of a cabinet, a tab's descriptions and checklists).
 class ImportPlan {
 public:
     // A stable id and what the plan found for it.
@@ -54,6 +60,10 @@ public:
         // relation's tree, a tree's top item, a tree item's document): it
         // goes where all its owners go.
         bool owns = false;
+        // The row that refers is a part of the row referred to (a type's
+        // field, tab or screen, a screen's element): the whole comes over
+        // only with every part, so a part refused for itself takes it along.
+        bool part = false;
     };
     static const QList<Reference> &references();
     // The id a reference holds, as a stable id of its parent; 0 for none.
@@ -64,6 +74,30 @@ public:
     // databases (its dossiers would be read with the wrong fields).
     DatabaseImport::Refusal make(const ImportValues::Context &context);
     bool isMade() const { return m_made; }
+
+    // What becomes of a dossier type that a row names by its name or id:
+    // it comes over (Copied), the target holds it already (Held), or it is
+    // neither in the target nor coming (Gone).
+    enum class TypeFate { Copied, Held, Gone };
+    TypeFate typeNamed(const QString &name) const;
+    TypeFate typeNumbered(qint64 id) const;
+    // The type a settings row names: by its name (a cabinet's section, the
+    // descriptions of a type's tab, a type's own section) or by its id (how
+    // far its checklist rows are); neither for any other setting.
+    struct NamedType {
+        enum class Kind { None, ByName, ById };
+        Kind kind = Kind::None;
+        QString name;
+        qint64 id = 0;
+    };
+    static NamedType typeOfSetting(const QVariant &section, const QVariant &key);
+    // The key of a setting that names the type prmId, for the type's id in
+    // the target.
+    static QString settingKeyFor(const QVariant &key, qint64 id);
+    // The type a tab's key ("type^tab") names; empty when it names none.
+    static QString typeOfTabKey(const QVariant &tabKey);
+    // The column of a table that holds its rows' GUIDs; empty when none.
+    static QString guidColumnOf(const QString &table);
 
     const KeyMap &types() const { return m_types; }
     const KeyMap &tabs() const { return m_tabs; }
@@ -76,6 +110,12 @@ public:
     const QSet<qint64> *heldByGuid(const QString &table) const;
     // GUIDs of a table without stable ids that the target holds already.
     const QSet<QUuid> *guidsHeld(const QString &table) const;
+    // GUIDs that more than one row of the table holds in the source.
+    const QSet<QUuid> *doubledGuids(const QString &table) const;
+    // Why a row of the table, by its stable id, does not come over although
+    // its own values fit (one of its parts is refused); null when it is not
+    // so refused.
+    const DatabaseImport::Refusal *refusalOf(const QString &table, qint64 id) const;
 
     // Whether the row of that stable id of the table will be in the target
     // once the import is done (copied, or held already).
@@ -99,6 +139,10 @@ private:
         bool alive = true;
         // Held by the target already: stays, whatever its values.
         bool held = false;
+        // Refused for itself: a value, its GUID, or one of its parts.
+        bool own = false;
+        // Its GUID is another row's of the source too.
+        bool doubled = false;
     };
     struct SourceTable {
         int index = -1;
@@ -135,7 +179,12 @@ private:
                                    SourceTable &source, KeyMap &map) const;
     QStringList typesWithOtherFields() const;
     [[nodiscard]] DbError planGuids(const DatabaseImport::Table &table, SourceTable &source);
+    [[nodiscard]] DbError findDoubledGuids(const DatabaseImport::Table &table);
+    void markDoubled(const QString &table, SourceTable &source) const;
+    bool refuseWholes();
     void settleFates();
+    [[nodiscard]] DbError readTypeNames();
+    [[nodiscard]] DbError findRowsOfGoneTypes();
     [[nodiscard]] DbError countLeafRefusals(const QString &table);
     void tell(const QString &table) const;
 
@@ -149,6 +198,11 @@ private:
     QHash<QString, QSet<qint64>> m_clashes;
     QHash<QString, QSet<qint64>> m_heldByGuid;
     QHash<QString, QSet<QUuid>> m_guidsHeld;
+    QHash<QString, QSet<QUuid>> m_doubledGuids;
+    QHash<QString, QHash<qint64, DatabaseImport::Refusal>> m_wholeRefusals;
+    // Types by their names (looseKey): the source's ids, and the target's.
+    QHash<QString, qint64> m_sourceTypeNames;
+    QSet<QString> m_targetTypeNames;
     QHash<QString, SourceTable> m_sources;
     // How many rows of each stable id will be in the target, per table.
     QHash<QString, QHash<qint64, qint32>> m_alive;

@@ -250,6 +250,11 @@ void ImportRowCopy::fncPreparePlan()
     m_guidsHeld = m_plan->guidsHeld(m_table.name);
     if (m_guidsHeld)
         m_guidColumn = m_columns.indexOf(QStringLiteral("CLGuid"));
+    m_doubledGuids = m_plan->doubledGuids(m_table.name);
+    if (m_doubledGuids)
+        m_doubledColumn = m_columns.indexOf(ImportPlan::guidColumnOf(m_table.name));
+    if (m_table.name.compare(QLatin1String("tblCheckListFields"), Qt::CaseInsensitive) == 0)
+        m_tabKeyColumn = m_columns.indexOf(QStringLiteral("TabType"));
     for (const ImportPlan::Reference &reference : ImportPlan::references()) {
         if (reference.table.compare(m_table.name, Qt::CaseInsensitive) != 0)
             continue;
@@ -272,6 +277,17 @@ QString ImportRowCopy::nameOf(const QVariantList &row) const
 ImportRowCopy::Verdict ImportRowCopy::judge(QVariantList &row, const DatabaseImport::Refusal &misfit)
 {
     const qint64 stable = m_plan && m_stableColumn >= 0 ? idOf(row.at(m_stableColumn)) : 0;
+    // Rows of one GUID are none of them copied, nor taken for the
+    // target's: what refers to them could not tell which is meant.
+    if (m_doubledGuids && m_doubledColumn >= 0 && !row.at(m_doubledColumn).isNull()) {
+        const QString guid = row.at(m_doubledColumn).toString().trimmed();
+        if (m_doubledGuids->contains(QUuid::fromString(guid))) {
+            const DatabaseImport::Refusal twice{QStringLiteral("de GUID $%$ staat meer dan eens in de gekozen database"),
+                                                {guid}};
+            refuse(nameOf(row), twice, {ado::adErrIllegalOperation, filled(twice), {}});
+            return Verdict::Refused;
+        }
+    }
     if (m_plan) {
         if (m_clashes && m_stableColumn >= 0 && m_clashes->contains(stable)) {
             ++m_result.clashed;
@@ -295,6 +311,13 @@ ImportRowCopy::Verdict ImportRowCopy::judge(QVariantList &row, const DatabaseImp
     }
     if (!m_plan)
         return Verdict::Copy;
+    // A type one of whose parts is refused.
+    if (const DatabaseImport::Refusal *whole = stable != 0 ? m_plan->refusalOf(m_table.name, stable) : nullptr) {
+        refuse(nameOf(row), *whole, {ado::adErrIllegalOperation, filled(*whole), {}});
+        return Verdict::Refused;
+    }
+    if (const std::optional<Verdict> named = judgeNamedType(row))
+        return *named;
     // A row that belongs to one that will not be in the target, or refers
     // to one: with it, it would hang on nothing, or on the next row made
     // with that id.
@@ -332,6 +355,38 @@ ImportRowCopy::Verdict ImportRowCopy::judge(QVariantList &row, const DatabaseImp
         }
     }
     return Verdict::Copy;
+}
+
+// A setting or a checklist definition that names a type follows it: left
+// out when the type will be nowhere, the target's own when the target
+// holds the type (a setting exists once), and keyed by the type's id in
+// the target.
+std::optional<ImportRowCopy::Verdict> ImportRowCopy::judgeNamedType(QVariantList &row)
+{
+    ImportPlan::NamedType named;
+    if (m_settingsTable && m_sectionColumn >= 0 && m_keyColumn >= 0) {
+        named = ImportPlan::typeOfSetting(row.at(m_sectionColumn), row.at(m_keyColumn));
+    } else if (m_tabKeyColumn >= 0) {
+        named.name = ImportPlan::typeOfTabKey(row.at(m_tabKeyColumn));
+        if (!named.name.isEmpty())
+            named.kind = ImportPlan::NamedType::Kind::ByName;
+    }
+    if (named.kind == ImportPlan::NamedType::Kind::None)
+        return std::nullopt;
+    const bool byId = named.kind == ImportPlan::NamedType::Kind::ById;
+    const ImportPlan::TypeFate fate = byId ? m_plan->typeNumbered(named.id) : m_plan->typeNamed(named.name);
+    if (fate == ImportPlan::TypeFate::Gone) {
+        ++m_result.dependants;
+        nameRow(m_result.dependantIds, nameOf(row));
+        return Verdict::Dependant;
+    }
+    if (fate == ImportPlan::TypeFate::Held && m_settingsTable) {
+        ++m_result.present;
+        return Verdict::Present;
+    }
+    if (byId)
+        row[m_keyColumn] = ImportPlan::settingKeyFor(row.at(m_keyColumn), m_plan->types().ids.value(named.id, named.id));
+    return std::nullopt;
 }
 
 void ImportRowCopy::refuse(const QString &name, const DatabaseImport::Refusal &reason, const DbError &error)
@@ -586,16 +641,26 @@ bool ImportRowCopy::commit()
 }
 
 // The source's schema version, identifier and import mark are its own: the
-// target keeps its own rows of them.
+// target keeps its own rows of them. An import brings another office's
+// data, never where that office keeps its documents, takes them in, finds
+// its scans and templates, nor which local database it fills: those are
+// the target's own too. (The local copy is the same office: it takes them.)
 bool ImportRowCopy::isOwnSetting() const
 {
     if (!m_settingsTable || m_sectionColumn < 0 || m_keyColumn < 0)
         return false;
     const QVariant &section = m_values.at(m_sectionColumn);
     const QVariant &key = m_values.at(m_keyColumn);
-    return (ImportValues::sameText(section, "Build") && ImportValues::sameText(key, "DbVersion"))
+    if ((ImportValues::sameText(section, "Build") && ImportValues::sameText(key, "DbVersion"))
         || (ImportValues::sameText(section, "Unique") && ImportValues::sameText(key, "Identifier"))
-        || (ImportValues::sameText(section, "Import") && ImportValues::sameText(key, "Interrupted"));
+        || (ImportValues::sameText(section, "Import") && ImportValues::sameText(key, "Interrupted")))
+        return true;
+    return m_plan
+        && ((ImportValues::sameText(section, "Storage") && ImportValues::sameText(key, "DocumentPath"))
+            || (ImportValues::sameText(section, "DossierSettings")
+                && (ImportValues::sameText(key, "ImportDocumentsPath") || ImportValues::sameText(key, "ScanQueue")))
+            || (ImportValues::sameText(section, "Template") && ImportValues::sameText(key, "Path"))
+            || ImportValues::sameText(key, "ArchivonLocalDb"));
 }
 
 // One source row, read into m_values: skipped, judged, or put with the
@@ -604,6 +669,7 @@ void ImportRowCopy::fncOffer(const DatabaseImport::Refusal &misfit)
 {
     if (isOwnSetting()) {
         ++m_result.skipped;
+        nameRow(m_result.skippedIds, nameOf(m_values));
         return;
     }
     if (judge(m_values, misfit) != Verdict::Copy)
@@ -726,9 +792,11 @@ DatabaseImport::TableResult ImportRowCopy::fncRun()
         tell();
         return m_result;
     }
-    m_probing = m_mode == DatabaseImport::Mode::Merge;
-    m_batchLimit = m_rowsPerStatement;
     m_settingsTable = m_table.name.compare(QLatin1String("tblSettings"), Qt::CaseInsensitive) == 0;
+    // A setting exists once per key: an import never doubles one, whatever
+    // it was told of the rows already there.
+    m_probing = m_mode == DatabaseImport::Mode::Merge || (m_settingsTable && m_plan);
+    m_batchLimit = m_rowsPerStatement;
     m_sectionColumn = m_columns.indexOf(QStringLiteral("section"));
     m_keyColumn = m_columns.indexOf(QStringLiteral("skey"));
     fncFindKeyColumns();

@@ -15,6 +15,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 // The copy of one table, row by row: each row of the source read, judged
 // (by the plan, by its values and, with the probe, by the target's rows of
@@ -46,6 +47,7 @@ private:
     void fncOffer(const DatabaseImport::Refusal &misfit);
     bool isOwnSetting() const;
     Verdict judge(QVariantList &row, const DatabaseImport::Refusal &misfit);
+    std::optional<Verdict> judgeNamedType(QVariantList &row);
     QString nameOf(const QVariantList &row) const;
     bool probe(const QVariantList &keyValues, DbError &error);
     bool probeMany(const QList<int> &asked, QSet<int> &found);
@@ -116,6 +118,11 @@ private:
     const QSet<qint64> *m_clashes = nullptr;
     const QSet<qint64> *m_heldByGuid = nullptr;
     const QSet<QUuid> *m_guidsHeld = nullptr;
+    // GUIDs more than one row of the source holds, and their column.
+    const QSet<QUuid> *m_doubledGuids = nullptr;
+    int m_doubledColumn = -1;
+    // A checklist definition's key, which names its type ("type^tab").
+    int m_tabKeyColumn = -1;
     struct Referring {
         int column;
         const ImportPlan::Reference *reference;

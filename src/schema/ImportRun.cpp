@@ -195,6 +195,11 @@ DatabaseImport::TableResult ImportRun::fncCopyTable(const QString &prmTable, con
         m_lines << text(QStringLiteral("$%$: $%$ rijen geweigerd: $%$"),
                         {prmTable, QString::number(result.refused), named(rows, result.refused)});
     }
+    // The settings of the source office itself are left out, and named.
+    if (result.skipped > 0)
+        m_lines << text(QStringLiteral("$%$: $%$ instellingen niet overgenomen, omdat zij bij de gekozen database zelf "
+                                       "horen: $%$"),
+                        {prmTable, QString::number(result.skipped), named(result.skippedIds, result.skipped)});
     if (result.dependants > 0)
         m_lines << text(QStringLiteral("$%$: $%$ rijen geweigerd, omdat het record waar zij bij horen niet wordt "
                                        "overgenomen: $%$"),

@@ -182,15 +182,17 @@ inline QByteArray stateOf(const DbConnection &connection)
     return hash.result();
 }
 
-// Whether a settings row belongs to its database alone: its schema version
-// and its identifier. The values stand in the order Section, SKey, Value.
+// Whether a settings row belongs to its database alone: its schema version,
+// its identifier and its folders. The values stand in the order Section,
+// SKey, Value.
 inline bool ownSetting(const QString &row)
 {
     const QStringList values = row.split(QLatin1Char('|'));
     const QString section = values.value(0);
     const QString key = values.value(1);
     return (section == QLatin1String("Build") && key == QLatin1String("DbVersion"))
-           || (section == QLatin1String("Unique") && key == QLatin1String("Identifier"));
+           || (section == QLatin1String("Unique") && key == QLatin1String("Identifier"))
+           || (section == QLatin1String("Storage") && key == QLatin1String("DocumentPath"));
 }
 
 // What the target must hold after an import: what it held, and every row of

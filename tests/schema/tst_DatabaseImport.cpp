@@ -273,8 +273,9 @@ void tst_DatabaseImport::importsEveryRow()
         QCOMPARE(result.present, 0);
         QCOMPARE(result.inserted + result.skipped, qint64(offered.value(result.table).size()));
     }
-    // The source's schema version and identifier stay its own.
-    QCOMPARE(resultOf(results, QStringLiteral("tblSettings"))->skipped, 2);
+    // The source's schema version, identifier and document folder stay its
+    // own.
+    QCOMPARE(resultOf(results, QStringLiteral("tblSettings"))->skipped, 3);
     QCOMPARE(scalar(to, QStringLiteral("select count(*) from tblSettings where Section = 'Build'")).toInt(), 1);
     // Every table said where it stood, last with all of its rows.
     QCOMPARE(told.last().table, QStringLiteral("tblTreeItem"));
@@ -756,15 +757,16 @@ void tst_DatabaseImport::killedPartWayThenRunAgain_data()
     QTest::addColumn<int>("killBefore");
     QTest::addColumn<bool>("checkFirst");
     QTest::addColumn<bool>("byEngine"); // tables the engine can copy itself copied so
-    // A whole run with the probe runs about 125 to 135 statements, the first
-    // third of them reading both databases before anything is written.
+    // A whole run with the probe runs about 145 to 160 statements (with the
+    // engine's own copy about 215), some 50 to 70 of them first reading both
+    // databases before anything is written.
     QTest::newRow("while the keys are matched") << 3 << true << false;
     QTest::newRow("in the first tables") << 60 << true << false;
     QTest::newRow("in the middle") << 100 << true << false;
-    QTest::newRow("near the end") << 120 << true << false;
+    QTest::newRow("near the end") << 135 << true << false;
     QTest::newRow("a run without the probe stopped in the middle") << 90 << false << false;
-    QTest::newRow("copied by the engine, stopped in the first tables") << 60 << true << true;
-    QTest::newRow("copied by the engine, stopped in the middle") << 100 << true << true;
+    QTest::newRow("copied by the engine, stopped in the first tables") << 90 << true << true;
+    QTest::newRow("copied by the engine, stopped in the middle") << 120 << true << true;
 }
 
 void tst_DatabaseImport::killedPartWayThenRunAgain()
@@ -966,8 +968,13 @@ void tst_DatabaseImport::windowWork()
         QVERIFY(run.lstOutput().isEmpty());
         return;
     }
-    QCOMPARE(run.lstOutput().size(), 17);
-    QCOMPARE(run.lstOutput().at(3), QStringLiteral("tblDocument, 2 gekopieerd, 0 al aanwezig."));
+    // A line per table, one that names the source's own settings left out,
+    // and the notice.
+    QCOMPARE(run.lstOutput().size(), 18);
+    QCOMPARE(run.lstOutput().at(1), QStringLiteral("tblSettings: 3 instellingen niet overgenomen, omdat zij bij de "
+                                                   "gekozen database zelf horen: Build, DbVersion; Storage, "
+                                                   "DocumentPath; Unique, Identifier"));
+    QCOMPARE(run.lstOutput().at(4), QStringLiteral("tblDocument, 2 gekopieerd, 0 al aanwezig."));
     QCOMPARE(run.lstOutput().last(), notice);
     QCOMPARE(run.lblText(), QStringLiteral("Importeren gereed."));
     QVERIFY(changes > 16);
@@ -1022,7 +1029,9 @@ void tst_DatabaseImport::refusedRowTakesWhatBelongsToIt_data()
     QTest::newRow("a type whose name is too long")
         << "update tblDossierTypes set DossierType = printf('%.300c', 'K') where TypeId = 700"
         << "tblDossierTypes: 700 (een tekst van meer dan 255 tekens in kolom DossierType)"
-        << QStringList{QStringLiteral("tblDossierFields: 700, Klantnummer, 1; 700, Naam, 2"),
+        << QStringList{QStringLiteral("tblChecklistFields: KLANT^Brieven, Offerte; KLANT^Brieven, Contract"),
+                       QStringLiteral("tblSettings: Cabinet KLANT, Color"),
+                       QStringLiteral("tblDossierFields: 700, Klantnummer, 1; 700, Naam, 2"),
                        QStringLiteral("tblDossierLinks: 750, 751"), QStringLiteral("tblDossierRefTabs: 801"),
                        QStringLiteral("tblDossierReference: 750; 751"), QStringLiteral("tblDossierTabs: 720"),
                        QStringLiteral("tblScreenSettings: 990"), QStringLiteral("tblScreens: 980")}

@@ -93,8 +93,9 @@ void tst_frmImport::runsByItselfAndClosesWhenDone()
     probe.stop();
     QVERIFY(refusedWhileRunning > 0);
     QVERIFY(window.isVisible());
-    // A line per table, and last that the document files stayed behind.
-    QCOMPARE(window.findChild<QListWidget *>(QStringLiteral("lstOutput"))->count(), 17);
+    // A line per table, one that names the source's own settings left out,
+    // and last that the document files stayed behind.
+    QCOMPARE(window.findChild<QListWidget *>(QStringLiteral("lstOutput"))->count(), 18);
     QCOMPARE(window.findChild<QLabel *>(QStringLiteral("lblText"))->text(),
              translate.GetText(QStringLiteral("Importeren gereed.")));
     QTest::mouseClick(close, Qt::LeftButton);
