@@ -79,6 +79,9 @@ fi
 export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR="$root/runtime" && mkdir -m 0700 -p "$XDG_RUNTIME_DIR"
 export XDG_CONFIG_HOME="$root/config"
+# Documents that wait to be stored are kept in the state folder: never the
+# real home's.
+export XDG_STATE_HOME="$root/state" && mkdir -m 0700 -p "$XDG_STATE_HOME"
 # The schema is built once per run and copied for every test database.
 export ARCHIVON_TEST_TEMPLATES="$root/templates" && mkdir -p "$ARCHIVON_TEST_TEMPLATES"
 cd "$build" && ctest --output-on-failure -j "${JOBS:-$(nproc)}" --timeout 600 "$@"

@@ -590,10 +590,13 @@ DbError clsConnect::temporaryFolder(QString &prmFolder)
                                                                        : m_seams.temporaryFolder + QLatin1Char('/');
         return {};
     }
+    // The copy may be the only one of its text (a document never saved):
+    // it waits where a log-out or a reboot leaves it, not in the
+    // temporary folder.
     QString folder;
-    if (const qint32 why = FileHandling::fncGetTempPath(folder); why != 0 || folder.isEmpty())
+    if (const qint32 why = FileHandling::fncGetWaitingPath(folder); why != 0 || folder.isEmpty())
         return FileHandling::errnoError(why != 0 ? why : ENOENT,
-                                        QStringLiteral("The temporary folder could not be made"));
+                                        QStringLiteral("The folder for documents waiting to be stored could not be made"));
     prmFolder = folder;
     return {};
 }

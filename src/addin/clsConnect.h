@@ -59,8 +59,9 @@ public:
         // The same for the mail program's extension and native host.
         // Empty: ThunderbirdExtension::fncInstall.
         std::function<DbError(bool install)> installMailExtension;
-        // The private temporary folder, "/" at its end; empty: the
-        // program's own (FileHandling::fncGetTempPath).
+        // Where the copies handed over are saved, "/" at its end; empty:
+        // the user's folder of waiting documents
+        // (FileHandling::fncGetWaitingPath).
         QString temporaryFolder;
     };
 

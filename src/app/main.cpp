@@ -81,7 +81,8 @@ int main(int argc, char *argv[])
             // From now on the end of the session closes the program as its
             // menu does.
             if (TerminationSignals *ending = TerminationSignals::install(&window))
-                QObject::connect(ending, &TerminationSignals::requested, &window, [&window] { window.fncEndSession(); });
+                QObject::connect(ending, &TerminationSignals::requested, &window,
+                                 [&window](int signalNumber) { window.fncEndOnSignal(signalNumber); });
             exitCode = app.exec();
         } else {
             exitCode = outcome.exitCode;

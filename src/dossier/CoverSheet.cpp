@@ -9,6 +9,10 @@
 #include "modDossierFunctions.h"
 #include "modKarvelFunctions.h"
 
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcCoverSheet, "archivon.coversheet")
+
 namespace {
 
 const QString kList = QStringLiteral(";");
@@ -366,9 +370,25 @@ bool CoverSheet::saveIfChanged(bool *saveFailed)
         *saveFailed = false;
     if (!lclChanged)
         return false;
+    // The program was told to stop and nobody is there to say yes: what
+    // was typed stays out of the shared database, where a half-typed value
+    // would reach every colleague and could write over another user's
+    // change. The dossier stays as it was last saved, and the log says so.
+    const auto notSaved = [this] {
+        qCWarning(lcCoverSheet).noquote() << "The program was told to stop; the changes to the cover sheet of dossier"
+                                          << lclId << ExternalId() << "are not saved.";
+    };
+    if (PromptService::nobodyAnswers()) {
+        notSaved();
+        fncSetChanged(false);
+        return true;
+    }
     const int answer = ask(
         translatedText(lclTranslate, QStringLiteral("De gegevens zijn gewijzigd. Wilt u deze wijzigingen opslaan?")),
         prompt::YesNo, prompt::Question, PromptService::applicationTitle());
+    // The question was open when the stop came.
+    if (PromptService::nobodyAnswers())
+        notSaved();
     // A save that did not happen leaves the changes pending: nothing typed
     // is dropped without the user's no.
     const bool failed = answer == prompt::Yes && !fncSave();
@@ -417,7 +437,9 @@ bool CoverSheet::CloseObject(qint32 prmLastUseTabIndex, const QString &Position)
     // nothing anybody typed, so it goes without a question. Any other
     // dossier closes as it is.
     if (lclMadeHere && ExternalId().isEmpty()) {
-        if (!Position.isEmpty()) {
+        // Nobody there to answer (the program was told to stop): as for a
+        // window nobody saw, for what was typed in it is not saved either.
+        if (!Position.isEmpty() && !PromptService::nobodyAnswers()) {
             const int answer = ask(
                 translatedText(lclTranslate, QStringLiteral("Er is nog geen kenmerk gevuld, dit dossier wordt verwijderd")),
                 prompt::OkCancel, prompt::Exclamation,

@@ -78,6 +78,7 @@ LoggingPromptService &loggingService()
 }
 
 PromptService *g_service = nullptr;
+bool g_nobodyAnswers = false;
 
 } // namespace
 
@@ -89,6 +90,16 @@ PromptService &PromptService::instance()
 void PromptService::setInstance(PromptService *service)
 {
     g_service = service;
+}
+
+void PromptService::setNobodyAnswers(bool prmNobody)
+{
+    g_nobodyAnswers = prmNobody;
+}
+
+bool PromptService::nobodyAnswers()
+{
+    return g_nobodyAnswers;
 }
 
 QString PromptService::applicationTitle()

@@ -121,6 +121,13 @@ public:
     static PromptService &instance();
     // Takes no ownership; nullptr restores the logging service.
     static void setInstance(PromptService *service);
+    // Nobody is there to answer any more (the program was told to stop by
+    // a signal): from now on every service answers each message box at
+    // once as one closed without a button (Cancel) and cancels every other
+    // question, without showing it; a box already shown answers so once it
+    // is closed. The program never turns it back (a test does).
+    static void setNobodyAnswers(bool prmNobody = true);
+    static bool nobodyAnswers();
 
     // The program's title, shown on plain message boxes.
     static QString applicationTitle();

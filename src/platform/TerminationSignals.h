@@ -14,9 +14,16 @@ class TerminationSignals final : public QObject {
     Q_OBJECT
 
 public:
+    // A program told to stop ends within this time, however it is held
+    // (a question, a job, a server that does not answer): the first
+    // signal arms it, and when it runs out the program ends at once.
+    // Nothing handed over is lost by that: what waits is on the disk.
+    static constexpr int kDeadlineSeconds = 12;
+
     // Installs the handlers; one object per program. Null when it could
-    // not (the signals then keep their default).
-    static TerminationSignals *install(QObject *parent = nullptr);
+    // not (the signals then keep their default). prmDeadlineSeconds: see
+    // kDeadlineSeconds.
+    static TerminationSignals *install(QObject *parent = nullptr, int prmDeadlineSeconds = kDeadlineSeconds);
     ~TerminationSignals() override;
 
 Q_SIGNALS:

@@ -280,6 +280,20 @@ QString privateTempFolder()
     return QStringLiteral("/tmp/Archivon-%1").arg(::geteuid());
 }
 
+// Makes the folders of path that are missing, each one the user's alone
+// (0700) as a state folder that did not exist should be; those that exist
+// stay as they are. 0, or the error number.
+int makeMissingFolders(const QString &path)
+{
+    QString built;
+    for (const QString &part : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        built += QLatin1Char('/') + part;
+        if (::mkdir(native(built).constData(), 0700) != 0 && errno != EEXIST)
+            return errno;
+    }
+    return 0;
+}
+
 // Whether ensurePrivateFolder refused the folder because it is not ours to
 // use: someone else's, a link, or no folder at all.
 bool isSquatted(int why)
@@ -296,20 +310,34 @@ bool isOwnPrivateFolder(const QString &path)
         && st.st_uid == ::geteuid() && (st.st_mode & 07777) == 0700;
 }
 
-// The user's own cache folder, which nobody else can write into: where the
-// name of a temporary folder made in the place of a squatted one is kept,
-// so that every program of the user finds the same one.
-QString userCacheFolder()
+// A folder of the user's own by the base-directory rules: the variable's
+// value when it is an absolute path, else prmUnderHome in the home folder;
+// empty when the user has no home.
+QString userBaseFolder(const char *prmVariable, const QString &prmUnderHome)
 {
-    const QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
-    if (!cache.isEmpty() && QDir::isAbsolutePath(cache))
-        return QDir::cleanPath(cache);
+    const QString named = qEnvironmentVariable(prmVariable);
+    if (!named.isEmpty() && QDir::isAbsolutePath(named))
+        return QDir::cleanPath(named);
     QString home = qEnvironmentVariable("HOME");
     if (home.isEmpty() || !QDir::isAbsolutePath(home)) {
         const struct passwd *entry = ::getpwuid(::geteuid());
         home = entry && entry->pw_dir ? QFile::decodeName(entry->pw_dir) : QString();
     }
-    return home.isEmpty() ? QString() : QDir::cleanPath(home) + QStringLiteral("/.cache");
+    return home.isEmpty() ? QString() : QDir::cleanPath(home) + prmUnderHome;
+}
+
+// The user's own cache folder, which nobody else can write into: where the
+// name of a temporary folder made in the place of a squatted one is kept,
+// so that every program of the user finds the same one.
+QString userCacheFolder()
+{
+    return userBaseFolder("XDG_CACHE_HOME", QStringLiteral("/.cache"));
+}
+
+// The user's own folder for what must outlive a log-out and a reboot.
+QString userStateFolder()
+{
+    return userBaseFolder("XDG_STATE_HOME", QStringLiteral("/.local/state"));
 }
 
 // Someone else holds the name the temporary folder should have (another
@@ -720,6 +748,32 @@ qint32 fncGetTempPath(QString &prmPath)
     prmPath = folder + QLatin1Char('/');
     // Copies that a stopped program left half-written go, those that a
     // running program is writing stay.
+    fncSweepHiddenFiles(folder);
+    return 0;
+}
+
+qint32 fncGetWaitingPath(QString &prmPath)
+{
+    const QString state = userStateFolder();
+    if (state.isEmpty()) {
+        reportTempError(QStringLiteral("Error in getting the waiting folder"), ENOENT);
+        return ENOENT;
+    }
+    const QString own = state + QStringLiteral("/Archivon");
+    const QString folder = own + QStringLiteral("/waiting");
+    int why = makeMissingFolders(state);
+    if (why == 0)
+        why = ensurePrivateFolder(own);
+    if (why == 0)
+        why = ensurePrivateFolder(folder);
+    if (why != 0) {
+        reportTempError(QStringLiteral("Error in getting the waiting folder"), why);
+        return why;
+    }
+    prmPath = folder + QLatin1Char('/');
+    // The list of what waits is written beside the copies, under a hidden
+    // name first.
+    fncSweepHiddenFiles(own);
     fncSweepHiddenFiles(folder);
     return 0;
 }

@@ -75,6 +75,19 @@ bool fncFolderExists(const QString &prmPath);
 // that a stopped program left in it are swept each time.
 [[nodiscard]] qint32 fncGetTempPath(QString &prmPath);
 
+// The folder where documents handed to the main program wait to be stored
+// between sessions, made when missing, with a trailing "/": 0, or the
+// error number (logged); prmPath is then left as it was.
+//
+// Unlike the temporary folder it outlives a log-out and a reboot:
+// $XDG_STATE_HOME/Archivon/waiting/, or ~/.local/state/Archivon/waiting/
+// without that variable; the user's alone (0700), its owner checked, never
+// a symbolic link. The add-in saves its copies here and the main program
+// keeps its list of the documents that wait beside it
+// ($XDG_STATE_HOME/Archivon/). Hidden working files a stopped program left
+// in it are swept each time.
+[[nodiscard]] qint32 fncGetWaitingPath(QString &prmPath);
+
 // Moves (FO_MOVE) or renames (FO_RENAME) a file, replacing an existing
 // target; without FOF_NOCONFIRMATION the person is asked first through
 // prmPrompts (without one the target stays). 0 when it ran, 1 when the

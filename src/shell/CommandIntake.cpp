@@ -3,8 +3,11 @@
 #include "CommandFile.h"
 #include "FileHandling.h"
 #include "OutsideFile.h"
+#include "WaitingDocuments.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcCommands, "archivon.commands")
@@ -97,10 +100,30 @@ bool CommandIntake::LinkExecute(const QString &prmCommand, InstanceChannel::Endi
                                             << (source.errorText().isEmpty() ? QString::number(why) : source.errorText());
             return false;
         }
+        // The documents of a store command wait from the moment the
+        // sender hears "OK", whatever becomes of this program before the
+        // command's turn comes: they are listed first, or not taken.
+        const CommandFile::Reading reading = CommandFile::fncReadCommandFile(content);
+        QStringList listed;
+        if (!reading.failed() && reading.storeDocument) {
+            const QStringList before = WaitingDocuments::fncRecorded();
+            for (const QString &document : reading.documents) {
+                if (!before.contains(QDir::cleanPath(QFileInfo(document).absoluteFilePath())))
+                    listed << document;
+            }
+            if (const DbError failed = WaitingDocuments::fncRecord(reading.documents); failed.isError()) {
+                qCWarning(lcCommands).noquote() << "The command file" << file
+                                                << "is not taken: its documents could not be listed:" << failed.text();
+                return false;
+            }
+        }
         QString copy;
         if (FileHandling::fncGetTempFile(copy, QString()) != 0 || !writeCopy(copy, content)) {
             if (!copy.isEmpty())
                 FileHandling::fncDeleteFileIfExists(copy);
+            // Not taken: its sender keeps them. Those listed by an
+            // earlier hand-over wait as they did.
+            (void)WaitingDocuments::fncForget(listed); // a failure leaves them listed: offered, never lost
             qCWarning(lcCommands).noquote() << "The command file" << file << "could not be copied; not taken.";
             return false;
         }

@@ -221,15 +221,29 @@ CommandInterpreter::Outcome CommandInterpreter::carryOut(const Reading &reading)
         // before anything is stored. One that may not be taken refuses the
         // whole file, so that nothing of it waits.
         const qint64 mostBytes = DocumentSizeLimit::fncMostBytes(m_state.glbConnection);
+        // The intake listed them when it took the file: a refused one
+        // comes off the list again, unless it waits from before.
+        const auto refuse = [this, &reading](Failure failure) -> Outcome {
+            QStringList listed;
+            for (const QString &document : reading.documents) {
+                if (!m_state.glbWaitingFiles.contains(document))
+                    listed << document;
+            }
+            if (const DbError failed = WaitingDocuments::fncForget(listed); failed.isError())
+                qCWarning(lcInterpreter).noquote() << "Refused documents stay on the list of those that wait:"
+                                                   << failed.text();
+            return failure;
+        };
         for (const QString &document : reading.documents) {
             OutsideFile file;
             if (file.open(document, OutsideFile::Kind::Document) != 0)
-                return Failure{userText(QStringLiteral("Het document $%$ wordt niet aangenomen: $%$"), {document, file.errorText()}),
-                               kErrPermissionDenied};
+                return refuse(Failure{userText(QStringLiteral("Het document $%$ wordt niet aangenomen: $%$"),
+                                               {document, file.errorText()}),
+                                      kErrPermissionDenied});
             if (file.size() > mostBytes)
-                return Failure{DocumentSizeLimit::fncRefusal(m_state.glbTranslate.get(), document, file.size(),
-                                                             mostBytes),
-                               kErrTooLarge};
+                return refuse(Failure{DocumentSizeLimit::fncRefusal(m_state.glbTranslate.get(), document,
+                                                                    file.size(), mostBytes),
+                                      kErrTooLarge});
         }
         WaitingDocuments::fncAdd(m_state, reading.documents);
         m_done = QStringLiteral("waiting for a dossier");

@@ -102,25 +102,31 @@ bool ShutDown::Form_Unload(bool prmSessionEnds)
 
 void ShutDown::keepWaitingDocuments()
 {
-    // A start-up that ended before it took the list of an earlier ending
-    // lets go of none of those documents either.
-    (void)WaitingDocuments::fncTakeKept(m_state); // each one taken is named in the log
-    if (!m_state.glbDocumentsWaiting || m_state.glbWaitingFiles.isEmpty())
+    // What a start-up that ended early never took stays listed: the
+    // terminate leaves whatever the list names.
+    if (m_state.glbWaitingFiles.isEmpty())
         return;
+    // Kept on the list from the moment each was handed over; a last try
+    // for one whose listing failed then.
+    if (const DbError failed = WaitingDocuments::fncRecord(m_state.glbWaitingFiles); failed.isError())
+        qCWarning(lcShutDown).noquote() << "The next start will not know the documents that wait:" << failed.text();
+    const QStringList listed = WaitingDocuments::fncRecorded();
     for (const QString &file : std::as_const(m_state.glbWaitingFiles)) {
-        qCWarning(lcShutDown).noquote()
-            << "The program ends; a document that waits to be stored stays where it is and waits again at the next "
-               "start:"
-            << file;
         const QString real = QFileInfo(file).canonicalFilePath();
+        const bool kept = listed.contains(QDir::cleanPath(QFileInfo(file).absoluteFilePath()));
+        if (kept)
+            qCWarning(lcShutDown).noquote()
+                << "The program ends; a document that waits to be stored stays where it is and waits again at the "
+                   "next start:"
+                << file;
+        else
+            qCWarning(lcShutDown).noquote()
+                << "The program ends; a document that waits to be stored stays where it is, but the next start "
+                   "does not know it:"
+                << file;
         if (!real.isEmpty())
             m_kept << real;
     }
-    QString list;
-    if (const DbError failed = WaitingDocuments::fncKeepForNextStart(m_state.glbWaitingFiles, list); failed.isError())
-        qCWarning(lcShutDown).noquote() << "The next start will not know the documents that wait:" << failed.text();
-    else if (!list.isEmpty())
-        m_kept << QFileInfo(list).canonicalFilePath();
 }
 
 void ShutDown::releaseAll()
@@ -151,13 +157,20 @@ void ShutDown::Form_Terminate()
         // asked at a close, so these are left by an end of the session or
         // a start-up that did not finish.
         keepWaitingDocuments();
+        // Whatever the list names stays, also what this program never
+        // took into its memory (a hand-over still queued).
+        for (const QString &file : WaitingDocuments::fncRecorded()) {
+            const QString real = QFileInfo(file).canonicalFilePath();
+            if (!real.isEmpty())
+                m_kept << real;
+        }
         // Files directly in the folder go; folders in it stay, and so do
         // the working copies another program of the user is writing.
         const QDir folder(temp);
         for (const QFileInfo &entry : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
             if (entry.fileName().startsWith(FileHandling::hiddenPrefix()) && !entry.isSymLink())
                 continue;
-            // What waits to be stored, and the list that names it.
+            // What waits to be stored.
             if (!entry.isSymLink() && m_kept.contains(entry.canonicalFilePath()))
                 continue;
             // What will not go now is tried again at the next ending.

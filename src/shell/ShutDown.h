@@ -32,8 +32,8 @@ public:
 
 private:
     void releaseAll();
-    // Keeps the waiting documents' files out of the terminate's emptying,
-    // and lists them for the next start.
+    // Keeps the waiting documents' files out of the terminate's emptying;
+    // the list that outlives the program names them for the next start.
     void keepWaitingDocuments();
 
     MainState &m_state;

@@ -264,11 +264,20 @@ StepResult MainStartUp::run(StartStep step)
     case StartStep::CopyList:
         m_host.fncLoadCopyList();
         return StepResult::go();
-    case StartStep::KeptDocuments:
+    case StartStep::KeptDocuments: {
         // What waited when the program last ended waits again, and is
-        // offered to the next dossier that gets the focus.
-        (void)WaitingDocuments::fncTakeKept(s); // the log names each one
+        // offered to the next dossier that gets the focus; what is gone
+        // since is said, not passed over.
+        QStringList gone;
+        (void)WaitingDocuments::fncTakeKept(s, &gone); // the log names each one
+        if (!gone.isEmpty())
+            m_prompts.msgBox(translatedText(m_state.glbTranslate.get(),
+                                            QStringLiteral("Deze documenten wachtten om te worden opgeslagen, maar "
+                                                           "zijn er niet meer:"))
+                                 + QStringLiteral("\n\n") + gone.join(QLatin1Char('\n')),
+                             int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
         return StepResult::go();
+    }
     case StartStep::LocalDossiers:
         return localDossiers();
     case StartStep::Placement:

@@ -1,3 +1,4 @@
+#include "FileHandling.h"
 #include "RunningProgram.h"
 #include "TestMain.h"
 
@@ -607,10 +608,15 @@ void tst_MailProgram::storesMailsAndOpensTheContactsDossier()
         }(),
         30000);
     QCOMPARE(files.size(), 4);
+    // Saved where a log-out leaves it; the command file in the runtime
+    // folder.
     const QString folder = QDir(m_dir->filePath(QStringLiteral("runtime/Archivon"))).canonicalPath();
+    QString waitingFolder;
+    QCOMPARE(FileHandling::fncGetWaitingPath(waitingFolder), 0);
+    waitingFolder = QDir(waitingFolder).canonicalPath();
     QMap<QString, QByteArray> contents;
     for (const QString &file : std::as_const(files)) {
-        QCOMPARE(QFileInfo(file).canonicalPath(), folder);
+        QCOMPARE(QFileInfo(file).canonicalPath(), waitingFolder);
         QFile saved(file);
         QVERIFY(saved.open(QIODevice::ReadOnly));
         contents.insert(QFileInfo(file).fileName(), saved.readAll());

@@ -1,3 +1,4 @@
+#include "FileHandling.h"
 #include "RunningProgram.h"
 #include "TestMain.h"
 #include "UserSettingsStore.h"
@@ -206,8 +207,13 @@ void tst_OfficeHost::storesTheWriterDocument()
     QRegularExpressionMatch match;
     QTRY_VERIFY_WITH_TIMEOUT((match = waiting.match(m_program->log())).hasMatch(), 30000);
     const QString saved = match.captured(1).trimmed();
+    // Saved where a log-out leaves it; the command file in the runtime
+    // folder.
     const QString folder = QDir(m_dir->filePath(QStringLiteral("runtime/Archivon"))).canonicalPath();
-    QCOMPARE(QFileInfo(saved).canonicalPath(), folder);
+    QString waitingFolder;
+    QCOMPARE(FileHandling::fncGetWaitingPath(waitingFolder), 0);
+    waitingFolder = QDir(waitingFolder).canonicalPath();
+    QCOMPARE(QFileInfo(saved).canonicalPath(), waitingFolder);
     QVERIFY(QFileInfo(saved).fileName().startsWith(QStringLiteral("Untitled")));
     // Saved as it was on screen, unsaved text included.
     QCOMPARE(drive({QStringLiteral("text"), saved}).trimmed(), QStringLiteral("Brief aan de klant"));

@@ -512,7 +512,7 @@ void tst_ThunderbirdHost::tellsHowTheProgramCarriedItOut()
             named << QFileInfo(QString::fromUtf8(line.mid(line.indexOf('=') + 1).trimmed())).fileName();
     }
     QString folder;
-    QCOMPARE(FileHandling::fncGetTempPath(folder), 0);
+    QCOMPARE(FileHandling::fncGetWaitingPath(folder), 0);
     const QStringList inFolder = QDir(folder).entryList({QStringLiteral("*.eml")}, QDir::Files, QDir::Name);
     QCOMPARE(inFolder, filesStay ? named : QStringList());
     if (filesStay) {

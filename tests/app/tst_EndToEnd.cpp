@@ -7,6 +7,7 @@
 // another program ask a window to close, as a desktop's close button does.
 
 #include "PrivateXServer.h"
+#include "SampleProgram.h"
 #include "SchemaFixture.h"
 #include "SingleInstance.h"
 #include "TestMain.h"
@@ -53,39 +54,18 @@ void tst_EndToEnd::initTestCase()
     QVERIFY2(started.isEmpty(), qPrintable(started));
     // The program of its own in a folder of its own: its INI file and the
     // sample office lie next to it, away from the build's.
-    m_program = m_dir.filePath(QStringLiteral("bin/archivondesk"));
-    QVERIFY(QDir().mkpath(QFileInfo(m_program).absolutePath()));
-    QVERIFY(QFile::copy(QStringLiteral(ARCHIVONDESK_PATH), m_program));
-    QProcess seed;
-    seed.start(QStringLiteral(ARCHIVON_SEED_PATH), {m_program});
-    QVERIFY(seed.waitForFinished(120000));
-    QCOMPARE(seed.exitCode(), 0);
-    for (const char *folder : {"runtime", "config", "home"})
-        QVERIFY(QDir().mkpath(m_dir.filePath(QLatin1String(folder))));
-    QFile::setPermissions(m_dir.filePath(QStringLiteral("runtime")),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString placed = sampleprogram::place(m_dir, m_program);
+    QVERIFY2(placed.isEmpty(), qPrintable(placed));
 }
 
 QProcessEnvironment tst_EndToEnd::environment() const
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(m_x.display()));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.filePath(QStringLiteral("runtime")));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("HOME"), m_dir.filePath(QStringLiteral("home")));
-    env.insert(QStringLiteral("ODBCINI"), m_dir.filePath(QStringLiteral("odbc.ini")));
-    return env;
+    return sampleprogram::environment(m_dir, m_x.display());
 }
 
 int tst_EndToEnd::secondStart(const QString &command)
 {
-    QProcess second;
-    second.setProcessEnvironment(environment());
-    second.start(m_program, {command});
-    if (!second.waitForFinished(60000))
-        return -1;
-    return second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -1;
+    return sampleprogram::secondStart(m_program, environment(), command);
 }
 
 QString tst_EndToEnd::placementOf(qint32 refId) const

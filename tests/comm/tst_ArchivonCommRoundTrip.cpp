@@ -125,6 +125,9 @@ void tst_ArchivonCommRoundTrip::init()
     QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("runtime"))));
     QVERIFY(QFile::setPermissions(m_dir->filePath(QStringLiteral("runtime")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir->filePath(QStringLiteral("config"))));
+    // What waits to be stored is listed per test: a list left by the one
+    // before would name files that went with its folder.
+    qputenv("XDG_STATE_HOME", QFile::encodeName(m_dir->filePath(QStringLiteral("state"))));
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // The program's INI file lies beside it: a copy of the program gets an
     // office of its own, and the build's own is never touched.
@@ -372,8 +375,8 @@ void tst_ArchivonCommRoundTrip::sessionEndLeavesWaitingDocuments_data()
 
 // A mail handed over waits for a dossier when the desktop session ends
 // (SIGTERM): the program ends within seconds, once, whether the offer's
-// question is open or not, and the mail's file stays in the private
-// temporary folder, named in the program's log.
+// question is open or not, and the mail's file stays where it was, named
+// in the program's log.
 void tst_ArchivonCommRoundTrip::sessionEndLeavesWaitingDocuments()
 {
     QFETCH(bool, questionOpen);
@@ -406,7 +409,7 @@ void tst_ArchivonCommRoundTrip::sessionEndLeavesWaitingDocuments()
 // A mail that waited when the session ended waits again after the next
 // start: the log names it, a close the person asks for asks about it, and
 // a second end of the session before it is stored keeps it once more. Its
-// file stays in the private temporary folder throughout.
+// file stays where it was throughout.
 void tst_ArchivonCommRoundTrip::documentsKeptAtSessionEndWaitAgain()
 {
     PrivateXServer x;

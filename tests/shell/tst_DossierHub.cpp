@@ -746,8 +746,9 @@ void tst_DossierHub::waitingDocuments()
     QCOMPARE(m_state.glbDocumentsWaiting, waiting);
     QCOMPARE(m_state.glbWaitingFiles.size(), waiting ? 2 : 0);
     QVERIFY(!m_state.glbWaitingRename);
-    QCOMPARE(QFile::exists(ours), !deleted);
-    // Only the program's own temporary files are its to delete.
+    // The program's own copy goes once it is in the dossier, or thrown
+    // away; only the program's own files are its to delete.
+    QCOMPARE(QFile::exists(ours), !deleted && !(stored && !waiting));
     QVERIFY(QFile::exists(theirs));
 
     // Nothing is asked while nothing waits.

@@ -29,6 +29,8 @@ private Q_SLOTS:
     void waitingDocumentsOutsideTheTempFolderStay();
     void sessionEndAsksNothingAndLosesNothing();
     void keptDocumentsWaitUntilStoredOrLetGo();
+    void waitingDocumentsOutliveEveryEnd_data();
+    void waitingDocumentsOutliveEveryEnd();
     void craftedKeptListIsRefused_data();
     void craftedKeptListIsRefused();
     void terminateEmptiesOnlyTheTempFolder();
@@ -182,8 +184,8 @@ void tst_ShutDown::sessionEndAsksNothingAndLosesNothing()
 
 // What waited when the session ended waits again after the next start,
 // and nothing deletes it on the way: not a start that ends before it takes
-// the list, not a second end of the session. Only the person lets it go,
-// at a close.
+// the list, not a second end of the session. Only a dossier that stores
+// it, or the person at a close, lets it go.
 void tst_ShutDown::keptDocumentsWaitUntilStoredOrLetGo()
 {
     // The runtime folder may lie in the home: the list's hidden name there
@@ -215,28 +217,30 @@ void tst_ShutDown::keptDocumentsWaitUntilStoredOrLetGo()
     MainState first;
     WaitingDocuments::fncAdd(first, {mail, theirs});
     end(first, true);
-    QCOMPARE(left(), (QStringList{".waiting-documents", "Offerte.eml"}));
+    QCOMPARE(left(), QStringList{"Offerte.eml"});
 
     MainState failedStart;
     end(failedStart, false);
-    QCOMPARE(left(), (QStringList{".waiting-documents", "Offerte.eml"}));
-
-    // Only the copy the ending would have emptied away is listed: the
-    // other document is where it always was.
-    MainState second;
-    QCOMPARE(WaitingDocuments::fncTakeKept(second), QStringList{mail});
-    QCOMPARE(second.glbWaitingFiles, QStringList{mail});
-    QVERIFY(second.glbDocumentsWaiting);
     QCOMPARE(left(), QStringList{"Offerte.eml"});
-    MainState again;
-    QVERIFY(WaitingDocuments::fncTakeKept(again).isEmpty());
 
+    // Both wait again, the copy and the document that lies elsewhere, and
+    // go on waiting at every start until something lets them go.
+    MainState second;
+    QCOMPARE(WaitingDocuments::fncTakeKept(second), (QStringList{mail, theirs}));
+    QCOMPARE(second.glbWaitingFiles, (QStringList{mail, theirs}));
+    QVERIFY(second.glbDocumentsWaiting);
+    MainState again;
+    QCOMPARE(WaitingDocuments::fncTakeKept(again), (QStringList{mail, theirs}));
+
+    // Stored, the copy waits no more and goes: it is in the dossier now.
+    WaitingDocuments::fncRelease(second, {mail});
+    QVERIFY(!QFile::exists(mail));
     end(second, true);
     MainState third;
-    QCOMPARE(WaitingDocuments::fncTakeKept(third), QStringList{mail});
+    QCOMPARE(WaitingDocuments::fncTakeKept(third), QStringList{theirs});
 
-    // A close the person asks for asks; No lets the copy go, and no list
-    // is left for a next start.
+    // A close the person asks for asks; No lets it go: nothing is listed
+    // for a next start, and the document elsewhere stays where it is.
     prompts.answerNext(prompt::No);
     DocumentShare share(third, prompts, network);
     ShutDown shutDown(third, host, share, prompts);
@@ -244,7 +248,67 @@ void tst_ShutDown::keptDocumentsWaitUntilStoredOrLetGo()
     QCOMPARE(prompts.shown().size(), 1);
     shutDown.Form_Terminate();
     QCOMPARE(left(), QStringList());
+    QVERIFY(WaitingDocuments::fncRecorded().isEmpty());
     QVERIFY(QFile::exists(theirs));
+}
+
+void tst_ShutDown::waitingDocumentsOutliveEveryEnd_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<bool>("runtimeGone"); // a log-out or a reboot empties the runtime folder
+
+    QTest::newRow("the session ends") << "session" << false;
+    QTest::newRow("the session ends, then a log-out") << "session" << true;
+    QTest::newRow("a start-up that did not finish") << "start-up" << false;
+    QTest::newRow("killed: nothing of the ending runs") << "killed" << false;
+    QTest::newRow("killed, then a reboot") << "killed" << true;
+}
+
+// Listed when handed over, whatever ends the program and the session:
+// the copy the add-in saved, and a document from anywhere else, wait again
+// at the next start; one that is gone since is said, once.
+void tst_ShutDown::waitingDocumentsOutliveEveryEnd()
+{
+    QFETCH(QString, end);
+    QFETCH(bool, runtimeGone);
+
+    QString folder;
+    QCOMPARE(FileHandling::fncGetWaitingPath(folder), 0);
+    QVERIFY(!folder.startsWith(m_temp));
+    const QString copy = folder + QStringLiteral("Brief.odt");
+    QTemporaryDir elsewhere;
+    const QString theirs = elsewhere.filePath(QStringLiteral("scan.pdf"));
+    const QString gone = elsewhere.filePath(QStringLiteral("weg.pdf"));
+    QVERIFY(writeTestFile(copy) && writeTestFile(theirs) && writeTestFile(gone));
+    {
+        MainState first;
+        WaitingDocuments::fncAdd(first, {copy, theirs, gone});
+        ScriptedPrompts prompts;
+        RecordingHost host;
+        FakeNetworkDrive network;
+        DocumentShare share(first, prompts, network);
+        ShutDown shutDown(first, host, share, prompts);
+        if (end == QLatin1String("session")) {
+            QVERIFY(shutDown.Form_Unload(true));
+            shutDown.Form_Terminate();
+        } else if (end == QLatin1String("start-up")) {
+            shutDown.endCleanly();
+        }
+        QCOMPARE(prompts.shown().size(), 0);
+    }
+    QVERIFY(QFile::remove(gone));
+    if (runtimeGone)
+        QVERIFY(QDir(m_temp).removeRecursively());
+
+    MainState next;
+    QStringList missing;
+    QCOMPARE(WaitingDocuments::fncTakeKept(next, &missing), (QStringList{copy, theirs}));
+    QCOMPARE(missing, QStringList{gone});
+    QCOMPARE(next.glbWaitingFiles, (QStringList{copy, theirs}));
+    QVERIFY(QFile::exists(copy) && QFile::exists(theirs));
+    MainState after;
+    QCOMPARE(WaitingDocuments::fncTakeKept(after, &missing), (QStringList{copy, theirs}));
+    QVERIFY(missing.isEmpty());
 }
 
 void tst_ShutDown::craftedKeptListIsRefused_data()

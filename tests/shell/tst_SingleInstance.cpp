@@ -9,6 +9,7 @@
 #include "StartUp.h"
 #include "TestFiles.h"
 #include "TestMain.h"
+#include "WaitingDocuments.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -72,6 +73,7 @@ private Q_SLOTS:
     void theSenderHearsHowItEnded_data();
     void theSenderHearsHowItEnded();
     void commandsOfTheStartUpWaitInOrder();
+    void storedDocumentsAreListedBeforeTheAnswer();
     void intakeTakesOnlyCommandFiles_data();
     void intakeTakesOnlyCommandFiles();
     void secondStartNamesItsFileByFullPath();
@@ -96,6 +98,7 @@ void tst_SingleInstance::init()
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_dir->path()));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir->filePath(QStringLiteral("config"))));
     qputenv("XDG_CACHE_HOME", QFile::encodeName(m_dir->filePath(QStringLiteral("cache"))));
+    qputenv("XDG_STATE_HOME", QFile::encodeName(m_dir->filePath(QStringLiteral("state"))));
 }
 
 void tst_SingleInstance::cleanup()
@@ -275,6 +278,32 @@ void tst_SingleInstance::commandsOfTheStartUpWaitInOrder()
     QTRY_COMPARE(handler.commands.size(), 4);
     QCOMPARE(handler.contents.last(), QStringLiteral("Command=SearchDossier\n"));
     QVERIFY(!intake.tmrOpenViaDDE().isActive());
+}
+
+// The documents of a store command are listed on the disk before its
+// sender hears "OK": a program that ends before the command's turn (the
+// queue of the start-up never ran) leaves them listed for the next start.
+// A command file that names no documents lists nothing.
+void tst_SingleInstance::storedDocumentsAreListedBeforeTheAnswer()
+{
+    const QString brief = m_dir->filePath(QStringLiteral("brief.odt"));
+    const QString mail = m_dir->filePath(QStringLiteral("mail.eml"));
+    const QString commandFile = m_dir->filePath(QStringLiteral("store.edf"));
+    QVERIFY(writeTestFile(brief) && writeTestFile(mail));
+    QVERIFY(writeTestFile(commandFile, ("Command=StoreDocument\r\nDocument1=" + brief + "\r\nDocument2=" + mail
+                                        + "\r\n").toUtf8()));
+    {
+        RecordingHandler handler;
+        CommandIntake intake(&handler);
+        QVERIFY(WaitingDocuments::fncRecorded().isEmpty());
+        QVERIFY(intake.LinkExecute(QStringLiteral("open=") + commandFile));
+        QCOMPARE(WaitingDocuments::fncRecorded(), (QStringList{brief, mail}));
+        QVERIFY(writeTestFile(commandFile, "Command=OpenPostboxes\n"));
+        QVERIFY(intake.LinkExecute(QStringLiteral("open=") + commandFile));
+        QVERIFY(handler.commands.isEmpty());
+        intake.discardQueue(); // the program ends during its start-up
+    }
+    QCOMPARE(WaitingDocuments::fncRecorded(), (QStringList{brief, mail}));
 }
 
 QByteArray tst_SingleInstance::answerTo(const SingleInstance &instance, const QByteArray &line) const

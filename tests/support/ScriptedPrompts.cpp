@@ -3,6 +3,11 @@
 int ScriptedPrompts::msgBox(const QString &text, int style, const QString &title)
 {
     m_shown.append({text, style, title});
+    if (whileShown)
+        whileShown(m_shown.last());
+    // As the program's own service: nobody there, no button counts.
+    if (PromptService::nobodyAnswers())
+        return prompt::Cancel;
     return m_answers.isEmpty() ? prompt::defaultAnswer(style) : m_answers.takeFirst();
 }
 

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <functional>
+
 // Answers every prompt from a script and records what was asked. With
 // nothing scripted, a message box is answered with its default button, an
 // input box with its default text, and every dialog is cancelled.
@@ -48,6 +50,10 @@ public:
     std::optional<prompt::FileDialogAnswer> fileDialog(const prompt::FileDialogRequest &request) override;
     QString folderDialog(const QString &title, quintptr owner) override;
     std::optional<prompt::PrintDialogAnswer> printDialog(const prompt::PrintDialogRequest &request) override;
+
+    // Called with each message box while it is "open", before its answer
+    // is given: what happens meanwhile (a stop signal) happens there.
+    std::function<void(const Shown &)> whileShown;
 
     const QList<Shown> &shown() const { return m_shown; }
     // The prompts of the input boxes shown.

@@ -5,12 +5,15 @@
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPageLayout>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QSpacerItem>
+
+Q_LOGGING_CATEGORY(lcQtPrompt, "archivon.prompt")
 
 namespace {
 
@@ -102,6 +105,10 @@ void widenMessageBox(QMessageBox &box)
 
 int QtPromptService::msgBox(const QString &text, int style, const QString &title)
 {
+    if (PromptService::nobodyAnswers()) {
+        qCInfo(lcQtPrompt).noquote() << "Not asked, nobody is there to answer:" << title << ":" << text;
+        return prompt::Cancel;
+    }
     QMessageBox box(ownerWidget(0));
     box.setWindowTitle(titleOrProgram(title));
     box.setText(text);
@@ -118,6 +125,9 @@ int QtPromptService::msgBox(const QString &text, int style, const QString &title
     widenMessageBox(box);
 
     box.exec();
+    // Closed because nobody is there any more: no button counts.
+    if (PromptService::nobodyAnswers())
+        return prompt::Cancel;
     const QMessageBox::StandardButton clicked = box.standardButton(box.clickedButton());
     for (const ButtonAnswer &b : buttons) {
         if (b.button == clicked)
@@ -144,12 +154,17 @@ void widenInputBox(QInputDialog &dialog)
 QString QtPromptService::inputBox(const QString &prompt, const QString &title, const QString &defaultText,
                                   bool *accepted)
 {
+    if (PromptService::nobodyAnswers()) {
+        if (accepted)
+            *accepted = false;
+        return {};
+    }
     QInputDialog dialog(ownerWidget(0));
     dialog.setWindowTitle(titleOrProgram(title));
     dialog.setLabelText(prompt);
     dialog.setTextValue(defaultText);
     widenInputBox(dialog);
-    const bool ok = dialog.exec() == QDialog::Accepted;
+    const bool ok = dialog.exec() == QDialog::Accepted && !PromptService::nobodyAnswers();
     if (accepted)
         *accepted = ok;
     return ok ? dialog.textValue() : QString();
@@ -157,12 +172,17 @@ QString QtPromptService::inputBox(const QString &prompt, const QString &title, c
 
 QString QtPromptService::passwordBox(const QString &prompt, const QString &title, bool *accepted)
 {
+    if (PromptService::nobodyAnswers()) {
+        if (accepted)
+            *accepted = false;
+        return {};
+    }
     QInputDialog dialog(ownerWidget(0));
     dialog.setWindowTitle(titleOrProgram(title));
     dialog.setLabelText(prompt);
     dialog.setTextEchoMode(QLineEdit::Password);
     widenInputBox(dialog);
-    const bool ok = dialog.exec() == QDialog::Accepted;
+    const bool ok = dialog.exec() == QDialog::Accepted && !PromptService::nobodyAnswers();
     if (accepted)
         *accepted = ok;
     return ok ? dialog.textValue() : QString();
@@ -170,6 +190,8 @@ QString QtPromptService::passwordBox(const QString &prompt, const QString &title
 
 std::optional<prompt::FileDialogAnswer> QtPromptService::fileDialog(const prompt::FileDialogRequest &request)
 {
+    if (PromptService::nobodyAnswers())
+        return std::nullopt;
     QFileDialog dialog(ownerWidget(request.owner), request.title, request.initialFolder);
     dialog.setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     if (request.open && (request.flags & prompt::AllowMultiSelect))
@@ -196,11 +218,15 @@ std::optional<prompt::FileDialogAnswer> QtPromptService::fileDialog(const prompt
 
 QString QtPromptService::folderDialog(const QString &title, quintptr owner)
 {
+    if (PromptService::nobodyAnswers())
+        return {};
     return QFileDialog::getExistingDirectory(ownerWidget(owner), title, QDir::homePath());
 }
 
 std::optional<prompt::PrintDialogAnswer> QtPromptService::printDialog(const prompt::PrintDialogRequest &request)
 {
+    if (PromptService::nobodyAnswers())
+        return std::nullopt;
     QPrinter printer;
     if (!request.printerName.isEmpty())
         printer.setPrinterName(request.printerName);

@@ -1102,16 +1102,33 @@ bool frmMain::fncEndSession()
         return false;
     }
     // Something the person keeps open keeps the program: it goes on as
-    // before.
-    if (!m_hub.fncCloseAll()) {
+    // before. Told to stop, it tries again.
+    const auto stays = [this] {
+        if (m_stopRequested && !m_endRequested) {
+            m_endRequested = true;
+            QTimer::singleShot(kStopRetryMs, this, [this] {
+                m_endRequested = false;
+                fncEndSession();
+            });
+            return false;
+        }
         m_hub.setSessionEnding(false);
         return false;
-    }
+    };
+    if (!m_hub.fncCloseAll())
+        return stays();
     const QScopedValueRollback<bool> ending(m_sessionEnds, true);
-    const bool closed = close();
-    if (!closed)
-        m_hub.setSessionEnding(false);
-    return closed;
+    if (!close())
+        return stays();
+    return true;
+}
+
+void frmMain::fncEndOnSignal(int prmSignal)
+{
+    qCWarning(lcMain) << "Signal" << prmSignal << "received: the program ends without asking anyone.";
+    PromptService::setNobodyAnswers();
+    m_stopRequested = true;
+    fncEndSession();
 }
 
 bool frmMain::event(QEvent *event)

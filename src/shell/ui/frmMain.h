@@ -77,6 +77,12 @@ public:
     // question unanswered and ends the session once that has returned
     // (false until then).
     bool fncEndSession();
+    // The program is told to stop (a signal: a log-out, a shut-down, an
+    // administrator). Nobody is there to answer from now on: every question
+    // is closed or left unasked, changes to a cover sheet are not saved
+    // (the log names the dossier), and the session ends as above, tried
+    // again until nothing stays open.
+    void fncEndOnSignal(int prmSignal);
 
     qint32 fncInitApp() { return m_startUp.fncInitApp(); }
     qint32 fncSetLanguage(qint32 prmLanguage) { return m_startUp.fncSetLanguage(prmLanguage); }
@@ -191,6 +197,10 @@ private:
     // The close under way is the session's end.
     bool m_sessionEnds = false;
     static constexpr int kEndSessionRetryMs = 50;
+    // A stop signal came: the end is tried again, every so often, until it
+    // succeeds.
+    bool m_stopRequested = false;
+    static constexpr int kStopRetryMs = 250;
     void Form_Initialize();
     void buildMenus();
     QAction *addEntry(QMenu *menu, const char *name, const QString &caption, void (frmMain::*handler)() = nullptr);

@@ -44,6 +44,8 @@ private Q_SLOTS:
     void aWindowTheDesktopHidComesBack();
     void aMinimizedCloseReopensToBeSeen();
     void theEndOfTheSessionClosesEveryDossier();
+    void aStopNeitherAsksNorSaves_data();
+    void aStopNeitherAsksNorSaves();
 
 private:
     qint32 makeDossier(const QString &key);
@@ -101,6 +103,7 @@ void tst_DossierClose::cleanup()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_prompts.reset();
     UserSettingsStore::setInstance(nullptr);
+    PromptService::setNobodyAnswers(false);
 }
 
 qint32 tst_DossierClose::makeDossier(const QString &key)
@@ -246,6 +249,54 @@ void tst_DossierClose::theEndOfTheSessionClosesEveryDossier()
     const RecordsetPtr rs = Recordset::open(
         m_db->connection(), QStringLiteral("select count(*) from tblDossierReference where RefId = ?"), {made});
     QCOMPARE(rs->Fields(0).Value().toInt(), 0);
+}
+
+void tst_DossierClose::aStopNeitherAsksNorSaves_data()
+{
+    QTest::addColumn<bool>("questionOpen"); // the stop comes while the save question is open
+    QTest::addColumn<bool>("newDossier");   // a new dossier, left without a key
+    QTest::newRow("an edited sheet") << false << false;
+    QTest::newRow("an edited sheet, its question open") << true << false;
+    QTest::newRow("a new dossier without a key") << false << true;
+}
+
+// Told to stop, with nobody there to answer: no question is asked (one
+// that is open counts as unanswered), what was typed on a cover sheet is
+// not saved into the shared database, a new dossier without a key goes as
+// one nobody saw, and every window closes.
+void tst_DossierClose::aStopNeitherAsksNorSaves()
+{
+    QFETCH(bool, questionOpen);
+    QFETCH(bool, newDossier);
+
+    const qint32 refId = newDossier ? 0 : makeDossier(QStringLiteral("K%1").arg(++m_serial));
+    QCOMPARE(m_hub->fncOpenDossier(refId, QStringLiteral("Klant"), QString(), QString()), 0);
+    frmDossier *window = shownWindow();
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const qint32 id = m_hub->ctrlDossierForm(m_hub->glbOpenDossiers().first())->longId();
+    QVERIFY(id > 0);
+    ctrlVoorblad *sheet = window->findChild<ctrlVoorblad *>(QStringLiteral("ctrlVoorblad"));
+    const QList<QLineEdit *> boxes = sheet->findChildren<QLineEdit *>(QStringLiteral("txtText"));
+    QVERIFY(boxes.size() >= 2);
+    boxes.at(1)->selectAll();
+    QTest::keyClicks(boxes.at(1), QStringLiteral("Pietersen"));
+
+    if (questionOpen)
+        m_prompts->whileShown = [](const ScriptedPrompts::Shown &) { PromptService::setNobodyAnswers(); };
+    else
+        PromptService::setNobodyAnswers();
+    m_prompts->answerNext(prompt::Yes); // nobody gives it
+    QVERIFY(m_hub->fncCloseAll());
+    QCOMPARE(m_hub->openDossierCount(), 0);
+    QCOMPARE(m_prompts->shown().size(), questionOpen ? 1 : 0);
+    // The dossier as it was last saved; the new one is gone.
+    const RecordsetPtr rs = Recordset::open(
+        m_db->connection(), QStringLiteral("select Value2 from tblDossierReference where RefId = ?"), {id});
+    QVERIFY(rs->isOpen());
+    QCOMPARE(rs->Eof(), newDossier);
+    if (!newDossier)
+        QCOMPARE(rs->Fields(0).Value().toString(), QStringLiteral("Jansen"));
 }
 
 ARCHIVON_TEST_WIDGETS_MAIN(tst_DossierClose)
