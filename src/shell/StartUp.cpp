@@ -7,6 +7,7 @@
 #include "CommandIntake.h"
 #include "Companions.h"
 #include "DocumentFolder.h"
+#include "DossierRecords.h"
 #include "FileHandling.h"
 #include "FolderRemoval.h"
 #include "General.h"
@@ -198,6 +199,10 @@ StepResult MainStartUp::run(StartStep step)
             qCWarning(lcStartUp).noquote() << "The document search indexes could not be made:" << error.text();
         if (const DbError error = modWorkLoadIndexes::fncEnsureWorkLoadIndexes(s.glbConnection); error.isError())
             qCWarning(lcStartUp).noquote() << "The workload indexes could not be made:" << error.text();
+        // Dossiers made in the window before it wrote their key columns
+        // are found by their key from now on; once per database.
+        if (DbError error; DossierRecords(s.glbConnection).fillKeyColumnsOnce(&error) != 0)
+            qCWarning(lcStartUp).noquote() << "The dossiers' key columns could not be filled:" << error.text();
         return StepResult::go();
     }
     case StartStep::DocumentFolder:
