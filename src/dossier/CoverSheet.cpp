@@ -289,6 +289,11 @@ std::optional<QString> CoverSheet::movedKey()
     const QString number = wanted.number.isNull() ? QString() : wanted.number.toString();
     if (field(QStringLiteral("DossierId")) == number && field(QStringLiteral("DossierIdText")) == wanted.text.toString())
         return std::nullopt;
+    // A key row nobody typed into and that shows no key, over key columns
+    // that hold one (a command made the dossier before it filled the key
+    // field), takes no key away.
+    if (key.trimmed().isEmpty() && !lclEditedRows.contains(lclKeyField))
+        return std::nullopt;
     return key;
 }
 

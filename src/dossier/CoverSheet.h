@@ -165,7 +165,8 @@ private:
     void fncSetChanged(bool prmChanged);
     bool fncWriteRecord(bool prmNew, qint32 &prmNewId);
     // The key the key row holds, when the row's key columns do not hold it
-    // yet; nullopt when they do (or the type has no key row).
+    // yet; nullopt when they do, when the type has no key row, and for an
+    // empty key row left alone.
     std::optional<QString> movedKey();
     bool saveIfChanged(bool *saveFailed);
     void openTabTable(qint32 refId);

@@ -409,7 +409,7 @@ qint32 DossierRecords::setValues(qint32 prmTypeId, qint32 prmRefId, const QMap<q
     return 0;
 }
 
-qint32 DossierRecords::fillKeyColumns(qint64 *prmFilled, DbError *prmError) const
+qint32 DossierRecords::fillKeys(qint64 *prmFilled, DbError *prmError) const
 {
     if (prmFilled)
         *prmFilled = 0;
@@ -420,30 +420,50 @@ qint32 DossierRecords::fillKeyColumns(qint64 *prmFilled, DbError *prmError) cons
         return failWith(transaction.error(), prmError);
     qint64 filled = 0;
     for (qint32 n = 1; n <= kValueColumns; ++n) {
+        // Rows whose key is in one place only, with that key as read.
         const RecordsetPtr rows = modData::fncOpenRecordset(
-            QStringLiteral("Select Id, Value%1 from tblDossierReference where ExternalField = ? and DossierId is null "
-                           "and DossierIdText is null and Value%1 is not null")
+            QStringLiteral("Select Id, Value%1, DossierId, DossierIdText from tblDossierReference where ExternalField = ? "
+                           "and ((DossierId is null and DossierIdText is null and Value%1 is not null) "
+                           "or ((DossierId is not null or DossierIdText is not null) and (Value%1 is null or trim(Value%1) = '')))")
                 .arg(n),
             ado::adCmdText, m_connection, {n});
         if (!rows->isOpen())
             return failWith(errorOf(rows, QStringLiteral("The dossiers' keys could not be read.")), prmError);
         // Read to the end before writing: a server's result is still
         // coming while it is read.
-        QList<QPair<qint64, KeyColumns>> keys;
+        QList<QPair<qint64, QString>> toColumns;
+        QList<QPair<qint64, QString>> toField;
         for (; !rows->Eof(); rows->MoveNext()) {
-            const KeyColumns key = keyColumns(rows->Fields(1).Value().toString());
-            if (!key.number.isNull() || !key.text.isNull())
-                keys.append({rows->Fields(0).Value().toLongLong(), key});
+            const qint64 id = rows->Fields(0).Value().toLongLong();
+            const QVariant number = rows->Fields(2).Value();
+            const QVariant text = rows->Fields(3).Value();
+            if (number.isNull() && text.isNull()) {
+                const QString key = rows->Fields(1).Value().toString().trimmed();
+                if (!key.isEmpty())
+                    toColumns.append({id, key});
+            } else {
+                const QString key = (text.isNull() ? number : text).toString().trimmed();
+                if (!key.isEmpty())
+                    toField.append({id, key});
+            }
         }
-        for (const auto &[id, key] : std::as_const(keys)) {
+        for (const auto &[id, key] : std::as_const(toColumns)) {
+            const KeyColumns columns = keyColumns(key);
             if (const DbError failed = dbExecute(
                     m_connection,
                     QStringLiteral("Update tblDossierReference set DossierId = ?, DossierIdText = ? where Id = ?"),
-                    {key.number, key.text, id}, nullptr, Prepare::Kept);
+                    {columns.number, columns.text, id}, nullptr, Prepare::Kept);
                 failed.isError())
                 return failWith(failed, prmError);
         }
-        filled += keys.size();
+        for (const auto &[id, key] : std::as_const(toField)) {
+            if (const DbError failed =
+                    dbExecute(m_connection, QStringLiteral("Update tblDossierReference set Value%1 = ? where Id = ?").arg(n),
+                              {key, id}, nullptr, Prepare::Kept);
+                failed.isError())
+                return failWith(failed, prmError);
+        }
+        filled += toColumns.size() + toField.size();
     }
     if (!transaction.commit())
         return failWith({ado::adErrEngine, QStringLiteral("The dossiers' keys could not be committed."), {}},
@@ -453,12 +473,12 @@ qint32 DossierRecords::fillKeyColumns(qint64 *prmFilled, DbError *prmError) cons
     return 0;
 }
 
-qint32 DossierRecords::fillKeyColumnsOnce(DbError *prmError) const
+qint32 DossierRecords::fillKeysOnce(DbError *prmError) const
 {
     if (prmError)
         *prmError = {};
     const QString section = QStringLiteral("Build");
-    const QString mark = QStringLiteral("DossierKeyColumnsFilled");
+    const QString mark = QStringLiteral("DossierKeysFilled");
     DbTransaction transaction(m_connection);
     if (!transaction.isActive())
         return failWith(transaction.error(), prmError);
@@ -473,7 +493,7 @@ qint32 DossierRecords::fillKeyColumnsOnce(DbError *prmError) const
         return 0;
     if (settings.lastError().isError())
         return failWith(settings.lastError(), prmError);
-    if (const qint32 failed = fillKeyColumns(nullptr, prmError))
+    if (const qint32 failed = fillKeys(nullptr, prmError))
         return failed;
     if (!settings.SaveSetting(section, mark, QStringLiteral("1")))
         return failWith(settings.lastError(), prmError);

@@ -123,15 +123,18 @@ public:
     [[nodiscard]] qint32 addMissingTabs(qint32 prmRefId, const QString &prmTabType, const QList<clsDossierTab> &prmTabs,
                                         DbError *prmError = nullptr) const;
 
-    // Gives every dossier that holds its key only in its key field (the
-    // cover sheet wrote no key columns before) the key columns of that
-    // key, all in one unit: a stop part-way leaves every row as it was.
-    // prmFilled, when given, counts the rows filled. 0 or the error number.
-    [[nodiscard]] qint32 fillKeyColumns(qint64 *prmFilled = nullptr, DbError *prmError = nullptr) const;
-    // fillKeyColumns once per database: its mark in the settings store is
+    // Gives every dossier that holds its key in one place only the key in
+    // the other: the key columns of a key held in the key field alone (the
+    // cover sheet wrote no key columns before), and the key field's value
+    // of a key held in the key columns alone (a command did not fill the
+    // key field before). All in one unit: a stop part-way leaves every
+    // row as it was. prmFilled, when given, counts the rows filled. 0 or
+    // the error number.
+    [[nodiscard]] qint32 fillKeys(qint64 *prmFilled = nullptr, DbError *prmError = nullptr) const;
+    // fillKeys once per database: its mark in the settings store is
     // written in the same unit, and programs that start together take
     // turns, so the fill runs to its end once.
-    [[nodiscard]] qint32 fillKeyColumnsOnce(DbError *prmError = nullptr) const;
+    [[nodiscard]] qint32 fillKeysOnce(DbError *prmError = nullptr) const;
 
     // The dossier's description list: item k names the field that comes
     // k-th in the dossier's description, by its place among fields (from

@@ -97,7 +97,7 @@ int main(int argc, char **argv)
                                     DossierRecords::TabOrder::OwnOrder, refId);
         }
     } else if (work == QLatin1String("fill")) {
-        result = DossierRecords(connection).fillKeyColumnsOnce();
+        result = DossierRecords(connection).fillKeysOnce();
     }
     childside::report(result);
     return 0;

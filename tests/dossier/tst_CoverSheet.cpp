@@ -85,6 +85,7 @@ private Q_SLOTS:
     void keyOfAnotherDossierRefused_data();
     void keyOfAnotherDossierRefused();
     void personAndProgramMakeOneKey();
+    void keyOnlyInTheKeyColumnsStays();
 
 private:
     DbConnection connection() const { return m_db->connection(); }
@@ -914,7 +915,7 @@ void tst_CoverSheet::keyOfAnotherDossierRefused()
     } else {
         other = seedDossier({"Naam", "Nummer"}, {"x", key});
         exec(QStringLiteral("update tblDossierReference set ExternalField = 2 where RefId = ?"), {other});
-        QCOMPARE(records.fillKeyColumns(), 0);
+        QCOMPARE(records.fillKeys(), 0);
     }
     QVERIFY(other > 0);
 
@@ -983,6 +984,24 @@ void tst_CoverSheet::personAndProgramMakeOneKey()
                  1);
         QCOMPARE(value(QStringLiteral("select count(*) from tblDossierReference where Value2 = ?"), {key}).toInt(), 1);
     }
+}
+
+// A dossier a command made before it filled the key field keeps its key
+// when a person saves its other rows; an emptied key row takes it away.
+void tst_CoverSheet::keyOnlyInTheKeyColumnsStays()
+{
+    const qint32 refId = seedDossier({"Naam", "Nummer"}, {"x", ""});
+    exec(QStringLiteral("update tblDossierReference set ExternalField = 2, DossierIdText = 'TX-5' where RefId = ?"),
+         {refId});
+    auto sheet = sheetOf(QStringLiteral("Klant"));
+    sheet->setId(refId);
+    QCOMPARE(sheet->OpenObject(), CoverSheet::kOpened);
+    sheet->setValue(1, QStringLiteral("Jansen"));
+    QVERIFY(sheet->fncSave());
+    QCOMPARE(keyColumnsOf(refId), QStringLiteral("-|TX-5"));
+    sheet->setValue(2, QString());
+    QVERIFY(sheet->fncSave());
+    QCOMPARE(keyColumnsOf(refId), QStringLiteral("-|-"));
 }
 
 ARCHIVON_TEST_APPLESS_MAIN(tst_CoverSheet)

@@ -294,7 +294,7 @@ QString tst_DossierRecords::keysOf(qint32 refId) const
 
 bool tst_DossierRecords::forgetTheFill() const
 {
-    return !dbExecute(connection(), QStringLiteral("delete from tblSettings where SKey = 'DossierKeyColumnsFilled'"))
+    return !dbExecute(connection(), QStringLiteral("delete from tblSettings where SKey = 'DossierKeysFilled'"))
                 .isError();
 }
 
@@ -370,31 +370,44 @@ void tst_DossierRecords::keyChangedByValues()
 void tst_DossierRecords::rowsOfTheOldWindowFoundAfterTheFill_data()
 {
     QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("inTheField");
     QTest::addColumn<QString>("keys");
-    QTest::newRow("a whole number") << "7777" << "7777|-|7777";
-    QTest::newRow("a text") << "TX-77" << "-|TX-77|TX-77";
-    QTest::newRow("blanks and leading zeros") << " 00123 " << "123|-|00123";
-    QTest::newRow("a number beyond 32 bits is text") << "99999999999" << "-|99999999999|99999999999";
-    QTest::newRow("an empty key field stays without a key") << "" << "-|-|-";
+    QTest::newRow("the window's whole number") << "7777" << true << "7777|-|7777";
+    QTest::newRow("the window's text") << "TX-77" << true << "-|TX-77|TX-77";
+    QTest::newRow("blanks and leading zeros") << " 00123 " << true << "123|-|00123";
+    QTest::newRow("a number beyond 32 bits is text") << "99999999999" << true << "-|99999999999|99999999999";
+    QTest::newRow("an empty key field stays without a key") << "" << true << "-|-|-";
+    QTest::newRow("a command's whole number") << "8888" << false << "8888|-|8888";
+    QTest::newRow("a command's text") << "TX-88" << false << "-|TX-88|TX-88";
 }
 
+// Rows that hold their key in one place only, as the window or a command
+// left them, hold it in both after the fill, and are found by it.
 void tst_DossierRecords::rowsOfTheOldWindowFoundAfterTheFill()
 {
     QFETCH(QString, key);
+    QFETCH(bool, inTheField);
     QFETCH(QString, keys);
     QVERIFY(forgetTheFill());
     const DossierRecords records(connection());
-    const qint32 old = oldWindowRow(key.isEmpty() ? QString() : key);
+    const qint32 old = oldWindowRow(key.isEmpty() || !inTheField ? QString() : key);
     QVERIFY(old > 0);
+    if (!inTheField) {
+        const DossierRecords::KeyColumns columns = DossierRecords::keyColumns(key);
+        QVERIFY(!dbExecute(connection(),
+                           QStringLiteral("update tblDossierReference set DossierId = ?, DossierIdText = ? where RefId = ?"),
+                           {columns.number, columns.text, old})
+                     .isError());
+    }
     qint32 madeByCommand = 0;
     QCOMPARE(records.create(m_type, {QStringLiteral("K9"), {}, {}, true}, nullptr, DossierRecords::TabOrder::OwnOrder,
                             madeByCommand),
              0);
     qint32 found = -1;
     QCOMPARE(records.findByKey(m_type.DossierId(), key, found), 0);
-    QCOMPARE(found, 0);
+    QCOMPARE(found, inTheField ? 0 : old);
 
-    QCOMPARE(records.fillKeyColumnsOnce(), 0);
+    QCOMPARE(records.fillKeysOnce(), 0);
     QCOMPARE(keysOf(old), keys);
     QCOMPARE(keysOf(madeByCommand), QStringLiteral("-|K9|K9"));
     QCOMPARE(records.findByKey(m_type.DossierId(), key, found), 0);
@@ -409,10 +422,10 @@ void tst_DossierRecords::rowsOfTheOldWindowFoundAfterTheFill()
 
     // Once per database: a row left so later is not the start's to fill.
     const qint32 later = oldWindowRow(QStringLiteral("TX-LATER"));
-    QCOMPARE(records.fillKeyColumnsOnce(), 0);
+    QCOMPARE(records.fillKeysOnce(), 0);
     QCOMPARE(keysOf(later), QStringLiteral("-|-|TX-LATER"));
     qint64 filled = 0;
-    QCOMPARE(records.fillKeyColumns(&filled), 0);
+    QCOMPARE(records.fillKeys(&filled), 0);
     QCOMPARE(filled, 1);
     QCOMPARE(keysOf(later), QStringLiteral("-|TX-LATER|TX-LATER"));
 }
@@ -432,7 +445,7 @@ void tst_DossierRecords::fillKilledPartWay()
                    .toInt()
             == 3
             && scalar(connection(),
-                      QStringLiteral("select count(*) from tblSettings where SKey = 'DossierKeyColumnsFilled'"))
+                      QStringLiteral("select count(*) from tblSettings where SKey = 'DossierKeysFilled'"))
                        .toInt()
             == 0;
     };
@@ -461,7 +474,7 @@ void tst_DossierRecords::fillKilledPartWay()
         QVERIFY2(stopped.killed, qPrintable(where));
         QVERIFY2(unfilled(), qPrintable(where));
     }
-    QCOMPARE(DossierRecords(connection()).fillKeyColumnsOnce(), 0);
+    QCOMPARE(DossierRecords(connection()).fillKeysOnce(), 0);
     QCOMPARE(QStringList({keysOf(old.at(0)), keysOf(old.at(1)), keysOf(old.at(2))}),
              (QStringList{"1|-|1", "-|TX-2|TX-2", "3|-|3"}));
 }
