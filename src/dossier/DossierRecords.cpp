@@ -418,6 +418,19 @@ qint32 DossierRecords::fillKeys(qint64 *prmFilled, DbError *prmError) const
     DbTransaction transaction(m_connection);
     if (!transaction.isActive())
         return failWith(transaction.error(), prmError);
+    // Every type's key lock: a program making a dossier of a key meanwhile
+    // waits, and then finds the key filled here.
+    const RecordsetPtr types = modData::fncOpenRecordset(
+        QStringLiteral("Select TypeId from tblDossierTypes order by TypeId"), ado::adCmdText, m_connection);
+    if (!types->isOpen())
+        return failWith(errorOf(types, QStringLiteral("The dossier types could not be read.")), prmError);
+    QList<qint32> typeIds;
+    for (; !types->Eof(); types->MoveNext())
+        typeIds << types->Fields(0).Value().toInt();
+    for (const qint32 typeId : std::as_const(typeIds)) {
+        if (DbError locked; !lockKeys(typeId, &locked))
+            return failWith(locked, prmError);
+    }
     qint64 filled = 0;
     for (qint32 n = 1; n <= kValueColumns; ++n) {
         // Rows whose key is in one place only, with that key as read.
