@@ -35,7 +35,7 @@ extern "C" {
 
 /* The look-up of a stored document (ArchivonComm_fncOpenDocument). */
 #define ARCHIVONCOMM_NO_TYPE (-1)          /* no dossier type of that name (a delivery too); also: no such document */
-#define ARCHIVONCOMM_NO_DOSSIER (-2)       /* no dossier with that (whole-number) key in that type */
+#define ARCHIVONCOMM_NO_DOSSIER (-2)       /* no dossier with that key in that type */
 #define ARCHIVONCOMM_NO_TAB (-3)           /* the dossier has no tab of that type and description */
 #define ARCHIVONCOMM_NO_TREE_KEY (-4)      /* the tab has no documents yet */
 #define ARCHIVONCOMM_NO_TREE_RELATION (-5) /* no tree relation for the tab */

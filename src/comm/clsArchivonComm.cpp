@@ -4,6 +4,7 @@
 #include "CommandSender.h"
 #include "DatabaseLocation.h"
 #include "DocumentSizeLimit.h"
+#include "DossierRecords.h"
 #include "DossierWindowLogic.h"
 #include "FileHandling.h"
 #include "PromptService.h"
@@ -347,18 +348,14 @@ qint32 clsArchivonComm::fncFindDocument(const QString &prmDocumentName, const QS
         return why;
     RecordsetPtr rs;
 
-    // The key is a number: DossierId is a number column.
-    qint32 key = 0;
-    if (!SimpelFunc::isWholeNumber(prmDossierId.trimmed(), &key))
-        return fail(ARCHIVONCOMM_NO_DOSSIER, QStringLiteral("The dossier key %1 is no whole number.").arg(prmDossierId));
-    rs = firstRow(QStringLiteral("select RefId from tblDossierReference where DossierId = ? and DossierType = ?"),
-                  {key, typeId});
-    if (!rs->isOpen())
-        return failDb(rs->lastError());
-    if (rs->Eof())
+    // The dossier by its key, a whole number or any other text, as every
+    // road looks it up.
+    qint32 refId = 0;
+    if (DbError unread; DossierRecords(connection).findByKey(typeId, prmDossierId, refId, nullptr, &unread) != 0)
+        return failDb(unread);
+    if (refId == 0)
         return fail(ARCHIVONCOMM_NO_DOSSIER,
                     QStringLiteral("There is no dossier %1 of the type %2.").arg(prmDossierId, prmDossierType));
-    const qint32 refId = rs->Fields(0).Value().toInt();
 
     rs = firstRow(QStringLiteral("select RefTabId from tblDossierRefTabs where DossierReferenceId = ? and TabType = ? "
                                  "and TabDescription = ?"),

@@ -284,8 +284,26 @@ void CoverSheet::setMemo(const QString &prmText)
     fncSetChanged(true);
 }
 
+std::optional<QString> CoverSheet::movedKey()
+{
+    if (!onRow() || lclKeyField < 1 || lclKeyField > lclRows.size())
+        return std::nullopt;
+    const QString key = lclRows.at(lclKeyField - 1).value;
+    const DossierRecords::KeyColumns wanted = DossierRecords::keyColumns(key);
+    const QString number = wanted.number.isNull() ? QString() : wanted.number.toString();
+    if (field(QStringLiteral("DossierId")) == number && field(QStringLiteral("DossierIdText")) == wanted.text.toString())
+        return std::nullopt;
+    // A key row nobody typed into and that shows no key, over key columns
+    // that hold one (a command made the dossier before it filled the key
+    // field), takes no key away.
+    if (key.trimmed().isEmpty() && !lclEditedRows.contains(lclKeyField))
+        return std::nullopt;
+    return key;
+}
+
 bool CoverSheet::fncWriteRecord(bool prmNew, qint32 &prmNewId)
 {
+    lclKeyTaken = false;
     qint32 typeId = lclType.DossierId();
     if (onRow()) {
         // A deleted dossier stays deleted when its sheet is saved.
@@ -325,7 +343,36 @@ bool CoverSheet::fncWriteRecord(bool prmNew, qint32 &prmNewId)
         prmNewId = newId;
         return true;
     }
-    const bool written = lclDossier.UpdateCurrentRow();
+    // The key columns hold the key row's value too, so that every look-up
+    // by key finds this dossier; and a key goes to one dossier of the type
+    // only. The check, the row and its key are written in one unit, under
+    // the type's key lock.
+    const std::optional<QString> key = movedKey();
+    DbTransaction unit(lclDbConnection);
+    const DossierRecords records(lclDbConnection, lclTranslate);
+    DbError error;
+    if (key) {
+        const qint32 claimed = records.claimKey(lclType.DossierId(), Id(), *key, &error);
+        if (claimed != 0) {
+            lclKeyTaken = true;
+            if (claimed == DossierRecords::kDossierExists)
+                ask(translatedText(lclTranslate,
+                                   QStringLiteral("Er bestaat al een dossier met het kenmerk $%$. De gegevens zijn "
+                                                  "niet opgeslagen."),
+                                   {key->trimmed()}),
+                    prompt::OkOnly, prompt::Exclamation, PromptService::applicationTitle());
+            else
+                report(error);
+            Q_EMIT Changed();
+            return false;
+        }
+    }
+    bool written = lclDossier.UpdateCurrentRow();
+    if (written && key && records.setKey(lclType.DossierId(), Id(), *key, &error) != 0) {
+        report(error);
+        written = false;
+    }
+    written = written && unit.commit();
     Q_EMIT Changed();
     return written;
 }
@@ -341,12 +388,15 @@ bool CoverSheet::fncSave()
     const qint32 position = lclDossier.AbsolutePosition();
     qint32 newId = 0;
     if (!fncWriteRecord(lclNew, newId)) {
-        if (lclDossier.lastError().isConflict()) {
+        if (lclKeyTaken || lclDossier.lastError().isConflict()) {
             // The row is read again: the sheet shows the other user's
             // values where this user typed nothing, and keeps what this
             // user typed, still changed, so that saving once more stores
-            // those values (and only those) over the other user's.
-            reportConflict();
+            // those values (and only those) over the other user's. A key
+            // another dossier holds was said already; it stays typed, to
+            // be changed, and nothing of it is left in the row.
+            if (!lclKeyTaken)
+                reportConflict();
             lclDossier.ReQuery();
             lclDossier.setAbsolutePosition(position);
             if (!onRow())

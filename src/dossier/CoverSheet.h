@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class clsTranslate;
 
@@ -163,6 +164,10 @@ private:
     void fncShowOthersValues();
     void fncSetChanged(bool prmChanged);
     bool fncWriteRecord(bool prmNew, qint32 &prmNewId);
+    // The key the key row holds, when the row's key columns do not hold it
+    // yet; nullopt when they do, when the type has no key row, and for an
+    // empty key row left alone.
+    std::optional<QString> movedKey();
     bool saveIfChanged(bool *saveFailed);
     void openTabTable(qint32 refId);
     void loadType();
@@ -218,6 +223,8 @@ private:
     // Made by AddNew in this sheet: the only dossier closing may delete.
     bool lclMadeHere = false;
     bool lclLoading = false;
+    // The last save was refused because another dossier holds its key.
+    bool lclKeyTaken = false;
     bool lclUsesMemo = false;
     bool lclMemoEditable = true;
     bool lclEnabled = true;

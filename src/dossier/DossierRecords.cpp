@@ -3,6 +3,7 @@
 #include "DbInsert.h"
 #include "SimpelFunc.h"
 #include "clsDossierType.h"
+#include "clsSettings.h"
 #include "clsTranslate.h"
 #include "modCreateGuid.h"
 #include "modData.h"
@@ -15,6 +16,9 @@
 namespace {
 
 const QString kSeparator = QStringLiteral(";");
+
+// The value columns of a dossier row, Value1 to Value30.
+constexpr qint32 kValueColumns = 30;
 
 // How many tabs one statement writes: a type has a few, and the engines
 // limit the values one statement may bind.
@@ -106,25 +110,62 @@ QList<clsDossierTab> DossierRecords::firstTabs(const clsDossierType &type) const
     return tabs;
 }
 
+DossierRecords::KeyColumns DossierRecords::keyColumns(const QString &prmKey)
+{
+    const QString key = prmKey.trimmed();
+    qint32 number = 0;
+    if (SimpelFunc::isWholeNumber(key, &number))
+        return {number, nullText()};
+    return {QVariant(QMetaType(QMetaType::Int)), textOrNull(key)};
+}
+
+bool DossierRecords::lockKeys(qint32 prmTypeId, DbError *prmError) const
+{
+    return m_connection.lockForUnit(QStringLiteral("dossier-key-%1").arg(prmTypeId), prmError);
+}
+
 qint32 DossierRecords::findByKey(qint32 prmTypeId, const QString &prmKey, qint32 &prmRefId, RecordsetPtr *prmRows,
                                  DbError *prmError) const
 {
     prmRefId = 0;
-    qint32 numericKey = 0;
-    const bool keyIsNumber = SimpelFunc::isWholeNumber(prmKey, &numericKey);
+    const KeyColumns key = keyColumns(prmKey);
+    // An empty key is no key: it finds nothing.
+    const bool keyIsNumber = !key.number.isNull();
     RecordsetPtr rows = keyIsNumber
         ? modData::fncOpenRecordset(
             QStringLiteral("Select RefId from tblDossierReference where DossierType = ? and DossierId = ?"),
-            ado::adCmdText, m_connection, {prmTypeId, numericKey})
+            ado::adCmdText, m_connection, {prmTypeId, key.number})
         : modData::fncOpenRecordset(
             QStringLiteral("Select RefId from tblDossierReference where DossierType = ? and DossierIdText = ?"),
-            ado::adCmdText, m_connection, {prmTypeId, prmKey});
+            ado::adCmdText, m_connection, {prmTypeId, key.text});
     if (!rows->isOpen())
         return failWith(errorOf(rows, QStringLiteral("The dossier could not be looked up.")), prmError);
     if (!rows->Eof())
         prmRefId = rows->Fields(0).Value().toInt();
     if (prmRows)
         *prmRows = rows;
+    return 0;
+}
+
+qint32 DossierRecords::claimKey(qint32 prmTypeId, qint32 prmRefId, const QString &prmKey, DbError *prmError) const
+{
+    if (prmError)
+        *prmError = {};
+    if (prmKey.trimmed().isEmpty())
+        return 0;
+    if (DbError locked; !lockKeys(prmTypeId, &locked))
+        return failWith(locked, prmError);
+    qint32 first = 0;
+    RecordsetPtr rows;
+    if (const qint32 failed = findByKey(prmTypeId, prmKey, first, &rows, prmError))
+        return failed;
+    for (; !rows->Eof(); rows->MoveNext()) {
+        if (const qint32 holder = rows->Fields(0).Value().toInt(); holder != prmRefId)
+            return failWith({kDossierExists,
+                             QStringLiteral("The dossier %1 holds the key %2 already.").arg(holder).arg(prmKey.trimmed()),
+                             {}},
+                            prmError);
+    }
     return 0;
 }
 
@@ -157,9 +198,21 @@ qint32 DossierRecords::create(const clsDossierType &prmType, const NewDossier &p
             {kUnknownType, QStringLiteral("The dossier type %1 does not exist.").arg(prmType.DossierType()), {}},
             prmError);
 
-    const QString &key = prmDossier.key;
-    qint32 numericKey = 0;
-    const bool keyIsNumber = SimpelFunc::isWholeNumber(key, &numericKey);
+    // One key in both places: the key given is the key field's value too,
+    // and a key field's value given without a key is the key.
+    QString key = prmDossier.key.trimmed();
+    QStringList givenValues = prmDossier.values;
+    if (const qint32 keyField = prmType.ExternalId(); keyField > 0 && keyField <= kValueColumns) {
+        if (key.isEmpty() && keyField <= givenValues.size())
+            key = givenValues.at(keyField - 1).trimmed();
+        if (!key.isEmpty()) {
+            while (givenValues.size() < keyField)
+                givenValues << QString();
+            givenValues[keyField - 1] = key;
+        }
+    }
+    const KeyColumns keyValues = keyColumns(key);
+    const bool keyIsNumber = !keyValues.number.isNull();
     // The file database refuses a longer key and the server would keep
     // it: both keep the key's size.
     if (!keyIsNumber && key.toUcs4().size() > kMostKeyCharacters)
@@ -174,10 +227,10 @@ qint32 DossierRecords::create(const clsDossierType &prmType, const NewDossier &p
     if (!transaction.isActive())
         return failWith(transaction.error(), prmError);
 
-    const bool keyed = !key.trimmed().isEmpty();
+    const bool keyed = !key.isEmpty();
     // Two programs making the same key at once: the second waits here until
     // the first one's unit has ended, and then finds its row.
-    if (DbError locked; keyed && !m_connection.lockForUnit(QStringLiteral("dossier-key-%1").arg(typeId), &locked))
+    if (DbError locked; keyed && !lockKeys(typeId, &locked))
         return failWith(locked, prmError);
 
     QString guid;
@@ -185,12 +238,12 @@ qint32 DossierRecords::create(const clsDossierType &prmType, const NewDossier &p
         return failWith({ado::adErrIllegalOperation, QStringLiteral("No new GUID could be made."), {}}, prmError);
 
     const QString keyColumn = keyIsNumber ? QStringLiteral("DossierId") : QStringLiteral("DossierIdText");
-    const QVariant keyValue = keyIsNumber ? QVariant(numericKey) : textOrNull(key);
+    const QVariant keyValue = keyIsNumber ? keyValues.number : keyValues.text;
     QStringList columns{keyColumn, QStringLiteral("DossierType")};
     QVariantList values{keyValue, typeId};
-    for (qsizetype i = 0; i < prmDossier.values.size(); ++i) {
+    for (qsizetype i = 0; i < givenValues.size(); ++i) {
         columns << QStringLiteral("Value%1").arg(i + 1);
-        values << textOrNull(prmDossier.values.at(i));
+        values << textOrNull(givenValues.at(i));
     }
     const QList<clsField> &fields = prmType.DossierFields();
     for (qint32 k = 1; prmDossier.fieldNames && k <= fields.size(); ++k) {
@@ -291,6 +344,25 @@ qint32 DossierRecords::create(const clsDossierType &prmType, const NewDossier &p
     return 0;
 }
 
+qint32 DossierRecords::setKey(qint32 prmTypeId, qint32 prmRefId, const QString &prmKey, DbError *prmError) const
+{
+    DbTransaction transaction(m_connection);
+    if (!transaction.isActive())
+        return failWith(transaction.error(), prmError);
+    if (const qint32 taken = claimKey(prmTypeId, prmRefId, prmKey, prmError))
+        return taken;
+    const KeyColumns key = keyColumns(prmKey);
+    if (const DbError failed =
+            dbExecute(m_connection,
+                      QStringLiteral("Update tblDossierReference set DossierId = ?, DossierIdText = ? where RefId = ?"),
+                      {key.number, key.text, prmRefId});
+        failed.isError())
+        return failWith(failed, prmError);
+    if (!transaction.commit())
+        return failWith({ado::adErrEngine, QStringLiteral("The dossier's key could not be committed."), {}}, prmError);
+    return 0;
+}
+
 qint32 DossierRecords::setValues(qint32 prmTypeId, qint32 prmRefId, const QMap<qint32, QString> &prmValues,
                                  DbError *prmError) const
 {
@@ -298,11 +370,30 @@ qint32 DossierRecords::setValues(qint32 prmTypeId, qint32 prmRefId, const QMap<q
         *prmError = {};
     if (prmValues.isEmpty())
         return 0;
+    // The key field's value and the key columns change together, under the
+    // type's key lock when the key field is among the values.
+    DbTransaction transaction(m_connection);
+    if (!transaction.isActive())
+        return failWith(transaction.error(), prmError);
+    const RecordsetPtr row = modData::fncOpenRecordset(
+        QStringLiteral("Select ExternalField from tblDossierReference where DossierType = ? and RefId = ?"),
+        ado::adCmdText, m_connection, {prmTypeId, prmRefId});
+    if (!row->isOpen())
+        return failWith(errorOf(row, QStringLiteral("The dossier could not be read.")), prmError);
+    const qint32 keyField = row->Eof() ? 0 : row->Fields(0).Value().toInt();
     QStringList assignments;
     QVariantList values;
     for (auto it = prmValues.cbegin(); it != prmValues.cend(); ++it) {
         assignments << QStringLiteral("Value%1 = ?").arg(it.key());
         values << textOrNull(it.value());
+    }
+    if (keyField > 0 && prmValues.contains(keyField)) {
+        const QString key = prmValues.value(keyField);
+        if (const qint32 taken = claimKey(prmTypeId, prmRefId, key, prmError))
+            return taken;
+        const KeyColumns columns = keyColumns(key);
+        assignments << QStringLiteral("DossierId = ?") << QStringLiteral("DossierIdText = ?");
+        values << columns.number << columns.text;
     }
     values << prmTypeId << prmRefId;
     const DbError error =
@@ -310,7 +401,119 @@ qint32 DossierRecords::setValues(qint32 prmTypeId, qint32 prmRefId, const QMap<q
                   QStringLiteral("Update tblDossierReference set %1 where DossierType = ? and RefId = ?")
                       .arg(assignments.join(QLatin1Char(','))),
                   values);
-    return error.isError() ? failWith(error, prmError) : 0;
+    if (error.isError())
+        return failWith(error, prmError);
+    if (!transaction.commit())
+        return failWith({ado::adErrEngine, QStringLiteral("The dossier's values could not be committed."), {}},
+                        prmError);
+    return 0;
+}
+
+qint32 DossierRecords::fillKeys(qint64 *prmFilled, DbError *prmError) const
+{
+    if (prmFilled)
+        *prmFilled = 0;
+    if (prmError)
+        *prmError = {};
+    DbTransaction transaction(m_connection);
+    if (!transaction.isActive())
+        return failWith(transaction.error(), prmError);
+    // Every type's key lock: a program making a dossier of a key meanwhile
+    // waits, and then finds the key filled here.
+    const RecordsetPtr types = modData::fncOpenRecordset(
+        QStringLiteral("Select TypeId from tblDossierTypes order by TypeId"), ado::adCmdText, m_connection);
+    if (!types->isOpen())
+        return failWith(errorOf(types, QStringLiteral("The dossier types could not be read.")), prmError);
+    QList<qint32> typeIds;
+    for (; !types->Eof(); types->MoveNext())
+        typeIds << types->Fields(0).Value().toInt();
+    for (const qint32 typeId : std::as_const(typeIds)) {
+        if (DbError locked; !lockKeys(typeId, &locked))
+            return failWith(locked, prmError);
+    }
+    qint64 filled = 0;
+    for (qint32 n = 1; n <= kValueColumns; ++n) {
+        // Rows whose key is in one place only, with that key as read.
+        const RecordsetPtr rows = modData::fncOpenRecordset(
+            QStringLiteral("Select Id, Value%1, DossierId, DossierIdText from tblDossierReference where ExternalField = ? "
+                           "and ((DossierId is null and DossierIdText is null and Value%1 is not null) "
+                           "or ((DossierId is not null or DossierIdText is not null) and (Value%1 is null or trim(Value%1) = '')))")
+                .arg(n),
+            ado::adCmdText, m_connection, {n});
+        if (!rows->isOpen())
+            return failWith(errorOf(rows, QStringLiteral("The dossiers' keys could not be read.")), prmError);
+        // Read to the end before writing: a server's result is still
+        // coming while it is read.
+        QList<QPair<qint64, QString>> toColumns;
+        QList<QPair<qint64, QString>> toField;
+        for (; !rows->Eof(); rows->MoveNext()) {
+            const qint64 id = rows->Fields(0).Value().toLongLong();
+            const QVariant number = rows->Fields(2).Value();
+            const QVariant text = rows->Fields(3).Value();
+            if (number.isNull() && text.isNull()) {
+                const QString key = rows->Fields(1).Value().toString().trimmed();
+                if (!key.isEmpty())
+                    toColumns.append({id, key});
+            } else {
+                const QString key = (text.isNull() ? number : text).toString().trimmed();
+                if (!key.isEmpty())
+                    toField.append({id, key});
+            }
+        }
+        for (const auto &[id, key] : std::as_const(toColumns)) {
+            const KeyColumns columns = keyColumns(key);
+            if (const DbError failed = dbExecute(
+                    m_connection,
+                    QStringLiteral("Update tblDossierReference set DossierId = ?, DossierIdText = ? where Id = ?"),
+                    {columns.number, columns.text, id}, nullptr, Prepare::Kept);
+                failed.isError())
+                return failWith(failed, prmError);
+        }
+        for (const auto &[id, key] : std::as_const(toField)) {
+            if (const DbError failed =
+                    dbExecute(m_connection, QStringLiteral("Update tblDossierReference set Value%1 = ? where Id = ?").arg(n),
+                              {key, id}, nullptr, Prepare::Kept);
+                failed.isError())
+                return failWith(failed, prmError);
+        }
+        filled += toColumns.size() + toField.size();
+    }
+    if (!transaction.commit())
+        return failWith({ado::adErrEngine, QStringLiteral("The dossiers' keys could not be committed."), {}},
+                        prmError);
+    if (prmFilled)
+        *prmFilled = filled;
+    return 0;
+}
+
+qint32 DossierRecords::fillKeysOnce(DbError *prmError) const
+{
+    if (prmError)
+        *prmError = {};
+    const QString section = QStringLiteral("Build");
+    const QString mark = QStringLiteral("DossierKeysFilled");
+    DbTransaction transaction(m_connection);
+    if (!transaction.isActive())
+        return failWith(transaction.error(), prmError);
+    // A second program starting at the same time waits here, and then
+    // finds the mark.
+    if (DbError locked; !m_connection.lockForUnit(QStringLiteral("dossier-key-fill"), &locked))
+        return failWith(locked, prmError);
+    clsSettings settings;
+    settings.setDbConnection(m_connection);
+    QString done;
+    if (settings.GetSetting(section, mark, done) && done == QLatin1String("1"))
+        return 0;
+    if (settings.lastError().isError())
+        return failWith(settings.lastError(), prmError);
+    if (const qint32 failed = fillKeys(nullptr, prmError))
+        return failed;
+    if (!settings.SaveSetting(section, mark, QStringLiteral("1")))
+        return failWith(settings.lastError(), prmError);
+    if (!transaction.commit())
+        return failWith({ado::adErrEngine, QStringLiteral("The dossiers' keys could not be committed."), {}},
+                        prmError);
+    return 0;
 }
 
 qint32 DossierRecords::createTabs(QList<clsDossierTab> &prmTabs, qint32 prmRefId, const QString &prmTabType,

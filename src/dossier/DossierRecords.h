@@ -31,7 +31,8 @@ public:
     struct NewDossier {
         // The key; empty for a dossier whose key is typed in later. A key
         // that reads as a whole number goes to DossierId, any other to
-        // DossierIdText.
+        // DossierIdText, and either also to the type's key field. Without
+        // a key, a value given for the key field is the key.
         QString key;
         // The cover-sheet values by position: item i is Value<i + 1>.
         QStringList values;
@@ -69,6 +70,16 @@ public:
                                 const QList<clsDossierTab> *prmTabs, TabOrder prmOrder, qint32 &prmRefId,
                                 RecordsetPtr *prmRow = nullptr, DbError *prmError = nullptr) const;
 
+    // Where a key is held besides the key field's value: a whole number in
+    // number (DossierId), any other key in text (DossierIdText), the other
+    // one null. Blanks around the key do not count; an empty key leaves
+    // both null.
+    struct KeyColumns {
+        QVariant number;
+        QVariant text;
+    };
+    static KeyColumns keyColumns(const QString &prmKey);
+
     // Looks up the dossier of the type by its key (DossierId for a whole
     // number, else DossierIdText): 0 with prmRefId, or 0 with prmRefId 0
     // when there is none; else the error number (*prmError says why).
@@ -77,8 +88,24 @@ public:
     // The same by the dossier's RefId, which must belong to the type.
     [[nodiscard]] qint32 findById(qint32 prmTypeId, qint32 prmId, qint32 &prmRefId, DbError *prmError = nullptr) const;
 
+    // Within the caller's unit, takes the type's key lock for the rest of
+    // that unit and makes sure that no dossier of the type but prmRefId
+    // holds prmKey: 0 (also for an empty key), kDossierExists when another
+    // one does (*prmError names it), else the error number. A caller that
+    // then writes the key within the same unit is the only one to hold it.
+    [[nodiscard]] qint32 claimKey(qint32 prmTypeId, qint32 prmRefId, const QString &prmKey,
+                                  DbError *prmError = nullptr) const;
+
+    // claimKey, then the key columns of dossier prmRefId set to prmKey's,
+    // in one unit: 0, kDossierExists, or the error number.
+    [[nodiscard]] qint32 setKey(qint32 prmTypeId, qint32 prmRefId, const QString &prmKey,
+                                DbError *prmError = nullptr) const;
+
     // Sets the cover-sheet values given (key n is Value<n>; an empty text
     // stores null) of the type's dossier prmRefId: 0 or the error number.
+    // A value for the dossier's key field changes its key columns with it,
+    // and is refused (kDossierExists) when another dossier of the type
+    // holds that key.
     [[nodiscard]] qint32 setValues(qint32 prmTypeId, qint32 prmRefId, const QMap<qint32, QString> &prmValues,
                                    DbError *prmError = nullptr) const;
 
@@ -96,6 +123,19 @@ public:
     [[nodiscard]] qint32 addMissingTabs(qint32 prmRefId, const QString &prmTabType, const QList<clsDossierTab> &prmTabs,
                                         DbError *prmError = nullptr) const;
 
+    // Gives every dossier that holds its key in one place only the key in
+    // the other: the key columns of a key held in the key field alone (the
+    // cover sheet wrote no key columns before), and the key field's value
+    // of a key held in the key columns alone (a command did not fill the
+    // key field before). All in one unit: a stop part-way leaves every
+    // row as it was. prmFilled, when given, counts the rows filled. 0 or
+    // the error number.
+    [[nodiscard]] qint32 fillKeys(qint64 *prmFilled = nullptr, DbError *prmError = nullptr) const;
+    // fillKeys once per database: its mark in the settings store is
+    // written in the same unit, and programs that start together take
+    // turns, so the fill runs to its end once.
+    [[nodiscard]] qint32 fillKeysOnce(DbError *prmError = nullptr) const;
+
     // The dossier's description list: item k names the field that comes
     // k-th in the dossier's description, by its place among fields (from
     // 1). A later field with the same place takes it over; items no field
@@ -103,6 +143,8 @@ public:
     static QString descriptionList(const QList<clsField> &fields);
 
 private:
+    // The type's key lock, for the rest of the open unit.
+    bool lockKeys(qint32 prmTypeId, DbError *prmError) const;
     // Inserts the tabs of prmTabs whose AutoCreate is yes, as createTabs
     // does, without their stable ids and within the caller's unit; the
     // GUIDs of the rows made in prmGuids. 0 or the error number.

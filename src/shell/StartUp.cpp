@@ -7,6 +7,7 @@
 #include "CommandIntake.h"
 #include "Companions.h"
 #include "DocumentFolder.h"
+#include "DossierRecords.h"
 #include "FileHandling.h"
 #include "FolderRemoval.h"
 #include "General.h"
@@ -198,6 +199,12 @@ StepResult MainStartUp::run(StartStep step)
             qCWarning(lcStartUp).noquote() << "The document search indexes could not be made:" << error.text();
         if (const DbError error = modWorkLoadIndexes::fncEnsureWorkLoadIndexes(s.glbConnection); error.isError())
             qCWarning(lcStartUp).noquote() << "The workload indexes could not be made:" << error.text();
+        // Dossiers made before the window wrote their key columns, and
+        // before a command filled their key field, hold their key in both
+        // places from now on, and every look-up by key finds them; once
+        // per database.
+        if (DbError error; DossierRecords(s.glbConnection).fillKeysOnce(&error) != 0)
+            qCWarning(lcStartUp).noquote() << "The dossiers' keys could not be filled:" << error.text();
         return StepResult::go();
     }
     case StartStep::DocumentFolder:

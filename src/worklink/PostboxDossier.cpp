@@ -33,9 +33,10 @@ Found fncFindDossier(const DbConnection &prmDbConnection, const QString &prmKey,
     if (key.isEmpty())
         return No;
     // The number a dossier shows: the value of its key field where its type
-    // keys it by a field of the cover sheet (ExternalField names which; the
-    // key columns are then empty), else the key a command gave it, a whole
-    // number in DossierId and any other in DossierIdText.
+    // keys it by a field of the cover sheet (ExternalField names which),
+    // and the same key in its key columns, a whole number in DossierId and
+    // any other in DossierIdText; a row of an office not yet started with
+    // this program may hold it in one place only.
     qint32 number = 0;
     const bool isNumber = SimpelFunc::isWholeNumber(key, &number);
     QString shown = QStringLiteral("CASE tblDossierReference.ExternalField");

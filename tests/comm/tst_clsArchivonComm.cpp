@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -42,6 +43,7 @@ private Q_SLOTS:
     void lookUpCodes_data();
     void lookUpCodes();
     void openDocumentSendsOnce();
+    void openDocumentByATextKey();
     void commandNotTakenIsRefused();
     void databaseErrorsAreNegative();
 
@@ -353,6 +355,35 @@ void tst_clsArchivonComm::lookUpCodes()
     const qint32 opened = comm.fncOpenDocument(name, key, type, tab, tabType);
     QCOMPARE(opened, wanted > 0 ? 0 : wanted < 0 ? wanted : ARCHIVONCOMM_NO_TYPE);
     QCOMPARE(captured.sent.size(), wanted > 0 ? 1 : 0);
+}
+
+// A dossier keyed by text is reached by that key, as any other road reaches
+// it; its number no longer reaches it.
+void tst_clsArchivonComm::openDocumentByATextKey()
+{
+    const DbConnection connection = m_db->connection();
+    const auto keyed = [&connection, this](const QString &sql) {
+        return !dbExecute(connection, sql, {m_office.refId}).isError();
+    };
+    QVERIFY(keyed(QStringLiteral("update tblDossierReference set DossierId = null, DossierIdText = 'REL-1234' "
+                                 "where RefId = ?")));
+    const auto restore = qScopeGuard([&keyed] {
+        (void)keyed(QStringLiteral("update tblDossierReference set DossierId = 1234, DossierIdText = null "
+                                   "where RefId = ?"));
+    });
+    Captured captured;
+    clsArchivonComm comm(capturing(captured));
+    for (const QString &key : {QStringLiteral("REL-1234"), QStringLiteral(" REL-1234 ")})
+        QCOMPARE(comm.fncFindDocument(QStringLiteral("Offerte"), key, QStringLiteral("Relatie"), QStringLiteral("In/Uit"),
+                                      QStringLiteral("Brieven"), false),
+                 m_office.offerte);
+    QCOMPARE(comm.fncOpenDocument(QStringLiteral("Offerte"), QStringLiteral("REL-1234"), QStringLiteral("Relatie"),
+                                  QStringLiteral("In/Uit"), QStringLiteral("Brieven")),
+             0);
+    QCOMPARE(captured.sent.size(), 1);
+    QCOMPARE(comm.fncFindDocument(QStringLiteral("Offerte"), QStringLiteral("1234"), QStringLiteral("Relatie"),
+                                  QStringLiteral("In/Uit"), QStringLiteral("Brieven"), false),
+             ARCHIVONCOMM_NO_DOSSIER);
 }
 
 void tst_clsArchivonComm::openDocumentSendsOnce()

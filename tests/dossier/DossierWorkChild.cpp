@@ -4,11 +4,14 @@
 //   archivon_dossier_work_child <database> move <RefId> <from> <to> [options]
 //   archivon_dossier_work_child <database> store <tree key> <file> [options]
 //   archivon_dossier_work_child <database> create <type> <key> [options]
+//   archivon_dossier_work_child <database> fill [options]
 //
 // "move" moves a tab of the dossier through its cover sheet; "store" stores
 // a file into the tab whose tree is filed under the key, through the
 // program's own document store; "create" makes a dossier of the type with
-// the key and the type's first tabs, as a command file does. The engine comes from ARCHIVON_TEST_ENGINE,
+// the key and the type's first tabs, as a command file does; "fill" gives
+// the dossiers that hold their key only in their key field their key
+// columns, as the program's start does once. The engine comes from ARCHIVON_TEST_ENGINE,
 // the server from the test variables; the database is the file's path or
 // the server database's name.
 //
@@ -55,12 +58,12 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     const QString work = args.value(2);
-    const int options = work == QLatin1String("move") ? 6 : 5;
+    const int options = work == QLatin1String("move") ? 6 : work == QLatin1String("fill") ? 3 : 5;
     if (args.size() < options || !childside::readOptions(args, options, [](const QString &option, const QString &value) {
             if (option == QLatin1String("--kill-at"))
                 killAt = value;
         })) {
-        std::fprintf(stderr, "usage: %s <database> move|store|create ...\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <database> move|store|create|fill ...\n", argv[0]);
         return 2;
     }
     childside::PrintedPrompts prompts;
@@ -93,6 +96,8 @@ int main(int argc, char **argv)
             result = records.create(type, {args.at(4), {QStringLiteral("a")}, QString(), true}, &tabs,
                                     DossierRecords::TabOrder::OwnOrder, refId);
         }
+    } else if (work == QLatin1String("fill")) {
+        result = DossierRecords(connection).fillKeysOnce();
     }
     childside::report(result);
     return 0;

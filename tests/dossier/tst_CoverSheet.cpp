@@ -1,6 +1,7 @@
 #include "AtOnce.h"
 #include "ChildProgram.h"
 #include "CoverSheet.h"
+#include "DossierRecords.h"
 #include "DossierTypeFixture.h"
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
@@ -79,6 +80,12 @@ private Q_SLOTS:
     void tabMoveKilledPartWay();
     void dossierNotFound();
     void deleteDossier();
+    void keyColumnsFollowTheKeyRow_data();
+    void keyColumnsFollowTheKeyRow();
+    void keyOfAnotherDossierRefused_data();
+    void keyOfAnotherDossierRefused();
+    void personAndProgramMakeOneKey();
+    void keyOnlyInTheKeyColumnsStays();
 
 private:
     DbConnection connection() const { return m_db->connection(); }
@@ -100,6 +107,16 @@ private:
     // "order:description:type" of a dossier's tabs, by order; "*" marks a
     // changed tab.
     QStringList tabsOf(qint32 refId);
+    // "DossierId|DossierIdText", "-" for null.
+    QString keyColumnsOf(qint32 refId) const
+    {
+        QStringList keys;
+        for (const QString &name : {QStringLiteral("DossierId"), QStringLiteral("DossierIdText")}) {
+            const QVariant held = column(refId, name);
+            keys << (held.isNull() ? QStringLiteral("-") : held.toString().trimmed());
+        }
+        return keys.join(QLatin1Char('|'));
+    }
     QString placementOf(qint32 refId) { return column(refId, QStringLiteral("SaveSettings")).toString().trimmed(); }
 
     std::unique_ptr<TestDatabase> m_db;
@@ -821,6 +838,170 @@ void tst_CoverSheet::deleteDossier()
     QCOMPARE(column(refId, QStringLiteral("DossierType")).toInt(), -m_klantId);
     QCOMPARE(value(QStringLiteral("select ServerRefId from tblDossierReferenceUpLink")).toInt(), refId + 1);
     QCOMPARE(tabsOf(refId).size(), 2);
+}
+
+void tst_CoverSheet::keyColumnsFollowTheKeyRow_data()
+{
+    QTest::addColumn<QStringList>("typed");
+    QTest::addColumn<QString>("keys");
+    QTest::newRow("a whole number") << QStringList{"7777"} << "7777|-";
+    QTest::newRow("a text") << QStringList{"TX-77"} << "-|TX-77";
+    QTest::newRow("blanks and leading zeros") << QStringList{" 00123 "} << "123|-";
+    QTest::newRow("a number, then a text") << QStringList{"7777", "TX-9"} << "-|TX-9";
+    QTest::newRow("a text, then a number") << QStringList{"TX-9", "7777"} << "7777|-";
+    QTest::newRow("a key, then none") << QStringList{"TX-1", ""} << "-|-";
+}
+
+// Each save of the key row writes the key columns too, so that the look-up
+// of every other road finds the dossier by the key shown.
+void tst_CoverSheet::keyColumnsFollowTheKeyRow()
+{
+    QFETCH(QStringList, typed);
+    QFETCH(QString, keys);
+    auto sheet = sheetOf(QStringLiteral("Klant"));
+    QVERIFY(sheet->AddNew());
+    const qint32 refId = sheet->Id();
+    for (const QString &key : std::as_const(typed)) {
+        sheet->setValue(2, key);
+        QVERIFY(sheet->fncSave());
+    }
+    QCOMPARE(keyColumnsOf(refId), keys);
+    const DossierRecords records(connection());
+    qint32 found = -1;
+    QCOMPARE(records.findByKey(m_klantId, typed.constLast(), found), 0);
+    QCOMPARE(found, typed.constLast().isEmpty() ? 0 : refId);
+    if (typed.size() > 1) {
+        QCOMPARE(records.findByKey(m_klantId, typed.constFirst(), found), 0);
+        QCOMPARE(found, 0);
+    }
+    // A save of other rows leaves the key as it is.
+    sheet->setValue(1, QStringLiteral("Jansen"));
+    QVERIFY(sheet->fncSave());
+    QCOMPARE(keyColumnsOf(refId), keys);
+    QVERIFY(m_prompts->shown().isEmpty());
+}
+
+void tst_CoverSheet::keyOfAnotherDossierRefused_data()
+{
+    QTest::addColumn<QString>("madeBy");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("a command, number key") << "command" << "7777";
+    QTest::newRow("a command, text key") << "command" << "TX-77";
+    QTest::newRow("the window, number key") << "window" << "7777";
+    QTest::newRow("the window, text key") << "window" << "TX-77";
+    QTest::newRow("the window before its key columns, after the fill") << "old window" << "TX-77";
+}
+
+// A key that another dossier of the type holds is not saved: the person
+// is told, and what was typed stays to be changed.
+void tst_CoverSheet::keyOfAnotherDossierRefused()
+{
+    QFETCH(QString, madeBy);
+    QFETCH(QString, key);
+    const DossierRecords records(connection());
+    qint32 other = 0;
+    if (madeBy == QLatin1String("command")) {
+        clsDossierType klant;
+        klant.setDbConnection(connection());
+        QCOMPARE(klant.GetType(QStringLiteral("Klant")), 0);
+        QCOMPARE(records.create(klant, {key, {}, {}, true}, nullptr, DossierRecords::TabOrder::OwnOrder, other), 0);
+    } else if (madeBy == QLatin1String("window")) {
+        auto first = sheetOf(QStringLiteral("Klant"));
+        QVERIFY(first->AddNew());
+        first->setValue(2, key);
+        QVERIFY(first->fncSave());
+        other = first->Id();
+        QVERIFY(first->CloseObject());
+    } else {
+        other = seedDossier({"Naam", "Nummer"}, {"x", key});
+        exec(QStringLiteral("update tblDossierReference set ExternalField = 2 where RefId = ?"), {other});
+        QCOMPARE(records.fillKeys(), 0);
+    }
+    QVERIFY(other > 0);
+
+    auto sheet = sheetOf(QStringLiteral("Klant"));
+    QVERIFY(sheet->AddNew());
+    const qint32 refId = sheet->Id();
+    sheet->setValue(1, QStringLiteral("Jansen"));
+    sheet->setValue(2, key);
+    QVERIFY(!sheet->fncSave());
+    QCOMPARE(m_prompts->shown().size(), 1);
+    QVERIFY(m_prompts->shown().constLast().text.contains(key));
+    QVERIFY(sheet->isChanged());
+    QVERIFY(column(refId, QStringLiteral("Value1")).isNull());
+    QVERIFY(column(refId, QStringLiteral("Value2")).isNull());
+    QCOMPARE(keyColumnsOf(refId), QStringLiteral("-|-"));
+    qint32 found = 0;
+    QCOMPARE(records.findByKey(m_klantId, key, found), 0);
+    QCOMPARE(found, other);
+
+    // Another key is saved, with what else was typed.
+    sheet->setValue(2, key + QStringLiteral("1"));
+    QVERIFY(sheet->fncSave());
+    QCOMPARE(column(refId, QStringLiteral("Value1")).toString(), QStringLiteral("Jansen"));
+    QCOMPARE(records.findByKey(m_klantId, key + QStringLiteral("1"), found), 0);
+    QCOMPARE(found, refId);
+}
+
+// A person saves keys on the cover sheet while a program makes dossiers of
+// the same keys: each key is held by one dossier, whoever was first.
+void tst_CoverSheet::personAndProgramMakeOneKey()
+{
+    constexpr int kKeys = 10;
+    m_prompts.reset();
+    SharedPrompts prompts;
+    QList<int> saved(kKeys, -1);
+    runAtOnce(*m_db, 2, [&](const DbConnection &on, int program) {
+        if (on.isNull())
+            return;
+        if (program == 0) {
+            for (int k = 0; k < kKeys; ++k) {
+                CoverSheet sheet(prompts);
+                sheet.setDbConnection(on);
+                sheet.setDossierType(QStringLiteral("Klant"));
+                if (!sheet.AddNew())
+                    continue;
+                sheet.setValue(2, QStringLiteral("P%1").arg(k));
+                saved[k] = sheet.fncSave() ? 1 : 0;
+            }
+            return;
+        }
+        clsDossierType klant;
+        klant.setDbConnection(on);
+        if (klant.GetType(QStringLiteral("Klant")) != 0)
+            return;
+        const DossierRecords records(on);
+        for (int k = 0; k < kKeys; ++k) {
+            qint32 refId = 0;
+            (void)records.create(klant, {QStringLiteral("P%1").arg(k), {}, {}, true}, nullptr,
+                                 DossierRecords::TabOrder::OwnOrder, refId);
+        }
+    });
+    QVERIFY(!saved.contains(-1));
+    for (int k = 0; k < kKeys; ++k) {
+        const QString key = QStringLiteral("P%1").arg(k);
+        QCOMPARE(value(QStringLiteral("select count(*) from tblDossierReference where DossierIdText = ?"), {key}).toInt(),
+                 1);
+        QCOMPARE(value(QStringLiteral("select count(*) from tblDossierReference where Value2 = ?"), {key}).toInt(), 1);
+    }
+}
+
+// A dossier a command made before it filled the key field keeps its key
+// when a person saves its other rows; an emptied key row takes it away.
+void tst_CoverSheet::keyOnlyInTheKeyColumnsStays()
+{
+    const qint32 refId = seedDossier({"Naam", "Nummer"}, {"x", ""});
+    exec(QStringLiteral("update tblDossierReference set ExternalField = 2, DossierIdText = 'TX-5' where RefId = ?"),
+         {refId});
+    auto sheet = sheetOf(QStringLiteral("Klant"));
+    sheet->setId(refId);
+    QCOMPARE(sheet->OpenObject(), CoverSheet::kOpened);
+    sheet->setValue(1, QStringLiteral("Jansen"));
+    QVERIFY(sheet->fncSave());
+    QCOMPARE(keyColumnsOf(refId), QStringLiteral("-|TX-5"));
+    sheet->setValue(2, QString());
+    QVERIFY(sheet->fncSave());
+    QCOMPARE(keyColumnsOf(refId), QStringLiteral("-|-"));
 }
 
 ARCHIVON_TEST_APPLESS_MAIN(tst_CoverSheet)

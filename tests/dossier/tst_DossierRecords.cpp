@@ -26,11 +26,23 @@ private Q_SLOTS:
     void findAndChange();
     void addMissingTabs();
     void newDossierKilledPartWay();
+    void keyInBothPlaces_data();
+    void keyInBothPlaces();
+    void keyChangedByValues();
+    void rowsOfTheOldWindowFoundAfterTheFill_data();
+    void rowsOfTheOldWindowFoundAfterTheFill();
+    void fillKilledPartWay();
 
 private:
     DbConnection connection() const { return m_db->connection(); }
     // RefId → "order:description:type" of its tabs, in order.
     QStringList tabsOf(qint32 refId) const;
+    // A Klant row as the dossier window wrote it before it wrote the key
+    // columns: the key in the key field Nummer alone.
+    qint32 oldWindowRow(const QString &key) const;
+    // DossierId|DossierIdText|Value2 of a dossier, "-" for null.
+    QString keysOf(qint32 refId) const;
+    bool forgetTheFill() const;
 
     std::unique_ptr<TestDatabase> m_db;
     std::unique_ptr<ScriptedPrompts> m_prompts;
@@ -251,6 +263,220 @@ void tst_DossierRecords::newDossierKilledPartWay()
              scalar(connection(), QStringLiteral("select count(*) from tblDossierRefTabs")).toInt());
     QCOMPARE(scalar(connection(), QStringLiteral("select count(*) from tblDossierReference where RefId = Id")).toInt(),
              int(points.size()) + 1);
+}
+
+qint32 tst_DossierRecords::oldWindowRow(const QString &key) const
+{
+    const DbError error = dbExecute(
+        connection(),
+        QStringLiteral("insert into tblDossierReference (DossierType, ExternalField, Field1, Field2, Value2, RefGuid) "
+                       "values (?, 2, 'Naam', 'Nummer', ?, '{old}')"),
+        {m_type.DossierId(), key.isNull() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(key)});
+    if (error.isError()
+        || dbExecute(connection(), QStringLiteral("update tblDossierReference set RefId = Id, RefGuid = null "
+                                                  "where RefGuid = '{old}'"))
+               .isError())
+        return 0;
+    return scalar(connection(), QStringLiteral("select max(RefId) from tblDossierReference")).toInt();
+}
+
+QString tst_DossierRecords::keysOf(qint32 refId) const
+{
+    QStringList keys;
+    for (const char *column : {"DossierId", "DossierIdText", "Value2"}) {
+        const QVariant v = scalar(
+            connection(), QStringLiteral("select %1 from tblDossierReference where RefId = ?").arg(QLatin1String(column)),
+            {refId});
+        keys << (v.isNull() ? QStringLiteral("-") : v.toString().trimmed());
+    }
+    return keys.join(QLatin1Char('|'));
+}
+
+bool tst_DossierRecords::forgetTheFill() const
+{
+    return !dbExecute(connection(), QStringLiteral("delete from tblSettings where SKey = 'DossierKeysFilled'"))
+                .isError();
+}
+
+void tst_DossierRecords::keyInBothPlaces_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<QString>("keys");
+    QTest::newRow("number key, no values: the key field shows it") << "7777" << QStringList() << "7777|-|7777";
+    QTest::newRow("text key, no values") << "TX-88" << QStringList() << "-|TX-88|TX-88";
+    QTest::newRow("blanks around the key") << " TX-89 " << QStringList{"Jansen"} << "-|TX-89|TX-89";
+    QTest::newRow("the key wins over another key field value") << "TX-90" << QStringList{"a", "b"} << "-|TX-90|TX-90";
+    QTest::newRow("no key: the key field's value is the key") << "" << QStringList{"a", "0042"} << "42|-|0042";
+    QTest::newRow("no key and no key field value: no key") << "" << QStringList{"a"} << "-|-|-";
+}
+
+// Whichever way a key is given, it is held in the key columns and in the
+// key field, and a second dossier of that key is not made.
+void tst_DossierRecords::keyInBothPlaces()
+{
+    QFETCH(QString, key);
+    QFETCH(QStringList, values);
+    QFETCH(QString, keys);
+    const DossierRecords records(connection());
+    qint32 refId = 0;
+    QCOMPARE(records.create(m_type, {key, values, {}, true}, nullptr, DossierRecords::TabOrder::OwnOrder, refId), 0);
+    QCOMPARE(keysOf(refId), keys);
+    const QString held = keys.section(QLatin1Char('|'), 2);
+    if (held == QLatin1String("-"))
+        return;
+    qint32 again = 0;
+    QCOMPARE(records.create(m_type, {held, {}, {}, true}, nullptr, DossierRecords::TabOrder::OwnOrder, again),
+             DossierRecords::kDossierExists);
+    QCOMPARE(again, refId);
+    QCOMPARE(records.create(m_type, {QString(), {QStringLiteral("x"), held}, {}, true}, nullptr,
+                            DossierRecords::TabOrder::OwnOrder, again),
+             DossierRecords::kDossierExists);
+    QCOMPARE(scalar(connection(), QStringLiteral("select count(*) from tblDossierReference")).toInt(), 1);
+}
+
+// A command that changes the key field changes the key with it, and never
+// to a key another dossier of the type holds.
+void tst_DossierRecords::keyChangedByValues()
+{
+    const DossierRecords records(connection());
+    qint32 first = 0;
+    qint32 second = 0;
+    QCOMPARE(records.create(m_type, {QStringLiteral("100"), {}, {}, true}, nullptr, DossierRecords::TabOrder::OwnOrder,
+                            first),
+             0);
+    QCOMPARE(records.create(m_type, {QStringLiteral("TX-1"), {}, {}, true}, nullptr,
+                            DossierRecords::TabOrder::OwnOrder, second),
+             0);
+    QCOMPARE(records.setValues(m_type.DossierId(), first, {{1, QStringLiteral("Jansen")}, {2, QStringLiteral("TX-2")}}),
+             0);
+    QCOMPARE(keysOf(first), QStringLiteral("-|TX-2|TX-2"));
+    qint32 found = 0;
+    QCOMPARE(records.findByKey(m_type.DossierId(), QStringLiteral("100"), found), 0);
+    QCOMPARE(found, 0);
+    DbError error;
+    QCOMPARE(records.setValues(m_type.DossierId(), first, {{2, QStringLiteral("TX-1")}}, &error),
+             DossierRecords::kDossierExists);
+    QVERIFY(!error.description.isEmpty());
+    QCOMPARE(keysOf(first), QStringLiteral("-|TX-2|TX-2"));
+    QCOMPARE(scalar(connection(), QStringLiteral("select Value1 from tblDossierReference where RefId = ?"), {first})
+                 .toString(),
+             QStringLiteral("Jansen"));
+    // Values other than the key leave the key alone.
+    QCOMPARE(records.setValues(m_type.DossierId(), second, {{1, QStringLiteral("De Vries")}}), 0);
+    QCOMPARE(keysOf(second), QStringLiteral("-|TX-1|TX-1"));
+}
+
+void tst_DossierRecords::rowsOfTheOldWindowFoundAfterTheFill_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("inTheField");
+    QTest::addColumn<QString>("keys");
+    QTest::newRow("the window's whole number") << "7777" << true << "7777|-|7777";
+    QTest::newRow("the window's text") << "TX-77" << true << "-|TX-77|TX-77";
+    QTest::newRow("blanks and leading zeros") << " 00123 " << true << "123|-|00123";
+    QTest::newRow("a number beyond 32 bits is text") << "99999999999" << true << "-|99999999999|99999999999";
+    QTest::newRow("an empty key field stays without a key") << "" << true << "-|-|-";
+    QTest::newRow("a command's whole number") << "8888" << false << "8888|-|8888";
+    QTest::newRow("a command's text") << "TX-88" << false << "-|TX-88|TX-88";
+}
+
+// Rows that hold their key in one place only, as the window or a command
+// left them, hold it in both after the fill, and are found by it.
+void tst_DossierRecords::rowsOfTheOldWindowFoundAfterTheFill()
+{
+    QFETCH(QString, key);
+    QFETCH(bool, inTheField);
+    QFETCH(QString, keys);
+    QVERIFY(forgetTheFill());
+    const DossierRecords records(connection());
+    const qint32 old = oldWindowRow(key.isEmpty() || !inTheField ? QString() : key);
+    QVERIFY(old > 0);
+    if (!inTheField) {
+        const DossierRecords::KeyColumns columns = DossierRecords::keyColumns(key);
+        QVERIFY(!dbExecute(connection(),
+                           QStringLiteral("update tblDossierReference set DossierId = ?, DossierIdText = ? where RefId = ?"),
+                           {columns.number, columns.text, old})
+                     .isError());
+    }
+    qint32 madeByCommand = 0;
+    QCOMPARE(records.create(m_type, {QStringLiteral("K9"), {}, {}, true}, nullptr, DossierRecords::TabOrder::OwnOrder,
+                            madeByCommand),
+             0);
+    qint32 found = -1;
+    QCOMPARE(records.findByKey(m_type.DossierId(), key, found), 0);
+    QCOMPARE(found, inTheField ? 0 : old);
+
+    QCOMPARE(records.fillKeysOnce(), 0);
+    QCOMPARE(keysOf(old), keys);
+    QCOMPARE(keysOf(madeByCommand), QStringLiteral("-|K9|K9"));
+    QCOMPARE(records.findByKey(m_type.DossierId(), key, found), 0);
+    QCOMPARE(found, key.isEmpty() ? 0 : old);
+    if (!key.isEmpty()) {
+        // Found, it is made no second time.
+        qint32 again = 0;
+        QCOMPARE(records.create(m_type, {key, {}, {}, true}, nullptr, DossierRecords::TabOrder::OwnOrder, again),
+                 DossierRecords::kDossierExists);
+        QCOMPARE(again, old);
+    }
+
+    // Once per database: a row left so later is not the start's to fill.
+    const qint32 later = oldWindowRow(QStringLiteral("TX-LATER"));
+    QCOMPARE(records.fillKeysOnce(), 0);
+    QCOMPARE(keysOf(later), QStringLiteral("-|-|TX-LATER"));
+    qint64 filled = 0;
+    QCOMPARE(records.fillKeys(&filled), 0);
+    QCOMPARE(filled, 1);
+    QCOMPARE(keysOf(later), QStringLiteral("-|TX-LATER|TX-LATER"));
+}
+
+// A program killed while it fills the key columns leaves every row and the
+// mark as they were; the next start fills them all.
+void tst_DossierRecords::fillKilledPartWay()
+{
+    const QString database = connection().databaseName();
+    const QList<qint32> old{oldWindowRow(QStringLiteral("1")), oldWindowRow(QStringLiteral("TX-2")),
+                            oldWindowRow(QStringLiteral("3"))};
+    QVERIFY(!old.contains(0));
+    const auto unfilled = [this] {
+        return scalar(connection(),
+                      QStringLiteral("select count(*) from tblDossierReference where DossierId is null and "
+                                     "DossierIdText is null"))
+                   .toInt()
+            == 3
+            && scalar(connection(),
+                      QStringLiteral("select count(*) from tblSettings where SKey = 'DossierKeysFilled'"))
+                       .toInt()
+            == 0;
+    };
+    const auto reset = [this] {
+        return forgetTheFill()
+            && !dbExecute(connection(),
+                          QStringLiteral("update tblDossierReference set DossierId = null, DossierIdText = null"))
+                    .isError();
+    };
+    QVERIFY(reset());
+    QTemporaryDir folder;
+    const QString listing = folder.filePath(QStringLiteral("listing"));
+    const ChildRun whole = runChild(QStringLiteral(DOSSIER_WORK_CHILD),
+                                    {database, QStringLiteral("fill"), QStringLiteral("--list"), listing});
+    QCOMPARE(whole.result, QStringLiteral("0"));
+    QCOMPARE(keysOf(old.at(1)), QStringLiteral("-|TX-2|TX-2"));
+
+    const QList<qint64> points = statementNumbers(listing, QStringLiteral("Update tblDossierReference"));
+    QVERIFY(points.size() >= 4);
+    for (const qint64 point : points) {
+        const QString where = QStringLiteral("killed before statement %1").arg(point);
+        QVERIFY(reset());
+        const ChildRun stopped = runChild(QStringLiteral(DOSSIER_WORK_CHILD),
+                                          {database, QStringLiteral("fill"), QStringLiteral("--kill-before"),
+                                           QString::number(point)});
+        QVERIFY2(stopped.killed, qPrintable(where));
+        QVERIFY2(unfilled(), qPrintable(where));
+    }
+    QCOMPARE(DossierRecords(connection()).fillKeysOnce(), 0);
+    QCOMPARE(QStringList({keysOf(old.at(0)), keysOf(old.at(1)), keysOf(old.at(2))}),
+             (QStringList{"1|-|1", "-|TX-2|TX-2", "3|-|3"}));
 }
 
 ARCHIVON_TEST_APPLESS_MAIN(tst_DossierRecords)

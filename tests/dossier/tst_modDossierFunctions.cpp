@@ -180,7 +180,9 @@ void tst_modDossierFunctions::rowContents()
     QCOMPARE(field("RefId").toInt(), field("Id").toInt());
     QCOMPARE(field("DossierType").toInt(), m_type.DossierId());
     QCOMPARE(field("Value1").toString().trimmed(), QStringLiteral("a"));
-    QVERIFY(field("Value2").isNull());
+    // Nummer is the key field: it holds the key, as the key columns do.
+    QCOMPARE(field("Value2").toString().trimmed(), QStringLiteral("K1"));
+    QCOMPARE(field("DossierIdText").toString().trimmed(), QStringLiteral("K1"));
     QCOMPARE(field("Value3").toString(), kAwkwardKey);
     QVERIFY(field("Value4").isNull());
     QCOMPARE(field("Field1").toString().trimmed(), QStringLiteral("Naam"));

@@ -3,6 +3,7 @@
 #include "ChildProgram.h"
 #include "CommandIntake.h"
 #include "CommandInterpreter.h"
+#include "CoverSheet.h"
 #include "DocumentSizeLimit.h"
 #include "DossierTypeFixture.h"
 #include "SchemaFixture.h"
@@ -142,6 +143,10 @@ private Q_SLOTS:
     void openDocument();
     void documentOfAKilledStoreOpensAfterAStart();
     void startUpQueueOverTheSocket();
+    void dossierMadeByHandFoundByCommands_data();
+    void dossierMadeByHandFoundByCommands();
+    void keyOfACommandOnTheCoverSheet_data();
+    void keyOfACommandOnTheCoverSheet();
 
 private:
     DbConnection connection() const { return m_db->connection(); }
@@ -190,6 +195,12 @@ void tst_CommandInterpreter::initTestCase()
     QVERIFY2(
         makeDossierType(connection(), TypeLayout::withoutTabs(QStringLiteral("Kaal")), bare, &why),
         qPrintable(why));
+    // Project: keyed by its first field, which starts its description.
+    clsDossierType project;
+    QVERIFY2(makeDossierType(connection(),
+                             {QStringLiteral("Project"), QStringLiteral("Projecten"), {{"Kenmerk", 1, 1, 1}, {"Naam", 0, 1, 2}}},
+                             project, &why),
+             qPrintable(why));
 
     m_store = m_files.filePath(QStringLiteral("store"));
     QVERIFY(QDir().mkpath(m_store));
@@ -988,6 +999,78 @@ void tst_CommandInterpreter::twoCommandsAddEachTabOnce()
         QCOMPARE(shown, (QList<QStringList>{{}, {}}));
         QCOMPARE(tabsOf(refId), (QStringList{"1:Dossier:Dossier", "2:Brief:Brieven", "3:Memo:Notities", "4:Brief:Post in"}));
     }
+}
+
+void tst_CommandInterpreter::dossierMadeByHandFoundByCommands_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("opens");
+    for (const char *key : {"7777", "TX-77"}) {
+        QTest::addRow("%s, OpenDossier", key) << key << "OpenDossier" << true;
+        QTest::addRow("%s, OpenOrCreateDossier", key) << key << "OpenOrCreateDossier" << true;
+        QTest::addRow("%s, CreateDossier", key) << key << "CreateDossier" << false;
+    }
+}
+
+// A dossier a person made in the dossier window is the one every command
+// of its key reaches; none makes it a second time.
+void tst_CommandInterpreter::dossierMadeByHandFoundByCommands()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, command);
+    QFETCH(bool, opens);
+    CoverSheet sheet(*m_prompts);
+    sheet.setDbConnection(connection());
+    sheet.setDossierType(QStringLiteral("Project"));
+    QVERIFY(sheet.AddNew());
+    sheet.setValue(1, key);
+    sheet.setValue(2, QStringLiteral("Jansen"));
+    QVERIFY(sheet.fncSave());
+    const qint32 refId = sheet.Id();
+    QVERIFY(sheet.CloseObject());
+
+    run(QStringLiteral("Command=%1\r\nType=Project\r\nKey=%2\r\n").arg(command, key).toUtf8());
+    QCOMPARE(errors(), QStringList());
+    QCOMPARE(value(QStringLiteral("select count(*) from tblDossierReference")).toInt(), 1);
+    QCOMPARE(m_target.calls, opens ? QStringList{QStringLiteral("open %1 Project").arg(refId)} : QStringList());
+    QCOMPARE(value(QStringLiteral("select Value2 from tblDossierReference")).toString(), QStringLiteral("Jansen"));
+}
+
+void tst_CommandInterpreter::keyOfACommandOnTheCoverSheet_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::newRow("number key") << "8888";
+    QTest::newRow("text key") << "TX-88";
+}
+
+// A dossier a command made with a key and no values shows its key in its
+// key field, and a person cannot give that key to another dossier.
+void tst_CommandInterpreter::keyOfACommandOnTheCoverSheet()
+{
+    QFETCH(QString, key);
+    run(QStringLiteral("Command=CreateDossier\r\nType=Project\r\nKey=%1\r\n").arg(key).toUtf8());
+    QCOMPARE(errors(), QStringList());
+    const qint32 refId = value(QStringLiteral("select RefId from tblDossierReference")).toInt();
+    QVERIFY(refId > 0);
+
+    CoverSheet sheet(*m_prompts);
+    sheet.setDbConnection(connection());
+    sheet.setDossierType(QStringLiteral("Project"));
+    sheet.setId(refId);
+    QCOMPARE(sheet.OpenObject(), CoverSheet::kOpened);
+    QCOMPARE(sheet.rows().value(0).value, key);
+    QCOMPARE(sheet.ExternalId(), key);
+    QCOMPARE(sheet.Description().trimmed(), key);
+    QVERIFY(sheet.CloseObject());
+
+    CoverSheet other(*m_prompts);
+    other.setDbConnection(connection());
+    other.setDossierType(QStringLiteral("Project"));
+    QVERIFY(other.AddNew());
+    other.setValue(1, key);
+    QVERIFY(!other.fncSave());
+    QCOMPARE(m_prompts->shown().size(), 1);
 }
 
 ARCHIVON_TEST_GUILESS_MAIN(tst_CommandInterpreter)

@@ -67,10 +67,17 @@ void tst_PostboxDossier::initTestCase()
     QVERIFY(!dbExecute(c, QStringLiteral("update tblDossierReference set DossierType = -DossierType where RefId = ?"),
                        {gone})
                  .isError());
-    // Made on its sheet, its number is in the field and not in the key.
-    QVERIFY(scalar(c, QStringLiteral("select DossierId from tblDossierReference where RefId = ?"),
-                   {m_ids.value(QStringLiteral("1002 Klant Type"))})
-                .isNull());
+    // Made on its sheet, its number is in the field and in the key.
+    QCOMPARE(scalar(c, QStringLiteral("select DossierId from tblDossierReference where RefId = ?"),
+                    {m_ids.value(QStringLiteral("1002 Klant Type"))})
+                 .toInt(),
+             1002);
+    // As the sheet left it before it wrote the key columns: the number in
+    // the field alone, where the postbox finds it too.
+    QVERIFY(!dbExecute(c, QStringLiteral("update tblDossierReference set DossierId = null, DossierIdText = null "
+                                         "where RefId = ?"),
+                       {m_ids.value(QStringLiteral("K-7 Klant Type"))})
+                 .isError());
 }
 
 void tst_PostboxDossier::cleanupTestCase()
