@@ -1,5 +1,6 @@
 #include "Maintenance.h"
 
+#include "DossierRecords.h"
 #include "General.h"
 #include "ImportSource.h"
 #include "PreparedStatement.h"
@@ -284,4 +285,9 @@ void Maintenance::cmdImport_Click(quintptr prmOwner)
     if (m_showImport)
         m_showImport(opened.connection, m_connection);
     opened.connection.close();
+    // A source's dossiers made by hand before the cover sheet wrote key
+    // columns hold their key in the key field only; every look-up by key
+    // finds them from now on.
+    if (DbError error; DossierRecords(m_connection).fillKeys(nullptr, &error) != 0)
+        showError(m_prompts, QStringLiteral("cmdImport_Click"), error.description, error.number);
 }

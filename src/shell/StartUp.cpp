@@ -499,6 +499,10 @@ StepResult MainStartUp::importOffer()
     DbConnection source = opened.connection;
     m_host.showImport(m_state.glbTranslate.get(), source, m_state.glbConnection);
     source.close();
+    // The key fill at this start ran before the import brought dossiers
+    // that may hold their key in the key field only.
+    if (DbError error; DossierRecords(m_state.glbConnection).fillKeys(nullptr, &error) != 0)
+        qCWarning(lcStartUp).noquote() << "The imported dossiers' keys could not be filled:" << error.text();
     return StepResult::go();
 }
 

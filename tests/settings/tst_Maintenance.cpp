@@ -1,3 +1,5 @@
+#include "DossierRecords.h"
+#include "DossierTypeFixture.h"
 #include "FakeProcessRunner.h"
 #include "Maintenance.h"
 #include "SchemaFixture.h"
@@ -35,6 +37,7 @@ private Q_SLOTS:
     void databaseFolder();
     void importOpensTheChosenDatabase_data();
     void importOpensTheChosenDatabase();
+    void importedDossiersFoundByTheirKey();
     void needsTheRight();
 
 private:
@@ -319,6 +322,50 @@ void tst_Maintenance::importOpensTheChosenDatabase()
     if (told)
         QVERIFY(m_prompts->shown().last().text.startsWith(
             QStringLiteral("De opgegeven database bestaat niet of is niet toegankelijk.")));
+}
+
+// An import brings dossiers as the source holds them: one made by hand
+// before the cover sheet wrote key columns holds its key in its key field
+// alone, and must be found by that key once the import is done.
+void tst_Maintenance::importedDossiersFoundByTheirKey()
+{
+    clsDossierType type;
+    QString why;
+    QVERIFY2(makeDossierType(connection(),
+                             {QStringLiteral("Leverancier"), QStringLiteral("Leveranciers"),
+                              {{"Naam", 0, 1, 1}, {"Code", 1, 1, 0}}, {{"Brief", "Brieven"}}},
+                             type, &why),
+             qPrintable(why));
+    const QString file = m_dir->filePath(QStringLiteral("Bron.db"));
+    {
+        const DbConnection made = DbConnection::openSqlite(file, &why, {.createIfMissing = true});
+        QVERIFY2(bringToCurrentSchema(made, &why), qPrintable(why));
+    }
+    Maintenance page(*m_prompts);
+    page.setContext({.connection = connection()});
+    // The window's import stands in: it copies the source's rows as they
+    // are, the key in Value2 only.
+    page.setShowImport([&](const DbConnection &, const DbConnection &prmTo) {
+        for (const char *key : {"4711", "LV-12"})
+            QVERIFY(!dbExecute(prmTo,
+                               QStringLiteral("insert into tblDossierReference (DossierType, ExternalField, Field1, "
+                                              "Field2, Value1, Value2) values (?, 2, 'Naam', 'Code', 'X', ?)"),
+                               {type.DossierId(), QString::fromLatin1(key)})
+                         .isError());
+        QVERIFY(!dbExecute(prmTo, QStringLiteral("update tblDossierReference set RefId = Id where RefId is null"))
+                     .isError());
+    });
+    m_prompts->answerNext(prompt::No);
+    m_prompts->chooseFileNext(file);
+    page.cmdImport_Click();
+
+    QCOMPARE(m_prompts->shown().size(), 1);
+    const DossierRecords records(connection());
+    for (const char *key : {"4711", "LV-12"}) {
+        qint32 refId = 0;
+        QCOMPARE(records.findByKey(type.DossierId(), QString::fromLatin1(key), refId), 0);
+        QVERIFY2(refId != 0, key);
+    }
 }
 
 void tst_Maintenance::needsTheRight()
