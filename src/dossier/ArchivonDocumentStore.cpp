@@ -279,7 +279,10 @@ QString ArchivonDocumentStore::userName()
     return General::fncGetUserName();
 }
 
-qint32 ArchivonDocumentStore::openFile(const QString &prmFile)
+qint32 ArchivonDocumentStore::openFile(const QString &prmFile, std::function<void()> prmNotOpened)
 {
-    return modShellFunctions::fncShellExecute(QStringLiteral("open"), prmFile) == 1 ? 0 : ENOENT;
+    std::function<void(int)> failed;
+    if (prmNotOpened)
+        failed = [notOpened = std::move(prmNotOpened)](int) { notOpened(); };
+    return modShellFunctions::fncOpenWatched(prmFile, std::move(failed)) == 1 ? 0 : ENOENT;
 }

@@ -35,5 +35,5 @@ public:
     bool isInsideFolder(const QString &prmPath, const QString &prmFolder) override;
     [[nodiscard]] QString temporaryFolder() override;
     QString userName() override;
-    [[nodiscard]] qint32 openFile(const QString &prmFile) override;
+    [[nodiscard]] qint32 openFile(const QString &prmFile, std::function<void()> prmNotOpened = {}) override;
 };

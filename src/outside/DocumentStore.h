@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // What the document view needs of the program around it to keep files in
 // the document store: where a document's file lies, how a file gets there
 // whole, who the user is, and the desktop's program for a document. The
@@ -66,5 +68,7 @@ public:
     // The name documents are stored under as their inserter.
     virtual QString userName() = 0;
     // Hands a file to the desktop's program for it: 0 or an error number.
-    [[nodiscard]] virtual qint32 openFile(const QString &prmFile) = 0;
+    // When the desktop later says that it did not open the file (no
+    // program opens its type), prmNotOpened is called from the event loop.
+    [[nodiscard]] virtual qint32 openFile(const QString &prmFile, std::function<void()> prmNotOpened = {}) = 0;
 };

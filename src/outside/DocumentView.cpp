@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QPointer>
 
 #include <cerrno>
 #include <cstring>
@@ -529,6 +530,19 @@ QString DocumentView::storeFileName(qint32 prmDocId, const QString &prmType, con
     return name;
 }
 
+QString DocumentView::notOpenedText(const clsTranslate *prmTranslate, const QString &prmDescription,
+                                   const QString &prmFile)
+{
+    const QString suffix = QFileInfo(prmFile).suffix();
+    if (suffix.isEmpty())
+        return translatedText(prmTranslate, QStringLiteral("Er is geen programma gevonden om \"$%$\" te openen."),
+                              {prmDescription});
+    return translatedText(prmTranslate,
+                          QStringLiteral("Er is geen programma dat bestanden van het type .$%$ opent; \"$%$\" is niet "
+                                         "geopend."),
+                          {suffix, prmDescription});
+}
+
 qint32 DocumentView::fncOpenItem(qint32 prmTreeItemId)
 {
     const DocumentTreeNode *item = findItem(prmTreeItemId);
@@ -565,7 +579,16 @@ qint32 DocumentView::fncOpenItem(qint32 prmTreeItemId)
             }
         }
     }
-    if (const qint32 why = lclStore->openFile(file))
+    // The desktop's opener answers after it has looked for a program for
+    // the type: a type that none opens is said then, by a view that is
+    // still there.
+    const QString notOpened = notOpenedText(lclTranslate, item->description, file);
+    auto tell = [view = QPointer<DocumentView>(this), notOpened] {
+        if (view)
+            view->prompts().msgBox(notOpened, int(prompt::OkOnly) | int(prompt::Exclamation),
+                                   PromptService::applicationTitle());
+    };
+    if (const qint32 why = lclStore->openFile(file, tell))
         return failWith({why,
                          translatedText(lclTranslate, QStringLiteral("Er is geen programma gevonden om $%$ te openen."),
                                         {item->description}),

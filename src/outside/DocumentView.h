@@ -106,6 +106,10 @@ public:
     // nothing of itself.
     void setContext(const AppContext &prmContext);
     clsTranslate *Translate() const { return lclTranslate; }
+    // What the person is told when the desktop has no program that opens
+    // file, a document described as prmDescription.
+    static QString notOpenedText(const clsTranslate *prmTranslate, const QString &prmDescription,
+                                 const QString &prmFile);
     // Another service for the questions and messages from now on.
     void setPrompts(PromptService &prmPrompts) { lclPrompts = &prmPrompts; }
     clsUserAuth *UserAuth() const { return lclUserAuth; }

@@ -1,9 +1,23 @@
 #include "ProcessRunner.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QLoggingCategory>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSocketNotifier>
 #include <QStandardPaths>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <vector>
+
+extern char **environ;
 
 Q_LOGGING_CATEGORY(lcProcess, "archivon.process")
 
@@ -80,4 +94,64 @@ bool SystemProcessRunner::startDetached(const QString &program, const QStringLis
     if (!started)
         qCWarning(lcProcess).noquote() << "could not start" << program;
     return started;
+}
+
+bool SystemProcessRunner::startWatched(const QString &program, const QStringList &arguments,
+                                       std::function<void(int exitCode)> ended)
+{
+    // Started as a child of this program, not through QProcess: a QProcess
+    // ends its program when it goes, and the program started here must
+    // outlive this one. Its end is seen through a descriptor of the
+    // process, which the event loop watches; a child that outlives this
+    // program passes to the system, which reaps it.
+    QList<QByteArray> words{QFile::encodeName(program)};
+    for (const QString &argument : arguments)
+        words << argument.toLocal8Bit();
+    std::vector<char *> argv;
+    for (QByteArray &word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+    // Like a detached start: standard channels lead nowhere, and a signal
+    // to this program's terminal session does not reach it.
+    for (int channel = 0; channel < 3; ++channel)
+        posix_spawn_file_actions_addopen(&actions, channel, "/dev/null", channel == 0 ? O_RDONLY : O_WRONLY, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    pid_t pid = -1;
+    const int failed = posix_spawn(&pid, argv.front(), &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (failed != 0) {
+        qCWarning(lcProcess).noquote() << "could not start" << program << ":" << qt_error_string(failed);
+        return false;
+    }
+    const int watch = int(::syscall(SYS_pidfd_open, pid, 0));
+    if (watch < 0) {
+        // No way to wait without blocking: the system reaps it once this
+        // program ends, and nobody hears how it ended.
+        qCWarning(lcProcess).noquote() << "the end of" << program << "cannot be watched:" << qt_error_string(errno);
+        return true;
+    }
+    ::fcntl(watch, F_SETFD, FD_CLOEXEC);
+    // Owned by the application, so that a watch still open when it ends
+    // goes with it.
+    auto *notifier = new QSocketNotifier(watch, QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, watch, pid, ended = std::move(ended)] {
+        notifier->setEnabled(false);
+        int status = 0;
+        pid_t reaped = -1;
+        do
+            reaped = ::waitpid(pid, &status, WNOHANG);
+        while (reaped < 0 && errno == EINTR);
+        const int exitCode = reaped == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        ::close(watch);
+        notifier->deleteLater();
+        if (ended)
+            ended(exitCode);
+    });
+    return true;
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Starts other programs. Always with a program and an argument vector,
 // never through a shell, so that a file name or share path from outside
 // cannot become a command; secrets go on standard input, never into the
@@ -38,6 +40,18 @@ public:
     // output leading nowhere; yes when it started.
     virtual bool startDetached(const QString &program, const QStringList &arguments,
                                const QString &workingDirectory) = 0;
+    // Starts a program that lives on by itself as startDetached does, and
+    // hands ended its exit code (-1 when it did not end by itself) from the
+    // event loop once it ends. A program that outlives this one is left
+    // running, and ended is never called. Without a way to watch it, the
+    // program is started all the same and ended is never called; yes when
+    // it started.
+    virtual bool startWatched(const QString &program, const QStringList &arguments,
+                              std::function<void(int exitCode)> ended)
+    {
+        (void)ended;
+        return startDetached(program, arguments, QString());
+    }
 
     // The runner in force: the system's, unless a test installed another.
     static ProcessRunner &instance();
@@ -52,4 +66,6 @@ public:
     ProcessResult run(const ProcessRequest &request) override;
     bool startDetached(const QString &program, const QStringList &arguments,
                        const QString &workingDirectory) override;
+    bool startWatched(const QString &program, const QStringList &arguments,
+                      std::function<void(int exitCode)> ended) override;
 };

@@ -5,6 +5,7 @@
 #include "PromptService.h"
 #include "SchemaCatalog.h"
 #include "clsSettings.h"
+#include "clsTranslate.h"
 #include "modData.h"
 
 #include <QFile>
@@ -87,12 +88,12 @@ DbError fncListIndexes(const DbConnection &prmDbConnection, QStringList &prmInde
 }
 
 qint32 fncCheckDatabase(PromptService &prmPrompts, const DbConnection &prmDbConnection, clsSettings &prmSettings,
-                        qint32 prmIsMySql)
+                        qint32 prmIsMySql, const clsTranslate *prmTranslate)
 {
     const DbEngine dialect = prmIsMySql != 0 ? DbEngine::MySql : DbEngine::SqlServer;
     std::unique_ptr<BusyIndicator> busy = BusyIndicator::create();
-    busy->setCaption(QStringLiteral("Controle database"));
-    busy->setText(QStringLiteral("Bezig met het controleren van de database."));
+    busy->setCaption(translatedText(prmTranslate, QStringLiteral("Controle database")));
+    busy->setText(translatedText(prmTranslate, QStringLiteral("Bezig met het controleren van de database.")));
     busy->showBusy();
     busy->refresh();
     auto stop = [&busy, &prmPrompts](const DbError &error) {
@@ -103,7 +104,7 @@ qint32 fncCheckDatabase(PromptService &prmPrompts, const DbConnection &prmDbConn
 
     // Another program may be creating the schema right now: wait for it,
     // then look at what it left.
-    SchemaLock lock(prmDbConnection);
+    SchemaLock lock(prmDbConnection, prmTranslate);
     if (const DbError locked = lock.acquire(busy.get()); locked.isError())
         return stop(locked);
 
@@ -125,17 +126,17 @@ qint32 fncCheckDatabase(PromptService &prmPrompts, const DbConnection &prmDbConn
             return stop(prmSettings.lastError());
     }
 
-    fncCreateServerSchema(prmPrompts, prmDbConnection, prmSettings, dialect, *busy);
+    fncCreateServerSchema(prmPrompts, prmDbConnection, prmSettings, dialect, *busy, prmTranslate);
     busy->closeBusy();
     return 1;
 }
 
 bool fncCreateServerSchema(PromptService &prmPrompts, const DbConnection &prmDbConnection, clsSettings &prmSettings,
-                           DbEngine prmDialect, BusyIndicator &prmBusy)
+                           DbEngine prmDialect, BusyIndicator &prmBusy, const clsTranslate *prmTranslate)
 {
-    auto step = [&prmBusy](const QString &text) {
-        prmBusy.setCaption(QStringLiteral("Aanmaken database"));
-        prmBusy.setText(text);
+    auto step = [&prmBusy, prmTranslate](const QString &text) {
+        prmBusy.setCaption(translatedText(prmTranslate, QStringLiteral("Aanmaken database")));
+        prmBusy.setText(translatedText(prmTranslate, text));
         prmBusy.refresh();
     };
     auto run = [&prmDbConnection, &prmPrompts](const QString &sql) {
@@ -185,7 +186,8 @@ bool fncCreateServerSchema(PromptService &prmPrompts, const DbConnection &prmDbC
     }
     if (!missing.isEmpty()) {
         prmPrompts.msgBox(
-            QStringLiteral("De database is niet volledig aangemaakt; ontbrekende tabellen: %1").arg(missing.join(QStringLiteral(", "))),
+            translatedText(prmTranslate, QStringLiteral("De database is niet volledig aangemaakt; ontbrekende tabellen: $%$"),
+                           {missing.join(QStringLiteral(", "))}),
             prompt::OkOnly, PromptService::applicationTitle());
         return false;
     }
@@ -279,8 +281,9 @@ const QString kLockName = QStringLiteral("CONCAT('archivon-schema-', MD5(DATABAS
 
 } // namespace
 
-SchemaLock::SchemaLock(const DbConnection &prmDbConnection)
+SchemaLock::SchemaLock(const DbConnection &prmDbConnection, const clsTranslate *prmTranslate)
     : m_connection(prmDbConnection)
+    , m_translate(prmTranslate)
 {
 }
 
@@ -310,22 +313,25 @@ DbError SchemaLock::acquire(BusyIndicator *prmBusy, int prmWaitSeconds)
         if (!rs->isOpen() || rs->Eof() || rs->Fields(0).Value().isNull()) {
             if (rs->lastError().isError())
                 return rs->lastError();
-            return {ado::adErrEngine, QStringLiteral("De database kon niet worden vergrendeld."), {}};
+            return {ado::adErrEngine, translatedText(m_translate, QStringLiteral("De database kon niet worden vergrendeld.")), {}};
         }
         if (rs->Fields(0).Value().toInt() == 1) {
             m_held = true;
             return {};
         }
         if (waited >= prmWaitSeconds)
-            return {ado::adErrEngine, QStringLiteral("Een ander programma werkt de database al te lang bij."), {}};
+            return {ado::adErrEngine,
+                    translatedText(m_translate, QStringLiteral("Een ander programma werkt de database al te lang bij.")),
+                    {}};
         if (waited == 0) {
             if (!prmBusy) {
                 own = BusyIndicator::create();
                 prmBusy = own.get();
-                prmBusy->setCaption(QStringLiteral("Controle database"));
+                prmBusy->setCaption(translatedText(m_translate, QStringLiteral("Controle database")));
                 prmBusy->showBusy();
             }
-            prmBusy->setText(QStringLiteral("Een ander programma werkt de database bij; even geduld."));
+            prmBusy->setText(
+                translatedText(m_translate, QStringLiteral("Een ander programma werkt de database bij; even geduld.")));
         }
         prmBusy->refresh();
     }

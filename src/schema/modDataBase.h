@@ -9,6 +9,7 @@
 class BusyIndicator;
 class PromptService;
 class clsSettings;
+class clsTranslate;
 
 namespace modDataBase {
 
@@ -19,9 +20,11 @@ namespace modDataBase {
 // settings table is there but whose version row is not is one whose
 // creation did not finish: the creation runs again, makes only what is
 // missing, and the result is 1. prmIsMySql not 0 chooses the MySQL
-// dialect, 0 the SQL Server one. Reports go through prmPrompts.
+// dialect, 0 the SQL Server one. Reports go through prmPrompts; the boxes
+// and messages speak the language of prmTranslate (Dutch without one).
 [[nodiscard]] qint32 fncCheckDatabase(PromptService &prmPrompts, const DbConnection &prmDbConnection,
-                                      clsSettings &prmSettings, qint32 prmIsMySql);
+                                      clsSettings &prmSettings, qint32 prmIsMySql,
+                                      const clsTranslate *prmTranslate = nullptr);
 
 // The server creation itself, for a caller that holds the SchemaLock:
 // makes the tables and indexes of version 1.0.8 that are missing (each
@@ -29,7 +32,7 @@ namespace modDataBase {
 // table is there, writes the version row "1.0.8". False when the version
 // row was not written.
 bool fncCreateServerSchema(PromptService &prmPrompts, const DbConnection &prmDbConnection, clsSettings &prmSettings,
-                           DbEngine prmDialect, BusyIndicator &prmBusy);
+                           DbEngine prmDialect, BusyIndicator &prmBusy, const clsTranslate *prmTranslate = nullptr);
 
 // The names of the database's tables (views left out unless asked for).
 DbError fncListTables(const DbConnection &prmDbConnection, QStringList &prmTables, bool prmWithViews = false);
@@ -71,7 +74,8 @@ DbConnection fncNewFileDatabase(const QString &prmPath, QString *prmWhy);
 // program dies).
 class SchemaLock {
 public:
-    explicit SchemaLock(const DbConnection &prmDbConnection);
+    // Its box and its reasons speak the language of prmTranslate.
+    explicit SchemaLock(const DbConnection &prmDbConnection, const clsTranslate *prmTranslate = nullptr);
     ~SchemaLock();
     SchemaLock(const SchemaLock &) = delete;
     SchemaLock &operator=(const SchemaLock &) = delete;
@@ -82,6 +86,7 @@ public:
 
 private:
     DbConnection m_connection;
+    const clsTranslate *m_translate = nullptr;
     bool m_held = false;
 };
 

@@ -5,6 +5,7 @@
 #include "FileHandling.h"
 #include "basRegistry.h"
 #include "PromptService.h"
+#include "clsTranslate.h"
 #include "modData.h"
 
 #include <QAtomicInteger>
@@ -349,8 +350,8 @@ void pruneBackups(const DbFile &file, int prmKept)
 // Takes the file's lock exclusively; while others hold the file the person
 // is asked to have them log off, and OK tries again. 0 when the lock is
 // held; kCancelled; or the number of the error, which report was given.
-qint32 lockForMaintenance(PromptService &prompts, const QString &path, std::unique_ptr<DatabaseFileLock> &lock,
-                          const std::function<void(const DbError &)> &report)
+qint32 lockForMaintenance(PromptService &prompts, const clsTranslate *translate, const QString &path,
+                          std::unique_ptr<DatabaseFileLock> &lock, const std::function<void(const DbError &)> &report)
 {
     for (;;) {
         DatabaseFileLock::Outcome outcome = DatabaseFileLock::Outcome::Failed;
@@ -364,7 +365,8 @@ qint32 lockForMaintenance(PromptService &prompts, const QString &path, std::uniq
             return error.number;
         }
         const int answer = prompts.msgBox(
-            QStringLiteral("Er zijn nog gebruikers ingelogd. Laat iedereen afloggen en klik dan op OK"),
+            translatedText(translate,
+                           QStringLiteral("Er zijn nog gebruikers ingelogd. Laat iedereen afloggen en klik dan op OK")),
             prompt::OkCancel, PromptService::applicationTitle());
         if (answer != prompt::Ok)
             return kCancelled;
@@ -386,7 +388,8 @@ bool isPlainName(const QString &name)
 
 } // namespace
 
-qint32 fncFixDatabase(PromptService &prmPrompts, const QString &prmDbPath, const QDate &prmToday)
+qint32 fncFixDatabase(PromptService &prmPrompts, const QString &prmDbPath, const QDate &prmToday,
+                      const clsTranslate *prmTranslate)
 {
     if (prmDbPath.isEmpty() || !QFileInfo(prmDbPath).isFile())
         return 0;
@@ -405,13 +408,15 @@ qint32 fncFixDatabase(PromptService &prmPrompts, const QString &prmDbPath, const
         // backup and its pruning (as a program that placed the backup
         // first could): then the pruning is finished now.
         if (datedBackups(file).size() > kBackupsKept) {
-            Busy busy(QStringLiteral("Database compress"), QStringLiteral("Compressing database."));
+            Busy busy(translatedText(prmTranslate, QStringLiteral("Database compress")),
+                      translatedText(prmTranslate, QStringLiteral("Compressing database.")));
             pruneBackups(file, kBackupsKept);
         }
         return kNothingDone;
     }
 
-    Busy busy(QStringLiteral("Database compress"), QStringLiteral("Compressing database."));
+    Busy busy(translatedText(prmTranslate, QStringLiteral("Database compress")),
+              translatedText(prmTranslate, QStringLiteral("Compressing database.")));
     // Repaired first, so that the day's backup is a sound copy; a file that
     // cannot be repaired gets none, and no good backup is pruned for it.
     if (repairDatabase(file, prmToday).isError())
@@ -448,7 +453,8 @@ qint32 fncFillIdField(const QString &prmTable, const QString &prmFromField, cons
     return error.number;
 }
 
-qint32 fncUnlockAndRepair(PromptService &prmPrompts, const QString &prmDbPath, const QDate &prmToday)
+qint32 fncUnlockAndRepair(PromptService &prmPrompts, const QString &prmDbPath, const QDate &prmToday,
+                          const clsTranslate *prmTranslate)
 {
     struct Refill {
         const char *table;
@@ -470,9 +476,10 @@ qint32 fncUnlockAndRepair(PromptService &prmPrompts, const QString &prmDbPath, c
     };
 
     if (prmDbPath.isEmpty() || !QFileInfo(prmDbPath).isFile())
-        return fncCreateNewFromOldDb(prmPrompts, prmDbPath, prmToday);
+        return fncCreateNewFromOldDb(prmPrompts, prmDbPath, prmToday, prmTranslate);
     const DbFile file = dbFileOf(prmDbPath);
-    Busy busy(QStringLiteral("Unlock and repair"), QStringLiteral("Bezig met vrijgeven database."));
+    Busy busy(translatedText(prmTranslate, QStringLiteral("Unlock and repair")),
+              translatedText(prmTranslate, QStringLiteral("Bezig met vrijgeven database.")));
     auto report = [&prmPrompts](const DbError &error) { reportUnlockError(prmPrompts, error); };
     auto stop = [&report](const DbError &error) {
         report(error);
@@ -481,7 +488,7 @@ qint32 fncUnlockAndRepair(PromptService &prmPrompts, const QString &prmDbPath, c
 
     {
         std::unique_ptr<DatabaseFileLock> lock;
-        if (const qint32 locked = lockForMaintenance(prmPrompts, file.path, lock, report))
+        if (const qint32 locked = lockForMaintenance(prmPrompts, prmTranslate, file.path, lock, report))
             return locked;
         removeLeftovers(file);
         if (DbError repaired = repairDatabase(file, prmToday); repaired.isError())
@@ -499,7 +506,7 @@ qint32 fncUnlockAndRepair(PromptService &prmPrompts, const QString &prmDbPath, c
         return stop(probe->lastError());
     probe->Close();
 
-    busy.setText(QStringLiteral("Het herstellen van de indexen is gestart."));
+    busy.setText(translatedText(prmTranslate, QStringLiteral("Het herstellen van de indexen is gestart.")));
     for (const Refill &refill : refills) {
         DbError error;
         if (fncFillIdField(QLatin1String(refill.table), QLatin1String(refill.from), QLatin1String(refill.to),
@@ -593,9 +600,11 @@ bool fncHasBackups(const QString &prmDbPath)
     return !prmDbPath.isEmpty() && !datedBackups(dbFileOf(prmDbPath)).isEmpty();
 }
 
-qint32 fncCreateNewFromOldDb(PromptService &prmPrompts, const QString &prmDbPath, const QDate &prmToday)
+qint32 fncCreateNewFromOldDb(PromptService &prmPrompts, const QString &prmDbPath, const QDate &prmToday,
+                             const clsTranslate *prmTranslate)
 {
-    Busy busy(QStringLiteral("Database restore"), QStringLiteral("Restore database from backup files."));
+    Busy busy(translatedText(prmTranslate, QStringLiteral("Database restore")),
+              translatedText(prmTranslate, QStringLiteral("Restore database from backup files.")));
     if (prmDbPath.isEmpty())
         return kNoBackup;
     const DbFile file = dbFileOf(prmDbPath);
@@ -603,7 +612,7 @@ qint32 fncCreateNewFromOldDb(PromptService &prmPrompts, const QString &prmDbPath
         showError(prmPrompts, QStringLiteral("fncCreateNewFromOldDb"), error.description, error.number);
     };
     std::unique_ptr<DatabaseFileLock> lock;
-    if (const qint32 locked = lockForMaintenance(prmPrompts, file.path, lock, report))
+    if (const qint32 locked = lockForMaintenance(prmPrompts, prmTranslate, file.path, lock, report))
         return locked;
     removeLeftovers(file);
 
@@ -628,8 +637,9 @@ qint32 fncCreateNewFromOldDb(PromptService &prmPrompts, const QString &prmDbPath
     // put-aside name only.
     if (present)
         QFile::remove(file.path);
-    prmPrompts.msgBox(QStringLiteral("Fout bij het openen van de database en herstellen van oude "
-                                     "databases. Neem contact op met Brevindor Development"),
+    prmPrompts.msgBox(translatedText(prmTranslate, QStringLiteral("Fout bij het openen van de database en herstellen "
+                                                                  "van oude databases. Neem contact op met Brevindor "
+                                                                  "Development")),
                       int(prompt::OkOnly) | int(prompt::Critical), PromptService::applicationTitle());
     return kNoBackup;
 }

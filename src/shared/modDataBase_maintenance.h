@@ -7,6 +7,7 @@
 #include <QString>
 
 class PromptService;
+class clsTranslate;
 
 // Keeping the file database usable: a daily backup beside it, a check and
 // repair, restoring the newest good backup, and refilling stable ids after
@@ -40,6 +41,9 @@ constexpr qint32 kNoBackup = -1;
 // Dated backups kept beside the database.
 constexpr int kBackupsKept = 7;
 
+// The three routines below show their boxes and messages in the language
+// of prmTranslate (Dutch without one).
+
 // Once a day: a repair of the file when its check fails, then a checked
 // backup of it beside it; of the dated backups the newest 7 that pass the
 // integrity check are kept, older good ones deleted and damaged ones put
@@ -48,7 +52,8 @@ constexpr int kBackupsKept = 7;
 // kNothingDone, kFileError. A backup that could not be made is said
 // through prmPrompts.
 [[nodiscard]] qint32 fncFixDatabase(PromptService &prmPrompts, const QString &prmDbPath,
-                                    const QDate &prmToday = QDate::currentDate());
+                                    const QDate &prmToday = QDate::currentDate(),
+                                    const clsTranslate *prmTranslate = nullptr);
 
 // For a file database that exists but does not open: repairs it (waiting,
 // with the person's consent, until nobody holds it), proves that it opens
@@ -57,7 +62,8 @@ constexpr int kBackupsKept = 7;
 // restored; kCancelled; else the number of the error that stopped it,
 // which was reported through prmPrompts (which also asks the waiting).
 [[nodiscard]] qint32 fncUnlockAndRepair(PromptService &prmPrompts, const QString &prmDbPath,
-                                        const QDate &prmToday = QDate::currentDate());
+                                        const QDate &prmToday = QDate::currentDate(),
+                                        const clsTranslate *prmTranslate = nullptr);
 
 // Copies prmFromField into prmToField where the latter holds 0 or null.
 // 0, or the error number (*prmError says why).
@@ -110,7 +116,8 @@ DataSourceEntry fncReadDataSource(const QString &prmSource);
 // today and the 20 days before that passes the integrity check. 0 when a
 // backup was restored; kCancelled; kNoBackup (reported through prmPrompts).
 [[nodiscard]] qint32 fncCreateNewFromOldDb(PromptService &prmPrompts, const QString &prmDbPath,
-                                           const QDate &prmToday = QDate::currentDate());
+                                           const QDate &prmToday = QDate::currentDate(),
+                                           const clsTranslate *prmTranslate = nullptr);
 
 // A folder for the work files of one run beside a database: new, named
 // prmPrefix and six letters or digits, its user's alone, and holding the

@@ -25,14 +25,23 @@ QString argumentFor(const QString &target)
     return isAddress(target) ? target : QFileInfo(target).absoluteFilePath();
 }
 
-qint32 startTool(ProcessRunner &runner, const QString &tool, const QStringList &arguments)
+qint32 startTool(ProcessRunner &runner, const QString &tool, const QStringList &arguments,
+                 std::function<void(int)> failed = {})
 {
     const QString program = runner.findProgram(tool);
     if (program.isEmpty()) {
         qCWarning(lcShell).noquote() << "the program" << tool << "is not installed";
         return 0;
     }
-    return runner.startDetached(program, arguments, QString()) ? 1 : 0;
+    if (!failed)
+        return runner.startDetached(program, arguments, QString()) ? 1 : 0;
+    auto ended = [tool, failed = std::move(failed)](int exitCode) {
+        if (exitCode == 0)
+            return;
+        qCWarning(lcShell).noquote() << tool << "ended with" << exitCode;
+        failed(exitCode);
+    };
+    return runner.startWatched(program, arguments, std::move(ended)) ? 1 : 0;
 }
 
 } // namespace
@@ -52,7 +61,7 @@ qint32 fncShellExecute(const QString &prmVerb, const QString &prmFile, const QSt
         // with fncStartProgram.
         if (!prmParameters.isEmpty())
             qCInfo(lcShell).noquote() << "parameters for" << target << "are not passed on:" << prmParameters;
-        return startTool(prmRunner, QStringLiteral("xdg-open"), {argumentFor(target)});
+        return fncOpenWatched(target, {}, prmRunner);
     }
     if (verb == QLatin1String("explore"))
         return startTool(prmRunner, QStringLiteral("xdg-open"), {argumentFor(target)});
@@ -66,6 +75,14 @@ qint32 fncShellExecute(const QString &prmVerb, const QString &prmFile, const QSt
     }
     qCWarning(lcShell).noquote() << "the verb" << prmVerb << "is not known";
     return 0;
+}
+
+qint32 fncOpenWatched(const QString &prmFile, std::function<void(int exitCode)> prmNotOpened, ProcessRunner &prmRunner)
+{
+    const QString target = prmFile.trimmed();
+    if (target.isEmpty())
+        return 0;
+    return startTool(prmRunner, QStringLiteral("xdg-open"), {argumentFor(target)}, std::move(prmNotOpened));
 }
 
 qint32 fncStartProgram(const QString &prmProgram, const QString &prmParameters, ProcessRunner &prmRunner)

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // Hands a file, folder or address to the desktop with a verb.
 namespace modShellFunctions {
 
@@ -19,6 +21,14 @@ namespace modShellFunctions {
 [[nodiscard]] qint32 fncShellExecute(const QString &prmVerb, const QString &prmFile,
                                      const QString &prmParameters = QString(),
                                      ProcessRunner &prmRunner = ProcessRunner::instance());
+
+// Hands a file to the user's program for its type as the verb "open"
+// does. When the desktop's opener then ends saying it did not open it (no
+// program opens that type, or that program failed), prmNotOpened gets the
+// opener's exit code from the event loop. 1 when the file was handed on, 0
+// when not (no opener at all).
+[[nodiscard]] qint32 fncOpenWatched(const QString &prmFile, std::function<void(int exitCode)> prmNotOpened,
+                                    ProcessRunner &prmRunner = ProcessRunner::instance());
 
 // Starts a program file (the companion programs next to the main
 // program) with prmParameters as its arguments, in the program's folder.

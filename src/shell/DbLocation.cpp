@@ -10,6 +10,7 @@
 #include "modDataBase_maintenance.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QFileInfo>
 #include <QLoggingCategory>
 
@@ -21,29 +22,6 @@ namespace {
 
 using SimpelFunc::kCrLf;
 
-// The texts of the connection busy box, by the interface language; they
-// show before any translation can be read.
-void setConnectTexts(BusyIndicator &busy, qint32 language)
-{
-    switch (language) {
-    case 1:
-    case 4:
-        busy.setCaption(QStringLiteral("Database connectie"));
-        busy.setText(QStringLiteral("Bezig met het leggen van de verbinding met de database"));
-        break;
-    case 2:
-        busy.setCaption(QStringLiteral("Database connection"));
-        busy.setText(QStringLiteral("Establishing connection to the database"));
-        break;
-    case 3:
-        busy.setCaption(QStringLiteral("Database connection"));
-        busy.setText(QStringLiteral("Bezig met het leggen van de verbinding met de database"));
-        break;
-    default:
-        break;
-    }
-}
-
 } // namespace
 
 DbLocation::DbLocation(MainState &state, PromptService &prompts, Seams seams)
@@ -54,14 +32,16 @@ DbLocation::DbLocation(MainState &state, PromptService &prompts, Seams seams)
     if (m_seams.iniPath.isEmpty())
         m_seams.iniPath = defaultIniPath();
     if (!m_seams.fixDatabase)
-        m_seams.fixDatabase = [this](const QString &path) { return modDataBase::fncFixDatabase(m_prompts, path); };
+        m_seams.fixDatabase = [this](const QString &path) {
+            return modDataBase::fncFixDatabase(m_prompts, path, QDate::currentDate(), translator());
+        };
     if (!m_seams.unlockAndRepair)
         m_seams.unlockAndRepair = [this](const QString &path) {
-            return modDataBase::fncUnlockAndRepair(m_prompts, path);
+            return modDataBase::fncUnlockAndRepair(m_prompts, path, QDate::currentDate(), translator());
         };
     if (!m_seams.createNewFromOldDb)
         m_seams.createNewFromOldDb = [this](const QString &path) {
-            return modDataBase::fncCreateNewFromOldDb(m_prompts, path);
+            return modDataBase::fncCreateNewFromOldDb(m_prompts, path, QDate::currentDate(), translator());
         };
     if (!m_seams.hasBackups)
         m_seams.hasBackups = [](const QString &path) { return modDataBase::fncHasBackups(path); };
@@ -107,7 +87,11 @@ bool DbLocation::fncConnectDatabase(const QString &prmPath, DbConnection &prmCon
         return true;
     }
     std::unique_ptr<BusyIndicator> busy = BusyIndicator::create();
-    setConnectTexts(*busy, m_state.glbLanguage);
+    // A language the person never chose keeps the box's own texts.
+    if (m_state.glbLanguage >= clsTranslate::Dutch && m_state.glbLanguage <= clsTranslate::French) {
+        busy->setCaption(say(QStringLiteral("Database connectie")));
+        busy->setText(say(QStringLiteral("Bezig met het leggen van de verbinding met de database")));
+    }
     // Shown, and the message loop run once (showBusy does both).
     busy->showBusy();
 
@@ -120,6 +104,25 @@ bool DbLocation::fncConnectDatabase(const QString &prmPath, DbConnection &prmCon
     return opened;
 }
 
+QString DbLocation::say(const MainState &state, const QString &dutch, const QStringList &parameters)
+{
+    clsTranslate own;
+    return translatorOf(state, own)->GetText(dutch, parameters);
+}
+
+const clsTranslate *DbLocation::translatorOf(const MainState &state, clsTranslate &own)
+{
+    if (state.glbTranslate)
+        return state.glbTranslate.get();
+    own.setLanguage(state.glbLanguage);
+    return &own;
+}
+
+QString DbLocation::pathLine(const QString &path) const
+{
+    return say(QStringLiteral("(pad = $%$)"), {path});
+}
+
 DbConnection DbLocation::openServer(DbError &error)
 {
     modDataBase::DataSourceEntry source = modDataBase::fncReadDataSource(QStringLiteral("ArchivonDb"));
@@ -130,8 +133,8 @@ DbConnection DbLocation::openServer(DbError &error)
         if (!m_serverPasswordAsked) {
             bool accepted = false;
             m_serverPassword = m_prompts.passwordBox(
-                QStringLiteral("Wachtwoord van %1 voor de database %2:")
-                    .arg(source.server.user, source.server.database),
+                say(QStringLiteral("Wachtwoord van $%$ voor de database $%$:"),
+                    {source.server.user, source.server.database}),
                 PromptService::applicationTitle(), &accepted);
             if (!accepted)
                 m_serverPassword.clear();
@@ -167,13 +170,10 @@ bool DbLocation::saidServerUnreachable(const DbError &error)
         return false;
     const QString where = server.socket.isEmpty() ? QStringLiteral("%1:%2").arg(server.host).arg(server.port)
                                                   : server.socket;
-    const bool english = m_state.glbLanguage == 2;
-    const QString text = english
-        ? QStringLiteral("The database server cannot be reached. The database %1 was looked for at %2. Check that the "
-                         "server is running.")
-        : QStringLiteral("De databaseserver is niet bereikbaar. De database %1 is gezocht op %2. Controleer of de "
-                         "server draait.");
-    m_prompts.msgBox(text.arg(server.database, where) + kCrLf + kCrLf + error.description,
+    const QString text = say(QStringLiteral("De databaseserver is niet bereikbaar. De database $%$ is gezocht op $%$. "
+                                            "Controleer of de server draait."),
+                             {server.database, where});
+    m_prompts.msgBox(text + kCrLf + kCrLf + error.description,
                      int(prompt::OkOnly) | int(prompt::Critical), PromptService::applicationTitle());
     return true;
 }
@@ -192,13 +192,13 @@ bool DbLocation::openSharedFile(const QString &path, bool localOpen)
 DbLocation::Opened DbLocation::sharedStillFails(const QString &path, DbConnection &local)
 {
     PromptService &prompts = m_prompts;
-    const QString where = kCrLf + QStringLiteral("(pad = ") + path + QLatin1Char(')');
+    const QString where = kCrLf + pathLine(path);
     Opened result;
     if (m_state.glbDbMode == 1) {
-        const int answer = prompts.msgBox(QStringLiteral("De gedeelde database kan niet worden geopend, ook niet na "
-                                                         "herstel.")
+        const int answer = prompts.msgBox(say(QStringLiteral("De gedeelde database kan niet worden geopend, ook niet "
+                                                             "na herstel."))
                                               + where + kCrLf
-                                              + QStringLiteral("Wilt u met de lokale database werken?"),
+                                              + say(QStringLiteral("Wilt u met de lokale database werken?")),
                                           int(prompt::YesNo) | int(prompt::Question),
                                           PromptService::applicationTitle());
         if (answer == prompt::Yes) {
@@ -206,8 +206,8 @@ DbLocation::Opened DbLocation::sharedStillFails(const QString &path, DbConnectio
             return result;
         }
     } else {
-        prompts.msgBox(QStringLiteral("De database kan niet worden geopend, ook niet na herstel. Neem contact op met "
-                                      "Brevindor!")
+        prompts.msgBox(say(QStringLiteral("De database kan niet worden geopend, ook niet na herstel. Neem contact op "
+                                          "met Brevindor!"))
                            + where,
                        int(prompt::OkOnly) | int(prompt::Critical), PromptService::applicationTitle());
     }
@@ -218,11 +218,11 @@ DbLocation::Opened DbLocation::sharedStillFails(const QString &path, DbConnectio
 DbLocation::Opened DbLocation::offerNewFile(const QString &path, bool missing)
 {
     PromptService &prompts = m_prompts;
-    const QString where = kCrLf + QStringLiteral("(pad = ") + path + QLatin1Char(')');
+    const QString where = kCrLf + pathLine(path);
     Opened result;
     const int answer = prompts.msgBox(
-        (missing ? QStringLiteral("De database bestaat nog niet.") : QStringLiteral("De database is leeg.")) + where
-            + kCrLf + QStringLiteral("Wilt u hier een nieuwe database maken?"),
+        say(missing ? QStringLiteral("De database bestaat nog niet.") : QStringLiteral("De database is leeg.")) + where
+            + kCrLf + say(QStringLiteral("Wilt u hier een nieuwe database maken?")),
         int(prompt::YesNo) | int(prompt::Question) | int(prompt::DefaultButton1), PromptService::applicationTitle());
     if (answer != prompt::Yes) {
         result.kind = Opened::EndAtOnce;
@@ -231,7 +231,7 @@ DbLocation::Opened DbLocation::offerNewFile(const QString &path, bool missing)
     QString why;
     const DbConnection made = modDataBase::fncNewFileDatabase(path, &why);
     if (made.isNull()) {
-        prompts.msgBox(QStringLiteral("De nieuwe database kan niet worden gemaakt: ") + why + where,
+        prompts.msgBox(say(QStringLiteral("De nieuwe database kan niet worden gemaakt: $%$"), {why}) + where,
                        int(prompt::OkOnly) | int(prompt::Critical), PromptService::applicationTitle());
         result.kind = Opened::EndAtOnce;
         return result;
@@ -245,9 +245,9 @@ DbLocation::Opened DbLocation::offerNewFile(const QString &path, bool missing)
 DbLocation::Opened DbLocation::refuseForeignFile(const QString &path)
 {
     m_prompts.msgBox(
-        QStringLiteral("Het bestand is geen database van Archivon en wordt niet gebruikt of gewijzigd. Geef in het "
-                       "INI-bestand een database van Archivon op, of een nieuw bestand.")
-            + kCrLf + QStringLiteral("(pad = ") + path + QLatin1Char(')'),
+        say(QStringLiteral("Het bestand is geen database van Archivon en wordt niet gebruikt of gewijzigd. Geef in het "
+                           "INI-bestand een database van Archivon op, of een nieuw bestand."))
+            + kCrLf + pathLine(path),
         int(prompt::OkOnly) | int(prompt::Critical), PromptService::applicationTitle());
     Opened result;
     result.kind = Opened::EndAtOnce;
@@ -270,9 +270,9 @@ DbLocation::Opened DbLocation::fncOpenDatabases()
         // Named but not there: said, so that nobody copies dossiers to a
         // database the program does not use.
         m_prompts.msgBox(
-            QStringLiteral("De lokale database is niet gevonden; het programma werkt zonder lokale database. Stel deze "
-                           "opnieuw in op de pagina Overigen van de instellingen.")
-                + kCrLf + QStringLiteral("(pad = ") + localPath + QLatin1Char(')'),
+            say(QStringLiteral("De lokale database is niet gevonden; het programma werkt zonder lokale database. Stel "
+                               "deze opnieuw in op de pagina Overigen van de instellingen."))
+                + kCrLf + pathLine(localPath),
             int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
     }
     QString sharedPath;
@@ -302,7 +302,9 @@ DbLocation::Opened DbLocation::fncOpenDatabases()
         s.glbConnection = server;
         clsSettings settings;
         settings.setDbConnection(server);
-        result.newDatabase = modDataBase::fncCheckDatabase(m_prompts, server, settings, s.glbIsMySql ? 1 : 0) == 1;
+        result.newDatabase = modDataBase::fncCheckDatabase(m_prompts, server, settings, s.glbIsMySql ? 1 : 0,
+                                                         translator())
+            == 1;
         return result;
     }
 
@@ -337,7 +339,7 @@ DbLocation::Opened DbLocation::fncOpenDatabases()
     bool hasFolder = false;
     const QString folder = FileHandling::fncGetParentFolder(sharedPath, &hasFolder);
     PromptService &prompts = m_prompts;
-    const QString where = kCrLf + QStringLiteral("(pad = ") + sharedPath + QLatin1Char(')');
+    const QString where = kCrLf + pathLine(sharedPath);
     // A new office: a file named in a folder that is there and may be
     // written, without backups to restore.
     if (!sharedPath.isEmpty() && hasFolder && FileHandling::fncFolderExists(folder)
@@ -345,10 +347,10 @@ DbLocation::Opened DbLocation::fncOpenDatabases()
         return offerNewFile(sharedPath, true);
     if (!sharedPath.isEmpty() && hasFolder && FileHandling::fncFolderExists(folder)) {
         const int answer = prompts.msgBox(
-            QStringLiteral("Database bestaat niet of is niet benaderbaar. Databasepad is wel correct en benaderbaar. "
-                           "Neem contact op met Brevindor!")
+            say(QStringLiteral("Database bestaat niet of is niet benaderbaar. Databasepad is wel correct en "
+                               "benaderbaar. Neem contact op met Brevindor!"))
                 + where + kCrLf
-                + QStringLiteral("Wilt u proberen om een backup te herstellen zodat Archivon weer kan starten?"),
+                + say(QStringLiteral("Wilt u proberen om een backup te herstellen zodat Archivon weer kan starten?")),
             int(prompt::YesNo) | int(prompt::Critical), PromptService::applicationTitle());
         if (answer != prompt::Yes) {
             result.kind = Opened::EndAtOnce;
@@ -362,7 +364,7 @@ DbLocation::Opened DbLocation::fncOpenDatabases()
 
     if (s.glbDbMode == 1)
         return result;
-    prompts.msgBox(QStringLiteral("Databasepad is niet benaderbaar. Neem contact op met Brevindor!") + where,
+    prompts.msgBox(say(QStringLiteral("Databasepad is niet benaderbaar. Neem contact op met Brevindor!")) + where,
                    int(prompt::OkOnly) | int(prompt::Critical), PromptService::applicationTitle());
     result.kind = Opened::EndAtOnce;
     return result;

@@ -77,7 +77,23 @@ public:
     // glbLocalDocumentPath.
     Opened fncOpenDatabases();
 
+    // A text of the opening in the user's language. The database that
+    // holds the translations is not open yet when most of them show: until
+    // the start-up's translator is made, the program's own texts answer in
+    // the language of the user's setting.
+    static QString say(const MainState &state, const QString &dutch, const QStringList &parameters = {});
+    // The start-up's translator once it is made, else own set to the
+    // language of the user's setting.
+    static const clsTranslate *translatorOf(const MainState &state, clsTranslate &own);
+
 private:
+    QString say(const QString &dutch, const QStringList &parameters = {}) const
+    {
+        return translator()->GetText(dutch, parameters);
+    }
+    const clsTranslate *translator() const { return translatorOf(m_state, m_ownTranslator); }
+    // The line that names the file a message is about.
+    QString pathLine(const QString &path) const;
     bool openSharedFile(const QString &path, bool localOpen);
     Opened sharedStillFails(const QString &path, DbConnection &local);
     // A missing or empty shared file, made a new database when the person
@@ -99,6 +115,8 @@ private:
         QString path;
         DbConnection connection;
     } m_checked;
+    // The texts of the opening while the start-up has no translator yet.
+    mutable clsTranslate m_ownTranslator;
     // The server password typed this session, so that it is asked once.
     QString m_serverPassword;
     bool m_serverPasswordAsked = false;

@@ -12,6 +12,7 @@
 #include "TestMain.h"
 #include "WodFilesList.h"
 #include "clsSettings.h"
+#include "clsTranslate.h"
 #include "clsTreeData.h"
 
 #include <QDate>
@@ -54,7 +55,7 @@ public:
     bool isInsideFolder(const QString &p, const QString &f) override { return real.isInsideFolder(p, f); }
     QString temporaryFolder() override { return real.temporaryFolder(); }
     QString userName() override { return QStringLiteral("tester"); }
-    qint32 openFile(const QString &f) override { return real.openFile(f); }
+    qint32 openFile(const QString &f, std::function<void()> n) override { return real.openFile(f, std::move(n)); }
 };
 
 QStringList filesUnder(const QString &root)
@@ -92,6 +93,8 @@ private Q_SLOTS:
     void documentsOverTheLimitStayWhereTheyAre_data();
     void documentsOverTheLimitStayWhereTheyAre();
     void foldersNotesAndOpening();
+    void openWithoutAProgramIsSaid_data();
+    void openWithoutAProgramIsSaid();
     void checkListCountsTheTab();
     void longDescriptionsThroughStoreAndMail();
     void busyBoxNamesTheDocumentAtHand();
@@ -474,6 +477,60 @@ void tst_DocumentView::foldersNotesAndOpening()
     QCOMPARE(QFileInfo(copies.first()).fileName(), QStringLiteral("Jansen.edf"));
     QVERIFY(QFile::remove(copies.first()));
     QVERIFY(QFileInfo(view->fncFileOf(stored)).isFile());
+}
+
+// The desktop's opener takes the file and answers later, once it has
+// looked for a program for the type: an answer that none opens it reaches
+// the person in their language, while the view is there.
+void tst_DocumentView::openWithoutAProgramIsSaid_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<bool>("viewClosed");
+    QTest::addColumn<QString>("told"); // %1: the document's description; empty: nothing said
+    QTest::newRow("no program, in English")
+        << 2 << 3 << false << "No program opens files of the type .txt; \"%1\" was not opened.";
+    QTest::newRow("no program, in German")
+        << 3 << 3 << false << "Kein Programm öffnet Dateien vom Typ .txt; \"%1\" wurde nicht geöffnet.";
+    QTest::newRow("the opener failed otherwise, in Dutch")
+        << 1 << 4 << false << "Er is geen programma dat bestanden van het type .txt opent; \"%1\" is niet geopend.";
+    QTest::newRow("opened") << 2 << 0 << false << QString();
+    QTest::newRow("the view went first") << 2 << 3 << true << QString();
+}
+
+void tst_DocumentView::openWithoutAProgramIsSaid()
+{
+    QFETCH(int, language);
+    QFETCH(int, exitCode);
+    QFETCH(bool, viewClosed);
+    QFETCH(QString, told);
+
+    clsTranslate translate;
+    translate.setDbConnection(connection());
+    translate.setLanguage(language);
+    QCOMPARE(translate.Load(), 0);
+    auto view = openView(QStringLiteral("Klant;TabId;1006"));
+    QVERIFY(view);
+    view->setContext({.connection = connection(), .translate = &translate});
+    const QString letter = m_folder.filePath(QStringLiteral("in/Brief.txt"));
+    QVERIFY(writeFile(letter, "Beste klant,\n"));
+    QCOMPARE(view->AddFiles({letter}), 0);
+    const DocumentTreeNode stored = view->items().last();
+    const qsizetype opener = m_runner.started().size();
+    QCOMPARE(view->fncOpenItem(stored.treeItemId), 0);
+    QCOMPARE(m_runner.started().size(), opener + 1);
+    QCOMPARE(m_runner.started().last().program, FakeProcessRunner::pathOf(QStringLiteral("xdg-open")));
+    // Nothing is said before the opener has answered.
+    QVERIFY(m_prompts->shown().isEmpty());
+    if (viewClosed)
+        view.reset();
+    m_runner.endWatched(opener, exitCode);
+    if (told.isEmpty()) {
+        QVERIFY(m_prompts->shown().isEmpty());
+        return;
+    }
+    QCOMPARE(m_prompts->shown().size(), 1);
+    QCOMPARE(m_prompts->shown().first().text, told.arg(stored.description));
 }
 
 void tst_DocumentView::checkListCountsTheTab()

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -19,6 +20,8 @@ private Q_SLOTS:
     void initTestCase();
     void shellExecute_data();
     void shellExecute();
+    void openerAnswerReachesTheCaller_data();
+    void openerAnswerReachesTheCaller();
 
 private:
     QString expand(QString text) const;
@@ -140,5 +143,50 @@ void tst_modShellFunctions::shellExecute()
     QVERIFY(runner.runs().isEmpty());
 }
 
-ARCHIVON_TEST_APPLESS_MAIN(tst_modShellFunctions)
+// The desktop's real opener on the search path: a script that ends as
+// the desktop's opener ends when it finds a program for the type or none.
+// Its answer comes through the event loop, once it has ended.
+void tst_modShellFunctions::openerAnswerReachesTheCaller_data()
+{
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QList<int>>("told");
+    QTest::newRow("no program opens the type") << 3 << QList<int>{3};
+    QTest::newRow("the program failed") << 4 << QList<int>{4};
+    QTest::newRow("opened") << 0 << QList<int>();
+}
+
+void tst_modShellFunctions::openerAnswerReachesTheCaller()
+{
+    QFETCH(int, exitCode);
+    QFETCH(QList<int>, told);
+
+    QTemporaryDir bin;
+    const QString opened = bin.filePath(QStringLiteral("opened"));
+    QFile opener(bin.filePath(QStringLiteral("xdg-open")));
+    QVERIFY(opener.open(QIODevice::WriteOnly));
+    opener.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\nexit %2\n").arg(opened).arg(exitCode).toUtf8());
+    opener.close();
+    QVERIFY(opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
+    const auto restore = qScopeGuard([path] { qputenv("PATH", path); });
+
+    SystemProcessRunner runner;
+    QList<int> answers;
+    bool ended = false;
+    QCOMPARE(modShellFunctions::fncOpenWatched(expand(QStringLiteral("<dir>/brief.odt")),
+                                               [&answers](int code) { answers << code; }, runner),
+             1);
+    // A second open, whose answer always comes, marks when the first one's
+    // would have come too.
+    QVERIFY(runner.startWatched(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exit 0")},
+                                [&ended](int) { ended = true; }));
+    QTRY_VERIFY_WITH_TIMEOUT(ended && QFile::exists(opened), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(answers, told, 20000);
+    QFile argument(opened);
+    QVERIFY(argument.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(argument.readAll()), expand(QStringLiteral("<dir>/brief.odt")));
+}
+
+ARCHIVON_TEST_GUILESS_MAIN(tst_modShellFunctions)
 #include "tst_modShellFunctions.moc"

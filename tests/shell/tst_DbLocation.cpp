@@ -24,6 +24,8 @@ private Q_SLOTS:
     void busyBoxOnlyWhileItOpens_data();
     void busyBoxOnlyWhileItOpens();
     void missingLocalIsSaid();
+    void startUpTexts_data();
+    void startUpTexts();
     void unreachableServerIsSaid_data();
     void unreachableServerIsSaid();
 
@@ -395,6 +397,139 @@ void tst_DbLocation::missingLocalIsSaid()
     QVERIFY(!QFile::exists(localPath));
 }
 
+// What the opening says, in the language of the user's setting, before
+// any database with translations is open. <path> stands for the file a
+// message is about; the pages are named by their captions.
+void tst_DbLocation::startUpTexts_data()
+{
+    QTest::addColumn<QString>("shared");  // "new", "missing" (backups lie beside it), "letter", "unreachable"
+    QTest::addColumn<QString>("local"); // "good", "missing" or "none"
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QStringList>("told");
+    QTest::addColumn<QStringList>("busy"); // caption and text of the box over the local database's opening
+
+    QTest::newRow("a new database, English")
+        << "new" << "good" << 2
+        << QStringList{"The database does not exist yet.\r\n(path = <path>)\r\nDo you want to make a new database here?"}
+        << QStringList();
+    QTest::newRow("a new database, German")
+        << "new" << "good" << 3
+        << QStringList{"Die Datenbank existiert noch nicht.\r\n(Pfad = <path>)\r\nMöchten Sie hier eine neue "
+                       "Datenbank anlegen?"}
+        << QStringList();
+    QTest::newRow("a new database, Dutch")
+        << "new" << "good" << 1
+        << QStringList{"De database bestaat nog niet.\r\n(pad = <path>)\r\nWilt u hier een nieuwe database maken?"}
+        << QStringList();
+    QTest::newRow("a restore offered, English")
+        << "missing" << "good" << 2
+        << QStringList{"The database does not exist or cannot be reached. The database path is correct and can be "
+                       "reached. Please contact Brevindor!\r\n(path = <path>)\r\nDo you want to try to restore a "
+                       "backup so that Archivon can start again?"}
+        << QStringList();
+    QTest::newRow("a restore offered, German")
+        << "missing" << "good" << 3
+        << QStringList{"Die Datenbank existiert nicht oder ist nicht erreichbar. Der Datenbankpfad ist korrekt und "
+                       "erreichbar. Bitte wenden Sie sich an Brevindor!\r\n(Pfad = <path>)\r\nMöchten Sie versuchen, "
+                       "eine Sicherung wiederherzustellen, damit Archivon wieder starten kann?"}
+        << QStringList();
+    QTest::newRow("another kind of file, German")
+        << "letter" << "good" << 3
+        << QStringList{"Die Datei ist keine Datenbank von Archivon und wird weder verwendet noch geändert. Geben Sie "
+                       "in der INI-Datei eine Datenbank von Archivon an oder eine neue Datei.\r\n(Pfad = <path>)"}
+        << QStringList();
+    QTest::newRow("no folder, English")
+        << "unreachable" << "none" << 2
+        << QStringList{"The database path cannot be reached. Please contact Brevindor!\r\n(path = <path>)"}
+        << QStringList();
+    QTest::newRow("no folder, German")
+        << "unreachable" << "none" << 3
+        << QStringList{"Der Datenbankpfad ist nicht erreichbar. Bitte wenden Sie sich an Brevindor!\r\n(Pfad = <path>)"}
+        << QStringList();
+    QTest::newRow("the local database is missing, English")
+        << "unreachable" << "missing" << 2
+        << QStringList{"The local database was not found; the program works without a local database. Set it again "
+                       "on the page Other of the settings.\r\n(path = <local>)",
+                       "The database path cannot be reached. Please contact Brevindor!\r\n(path = <path>)"}
+        << QStringList();
+    QTest::newRow("the local database is missing, German")
+        << "unreachable" << "missing" << 3
+        << QStringList{"Die lokale Datenbank wurde nicht gefunden; das Programm arbeitet ohne lokale Datenbank. "
+                       "Stellen Sie sie auf der Seite Sonstiges der Einstellungen neu ein.\r\n(Pfad = <local>)",
+                       "Der Datenbankpfad ist nicht erreichbar. Bitte wenden Sie sich an Brevindor!\r\n(Pfad = <path>)"}
+        << QStringList();
+    QTest::newRow("the local database opens, English")
+        << "opens" << "good" << 2 << QStringList()
+        << QStringList{"Database connection", "Establishing connection to the database"};
+    QTest::newRow("the local database opens, German")
+        << "opens" << "good" << 3 << QStringList()
+        << QStringList{"Datenbankverbindung", "Verbindung mit der Datenbank wird hergestellt"};
+}
+
+void tst_DbLocation::startUpTexts()
+{
+    QFETCH(QString, shared);
+    QFETCH(QString, local);
+    QFETCH(int, language);
+    QFETCH(QStringList, told);
+    QFETCH(QStringList, busy);
+
+    class TextBox final : public BusyIndicator {
+    public:
+        explicit TextBox(QStringList &texts)
+            : m_texts(texts)
+        {
+        }
+        void setCaption(const QString &caption) override { m_texts << caption; }
+        void setText(const QString &text) override { m_texts << text; }
+        void showBusy() override {}
+        void refresh() override {}
+        void closeBusy() override {}
+
+    private:
+        QStringList &m_texts;
+    };
+    QStringList boxTexts;
+    BusyIndicator::setFactory([&boxTexts] { return std::make_unique<TextBox>(boxTexts); });
+    const auto restore = qScopeGuard([] { BusyIndicator::setFactory(nullptr); });
+
+    QString sharedPath = path(QStringLiteral("shared.db"));
+    const QString localPath = local == QLatin1String("good") ? goodDatabase(QStringLiteral("lokaal.db"))
+        : local == QLatin1String("missing")                ? path(QStringLiteral("weg/lokaal.db"))
+                                                           : QString();
+    if (shared == QLatin1String("letter"))
+        QVERIFY(writeTestFile(sharedPath, QByteArray("Beste klant,\n")));
+    else if (shared == QLatin1String("unreachable"))
+        sharedPath = path(QStringLiteral("gone/away/shared.db"));
+    else if (shared == QLatin1String("opens"))
+        goodDatabase(QStringLiteral("shared.db"));
+    QVERIFY(writeTestFile(path(QStringLiteral("archivondesk.ini")),
+                          "[settings]\narchivonlocaldb=" + QFile::encodeName(localPath)
+                              + "\narchivondb=" + QFile::encodeName(sharedPath) + "\n"));
+    ScriptedPrompts prompts;
+    // Every question is answered No: nothing is made or restored.
+    for (int i = 0; i < 3; ++i)
+        prompts.answerNext(prompt::No);
+    DbLocation::Seams seams;
+    seams.iniPath = path(QStringLiteral("archivondesk.ini"));
+    seams.fixDatabase = [](const QString &) { return 0; };
+    seams.hasBackups = [&shared](const QString &) { return shared == QLatin1String("missing"); };
+    MainState state;
+    state.glbLanguage = language;
+    DbLocation location(state, prompts, seams);
+    (void)location.fncOpenDatabases();
+
+    QStringList shown;
+    for (const ScriptedPrompts::Shown &message : prompts.shown())
+        shown << message.text;
+    QStringList expected;
+    for (QString text : std::as_const(told))
+        expected << text.replace(QStringLiteral("<path>"), sharedPath).replace(QStringLiteral("<local>"), localPath);
+    QCOMPARE(shown, expected);
+    if (!busy.isEmpty())
+        QCOMPARE(boxTexts, busy);
+}
+
 void tst_DbLocation::unreachableServerIsSaid_data()
 {
     QTest::addColumn<QByteArray>("where");
@@ -406,6 +541,9 @@ void tst_DbLocation::unreachableServerIsSaid_data()
     QTest::newRow("a port where no server listens, in English")
         << QByteArray("Server=127.0.0.1\nPort=1\n") << 2
         << "The database server cannot be reached. The database archivon was looked for at 127.0.0.1:1.";
+    QTest::newRow("a port where no server listens, in German")
+        << QByteArray("Server=127.0.0.1\nPort=1\n") << 3
+        << "Der Datenbankserver ist nicht erreichbar. Die Datenbank archivon wurde auf 127.0.0.1:1 gesucht.";
 }
 
 // A server that does not answer (stopped, not there) is said in the

@@ -31,3 +31,19 @@ bool FakeProcessRunner::startDetached(const QString &program, const QStringList 
     m_started.append({program, arguments, workingDirectory});
     return m_startSucceeds;
 }
+
+bool FakeProcessRunner::startWatched(const QString &program, const QStringList &arguments,
+                                     std::function<void(int exitCode)> ended)
+{
+    m_started.append({program, arguments, QString()});
+    if (m_startSucceeds)
+        m_watched.insert(m_started.size() - 1, std::move(ended));
+    return m_startSucceeds;
+}
+
+void FakeProcessRunner::endWatched(qsizetype index, int exitCode)
+{
+    const std::function<void(int)> ended = m_watched.take(index);
+    if (ended)
+        ended(exitCode);
+}

@@ -2,6 +2,7 @@
 
 #include "ProcessRunner.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 
@@ -30,6 +31,13 @@ public:
     ProcessResult run(const ProcessRequest &request) override;
     bool startDetached(const QString &program, const QStringList &arguments,
                        const QString &workingDirectory) override;
+    // Recorded among the programs started; its end comes when a test calls
+    // endWatched.
+    bool startWatched(const QString &program, const QStringList &arguments,
+                      std::function<void(int exitCode)> ended) override;
+    // The watched program started index-th (counted among all started)
+    // ends with exitCode.
+    void endWatched(qsizetype index, int exitCode);
 
     const QList<ProcessRequest> &runs() const { return m_runs; }
     const QList<Started> &started() const { return m_started; }
@@ -40,4 +48,5 @@ private:
     bool m_startSucceeds = true;
     QList<ProcessRequest> m_runs;
     QList<Started> m_started;
+    QHash<qsizetype, std::function<void(int)>> m_watched;
 };

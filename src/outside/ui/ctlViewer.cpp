@@ -1,5 +1,6 @@
 #include "ctlViewer.h"
 
+#include "DocumentView.h"
 #include "PdfPages.h"
 #include "PromptService.h"
 #include "clsTranslate.h"
@@ -261,8 +262,15 @@ bool ctlViewer::ShowItem(const QString &prmImage, const QString &prmType, const 
 bool ctlViewer::openExternally()
 {
     const QString file = m_file;
+    // Said when the desktop finds no program for the type; the viewer, its
+    // window closed by then, needs not be there.
+    const QString notOpened = DocumentView::notOpenedText(m_translate, m_description, file);
     clear();
-    if (m_opener && m_opener(file)) {
+    auto tell = [notOpened] {
+        PromptService::instance().msgBox(notOpened, int(prompt::OkOnly) | prompt::Exclamation,
+                                         PromptService::applicationTitle());
+    };
+    if (m_opener && m_opener(file, tell)) {
         Q_EMIT EvExternalViewerOpened();
         return true;
     }

@@ -33,7 +33,9 @@ class ctlViewer final : public QWidget {
 
 public:
     // Opens a file in the desktop's program: true when it was handed over.
-    using ExternalOpener = std::function<bool(const QString &prmFile)>;
+    // prmNotOpened is called from the event loop when the desktop says
+    // later that it did not open the file (no program opens its type).
+    using ExternalOpener = std::function<bool(const QString &prmFile, std::function<void()> prmNotOpened)>;
     // Writes prmPages as the pages of the TIFF file prmFile, whole or not
     // at all: no error, or its number with its description.
     using PageWriter = std::function<DbError(const QString &prmFile, const QList<QImage> &prmPages)>;

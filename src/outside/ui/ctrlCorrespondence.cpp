@@ -83,7 +83,9 @@ public:
         m_viewer->setTranslate(translate);
         m_viewer->setAllowMultipleDocScroll(false);
         if (store)
-            m_viewer->setExternalOpener([store](const QString &file) { return store->openFile(file) == 0; });
+            m_viewer->setExternalOpener([store](const QString &file, std::function<void()> notOpened) {
+                return store->openFile(file, std::move(notOpened)) == 0;
+            });
         connect(m_viewer, &ctlViewer::EvExternalViewerOpened, this, &QWidget::close);
         resize(720, 900);
         m_shown = m_viewer->ShowItem(document.file, document.type, document.description);

@@ -14,7 +14,10 @@ namespace searchui {
 void useDesktopServices(ctlViewer *prmViewer)
 {
     prmViewer->setExternalOpener(
-        [](const QString &file) { return modShellFunctions::fncShellExecute(QStringLiteral("open"), file) == 1; });
+        [](const QString &file, std::function<void()> notOpened) {
+            return modShellFunctions::fncOpenWatched(file, [notOpened = std::move(notOpened)](int) { notOpened(); })
+                == 1;
+        });
     prmViewer->setPageWriter([](const QString &file, const QList<QImage> &pages) -> DbError {
         // The pages go into a new file beside the scan, which then takes
         // its place in one step.

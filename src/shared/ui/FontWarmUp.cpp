@@ -6,6 +6,10 @@
 
 namespace {
 
+// The first version of the library that is sure to take a reference of its
+// own when a configuration is made current.
+constexpr int kCountsCurrentReference = 21400;
+
 // The desktop's configuration, read as the library's own start reads it
 // but for one step: that start also parses every file of the folder of
 // configuration templates, to keep their descriptions for a listing of
@@ -23,10 +27,16 @@ void readConfiguration()
         if (caches)
             FcStrListDone(caches);
     }
-    // Made current, the configuration is the process's for good: it is not
-    // released here, whether or not the library counts the reference.
-    if (read && FcConfigBuildFonts(config) && FcConfigSetCurrent(config))
+    if (read && FcConfigBuildFonts(config) && FcConfigSetCurrent(config)) {
+        // Made current, the configuration holds a reference of the
+        // library's own, which the library lets go when it replaces or ends
+        // it; the reference of its making is ours, and goes now. A library
+        // older than the ones that count that reference keeps the
+        // configuration only through ours, which then stays.
+        if (FcGetVersion() >= kCountsCurrentReference)
+            FcConfigDestroy(config);
         return;
+    }
     if (config)
         FcConfigDestroy(config);
     FcInit();

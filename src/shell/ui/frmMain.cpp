@@ -3,6 +3,7 @@
 #include "CabinetButton.h"
 #include "CabinetLayout.h"
 #include "CabinetPictures.h"
+#include "DbLocation.h"
 #include "DossierFormControl.h"
 #include "FolderRemoval.h"
 #include "General.h"
@@ -1451,7 +1452,8 @@ void frmMain::translateCaptions()
 
 qint32 frmMain::selectDatabase(const QStringList &lines)
 {
-    return frmSelectDatabase::choose(lines, this);
+    return frmSelectDatabase::choose(
+        lines, [this](const QString &dutch) { return DbLocation::say(m_state, dutch); }, this);
 }
 
 bool frmMain::showImport(clsTranslate *translate, const DbConnection &from, const DbConnection &to)

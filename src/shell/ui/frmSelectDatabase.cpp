@@ -46,9 +46,17 @@ void frmSelectDatabase::cmdOk_Click()
     accept();
 }
 
-qint32 frmSelectDatabase::choose(const QStringList &lines, QWidget *parent)
+void frmSelectDatabase::translate(const std::function<QString(const QString &)> &say)
+{
+    setWindowTitle(say(QStringLiteral("Selecteer database")));
+    m_lblText->setText(say(QStringLiteral("Selecteer de gewenste database")));
+}
+
+qint32 frmSelectDatabase::choose(const QStringList &lines, const std::function<QString(const QString &)> &say,
+                                 QWidget *parent)
 {
     frmSelectDatabase dialog(parent);
+    dialog.translate(say);
     dialog.setLines(lines);
     dialog.exec();
     return dialog.glbSelectedItem;

@@ -3,12 +3,15 @@
 #include <QDialog>
 #include <QStringList>
 
+#include <functional>
+
 class QComboBox;
 class QLabel;
 class QPushButton;
 
-// The choice among the shared databases the INI file lists. Its texts are
-// fixed: it shows before any translation can be read.
+// The choice among the shared databases the INI file lists. It shows before
+// the database with the translations is open: the caller hands in how its
+// texts are said.
 class frmSelectDatabase final : public QDialog {
     Q_OBJECT
 
@@ -22,8 +25,13 @@ public:
     qint32 glbSelectedItem = 0;
 
 
-    // Shows the lines modally over parent: the line chosen.
-    static qint32 choose(const QStringList &lines, QWidget *parent = nullptr);
+    // The caption and the question in the user's language.
+    void translate(const std::function<QString(const QString &)> &say);
+
+    // Shows the lines modally over parent, its texts said by say: the line
+    // chosen.
+    static qint32 choose(const QStringList &lines, const std::function<QString(const QString &)> &say,
+                         QWidget *parent = nullptr);
 
 private:
     void cmdOk_Click();

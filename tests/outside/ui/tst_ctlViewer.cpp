@@ -155,14 +155,18 @@ void tst_ctlViewer::otherDocuments_data()
     QTest::addColumn<bool>("openerSucceeds");
     QTest::addColumn<bool>("shown");
     QTest::addColumn<bool>("handedOver");
+    QTest::addColumn<bool>("notOpenedLater");
     QTest::addColumn<int>("messages");
 
-    QTest::newRow("a letter goes to its program") << "letter.doc" << "doc" << false << true << true << true << 0;
-    QTest::newRow("a PDF goes there when asked") << "two.pdf" << "pdf" << true << true << true << true << 0;
-    QTest::newRow("a scan shows here even then") << "three.tif" << "tif" << true << true << true << false << 0;
-    QTest::newRow("no program for it is said") << "letter.doc" << "doc" << false << false << false << false << 1;
-    QTest::newRow("a missing file is said, nothing opens") << "gone.tif" << "tif" << false << true << false << false << 1;
-    QTest::newRow("no file at all") << "" << "tif" << false << true << false << false << 1;
+    QTest::newRow("a letter goes to its program") << "letter.doc" << "doc" << false << true << true << true << false << 0;
+    QTest::newRow("a PDF goes there when asked") << "two.pdf" << "pdf" << true << true << true << true << false << 0;
+    QTest::newRow("a scan shows here even then") << "three.tif" << "tif" << true << true << true << false << false << 0;
+    QTest::newRow("no program for it is said") << "letter.doc" << "doc" << false << false << false << false << false << 1;
+    QTest::newRow("a missing file is said, nothing opens") << "gone.tif" << "tif" << false << true << false << false << false << 1;
+    QTest::newRow("no file at all") << "" << "tif" << false << true << false << false << false << 1;
+    // The desktop's opener took it, then found no program for the type.
+    QTest::newRow("no program for it is said later") << "letter.doc" << "doc" << false << true << true << true << true
+                                                      << 1;
 }
 
 void tst_ctlViewer::otherDocuments()
@@ -173,22 +177,35 @@ void tst_ctlViewer::otherDocuments()
     QFETCH(bool, openerSucceeds);
     QFETCH(bool, shown);
     QFETCH(bool, handedOver);
+    QFETCH(bool, notOpenedLater);
     QFETCH(int, messages);
     ScriptedPrompts prompts;
-    ctlViewer viewer;
     QStringList opened;
-    viewer.setExternalOpener([&](const QString &name) {
-        opened << name;
-        return openerSucceeds;
-    });
-    QSignalSpy external(&viewer, &ctlViewer::EvExternalViewerOpened);
-    const QString full = file.isEmpty() ? QString() : path(file);
-    QCOMPARE(viewer.ShowItem(full, type, QStringLiteral("Stuk"), 0, true, false, useDefaultProgram), shown);
-    QCOMPARE(external.count(), handedOver ? 1 : 0);
+    std::function<void()> notOpened;
+    {
+        ctlViewer viewer;
+        viewer.setExternalOpener([&](const QString &name, std::function<void()> later) {
+            opened << name;
+            notOpened = std::move(later);
+            return openerSucceeds;
+        });
+        QSignalSpy external(&viewer, &ctlViewer::EvExternalViewerOpened);
+        const QString full = file.isEmpty() ? QString() : path(file);
+        QCOMPARE(viewer.ShowItem(full, type, QStringLiteral("Stuk"), 0, true, false, useDefaultProgram), shown);
+        QCOMPARE(external.count(), handedOver ? 1 : 0);
+    }
+    // The answer may come after the window that asked has closed.
+    if (notOpenedLater) {
+        QVERIFY(prompts.shown().isEmpty());
+        QVERIFY(notOpened);
+        notOpened();
+        QCOMPARE(prompts.shown().last().text,
+                 QStringLiteral("Er is geen programma dat bestanden van het type .doc opent; \"Stuk\" is niet geopend."));
+    }
     QCOMPARE(prompts.shown().size(), messages);
     QCOMPARE(opened.isEmpty(), !handedOver && openerSucceeds);
     if (!opened.isEmpty())
-        QCOMPARE(opened.first(), full);
+        QCOMPARE(opened.first(), file.isEmpty() ? QString() : path(file));
 }
 
 void tst_ctlViewer::deletedPagesAreSaved()
