@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <xcb/xcbext.h>
 
@@ -39,9 +40,19 @@ QString PrivateXServer::start(const QSize &size)
         return QStringLiteral("Xvfb did not report its display");
     m_display = ':' + number;
 
-    m_c = xcb_connect(m_display.constData(), nullptr);
-    if (xcb_connection_has_error(m_c) != 0)
-        return QStringLiteral("cannot connect to Xvfb");
+    // Seen once on a loaded machine: the first connection refused although
+    // the server had reported its display; a few more tries while it runs.
+    for (int tries = 0;; ++tries) {
+        m_c = xcb_connect(m_display.constData(), nullptr);
+        if (xcb_connection_has_error(m_c) == 0)
+            break;
+        xcb_disconnect(m_c);
+        m_c = nullptr;
+        if (tries == 50 || m_server.state() != QProcess::Running)
+            return QStringLiteral("cannot connect to Xvfb on %1: %2")
+                .arg(QString::fromLatin1(m_display), QString::fromLocal8Bit(m_server.readAllStandardError()));
+        QThread::msleep(100);
+    }
     m_screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
     std::free(xcb_randr_query_version_reply(m_c, xcb_randr_query_version(m_c, 1, 5), nullptr));
     return QString();
