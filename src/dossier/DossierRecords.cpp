@@ -492,6 +492,13 @@ qint32 DossierRecords::fillKeysOnce(DbError *prmError) const
         *prmError = {};
     const QString section = QStringLiteral("Build");
     const QString mark = QStringLiteral("DossierKeysFilled");
+    clsSettings settings;
+    settings.setDbConnection(m_connection);
+    QString done;
+    // Filled long ago at every start but the first: no unit, so no start
+    // waits on another program's write lock for nothing.
+    if (settings.GetSetting(section, mark, done) && done == QLatin1String("1"))
+        return 0;
     DbTransaction transaction(m_connection);
     if (!transaction.isActive())
         return failWith(transaction.error(), prmError);
@@ -499,9 +506,7 @@ qint32 DossierRecords::fillKeysOnce(DbError *prmError) const
     // finds the mark.
     if (DbError locked; !m_connection.lockForUnit(QStringLiteral("dossier-key-fill"), &locked))
         return failWith(locked, prmError);
-    clsSettings settings;
-    settings.setDbConnection(m_connection);
-    QString done;
+    // Read again under the lock: another program may have filled meanwhile.
     if (settings.GetSetting(section, mark, done) && done == QLatin1String("1"))
         return 0;
     if (settings.lastError().isError())
