@@ -19,6 +19,8 @@
 #include <limits>
 #include <memory>
 
+#include <unistd.h>
+
 // What the database benchmarks share: their settings from the environment,
 // their messages, and the filling of their tables.
 namespace benchfill {
@@ -168,12 +170,18 @@ inline Trips roundTrips(const DbConnection &watcher, int runs, const std::functi
 // that starts while the server still writes out the last round's pages
 // meets the log's limit and waits for that flushing, so that without this
 // the same copy took from 13 to 16 s within one run and its median moved
-// by a quarter between runs, whichever side had run before it. Nothing on
-// the file database. False where the server could not say.
+// by a quarter between runs, whichever side had run before it. On the
+// file database the system's own writing is waited for instead: the pages
+// the last copy and the deleted databases left for the disk, which the
+// next copy's syncs otherwise wait behind (the bulk copy took from 2.8 to
+// 3.9 s within one run without it, 2.0 to 2.4 s with it). False where the
+// server could not say.
 inline bool settle(const DbConnection &connection, int settleSeconds = 120)
 {
-    if (connection.engine() != DbEngine::MySql)
+    if (connection.engine() != DbEngine::MySql) {
+        ::sync();
         return true;
+    }
     const auto status = [&] {
         QMap<QString, double> values;
         const RecordsetPtr rs = Recordset::open(
