@@ -5,7 +5,9 @@
 // The documents are stored day after day over 2500 days, as an office
 // stores them, each document of a day in another dossier. One more tab
 // files a thousand of them. Measured without the search's indexes and with
-// them, side by side, each the median of kRuns runs after one not counted:
+// them, side by side, each the median of kRuns runs (the tab's of
+// kTabRuns) after one not counted, every phase once the server has written
+// out what came before it:
 // one day's documents in the plain grid, a day and a month in dossier
 // mode, a description searched in every document (next to the engine alone
 // reading the same documents in the same order, through its client
@@ -41,6 +43,9 @@ constexpr int kDays = 2500;
 // dossier receives its share.
 constexpr int kStride = 7919;
 constexpr int kRuns = 5;
+// A tab opens in a few milliseconds, near its goal: its median is taken
+// over more runs, so that one slow run among few does not move it.
+constexpr int kTabRuns = 25;
 // The rounds of the server's description search with the indexes and
 // without them in turns.
 constexpr int kTurnRounds = 13;
@@ -400,7 +405,7 @@ Figures measure(const DbConnection &connection, const QString &day, const QStrin
             return int(enginereader::readAll(connection, DocumentTree::fncItemsBelowSql(), {bigTopItemId}, &why,
                                              enginereader::Values::AsText));
         },
-        runs);
+        runs > 1 ? kTabRuns : 1);
     f.tab = tab.program;
     f.tabWorst = tab.programWorst;
     f.tabRows = tab.programRows;
@@ -582,6 +587,11 @@ int main()
     // description search reads every item either way: on the server its
     // two sides are compared in turns once the indexes are there.
     const bool server = connection.engine() == DbEngine::MySql;
+    // Each phase starts once the fill's (or the indexes') pages are written
+    // and its undo purged: while the server still did that, every read of
+    // the phase took half as long again in one run as in the next.
+    if (!benchfill::settle(connection))
+        std::printf("  (the server did not settle after the fill: the figures may carry its writing)\n");
     if (server)
         (void)dbExecute(connection, QStringLiteral("SET SESSION max_statement_time = %1").arg(kServerBoundSeconds));
     const qint64 withoutFrom = benchreport::loadMark();
@@ -595,6 +605,8 @@ int main()
     if (indexed.isError())
         return fail(indexed.text()), 1;
     const double indexing = timer.elapsed() / 1000.0;
+    if (!benchfill::settle(connection))
+        std::printf("  (the server did not settle after the indexes: the figures may carry its writing)\n");
     const qint64 withFrom = benchreport::loadMark();
     const Figures with = measure(connection, day, monthEnd, bigTab, kRuns);
     const qint64 withUntil = benchreport::loadMark();
