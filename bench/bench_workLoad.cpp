@@ -10,11 +10,11 @@
 // the engine alone reading the same rows in the same order the fastest
 // plain way, the one statement of every row in the grid's order (beside it
 // the window's own two statements: its first page, then the rest from the
-// page's end, which sorts again), and the time to bring every tab's
-// checklist rows up to date: median, worst and least of
-// kRuns (ARCHIVON_BENCH_WORKLOAD_RUNS) after one not counted, the window
-// and the engine taking turns at going first. The engine alone is the
-// statement run through its client library.
+// page's end, which sorts again): median, worst and least of kRuns
+// (ARCHIVON_BENCH_WORKLOAD_RUNS) after one not counted, the window and the
+// engine taking turns at going first; then, in as many rounds of its own,
+// the time to bring every tab's checklist rows up to date. The engine
+// alone is the statement run through its client library.
 
 #include "BenchFill.h"
 #include "BenchReport.h"
@@ -37,7 +37,10 @@
 
 namespace {
 
-constexpr int kRuns = 9;
+// Enough runs that the median of the reads, which take a few tens of
+// milliseconds on the file database, stays where it is from one run of the
+// benchmark to the next.
+constexpr int kRuns = 21;
 constexpr double kGoalFirstRows = 50.0;
 constexpr double kGoalRatio = 1.5;
 // One tab in this many misses a document.
@@ -253,10 +256,6 @@ int main(int argc, char **argv)
                    1;
         if (run % 2 == 0 && !engineTurn())
             return 1;
-        timer.restart();
-        if (const DbError synced = CheckListRows::fncBringUpToDate(connection, klant.DossierId()); synced.isError())
-            return fail(synced.text()), 1;
-        const double followed = timer.nsecsElapsed() / 1e6;
         if (run == 0) {
             // The first fill of the type on a database brings every tab's
             // checklist rows up to date; the later ones (in any program)
@@ -267,11 +266,20 @@ int main(int argc, char **argv)
             continue;
         }
         first << shownAfter;
-        sync << followed;
         whole << allAfter;
         engine << engineTimes.at(0);
         least << engineTimes.at(1);
         road << engineTimes.at(2);
+    }
+    // The checklist rows are written in rounds of their own: a write
+    // between the reads left the read after it (on the file database the
+    // pages it put in the log) slower than the others, so that a median of
+    // the reads fell on one side or the other of that by chance.
+    for (int run = 0; run < runs; ++run) {
+        timer.restart();
+        if (const DbError synced = CheckListRows::fncBringUpToDate(connection, klant.DossierId()); synced.isError())
+            return fail(synced.text()), 1;
+        sync << timer.nsecsElapsed() / 1e6;
     }
     using benchreport::highest;
     using benchreport::lowest;
