@@ -6,10 +6,14 @@
 #include "TestDatabase.h"
 #include "TestMain.h"
 #include "clsDossierType.h"
+#include "clsSettings.h"
 #include "clsTranslate.h"
 #include "modData.h"
 
 #include <QDate>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -32,6 +36,7 @@ private Q_SLOTS:
     void rowsOfTheOldWindowFoundAfterTheFill_data();
     void rowsOfTheOldWindowFoundAfterTheFill();
     void fillKilledPartWay();
+    void fillWhileAnotherProgramFills();
 
 private:
     DbConnection connection() const { return m_db->connection(); }
@@ -477,6 +482,59 @@ void tst_DossierRecords::fillKilledPartWay()
     QCOMPARE(DossierRecords(connection()).fillKeysOnce(), 0);
     QCOMPARE(QStringList({keysOf(old.at(0)), keysOf(old.at(1)), keysOf(old.at(2))}),
              (QStringList{"1|-|1", "-|TX-2|TX-2", "3|-|3"}));
+}
+
+// A program that starts while another fills the key columns reads the
+// mark before the other has committed it, waits for the other's unit, reads
+// the mark again under the lock and fills nothing a second time.
+void tst_DossierRecords::fillWhileAnotherProgramFills()
+{
+    QVERIFY(forgetTheFill());
+    const qint32 left = oldWindowRow(QStringLiteral("TX-LEFT"));
+    QVERIFY(left != 0);
+    QTemporaryDir folder;
+    const QString listing = folder.filePath(QStringLiteral("listing"));
+    const auto markReads = [&listing] {
+        QFile file(listing);
+        if (!file.open(QIODevice::ReadOnly))
+            return 0;
+        return int(file.readAll().count("from tblSettings"));
+    };
+
+    // The other program, part-way through its fill: the unit and the lock
+    // taken, the mark written, the row above left as it stands.
+    DbTransaction other(connection());
+    QVERIFY(other.isActive());
+    DbError locked;
+    QVERIFY2(connection().lockForUnit(QStringLiteral("dossier-key-fill"), &locked), qPrintable(locked.text()));
+    clsSettings settings;
+    settings.setDbConnection(connection());
+    QVERIFY(settings.SaveSetting(QStringLiteral("Build"), QStringLiteral("DossierKeysFilled"), QStringLiteral("1")));
+
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QStringLiteral(DOSSIER_WORK_CHILD),
+                {connection().databaseName(), QStringLiteral("fill"), QStringLiteral("--list"), listing});
+    QVERIFY(child.waitForStarted());
+    QElapsedTimer waited;
+    waited.start();
+    while (markReads() == 0 && waited.elapsed() < 30000)
+        QThread::msleep(20);
+    QCOMPARE(markReads(), 1);
+    // Its first read has run before the mark was committed, and it now
+    // waits for this unit.
+    QThread::msleep(500);
+    QVERIFY(!child.waitForFinished(0));
+    QVERIFY(other.commit());
+
+    const ChildRun run = readChild(child);
+    QVERIFY2(run.finished && !run.killed, qPrintable(run.output));
+    QCOMPARE(run.result, QStringLiteral("0"));
+    QCOMPARE(markReads(), 2);
+    QCOMPARE(keysOf(left), QStringLiteral("-|-|TX-LEFT"));
+    QCOMPARE(scalar(connection(), QStringLiteral("select count(*) from tblSettings where SKey = 'DossierKeysFilled'"))
+                 .toInt(),
+             1);
 }
 
 ARCHIVON_TEST_APPLESS_MAIN(tst_DossierRecords)
