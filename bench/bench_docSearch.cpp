@@ -590,8 +590,11 @@ int main()
     // Each phase starts once the fill's (or the indexes') pages are written
     // and its undo purged: while the server still did that, every read of
     // the phase took half as long again in one run as in the next.
-    if (!benchfill::settle(connection))
-        std::printf("  (the server did not settle after the fill: the figures may carry its writing)\n");
+    const auto settle = [&connection](const char *after) {
+        if (!benchfill::settle(connection))
+            std::printf("  (the server did not settle after %s: the figures may carry its writing)\n", after);
+    };
+    settle("the fill");
     if (server)
         (void)dbExecute(connection, QStringLiteral("SET SESSION max_statement_time = %1").arg(kServerBoundSeconds));
     const qint64 withoutFrom = benchreport::loadMark();
@@ -605,8 +608,7 @@ int main()
     if (indexed.isError())
         return fail(indexed.text()), 1;
     const double indexing = timer.elapsed() / 1000.0;
-    if (!benchfill::settle(connection))
-        std::printf("  (the server did not settle after the indexes: the figures may carry its writing)\n");
+    settle("the indexes");
     const qint64 withFrom = benchreport::loadMark();
     const Figures with = measure(connection, day, monthEnd, bigTab, kRuns);
     const qint64 withUntil = benchreport::loadMark();

@@ -202,7 +202,7 @@ int main(int argc, char **argv)
         return took;
     };
     QList<double> first;
-    QList<double> sync;
+    QList<double> checklists;
     QList<double> whole;
     // The engine alone: the one statement of every row in the grid's
     // order, the least a first page needs (the lesser of the page's own
@@ -279,7 +279,7 @@ int main(int argc, char **argv)
         timer.restart();
         if (const DbError synced = CheckListRows::fncBringUpToDate(connection, klant.DossierId()); synced.isError())
             return fail(synced.text()), 1;
-        sync << timer.nsecsElapsed() / 1e6;
+        checklists << timer.nsecsElapsed() / 1e6;
     }
     using benchreport::highest;
     using benchreport::lowest;
@@ -302,7 +302,7 @@ int main(int argc, char **argv)
                 median(road), median(benchreport::ratios(whole, road)));
     std::printf("  every tab's checklist rows brought up to date (as after a checklist is saved): median %.1f ms, "
                 "worst %.1f ms\n",
-                median(sync), highest(sync));
+                median(checklists), highest(checklists));
     benchreport::report({.engine = TestDatabase::engineName(),
                          .benchmark = QStringLiteral("workLoad"),
                          .what = QStringLiteral("first rows on screen (floor: the least first page, engine alone)"),
