@@ -6,6 +6,7 @@
 #include "DocumentStore.h"
 #include "FileNames.h"
 #include "OutsideFile.h"
+#include "OutsideFileRefusal.h"
 #include "PromptService.h"
 #include "clsSettings.h"
 #include "clsTranslate.h"
@@ -387,7 +388,8 @@ qint32 DocumentView::fncAddFilesInto(const QStringList &prmFiles, qint32 prmPare
         if (prmFromOutside) {
             if (const qint32 why = outside.open(file, OutsideFile::Kind::Document)) {
                 result = why;
-                failed << QStringLiteral("%1: %2").arg(file, outside.errorText());
+                qCWarning(lcDocumentView).noquote() << "Not taken:" << outside.errorText();
+                failed << QStringLiteral("%1: %2").arg(file, OutsideFileRefusal::fncReason(lclTranslate, outside));
                 if (prmNotStored)
                     prmNotStored->append(file);
                 continue;

@@ -1,5 +1,7 @@
 #include "OutsideFile.h"
 
+#include "UserFolders.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -51,6 +53,46 @@ bool isHiddenBelow(const QString &prmPath, const QStringList &prmHomes)
     return false;
 }
 
+// The program's own waiting folder by the names it may be given: as the
+// programs of the user compute it, and by its real path; empty when there
+// is none.
+QStringList ownWaitingFolders()
+{
+    const QString folder = UserFolders::waitingFolder();
+    if (folder.isEmpty())
+        return {};
+    QStringList names{folder};
+    if (const QString real = QFileInfo(folder).canonicalFilePath(); !real.isEmpty() && real != folder)
+        names << real;
+    return names;
+}
+
+// Whether prmPath names a file right in one of prmFolders (the program's
+// own waiting folder), whose own name is no hidden one: the program's
+// working files there are.
+bool liesInOwnWaitingFolder(const QString &prmPath, const QStringList &prmFolders)
+{
+    const QString path = QDir::cleanPath(prmPath);
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash <= 0)
+        return false;
+    return prmFolders.contains(path.left(slash)) && !path.mid(slash + 1).startsWith(QLatin1Char('.'));
+}
+
+// Whether the folders the program made for its waiting documents are
+// folders of the user, and no links: then nobody else led the name of a
+// file in them elsewhere.
+bool isOwnFolderChain(const QString &prmWaitingFolder)
+{
+    const uid_t user = ::geteuid();
+    for (const QString &folder : {prmWaitingFolder, QFileInfo(prmWaitingFolder).path()}) {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != user)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 OutsideFile::~OutsideFile()
@@ -67,10 +109,12 @@ void OutsideFile::close()
     m_realPath.clear();
 }
 
-int OutsideFile::fail(int number, const QString &text)
+int OutsideFile::fail(int number, Refusal refusal, const QString &text)
 {
     close();
     m_error = text;
+    m_refusal = refusal;
+    m_errorNumber = number;
     return number;
 }
 
@@ -99,23 +143,31 @@ int OutsideFile::open(const QString &prmPath, Kind prmKind, qint64 prmMostBytes)
 {
     close();
     m_error.clear();
+    m_refusal = Refusal::None;
+    m_errorNumber = 0;
     m_mostBytes = prmMostBytes;
     const bool document = prmKind == Kind::Document;
     // Named by its full path, and no link where it is looked for.
     const bool exact = prmKind != Kind::CommandFile;
     if (prmPath.isEmpty())
-        return fail(ENOENT, QStringLiteral("No file was named."));
+        return fail(ENOENT, Refusal::NoName, QStringLiteral("No file was named."));
     // The system would end the name at the NUL and open another file.
     if (prmPath.contains(QChar(u'\0')))
-        return fail(EINVAL, QStringLiteral("The name of the file holds a NUL character."));
+        return fail(EINVAL, Refusal::NoName, QStringLiteral("The name of the file holds a NUL character."));
     // A full path starts at the root (Qt would also take ":name" for one).
     if (exact && !prmPath.startsWith(QLatin1Char('/')))
-        return fail(EINVAL, QStringLiteral("%1 is not named by its full path.").arg(prmPath));
+        return fail(EINVAL, Refusal::NotFullPath, QStringLiteral("%1 is not named by its full path.").arg(prmPath));
     // The account's home is looked up once for both checks of a document:
     // each look-up reads the account database.
     const QStringList homeFolders = document ? homes() : QStringList();
-    if (document && isHiddenBelow(prmPath, homeFolders))
-        return fail(EACCES, QStringLiteral("%1 lies hidden in the home folder.").arg(prmPath));
+    // A copy in the program's own waiting folder is taken wherever that
+    // folder lies (by default hidden in the home), once the file proves to
+    // be the user's own and to lie there by its real path.
+    const QStringList waitingFolders = document ? ownWaitingFolders() : QStringList();
+    const bool waiting = document && liesInOwnWaitingFolder(prmPath, waitingFolders);
+    const bool hiddenName = document && isHiddenBelow(prmPath, homeFolders);
+    if (hiddenName && !waiting)
+        return fail(EACCES, Refusal::HiddenInHome, QStringLiteral("%1 lies hidden in the home folder.").arg(prmPath));
 
     // What the name is, before anything is opened: opening a device can
     // already do something, and opening a pipe waits for a writer.
@@ -123,16 +175,17 @@ int OutsideFile::open(const QString &prmPath, Kind prmKind, qint64 prmMostBytes)
     struct stat named {};
     if ((exact ? ::lstat(name.constData(), &named) : ::stat(name.constData(), &named)) != 0) {
         const int why = errno;
-        return fail(why, QStringLiteral("%1: %2").arg(prmPath, systemText(why)));
+        return fail(why, why == ENOENT ? Refusal::Missing : Refusal::SystemError,
+                    QStringLiteral("%1: %2").arg(prmPath, systemText(why)));
     }
     if (S_ISLNK(named.st_mode))
-        return fail(ELOOP, QStringLiteral("%1 is a link to another file.").arg(prmPath));
+        return fail(ELOOP, Refusal::Link, QStringLiteral("%1 is a link to another file.").arg(prmPath));
     if (!S_ISREG(named.st_mode))
-        return fail(EINVAL, QStringLiteral("%1 is no plain file.").arg(prmPath));
+        return fail(EINVAL, Refusal::NotPlainFile, QStringLiteral("%1 is no plain file.").arg(prmPath));
     if (document && isSystemFile(prmPath))
-        return fail(EACCES, QStringLiteral("%1 is a file of the system, no document.").arg(prmPath));
+        return fail(EACCES, Refusal::SystemFile, QStringLiteral("%1 is a file of the system, no document.").arg(prmPath));
     if (prmMostBytes >= 0 && named.st_size > prmMostBytes)
-        return fail(EFBIG, QStringLiteral("%1 is larger than %2 bytes.").arg(prmPath).arg(prmMostBytes));
+        return fail(EFBIG, Refusal::TooLarge, QStringLiteral("%1 is larger than %2 bytes.").arg(prmPath).arg(prmMostBytes));
 
     // The name may have been changed since: the open neither follows a link
     // where none may be nor waits, and what it opened is looked at again.
@@ -141,19 +194,20 @@ int OutsideFile::open(const QString &prmPath, Kind prmKind, qint64 prmMostBytes)
     if (fd < 0) {
         const int why = errno;
         if (why == ELOOP)
-            return fail(ELOOP, QStringLiteral("%1 is a link to another file.").arg(prmPath));
-        return fail(why, QStringLiteral("%1: %2").arg(prmPath, systemText(why)));
+            return fail(ELOOP, Refusal::Link, QStringLiteral("%1 is a link to another file.").arg(prmPath));
+        return fail(why, why == ENOENT ? Refusal::Missing : Refusal::SystemError,
+                    QStringLiteral("%1: %2").arg(prmPath, systemText(why)));
     }
     m_fd = fd;
     struct stat opened {};
     if (::fstat(fd, &opened) != 0) {
         const int why = errno;
-        return fail(why, QStringLiteral("%1: %2").arg(prmPath, systemText(why)));
+        return fail(why, Refusal::SystemError, QStringLiteral("%1: %2").arg(prmPath, systemText(why)));
     }
     if (!S_ISREG(opened.st_mode) || opened.st_dev != named.st_dev || opened.st_ino != named.st_ino)
-        return fail(EINVAL, QStringLiteral("%1 changed while it was opened.").arg(prmPath));
+        return fail(EINVAL, Refusal::Changed, QStringLiteral("%1 changed while it was opened.").arg(prmPath));
     if (prmMostBytes >= 0 && opened.st_size > prmMostBytes)
-        return fail(EFBIG, QStringLiteral("%1 is larger than %2 bytes.").arg(prmPath).arg(prmMostBytes));
+        return fail(EFBIG, Refusal::TooLarge, QStringLiteral("%1 is larger than %2 bytes.").arg(prmPath).arg(prmMostBytes));
     m_size = opened.st_size;
     // Reads that follow are plain reads of a plain file.
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -161,13 +215,27 @@ int OutsideFile::open(const QString &prmPath, Kind prmKind, qint64 prmMostBytes)
     m_realPath = QFileInfo(descriptorPath()).symLinkTarget();
     if (m_realPath.isEmpty())
         m_realPath = QDir::cleanPath(QDir(QDir::currentPath()).absoluteFilePath(prmPath));
-    // A folder on the way may itself have been a link into the home.
-    if (document && isHiddenBelow(m_realPath, homeFolders))
-        return fail(EACCES, QStringLiteral("%1 lies hidden in the home folder (%2).").arg(prmPath, m_realPath));
+    const bool hiddenReal = document && isHiddenBelow(m_realPath, homeFolders);
+    if (waiting && (hiddenName || hiddenReal)) {
+        // Another user's file, or one that a link on the way led out of the
+        // folder (or into it from elsewhere), is no copy of the program's.
+        if (opened.st_uid != ::geteuid())
+            return fail(EACCES, Refusal::NotOwn,
+                        QStringLiteral("%1 lies in the waiting folder, but is not the user's.").arg(prmPath));
+        const QString real = QFileInfo(waitingFolders.constFirst()).canonicalFilePath();
+        if (real.isEmpty() || QFileInfo(m_realPath).path() != real || !isOwnFolderChain(waitingFolders.constFirst()))
+            return fail(EACCES, Refusal::HiddenInHome,
+                        QStringLiteral("%1 lies hidden in the home folder (%2).").arg(prmPath, m_realPath));
+    } else if (hiddenReal) {
+        // A folder on the way may itself have been a link into the home.
+        return fail(EACCES, Refusal::HiddenInHome,
+                    QStringLiteral("%1 lies hidden in the home folder (%2).").arg(prmPath, m_realPath));
+    }
     // The system's own folders show processes, devices and the kernel as
     // files ("/proc/self/environ" holds another program's secrets).
     if (document && isSystemFile(m_realPath))
-        return fail(EACCES, QStringLiteral("%1 is a file of the system, no document (%2).").arg(prmPath, m_realPath));
+        return fail(EACCES, Refusal::SystemFile,
+                    QStringLiteral("%1 is a file of the system, no document (%2).").arg(prmPath, m_realPath));
     return 0;
 }
 
@@ -195,6 +263,8 @@ int OutsideFile::readAll(QByteArray &prmContent)
         if (prmContent.size() + got > most) {
             prmContent.clear();
             m_error = QStringLiteral("The file is larger than %1 bytes.").arg(most);
+            m_refusal = Refusal::TooLarge;
+            m_errorNumber = EFBIG;
             return EFBIG;
         }
         prmContent.append(buffer, got);

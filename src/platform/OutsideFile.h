@@ -20,12 +20,32 @@ public:
         // A document to be stored: named by its full path, not a link,
         // nothing hidden in the home (".ssh", ".gnupg", ".netrc" and the
         // like hold what no dossier should) and nothing of the system's
-        // own folders.
+        // own folders. The one hidden place taken is the program's own
+        // waiting folder (UserFolders::waitingFolder), where the add-ins
+        // save their copies: a file right in it, not hidden itself, that
+        // belongs to the user and lies there by its real path.
         Document,
         // A file this program left for itself in its private folder, which
         // may lie in the home under a hidden name: named by its full path,
         // not a link.
         OwnFile,
+    };
+
+    // Why a file was not opened, for a text in the user's language;
+    // errorText() says it in English, with the names, for the log.
+    enum class Refusal {
+        None,
+        NoName,        // no file was named, or the name holds a NUL character
+        NotFullPath,   // a document or own file not named by its full path
+        Missing,       // nothing of that name
+        HiddenInHome,  // a document hidden in the home
+        Link,          // a link where none may be
+        NotPlainFile,  // a pipe, a device, a folder
+        SystemFile,    // a file of the system's own folders
+        NotOwn,        // in the program's own waiting folder, but another's
+        TooLarge,      // larger than the limit given
+        Changed,       // another file took the name while it was opened
+        SystemError,   // the system refused it: errorNumber() says why
     };
 
     OutsideFile() = default;
@@ -34,11 +54,12 @@ public:
     OutsideFile &operator=(const OutsideFile &) = delete;
 
     // Opens prmPath for reading: 0, or the error number with the reason in
-    // errorText(). ENOENT: nothing of that name. ELOOP: a link where a
+    // errorText() and refusal(). ENOENT: nothing of that name. ELOOP: a link where a
     // document or an own file was asked for. EINVAL: no plain file (a pipe,
     // a device, a folder), a document or own file not named by its full
     // path, or a name holding a NUL character. EACCES: a document hidden in
-    // the home, or a file of the system.
+    // the home, one in the program's own waiting folder that is not the
+    // user's, or a file of the system.
     // EFBIG: larger than prmMostBytes (when that is 0 or more).
     [[nodiscard]] int open(const QString &prmPath, Kind prmKind, qint64 prmMostBytes = -1);
     void close();
@@ -55,6 +76,9 @@ public:
     // the error number.
     [[nodiscard]] int readAll(QByteArray &prmContent);
     QString errorText() const { return m_error; }
+    Refusal refusal() const { return m_refusal; }
+    // The error number of the last failing open or read; 0 after success.
+    int errorNumber() const { return m_errorNumber; }
 
     // Whether prmPath lies below the user's home with a hidden name on the
     // way there (a name that starts with ".").
@@ -64,11 +88,13 @@ public:
     static bool isSystemFile(const QString &prmPath);
 
 private:
-    int fail(int number, const QString &text);
+    int fail(int number, Refusal refusal, const QString &text);
 
     int m_fd = -1;
     qint64 m_size = 0;
     qint64 m_mostBytes = -1;
     QString m_realPath;
     QString m_error;
+    Refusal m_refusal = Refusal::None;
+    int m_errorNumber = 0;
 };

@@ -3,6 +3,7 @@
 #include "FileNames.h"
 #include "PromptService.h"
 #include "SimpelFunc.h"
+#include "UserFolders.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -19,7 +20,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -310,34 +310,18 @@ bool isOwnPrivateFolder(const QString &path)
         && st.st_uid == ::geteuid() && (st.st_mode & 07777) == 0700;
 }
 
-// A folder of the user's own by the base-directory rules: the variable's
-// value when it is an absolute path, else prmUnderHome in the home folder;
-// empty when the user has no home.
-QString userBaseFolder(const char *prmVariable, const QString &prmUnderHome)
-{
-    const QString named = qEnvironmentVariable(prmVariable);
-    if (!named.isEmpty() && QDir::isAbsolutePath(named))
-        return QDir::cleanPath(named);
-    QString home = qEnvironmentVariable("HOME");
-    if (home.isEmpty() || !QDir::isAbsolutePath(home)) {
-        const struct passwd *entry = ::getpwuid(::geteuid());
-        home = entry && entry->pw_dir ? QFile::decodeName(entry->pw_dir) : QString();
-    }
-    return home.isEmpty() ? QString() : QDir::cleanPath(home) + prmUnderHome;
-}
-
 // The user's own cache folder, which nobody else can write into: where the
 // name of a temporary folder made in the place of a squatted one is kept,
 // so that every program of the user finds the same one.
 QString userCacheFolder()
 {
-    return userBaseFolder("XDG_CACHE_HOME", QStringLiteral("/.cache"));
+    return UserFolders::cacheFolder();
 }
 
 // The user's own folder for what must outlive a log-out and a reboot.
 QString userStateFolder()
 {
-    return userBaseFolder("XDG_STATE_HOME", QStringLiteral("/.local/state"));
+    return UserFolders::stateFolder();
 }
 
 // Someone else holds the name the temporary folder should have (another
@@ -759,8 +743,9 @@ qint32 fncGetWaitingPath(QString &prmPath)
         reportTempError(QStringLiteral("Error in getting the waiting folder"), ENOENT);
         return ENOENT;
     }
-    const QString own = state + QStringLiteral("/Archivon");
-    const QString folder = own + QStringLiteral("/waiting");
+    // The one name the main program also takes documents from.
+    const QString folder = UserFolders::waitingFolder();
+    const QString own = QFileInfo(folder).path();
     int why = makeMissingFolders(state);
     if (why == 0)
         why = ensurePrivateFolder(own);

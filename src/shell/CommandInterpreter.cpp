@@ -6,6 +6,7 @@
 #include "FileHandling.h"
 #include "ModUserAuth.h"
 #include "OutsideFile.h"
+#include "OutsideFileRefusal.h"
 #include "PromptService.h"
 #include "SimpelFunc.h"
 #include "WaitingDocuments.h"
@@ -236,10 +237,14 @@ CommandInterpreter::Outcome CommandInterpreter::carryOut(const Reading &reading)
         };
         for (const QString &document : reading.documents) {
             OutsideFile file;
-            if (file.open(document, OutsideFile::Kind::Document) != 0)
-                return refuse(Failure{userText(QStringLiteral("Het document $%$ wordt niet aangenomen: $%$"),
-                                               {document, file.errorText()}),
-                                      kErrPermissionDenied});
+            if (file.open(document, OutsideFile::Kind::Document) != 0) {
+                // The log keeps the file layer's own words.
+                qCInfo(lcInterpreter).noquote() << "Not taken:" << file.errorText();
+                return refuse(Failure{
+                    userText(QStringLiteral("Het document $%$ wordt niet aangenomen: $%$"),
+                             {document, OutsideFileRefusal::fncReason(m_state.glbTranslate.get(), file)}),
+                    kErrPermissionDenied});
+            }
             if (file.size() > mostBytes)
                 return refuse(Failure{DocumentSizeLimit::fncRefusal(m_state.glbTranslate.get(), document,
                                                                     file.size(), mostBytes),

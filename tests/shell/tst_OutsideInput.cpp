@@ -5,6 +5,7 @@
 #include "DocumentView.h"
 #include "DossierHub.h"
 #include "DossierWindowLogic.h"
+#include "FileHandling.h"
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
 #include "TestDatabase.h"
@@ -92,6 +93,9 @@ public:
 
 const QString kIn = QStringLiteral("@in/");
 const QString kHome = QStringLiteral("@home/");
+// The program's own waiting folder in that home, where no XDG_STATE_HOME
+// names another.
+const QString kWaiting = QStringLiteral("@home/.local/state/Archivon/waiting/");
 
 } // namespace
 
@@ -162,6 +166,20 @@ void tst_OutsideInput::initTestCase()
     QVERIFY(writeTestFile(m_in + QStringLiteral("offerte.pdf"), "an offer"));
     QVERIFY(writeTestFile(m_home + QStringLiteral(".ssh/id_rsa"), "a private key"));
     QVERIFY(writeTestFile(m_home + QStringLiteral("private.txt"), "private"));
+    QVERIFY(QDir().mkpath(m_home + QStringLiteral(".config/other")));
+    QVERIFY(writeTestFile(m_home + QStringLiteral(".config/other/settings.ini"), "settings"));
+    // The program's own waiting folder as it makes it in a desktop
+    // session, which names no state folder: in its default place, hidden
+    // in the home.
+    qunsetenv("XDG_STATE_HOME");
+    QString waiting;
+    QCOMPARE(FileHandling::fncGetWaitingPath(waiting), 0);
+    QCOMPARE(waiting, filled(kWaiting));
+    QVERIFY(QDir().mkpath(waiting + QStringLiteral("map")));
+    QVERIFY(writeTestFile(waiting + QStringLiteral("kopie.pdf"), "an add-in's copy"));
+    QVERIFY(writeTestFile(waiting + QStringLiteral(".werk.pdf"), "a working file"));
+    QVERIFY(writeTestFile(waiting + QStringLiteral("map/kopie.pdf"), "below"));
+    QVERIFY(QFile::link(m_home + QStringLiteral(".ssh/id_rsa"), waiting + QStringLiteral("sleutel.pdf")));
     QVERIFY(QFile::link(m_home + QStringLiteral("private.txt"), m_in + QStringLiteral("innocent.pdf")));
     QVERIFY(QFile::link(m_home + QStringLiteral(".ssh"), m_home + QStringLiteral("keys")));
     QCOMPARE(::mkfifo(QFile::encodeName(m_in + QStringLiteral("pipe.pdf")).constData(), 0600), 0);
@@ -262,6 +280,7 @@ void tst_OutsideInput::cleanup()
 QString tst_OutsideInput::filled(QString text) const
 {
     return text.replace(kIn, m_in)
+        .replace(kWaiting, m_home + QStringLiteral(".local/state/Archivon/waiting/"))
         .replace(kHome, m_home)
         .replace(QStringLiteral("@pad"), QString::number(m_pad))
         .replace(QStringLiteral("@secret"), QString::number(m_secret));
@@ -315,22 +334,49 @@ void tst_OutsideInput::hostileInput_data()
     QTest::newRow("two documents: both paths are shown")
         << store + kIn + "brief.pdf\nDocument1=" + kIn + "offerte.pdf\n" << ""
         << QStringList{kIn + "brief.pdf", kIn + "offerte.pdf"} << QStringList{"brief", "offerte"} << 0;
-    QTest::newRow("a name without its folder") << store + "brief.pdf\n" << "full path" << QStringList() << QStringList()
-                                               << 0;
+    // Refusals are said in the user's language from the first word to the
+    // last (Dutch here).
+    QTest::newRow("a name without its folder")
+        << store + "brief.pdf\n" << "wordt niet aangenomen: het is niet met zijn volledige pad opgegeven." << QStringList()
+        << QStringList() << 0;
     QTest::newRow("a link called innocent.pdf to a private file")
-        << store + kIn + "innocent.pdf\n" << "link" << QStringList() << QStringList() << 0;
-    QTest::newRow("a pipe") << store + kIn + "pipe.pdf\n" << "no plain file" << QStringList() << QStringList() << 0;
-    QTest::newRow("a device") << store + "/dev/zero\n" << "no plain file" << QStringList() << QStringList() << 0;
-    QTest::newRow("the environment of a process") << store + "/proc/self/environ\n" << "of the system" << QStringList()
-                                                  << QStringList() << 0;
-    QTest::newRow("a folder") << store + kIn + "folder\n" << "no plain file" << QStringList() << QStringList() << 0;
+        << store + kIn + "innocent.pdf\n" << "wordt niet aangenomen: het is een koppeling naar een ander bestand."
+        << QStringList() << QStringList() << 0;
+    QTest::newRow("a pipe") << store + kIn + "pipe.pdf\n" << "het is geen gewoon bestand." << QStringList()
+                            << QStringList() << 0;
+    QTest::newRow("a device") << store + "/dev/zero\n" << "het is geen gewoon bestand." << QStringList() << QStringList()
+                              << 0;
+    QTest::newRow("the environment of a process")
+        << store + "/proc/self/environ\n" << "het is een bestand van het systeem, geen document." << QStringList()
+        << QStringList() << 0;
+    QTest::newRow("a folder") << store + kIn + "folder\n" << "het is geen gewoon bestand." << QStringList()
+                              << QStringList() << 0;
     QTest::newRow("a key in a hidden folder of the home")
-        << store + kHome + ".ssh/id_rsa\n" << "hidden" << QStringList() << QStringList() << 0;
+        << store + kHome + ".ssh/id_rsa\n" << "wordt niet aangenomen: het ligt in een verborgen map van uw persoonlijke map."
+        << QStringList() << QStringList() << 0;
     QTest::newRow("the same key through a folder that links there")
-        << store + kHome + "keys/id_rsa\n" << "hidden" << QStringList() << QStringList() << 0;
-    QTest::newRow("a good document and a bad one: neither waits")
-        << store + kIn + "brief.pdf\nDocument=" + kIn + "pipe.pdf\n" << "no plain file" << QStringList() << QStringList()
+        << store + kHome + "keys/id_rsa\n" << "het ligt in een verborgen map" << QStringList() << QStringList() << 0;
+    QTest::newRow("the settings of another program in the home")
+        << store + kHome + ".config/other/settings.ini\n" << "het ligt in een verborgen map" << QStringList()
+        << QStringList() << 0;
+    // The program's own waiting folder lies hidden in the home; the add-ins
+    // save their copies there, and those are taken.
+    QTest::newRow("an add-in's copy in the program's own waiting folder")
+        << store + kWaiting + "kopie.pdf\n" << "" << QStringList{kWaiting + "kopie.pdf"} << QStringList{"kopie"} << 0;
+    QTest::newRow("a hidden working file in the waiting folder")
+        << store + kWaiting + ".werk.pdf\n" << "het ligt in een verborgen map" << QStringList() << QStringList() << 0;
+    QTest::newRow("a folder below the waiting folder")
+        << store + kWaiting + "map/kopie.pdf\n" << "het ligt in een verborgen map" << QStringList() << QStringList()
         << 0;
+    QTest::newRow("a link in the waiting folder to a key")
+        << store + kWaiting + "sleutel.pdf\n" << "het is een koppeling naar een ander bestand." << QStringList()
+        << QStringList() << 0;
+    QTest::newRow("a key reached through the waiting folder's parent")
+        << store + kWaiting + "../../../../.ssh/id_rsa\n" << "het ligt in een verborgen map" << QStringList()
+        << QStringList() << 0;
+    QTest::newRow("a good document and a bad one: neither waits")
+        << store + kIn + "brief.pdf\nDocument=" + kIn + "pipe.pdf\n" << "het is geen gewoon bestand." << QStringList()
+        << QStringList() << 0;
     QTest::newRow("a NUL in a document's name")
         << store + kIn + "brief.pdf" + QChar(u'\0') + "x\n" << "NUL" << QStringList() << QStringList() << 0;
     QTest::newRow("a pipe as the command file") << "open=" + kIn + "pipe.pdf" << "geen opdrachtbestand" << QStringList()
