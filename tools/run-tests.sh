@@ -77,11 +77,14 @@ if ! start_mariadb; then
 fi
 
 export QT_QPA_PLATFORM=offscreen
+# The suite runs as a desktop session has it: a home of its own, no base
+# folder named but the runtime folder, so that the state, settings, data and
+# cache folders lie in their default places in that home (never the real
+# home's). Each test program then gets a home and a runtime folder of its
+# own in the same layout (tests/support/TestMain.cpp).
+export HOME="$root/home" && mkdir -m 0700 -p "$HOME"
 export XDG_RUNTIME_DIR="$root/runtime" && mkdir -m 0700 -p "$XDG_RUNTIME_DIR"
-export XDG_CONFIG_HOME="$root/config"
-# Documents that wait to be stored are kept in the state folder: never the
-# real home's.
-export XDG_STATE_HOME="$root/state" && mkdir -m 0700 -p "$XDG_STATE_HOME"
+unset XDG_STATE_HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME
 # The schema is built once per run and copied for every test database.
 export ARCHIVON_TEST_TEMPLATES="$root/templates" && mkdir -p "$ARCHIVON_TEST_TEMPLATES"
 cd "$build" && ctest --output-on-failure -j "${JOBS:-$(nproc)}" --timeout 600 "$@"

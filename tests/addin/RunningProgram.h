@@ -14,8 +14,8 @@
 
 // The main program as the add-in's tests in the real hosts run it: a copy
 // of the built program in the test's folder beside a new sample office,
-// with a private runtime folder and state folder (this process's
-// XDG_RUNTIME_DIR and XDG_STATE_HOME, which the hosts it starts inherit)
+// with a private runtime folder and home (this process's XDG_RUNTIME_DIR
+// and HOME, which the hosts it starts inherit)
 // and ARCHIVON_DESK naming the copy; started
 // offscreen with its command reader's log kept, and ended with the test.
 class RunningProgram {
@@ -32,8 +32,13 @@ public:
         if (!QDir().mkpath(runtime) || !QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
             return QStringLiteral("The runtime folder %1 could not be made.").arg(runtime);
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
-        // And the list of what waits to be stored, of this folder's own.
-        qputenv("XDG_STATE_HOME", QFile::encodeName(folder.filePath(QStringLiteral("state"))));
+        // And a home of this folder's own, with the user folders in their
+        // default places as a desktop session has them: the state folder
+        // where the copies wait lies hidden in it.
+        const QString home = folder.filePath(QStringLiteral("home"));
+        if (!QDir().mkpath(home))
+            return QStringLiteral("The home folder %1 could not be made.").arg(home);
+        qputenv("HOME", QFile::encodeName(home));
         const QString program = folder.filePath(QStringLiteral("bin/archivondesk"));
         if (!QDir().mkpath(folder.filePath(QStringLiteral("bin"))) || !QFile::copy(prmBuilt, program))
             return QStringLiteral("The program could not be copied to %1.").arg(program);

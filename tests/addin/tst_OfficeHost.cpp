@@ -46,9 +46,7 @@ private:
 void tst_OfficeHost::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
-    // The suite's profile lives here.
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir->filePath(QStringLiteral("config"))));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(m_dir->filePath(QStringLiteral("cache"))));
+    // The suite's profile lives in the home the program's folder gives.
     const QString why = RunningProgram::prepare(m_dir->path(), QStringLiteral(ARCHIVONDESK_PATH));
     QVERIFY2(why.isEmpty(), qPrintable(why));
     m_pipe = QStringLiteral("archivon-test-%1").arg(::getpid());
@@ -142,7 +140,6 @@ void tst_OfficeHost::storesTheWriterDocument()
     // alone, so it is installed shared, into a cache of the test's own that
     // the suite is told of; the profile is the test's too.
     const QString shared = QStringLiteral("-env:UNO_SHARED_PACKAGES_CACHE=file://") + m_dir->filePath(QStringLiteral("shared"));
-    QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("config"))));
     QProcess unopkg;
     unopkg.setProcessChannelMode(QProcess::ForwardedChannels);
     unopkg.start(QStringLiteral(LIBREOFFICE_PROGRAM_PATH "/unopkg"),

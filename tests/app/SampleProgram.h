@@ -24,7 +24,7 @@ inline QString place(const QTemporaryDir &prmDir, QString &prmProgram)
     seed.start(QStringLiteral(ARCHIVON_SEED_PATH), {prmProgram});
     if (!seed.waitForFinished(120000) || seed.exitCode() != 0)
         return QStringLiteral("The sample office could not be made.");
-    for (const char *folder : {"runtime", "config", "home", "state"}) {
+    for (const char *folder : {"runtime", "home"}) {
         if (!QDir().mkpath(prmDir.filePath(QLatin1String(folder))))
             return QStringLiteral("No folder %1.").arg(QLatin1String(folder));
     }
@@ -33,15 +33,15 @@ inline QString place(const QTemporaryDir &prmDir, QString &prmProgram)
     return {};
 }
 
-// The program's environment: its own user folders, on the X server named.
+// The program's environment: its own home and runtime folder, with the
+// other user folders in their default places in that home as a desktop
+// session has them, on the X server named.
 inline QProcessEnvironment environment(const QTemporaryDir &prmDir, const QByteArray &prmDisplay)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(prmDisplay));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), prmDir.filePath(QStringLiteral("runtime")));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), prmDir.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("XDG_STATE_HOME"), prmDir.filePath(QStringLiteral("state")));
     env.insert(QStringLiteral("HOME"), prmDir.filePath(QStringLiteral("home")));
     env.insert(QStringLiteral("ODBCINI"), prmDir.filePath(QStringLiteral("odbc.ini")));
     return env;

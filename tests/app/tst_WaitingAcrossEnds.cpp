@@ -59,7 +59,7 @@ void tst_WaitingAcrossEnds::initTestCase()
     QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("elsewhere"))));
     // The add-in's side of the hand-over runs in this process.
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_dir.filePath(QStringLiteral("runtime"))));
-    qputenv("XDG_STATE_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("state"))));
+    qputenv("HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("home"))));
 }
 
 QProcessEnvironment tst_WaitingAcrossEnds::environment() const

@@ -124,10 +124,11 @@ void tst_ArchivonCommRoundTrip::init()
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_dir->filePath(QStringLiteral("runtime"))));
     QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("runtime"))));
     QVERIFY(QFile::setPermissions(m_dir->filePath(QStringLiteral("runtime")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir->filePath(QStringLiteral("config"))));
-    // What waits to be stored is listed per test: a list left by the one
-    // before would name files that went with its folder.
-    qputenv("XDG_STATE_HOME", QFile::encodeName(m_dir->filePath(QStringLiteral("state"))));
+    // A home per test, with the user folders in their default places: a
+    // list of what waits left by the test before would name files that
+    // went with its folder.
+    QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("home"))));
+    qputenv("HOME", QFile::encodeName(m_dir->filePath(QStringLiteral("home"))));
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // The program's INI file lies beside it: a copy of the program gets an
     // office of its own, and the build's own is never touched.

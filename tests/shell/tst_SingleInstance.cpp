@@ -96,9 +96,9 @@ void tst_SingleInstance::init()
     m_startFolder = QDir::currentPath();
     m_dir = std::make_unique<QTemporaryDir>();
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_dir->path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir->filePath(QStringLiteral("config"))));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(m_dir->filePath(QStringLiteral("cache"))));
-    qputenv("XDG_STATE_HOME", QFile::encodeName(m_dir->filePath(QStringLiteral("state"))));
+    // And a home of its own, with the user folders in their default places.
+    QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("home"))));
+    qputenv("HOME", QFile::encodeName(m_dir->filePath(QStringLiteral("home"))));
 }
 
 void tst_SingleInstance::cleanup()

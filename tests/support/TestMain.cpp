@@ -36,16 +36,31 @@ int runNamed(int argc, char *argv[])
             std::fprintf(stderr, "  %s\n", it.key().constData());
         return 2;
     }
-    // What waits to be stored is listed in the user's state folder: each
-    // test program (and the children it starts) has one of its own, so
-    // that tests running side by side never see each other's list, and
-    // none touches the real home's.
-    const QString base = qEnvironmentVariableIsSet("XDG_STATE_HOME") ? qEnvironmentVariable("XDG_STATE_HOME")
-                                                                      : QDir::tempPath();
-    QDir().mkpath(base);
-    QTemporaryDir state(base + QStringLiteral("/test-XXXXXX"));
-    if (state.isValid())
-        qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));
+    // Each test program runs in a session of its own, laid out as a desktop
+    // gives one: a private home, a private runtime folder, and none of the
+    // other base folders named, so that the state, settings, data and cache
+    // folders are the defaults in that home (the state folder, where
+    // documents wait to be stored, lies hidden in it). Tests running side
+    // by side never see each other's files, none touches the real home's,
+    // and every test meets the layout users have. A test that needs another
+    // layout sets it itself.
+    QTemporaryDir session(QDir::tempPath() + QStringLiteral("/archivon-session-XXXXXX"));
+    if (!session.isValid()) {
+        std::fprintf(stderr, "No session folder could be made in %s.\n", qPrintable(QDir::tempPath()));
+        return 2;
+    }
+    const QString home = session.filePath(QStringLiteral("home"));
+    const QString runtime = session.filePath(QStringLiteral("runtime"));
+    for (const QString &folder : {home, runtime}) {
+        if (!QDir().mkdir(folder) || !QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+            std::fprintf(stderr, "The folder %s could not be made.\n", qPrintable(folder));
+            return 2;
+        }
+    }
+    qputenv("HOME", QFile::encodeName(home));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    for (const char *variable : {"XDG_STATE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        qunsetenv(variable);
     // The test sees its own name as the program and its own arguments.
     return run(argc - 1, argv + 1);
 }
