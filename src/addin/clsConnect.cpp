@@ -334,7 +334,29 @@ void clsConnect::storeDocument()
                     QStringLiteral("The document could not be saved as %1: %2").arg(file, why));
         return;
     }
-    const DbError sent = send({QStringLiteral("Command=StoreDocument"), QStringLiteral("Document1=") + file}, false);
+    // On the disk before the main program lists it: after a power cut the
+    // list never names an empty file.
+    if (const DbError synced = FileHandling::fncSyncToDisk(file); synced.isError()) {
+        FileHandling::fncDeleteFileIfExists(file);
+        showFailure(notStored + QLatin1Char(' ')
+                        + userText(QStringLiteral("Er kon geen kopie van het document voor Archivon worden bewaard. "
+                                                  "Probeer het opnieuw; lukt dat niet, bewaar het document dan eerst "
+                                                  "zelf.")),
+                    QStringLiteral("The copy %1 could not be put on the disk: %2").arg(file, synced.description));
+        return;
+    }
+    // Waited for until the main program has checked the copy and taken it
+    // into its waiting list: only then may the document close. A refusal
+    // reaches the person with the document still open.
+    const DbError sent = send({QStringLiteral("Command=StoreDocument"), QStringLiteral("Document1=") + file}, true);
+    if (sent.number == CommandSender::Waiting) {
+        // The main program has the copy, and checks it once its own
+        // question is answered: until then the document stays open.
+        msgBox(userText(QStringLiteral("Archivon heeft het document aangenomen en neemt het op zodra u de vraag in "
+                                       "Archivon hebt beantwoord. Het document blijft tot dan open.")),
+               int(prompt::OkOnly) | int(prompt::Exclamation), QString());
+        return;
+    }
     if (sent.isError()) {
         // Without an answer the main program may still take the file; else
         // nobody has it.
@@ -401,6 +423,13 @@ void clsConnect::storeMailItems()
             // would offer an empty document.
             FileHandling::fncDeleteFileIfExists(file);
             passOver(QStringLiteral("%1: %2").arg(name, item ? why : QStringLiteral("no item")));
+            failures << shown;
+            continue;
+        }
+        // On the disk before the main program lists it.
+        if (const DbError synced = FileHandling::fncSyncToDisk(file); synced.isError()) {
+            FileHandling::fncDeleteFileIfExists(file);
+            passOver(QStringLiteral("%1: %2").arg(name, synced.description));
             failures << shown;
             continue;
         }
@@ -566,7 +595,7 @@ void clsConnect::glbOpenButton_Click()
 DbError clsConnect::send(const QStringList &lines, bool prmToItsEnd)
 {
     if (m_seams.send)
-        return m_seams.send(lines);
+        return m_seams.send(lines, prmToItsEnd);
     CommandSender::Options options;
     options.program = clsArchivonComm::fncMainProgram();
     options.waitForEnding = prmToItsEnd;

@@ -42,10 +42,10 @@ public:
 
     struct Seams {
         // Hands the lines of a command file to the main program: no error,
-        // or a CommandSender::Result as its number with why not. Empty: the
-        // automation library's sender, which starts the main program when
-        // none runs.
-        std::function<DbError(const QStringList &lines)> send;
+        // or a CommandSender::Result as its number with why not; toItsEnd as
+        // send() below. Empty: the automation library's sender, which starts
+        // the main program when none runs.
+        std::function<DbError(const QStringList &lines, bool toItsEnd)> send;
         // Messages and questions; nullptr: messages are logged and every
         // question is answered No.
         PromptService *prompts = nullptr;

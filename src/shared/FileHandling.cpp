@@ -391,6 +391,23 @@ DbError errnoError(int prmNumber, const QString &prmPath)
     return {prmNumber, QStringLiteral("%1: %2").arg(prmPath, errorText(prmNumber)), {}};
 }
 
+DbError fncSyncToDisk(const QString &prmPath)
+{
+    const auto syncOne = [](const QString &path, int flags) {
+        const int fd = ::open(native(path).constData(), flags | O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return errnoError(errno, path);
+        const int synced = ::fsync(fd);
+        const int why = errno;
+        ::close(fd);
+        return synced == 0 ? DbError() : errnoError(why, path);
+    };
+    // The file itself by no link: the one written is the one synced.
+    if (DbError failed = syncOne(prmPath, O_NOFOLLOW); failed.isError())
+        return failed;
+    return syncOne(QFileInfo(prmPath).path(), O_DIRECTORY);
+}
+
 DbError copyBeside(const QString &prmSource, const QString &prmTarget, QString &prmTemporary)
 {
     return copyToHiddenFile(prmSource, QFileInfo(prmTarget).absolutePath(), QString(), prmTemporary);

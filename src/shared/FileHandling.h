@@ -110,6 +110,12 @@ bool isPlainExtension(const QString &prmExtension);
 // as its description; no error for 0.
 [[nodiscard]] DbError errnoError(int prmNumber, const QString &prmPath);
 
+// Puts what was written to prmPath on the disk, and its name in its folder
+// too, before anyone is told of the file: after a power cut a file that was
+// handed over or listed is there whole, not empty. No error, or the errno
+// number with the path that could not be synced.
+[[nodiscard]] DbError fncSyncToDisk(const QString &prmPath);
+
 // Hidden working files. A file that is on its way to its place (a copy
 // beside its target, a document waiting for its row, a TIFF being
 // extended) is written under a hidden name that begins with hiddenPrefix()

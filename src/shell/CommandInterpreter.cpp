@@ -233,6 +233,17 @@ CommandInterpreter::Outcome CommandInterpreter::carryOut(const Reading &reading)
             if (const DbError failed = WaitingDocuments::fncForget(listed); failed.isError())
                 qCWarning(lcInterpreter).noquote() << "Refused documents stay on the list of those that wait:"
                                                    << failed.text();
+            // A copy an add-in saved for this hand-over is nobody's now: its
+            // sender keeps the document open, or its mail, and hears why.
+            // Only a plain file of the user's own goes.
+            for (const QString &document : std::as_const(listed)) {
+                OutsideFile copy;
+                const bool own = WaitingDocuments::fncIsOwnCopy(document)
+                    && copy.open(document, OutsideFile::Kind::Document) == 0;
+                copy.close();
+                if (own)
+                    (void)FileHandling::fncDeleteFileIfExists(document); // one that stays is the program's own and harms nobody
+            }
             return failure;
         };
         for (const QString &document : reading.documents) {

@@ -53,11 +53,12 @@ public:
     }
 
     // Starts the copy and waits until it serves its socket; no when it did
-    // not come up.
-    bool start()
+    // not come up. prmOwn: variables of the program's own environment.
+    bool start(const QProcessEnvironment &prmOwn = {})
     {
         m_process = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(prmOwn);
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("archivon.commands.interpreter.info=true"));
         m_process->setProcessEnvironment(environment);

@@ -115,14 +115,17 @@ void tst_OfficeHost::storesTheWriterDocument_data()
 {
     QTest::addColumn<bool>("person");
     QTest::addColumn<QString>("country");
-    QTest::newRow("a script answers, headless") << false << QString();
-    QTest::newRow("a person answers, in German") << true << QStringLiteral("GE");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("a script answers, headless") << false << QString() << false;
+    QTest::newRow("a person answers, in German") << true << QStringLiteral("GE") << false;
+    QTest::newRow("the program refuses the copy: the document stays open") << false << QString() << true;
 }
 
 void tst_OfficeHost::storesTheWriterDocument()
 {
     QFETCH(bool, person);
     QFETCH(QString, country);
+    QFETCH(bool, refused);
     // The suite's packages without windows (its "nogui" ones) show no box
     // a person could answer; there the script's run alone is tried.
     if (person && QDir(QStringLiteral(LIBREOFFICE_PROGRAM_PATH)).entryList({QStringLiteral("libvclplug_*")}).isEmpty())
@@ -134,7 +137,13 @@ void tst_OfficeHost::storesTheWriterDocument()
 
     // The main program, running.
     m_program = std::make_unique<RunningProgram>();
-    QVERIFY(m_program->start());
+    QProcessEnvironment own;
+    // A program told of another state folder than the suite's: the suite's
+    // copy then lies hidden in the home for it, and is refused once the
+    // program has taken the command file.
+    if (refused)
+        own.insert(QStringLiteral("XDG_STATE_HOME"), m_dir->filePath(QStringLiteral("elsewhere")));
+    QVERIFY(m_program->start(own));
 
     // The extension in a private place: unopkg installs nothing for root
     // alone, so it is installed shared, into a cache of the test's own that
@@ -181,6 +190,18 @@ void tst_OfficeHost::storesTheWriterDocument()
     // document is closed once the main program has it.
     const QStringList lines = stored.split(QLatin1Char('\n'));
     QVERIFY2(lines.contains(QStringLiteral("button=1")), qPrintable(stored));
+    QString waitingFolder;
+    QCOMPARE(FileHandling::fncGetWaitingPath(waitingFolder), 0);
+    waitingFolder = QDir(waitingFolder).canonicalPath();
+    if (refused) {
+        // The refusal came after the program's "OK" to the command file:
+        // the document is still open, with its text, and its copy went.
+        QVERIFY2(lines.contains(QStringLiteral("open=1")), qPrintable(stored));
+        QTRY_VERIFY_WITH_TIMEOUT(m_program->log().contains(QStringLiteral("wordt niet aangenomen")), 30000);
+        QVERIFY2(!m_program->log().contains(QStringLiteral("Waiting to be stored:")), qPrintable(m_program->log()));
+        QCOMPARE(QDir(waitingFolder).entryList(QDir::Files), QStringList());
+        return;
+    }
     QVERIFY2(lines.contains(QStringLiteral("open=0")), qPrintable(stored));
     // With its last document the suite's last window went: it is hidden,
     // and runs on.
@@ -207,9 +228,6 @@ void tst_OfficeHost::storesTheWriterDocument()
     // Saved where a log-out leaves it; the command file in the runtime
     // folder.
     const QString folder = QDir(m_dir->filePath(QStringLiteral("runtime/Archivon"))).canonicalPath();
-    QString waitingFolder;
-    QCOMPARE(FileHandling::fncGetWaitingPath(waitingFolder), 0);
-    waitingFolder = QDir(waitingFolder).canonicalPath();
     QCOMPARE(QFileInfo(saved).canonicalPath(), waitingFolder);
     QVERIFY(QFileInfo(saved).fileName().startsWith(QStringLiteral("Untitled")));
     // Saved as it was on screen, unsaved text included.

@@ -137,7 +137,7 @@ clsConnect::Seams tst_ThunderbirdHost::seams()
     clsConnect::Seams seams;
     seams.settings = m_store.get();
     seams.temporaryFolder = m_dir->path();
-    seams.send = [this](const QStringList &lines) {
+    seams.send = [this](const QStringList &lines, bool) {
         m_sent << lines;
         return DbError();
     };

@@ -94,6 +94,8 @@ private:
     std::unique_ptr<IniUserSettingsStore> m_store;
     ScriptedPrompts m_prompts;
     QList<QStringList> m_sent;
+    // Whether each hand-over waited for the main program's verdict.
+    QList<bool> m_toItsEnd;
     qint32 m_sendResult = 0;
     QList<bool> m_installs;
     qint32 m_installResult = 0;
@@ -114,6 +116,7 @@ void tst_clsConnect::init()
     m_store = std::make_unique<IniUserSettingsStore>(m_dir->filePath(QStringLiteral("config")));
     m_prompts.clear();
     m_sent.clear();
+    m_toItsEnd.clear();
     m_sendResult = 0;
     m_installs.clear();
     m_installResult = 0;
@@ -130,10 +133,11 @@ std::unique_ptr<clsConnect> tst_clsConnect::makeConnect()
     seams.prompts = &m_watching;
     seams.settings = m_store.get();
     seams.temporaryFolder = m_dir->filePath(QStringLiteral("tmp"));
-    seams.send = [this](const QStringList &lines) {
+    seams.send = [this](const QStringList &lines, bool toItsEnd) {
         if (m_atSend)
             m_atSend();
         m_sent << lines;
+        m_toItsEnd << toItsEnd;
         return DbError{m_sendResult, m_sendResult == 0 ? QString() : !m_sendReason.isEmpty() ? m_sendReason : QStringLiteral("nobody answers"), {}};
     };
     seams.installExtension = [this](bool install) {
@@ -380,6 +384,10 @@ void tst_clsConnect::storesTheDocument()
     const QString saved = m_dir->filePath(QStringLiteral("tmp/Brief.doc"));
     QCOMPARE(m_sent.size(), 1);
     QCOMPARE(m_sent.first(), (QStringList{QStringLiteral("Command=StoreDocument"), QStringLiteral("Document1=") + saved}));
+    // The document closes only once the main program has checked the copy
+    // and taken it: the hand-over waits for its verdict, not only for its
+    // "OK" to the command file.
+    QCOMPARE(m_toItsEnd, QList<bool>{true});
     QFile file(saved);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("changed, not saved"));
@@ -452,11 +460,29 @@ void tst_clsConnect::keepsTheDocumentWhenStoringFails_data()
     QTest::addColumn<bool>("saveFails");
     QTest::addColumn<qint32>("sendResult");
     QTest::addColumn<bool>("fileStays");
+    QTest::addColumn<QString>("says"); // the start of the last box; empty: the failure's
+    QTest::addColumn<int>("style");
 
-    QTest::newRow("save fails: nothing handed over") << true << qint32(0) << false;
-    QTest::newRow("main program not reached") << false << qint32(CommandSender::NotReached) << false;
+    const int failed = int(prompt::OkOnly) | int(prompt::Critical);
+    QTest::newRow("save fails: nothing handed over") << true << qint32(0) << false << QString() << failed;
+    QTest::newRow("main program not reached")
+        << false << qint32(CommandSender::NotReached) << false << QString() << failed;
     // The program may still read it.
-    QTest::newRow("no answer in time") << false << qint32(CommandSender::NoAnswer) << true;
+    QTest::newRow("no answer in time") << false << qint32(CommandSender::NoAnswer) << true << QString() << failed;
+    // It took the command file, then checked the copy and refused it: the
+    // person hears why over the open document, and the copy goes.
+    QTest::newRow("refused by the program after its OK")
+        << false << qint32(CommandSender::Refused) << false
+        << QStringLiteral("Het document is niet aan Archivon gegeven en blijft open. Archivon heeft het geweigerd: "
+                          "Het document Offerte.doc wordt niet aangenomen: het is te groot.")
+        << failed;
+    // It has the copy, and checks it once its own question is answered:
+    // the document stays open until then, and its copy waits.
+    QTest::newRow("held behind the program's question")
+        << false << qint32(CommandSender::Waiting) << true
+        << QStringLiteral("Archivon heeft het document aangenomen en neemt het op zodra u de vraag in Archivon hebt "
+                          "beantwoord. Het document blijft tot dan open.")
+        << (int(prompt::OkOnly) | int(prompt::Exclamation));
 }
 
 void tst_clsConnect::keepsTheDocumentWhenStoringFails()
@@ -464,12 +490,17 @@ void tst_clsConnect::keepsTheDocumentWhenStoringFails()
     QFETCH(bool, saveFails);
     QFETCH(qint32, sendResult);
     QFETCH(bool, fileStays);
+    QFETCH(QString, says);
+    QFETCH(int, style);
 
     auto word = wordWithStandardBar();
     auto document = std::make_shared<Document>(QStringLiteral("Offerte"));
     document->saveFails = saveFails;
     word->documents << document;
     m_sendResult = sendResult;
+    if (sendResult == CommandSender::Refused)
+        m_sendReason = QStringLiteral("Het document %1 wordt niet aangenomen: het is te groot.")
+                           .arg(m_dir->filePath(QStringLiteral("tmp/Offerte.doc")));
     auto connect = makeConnect();
     connect->OnConnection(word, AddinHost::ext_cm_AfterStartup);
     m_prompts.answerNext(prompt::Yes);
@@ -482,9 +513,12 @@ void tst_clsConnect::keepsTheDocumentWhenStoringFails()
     QCOMPARE(m_prompts.shown().size(), 2);
     // Under the add-in's own title, saying what became of the document.
     QCOMPARE(m_prompts.shown().last().title, QString());
-    QVERIFY2(m_prompts.shown().last().text.startsWith(QStringLiteral("Het document is niet aan Archivon gegeven en blijft open. ")),
-             qPrintable(m_prompts.shown().last().text));
-    QCOMPARE(m_prompts.shown().last().style, int(prompt::OkOnly) | int(prompt::Critical));
+    if (says.isEmpty())
+        QVERIFY2(m_prompts.shown().last().text.startsWith(QStringLiteral("Het document is niet aan Archivon gegeven en blijft open. ")),
+                 qPrintable(m_prompts.shown().last().text));
+    else
+        QCOMPARE(m_prompts.shown().last().text, says);
+    QCOMPARE(m_prompts.shown().last().style, style);
 }
 
 void tst_clsConnect::asksBeforeStoring()
