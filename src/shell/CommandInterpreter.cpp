@@ -143,12 +143,18 @@ CommandInterpreter::Failure CommandInterpreter::failureOf(const DbError &error, 
 {
     // The database's words are English and technical: the user reads what
     // happened and what to do, the log keeps them.
-    Failure failure{error.isLockConflict()
-                        ? userText(QStringLiteral("Een ander programma werkt op dit moment met dezelfde gegevens. "
-                                                  "Er is niets gewijzigd; probeer het over enkele ogenblikken opnieuw."))
-                        : userText(QStringLiteral("De database heeft de opdracht niet uitgevoerd. Er is niets gewijzigd; "
-                                                  "probeer het later opnieuw.")),
-                    error.number ? error.number : otherwise};
+    QString text;
+    if (error.isLockConflict())
+        text = userText(QStringLiteral("Een ander programma werkt op dit moment met dezelfde gegevens. "
+                                       "Er is niets gewijzigd; probeer het over enkele ogenblikken opnieuw."));
+    else if (error.number == ado::adErrDataOverflow)
+        text = userText(QStringLiteral("Een waarde in de opdracht is te lang (een kenmerk heeft ten hoogste $%$ tekens). "
+                                       "Er is niets gewijzigd; maak de waarde korter."),
+                        {QString::number(DossierRecords::kMostKeyCharacters)});
+    else
+        text = userText(QStringLiteral("De database heeft de opdracht niet uitgevoerd. Er is niets gewijzigd; "
+                                       "probeer het later opnieuw."));
+    Failure failure{text, error.number ? error.number : otherwise};
     failure.detail = error.description;
     failure.lockConflict = error.isLockConflict();
     return failure;
