@@ -56,9 +56,10 @@ extern "C" {
  * or it did not take the command at all (its command file), which its log
  * explains. */
 #define ARCHIVONCOMM_E_REFUSED (-1007)
-/* The main program took the command, but it waits on its user (a question
- * is open, or an earlier command's is): whether it will be carried out is
- * not known yet. */
+/* The main program took the command, but it waits its turn (a question is
+ * open, or work of the program's own holds it): it is carried out once, as
+ * soon as the program is free, and the main program tells its user how it
+ * ended. */
 #define ARCHIVONCOMM_E_WAITING (-1008)
 /* A file larger than the office stores (its setting Storage/MaxDocumentMB);
  * the file is left where it is. */

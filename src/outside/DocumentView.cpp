@@ -116,6 +116,13 @@ void DocumentView::showFailure(const QString &procedure, const QString &descript
     showError(prompts(), procedure, description, number);
 }
 
+QString DocumentView::fncOpenFailureText(const clsTranslate *prmTranslate)
+{
+    return translatedText(prmTranslate,
+                          QStringLiteral("De documenten van dit tabblad kunnen nu niet worden getoond: de database is "
+                                         "bezig of niet bereikbaar. Kies het tabblad over enkele ogenblikken opnieuw."));
+}
+
 void DocumentView::CloseObject()
 {
     lclKey.clear();
@@ -146,7 +153,15 @@ qint32 DocumentView::OpenOrCreate(const QString &prmKey, const QString &prmTitle
     qint32 topItemId = 0;
     if (DocumentTree::fncOpenOrCreate(lclDbConnection, prmKey, prmTitle, treeId, topItemId, &error) != 0) {
         CloseObject();
-        return failWith(error, QStringLiteral("OpenOrCreate"));
+        // Met on everyday roads (another program holds the database for a
+        // while): the user reads what it means and what to do, the log
+        // keeps the database's words.
+        lclError = error.isError() ? error : DbError{ado::adErrEngine, error.description, {}};
+        qCWarning(lcDocumentView).noquote() << "The document tree" << prmKey << "could not be opened:"
+                                            << lclError.description << lclError.number;
+        prompts().msgBox(fncOpenFailureText(lclTranslate), int(prompt::OkOnly) | int(prompt::Exclamation),
+                         PromptService::applicationTitle());
+        return lclError.number;
     }
     lclKey = prmKey;
     lclTitle = prmTitle;

@@ -106,6 +106,8 @@ public:
     // nothing of itself.
     void setContext(const AppContext &prmContext);
     clsTranslate *Translate() const { return lclTranslate; }
+    // What the user is told when a tab's documents cannot be opened.
+    static QString fncOpenFailureText(const clsTranslate *prmTranslate);
     // What the person is told when the desktop has no program that opens
     // file, a document described as prmDescription.
     static QString notOpenedText(const clsTranslate *prmTranslate, const QString &prmDescription,

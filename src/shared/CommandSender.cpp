@@ -175,7 +175,8 @@ qint32 CommandSender::send(const QStringList &prmLines, QString *prmError, QStri
             setError(prmReason, ending.text);
             return Refused;
         }
-        setError(prmError, QStringLiteral("The main program took the command; it waits on its user to carry it out."));
+        setError(prmError, QStringLiteral("The main program took the command and carries it out as soon as it is free; "
+                                          "it tells its user how it ended."));
         return Waiting;
     case InstanceChannel::Outcome::NotConnected:
         // Nobody has seen the file.

@@ -49,7 +49,11 @@ public:
         // (*error gives its reason).
         Refused = 5,
         // Only with Options::waitForEnding:
-        Waiting = 6,    // the main program took the command, which still waits on its user
+        // The main program took the command, which waits its turn (its
+        // user, or work of its own, holds the program): it is carried out
+        // once, as soon as the program is free, and the program tells its
+        // user how it ended.
+        Waiting = 6,
     };
 
     struct Options {

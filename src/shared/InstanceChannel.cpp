@@ -24,6 +24,7 @@ namespace {
 const QByteArray kOk = QByteArrayLiteral("OK");
 const QByteArray kDone = QByteArrayLiteral("DONE");
 const QByteArray kFailed = QByteArrayLiteral("FAILED");
+const QByteArray kWaitMark = QByteArrayLiteral("WAIT\t");
 
 // A text on one line of the connection.
 QByteArray oneLine(const QString &text)
@@ -162,6 +163,14 @@ QByteArray InstanceChannel::endingLine(const Ending &prmEnding)
     return {};
 }
 
+bool InstanceChannel::takeWaitMark(QByteArray &line)
+{
+    if (!line.startsWith(kWaitMark))
+        return false;
+    line.remove(0, kWaitMark.size());
+    return true;
+}
+
 InstanceChannel::Ending InstanceChannel::endingOf(const QByteArray &prmLine)
 {
     const QList<QByteArray> parts = prmLine.trimmed().split('\t');
@@ -265,6 +274,9 @@ InstanceChannel::Outcome InstanceChannel::hand(const QString &command, int timeo
     QByteArray line = command.toUtf8();
     // One command is one line.
     line.replace('\n', ' ').replace('\r', ' ');
+    // An empty line only asks whether the copy answers.
+    if (ending && !line.trimmed().isEmpty())
+        line.prepend(kWaitMark);
     const QDeadlineTimer deadline(timeoutMs);
     // Asked once: each asking makes sure of the private folder anew.
     const QString path = socketPath();

@@ -22,8 +22,10 @@ struct sockaddr_un;
 // out, the running copy writes one more line on the same connection, how it
 // ended: "DONE<TAB>what was done", or "FAILED<TAB>number<TAB>reason" (before
 // it shows its message about it). A sender that does not wait for that line
-// simply closes the connection after "OK"; one that waits and gets no such
-// line in time knows the command still waits on the program's user.
+// simply closes the connection after "OK"; one that waits marks its line
+// (takeWaitMark), and when it gets no such line in time it knows the
+// command still waits its turn: it is carried out once the program is free,
+// and the program's user is told how it ended.
 class InstanceChannel {
 public:
     // How a hand-over ended.
@@ -49,8 +51,16 @@ public:
         static Ending failed(qint32 prmNumber, const QString &prmText) { return {Kind::Failed, prmNumber, prmText}; }
     };
     // Tells the sender of a command how it ended; does nothing once the
-    // sender has gone.
-    using EndingReply = std::function<void(const Ending &)>;
+    // sender has gone. Yes when the sender was there to hear it: whoever
+    // ran the command then tells nobody else.
+    using EndingReply = std::function<bool(const Ending &)>;
+
+    // A sender that waits for the ending says so in front of its command,
+    // so that the running copy knows whether anyone will hear how the
+    // command ended (a sender that closes after "OK" may still be there
+    // when a quick command ends). Yes when line carried the mark, which is
+    // then taken off.
+    static bool takeWaitMark(QByteArray &line);
 
     // The line that tells an ending, and the ending a line tells (Waiting
     // for a line that is none).

@@ -52,6 +52,12 @@ CommandIntake::CommandIntake(CommandHandler *handler, QObject *parent, ModalJobs
     m_timer.setInterval(kStartUpDelayMs);
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &CommandIntake::tmrOpenViaDDE_Timer);
+    m_unitWait.setSingleShot(true);
+    m_unitWait.setInterval(kUnitWaitMs);
+    connect(&m_unitWait, &QTimer::timeout, this, [this] {
+        if (startUpEnded() && !m_queue.isEmpty())
+            runQueue();
+    });
 }
 
 void CommandIntake::setHandler(CommandHandler *handler)
@@ -171,19 +177,33 @@ void CommandIntake::runQueue()
     if (m_running)
         return;
     m_running = true;
+    QList<std::function<void()>> messages;
     // A job started by a command holds the ones after it too; the end of
     // the job runs the rest.
     while (!m_queue.isEmpty() && !m_jobs.isRunning()) {
-        const Queued queued = m_queue.takeFirst();
         CommandHandler &handling = handler();
+        // Nothing tells when a unit ends: it is looked at again shortly,
+        // also from inside the box or loop that keeps it open.
+        if (handling.fncMustWait()) {
+            m_unitWait.start();
+            break;
+        }
+        const Queued queued = m_queue.takeFirst();
         handling.setEndingReply(queued.reply);
+        handling.setKeepMessages(true);
         handling.fncHandleInputString(queued.command);
         // A handler that told nothing carried the command out.
         handling.fncTellEnding(InstanceChannel::Ending::done(QStringLiteral("carried out")));
+        handling.setKeepMessages(false);
+        messages += handling.takeMessages();
         if (!queued.tempCopy.isEmpty())
             FileHandling::fncDeleteFileIfExists(queued.tempCopy);
     }
     m_running = false;
+    // Shown once the queue is free: a command that arrives while a box is
+    // open runs as it comes, not when someone closes the box.
+    for (const std::function<void()> &show : std::as_const(messages))
+        show();
 }
 
 void CommandIntake::discardQueue()

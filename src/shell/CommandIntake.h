@@ -8,6 +8,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
 #include <utility>
 
 // Carries out a command string (command=argument), from the command line,
@@ -17,20 +18,45 @@ public:
     virtual ~CommandHandler() = default;
     virtual qint32 fncHandleInputString(const QString &prmText) = 0;
 
+    // Whether a command must wait before it runs: work of the program's
+    // own holds a unit open on its connection (a box is open inside it, or
+    // it lets the event loop run), and a command run now would join that
+    // unit, to be undone with it after its sender heard it was done.
+    virtual bool fncMustWait() const { return false; }
+
     // Where the ending of the command about to be carried out is told;
     // empty when nobody asks.
     void setEndingReply(InstanceChannel::EndingReply prmReply) { m_endingReply = std::move(prmReply); }
     // Tells the ending of the command being carried out, once: a handler
     // tells it as soon as it is known (before a message about it keeps it
-    // waiting on the user); later calls do nothing.
-    void fncTellEnding(const InstanceChannel::Ending &prmEnding)
+    // waiting on the user); later calls do nothing. Yes when a sender
+    // heard it: the sender then tells its own user, and the program says
+    // nothing.
+    bool fncTellEnding(const InstanceChannel::Ending &prmEnding)
     {
         if (InstanceChannel::EndingReply reply = std::exchange(m_endingReply, {}))
-            reply(prmEnding);
+            return reply(prmEnding);
+        return false;
     }
+
+    // A message about the command being carried out. While the intake runs
+    // its queue it is kept and shown once the command has ended and the
+    // queue is free again, so that a box left open holds no command after
+    // it; otherwise it is shown at once.
+    void fncTellUser(std::function<void()> prmShow)
+    {
+        if (m_keepMessages)
+            m_messages.append(std::move(prmShow));
+        else
+            prmShow();
+    }
+    void setKeepMessages(bool prmKeep) { m_keepMessages = prmKeep; }
+    QList<std::function<void()>> takeMessages() { return std::exchange(m_messages, {}); }
 
 private:
     InstanceChannel::EndingReply m_endingReply;
+    bool m_keepMessages = false;
+    QList<std::function<void()>> m_messages;
 };
 
 // Until the command interpreter is there: each command is logged as not
@@ -48,7 +74,10 @@ public:
 // runs as soon as the sender has its answer: a command may open windows
 // and ask questions, and the sender must not wait for a person.
 // While a modal job runs (an import, an export) the commands wait until the
-// last job ended, and then run in the order they came.
+// last job ended, and then run in the order they came; while the handler
+// says a command must wait (a unit of work of the program is open), they
+// wait until it has ended. A command's message is shown after it ended,
+// and the commands after it run meanwhile as they come.
 //
 // A sender deletes its command file once the command was taken, so the
 // command "open" is taken only after its file was copied into the private
@@ -64,6 +93,8 @@ class CommandIntake : public QObject {
 public:
     static constexpr int kStartUpDelayMs = 1000;
     static constexpr int kEndedInterval = 60000;
+    // How often a command that waits for a unit of work looks again.
+    static constexpr int kUnitWaitMs = 100;
 
     // Takes no ownership; nullptr means the unavailable handler. The jobs
     // are the ones the commands wait for.
@@ -104,5 +135,6 @@ private:
     bool m_runScheduled = false;
     bool m_running = false;
     QTimer m_timer;
+    QTimer m_unitWait;
     QList<Queued> m_queue;
 };

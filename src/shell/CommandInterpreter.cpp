@@ -75,38 +75,64 @@ qint32 CommandInterpreter::fncHandleInputString(const QString &prmText)
     // waits for a person; each of them is a command of its own.
     const QStringList openFiles = std::exchange(m_openFiles, {});
     m_done.clear();
-    const Outcome outcome = handle(prmText);
+    // Never inside work of the program's own that holds a unit open: the
+    // command would join that unit and be undone with it after its sender
+    // heard it was done. The intake waits for such work to end; whatever
+    // reaches the interpreter all the same is refused.
+    const Outcome outcome = fncMustWait() ? Outcome(busy()) : handle(prmText);
     m_openFiles = openFiles;
-    // Its sender hears how it ended before a message keeps it waiting.
-    if (outcome)
-        fncTellEnding(InstanceChannel::Ending::failed(outcome->number, outcome->description));
-    else
-        fncTellEnding(InstanceChannel::Ending::done(m_done.isEmpty() ? QStringLiteral("carried out") : m_done));
-    if (outcome && outcome->quiet) {
+    // Its sender hears how it ended before anything is shown.
+    const bool heard = outcome
+        ? fncTellEnding(InstanceChannel::Ending::failed(outcome->number, outcome->description))
+        : fncTellEnding(InstanceChannel::Ending::done(m_done.isEmpty() ? QStringLiteral("carried out") : m_done));
+    if (!outcome)
+        return 0;
+    // The log keeps what the message leaves out: the number and the
+    // database's own words.
+    const QString detail = outcome->detail.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(outcome->detail);
+    if (outcome->quiet) {
         qCInfo(lcInterpreter).noquote() << "The command" << prmText << "was not carried out:" << outcome->description;
-    } else if (outcome && outcome->own) {
+    } else if (outcome->own) {
         qCInfo(lcInterpreter).noquote() << "The command" << prmText << "opened nothing:" << outcome->description;
-        m_prompts.msgBox(outcome->description, int(prompt::OkOnly) | int(prompt::Exclamation),
-                         PromptService::applicationTitle());
-    } else if (outcome) {
+    } else {
         qCWarning(lcInterpreter).noquote() << "The command" << prmText << "failed:" << outcome->description
-                                           << outcome->number;
+                                           << outcome->number << detail;
+    }
+    // A sender that heard the ending tells its own user; a box here would
+    // only keep this program's user, and the commands after it, waiting.
+    if (outcome->quiet || heard)
+        return 0;
+    PromptService &prompts = m_prompts;
+    if (outcome->own) {
+        const QString text = outcome->description;
+        fncTellUser([&prompts, text] {
+            prompts.msgBox(text, int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
+        });
+    } else {
         const FailureMessage message =
             fncFailureMessage(m_state.glbTranslate.get(), outcome->description, outcome->number);
-        m_prompts.msgBox(message.text, int(prompt::OkOnly) | int(prompt::Critical), message.title);
+        fncTellUser([&prompts, message] {
+            prompts.msgBox(message.text, int(prompt::OkOnly) | int(prompt::Critical), message.title);
+        });
     }
     return 0;
+}
+
+bool CommandInterpreter::fncMustWait() const
+{
+    return m_state.glbConnection.inTransaction();
 }
 
 CommandInterpreter::FailureMessage CommandInterpreter::fncFailureMessage(const clsTranslate *prmTranslate,
                                                                          const QString &prmDescription,
                                                                          qint32 prmNumber)
 {
-    // The reason, then its number apart, so that neither reads as part of
-    // the other.
+    // The reason as the user reads it; its number is for the log and for
+    // the sender, never for the box.
+    Q_UNUSED(prmNumber)
     return {translatedText(prmTranslate, QStringLiteral("Opdracht niet uitgevoerd")),
             translatedText(prmTranslate, QStringLiteral("De opdracht is niet uitgevoerd.")) + QStringLiteral("\n")
-                + prmDescription + QStringLiteral(" (%1)").arg(prmNumber)};
+                + prmDescription};
 }
 
 QString CommandInterpreter::userText(const QString &prmDutch, const QStringList &prmParameters) const
@@ -114,11 +140,32 @@ QString CommandInterpreter::userText(const QString &prmDutch, const QStringList 
     return translatedText(m_state.glbTranslate.get(), prmDutch, prmParameters);
 }
 
-CommandInterpreter::Failure CommandInterpreter::failureOf(const DbError &error, qint32 otherwise)
+CommandInterpreter::Failure CommandInterpreter::failureOf(const DbError &error, qint32 otherwise) const
 {
-    Failure failure{error.description, error.number ? error.number : otherwise};
+    // The database's words are English and technical: the user reads what
+    // happened and what to do, the log keeps them.
+    QString text;
+    if (error.isLockConflict())
+        text = userText(QStringLiteral("Een ander programma werkt op dit moment met dezelfde gegevens. "
+                                       "Er is niets gewijzigd; probeer het over enkele ogenblikken opnieuw."));
+    else if (error.number == ado::adErrDataOverflow)
+        text = userText(QStringLiteral("Een waarde in de opdracht is te lang (een kenmerk heeft ten hoogste $%$ tekens). "
+                                       "Er is niets gewijzigd; maak de waarde korter."),
+                        {QString::number(DossierRecords::kMostKeyCharacters)});
+    else
+        text = userText(QStringLiteral("De database heeft de opdracht niet uitgevoerd. Er is niets gewijzigd; "
+                                       "probeer het later opnieuw."));
+    Failure failure{text, error.number ? error.number : otherwise};
+    failure.detail = error.description;
     failure.lockConflict = error.isLockConflict();
     return failure;
+}
+
+CommandInterpreter::Failure CommandInterpreter::busy() const
+{
+    return {userText(QStringLiteral("Archivon is bezig met ander werk dat nog niet is afgerond. "
+                                    "Probeer het opnieuw zodra dat werk klaar is.")),
+            kErrBusy};
 }
 
 CommandInterpreter::Outcome CommandInterpreter::handle(const QString &text)
@@ -206,14 +253,36 @@ CommandInterpreter::Outcome CommandInterpreter::openCommandFile(const QString &p
 CommandInterpreter::Outcome CommandInterpreter::carryOut(const Reading &reading)
 {
     if (reading.failed()) {
-        qint32 number = kErrTypeMismatch;
-        if (reading.fault == CommandFile::Fault::TooManyTabs) {
-            m_prompts.msgBox(reading.faultText, int(prompt::OkOnly), PromptService::applicationTitle());
-            number = kErrOutOfRange;
-        } else if (reading.fault == CommandFile::Fault::TooManyColumns) {
-            number = kErrOutOfRange;
+        // The reader's words are English: the user reads them in the
+        // user's language, the log keeps the reader's.
+        const QString line = QString::number(reading.faultLine);
+        Failure failure{QString(), kErrTypeMismatch};
+        switch (reading.fault) {
+        case CommandFile::Fault::TooManyTabs:
+            failure = {userText(QStringLiteral("Het opdrachtbestand noemt meer dan $%$ tabbladen. Er is niets aangemaakt of gewijzigd."),
+                                {QString::number(CommandFile::kMostTabs)}),
+                       kErrOutOfRange};
+            break;
+        case CommandFile::Fault::TooManyColumns:
+            failure = {userText(QStringLiteral("Het opdrachtbestand noemt meer dan $%$ kolommen. Er is niets aangemaakt of gewijzigd."),
+                                {QString::number(CommandFile::kMostColumns)}),
+                       kErrOutOfRange};
+            break;
+        case CommandFile::Fault::NulCharacter:
+            failure.description = userText(QStringLiteral("Regel $%$ van het opdrachtbestand bevat een NUL-teken."), {line});
+            break;
+        case CommandFile::Fault::NoValueColumn:
+            failure.description = userText(
+                QStringLiteral("Regel $%$ van het opdrachtbestand noemt een kolom die een opdracht niet kan zetten; alleen Value1 tot en met Value$%$."),
+                {line, QString::number(CommandFile::kValueColumns)});
+            break;
+        default:
+            failure.description =
+                userText(QStringLiteral("Regel $%$ van het opdrachtbestand noemt een nummer dat geen geheel getal is."), {line});
+            break;
         }
-        return Failure{reading.faultText, number};
+        failure.detail = reading.faultText;
+        return failure;
     }
 
     if (reading.storeDocument) {
@@ -389,8 +458,18 @@ CommandInterpreter::Outcome CommandInterpreter::dossierCommand(const Reading &re
     }
 
     if (found) {
-        if (const qint32 failed = records.setValues(type.DossierId(), refId, columns, &error))
-            return failureOf(error, failed);
+        if (const qint32 failed = records.setValues(type.DossierId(), refId, columns, &error)) {
+            if (failed != DossierRecords::kDossierExists)
+                return failureOf(error, failed);
+            // The key the command gives is another dossier's: said by type
+            // and key, never by the dossier's internal number.
+            Failure taken{userText(QStringLiteral("Er bestaat al een dossier van het type $%$ met het kenmerk $%$. "
+                                                  "De gegevens zijn niet opgeslagen."),
+                                   {type.DossierType(), columns.value(type.ExternalId(), reading.key).trimmed()}),
+                          failed};
+            taken.detail = error.description;
+            return taken;
+        }
     }
     if (found && !reading.tabs.isEmpty()) {
         QList<clsDossierTab> given;

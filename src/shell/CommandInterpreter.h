@@ -46,17 +46,22 @@ public:
     static constexpr qint32 kErrTooLarge = 7;
     static constexpr qint32 kErrNotFound = 3021;
     static constexpr qint32 kErrNoSuchColumn = 3265;
+    // Work of the program's own held a unit open when the command came.
+    static constexpr qint32 kErrBusy = 3260;
 
     CommandInterpreter(MainState &prmState, CommandTarget &prmTarget, const WindowFactories &prmFactories,
                        SharedWindowSet &prmWindows, PromptService &prmPrompts);
 
-    // A command string: command "=" argument; always 0. A failure shows
-    // one message (fncFailureMessage).
+    // A command string: command "=" argument; always 0. A failure is told
+    // to the command's sender; when no sender heard it, it shows one
+    // message (fncFailureMessage), after the command has ended.
     qint32 fncHandleInputString(const QString &prmText) override;
+    // While a unit of work is open on the program's connection.
+    bool fncMustWait() const override;
 
     // The message of a failed command in the user's language: a title that
-    // says a command failed, and the reason with its number apart,
-    // "… (3021)".
+    // says a command failed, and the reason. The number goes to the log and
+    // to the sender, not into the message.
     struct FailureMessage {
         QString title;
         QString text;
@@ -80,9 +85,14 @@ private:
         // Told to the sender and logged, but shown to nobody: "open" of a
         // file that is not there has never put up a message.
         bool quiet = false;
+        // For the log: the words of the layer below, which the user is not
+        // shown.
+        QString detail {};
     };
     using Outcome = std::optional<Failure>;
-    static Failure failureOf(const DbError &error, qint32 otherwise = 0);
+    // A failure of the database, in the user's words.
+    Failure failureOf(const DbError &error, qint32 otherwise = 0) const;
+    Failure busy() const;
 
     Outcome handle(const QString &text);
     Outcome openCommandFile(const QString &path);

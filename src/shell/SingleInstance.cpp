@@ -343,6 +343,7 @@ void SingleInstance::readCommands(CommandConnection *socket)
             socket->write(kOk + '\n');
             continue;
         }
+        const bool waits = InstanceChannel::takeWaitMark(line);
         const QString command = QString::fromUtf8(line);
         bool taken = false;
         bool endingToCome = false;
@@ -350,17 +351,24 @@ void SingleInstance::readCommands(CommandConnection *socket)
             // The ending is written on the connection when it comes,
             // unless the sender has gone by then; until then the
             // connection is not dropped for being quiet (its sender decides
-            // how long it waits).
+            // how long it waits). A sender that does not wait for it hears
+            // nothing, so that the program tells its user instead.
             const QPointer<CommandConnection> sender(socket);
             const QPointer<QTimer> quiet(deadline);
-            taken = m_endingReceiver(command, [sender, quiet](const InstanceChannel::Ending &ending) {
-                if (!sender || !sender->isConnected())
-                    return;
-                sender->write(InstanceChannel::endingLine(ending) + '\n');
-                if (quiet)
-                    quiet->start();
-            });
-            endingToCome = taken;
+            InstanceChannel::EndingReply reply;
+            if (waits) {
+                reply = [sender, quiet](const InstanceChannel::Ending &ending) {
+                    if (!sender || !sender->isConnected())
+                        return false;
+                    sender->write(InstanceChannel::endingLine(ending) + '\n');
+                    if (quiet)
+                        quiet->start();
+                    // Written, or gone with a connection that failed meanwhile.
+                    return sender && sender->isConnected();
+                };
+            }
+            taken = m_endingReceiver(command, std::move(reply));
+            endingToCome = taken && waits;
         } else {
             taken = m_receiver && m_receiver(command);
         }

@@ -342,11 +342,42 @@ MainStartUp::NoAnswerText MainStartUp::noAnswerText(qint32 prmLanguage)
     }
 }
 
-StepResult MainStartUp::refusedCommand(const QString &prmWhy)
+StepResult MainStartUp::refusedCommand(const QString &prmWhy, const QString &prmMissingFile)
 {
-    m_prompts.msgBox(
-        QStringLiteral("Archivon is al geopend, maar heeft de opdracht niet aangenomen.") + kCrLf + prmWhy,
-        int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
+    // The channel's reason is English and technical: it goes to the log.
+    // The person reads what happened and what to do, in the language of
+    // the settings (the translations live in the database, which is not
+    // open yet).
+    qCWarning(lcStartUp).noquote() << "The running copy did not take the command:" << prmWhy;
+    QString text;
+    switch (m_state.glbLanguage) {
+    case 2:
+        text = prmMissingFile.isEmpty()
+            ? QStringLiteral("Archivon is already running, but did not take the command. Try again in a few moments.")
+            : QStringLiteral("The command file %1 does not exist; nothing was done.");
+        break;
+    case 3:
+        text = prmMissingFile.isEmpty()
+            ? QStringLiteral("Archivon ist schon geöffnet, hat den Befehl aber nicht angenommen. Versuchen Sie es in "
+                             "einigen Augenblicken erneut.")
+            : QStringLiteral("Die Befehlsdatei %1 existiert nicht; es wurde nichts getan.");
+        break;
+    case 4:
+        text = prmMissingFile.isEmpty()
+            ? QStringLiteral("Archivon est déjà ouvert, mais n'a pas accepté la commande. Réessayez dans quelques "
+                             "instants.")
+            : QStringLiteral("Le fichier de commande %1 n'existe pas ; rien n'a été fait.");
+        break;
+    default:
+        text = prmMissingFile.isEmpty()
+            ? QStringLiteral("Archivon is al geopend, maar heeft de opdracht niet aangenomen. Probeer het over enkele "
+                             "ogenblikken opnieuw.")
+            : QStringLiteral("Het opdrachtbestand %1 bestaat niet; er is niets gedaan.");
+        break;
+    }
+    if (!prmMissingFile.isEmpty())
+        text = text.arg(prmMissingFile);
+    m_prompts.msgBox(text, int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
     return StepResult::end(2);
 }
 
@@ -372,7 +403,7 @@ StepResult MainStartUp::singleInstance()
         ? QString()
         : CommandFile::fncWithFullPath(m_services.commandLine, QDir::currentPath(), &file);
     if (!file.isEmpty() && !QFileInfo::exists(file))
-        return refusedCommand(QStringLiteral("%1: the command file does not exist.").arg(file));
+        return refusedCommand(QStringLiteral("%1: the command file does not exist.").arg(file), file);
     // A copy that holds the lock but does not answer (it hangs, or is
     // stopped) would swallow every later start: this start says so and
     // offers to go on in its place.

@@ -161,7 +161,9 @@ private:
     StepResult singleInstance();
     // A second start whose command the running copy did not take says so
     // (why) and ends with code 2.
-    StepResult refusedCommand(const QString &prmWhy);
+    // A command this start could not hand over; prmMissingFile names a
+    // command file that is not there.
+    StepResult refusedCommand(const QString &prmWhy, const QString &prmMissingFile = QString());
     StepResult databases();
     // The translator of the questions a new database brings, made before
     // its own step.

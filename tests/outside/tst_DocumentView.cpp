@@ -85,6 +85,8 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void openMakesTheChainOnce();
+    void aTreeThatCannotOpenIsSaidInTheUsersWords_data();
+    void aTreeThatCannotOpenIsSaidInTheUsersWords();
     void programsAtOnceShareOneChain();
     void addedFilesAreStoredAndFound();
     void queueTakesOnlyWhatLiesInside();
@@ -1180,6 +1182,49 @@ void tst_DocumentView::killedActionLeavesNoHalfWork()
     }
     // The kills fell both inside the unit of work and after its commit.
     QVERIFY(asBefore > 0 && asAfter > 0);
+}
+
+
+void tst_DocumentView::aTreeThatCannotOpenIsSaidInTheUsersWords_data()
+{
+    QTest::addColumn<qint32>("language");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Dutch") << qint32(clsTranslate::Dutch)
+                           << "De documenten van dit tabblad kunnen nu niet worden getoond: de database is bezig of niet "
+                              "bereikbaar. Kies het tabblad over enkele ogenblikken opnieuw.";
+    QTest::newRow("English") << qint32(clsTranslate::English)
+                             << "The documents of this tab cannot be shown now: the database is busy or cannot be "
+                                "reached. Choose the tab again in a few moments.";
+    QTest::newRow("German") << qint32(clsTranslate::German)
+                            << "Die Dokumente dieses Registers können jetzt nicht angezeigt werden: Die Datenbank ist "
+                               "beschäftigt oder nicht erreichbar. Wählen Sie das Register in einigen Augenblicken erneut.";
+}
+
+// A tab whose documents cannot be opened (the database is held or gone)
+// is said in the user's language, with what to do: no procedure's name and
+// no bare number, which stay in the log.
+void tst_DocumentView::aTreeThatCannotOpenIsSaidInTheUsersWords()
+{
+    QFETCH(qint32, language);
+    QFETCH(QString, text);
+    clsTranslate translate;
+    translate.setDbConnection(connection());
+    translate.setLanguage(language);
+    QCOMPARE(translate.Load(), 0);
+    QString why;
+    DbConnection gone = m_db->openAnother(&why);
+    QVERIFY2(!gone.isNull(), qPrintable(why));
+    gone.close();
+    DocumentView view(*m_prompts);
+    view.setDocumentStore(&m_documents);
+    view.setContext({.connection = gone, .translate = &translate});
+    QVERIFY(view.OpenOrCreate(QStringLiteral("Klant;TabId;1099"), QStringLiteral("Documenten"), QString(), QString(),
+                              QString())
+            != 0);
+    QCOMPARE(m_prompts->shown().size(), 1);
+    const ScriptedPrompts::Shown &shown = m_prompts->shown().first();
+    QCOMPARE(shown.text, text);
+    QCOMPARE(shown.title, PromptService::applicationTitle());
 }
 
 ARCHIVON_TEST_GUILESS_MAIN(tst_DocumentView)

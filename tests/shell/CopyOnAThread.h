@@ -62,7 +62,10 @@ protected:
                     QMutexLocker lock(&m_mutex);
                     m_taken << command;
                 }
+                // A sender that does not wait for the ending is given none.
                 QTimer::singleShot(50, [content, reply] {
+                    if (!reply)
+                        return;
                     if (content.contains("Type=Geentype"))
                         reply(InstanceChannel::Ending::failed(3021, QStringLiteral("The dossier type \"Geentype\" does not exist.")));
                     else if (!content.contains("Command=SearchDossier"))

@@ -21,6 +21,7 @@
 #include "clsUserAuth.h"
 #include "modData.h"
 #include "modDossierFunctions.h"
+#include "ModalJob.h"
 
 #include <QDir>
 #include <QFile>
@@ -147,6 +148,10 @@ private Q_SLOTS:
     void dossierMadeByHandFoundByCommands();
     void keyOfACommandOnTheCoverSheet_data();
     void keyOfACommandOnTheCoverSheet();
+    void aCommandWaitsForAnOpenUnit_data();
+    void aCommandWaitsForAnOpenUnit();
+    void aRefusedCommandHoldsNoLaterOne_data();
+    void aRefusedCommandHoldsNoLaterOne();
 
 private:
     DbConnection connection() const { return m_db->connection(); }
@@ -505,12 +510,11 @@ void tst_CommandInterpreter::hostileFilesChangeNothing()
     QCOMPARE(snapshot(), before);
     QCOMPARE(errors().size(), 1);
     QCOMPARE(m_target.calls, QStringList());
-    if (content.count("Tab=") > 100) {
-        // First a plain message of its own, then the failure.
-        QCOMPARE(m_prompts->shown().size(), 2);
-        QCOMPARE(m_prompts->shown().constFirst().text, QStringLiteral("To many tabs to create"));
-        QCOMPARE(m_prompts->shown().constFirst().style, int(prompt::OkOnly));
-    }
+    // One message, in the user's words: the reader's English stays in the
+    // log.
+    QCOMPARE(m_prompts->shown().size(), 1);
+    if (content.count("Tab=") > 100)
+        QVERIFY2(errors().constFirst().contains(QStringLiteral("meer dan 100 tabbladen")), qPrintable(errors().constFirst()));
 }
 
 void tst_CommandInterpreter::quoteAndBackslashStoredAsWritten()
@@ -662,9 +666,13 @@ void tst_CommandInterpreter::theSenderHearsHowItEnded()
     m_target.whyNotOpened = QStringLiteral("Dossier 987654 van het type Relaties bestaat niet.");
     QList<InstanceChannel::Ending> endings;
     qsizetype shownWhenTold = -1;
+    // A sender that hears the ending tells its own user: the program
+    // shows nothing. One that has gone by then leaves it to the program.
+    bool senderThere = true;
     m_interpreter->setEndingReply([&](const InstanceChannel::Ending &ending) {
         endings << ending;
         shownWhenTold = m_prompts->shown().size();
+        return senderThere;
     });
     if (!file.isEmpty()) {
         const QString document = writeFile("brief", QStringLiteral("brief.pdf"));
@@ -679,12 +687,23 @@ void tst_CommandInterpreter::theSenderHearsHowItEnded()
     else
         QVERIFY(endings.first().number != 0);
     QVERIFY2(endings.first().text.contains(text), qPrintable(endings.first().text));
-    QCOMPARE(errors().size(), errorsShown);
-    if (openResult < 0)
-        QCOMPARE(m_prompts->shown().last().text, m_target.whyNotOpened);
+    QCOMPARE(m_prompts->shown().size(), 0);
     // Told once: the next command has no sender that waits.
     QCOMPARE(m_interpreter->fncHandleInputString(QStringLiteral("openpostboxes=x")), 0);
     QCOMPARE(endings.size(), 1);
+    if (!done) {
+        // The same failure once its sender has gone: the program says it.
+        senderThere = false;
+        m_interpreter->setEndingReply([&](const InstanceChannel::Ending &ending) {
+            endings << ending;
+            return senderThere;
+        });
+        QCOMPARE(m_interpreter->fncHandleInputString(command), 0);
+        QCOMPARE(endings.size(), 2);
+        QCOMPARE(errors().size(), errorsShown);
+        if (openResult < 0)
+            QCOMPARE(m_prompts->shown().last().text, m_target.whyNotOpened);
+    }
     m_target.openResult = 0;
 }
 
@@ -719,7 +738,11 @@ void tst_CommandInterpreter::documentsOverTheLimitAreRefused()
         QVERIFY(file.resize(bytes));
     }
     QList<InstanceChannel::Ending> endings;
-    m_interpreter->setEndingReply([&](const InstanceChannel::Ending &ending) { endings << ending; });
+    // The sender notes the ending and has gone: the program tells its user.
+    m_interpreter->setEndingReply([&](const InstanceChannel::Ending &ending) {
+        endings << ending;
+        return false;
+    });
     run(("Command=StoreDocument\r\nDocument1=" + small + "\r\nDocument2=" + large + "\r\n").toUtf8());
 
     QCOMPARE(endings.size(), 1);
@@ -748,28 +771,46 @@ void tst_CommandInterpreter::failureSpeaksTheUsersLanguage_data()
     QTest::addColumn<qint32>("number");
     const QString missingType = QStringLiteral("createdossier=Geentype");
     QTest::newRow("Dutch") << qint32(clsTranslate::Dutch) << missingType << "Opdracht niet uitgevoerd"
-                           << "De opdracht is niet uitgevoerd.\nHet dossiertype \"Geentype\" bestaat niet. (3021)"
+                           << "De opdracht is niet uitgevoerd.\nHet dossiertype \"Geentype\" bestaat niet."
                            << qint32(3021);
     QTest::newRow("English") << qint32(clsTranslate::English) << missingType << "Command not carried out"
-                             << "The command was not carried out.\nThe dossier type \"Geentype\" does not exist. (3021)"
+                             << "The command was not carried out.\nThe dossier type \"Geentype\" does not exist."
                              << qint32(3021);
     QTest::newRow("German") << qint32(clsTranslate::German) << missingType << "Befehl nicht ausgeführt"
-                            << "Der Befehl wurde nicht ausgeführt.\nDer Dossiertyp \"Geentype\" existiert nicht. (3021)"
+                            << "Der Befehl wurde nicht ausgeführt.\nDer Dossiertyp \"Geentype\" existiert nicht."
                             << qint32(3021);
     // The reason why a file is no command file comes from below the
     // translation; it must not stay English in a Dutch or German message.
     const QString device = QStringLiteral("open=/dev/null");
     QTest::newRow("a device as command file, Dutch")
         << qint32(clsTranslate::Dutch) << device << "Opdracht niet uitgevoerd"
-        << "De opdracht is niet uitgevoerd.\n/dev/null is geen opdrachtbestand: het is geen gewoon bestand. (54)"
+        << "De opdracht is niet uitgevoerd.\n/dev/null is geen opdrachtbestand: het is geen gewoon bestand."
         << qint32(54);
     QTest::newRow("a device as command file, English")
         << qint32(clsTranslate::English) << device << "Command not carried out"
-        << "The command was not carried out.\n/dev/null is not a command file: it is no plain file. (54)" << qint32(54);
+        << "The command was not carried out.\n/dev/null is not a command file: it is no plain file." << qint32(54);
     QTest::newRow("a device as command file, German")
         << qint32(clsTranslate::German) << device << "Befehl nicht ausgeführt"
-        << "Der Befehl wurde nicht ausgeführt.\n/dev/null ist keine Befehlsdatei: es ist keine gewöhnliche Datei. (54)"
+        << "Der Befehl wurde nicht ausgeführt.\n/dev/null ist keine Befehlsdatei: es ist keine gewöhnliche Datei."
         << qint32(54);
+    // A command gives a dossier the key another dossier of its type holds:
+    // named by type and key, never by an internal number.
+    const QString takenKey = QStringLiteral("taken key");
+    QTest::newRow("a key another dossier holds, Dutch")
+        << qint32(clsTranslate::Dutch) << takenKey << "Opdracht niet uitgevoerd"
+        << "De opdracht is niet uitgevoerd.\nEr bestaat al een dossier van het type Project met het kenmerk 1002. "
+           "De gegevens zijn niet opgeslagen."
+        << qint32(-1);
+    QTest::newRow("a key another dossier holds, English")
+        << qint32(clsTranslate::English) << takenKey << "Command not carried out"
+        << "The command was not carried out.\nA binder of the type Project with the key 1002 already exists. "
+           "The data have not been saved."
+        << qint32(-1);
+    QTest::newRow("a key another dossier holds, German")
+        << qint32(clsTranslate::German) << takenKey << "Befehl nicht ausgeführt"
+        << "Der Befehl wurde nicht ausgeführt.\nEs gibt bereits eine Akte vom Typ Project mit dem Aktenzeichen 1002. "
+           "Die Daten wurden nicht gespeichert."
+        << qint32(-1);
 }
 
 // The message of a refused command: in the user's language, a title that
@@ -784,8 +825,18 @@ void tst_CommandInterpreter::failureSpeaksTheUsersLanguage()
     m_state->glbTranslate = std::make_unique<clsTranslate>();
     m_state->glbTranslate->setDbConnection(connection());
     m_state->glbTranslate->setLanguage(language);
+    if (command == QLatin1String("taken key")) {
+        QVERIFY(makeDossier(QStringLiteral("1001"), QStringLiteral("Project")) > 0);
+        QVERIFY(makeDossier(QStringLiteral("1002"), QStringLiteral("Project")) > 0);
+        command = QStringLiteral("open=")
+            + writeFile("Command=CreateDossier\r\nType=Project\r\nKey=1001\r\nValue1=1002\r\n");
+    }
     QList<InstanceChannel::Ending> endings;
-    m_interpreter->setEndingReply([&](const InstanceChannel::Ending &ending) { endings << ending; });
+    // The sender notes the ending and has gone: the program tells its user.
+    m_interpreter->setEndingReply([&](const InstanceChannel::Ending &ending) {
+        endings << ending;
+        return false;
+    });
 
     QCOMPARE(m_interpreter->fncHandleInputString(command), 0);
     QCOMPARE(m_prompts->shown().size(), 1);
@@ -863,6 +914,7 @@ void tst_CommandInterpreter::openDocument()
     m_interpreter->setEndingReply([&](const InstanceChannel::Ending &ending) {
         endings << ending;
         shownWhenTold = m_prompts->shown().size();
+        return false;
     });
     run(("Command=OpenDocument\r\nItemId=" + itemId).toUtf8());
     if (file == QLatin1String("no store"))
@@ -1071,6 +1123,138 @@ void tst_CommandInterpreter::keyOfACommandOnTheCoverSheet()
     other.setValue(1, key);
     QVERIFY(!other.fncSave());
     QCOMPARE(m_prompts->shown().size(), 1);
+}
+
+
+void tst_CommandInterpreter::aCommandWaitsForAnOpenUnit_data()
+{
+    QTest::addColumn<bool>("commit");
+    QTest::newRow("the unit around it is rolled back") << false;
+    QTest::newRow("the unit around it is committed") << true;
+}
+
+// A command that reaches the program while work of its own holds a unit
+// open (a box inside the unit, a loop that lets events in) waits until that
+// unit has ended: it never joins it, to be undone with it after its sender
+// heard it was done. Its sender hears "done" once its dossier is there for
+// every program.
+void tst_CommandInterpreter::aCommandWaitsForAnOpenUnit()
+{
+    QFETCH(bool, commit);
+    ModalJobs jobs;
+    CommandIntake intake(m_interpreter.get(), nullptr, jobs);
+    intake.enableTimer();
+    QTRY_VERIFY(intake.startUpEnded());
+    QString why;
+    const DbConnection other = m_db->openAnother(&why);
+    QVERIFY2(!other.isNull(), qPrintable(why));
+    const QString count = QStringLiteral("select count(*) from tblDossierReference where DossierId = 99123");
+
+    QList<InstanceChannel::Ending> endings;
+    qint32 seenWhenTold = -1;
+    const QString path = writeFile("Command=CreateDossier\r\nType=Relatie\r\nKey=99123\r\nValue1=99123\r\n");
+    {
+        DbTransaction unit(connection());
+        QVERIFY(unit.isActive());
+        QVERIFY(intake.LinkExecute(QStringLiteral("open=") + path, [&](const InstanceChannel::Ending &ending) {
+            endings << ending;
+            seenWhenTold = scalar(other, count).toInt();
+            return true;
+        }));
+        // The event loop runs meanwhile, as it does under an open box.
+        QTest::qWait(4 * CommandIntake::kUnitWaitMs);
+        QCOMPARE(endings.size(), 0);
+        QCOMPARE(intake.glbDdeQueue().size(), 1);
+        if (commit)
+            QVERIFY(unit.commit());
+        else
+            unit.rollback();
+    }
+    QTRY_COMPARE(endings.size(), 1);
+    QCOMPARE(endings.first().kind, InstanceChannel::Ending::Kind::Done);
+    QCOMPARE(seenWhenTold, 1);
+    QCOMPARE(scalar(other, count).toInt(), 1);
+    QCOMPARE(m_prompts->shown().size(), 0);
+
+    // Reached inside a unit all the same (not through the intake), it is
+    // refused and changes nothing.
+    endings.clear();
+    {
+        DbTransaction unit(connection());
+        QVERIFY(unit.isActive());
+        m_interpreter->setEndingReply([&](const InstanceChannel::Ending &ending) {
+            endings << ending;
+            return true;
+        });
+        QCOMPARE(m_interpreter->fncHandleInputString(
+                     QStringLiteral("open=") + writeFile("Command=CreateDossier\r\nType=Relatie\r\nKey=99124\r\n")),
+                 0);
+    }
+    QCOMPARE(endings.size(), 1);
+    QCOMPARE(endings.first().kind, InstanceChannel::Ending::Kind::Failed);
+    QCOMPARE(endings.first().number, CommandInterpreter::kErrBusy);
+    QCOMPARE(scalar(other, QStringLiteral("select count(*) from tblDossierReference where DossierId = 99124")).toInt(), 0);
+}
+
+void tst_CommandInterpreter::aRefusedCommandHoldsNoLaterOne_data()
+{
+    QTest::addColumn<bool>("heard");
+    QTest::newRow("its sender hears the refusal") << true;
+    QTest::newRow("its sender has gone: the program says it") << false;
+}
+
+// A command that is refused leaves no box that holds the commands after
+// it: the next caller's command is carried out at once, whether the
+// refusal went to its sender or to the program's user.
+void tst_CommandInterpreter::aRefusedCommandHoldsNoLaterOne()
+{
+    QFETCH(bool, heard);
+    ModalJobs jobs;
+    CommandIntake intake(m_interpreter.get(), nullptr, jobs);
+    intake.enableTimer();
+    QTRY_VERIFY(intake.startUpEnded());
+    m_target.openResult = -1;
+    m_target.whyNotOpened = QStringLiteral("Dossier 999999 van het type Relatie bestaat niet.");
+
+    QList<InstanceChannel::Ending> first, second;
+    bool secondWhileShown = false;
+    m_prompts->whileShown = [&](const ScriptedPrompts::Shown &) {
+        // Another program's command while the box is open.
+        m_target.openResult = 0;
+        QVERIFY(intake.LinkExecute(QStringLiteral("openpostboxes=x"), [&](const InstanceChannel::Ending &ending) {
+            second << ending;
+            return true;
+        }));
+        QTRY_COMPARE_WITH_TIMEOUT(second.size(), 1, 2000);
+        secondWhileShown = true;
+    };
+    QVERIFY(intake.LinkExecute(QStringLiteral("open=")
+                                   + writeFile("Command=OpenDossier\r\nType=Relatie\r\nKey=999999\r\n"),
+                               [&](const InstanceChannel::Ending &ending) {
+                                   first << ending;
+                                   return heard;
+                               }));
+    QTRY_COMPARE(first.size(), 1);
+    QCOMPARE(first.first().kind, InstanceChannel::Ending::Kind::Failed);
+    QVERIFY2(first.first().text.contains(m_target.whyNotOpened), qPrintable(first.first().text));
+    if (heard) {
+        QCOMPARE(m_prompts->shown().size(), 0);
+        m_target.openResult = 0;
+        QVERIFY(intake.LinkExecute(QStringLiteral("openpostboxes=x"), [&](const InstanceChannel::Ending &ending) {
+            second << ending;
+            return true;
+        }));
+        QTRY_COMPARE(second.size(), 1);
+    } else {
+        QTRY_COMPARE(m_prompts->shown().size(), 1);
+        QCOMPARE(m_prompts->shown().first().text, m_target.whyNotOpened);
+        QVERIFY(secondWhileShown);
+    }
+    QCOMPARE(second.first().kind, InstanceChannel::Ending::Kind::Done);
+    QCOMPARE(m_target.calls.last(), QStringLiteral("postboxes"));
+    QVERIFY(intake.glbDdeQueue().isEmpty());
+    m_prompts->whileShown = {};
+    m_target.openResult = 0;
 }
 
 ARCHIVON_TEST_GUILESS_MAIN(tst_CommandInterpreter)

@@ -387,11 +387,11 @@ void tst_OutsideInput::hostileInput_data()
         << "file:Command=CreateDossier\nType=Relatie\nKey=" + QString(100, QLatin1Char('k')) + "\n" << ""
         << QStringList() << QStringList() << 1;
     QTest::newRow("a key of 101 characters is refused on every engine")
-        << "file:Command=CreateDossier\nType=Relatie\nKey=" + QString(101, QLatin1Char('k')) + "\n" << "at most 100"
+        << "file:Command=CreateDossier\nType=Relatie\nKey=" + QString(101, QLatin1Char('k')) + "\n" << "ten hoogste 100 tekens"
         << QStringList() << QStringList() << 0;
     QTest::newRow("a key of 10,000 characters")
         << "file:Command=OpenOrCreateDossier\nType=Relatie\nKey=" + QString(10000, QLatin1Char('k')) + "\n"
-        << "at most 100" << QStringList() << QStringList() << 0;
+        << "ten hoogste 100 tekens" << QStringList() << QStringList() << 0;
     QTest::newRow("a key with a NUL does not find another key")
         << "file:Command=OpenDossier\nType=Relatie\nKey=100" + QString(QChar(u'\0')) + "9\n" << "NUL" << QStringList()
         << QStringList() << 0;

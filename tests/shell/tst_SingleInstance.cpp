@@ -188,7 +188,8 @@ void tst_SingleInstance::theSenderHearsHowItEnded_data()
         << QStringLiteral("The dossier type \"Geentype\" does not exist. (3021)");
     QTest::newRow("a question keeps it waiting")
         << asking << true << qint32(CommandSender::Waiting)
-        << QStringLiteral("The main program took the command; it waits on its user to carry it out.");
+        << QStringLiteral("The main program took the command and carries it out as soon as it is free; "
+                          "it tells its user how it ended.");
     // The add-in and the dossier shortcuts hand over as they always did.
     QTest::newRow("a sender that does not wait hears it was taken") << refused << false << qint32(CommandSender::Sent)
                                                                      << QString();

@@ -110,6 +110,7 @@ private:
             char c = 0;
             while (::read(client, &c, 1) == 1 && c != '\n')
                 line += c;
+            InstanceChannel::takeWaitMark(line);
             const QString command = QString::fromUtf8(line);
             QByteArray content;
             if (command.startsWith(QLatin1String("open="))) {
