@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
 #include <QSqlQuery>
@@ -76,6 +77,28 @@ QByteArray fingerprint(const QSqlQuery &row)
     // The description too: a dossier renamed is a dossier changed.
     hash.addData(copiedText(row.value(1)).toUtf8());
     return hash.result();
+}
+
+// What a dossier is called where the person sees it: its Description
+// holds the positions of the values that make it up ("1;2"), or, in older
+// rows, the text itself.
+QString dossierName(const QSqlQuery &row)
+{
+    static const QRegularExpression positions(QStringLiteral("^\\d+(;\\d+)*;?$"));
+    const QString list = copiedText(row.value(1));
+    QStringList parts;
+    if (positions.match(list).hasMatch()) {
+        for (const QString &position : list.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const int n = position.toInt();
+            if (n >= 1 && n <= 30 && !copiedText(row.value(4 + n)).isEmpty())
+                parts << copiedText(row.value(4 + n));
+        }
+    } else if (!list.isEmpty()) {
+        parts << list;
+    }
+    if (parts.isEmpty() && !copiedText(row.value(3)).isEmpty())
+        parts << copiedText(row.value(3));
+    return parts.join(QLatin1Char(' '));
 }
 
 QString nameOf(const QString &description, const QString &guid)
@@ -240,13 +263,15 @@ OfflineWork::Found OfflineWork::fncFind(const DbConnection &prmLocal, const DbCo
     if (found.error.isError())
         return found;
 
+    QHash<QUuid, QString> localNames;
     found.error = dbReadRows(prmLocal, QStringLiteral("select %1 from tblDossierReference").arg(dossierColumns()), {},
                              [&](const QSqlQuery &row) {
                                  const QUuid guid = guidOf(row.value(0));
                                  if (guid.isNull())
                                      return;
                                  const Dossier dossier{guid.toString(QUuid::WithBraces).toUpper(),
-                                                       copiedText(row.value(1))};
+                                                       dossierName(row)};
+                                 localNames.insert(guid, dossier.description);
                                  const auto held = sharedDossiers.constFind(guid);
                                  if (held == sharedDossiers.constEnd())
                                      found.dossiers << dossier;
@@ -259,7 +284,7 @@ OfflineWork::Found OfflineWork::fncFind(const DbConnection &prmLocal, const DbCo
         QSet<QUuid> named;
         found.error = dbReadRows(
             prmLocal,
-            QStringLiteral("select t.RefTabGuid, r.RefGuid, r.Description from tblDossierRefTabs t "
+            QStringLiteral("select t.RefTabGuid, r.RefGuid from tblDossierRefTabs t "
                            "inner join tblDossierReference r on r.RefId = t.DossierReferenceId"),
             {}, [&](const QSqlQuery &row) {
                 const QUuid tab = guidOf(row.value(0));
@@ -268,7 +293,7 @@ OfflineWork::Found OfflineWork::fncFind(const DbConnection &prmLocal, const DbCo
                     || named.contains(dossier))
                     return;
                 named.insert(dossier);
-                found.tabsIn << Dossier{dossier.toString(QUuid::WithBraces).toUpper(), copiedText(row.value(2))};
+                found.tabsIn << Dossier{dossier.toString(QUuid::WithBraces).toUpper(), localNames.value(dossier)};
             });
     }
     if (!found.error.isError())

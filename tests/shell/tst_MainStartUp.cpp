@@ -639,12 +639,12 @@ void tst_MainStartUp::offlineWorkIsKept()
         if (!home)
             QCOMPARE(offlineoffice::readFile(localFile), offlineoffice::documentBytes());
         const DbConnection kept = DbConnection::openSqlite(localPath);
-        QCOMPARE(scalar(kept, QStringLiteral("select count(*) from tblDossierReference where Description = ?"),
-                        {offlineoffice::kDossier})
+        QCOMPARE(scalar(kept, QStringLiteral("select count(*) from tblDossierReference where DossierIdText = ?"),
+                        {offlineoffice::kDossierKey})
                      .toInt(),
                  1);
-        QCOMPARE(scalar(m_db->connection(), QStringLiteral("select count(*) from tblDossierReference where Description = ?"),
-                        {offlineoffice::kDossier})
+        QCOMPARE(scalar(m_db->connection(), QStringLiteral("select count(*) from tblDossierReference where DossierIdText = ?"),
+                        {offlineoffice::kDossierKey})
                      .toInt(),
                  home ? 1 : 0);
         // Declined: only the offer, and no question about deleting.

@@ -18,7 +18,9 @@
 // Bakker") whose file is only in the local store.
 namespace offlineoffice {
 
+// The dossier as the person sees it: its values 1 and 2.
 inline const QString kDossier = QStringLiteral("14 Bakker");
+inline const QString kDossierKey = QStringLiteral("14");
 inline const QString kDocument = QStringLiteral("Brief Bakker");
 // Where the store keeps the offline document, below its root.
 inline const QString kDocumentFile = QStringLiteral("20261218/pdf/903.pdf");
@@ -103,7 +105,7 @@ inline bool workOffline(const DbConnection &prmLocal, const QString &prmLocalSto
     const QList<importoffice::Row> rows{
         {"tblDossierReference", c({"DossierId", "DossierType", "Field1", "Value1", "Field2", "Value2", "Description",
                                    "RefId", "DossierIdText", "RefGuid"}),
-         {14, 700, "Klantnummer", "14", "Naam", "Bakker", kDossier, 760, "14", guid()}},
+         {14, 700, "Klantnummer", "14", "Naam", "Bakker", "1;2", 760, "14", guid()}},
         {"tblDossierRefTabs", c({"DossierReferenceId", "TabDescription", "TabType", "intOrder", "RefTabId",
                                  "TabChanged", "RefTabGuid"}),
          {760, "Brieven", "Brieven", 1, 811, "0", guid()}},

@@ -91,7 +91,7 @@ void tst_OfflineWork::bringsHomeOnce()
     // reachable from the dossier's tab through its tree.
     QCOMPARE(count(shared, QStringLiteral("select count(*) from tblDossierReference")), dossiersBefore + 1);
     const QVariant refId =
-        scalar(shared, QStringLiteral("select RefId from tblDossierReference where Description = ?"), {offlineoffice::kDossier});
+        scalar(shared, QStringLiteral("select RefId from tblDossierReference where DossierIdText = ?"), {offlineoffice::kDossierKey});
     QVERIFY(refId.isValid() && !refId.isNull());
     const QVariant tabId =
         scalar(shared, QStringLiteral("select RefTabId from tblDossierRefTabs where DossierReferenceId = ?"), {refId});
