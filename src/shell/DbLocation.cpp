@@ -289,6 +289,7 @@ DbLocation::Opened DbLocation::fncOpenDatabases()
         s.glbDbMode = 1;
         s.glbConnection = local;
         s.glbLocalDocumentPath = documentPathOf(local);
+        s.glbLocalDatabasePath = localPath;
     } else {
         s.glbDbMode = 3;
     }

@@ -1,6 +1,7 @@
 #include "FolderRemoval.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -150,6 +151,78 @@ QString localFolderRefusal(const QString &prmLocalFolder, const QString &prmShar
             return QStringLiteral("the folder is, holds or lies inside the shared document folder");
     }
     return {};
+}
+
+namespace {
+
+bool sameFileBytes(const QString &a, const QString &b)
+{
+    QFile one(a), two(b);
+    if (one.size() != two.size() || !one.open(QIODevice::ReadOnly) || !two.open(QIODevice::ReadOnly))
+        return false;
+    while (!one.atEnd()) {
+        if (one.read(1 << 20) != two.read(1 << 20))
+            return false;
+    }
+    return true;
+}
+
+struct WalkedFolder {
+    QStringList copies; // files and links, relative
+    QStringList others;
+    QStringList folders;
+};
+
+WalkedFolder walkLocalFolder(const QString &local, const QString &shared)
+{
+    WalkedFolder walked;
+    const QDir root(local);
+    QDirIterator it(local, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info = it.fileInfo();
+        const QString relative = root.relativeFilePath(path);
+        if (info.isSymLink()) {
+            walked.copies << relative;
+        } else if (info.isDir()) {
+            walked.folders << relative;
+        } else {
+            const QString there = QDir(shared).filePath(relative);
+            if (!shared.isEmpty() && !QFileInfo(there).isSymLink() && QFileInfo(there).isFile() && sameFileBytes(path, there))
+                walked.copies << relative;
+            else
+                walked.others << relative;
+        }
+    }
+    walked.others.sort();
+    return walked;
+}
+
+} // namespace
+
+QStringList fncNotCopies(const QString &prmLocalFolder, const QString &prmSharedRoot)
+{
+    return walkLocalFolder(prmLocalFolder, prmSharedRoot).others;
+}
+
+QStringList fncDeleteCopies(const QString &prmLocalFolder, const QString &prmSharedRoot)
+{
+    WalkedFolder walked = walkLocalFolder(prmLocalFolder, prmSharedRoot);
+    const QDir root(prmLocalFolder);
+    for (const QString &relative : std::as_const(walked.copies)) {
+        if (!QFile::remove(root.filePath(relative)))
+            walked.others << relative;
+    }
+    // The deepest first: a folder goes only once it is empty.
+    std::sort(walked.folders.begin(), walked.folders.end(),
+              [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    for (const QString &relative : std::as_const(walked.folders))
+        (void)root.rmdir(relative); // a folder that holds what stays, stays
+    if (root.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+        (void)QDir().rmdir(prmLocalFolder); // an empty folder that stays loses nothing
+    walked.others.sort();
+    return walked.others;
 }
 
 } // namespace FolderRemoval

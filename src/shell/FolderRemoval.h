@@ -24,4 +24,16 @@ namespace FolderRemoval {
 // Paths are compared in their canonical form.
 QString localFolderRefusal(const QString &prmLocalFolder, const QString &prmSharedRoot);
 
+// What deleting the local document folder would lose: the files below
+// prmLocalFolder (paths relative to it) that the shared root does not hold
+// at the same place with the same bytes. Links are left out: removing one
+// loses nothing.
+QStringList fncNotCopies(const QString &prmLocalFolder, const QString &prmSharedRoot);
+
+// Deletes from prmLocalFolder what is only a copy of the shared root (see
+// fncNotCopies) and the folders that are then empty, the local folder
+// itself too when nothing is left in it; every other file stays. The files
+// that stayed, relative to prmLocalFolder.
+QStringList fncDeleteCopies(const QString &prmLocalFolder, const QString &prmSharedRoot);
+
 } // namespace FolderRemoval

@@ -28,6 +28,9 @@ struct MainState {
     bool glbIsMySql = false;
     // Storage/documentPath of the local database.
     QString glbLocalDocumentPath;
+    // The local database's file, when it opened: what was made in it away
+    // from the office is looked for there once both databases are open.
+    QString glbLocalDatabasePath;
     // Storage/useconnection was "true": the document folder is a share.
     bool glbUseConnection = false;
     // The share connected now; empty when none.

@@ -7,12 +7,14 @@
 #include "CommandIntake.h"
 #include "Companions.h"
 #include "DocumentFolder.h"
+#include "DatabaseLocation.h"
 #include "DossierRecords.h"
 #include "FileHandling.h"
 #include "FolderRemoval.h"
 #include "General.h"
 #include "ImportRun.h"
 #include "ImportSource.h"
+#include "OfflineWork.h"
 #include "PromptService.h"
 #include "SimpelFunc.h"
 #include "QtTranslations.h"
@@ -587,10 +589,85 @@ StepResult MainStartUp::rights()
     return StepResult::go();
 }
 
+bool MainStartUp::offlineWorkStays()
+{
+    const QString path = m_state.glbLocalDatabasePath;
+    if (path.isEmpty())
+        return false;
+    DbError why;
+    DbConnection local = DatabaseLocation::openFile(path, &why);
+    if (local.isNull()) {
+        // Its files are still kept: only copies of the office's ever go.
+        qCWarning(lcStartUp).noquote() << "The local database" << path << "could not be opened:" << why.text();
+        return false;
+    }
+    const clsTranslate *t = m_state.glbTranslate.get();
+    const QString title = translatedText(t, QStringLiteral("Werk van buiten kantoor"));
+    const OfflineWork::Found found = OfflineWork::fncFind(local, m_state.glbConnection);
+    if (found.isEmpty())
+        return false;
+    if (found.error.isError()) {
+        local.close();
+        m_prompts.msgBox(found.lines(t).join(kCrLf) + kCrLf
+                             + translatedText(t, QStringLiteral("Er wordt niets lokaal verwijderd.")),
+                         int(prompt::OkOnly) | int(prompt::Exclamation), title);
+        return true;
+    }
+    // A dossier that differs between the two comes home by no import (the
+    // office's row stays): said, and kept, until a new copy to the local
+    // database keeps the old one aside.
+    if (found.dossiers.isEmpty() && found.tabsIn.isEmpty() && found.documents.isEmpty()) {
+        local.close();
+        m_prompts.msgBox(found.lines(t).join(kCrLf) + kCrLf
+                             + translatedText(t, QStringLiteral("Deze dossiers zijn op kantoor anders dan in de lokale "
+                                                                "database $%$. Er wordt niets lokaal verwijderd."),
+                                              {path}),
+                         int(prompt::OkOnly) | int(prompt::Information), title);
+        return true;
+    }
+    // Asked with nothing open: the answer may take as long as it likes.
+    const int answer = m_prompts.msgBox(
+        translatedText(t, QStringLiteral("Buiten kantoor is gewerkt in de lokale database $%$. Dit staat nog niet in de "
+                                         "gedeelde database:"),
+                       {path})
+            + kCrLf + found.lines(t).join(kCrLf) + kCrLf + kCrLf
+            + translatedText(t, QStringLiteral("Wilt u dit nu naar de gedeelde database overbrengen? Bij Nee blijft "
+                                               "alles lokaal staan en wordt het bij de volgende start opnieuw "
+                                               "gevraagd.")),
+        int(prompt::YesNo) | int(prompt::Question) | int(prompt::DefaultButton1), title);
+    if (answer != prompt::Yes) {
+        local.close();
+        return true;
+    }
+    const OfflineWork::Brought brought = OfflineWork::fncBringHome(local, m_state.glbConnection, t);
+    local.close();
+    // The key fill of this start ran before these dossiers came.
+    if (DbError error; DossierRecords(m_state.glbConnection).fillKeys(nullptr, &error) != 0)
+        qCWarning(lcStartUp).noquote() << "The keys of the dossiers brought home could not be filled:" << error.text();
+    // Told once the import has ended: nothing of it is open now.
+    QString report = brought.complete
+        ? translatedText(t, QStringLiteral("Het werk van buiten kantoor staat nu in de gedeelde database."))
+        : translatedText(t, QStringLiteral("Niet alles is overgebracht; wat niet is overgebracht blijft in de lokale "
+                                           "database staan en wordt bij de volgende start opnieuw aangeboden:"))
+            + kCrLf + brought.notHome.join(kCrLf);
+    if (!brought.lines.isEmpty())
+        report += kCrLf + kCrLf + brought.lines.join(kCrLf);
+    m_prompts.msgBox(report, int(prompt::OkOnly) | int(brought.complete ? prompt::Information : prompt::Exclamation),
+                     title);
+    return !brought.complete;
+}
+
 StepResult MainStartUp::localDossiers()
 {
+    if (m_state.glbDbMode != 2)
+        return StepResult::go();
+    // What was made away from the office is offered to come home first,
+    // and while any of it is only local, nothing local is offered for
+    // deletion.
+    if (offlineWorkStays())
+        return StepResult::go();
     const QString local = m_state.glbLocalDocumentPath;
-    if (m_host.hasDossiersToCopy() || m_state.glbDbMode != 2 || !FileHandling::fncFolderExists(local))
+    if (m_host.hasDossiersToCopy() || !FileHandling::fncFolderExists(local))
         return StepResult::go();
     // A local store that holds nothing (a local database made, nothing
     // copied to it yet) leaves nothing to ask about.
@@ -606,14 +683,28 @@ StepResult MainStartUp::localDossiers()
                                        << refusal;
         return StepResult::go();
     }
-    const int answer = m_prompts.msgBox(
-        translatedText(m_state.glbTranslate.get(),
-                       QStringLiteral("Er staan nog dossiers lokaal. Wilt u deze verwijderen?"))
-            + kCrLf + local,
-        int(prompt::YesNo) | int(prompt::Question),
-        translatedText(m_state.glbTranslate.get(), QStringLiteral("Bevestigen verwijderen lokale dossiers")));
-    if (answer == prompt::Yes && FolderRemoval::fncDeleteFolderTree(local + QLatin1Char('/')) != 1)
-        qCWarning(lcStartUp).noquote() << "The local dossiers in" << local << "could not all be deleted.";
+    // Only what the office holds too goes; the question names what stays.
+    const clsTranslate *t = m_state.glbTranslate.get();
+    const QStringList stays = FolderRemoval::fncNotCopies(local, shared);
+    QString text = translatedText(t, QStringLiteral("Er staan nog dossiers lokaal. Wilt u deze verwijderen?")) + kCrLf
+        + local + kCrLf;
+    if (stays.isEmpty()) {
+        text += translatedText(t, QStringLiteral("Het zijn kopieën van documenten op kantoor; er gaat niets verloren."));
+    } else {
+        text += translatedText(t, QStringLiteral("Alleen de kopieën van documenten op kantoor worden verwijderd. Deze "
+                                                 "bestanden staan niet op kantoor en blijven staan:"));
+        for (qsizetype i = 0; i < stays.size() && i < 10; ++i)
+            text += kCrLf + stays.at(i);
+        if (stays.size() > 10)
+            text += kCrLf + translatedText(t, QStringLiteral("en nog $%$ andere."), {QString::number(stays.size() - 10)});
+    }
+    const int answer = m_prompts.msgBox(text, int(prompt::YesNo) | int(prompt::Question) | int(prompt::DefaultButton2),
+                                        translatedText(t, QStringLiteral("Bevestigen verwijderen lokale dossiers")));
+    if (answer == prompt::Yes) {
+        const QStringList kept = FolderRemoval::fncDeleteCopies(local, shared);
+        if (kept.size() > stays.size())
+            qCWarning(lcStartUp).noquote() << "Not every copy in" << local << "could be deleted.";
+    }
     return StepResult::go();
 }
 

@@ -173,6 +173,10 @@ private:
     StepResult documentShare();
     StepResult rights();
     StepResult localDossiers();
+    // Finds what was made in the local database away from the office,
+    // offers to bring it home and brings it when the person agrees; true
+    // while some of it is still only local.
+    bool offlineWorkStays();
     // Finishes what a stopped program left in the document store: each
     // document whose row was committed gets its file in place before any
     // document is opened.

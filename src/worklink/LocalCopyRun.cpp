@@ -3,6 +3,7 @@
 #include "DatabaseLocation.h"
 #include "FileDatabaseCopy.h"
 #include "General.h"
+#include "OfflineWork.h"
 #include "PreparedStatement.h"
 #include "Recordset.h"
 #include "clsSettings.h"
@@ -18,26 +19,6 @@ Q_LOGGING_CATEGORY(lcLocalCopy, "archivon.localcopy")
 namespace {
 
 using Mode = DatabaseImport::Mode;
-
-// The data source as the main program finds it: the INI file beside the
-// program, then the unixODBC data sources.
-DbError openDataSource(const QString &name, DbConnection &connection)
-{
-    QString path;
-    DbError located;
-    const qint32 kind = DatabaseLocation::fncGetDbPath(
-        DatabaseLocation::iniPathBeside(QCoreApplication::applicationFilePath()), name, path, {}, &located);
-    if (located.isError())
-        return located;
-    if (kind == 0 && path.isEmpty())
-        return DbError{ado::adErrItemNotFound, QStringLiteral("No database is named for %1.").arg(name), {}};
-    DbError refused;
-    connection = kind == 0 ? DatabaseLocation::openFile(path, &refused)
-                           : modDataBase::fncOpenDataSource(modDataBase::fncReadDataSource(name), QString(), &refused);
-    if (connection.isNull())
-        return refused;
-    return {};
-}
 
 } // namespace
 
@@ -100,7 +81,7 @@ void LocalCopyRun::fail(const QString &line)
 
 DbError LocalCopyRun::openLocal(DbConnection &local) const
 {
-    DbError error = m_opener ? m_opener(m_dbName, local) : openDataSource(m_dbName, local);
+    DbError error = m_opener ? m_opener(m_dbName, local) : OfflineWork::fncOpenDataSource(m_dbName, local);
     // An opener that said nothing of a connection it did not open still
     // refuses.
     if (!error.isError() && local.isNull())
@@ -222,6 +203,9 @@ void LocalCopyRun::copyDatabase()
     DbConnection local;
     if (const DbError refused = openLocal(local); refused.isError()) {
         fail(text(QStringLiteral("De lokale database kan niet worden geopend: $%$"), {refused.description}));
+    } else if (!keepOfflineWork(local)) {
+        fail(text(QStringLiteral("De lokale database is niet vervangen: zij bevat werk van buiten kantoor dat nog niet "
+                                 "in de gedeelde database staat, en zij kon niet apart worden bewaard.")));
     } else if (General::fncIsMsAccess(m_shared)) {
         if (!copyFile(local))
             fail(text(QStringLiteral(
@@ -230,6 +214,30 @@ void LocalCopyRun::copyDatabase()
         (void)copyTables(local); // each failure is in the list
     }
     m_copyingDatabase = false;
+}
+
+bool LocalCopyRun::keepOfflineWork(const DbConnection &local)
+{
+    // What was made away from the office and not brought home lives only
+    // in this database: before the copy replaces it, it is kept whole
+    // beside it, under a dated name.
+    const OfflineWork::Found found = OfflineWork::fncFind(local, m_shared);
+    if (found.isEmpty())
+        return true;
+    DbError why;
+    const QString aside = OfflineWork::fncKeepAside(local, &why);
+    if (aside.isEmpty()) {
+        qCWarning(lcLocalCopy).noquote() << "The local database could not be kept aside:" << why.text();
+        return false;
+    }
+    m_keptAside = aside;
+    m_notices << text(QStringLiteral("De lokale database bevatte werk van buiten kantoor dat nog niet in de gedeelde "
+                                     "database staat. Zij is bewaard als $%$. Breng het werk naar kantoor via Extra, "
+                                     "Instellingen, pagina Onderhoud, Importeren."),
+                      {aside});
+    for (const QString &line : found.lines(m_translate))
+        m_notices << line;
+    return true;
 }
 
 bool LocalCopyRun::copyFile(const DbConnection &local)
@@ -345,11 +353,15 @@ bool LocalCopyRun::copyTables(const DbConnection &local)
 
 QString LocalCopyRun::fncSummary() const
 {
-    if (m_failures.isEmpty() || m_end == End::Cancelled)
+    if (m_end == End::Cancelled)
         return {};
+    if (m_failures.isEmpty())
+        return m_notices.join(QLatin1Char('\n'));
     QString summary = text(QStringLiteral("Niet alles is naar de lokale omgeving gekopieerd:"));
     for (const QString &line : m_failures)
         summary += QLatin1Char('\n') + line;
     summary += QLatin1Char('\n') + text(QStringLiteral("De dossiers blijven gemarkeerd om te kopieren."));
+    for (const QString &line : m_notices)
+        summary += QLatin1Char('\n') + line;
     return summary;
 }

@@ -109,9 +109,15 @@ public:
     // One line per thing that was not copied: a dossier, a table (once,
     // however many of its rows were refused), the local database.
     const QStringList &failures() const { return m_failures; }
-    // The message the window shows once at the end; empty when everything
-    // was copied or the person cancelled.
+    // The message the window shows once at the end: what was not copied,
+    // and where the local database was kept aside; empty when everything
+    // was copied into a local database without work of its own, or the
+    // person cancelled.
     QString fncSummary() const;
+    // Where the local database was kept before the copy replaced it,
+    // because it held work from away from the office; empty when it held
+    // none.
+    const QString &keptAside() const { return m_keptAside; }
     // What the table copier did, table by table.
     const QList<DatabaseImport::TableResult> &tableResults() const { return m_results; }
 
@@ -130,6 +136,9 @@ private:
     void changed();
     void copyDossier(const clsDossierToCopy &dossier);
     void copyDatabase();
+    // False when the local database holds work made offline that could
+    // not be kept aside: it must not be replaced then.
+    [[nodiscard]] bool keepOfflineWork(const DbConnection &local);
     // Each failure of these is in failures() or the log; false when
     // something was not copied.
     [[nodiscard]] bool copyFile(const DbConnection &local);
@@ -157,5 +166,7 @@ private:
     bool m_copyingDatabase = false;
     End m_end = End::Running;
     QStringList m_failures;
+    QStringList m_notices;
+    QString m_keptAside;
     QList<DatabaseImport::TableResult> m_results;
 };

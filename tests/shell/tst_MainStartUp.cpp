@@ -14,6 +14,7 @@
 #include "modData.h"
 #include "modDossierFunctions.h"
 #include "modKeyIndexes.h"
+#include "../worklink/OfflineOffice.h"
 #include "clsTranslate.h"
 
 #include <QDir>
@@ -43,6 +44,8 @@ private Q_SLOTS:
     void importOffer();
     void localDossiers_data();
     void localDossiers();
+    void offlineWorkIsKept_data();
+    void offlineWorkIsKept();
 
 private:
     // Points the program at the test database: the INI file for SQLite, a
@@ -517,6 +520,9 @@ void tst_MainStartUp::localDossiers_data()
                                                        << false;
     QTest::newRow("a local store that holds nothing yet: not asked")
         << 2 << false << "local/20240131" << int(prompt::Yes) << false << false;
+    // A file the office's store lacks, or holds with other bytes, is no copy.
+    QTest::newRow("left behind with a file of its own: Yes deletes only the copy")
+        << 2 << false << "local" << int(prompt::Yes) << true << false;
 }
 
 void tst_MainStartUp::localDossiers()
@@ -537,6 +543,18 @@ void tst_MainStartUp::localDossiers()
     settings.setDbConnection(m_db->connection());
     QVERIFY(settings.SaveSetting(QStringLiteral("Storage"), QStringLiteral("documentPath"), shared));
 
+    const bool ownFiles = QByteArray(QTest::currentDataTag()).contains("of its own");
+    const QString copy = QStringLiteral("20240131/pdf/5.pdf");
+    const QStringList own{QStringLiteral("20240131/pdf/6.pdf"), QStringLiteral("20240131/pdf/7.pdf")};
+    if (ownFiles) {
+        const QDir localDir(m_dir->filePath(QStringLiteral("local")));
+        QVERIFY(offlineoffice::writeFile(localDir.filePath(copy), "kopie"));
+        QVERIFY(offlineoffice::writeFile(QDir(shared).filePath(copy), "kopie"));
+        QVERIFY(offlineoffice::writeFile(localDir.filePath(own.at(0)), "eigen"));
+        QVERIFY(offlineoffice::writeFile(localDir.filePath(own.at(1)), "lokaal"));
+        QVERIFY(offlineoffice::writeFile(QDir(shared).filePath(own.at(1)), "kantoor"));
+    }
+
     ScriptedPrompts prompts;
     prompts.answerNext(answer);
     MainState state;
@@ -550,10 +568,94 @@ void tst_MainStartUp::localDossiers()
     QCOMPARE(prompts.shown().size(), asked ? 1 : 0);
     if (asked) {
         QVERIFY(prompts.shown().first().text.startsWith(QStringLiteral("Er staan nog dossiers lokaal.")));
-        QVERIFY(prompts.shown().first().text.endsWith(state.glbLocalDocumentPath));
+        QVERIFY(prompts.shown().first().text.contains(state.glbLocalDocumentPath));
+        // Enter keeps the local dossiers.
+        QVERIFY(prompts.shown().first().style & int(prompt::DefaultButton2));
     }
     QCOMPARE(QFileInfo::exists(state.glbLocalDocumentPath), !deleted);
     QVERIFY(QFileInfo::exists(shared + QStringLiteral("/sub")));
+    if (ownFiles) {
+        // The question names what stays; only the copy went.
+        const QDir localDir(state.glbLocalDocumentPath);
+        for (const QString &file : own) {
+            QVERIFY2(prompts.shown().first().text.contains(file), qPrintable(prompts.shown().first().text));
+            QVERIFY(QFileInfo::exists(localDir.filePath(file)));
+        }
+        QVERIFY(!QFileInfo::exists(localDir.filePath(copy)));
+        QCOMPARE(offlineoffice::readFile(QDir(shared).filePath(copy)), QByteArray("kopie"));
+    }
+}
+
+// Both databases open after work away from the office: the start names
+// the dossier and the document made offline and offers to bring them home.
+// Enter at every question brings them and deletes nothing of them; No keeps
+// everything local, asks nothing more, and the next start asks again.
+void tst_MainStartUp::offlineWorkIsKept_data()
+{
+    QTest::addColumn<QList<int>>("answers"); // empty: Enter at every question
+    QTest::addColumn<bool>("home");
+
+    QTest::newRow("Enter at every question") << QList<int>{} << true;
+    QTest::newRow("the offer declined") << QList<int>{int(prompt::No)} << false;
+}
+
+void tst_MainStartUp::offlineWorkIsKept()
+{
+    QFETCH(QList<int>, answers);
+    QFETCH(bool, home);
+
+    const QString sharedStore = m_dir->filePath(QStringLiteral("office store"));
+    const QString localStore = m_dir->filePath(QStringLiteral("local store"));
+    const QString localPath = m_dir->filePath(QStringLiteral("local.db"));
+    QVERIFY(QDir().mkpath(sharedStore));
+    QString why;
+    DbConnection local = offlineoffice::makeOffice(m_db->connection(), sharedStore, localPath, localStore, &why);
+    QVERIFY2(!local.isNull(), qPrintable(why));
+    QVERIFY2(offlineoffice::workOffline(local, localStore, &why), qPrintable(why));
+    local.close();
+    const QString localFile = QDir(localStore).filePath(offlineoffice::kDocumentFile);
+    const QString officeFile = QDir(sharedStore).filePath(offlineoffice::kDocumentFile);
+
+    for (int start = 1; start <= 2; ++start) {
+        ScriptedPrompts prompts;
+        for (const int answer : answers)
+            prompts.answerNext(answer);
+        MainState state;
+        state.glbConnection = m_db->connection();
+        state.glbDbMode = 2;
+        state.glbLocalDatabasePath = localPath;
+        state.glbLocalDocumentPath = localStore;
+        RecordingHost host;
+        MainStartUp startUp(state, host, prompts, {});
+        QCOMPARE(int(startUp.run(StartStep::LocalDossiers).kind), int(StepResult::Go));
+        QVERIFY(!prompts.shown().isEmpty());
+        const QString offer = prompts.shown().first().text;
+        if (start == 1 || !home) {
+            QVERIFY2(offer.contains(offlineoffice::kDossier) && offer.contains(offlineoffice::kDocument), qPrintable(offer));
+            QVERIFY(offer.contains(localPath));
+        }
+        // Nothing made offline is gone, whatever was answered.
+        QCOMPARE(offlineoffice::readFile(home ? officeFile : localFile), offlineoffice::documentBytes());
+        if (!home)
+            QCOMPARE(offlineoffice::readFile(localFile), offlineoffice::documentBytes());
+        const DbConnection kept = DbConnection::openSqlite(localPath);
+        QCOMPARE(scalar(kept, QStringLiteral("select count(*) from tblDossierReference where DossierIdText = ?"),
+                        {offlineoffice::kDossierKey})
+                     .toInt(),
+                 1);
+        QCOMPARE(scalar(m_db->connection(), QStringLiteral("select count(*) from tblDossierReference where DossierIdText = ?"),
+                        {offlineoffice::kDossierKey})
+                     .toInt(),
+                 home ? 1 : 0);
+        // Declined: only the offer, and no question about deleting.
+        if (!home)
+            QCOMPARE(prompts.shown().size(), 1);
+        // Any question about deleting takes No with Enter.
+        for (const ScriptedPrompts::Shown &shown : prompts.shown()) {
+            if (shown.text.startsWith(QLatin1String("Er staan nog dossiers lokaal.")))
+                QVERIFY(shown.style & int(prompt::DefaultButton2));
+        }
+    }
 }
 
 ARCHIVON_TEST_GUI_MAIN(tst_MainStartUp)

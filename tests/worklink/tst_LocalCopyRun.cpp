@@ -30,6 +30,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void copy();
+    void keepsOfflineWorkAside();
     void failedReadKeepsLocalRows();
     void cancelBetweenDossiers();
     void refusedWithoutLocalDatabase_data();
@@ -150,6 +151,40 @@ void tst_LocalCopyRun::copy()
                  QStringLiteral("Red"));
         QCOMPARE(now.value(QStringLiteral("tblScreens")), shared.value(QStringLiteral("tblScreens")));
     }
+}
+
+// A local database that holds a dossier made away from the office, not
+// yet brought home: the copy keeps it whole under a dated name beside the
+// local file before replacing it, and says where.
+void tst_LocalCopyRun::keepsOfflineWorkAside()
+{
+    const QString guid = importoffice::guid();
+    {
+        QString why;
+        QVERIFY2(importoffice::insert(local(),
+                                      {"tblDossierReference",
+                                       {QStringLiteral("DossierId"), QStringLiteral("DossierType"),
+                                        QStringLiteral("Description"), QStringLiteral("RefId"), QStringLiteral("RefGuid")},
+                                       {14, 700, "14 Bakker", 760, guid}},
+                                      &why),
+                 qPrintable(why));
+    }
+    const auto run = makeRun({{750, 750, QStringLiteral("KLANT"), QString()}});
+    QCOMPARE(run->fncCopyDossiers(), 0);
+    runToEnd(*run);
+    QVERIFY2(run->end() == LocalCopyRun::End::Done, qPrintable(run->failures().join(QLatin1Char('\n'))));
+
+    const QString aside = run->keptAside();
+    QVERIFY(!aside.isEmpty());
+    QCOMPARE(QFileInfo(aside).absolutePath(), QFileInfo(m_localPath).absolutePath());
+    QVERIFY2(QFileInfo(aside).fileName().startsWith(QLatin1String("ArchivonLocalDb-")), qPrintable(aside));
+    QVERIFY2(run->fncSummary().contains(aside), qPrintable(run->fncSummary()));
+    QVERIFY2(run->fncSummary().contains(QLatin1String("14 Bakker")), qPrintable(run->fncSummary()));
+    const DbConnection kept = DbConnection::openSqlite(aside);
+    QCOMPARE(scalar(kept, QStringLiteral("select Description from tblDossierReference where RefGuid = ?"), {guid}).toString(),
+             QStringLiteral("14 Bakker"));
+    // The local database is the new copy all the same.
+    QCOMPARE(scalar(local(), QStringLiteral("select count(*) from tblDossierReference where RefId = 750")).toInt(), 1);
 }
 
 void tst_LocalCopyRun::failedReadKeepsLocalRows()
