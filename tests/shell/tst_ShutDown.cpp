@@ -10,6 +10,7 @@
 #include "TestFiles.h"
 #include "TestMain.h"
 #include "WaitingDocuments.h"
+#include "clsTranslate.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +19,8 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
 
 class tst_ShutDown : public QObject {
     Q_OBJECT
@@ -33,13 +36,34 @@ private Q_SLOTS:
     void waitingDocumentsOutliveEveryEnd();
     void craftedKeptListIsRefused_data();
     void craftedKeptListIsRefused();
+    void unreadableListIsKept_data();
+    void unreadableListIsKept();
+    void listLinesAreTakenInOneForm();
+    void listedDocumentsPassTheHandOverChecks();
     void terminateEmptiesOnlyTheTempFolder();
     void companionsStartedHereAreStoppedHere();
 
 private:
+    // The list beside the waiting folder, and that folder.
+    static QString listPath();
+    static QString waitingFolder();
+
     std::unique_ptr<PrivateRuntimeFolder> m_dir;
     QString m_temp;
 };
+
+QString tst_ShutDown::waitingFolder()
+{
+    QString folder;
+    if (FileHandling::fncGetWaitingPath(folder) != 0)
+        return {};
+    return QFileInfo(folder).canonicalFilePath();
+}
+
+QString tst_ShutDown::listPath()
+{
+    return QFileInfo(waitingFolder()).path() + QStringLiteral("/waiting-documents");
+}
 
 void tst_ShutDown::init()
 {
@@ -301,9 +325,9 @@ void tst_ShutDown::waitingDocumentsOutliveEveryEnd()
         QVERIFY(QDir(m_temp).removeRecursively());
 
     MainState next;
-    QStringList missing;
+    WaitingDocuments::KeptReport missing;
     QCOMPARE(WaitingDocuments::fncTakeKept(next, &missing), (QStringList{copy, theirs}));
-    QCOMPARE(missing, QStringList{gone});
+    QCOMPARE(missing.gone, QStringList{gone});
     QCOMPARE(next.glbWaitingFiles, (QStringList{copy, theirs}));
     QVERIFY(QFile::exists(copy) && QFile::exists(theirs));
     MainState after;
@@ -365,6 +389,182 @@ void tst_ShutDown::craftedKeptListIsRefused()
     for (const QString &file : {good, secret, escape, elsewhere.filePath(listIsLink ? "list" : "secret.eml")})
         QVERIFY2(QFile::exists(file), qPrintable(file));
     QVERIFY(QFileInfo(temp + QStringLiteral("/link.eml")).isSymLink());
+}
+
+void tst_ShutDown::unreadableListIsKept_data()
+{
+    QTest::addColumn<QString>("list");
+
+    QTest::newRow("no right to read it") << "mode 000";
+    QTest::newRow("a folder") << "folder";
+    QTest::newRow("a link to a list elsewhere") << "link";
+    QTest::newRow("larger than any list") << "large";
+}
+
+// A list that cannot be read names documents nobody knows of any more:
+// it is never written over, a hand-over that cannot join it is refused
+// (its sender hears so, and keeps what it sent), and the start tells the
+// person where the list is.
+void tst_ShutDown::unreadableListIsKept()
+{
+    QFETCH(QString, list);
+    if (list == QLatin1String("mode 000") && ::geteuid() == 0)
+        QSKIP("The administrator reads a file whatever its mode.");
+
+    QTemporaryDir elsewhere;
+    const QString listed = elsewhere.filePath(QStringLiteral("listed.pdf"));
+    const QString handed = elsewhere.filePath(QStringLiteral("handed.pdf"));
+    const QString commandFile = elsewhere.filePath(QStringLiteral("store.edf"));
+    QVERIFY(writeTestFile(listed) && writeTestFile(handed));
+    QVERIFY(writeTestFile(commandFile, ("Command=StoreDocument\nDocument=" + handed + "\n").toUtf8()));
+    const QString path = listPath();
+    QByteArray text = QFile::encodeName(listed) + '\n';
+    if (list == QLatin1String("large"))
+        text += QByteArray(2 * 1024 * 1024, 'x') + '\n';
+    if (list == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(path));
+        QVERIFY(writeTestFile(path + QStringLiteral("/inside"), text));
+    } else if (list == QLatin1String("link")) {
+        QVERIFY(writeTestFile(elsewhere.filePath(QStringLiteral("list")), text));
+        QVERIFY(QFile::link(elsewhere.filePath(QStringLiteral("list")), path));
+    } else {
+        QVERIFY(writeTestFile(path, text));
+    }
+    if (list == QLatin1String("mode 000"))
+        QVERIFY(QFile::setPermissions(path, {}));
+    const auto unchanged = [&] {
+        if (list == QLatin1String("folder"))
+            return QFileInfo(path).isDir() && QFile(path + QStringLiteral("/inside")).size() == text.size();
+        if (list == QLatin1String("link"))
+            return QFileInfo(path).isSymLink() && QFile(elsewhere.filePath(QStringLiteral("list"))).size() == text.size();
+        return QFileInfo(path).isFile() && QFileInfo(path).size() == text.size();
+    };
+    const auto restore = qScopeGuard([&path] { QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner); });
+
+    // A hand-over: refused before its sender hears "OK".
+    DbError fault;
+    QVERIFY(WaitingDocuments::fncRecorded(&fault).isEmpty());
+    QVERIFY(fault.isError());
+    QVERIFY(WaitingDocuments::fncRecord({handed}).isError());
+    CommandIntake intake;
+    QVERIFY(!intake.LinkExecute(QStringLiteral("open=") + commandFile));
+    QVERIFY(intake.glbDdeQueue().isEmpty());
+    QVERIFY(unchanged());
+
+    // The start: nothing waits, and the person hears where the list is.
+    MainState state;
+    WaitingDocuments::KeptReport report;
+    QVERIFY(WaitingDocuments::fncTakeKept(state, &report).isEmpty());
+    QVERIFY(!state.glbDocumentsWaiting);
+    QCOMPARE(report.unreadableList, path);
+    const QString told = WaitingDocuments::fncKeptReportText(report, nullptr);
+    QVERIFY2(told.startsWith(QStringLiteral("De lijst met documenten die wachten om te worden opgeslagen kan niet "
+                                            "worden gelezen.")),
+             qPrintable(told));
+    QVERIFY2(told.endsWith(path), qPrintable(told));
+    clsTranslate german;
+    german.setLanguage(clsTranslate::German);
+    QVERIFY2(WaitingDocuments::fncKeptReportText(report, &german).startsWith(QStringLiteral("Die Liste der Dokumente")),
+             qPrintable(WaitingDocuments::fncKeptReportText(report, &german)));
+
+    // The end keeps what waits in memory off a list it cannot read, and
+    // leaves the list alone.
+    WaitingDocuments::fncAdd(state, {handed});
+    QVERIFY(unchanged());
+    ScriptedPrompts prompts;
+    RecordingHost host;
+    FakeNetworkDrive network;
+    DocumentShare share(state, prompts, network);
+    ShutDown shutDown(state, host, share, prompts);
+    QVERIFY(shutDown.Form_Unload(true));
+    shutDown.Form_Terminate();
+    QVERIFY(unchanged());
+    QVERIFY(QFile::exists(listed) && QFile::exists(handed));
+}
+
+// A line of the list is read, compared and taken off in one form, however
+// it was written: a document is offered once, never again after it was
+// stored or let go, and a line that names nothing usable is told once and
+// goes.
+void tst_ShutDown::listLinesAreTakenInOneForm()
+{
+    QTemporaryDir elsewhere;
+    const QString docs = QFileInfo(elsewhere.path()).canonicalFilePath();
+    QVERIFY(QDir(docs).mkdir(QStringLiteral("sub")));
+    const QString d1 = docs + QStringLiteral("/d1.pdf");
+    const QString d2 = docs + QStringLiteral("/d2.pdf");
+    const QString d3 = docs + QStringLiteral("/d3.pdf");
+    QVERIFY(writeTestFile(d1) && writeTestFile(d2) && writeTestFile(d3));
+    QVERIFY(writeTestFile(listPath(), QFile::encodeName(docs + "//d1.pdf\n" + docs + "/./d2.pdf\n" + docs
+                                                        + "/sub/../d3.pdf\ndocs/d4.pdf\n" + d1 + "\n")));
+
+    MainState first;
+    WaitingDocuments::KeptReport report;
+    QCOMPARE(WaitingDocuments::fncTakeKept(first, &report), (QStringList{d1, d2, d3}));
+    QCOMPARE(first.glbWaitingFiles, (QStringList{d1, d2, d3}));
+    QCOMPARE(report.refused, QStringList{"docs/d4.pdf"});
+    QVERIFY(report.gone.isEmpty());
+    QCOMPARE(WaitingDocuments::fncRecorded(), (QStringList{d1, d2, d3}));
+    // Handed over again, in yet another form: it waits once.
+    WaitingDocuments::fncAdd(first, {docs + QStringLiteral("/./d3.pdf")});
+    QCOMPARE(first.glbWaitingFiles, (QStringList{d1, d2, d3}));
+
+    // Stored, and let go: neither is offered again, and the line that
+    // named nothing is not told again.
+    WaitingDocuments::fncRelease(first, {d1});
+    WaitingDocuments::fncDiscard(first, {docs + QStringLiteral("//d2.pdf")});
+    QCOMPARE(first.glbWaitingFiles, QStringList{d3});
+    MainState second;
+    QCOMPARE(WaitingDocuments::fncTakeKept(second, &report), QStringList{d3});
+    QVERIFY(report.isEmpty());
+    QCOMPARE(WaitingDocuments::fncRecorded(), QStringList{d3});
+    QVERIFY(QFile::exists(d1) && QFile::exists(d2)); // not the program's to delete
+}
+
+// A listed document passes the checks a handed-over one passes: nothing of
+// the system's, nothing hidden in the home, no link, a plain file. What
+// does not is told once, by its name made safe to show, and goes off the
+// list; the good one waits.
+void tst_ShutDown::listedDocumentsPassTheHandOverChecks()
+{
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    const auto restore = qScopeGuard([&oldHome] { qputenv("HOME", oldHome); });
+    qputenv("HOME", QFile::encodeName(home.path()));
+    QTemporaryDir elsewhere;
+    const QString docs = QFileInfo(elsewhere.path()).canonicalFilePath();
+    const QString good = docs + QStringLiteral("/brief.pdf");
+    const QString key = home.path() + QStringLiteral("/.ssh/id_rsa");
+    const QString link = docs + QStringLiteral("/innocent.pdf");
+    const QString folder = docs + QStringLiteral("/folder");
+    const QString garbage = docs + QStringLiteral("/\x1b[2J\u202e") + QString(3000, QLatin1Char('x'));
+    QVERIFY(writeTestFile(good));
+    QVERIFY(QDir().mkpath(QFileInfo(key).path()) && writeTestFile(key));
+    QVERIFY(QFile::link(key, link));
+    QVERIFY(QDir().mkpath(folder));
+    const QStringList refused = {QStringLiteral("/proc/self/environ"), key, link, folder, garbage};
+    QVERIFY(writeTestFile(listPath(), QFile::encodeName((refused + QStringList{good}).join(QLatin1Char('\n'))) + '\n'));
+
+    MainState first;
+    WaitingDocuments::KeptReport report;
+    QCOMPARE(WaitingDocuments::fncTakeKept(first, &report), QStringList{good});
+    QCOMPARE(report.refused, refused);
+    QVERIFY(report.gone.isEmpty());
+    const QString told = WaitingDocuments::fncKeptReportText(report, nullptr);
+    QVERIFY2(told.startsWith(QStringLiteral("Deze documenten wachtten om te worden opgeslagen, maar worden niet "
+                                            "aangenomen:\n\n/proc/self/environ\n")),
+             qPrintable(told));
+    QCOMPARE(WaitingDocuments::fncShownName(QStringLiteral("/a/\x1b[2J\u202e\\b")),
+             QStringLiteral("/a/\\x1B[2J\\u{202E}\\\\b"));
+    for (const QString &line : told.split(QLatin1Char('\n')))
+        QVERIFY2(line.size() <= 200 && !line.contains(QChar(0x1b)) && !line.contains(QChar(0x202e)),
+                 qPrintable(line.left(300)));
+    QCOMPARE(WaitingDocuments::fncRecorded(), QStringList{good});
+
+    MainState second;
+    QCOMPARE(WaitingDocuments::fncTakeKept(second, &report), QStringList{good});
+    QVERIFY(report.isEmpty());
+    QVERIFY(QFile::exists(key) && QFileInfo(link).isSymLink());
 }
 
 void tst_ShutDown::terminateEmptiesOnlyTheTempFolder()
