@@ -40,6 +40,8 @@ private Q_SLOTS:
     void unreadableListIsKept();
     void listLinesAreTakenInOneForm();
     void listedDocumentsPassTheHandOverChecks();
+    void endAsksAboutTheOnlyCopies_data();
+    void endAsksAboutTheOnlyCopies();
     void terminateEmptiesOnlyTheTempFolder();
     void companionsStartedHereAreStoppedHere();
 
@@ -141,11 +143,11 @@ void tst_ShutDown::unload()
     QCOMPARE(host.calls, calls);
     QCOMPARE(state.glbConnection.isOpen(), !closes);
     QCOMPARE(bool(state.glbTranslate), !closes);
-    // Yes to the waiting documents keeps them; No deletes them.
-    const bool discarded = waiting && answers.value(0) == prompt::No;
-    QCOMPARE(state.glbDocumentsWaiting, waiting && !discarded);
+    // The waiting file is the program's own copy: Yes keeps the window,
+    // No keeps the copy waiting for the next start. Neither deletes it.
+    QCOMPARE(state.glbDocumentsWaiting, waiting);
     if (waiting)
-        QCOMPARE(QFile::exists(waitingFile), !discarded);
+        QVERIFY(QFile::exists(waitingFile));
     QCOMPARE(host.dossiersToCopy, copyList && !calls.contains(QStringLiteral("releaseCopyList")));
 }
 
@@ -170,12 +172,13 @@ void tst_ShutDown::waitingDocumentsOutsideTheTempFolderStay()
     DocumentShare share(state, prompts, network);
     ShutDown shutDown(state, host, share, prompts);
 
+    // No lets go of the documents elsewhere, where they stay; the
+    // program's own copy keeps waiting for the next start.
     QVERIFY(shutDown.Form_Unload());
-    QVERIFY(!QFile::exists(mine));
+    QVERIFY(QFile::exists(mine));
     QVERIFY(QFile::exists(theirs));
-    QVERIFY(state.glbWaitingFiles.isEmpty());
-    QVERIFY(state.glbWaitingDescription.isEmpty());
-    QVERIFY(!state.glbWaitingRename);
+    QCOMPARE(state.glbWaitingFiles, QStringList{mine});
+    QVERIFY(state.glbDocumentsWaiting);
 }
 
 // The end of the session asks nothing, for nobody is there to answer:
@@ -565,6 +568,94 @@ void tst_ShutDown::listedDocumentsPassTheHandOverChecks()
     QCOMPARE(WaitingDocuments::fncTakeKept(second, &report), QStringList{good});
     QVERIFY(report.isEmpty());
     QVERIFY(QFile::exists(key) && QFileInfo(link).isSymLink());
+}
+
+void tst_ShutDown::endAsksAboutTheOnlyCopies_data()
+{
+    QTest::addColumn<bool>("ownCopy");
+    QTest::addColumn<bool>("elsewhere");
+    QTest::addColumn<int>("language");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("said"); // parts of the question, in this order
+
+    const QString asked = QStringLiteral("Er zijn nog documenten die moeten worden opgeslagen!\r\nWilt u deze nog opslaan?");
+    const QString onlyCopy = QStringLiteral("Van deze documenten heeft alleen Archivon nog een kopie:\n%C\n\n"
+                                            "Ja: Archivon blijft open, zodat u ze nu in een dossier kunt opslaan.\n");
+    const QString kept = QStringLiteral("Nee: Archivon sluit. Deze kopieën blijven bewaard en worden bij de volgende "
+                                        "start opnieuw aangeboden.");
+    QTest::newRow("the only copy: No keeps it waiting for the next start")
+        << true << false << int(clsTranslate::Dutch) << int(prompt::No) << QStringList{asked, onlyCopy, kept};
+    QTest::newRow("the only copy: Yes keeps the window")
+        << true << false << int(clsTranslate::Dutch) << int(prompt::Yes) << QStringList{asked, onlyCopy, kept};
+    QTest::newRow("the only copy and a document elsewhere: No lets the other go")
+        << true << true << int(clsTranslate::Dutch) << int(prompt::No)
+        << QStringList{asked, onlyCopy,
+                       kept.chopped(1) + QStringLiteral("; de andere documenten blijven waar ze staan en worden niet "
+                                                        "meer aangeboden.")};
+    QTest::newRow("a document elsewhere only: the question as it was")
+        << false << true << int(clsTranslate::Dutch) << int(prompt::No) << QStringList{asked};
+    QTest::newRow("in German")
+        << true << false << int(clsTranslate::German) << int(prompt::No)
+        << QStringList{QStringLiteral("Es gibt noch Dokumente, die gespeichert werden müssen!\r\nMöchten Sie diese "
+                                      "noch speichern?\n\nVon diesen Dokumenten hat nur Archivon noch eine Kopie:\n%C"),
+                       QStringLiteral("Nein: Archivon wird geschlossen. Diese Kopien bleiben erhalten und werden beim "
+                                      "nächsten Start erneut angeboten.")};
+}
+
+// Closing with documents waiting never deletes the only copy of a text
+// unawares: the question names the copies that exist only in the
+// program's own folder and says what each answer does with them; No
+// keeps them waiting for the next start.
+void tst_ShutDown::endAsksAboutTheOnlyCopies()
+{
+    QFETCH(bool, ownCopy);
+    QFETCH(bool, elsewhere);
+    QFETCH(int, language);
+    QFETCH(int, answer);
+    QFETCH(QStringList, said);
+
+    const QString copy = waitingFolder() + QStringLiteral("/Naamloos 1.odt");
+    QTemporaryDir other;
+    const QString theirs = QFileInfo(other.path()).canonicalFilePath() + QStringLiteral("/brief.pdf");
+    QVERIFY(writeTestFile(copy) && writeTestFile(theirs));
+    QStringList waiting;
+    if (ownCopy)
+        waiting << copy;
+    if (elsewhere)
+        waiting << theirs;
+    ScriptedPrompts prompts;
+    prompts.answerNext(answer);
+    RecordingHost host;
+    FakeNetworkDrive network;
+    MainState state;
+    state.glbTranslate = std::make_unique<clsTranslate>();
+    state.glbTranslate->setLanguage(language);
+    WaitingDocuments::fncAdd(state, waiting);
+    DocumentShare share(state, prompts, network);
+    ShutDown shutDown(state, host, share, prompts);
+
+    const bool closes = answer == prompt::No;
+    QCOMPARE(shutDown.Form_Unload(), closes);
+    QCOMPARE(prompts.shown().size(), 1);
+    const QString question = prompts.shown().first().text;
+    qsizetype at = 0;
+    for (QString part : said) {
+        part.replace(QLatin1String("%C"), copy);
+        const qsizetype found = question.indexOf(part, at);
+        QVERIFY2(found >= at && (at > 0 || found == 0),
+                 qPrintable(QStringLiteral("%1\n--- not found in ---\n%2").arg(part, question)));
+        at = found + part.size();
+    }
+    QCOMPARE(at, question.size());
+    QVERIFY(QFile::exists(copy) && QFile::exists(theirs));
+    if (!closes) {
+        QCOMPARE(state.glbWaitingFiles, waiting);
+        return;
+    }
+    shutDown.Form_Terminate();
+    MainState next;
+    QCOMPARE(WaitingDocuments::fncTakeKept(next), ownCopy ? QStringList{copy} : QStringList());
+    QVERIFY(QFile::exists(copy));
 }
 
 void tst_ShutDown::terminateEmptiesOnlyTheTempFolder()
