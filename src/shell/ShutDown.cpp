@@ -190,15 +190,25 @@ void ShutDown::Form_Terminate()
         keepWaitingDocuments();
         // Whatever the list names stays, also what this program never
         // took into its memory (a hand-over still queued).
-        for (const QString &file : WaitingDocuments::fncRecorded()) {
+        DbError unread;
+        for (const QString &file : WaitingDocuments::fncRecorded(&unread)) {
             const QString real = QFileInfo(file).canonicalFilePath();
             if (!real.isEmpty())
                 m_kept << real;
         }
+        // A list that cannot be read may name files here that nothing
+        // else knows of: the folder is emptied at an ending that can read it.
+        if (unread.isError())
+            qCWarning(lcShutDown).noquote()
+                << "The temporary folder is not emptied: the list of the documents that wait cannot be read:"
+                << unread.text();
         // Files directly in the folder go; folders in it stay, and so do
         // the working copies another program of the user is writing.
         const QDir folder(temp);
-        for (const QFileInfo &entry : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        const QFileInfoList entries = unread.isError()
+            ? QFileInfoList()
+            : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QFileInfo &entry : entries) {
             if (entry.fileName().startsWith(FileHandling::hiddenPrefix()) && !entry.isSymLink())
                 continue;
             // What waits to be stored.

@@ -471,7 +471,10 @@ void tst_ShutDown::unreadableListIsKept()
              qPrintable(WaitingDocuments::fncKeptReportText(report, &german)));
 
     // The end keeps what waits in memory off a list it cannot read, and
-    // leaves the list alone.
+    // leaves the list alone; the temporary folder keeps what such a list
+    // may name there.
+    const QString copy = m_temp + QStringLiteral("Naamloos 1.odt");
+    QVERIFY(writeTestFile(copy));
     WaitingDocuments::fncAdd(state, {handed});
     QVERIFY(unchanged());
     ScriptedPrompts prompts;
@@ -482,7 +485,7 @@ void tst_ShutDown::unreadableListIsKept()
     QVERIFY(shutDown.Form_Unload(true));
     shutDown.Form_Terminate();
     QVERIFY(unchanged());
-    QVERIFY(QFile::exists(listed) && QFile::exists(handed));
+    QVERIFY(QFile::exists(listed) && QFile::exists(handed) && QFile::exists(copy));
 }
 
 // A line of the list is read, compared and taken off in one form, however
