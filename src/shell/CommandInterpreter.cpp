@@ -296,7 +296,7 @@ CommandInterpreter::Outcome CommandInterpreter::carryOut(const Reading &reading)
         const auto refuse = [this, &reading](Failure failure) -> Outcome {
             QStringList listed;
             for (const QString &document : reading.documents) {
-                if (!m_state.glbWaitingFiles.contains(document))
+                if (!m_state.glbWaitingFiles.contains(WaitingDocuments::fncCanonical(document)))
                     listed << document;
             }
             if (const DbError failed = WaitingDocuments::fncForget(listed); failed.isError())
@@ -316,8 +316,9 @@ CommandInterpreter::Outcome CommandInterpreter::carryOut(const Reading &reading)
             return failure;
         };
         for (const QString &document : reading.documents) {
+            // Checked by the name it will wait and be stored under.
             OutsideFile file;
-            if (file.open(document, OutsideFile::Kind::Document) != 0) {
+            if (file.open(WaitingDocuments::fncCanonical(document), OutsideFile::Kind::Document) != 0) {
                 // The log keeps the file layer's own words.
                 qCInfo(lcInterpreter).noquote() << "Not taken:" << file.errorText();
                 return refuse(Failure{

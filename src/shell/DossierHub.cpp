@@ -463,7 +463,7 @@ void DossierHub::EvfncGotFocus(qint32 prmIndex, qint32 Id, qint32 DossierId, con
             prompts.msgBox(translatedText(m_state.glbTranslate.get(),
                                           QStringLiteral("Deze documenten zijn niet opgeslagen en wachten op een "
                                                          "volgend dossier:"))
-                               + QStringLiteral("\n\n") + keep.join(QLatin1Char('\n')),
+                               + QStringLiteral("\n\n") + WaitingDocuments::fncShownNames(keep),
                            int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
         }
         return;

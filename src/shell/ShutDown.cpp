@@ -52,15 +52,46 @@ bool ShutDown::Form_Unload(bool prmSessionEnds)
         return false;
     }
     if (m_state.glbDocumentsWaiting) {
-        const int answer = prompts.msgBox(
-            translatedText(m_state.glbTranslate.get(),
-                           QStringLiteral("Er zijn nog documenten die moeten worden opgeslagen!"))
-                + kCrLf + translatedText(m_state.glbTranslate.get(), QStringLiteral("Wilt u deze nog opslaan?")),
-            int(prompt::YesNo) | int(prompt::Question),
-            translatedText(m_state.glbTranslate.get(), QStringLiteral("Bevestigen documenten opslaan")));
+        // A copy in the program's own folders may be the only copy of its
+        // text (a document the add-in handed over before it was ever
+        // saved): the question names those, and No keeps them waiting for
+        // the next start instead of deleting them.
+        QStringList own;
+        for (const QString &file : std::as_const(m_state.glbWaitingFiles)) {
+            if (WaitingDocuments::fncIsOwnCopy(file))
+                own << file;
+        }
+        const clsTranslate *translate = m_state.glbTranslate.get();
+        QString question = translatedText(translate, QStringLiteral("Er zijn nog documenten die moeten worden opgeslagen!"))
+            + kCrLf + translatedText(translate, QStringLiteral("Wilt u deze nog opslaan?"));
+        if (!own.isEmpty()) {
+            question += QStringLiteral("\n\n")
+                + translatedText(translate, QStringLiteral("Van deze documenten heeft alleen Archivon nog een kopie:"))
+                + QLatin1Char('\n') + WaitingDocuments::fncShownNames(own) + QStringLiteral("\n\n")
+                + translatedText(translate, QStringLiteral("Ja: Archivon blijft open, zodat u ze nu in een dossier "
+                                                           "kunt opslaan."))
+                + QLatin1Char('\n')
+                + translatedText(translate,
+                                 own.size() == m_state.glbWaitingFiles.size()
+                                     ? QStringLiteral("Nee: Archivon sluit. Deze kopieën blijven bewaard en worden bij "
+                                                      "de volgende start opnieuw aangeboden.")
+                                     : QStringLiteral("Nee: Archivon sluit. Deze kopieën blijven bewaard en worden bij "
+                                                      "de volgende start opnieuw aangeboden; de andere documenten "
+                                                      "blijven waar ze staan en worden niet meer aangeboden."));
+        }
+        const int answer = prompts.msgBox(question, int(prompt::YesNo) | int(prompt::Question),
+                                          translatedText(translate, QStringLiteral("Bevestigen documenten opslaan")));
         if (answer != prompt::No)
             return false;
-        WaitingDocuments::fncDiscard(m_state);
+        if (own.isEmpty()) {
+            WaitingDocuments::fncDiscard(m_state);
+        } else {
+            QStringList others = m_state.glbWaitingFiles;
+            others.removeIf([&own](const QString &file) { return own.contains(file); });
+            WaitingDocuments::fncRelease(m_state, others); // none of them is the program's to delete
+            for (const QString &file : std::as_const(own))
+                qCInfo(lcShutDown).noquote() << "Kept to be offered again at the next start:" << file;
+        }
     }
     bool copy = false;
     if (m_host.hasDossiersToCopy()) {
@@ -159,15 +190,25 @@ void ShutDown::Form_Terminate()
         keepWaitingDocuments();
         // Whatever the list names stays, also what this program never
         // took into its memory (a hand-over still queued).
-        for (const QString &file : WaitingDocuments::fncRecorded()) {
+        DbError unread;
+        for (const QString &file : WaitingDocuments::fncRecorded(&unread)) {
             const QString real = QFileInfo(file).canonicalFilePath();
             if (!real.isEmpty())
                 m_kept << real;
         }
+        // A list that cannot be read may name files here that nothing
+        // else knows of: the folder is emptied at an ending that can read it.
+        if (unread.isError())
+            qCWarning(lcShutDown).noquote()
+                << "The temporary folder is not emptied: the list of the documents that wait cannot be read:"
+                << unread.text();
         // Files directly in the folder go; folders in it stay, and so do
         // the working copies another program of the user is writing.
         const QDir folder(temp);
-        for (const QFileInfo &entry : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        const QFileInfoList entries = unread.isError()
+            ? QFileInfoList()
+            : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QFileInfo &entry : entries) {
             if (entry.fileName().startsWith(FileHandling::hiddenPrefix()) && !entry.isSymLink())
                 continue;
             // What waits to be stored.

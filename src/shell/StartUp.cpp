@@ -276,15 +276,13 @@ StepResult MainStartUp::run(StartStep step)
     case StartStep::KeptDocuments: {
         // What waited when the program last ended waits again, and is
         // offered to the next dossier that gets the focus; what is gone
-        // since is said, not passed over.
-        QStringList gone;
-        (void)WaitingDocuments::fncTakeKept(s, &gone); // the log names each one
-        if (!gone.isEmpty())
-            m_prompts.msgBox(translatedText(m_state.glbTranslate.get(),
-                                            QStringLiteral("Deze documenten wachtten om te worden opgeslagen, maar "
-                                                           "zijn er niet meer:"))
-                                 + QStringLiteral("\n\n") + gone.join(QLatin1Char('\n')),
-                             int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
+        // since, what no hand-over could name and a list that cannot be
+        // read are said, not passed over.
+        WaitingDocuments::KeptReport report;
+        (void)WaitingDocuments::fncTakeKept(s, &report); // the log names each one
+        if (const QString told = WaitingDocuments::fncKeptReportText(report, m_state.glbTranslate.get());
+            !told.isEmpty())
+            m_prompts.msgBox(told, int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
         return StepResult::go();
     }
     case StartStep::LocalDossiers:

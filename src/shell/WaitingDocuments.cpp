@@ -3,6 +3,7 @@
 #include "DocumentSizeLimit.h"
 #include "FileHandling.h"
 #include "OutsideFile.h"
+#include "clsTranslate.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,12 +23,6 @@ Q_LOGGING_CATEGORY(lcWaiting, "archivon.waiting")
 namespace WaitingDocuments {
 
 namespace {
-
-// One file by one name, however the command file wrote it.
-QString sameFile(const QString &prmFile)
-{
-    return QDir::cleanPath(QFileInfo(prmFile).absoluteFilePath());
-}
 
 // The list an older version of the program left in the private temporary
 // folder at its ending. A leading dot: no name the add-in gives a copy
@@ -86,29 +81,36 @@ private:
     int m_fd;
 };
 
-// The list's lines; an empty list when there is none. A list that cannot
-// be read is said in the log, and read as far as it goes: what it names
-// is never dropped for a fault of the disk.
-QStringList readList(const QString &prmList)
+// The list's lines as written; an empty list when there is none. A list
+// that is there but cannot be read whole (no right to read it, a folder, a
+// link, larger than any list) is an error: what it names is not known, so
+// nothing may be written over it.
+DbError readList(const QString &prmList, QStringList &prmLines)
 {
+    prmLines.clear();
     struct stat named {};
-    if (::lstat(QFile::encodeName(prmList).constData(), &named) != 0)
-        return {};
+    if (::lstat(QFile::encodeName(prmList).constData(), &named) != 0) {
+        if (errno == ENOENT)
+            return {};
+        return FileHandling::errnoError(errno, prmList);
+    }
     OutsideFile file;
     QByteArray content;
     int why = file.open(prmList, OutsideFile::Kind::OwnFile, kMostListBytes);
     if (why == 0)
         why = file.readAll(content);
-    if (why != 0)
-        qCWarning(lcWaiting).noquote() << "The list of the documents that wait to be stored cannot be read:"
-                                       << (file.errorText().isEmpty() ? QString::number(why) : file.errorText());
+    const QString fault = file.errorText();
     file.close();
-    QStringList files;
+    if (why != 0) {
+        qCWarning(lcWaiting).noquote() << "The list of the documents that wait to be stored cannot be read:"
+                                       << (fault.isEmpty() ? QString::number(why) : fault);
+        return fault.isEmpty() ? FileHandling::errnoError(why, prmList) : DbError{why, fault, {}};
+    }
     for (const QByteArray &line : content.split('\n')) {
         if (!line.isEmpty())
-            files << QFile::decodeName(line);
+            prmLines << QFile::decodeName(line);
     }
-    return files;
+    return {};
 }
 
 // Puts the list in place whole, under a new name first and synced, then
@@ -152,7 +154,8 @@ DbError writeList(const QString &prmList, const QStringList &prmFiles)
 }
 
 // Changes the list under its lock: prmChange gets the list as the disk
-// holds it and says whether it changed anything.
+// holds it and says whether it changed anything. A list that cannot be
+// read is left as it is.
 DbError changeList(const std::function<bool(QStringList &)> &prmChange)
 {
     const QString folder = waitingFolder();
@@ -160,7 +163,9 @@ DbError changeList(const std::function<bool(QStringList &)> &prmChange)
         return FileHandling::errnoError(ENOENT, QStringLiteral("The folder of the documents that wait"));
     const QString list = listPath(folder);
     const ListLock lock(list);
-    QStringList files = readList(list);
+    QStringList files;
+    if (const DbError read = readList(list, files); read.isError())
+        return read;
     if (!prmChange(files))
         return {};
     return writeList(list, files);
@@ -227,36 +232,47 @@ QStringList takeOldList()
 
 } // namespace
 
+QString fncCanonical(const QString &prmFile)
+{
+    // By its first character: Qt also counts a name that starts with ":"
+    // as absolute.
+    if (!prmFile.startsWith(QLatin1Char('/')))
+        return prmFile;
+    return QDir::cleanPath(prmFile);
+}
+
 void fncAdd(MainState &prmState, const QStringList &prmFiles)
 {
-    QStringList known;
-    for (const QString &file : std::as_const(prmState.glbWaitingFiles))
-        known << sameFile(file);
+    QStringList files;
     for (const QString &file : prmFiles) {
-        if (known.contains(sameFile(file))) {
+        const QString name = fncCanonical(file);
+        if (prmState.glbWaitingFiles.contains(name) || files.contains(name)) {
             qCInfo(lcWaiting).noquote() << "Already waiting, not added again:" << file;
             continue;
         }
-        known << sameFile(file);
-        prmState.glbWaitingFiles.append(file);
+        files << name;
     }
+    prmState.glbWaitingFiles.append(files);
     prmState.glbDocumentsWaiting = !prmState.glbWaitingFiles.isEmpty();
     // A hand-over taken from another program is on the list already; a
     // command line's is not.
-    if (const DbError failed = fncRecord(prmFiles); failed.isError())
+    if (const DbError failed = fncRecord(files); failed.isError())
         qCWarning(lcWaiting).noquote() << "Waiting, but not kept for a later start if the program ends first:"
                                        << failed.text();
 }
 
 void fncRelease(MainState &prmState, const QStringList &prmFiles)
 {
+    QStringList files;
     for (const QString &file : prmFiles) {
-        prmState.glbWaitingFiles.removeOne(file);
+        const QString name = fncCanonical(file);
+        prmState.glbWaitingFiles.removeIf([&name](const QString &waiting) { return fncCanonical(waiting) == name; });
         // A copy of the program's own is in the dossier now.
-        if (fncIsOwnCopy(file))
-            (void)FileHandling::fncDeleteFileIfExists(file);
+        if (fncIsOwnCopy(name))
+            (void)FileHandling::fncDeleteFileIfExists(name);
+        files << name;
     }
-    if (const DbError failed = fncForget(prmFiles); failed.isError())
+    if (const DbError failed = fncForget(files); failed.isError())
         qCWarning(lcWaiting).noquote() << "The list of the documents that wait still names documents let go:"
                                        << failed.text();
     if (!prmState.glbWaitingFiles.isEmpty())
@@ -274,8 +290,9 @@ void fncRelease(MainState &prmState)
 void fncDiscard(MainState &prmState, const QStringList &prmFiles)
 {
     for (const QString &file : prmFiles) {
-        if (fncIsOwnCopy(file))
-            (void)FileHandling::fncDeleteFile(file); // one that stays is the program's own and harms nobody
+        const QString name = fncCanonical(file);
+        if (fncIsOwnCopy(name))
+            (void)FileHandling::fncDeleteFile(name); // one that stays is the program's own and harms nobody
         else
             qCInfo(lcWaiting).noquote() << "Waiting document forgotten, not deleted:" << file;
     }
@@ -294,14 +311,23 @@ DbError fncRecord(const QStringList &prmFiles)
         // A line break would split the name into two lines of the list.
         if (file.contains(QLatin1Char('\n')))
             return DbError{EINVAL, QStringLiteral("%1: a name holding a line break cannot be listed.").arg(file), {}};
-        files << sameFile(file);
+        const QString name = fncCanonical(file);
+        if (!name.startsWith(QLatin1Char('/'))) {
+            qCInfo(lcWaiting).noquote() << "Not named by its full path, not listed:" << file;
+            continue;
+        }
+        if (!files.contains(name))
+            files << name;
     }
     if (files.isEmpty())
         return {};
     return changeList([&files](QStringList &list) {
+        QStringList listed;
+        for (const QString &line : std::as_const(list))
+            listed << fncCanonical(line);
         const qsizetype before = list.size();
         for (const QString &file : std::as_const(files)) {
-            if (!list.contains(file))
+            if (!listed.contains(file))
                 list << file;
         }
         return list.size() != before;
@@ -314,20 +340,36 @@ DbError fncForget(const QStringList &prmFiles)
         return {};
     QStringList files;
     for (const QString &file : prmFiles)
-        files << sameFile(file);
+        files << fncCanonical(file);
+    // A line another version wrote in another form goes as well.
     return changeList([&files](QStringList &list) {
-        return list.removeIf([&files](const QString &file) { return files.contains(file); }) > 0;
+        return list.removeIf([&files](const QString &line) { return files.contains(fncCanonical(line)); }) > 0;
     });
 }
 
-QStringList fncRecorded()
+QStringList fncRecorded(DbError *prmFault)
 {
+    if (prmFault)
+        *prmFault = {};
     const QString folder = waitingFolder();
-    if (folder.isEmpty())
+    if (folder.isEmpty()) {
+        if (prmFault)
+            *prmFault = FileHandling::errnoError(ENOENT, QStringLiteral("The folder of the documents that wait"));
         return {};
+    }
     const QString list = listPath(folder);
     const ListLock lock(list);
-    return readList(list);
+    QStringList lines;
+    const DbError read = readList(list, lines);
+    if (prmFault)
+        *prmFault = read;
+    QStringList files;
+    for (const QString &line : std::as_const(lines)) {
+        const QString name = fncCanonical(line);
+        if (!files.contains(name))
+            files << name;
+    }
+    return files;
 }
 
 bool fncIsOwnCopy(const QString &prmFile)
@@ -335,10 +377,9 @@ bool fncIsOwnCopy(const QString &prmFile)
     return liesRightIn(prmFile, waitingFolder()) || liesRightIn(prmFile, privateFolder());
 }
 
-QStringList fncTakeKept(MainState &prmState, QStringList *prmGone)
+QStringList fncTakeKept(MainState &prmState, KeptReport *prmReport)
 {
-    if (prmGone)
-        prmGone->clear();
+    KeptReport report;
     if (const QStringList old = takeOldList(); !old.isEmpty()) {
         if (const DbError failed = fncRecord(old); failed.isError())
             qCWarning(lcWaiting).noquote() << "The documents an older version kept could not be listed:"
@@ -346,31 +387,126 @@ QStringList fncTakeKept(MainState &prmState, QStringList *prmGone)
         fncAdd(prmState, old);
     }
     QStringList again;
-    QStringList gone;
-    for (const QString &path : fncRecorded()) {
-        // Handed over as a plain file, it is taken as one again: not
-        // what a link or a pipe put in its place meanwhile.
-        OutsideFile document;
-        const bool there = document.open(path, OutsideFile::Kind::Document) == 0;
-        const QString why = document.errorText();
-        document.close();
-        if (there) {
-            again << path;
-            continue;
+    bool read = false;
+    const DbError checked = changeList([&again, &report, &read](QStringList &lines) {
+        read = true;
+        // Each line by its canonical name, once: a line written in another
+        // form, or twice, would come back at every start.
+        QStringList seen;
+        bool changed = false;
+        for (const QString &line : std::as_const(lines)) {
+            const QString name = fncCanonical(line);
+            changed = changed || name != line;
+            if (seen.contains(name)) {
+                changed = true;
+                continue;
+            }
+            seen << name;
+            // Listed at a hand-over, it passes a hand-over's checks again:
+            // a plain file by its full path, no link, nothing of the
+            // system's and nothing hidden in the home, and not what a link
+            // or a pipe put in its place meanwhile.
+            OutsideFile document;
+            const int why = document.open(name, OutsideFile::Kind::Document);
+            const QString reason = document.errorText();
+            document.close();
+            if (why == 0) {
+                again << name;
+                continue;
+            }
+            changed = true;
+            if (why == ENOENT || why == ENOTDIR) {
+                qCWarning(lcWaiting).noquote()
+                    << "A document that waited to be stored is gone, and waits no more:" << name << reason;
+                report.gone << name;
+            } else {
+                qCWarning(lcWaiting).noquote()
+                    << "A document on the list of those that wait is not taken, and goes off the list:" << reason;
+                report.refused << name;
+            }
         }
-        qCWarning(lcWaiting).noquote() << "A document that waited to be stored is gone, and waits no more:" << path
-                                       << why;
-        gone << path;
+        if (changed)
+            lines = again;
+        return changed;
+    });
+    if (checked.isError() && read) {
+        // What checked out waits; the rest is told again at the next start.
+        qCWarning(lcWaiting).noquote() << "The list of the documents that wait could not be written back:"
+                                       << checked.text();
+    } else if (checked.isError()) {
+        // Nothing of a list that cannot be read waits, and the list stays
+        // as it is: the person hears where it is.
+        const QString folder = waitingFolder();
+        report.unreadableList = folder.isEmpty() ? checked.description : listPath(folder);
     }
-    if (const DbError failed = fncForget(gone); failed.isError())
-        qCWarning(lcWaiting).noquote() << "The list of the documents that wait still names those gone:"
-                                       << failed.text();
     fncAdd(prmState, again);
     for (const QString &path : std::as_const(again))
         qCInfo(lcWaiting).noquote() << "Waiting again to be stored, as when the program last ended:" << path;
-    if (prmGone)
-        *prmGone = gone;
+    if (prmReport)
+        *prmReport = report;
     return again;
+}
+
+QString fncKeptReportText(const KeptReport &prmReport, const clsTranslate *prmTranslate)
+{
+    QStringList parts;
+    if (!prmReport.unreadableList.isEmpty())
+        parts << translatedText(prmTranslate,
+                                QStringLiteral("De lijst met documenten die wachten om te worden opgeslagen kan niet "
+                                               "worden gelezen. Zolang dat zo is, neemt Archivon geen documenten aan "
+                                               "om op te slaan. De lijst staat hier: $%$"),
+                                {fncShownName(prmReport.unreadableList)});
+    if (!prmReport.gone.isEmpty())
+        parts << translatedText(prmTranslate, QStringLiteral("Deze documenten wachtten om te worden opgeslagen, maar "
+                                                             "zijn er niet meer:"))
+                + QStringLiteral("\n\n") + fncShownNames(prmReport.gone);
+    if (!prmReport.refused.isEmpty())
+        parts << translatedText(prmTranslate, QStringLiteral("Deze documenten wachtten om te worden opgeslagen, maar "
+                                                             "worden niet aangenomen:"))
+                + QStringLiteral("\n\n") + fncShownNames(prmReport.refused);
+    return parts.join(QStringLiteral("\n\n"));
+}
+
+QString fncShownName(const QString &prmFile)
+{
+    // Long enough for any real path, short enough for one line of a box.
+    constexpr qsizetype kMostShown = 160;
+    constexpr qsizetype kHead = 60;
+    QString shown;
+    for (const char32_t code : prmFile.toUcs4()) {
+        // A backslash is shown doubled: a name holding the text \x1B is
+        // then never taken for one holding the character.
+        if (code == U'\\')
+            shown += QStringLiteral("\\\\");
+        else if (QChar::isPrint(code))
+            shown += QString::fromUcs4(&code, 1);
+        else if (code < 0x100)
+            shown += QStringLiteral("\\x") + QString::number(uint(code), 16).toUpper().rightJustified(2, u'0');
+        else
+            shown += QStringLiteral("\\u{") + QString::number(uint(code), 16).toUpper().rightJustified(4, u'0')
+                + QLatin1Char('}');
+    }
+    if (shown.size() <= kMostShown)
+        return shown;
+    // Never half of a character made of two.
+    qsizetype head = kHead;
+    if (shown.at(head - 1).isHighSurrogate())
+        --head;
+    qsizetype tail = kMostShown - kHead - 1;
+    if (shown.at(shown.size() - tail).isLowSurrogate())
+        --tail;
+    return shown.left(head) + QStringLiteral("…") + shown.right(tail);
+}
+
+QString fncShownNames(const QStringList &prmFiles)
+{
+    constexpr qsizetype kMostLines = 15;
+    QStringList lines;
+    for (const QString &file : prmFiles.mid(0, kMostLines))
+        lines << fncShownName(file);
+    if (prmFiles.size() > kMostLines)
+        lines << QStringLiteral("… (+%1)").arg(prmFiles.size() - kMostLines);
+    return lines.join(QLatin1Char('\n'));
 }
 
 QString fncListWithSizes(const QStringList &prmFiles)
@@ -378,8 +514,9 @@ QString fncListWithSizes(const QStringList &prmFiles)
     QStringList lines;
     for (const QString &file : prmFiles) {
         const QFileInfo info(file);
-        lines << (info.isFile() ? QStringLiteral("%1 (%2)").arg(file, DocumentSizeLimit::fncSizeText(info.size()))
-                                : file);
+        lines << (info.isFile()
+                      ? QStringLiteral("%1 (%2)").arg(fncShownName(file), DocumentSizeLimit::fncSizeText(info.size()))
+                      : fncShownName(file));
     }
     return lines.join(QLatin1Char('\n'));
 }

@@ -2,6 +2,7 @@
 #include "CabinetOffice.h"
 #include "DocumentView.h"
 #include "DossierWindowLogic.h"
+#include "FileHandling.h"
 #include "RecordingHost.h"
 #include "SchemaFixture.h"
 #include "ScriptedPrompts.h"
@@ -22,6 +23,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -46,6 +48,7 @@ private Q_SLOTS:
     void localDossiers();
     void offlineWorkIsKept_data();
     void offlineWorkIsKept();
+    void unreadableWaitingListIsSaid();
 
 private:
     // Points the program at the test database: the INI file for SQLite, a
@@ -656,6 +659,30 @@ void tst_MainStartUp::offlineWorkIsKept()
                 QVERIFY(shown.style & int(prompt::DefaultButton2));
         }
     }
+}
+
+// A list of the documents that wait which cannot be read is said at the
+// start, in the person's language, with where it lies; nothing of it
+// waits, and it stays as it is.
+void tst_MainStartUp::unreadableWaitingListIsSaid()
+{
+    QString waiting;
+    QCOMPARE(FileHandling::fncGetWaitingPath(waiting), 0);
+    const QString list = QFileInfo(QFileInfo(waiting).canonicalFilePath()).path() + QStringLiteral("/waiting-documents");
+    QVERIFY(QDir().mkpath(list));
+    const auto removeList = qScopeGuard([&list] { QDir(list).removeRecursively(); });
+    MainState state;
+    state.glbTranslate = std::make_unique<clsTranslate>();
+    state.glbTranslate->setLanguage(clsTranslate::German);
+    RecordingHost host;
+    ScriptedPrompts prompts;
+    MainStartUp startUp(state, host, prompts, {});
+    QCOMPARE(int(startUp.run(StartStep::KeptDocuments).kind), int(StepResult::Go));
+    QVERIFY(!state.glbDocumentsWaiting);
+    QCOMPARE(prompts.shown().size(), 1);
+    const QString told = prompts.shown().first().text;
+    QVERIFY2(told.startsWith(QStringLiteral("Die Liste der Dokumente")) && told.endsWith(list), qPrintable(told));
+    QVERIFY(QFileInfo(list).isDir());
 }
 
 ARCHIVON_TEST_GUI_MAIN(tst_MainStartUp)

@@ -10,6 +10,7 @@
 #include "TestFiles.h"
 #include "TestMain.h"
 #include "WaitingDocuments.h"
+#include "clsTranslate.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +19,8 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
 
 class tst_ShutDown : public QObject {
     Q_OBJECT
@@ -33,13 +36,36 @@ private Q_SLOTS:
     void waitingDocumentsOutliveEveryEnd();
     void craftedKeptListIsRefused_data();
     void craftedKeptListIsRefused();
+    void unreadableListIsKept_data();
+    void unreadableListIsKept();
+    void listLinesAreTakenInOneForm();
+    void listedDocumentsPassTheHandOverChecks();
+    void endAsksAboutTheOnlyCopies_data();
+    void endAsksAboutTheOnlyCopies();
     void terminateEmptiesOnlyTheTempFolder();
     void companionsStartedHereAreStoppedHere();
 
 private:
+    // The list beside the waiting folder, and that folder.
+    static QString listPath();
+    static QString waitingFolder();
+
     std::unique_ptr<PrivateRuntimeFolder> m_dir;
     QString m_temp;
 };
+
+QString tst_ShutDown::waitingFolder()
+{
+    QString folder;
+    if (FileHandling::fncGetWaitingPath(folder) != 0)
+        return {};
+    return QFileInfo(folder).canonicalFilePath();
+}
+
+QString tst_ShutDown::listPath()
+{
+    return QFileInfo(waitingFolder()).path() + QStringLiteral("/waiting-documents");
+}
 
 void tst_ShutDown::init()
 {
@@ -117,11 +143,11 @@ void tst_ShutDown::unload()
     QCOMPARE(host.calls, calls);
     QCOMPARE(state.glbConnection.isOpen(), !closes);
     QCOMPARE(bool(state.glbTranslate), !closes);
-    // Yes to the waiting documents keeps them; No deletes them.
-    const bool discarded = waiting && answers.value(0) == prompt::No;
-    QCOMPARE(state.glbDocumentsWaiting, waiting && !discarded);
+    // The waiting file is the program's own copy: Yes keeps the window,
+    // No keeps the copy waiting for the next start. Neither deletes it.
+    QCOMPARE(state.glbDocumentsWaiting, waiting);
     if (waiting)
-        QCOMPARE(QFile::exists(waitingFile), !discarded);
+        QVERIFY(QFile::exists(waitingFile));
     QCOMPARE(host.dossiersToCopy, copyList && !calls.contains(QStringLiteral("releaseCopyList")));
 }
 
@@ -146,12 +172,13 @@ void tst_ShutDown::waitingDocumentsOutsideTheTempFolderStay()
     DocumentShare share(state, prompts, network);
     ShutDown shutDown(state, host, share, prompts);
 
+    // No lets go of the documents elsewhere, where they stay; the
+    // program's own copy keeps waiting for the next start.
     QVERIFY(shutDown.Form_Unload());
-    QVERIFY(!QFile::exists(mine));
+    QVERIFY(QFile::exists(mine));
     QVERIFY(QFile::exists(theirs));
-    QVERIFY(state.glbWaitingFiles.isEmpty());
-    QVERIFY(state.glbWaitingDescription.isEmpty());
-    QVERIFY(!state.glbWaitingRename);
+    QCOMPARE(state.glbWaitingFiles, QStringList{mine});
+    QVERIFY(state.glbDocumentsWaiting);
 }
 
 // The end of the session asks nothing, for nobody is there to answer:
@@ -301,9 +328,9 @@ void tst_ShutDown::waitingDocumentsOutliveEveryEnd()
         QVERIFY(QDir(m_temp).removeRecursively());
 
     MainState next;
-    QStringList missing;
+    WaitingDocuments::KeptReport missing;
     QCOMPARE(WaitingDocuments::fncTakeKept(next, &missing), (QStringList{copy, theirs}));
-    QCOMPARE(missing, QStringList{gone});
+    QCOMPARE(missing.gone, QStringList{gone});
     QCOMPARE(next.glbWaitingFiles, (QStringList{copy, theirs}));
     QVERIFY(QFile::exists(copy) && QFile::exists(theirs));
     MainState after;
@@ -365,6 +392,273 @@ void tst_ShutDown::craftedKeptListIsRefused()
     for (const QString &file : {good, secret, escape, elsewhere.filePath(listIsLink ? "list" : "secret.eml")})
         QVERIFY2(QFile::exists(file), qPrintable(file));
     QVERIFY(QFileInfo(temp + QStringLiteral("/link.eml")).isSymLink());
+}
+
+void tst_ShutDown::unreadableListIsKept_data()
+{
+    QTest::addColumn<QString>("list");
+
+    QTest::newRow("no right to read it") << "mode 000";
+    QTest::newRow("a folder") << "folder";
+    QTest::newRow("a link to a list elsewhere") << "link";
+    QTest::newRow("larger than any list") << "large";
+}
+
+// A list that cannot be read names documents nobody knows of any more:
+// it is never written over, a hand-over that cannot join it is refused
+// (its sender hears so, and keeps what it sent), and the start tells the
+// person where the list is.
+void tst_ShutDown::unreadableListIsKept()
+{
+    QFETCH(QString, list);
+    if (list == QLatin1String("mode 000") && ::geteuid() == 0)
+        QSKIP("The administrator reads a file whatever its mode.");
+
+    QTemporaryDir elsewhere;
+    const QString listed = elsewhere.filePath(QStringLiteral("listed.pdf"));
+    const QString handed = elsewhere.filePath(QStringLiteral("handed.pdf"));
+    const QString commandFile = elsewhere.filePath(QStringLiteral("store.edf"));
+    QVERIFY(writeTestFile(listed) && writeTestFile(handed));
+    QVERIFY(writeTestFile(commandFile, ("Command=StoreDocument\nDocument=" + handed + "\n").toUtf8()));
+    const QString path = listPath();
+    QByteArray text = QFile::encodeName(listed) + '\n';
+    if (list == QLatin1String("large"))
+        text += QByteArray(2 * 1024 * 1024, 'x') + '\n';
+    if (list == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(path));
+        QVERIFY(writeTestFile(path + QStringLiteral("/inside"), text));
+    } else if (list == QLatin1String("link")) {
+        QVERIFY(writeTestFile(elsewhere.filePath(QStringLiteral("list")), text));
+        QVERIFY(QFile::link(elsewhere.filePath(QStringLiteral("list")), path));
+    } else {
+        QVERIFY(writeTestFile(path, text));
+    }
+    if (list == QLatin1String("mode 000"))
+        QVERIFY(QFile::setPermissions(path, {}));
+    const auto unchanged = [&] {
+        if (list == QLatin1String("folder"))
+            return QFileInfo(path).isDir() && QFile(path + QStringLiteral("/inside")).size() == text.size();
+        if (list == QLatin1String("link"))
+            return QFileInfo(path).isSymLink() && QFile(elsewhere.filePath(QStringLiteral("list"))).size() == text.size();
+        return QFileInfo(path).isFile() && QFileInfo(path).size() == text.size();
+    };
+    const auto restore = qScopeGuard([&path] { QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner); });
+
+    // A hand-over: refused before its sender hears "OK".
+    DbError fault;
+    QVERIFY(WaitingDocuments::fncRecorded(&fault).isEmpty());
+    QVERIFY(fault.isError());
+    QVERIFY(WaitingDocuments::fncRecord({handed}).isError());
+    CommandIntake intake;
+    QVERIFY(!intake.LinkExecute(QStringLiteral("open=") + commandFile));
+    QVERIFY(intake.glbDdeQueue().isEmpty());
+    QVERIFY(unchanged());
+
+    // The start: nothing waits, and the person hears where the list is.
+    MainState state;
+    WaitingDocuments::KeptReport report;
+    QVERIFY(WaitingDocuments::fncTakeKept(state, &report).isEmpty());
+    QVERIFY(!state.glbDocumentsWaiting);
+    QCOMPARE(report.unreadableList, path);
+    const QString told = WaitingDocuments::fncKeptReportText(report, nullptr);
+    QVERIFY2(told.startsWith(QStringLiteral("De lijst met documenten die wachten om te worden opgeslagen kan niet "
+                                            "worden gelezen.")),
+             qPrintable(told));
+    QVERIFY2(told.endsWith(path), qPrintable(told));
+    clsTranslate german;
+    german.setLanguage(clsTranslate::German);
+    QVERIFY2(WaitingDocuments::fncKeptReportText(report, &german).startsWith(QStringLiteral("Die Liste der Dokumente")),
+             qPrintable(WaitingDocuments::fncKeptReportText(report, &german)));
+
+    // The end keeps what waits in memory off a list it cannot read, and
+    // leaves the list alone; the temporary folder keeps what such a list
+    // may name there.
+    const QString copy = m_temp + QStringLiteral("Naamloos 1.odt");
+    QVERIFY(writeTestFile(copy));
+    WaitingDocuments::fncAdd(state, {handed});
+    QVERIFY(unchanged());
+    ScriptedPrompts prompts;
+    RecordingHost host;
+    FakeNetworkDrive network;
+    DocumentShare share(state, prompts, network);
+    ShutDown shutDown(state, host, share, prompts);
+    QVERIFY(shutDown.Form_Unload(true));
+    shutDown.Form_Terminate();
+    QVERIFY(unchanged());
+    QVERIFY(QFile::exists(listed) && QFile::exists(handed) && QFile::exists(copy));
+}
+
+// A line of the list is read, compared and taken off in one form, however
+// it was written: a document is offered once, never again after it was
+// stored or let go, and a line that names nothing usable is told once and
+// goes.
+void tst_ShutDown::listLinesAreTakenInOneForm()
+{
+    QTemporaryDir elsewhere;
+    const QString docs = QFileInfo(elsewhere.path()).canonicalFilePath();
+    QVERIFY(QDir(docs).mkdir(QStringLiteral("sub")));
+    const QString d1 = docs + QStringLiteral("/d1.pdf");
+    const QString d2 = docs + QStringLiteral("/d2.pdf");
+    const QString d3 = docs + QStringLiteral("/d3.pdf");
+    QVERIFY(writeTestFile(d1) && writeTestFile(d2) && writeTestFile(d3));
+    QVERIFY(writeTestFile(listPath(), QFile::encodeName(docs + "//d1.pdf\n" + docs + "/./d2.pdf\n" + docs
+                                                        + "/sub/../d3.pdf\ndocs/d4.pdf\n" + d1 + "\n")));
+
+    MainState first;
+    WaitingDocuments::KeptReport report;
+    QCOMPARE(WaitingDocuments::fncTakeKept(first, &report), (QStringList{d1, d2, d3}));
+    QCOMPARE(first.glbWaitingFiles, (QStringList{d1, d2, d3}));
+    QCOMPARE(report.refused, QStringList{"docs/d4.pdf"});
+    QVERIFY(report.gone.isEmpty());
+    QCOMPARE(WaitingDocuments::fncRecorded(), (QStringList{d1, d2, d3}));
+    // Handed over again, in yet another form: it waits once.
+    WaitingDocuments::fncAdd(first, {docs + QStringLiteral("/./d3.pdf")});
+    QCOMPARE(first.glbWaitingFiles, (QStringList{d1, d2, d3}));
+
+    // Stored, and let go: neither is offered again, and the line that
+    // named nothing is not told again.
+    WaitingDocuments::fncRelease(first, {d1});
+    WaitingDocuments::fncDiscard(first, {docs + QStringLiteral("//d2.pdf")});
+    QCOMPARE(first.glbWaitingFiles, QStringList{d3});
+    MainState second;
+    QCOMPARE(WaitingDocuments::fncTakeKept(second, &report), QStringList{d3});
+    QVERIFY(report.isEmpty());
+    QCOMPARE(WaitingDocuments::fncRecorded(), QStringList{d3});
+    QVERIFY(QFile::exists(d1) && QFile::exists(d2)); // not the program's to delete
+}
+
+// A listed document passes the checks a handed-over one passes: nothing of
+// the system's, nothing hidden in the home, no link, a plain file. What
+// does not is told once, by its name made safe to show, and goes off the
+// list; the good one waits.
+void tst_ShutDown::listedDocumentsPassTheHandOverChecks()
+{
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    const auto restore = qScopeGuard([&oldHome] { qputenv("HOME", oldHome); });
+    qputenv("HOME", QFile::encodeName(home.path()));
+    QTemporaryDir elsewhere;
+    const QString docs = QFileInfo(elsewhere.path()).canonicalFilePath();
+    const QString good = docs + QStringLiteral("/brief.pdf");
+    const QString key = home.path() + QStringLiteral("/.ssh/id_rsa");
+    const QString link = docs + QStringLiteral("/innocent.pdf");
+    const QString folder = docs + QStringLiteral("/folder");
+    const QString garbage = docs + QStringLiteral("/\x1b[2J\u202e") + QString(3000, QLatin1Char('x'));
+    QVERIFY(writeTestFile(good));
+    QVERIFY(QDir().mkpath(QFileInfo(key).path()) && writeTestFile(key));
+    QVERIFY(QFile::link(key, link));
+    QVERIFY(QDir().mkpath(folder));
+    const QStringList refused = {QStringLiteral("/proc/self/environ"), key, link, folder, garbage};
+    QVERIFY(writeTestFile(listPath(), QFile::encodeName((refused + QStringList{good}).join(QLatin1Char('\n'))) + '\n'));
+
+    MainState first;
+    WaitingDocuments::KeptReport report;
+    QCOMPARE(WaitingDocuments::fncTakeKept(first, &report), QStringList{good});
+    QCOMPARE(report.refused, refused);
+    QVERIFY(report.gone.isEmpty());
+    const QString told = WaitingDocuments::fncKeptReportText(report, nullptr);
+    QVERIFY2(told.startsWith(QStringLiteral("Deze documenten wachtten om te worden opgeslagen, maar worden niet "
+                                            "aangenomen:\n\n/proc/self/environ\n")),
+             qPrintable(told));
+    QCOMPARE(WaitingDocuments::fncShownName(QStringLiteral("/a/\x1b[2J\u202e\\b")),
+             QStringLiteral("/a/\\x1B[2J\\u{202E}\\\\b"));
+    for (const QString &line : told.split(QLatin1Char('\n')))
+        QVERIFY2(line.size() <= 200 && !line.contains(QChar(0x1b)) && !line.contains(QChar(0x202e)),
+                 qPrintable(line.left(300)));
+    QCOMPARE(WaitingDocuments::fncRecorded(), QStringList{good});
+
+    MainState second;
+    QCOMPARE(WaitingDocuments::fncTakeKept(second, &report), QStringList{good});
+    QVERIFY(report.isEmpty());
+    QVERIFY(QFile::exists(key) && QFileInfo(link).isSymLink());
+}
+
+void tst_ShutDown::endAsksAboutTheOnlyCopies_data()
+{
+    QTest::addColumn<bool>("ownCopy");
+    QTest::addColumn<bool>("elsewhere");
+    QTest::addColumn<int>("language");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("said"); // parts of the question, in this order
+
+    const QString asked = QStringLiteral("Er zijn nog documenten die moeten worden opgeslagen!\r\nWilt u deze nog opslaan?");
+    const QString onlyCopy = QStringLiteral("Van deze documenten heeft alleen Archivon nog een kopie:\n%C\n\n"
+                                            "Ja: Archivon blijft open, zodat u ze nu in een dossier kunt opslaan.\n");
+    const QString kept = QStringLiteral("Nee: Archivon sluit. Deze kopieën blijven bewaard en worden bij de volgende "
+                                        "start opnieuw aangeboden.");
+    QTest::newRow("the only copy: No keeps it waiting for the next start")
+        << true << false << int(clsTranslate::Dutch) << int(prompt::No) << QStringList{asked, onlyCopy, kept};
+    QTest::newRow("the only copy: Yes keeps the window")
+        << true << false << int(clsTranslate::Dutch) << int(prompt::Yes) << QStringList{asked, onlyCopy, kept};
+    QTest::newRow("the only copy and a document elsewhere: No lets the other go")
+        << true << true << int(clsTranslate::Dutch) << int(prompt::No)
+        << QStringList{asked, onlyCopy,
+                       kept.chopped(1) + QStringLiteral("; de andere documenten blijven waar ze staan en worden niet "
+                                                        "meer aangeboden.")};
+    QTest::newRow("a document elsewhere only: the question as it was")
+        << false << true << int(clsTranslate::Dutch) << int(prompt::No) << QStringList{asked};
+    QTest::newRow("in German")
+        << true << false << int(clsTranslate::German) << int(prompt::No)
+        << QStringList{QStringLiteral("Es gibt noch Dokumente, die gespeichert werden müssen!\r\nMöchten Sie diese "
+                                      "noch speichern?\n\nVon diesen Dokumenten hat nur Archivon noch eine Kopie:\n%C"),
+                       QStringLiteral("Nein: Archivon wird geschlossen. Diese Kopien bleiben erhalten und werden beim "
+                                      "nächsten Start erneut angeboten.")};
+}
+
+// Closing with documents waiting never deletes the only copy of a text
+// unawares: the question names the copies that exist only in the
+// program's own folder and says what each answer does with them; No
+// keeps them waiting for the next start.
+void tst_ShutDown::endAsksAboutTheOnlyCopies()
+{
+    QFETCH(bool, ownCopy);
+    QFETCH(bool, elsewhere);
+    QFETCH(int, language);
+    QFETCH(int, answer);
+    QFETCH(QStringList, said);
+
+    const QString copy = waitingFolder() + QStringLiteral("/Naamloos 1.odt");
+    QTemporaryDir other;
+    const QString theirs = QFileInfo(other.path()).canonicalFilePath() + QStringLiteral("/brief.pdf");
+    QVERIFY(writeTestFile(copy) && writeTestFile(theirs));
+    QStringList waiting;
+    if (ownCopy)
+        waiting << copy;
+    if (elsewhere)
+        waiting << theirs;
+    ScriptedPrompts prompts;
+    prompts.answerNext(answer);
+    RecordingHost host;
+    FakeNetworkDrive network;
+    MainState state;
+    state.glbTranslate = std::make_unique<clsTranslate>();
+    state.glbTranslate->setLanguage(language);
+    WaitingDocuments::fncAdd(state, waiting);
+    DocumentShare share(state, prompts, network);
+    ShutDown shutDown(state, host, share, prompts);
+
+    const bool closes = answer == prompt::No;
+    QCOMPARE(shutDown.Form_Unload(), closes);
+    QCOMPARE(prompts.shown().size(), 1);
+    const QString question = prompts.shown().first().text;
+    qsizetype at = 0;
+    for (QString part : said) {
+        part.replace(QLatin1String("%C"), copy);
+        const qsizetype found = question.indexOf(part, at);
+        QVERIFY2(found >= at && (at > 0 || found == 0),
+                 qPrintable(QStringLiteral("%1\n--- not found in ---\n%2").arg(part, question)));
+        at = found + part.size();
+    }
+    QCOMPARE(at, question.size());
+    QVERIFY(QFile::exists(copy) && QFile::exists(theirs));
+    if (!closes) {
+        QCOMPARE(state.glbWaitingFiles, waiting);
+        return;
+    }
+    shutDown.Form_Terminate();
+    MainState next;
+    QCOMPARE(WaitingDocuments::fncTakeKept(next), ownCopy ? QStringList{copy} : QStringList());
+    QVERIFY(QFile::exists(copy));
 }
 
 void tst_ShutDown::terminateEmptiesOnlyTheTempFolder()
