@@ -13,10 +13,10 @@
 
 #include <QHash>
 #include <QPair>
+#include <QSet>
 
 #include <algorithm>
 #include <tuple>
-#include <QSet>
 
 namespace {
 
