@@ -25,7 +25,7 @@ function(archivon_unity_batches target)
   # GCC reads the files of a batch as headers of the batch, and would warn
   # of a class in a file that has a member of a type from the file's
   # anonymous namespace: harmless in the file, and in its batch.
-  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 endfunction()
 
 # The batches for the libraries under src; other targets are left alone.

@@ -1,6 +1,7 @@
 #include "CoverSheet.h"
 
 #include "DocumentTree.h"
+#include "DossierKey.h"
 #include "DossierRecords.h"
 #include "DossierWindowLogic.h"
 #include "PromptService.h"
@@ -270,7 +271,9 @@ void CoverSheet::setValue(qint32 n, const QString &prmText)
 {
     if (n < 1 || n > lclRows.size())
         return;
-    lclRows[n - 1].value = prmText.left(kValueWidth);
+    // Kept whole: a value too long for its column is refused at the save,
+    // not cut into another value (for the key row, another key).
+    lclRows[n - 1].value = prmText;
     if (!lclLoading)
         lclEditedRows.insert(n);
     fncSetChanged(true);
@@ -319,7 +322,7 @@ bool CoverSheet::fncWriteRecord(bool prmNew, qint32 &prmNewId)
         for (qint32 n = 1; n <= lclRows.size(); ++n) {
             setIfOther(fieldName(n), lclRows.at(n - 1).label.left(kLabelWidth).trimmed());
             if (lclEditedRows.contains(n))
-                setField(valueName(n), lclRows.at(n - 1).value.left(kValueWidth));
+                setField(valueName(n), storedValue(n));
         }
         setIfOther(QStringLiteral("UseMemo"), lclUsesMemo ? QStringLiteral("1") : QStringLiteral("0"));
         if (lclMemoEdited)
@@ -377,6 +380,13 @@ bool CoverSheet::fncWriteRecord(bool prmNew, qint32 &prmNewId)
     return written;
 }
 
+QString CoverSheet::storedValue(qint32 n) const
+{
+    const QString &value = lclRows.at(n - 1).value;
+    // The key row holds the key as every road reads it: "00123" is 123.
+    return n == lclKeyField ? DossierKey::shown(value) : value;
+}
+
 bool CoverSheet::fncSave()
 {
     if (lclNotFound) {
@@ -384,6 +394,16 @@ bool CoverSheet::fncSave()
                            QStringLiteral("Het dossier is niet gevonden. De gegevens kunnen niet worden opgeslagen.")),
             prompt::OkOnly, prompt::Exclamation, PromptService::applicationTitle());
         return false;
+    }
+    for (qint32 n = 1; n <= lclRows.size(); ++n) {
+        if (lclEditedRows.contains(n) && storedValue(n).toUcs4().size() > kValueWidth) {
+            ask(translatedText(lclTranslate,
+                               QStringLiteral("De waarde van $%$ heeft meer dan $%$ tekens en past niet in het dossier. "
+                                              "De gegevens zijn niet opgeslagen."),
+                               {lclRows.at(n - 1).label.trimmed(), QString::number(kValueWidth)}),
+                prompt::OkOnly, prompt::Exclamation, PromptService::applicationTitle());
+            return false;
+        }
     }
     const qint32 position = lclDossier.AbsolutePosition();
     qint32 newId = 0;

@@ -34,6 +34,7 @@ public:
     // Column widths of Field n and Value n: SQLite does not enforce them,
     // so the sheet does.
     static constexpr qint32 kLabelWidth = 50;
+    // A longer value is refused at the save, with the reason.
     static constexpr qint32 kValueWidth = 100;
     // Joins label and value in DossierFields.
     static const QString kFieldSeparator;
@@ -168,6 +169,8 @@ private:
     // yet; nullopt when they do, when the type has no key row, and for an
     // empty key row left alone.
     std::optional<QString> movedKey();
+    // What row n stores: its value, the key row's in the key's one form.
+    QString storedValue(qint32 n) const;
     bool saveIfChanged(bool *saveFailed);
     void openTabTable(qint32 refId);
     void loadType();

@@ -1,6 +1,7 @@
 #include "DossierRecords.h"
 
 #include "DbInsert.h"
+#include "DossierKey.h"
 #include "SimpelFunc.h"
 #include "clsDossierType.h"
 #include "clsSettings.h"
@@ -10,8 +11,12 @@
 #include "modDossierFunctions.h"
 #include "modKarvelFunctions.h"
 
+#include <QHash>
 #include <QPair>
 #include <QSet>
+
+#include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -112,11 +117,8 @@ QList<clsDossierTab> DossierRecords::firstTabs(const clsDossierType &type) const
 
 DossierRecords::KeyColumns DossierRecords::keyColumns(const QString &prmKey)
 {
-    const QString key = prmKey.trimmed();
-    qint32 number = 0;
-    if (SimpelFunc::isWholeNumber(key, &number))
-        return {number, nullText()};
-    return {QVariant(QMetaType(QMetaType::Int)), textOrNull(key)};
+    const DossierKey::Columns key = DossierKey::read(prmKey);
+    return {key.number, key.text};
 }
 
 bool DossierRecords::lockKeys(qint32 prmTypeId, DbError *prmError) const
@@ -136,10 +138,34 @@ qint32 DossierRecords::findByKey(qint32 prmTypeId, const QString &prmKey, qint32
             QStringLiteral("Select RefId from tblDossierReference where DossierType = ? and DossierId = ?"),
             ado::adCmdText, m_connection, {prmTypeId, key.number})
         : modData::fncOpenRecordset(
-            QStringLiteral("Select RefId from tblDossierReference where DossierType = ? and DossierIdText = ?"),
+            QStringLiteral("Select RefId, DossierIdText from tblDossierReference where DossierType = ? and DossierIdText = ?"),
             ado::adCmdText, m_connection, {prmTypeId, key.text});
     if (!rows->isOpen())
         return failWith(errorOf(rows, QStringLiteral("The dossier could not be looked up.")), prmError);
+    if (!keyIsNumber) {
+        // The engine found what its collation calls equal; a server's
+        // calls more keys equal than the key rule does, and those are
+        // left out.
+        QStringList same;
+        bool narrowed = false;
+        for (; !rows->Eof(); rows->MoveNext()) {
+            if (DossierKey::same(rows->Fields(1).Value().toString(), key.text.toString()))
+                same << QString::number(rows->Fields(0).Value().toLongLong());
+            else
+                narrowed = true;
+        }
+        if (narrowed) {
+            // Written into the statement as numbers: ids this program read.
+            rows = modData::fncOpenRecordset(
+                QStringLiteral("Select RefId, DossierIdText from tblDossierReference where DossierType = ? and RefId in (%1)")
+                    .arg(same.isEmpty() ? QStringLiteral("Null") : same.join(QLatin1Char(','))),
+                ado::adCmdText, m_connection, {prmTypeId});
+            if (!rows->isOpen())
+                return failWith(errorOf(rows, QStringLiteral("The dossier could not be looked up.")), prmError);
+        } else if (!rows->Bof() || !rows->Eof()) {
+            rows->MoveFirst();
+        }
+    }
     if (!rows->Eof())
         prmRefId = rows->Fields(0).Value().toInt();
     if (prmRows)
@@ -208,7 +234,7 @@ qint32 DossierRecords::create(const clsDossierType &prmType, const NewDossier &p
         if (!key.isEmpty()) {
             while (givenValues.size() < keyField)
                 givenValues << QString();
-            givenValues[keyField - 1] = key;
+            givenValues[keyField - 1] = DossierKey::shown(key);
         }
     }
     const KeyColumns keyValues = keyColumns(key);
@@ -232,6 +258,22 @@ qint32 DossierRecords::create(const clsDossierType &prmType, const NewDossier &p
     // the first one's unit has ended, and then finds its row.
     if (DbError locked; keyed && !lockKeys(typeId, &locked))
         return failWith(locked, prmError);
+    // A server's collation calls more text keys equal than the key rule
+    // does, so the insert's own test cannot decide for a text key there:
+    // the look-up by the rule decides, under the key's lock.
+    const bool guarded = keyed && (keyIsNumber || !modData::fncIsMySql(m_connection));
+    if (keyed && !guarded) {
+        qint32 existing = 0;
+        RecordsetPtr rows;
+        if (const qint32 failed = findByKey(typeId, key, existing, &rows, prmError))
+            return failed;
+        if (existing != 0) {
+            prmRefId = existing;
+            if (prmRow)
+                *prmRow = rows;
+            return kDossierExists;
+        }
+    }
 
     QString guid;
     if (modCreateGuid::fncCreateGuid(guid) != 0)
@@ -263,7 +305,7 @@ qint32 DossierRecords::create(const clsDossierType &prmType, const NewDossier &p
     // tells the new row's key; only where it does not is the row found by
     // its GUID.
     QString insert = QStringLiteral("Insert into tblDossierReference (%1) ").arg(columns.join(QLatin1Char(',')));
-    if (keyed) {
+    if (guarded) {
         insert += QStringLiteral("Select %1%2 where not exists (Select RefId from tblDossierReference "
                                  "where DossierType = ? and %3 = ?)")
                       .arg(marks.join(QLatin1Char(',')),
@@ -277,7 +319,7 @@ qint32 DossierRecords::create(const clsDossierType &prmType, const NewDossier &p
     if (const DbError failed = dbInsert(m_connection, insert, values, &newKey, &inserted, Prepare::Kept);
         failed.isError())
         return failWith(failed, prmError);
-    if (keyed && inserted == 0) {
+    if (guarded && inserted == 0) {
         qint32 existing = 0;
         RecordsetPtr rows;
         if (const qint32 failed = findByKey(typeId, key, existing, &rows, prmError))
@@ -385,7 +427,7 @@ qint32 DossierRecords::setValues(qint32 prmTypeId, qint32 prmRefId, const QMap<q
     QVariantList values;
     for (auto it = prmValues.cbegin(); it != prmValues.cend(); ++it) {
         assignments << QStringLiteral("Value%1 = ?").arg(it.key());
-        values << textOrNull(it.value());
+        values << textOrNull(it.key() == keyField ? DossierKey::shown(it.value()) : it.value());
     }
     if (keyField > 0 && prmValues.contains(keyField)) {
         const QString key = prmValues.value(keyField);
@@ -469,6 +511,24 @@ qint32 DossierRecords::fillKeys(qint64 *prmFilled, DbError *prmError) const
                 failed.isError())
                 return failWith(failed, prmError);
         }
+        // A number key typed with leading zeros, a sign or blanks into the
+        // key field is shown there as its number, as every road reads it
+        // ("00123" is the key 123, and the search finds it as "123").
+        const RecordsetPtr forms = modData::fncOpenRecordset(
+            QStringLiteral("Select Id, Value%1, DossierId from tblDossierReference where ExternalField = ? "
+                           "and DossierId is not null and (Value%1 like '0%' or Value%1 like '+%' or Value%1 like '-0%' "
+                           "or Value%1 like '-+%' or Value%1 like ' %' or Value%1 like '% ')")
+                .arg(n),
+            ado::adCmdText, m_connection, {n});
+        if (!forms->isOpen())
+            return failWith(errorOf(forms, QStringLiteral("The dossiers' keys could not be read.")), prmError);
+        for (; !forms->Eof(); forms->MoveNext()) {
+            const QString value = forms->Fields(1).Value().toString();
+            const DossierKey::Columns read = DossierKey::read(value);
+            if (read.isNumber() && read.number.toInt() == forms->Fields(2).Value().toInt()
+                && value != DossierKey::shown(value))
+                toField.append({forms->Fields(0).Value().toLongLong(), DossierKey::shown(value)});
+        }
         for (const auto &[id, key] : std::as_const(toField)) {
             if (const DbError failed =
                     dbExecute(m_connection, QStringLiteral("Update tblDossierReference set Value%1 = ? where Id = ?").arg(n),
@@ -486,12 +546,79 @@ qint32 DossierRecords::fillKeys(qint64 *prmFilled, DbError *prmError) const
     return 0;
 }
 
-qint32 DossierRecords::fillKeysOnce(DbError *prmError) const
+qint32 DossierRecords::doubleKeys(QList<DoubleKey> &prmDoubles, DbError *prmError) const
+{
+    prmDoubles.clear();
+    if (prmError)
+        *prmError = {};
+    QHash<qint32, QString> descriptions;
+    const RecordsetPtr types = modData::fncOpenRecordset(
+        QStringLiteral("Select TypeId, DossierDescription from tblDossierTypes"), ado::adCmdText, m_connection);
+    if (!types->isOpen())
+        return failWith(errorOf(types, QStringLiteral("The dossier types could not be read.")), prmError);
+    for (; !types->Eof(); types->MoveNext())
+        descriptions.insert(types->Fields(0).Value().toInt(), types->Fields(1).Value().toString().trimmed());
+
+    // The engine groups by its own collation; for text keys that is the
+    // key rule on the file database and looser on a server, so each group
+    // it finds is read whole and grouped again by the rule. Deleted
+    // dossiers (their type negated) hold no key.
+    const auto rowsOf = [this](const QString &sql, const QVariantList &values) {
+        return modData::fncOpenRecordset(sql, ado::adCmdText, m_connection, values);
+    };
+    for (const bool number : {true, false}) {
+        const QString column = number ? QStringLiteral("DossierId") : QStringLiteral("DossierIdText");
+        const RecordsetPtr groups =
+            rowsOf(QStringLiteral("Select DossierType, %1 from tblDossierReference where DossierType > 0 and %1 is not null "
+                                  "group by DossierType, %1 having count(*) > 1")
+                       .arg(column),
+                   {});
+        if (!groups->isOpen())
+            return failWith(errorOf(groups, QStringLiteral("The dossiers' keys could not be read.")), prmError);
+        QList<QPair<qint32, QVariant>> candidates;
+        for (; !groups->Eof(); groups->MoveNext())
+            candidates.append({groups->Fields(0).Value().toInt(), groups->Fields(1).Value()});
+        for (const auto &[typeId, key] : std::as_const(candidates)) {
+            const RecordsetPtr holders =
+                rowsOf(QStringLiteral("Select RefId, %1 from tblDossierReference where DossierType = ? and %1 = ? "
+                                      "order by RefId")
+                           .arg(column),
+                       {typeId, key});
+            if (!holders->isOpen())
+                return failWith(errorOf(holders, QStringLiteral("The dossiers' keys could not be read.")), prmError);
+            QMap<QString, DoubleKey> byRule;
+            for (; !holders->Eof(); holders->MoveNext()) {
+                const QString held = holders->Fields(1).Value().toString();
+                DoubleKey &entry = byRule[number ? held : DossierKey::folded(held)];
+                if (entry.refIds.isEmpty()) {
+                    entry.typeId = typeId;
+                    entry.typeDescription = descriptions.value(typeId);
+                    entry.key = held;
+                }
+                entry.refIds << holders->Fields(0).Value().toInt();
+            }
+            for (const DoubleKey &entry : std::as_const(byRule)) {
+                if (entry.refIds.size() > 1)
+                    prmDoubles << entry;
+            }
+        }
+    }
+    std::sort(prmDoubles.begin(), prmDoubles.end(), [](const DoubleKey &a, const DoubleKey &b) {
+        return std::tie(a.typeDescription, a.typeId, a.key) < std::tie(b.typeDescription, b.typeId, b.key);
+    });
+    return 0;
+}
+
+qint32 DossierRecords::fillKeysOnce(DbError *prmError, QList<DoubleKey> *prmDoubles) const
 {
     if (prmError)
         *prmError = {};
+    if (prmDoubles)
+        prmDoubles->clear();
     const QString section = QStringLiteral("Build");
-    const QString mark = QStringLiteral("DossierKeysFilled");
+    // A second mark: offices filled before number keys were shown in one
+    // form, and before keys held twice were named, get both once.
+    const QString mark = QStringLiteral("DossierKeysFilled2");
     clsSettings settings;
     settings.setDbConnection(m_connection);
     QString done;
@@ -518,6 +645,10 @@ qint32 DossierRecords::fillKeysOnce(DbError *prmError) const
     if (!transaction.commit())
         return failWith({ado::adErrEngine, QStringLiteral("The dossiers' keys could not be committed."), {}},
                         prmError);
+    // Two dossiers of one key are the administrator's to merge: the fill
+    // names them and leaves both as they are.
+    if (prmDoubles)
+        return doubleKeys(*prmDoubles, prmError);
     return 0;
 }
 

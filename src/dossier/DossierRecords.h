@@ -31,7 +31,8 @@ public:
     struct NewDossier {
         // The key; empty for a dossier whose key is typed in later. A key
         // that reads as a whole number goes to DossierId, any other to
-        // DossierIdText, and either also to the type's key field. Without
+        // DossierIdText, and either also to the type's key field (a number
+        // in its plain digits: "00123" is shown "123"). Without
         // a key, a value given for the key field is the key.
         QString key;
         // The cover-sheet values by position: item i is Value<i + 1>.
@@ -123,18 +124,34 @@ public:
     [[nodiscard]] qint32 addMissingTabs(qint32 prmRefId, const QString &prmTabType, const QList<clsDossierTab> &prmTabs,
                                         DbError *prmError = nullptr) const;
 
+    // A key that two or more dossiers of one type hold.
+    struct DoubleKey {
+        qint32 typeId = 0;
+        QString typeDescription;
+        // The key as the first of them holds it.
+        QString key;
+        // Their RefIds, in order.
+        QList<qint32> refIds;
+    };
+    // Every key that two or more dossiers of one type hold, one key by the
+    // key rule (DossierKey), ordered by type and key. Only reads: the
+    // dossiers are the administrator's to merge. 0 or the error number.
+    [[nodiscard]] qint32 doubleKeys(QList<DoubleKey> &prmDoubles, DbError *prmError = nullptr) const;
+
     // Gives every dossier that holds its key in one place only the key in
     // the other: the key columns of a key held in the key field alone (the
     // cover sheet wrote no key columns before), and the key field's value
     // of a key held in the key columns alone (a command did not fill the
-    // key field before). All in one unit: a stop part-way leaves every
-    // row as it was. prmFilled, when given, counts the rows filled. 0 or
-    // the error number.
+    // key field before); and a number key's key field typed with leading
+    // zeros, a sign or blanks ("00123") its plain number ("123"). All in
+    // one unit: a stop part-way leaves every row as it was. prmFilled, when
+    // given, counts the rows filled. 0 or the error number.
     [[nodiscard]] qint32 fillKeys(qint64 *prmFilled = nullptr, DbError *prmError = nullptr) const;
     // fillKeys once per database: its mark in the settings store is
     // written in the same unit, and programs that start together take
-    // turns, so the fill runs to its end once.
-    [[nodiscard]] qint32 fillKeysOnce(DbError *prmError = nullptr) const;
+    // turns, so the fill runs to its end once. When it ran, prmDoubles
+    // (when given) receives doubleKeys, read after the unit.
+    [[nodiscard]] qint32 fillKeysOnce(DbError *prmError = nullptr, QList<DoubleKey> *prmDoubles = nullptr) const;
 
     // The dossier's description list: item k names the field that comes
     // k-th in the dossier's description, by its place among fields (from

@@ -57,6 +57,18 @@ const QString *builtInText(qint32 language, const QString &key)
     return found != table->constEnd() ? &found.value() : nullptr;
 }
 
+// German texts that the table's seed rows hold for two questions,
+// informal and misspelt where every other text says "Sie": the program's
+// own text takes their place, in the table of an office upgraded long ago
+// as in a new one.
+bool replacedGerman(const QString &stored)
+{
+    static const QStringList faulty{
+        QStringLiteral("Wurdest du die Dokumente in der Mappe '$%$' speichern?"),
+        QStringLiteral("Schirm mit Text '$%$' ist vorgewählt worden. Wurdest du magst diesen Schirm speichern?")};
+    return faulty.contains(stored);
+}
+
 } // namespace
 
 void clsTranslate::setDbConnection(const DbConnection &connection)
@@ -88,7 +100,7 @@ qint32 clsTranslate::Load()
     while (rows.next()) {
         const QString key = rows.text(0);
         QString text = rows.text(2);
-        if (text.isEmpty()) {
+        if (text.isEmpty() || (m_language == German && replacedGerman(text))) {
             const QString *own = builtInText(m_language, key);
             text = own ? *own : rows.text(1);
         }

@@ -33,6 +33,19 @@ QString path(const QString &section, const QString &key)
     return canonical(section) + QLatin1Char('/') + canonical(key);
 }
 
+// The keys of the file that name section/key in another spelling: a
+// person who writes "[Settings]" and "Country=UK" into the file by hand
+// means the key the program writes as "settings/country".
+QStringList otherSpellings(const QSettings &settings, const QString &wanted)
+{
+    QStringList found;
+    for (const QString &held : settings.allKeys()) {
+        if (held != wanted && held.toLower() == wanted)
+            found << held;
+    }
+    return found;
+}
+
 } // namespace
 
 UserSettingsStore &UserSettingsStore::instance()
@@ -69,7 +82,12 @@ QString IniUserSettingsStore::value(const QString &application, const QString &s
                                     bool *found) const
 {
     QSettings settings(fileFor(application), QSettings::IniFormat);
-    const QVariant value = settings.value(path(section, key));
+    const QString wanted = path(section, key);
+    QVariant value = settings.value(wanted);
+    if (!value.isValid()) {
+        if (const QStringList others = otherSpellings(settings, wanted); !others.isEmpty())
+            value = settings.value(others.first());
+    }
     if (found)
         *found = settings.status() == QSettings::NoError && value.isValid();
     return value.toString();
@@ -81,7 +99,12 @@ bool IniUserSettingsStore::setValue(const QString &application, const QString &s
     const QString file = fileFor(application);
     QDir().mkpath(QFileInfo(file).absolutePath());
     QSettings settings(file, QSettings::IniFormat);
-    settings.setValue(path(section, key), value);
+    const QString wanted = path(section, key);
+    // One value per key: a spelling written by hand gives way to the
+    // program's.
+    for (const QString &other : otherSpellings(settings, wanted))
+        settings.remove(other);
+    settings.setValue(wanted, value);
     settings.sync();
     return settings.status() == QSettings::NoError && QFileInfo(file).isWritable();
 }
@@ -89,7 +112,10 @@ bool IniUserSettingsStore::setValue(const QString &application, const QString &s
 bool IniUserSettingsStore::remove(const QString &application, const QString &section, const QString &key)
 {
     QSettings settings(fileFor(application), QSettings::IniFormat);
-    settings.remove(path(section, key));
+    const QString wanted = path(section, key);
+    for (const QString &other : otherSpellings(settings, wanted))
+        settings.remove(other);
+    settings.remove(wanted);
     settings.sync();
     return settings.status() == QSettings::NoError;
 }

@@ -6,7 +6,8 @@
 // user's configuration folder. Application, section and key compare without
 // case, and "/" and "\" inside a name are kept as characters, because the
 // program writes "SETTINGS" and reads "Settings", writes "karvel" and reads
-// "Karvel", and uses keys that hold slashes.
+// "Karvel", and uses keys that hold slashes. The program writes its names
+// in lower case; a file edited by hand may spell them in any case.
 class UserSettingsStore {
 public:
     virtual ~UserSettingsStore() = default;

@@ -137,8 +137,25 @@ void DossierSearchModel::setSearchColumns(const QString &prmDossierType, const Q
         if (types->lastError().isError())
             keep(types->lastError());
     }
+    // The type's key field: a number key typed into its box is read as
+    // every other road reads it. The last field marked as key counts, as
+    // when the type is loaded.
+    qint32 keyValueNumber = 0;
+    if (!typeIds.isEmpty()) {
+        RecordsetPtr fields = Recordset::open(
+            m_connection,
+            QStringLiteral("Select intOrder, IsExternal from tblDossierFields where DossierId = ? order by intOrder, Id"),
+            {typeIds.first()});
+        for (; fields->isOpen() && !fields->Eof(); fields->MoveNext()) {
+            if (fields->Fields(1).Value().toString().trimmed() == QLatin1String("1"))
+                keyValueNumber = fields->Fields(0).Value().toInt();
+        }
+        if (fields->lastError().isError())
+            keep(fields->lastError());
+    }
     m_query.setTypeIds(typeIds);
     m_query.setColumns(prmValueNumbers);
+    m_query.setKeyValueNumber(keyValueNumber);
     m_captions.clear();
     m_sortColumn = 0;
     m_descending = false;

@@ -1,5 +1,7 @@
 #include "DossierSearchQuery.h"
 
+#include "DossierKey.h"
+
 #include "modKeyIndexes.h"
 
 
@@ -118,10 +120,12 @@ DossierSearchQuery::Condition DossierSearchQuery::condition(const QStringList &p
 {
     Condition condition;
     for (int k = 1; k <= prmBoxTexts.size(); ++k) {
-        const QString &text = prmBoxTexts.at(k - 1);
+        QString text = prmBoxTexts.at(k - 1);
         const QString field = columnField(k);
         if (text.trimmed().isEmpty() || field.isEmpty())
             continue;
+        if (m_keyValueNumber > 0 && columnValueNumber(k) == m_keyValueNumber && DossierKey::read(text).isNumber())
+            text = DossierKey::shown(text);
         Clause clause;
         clause.column = k;
         if (prmExact) {

@@ -102,6 +102,11 @@ public:
     void setColumns(const QList<qint32> &prmValueNumbers);
     const QList<qint32> &columns() const { return m_columns; }
     int columnCount() const { return int(m_columns.size()); }
+    // The value column of the type's key field (0: none). A number key
+    // typed into its box is searched in the form the key field holds it:
+    // "00123" finds the key 123, shown "123".
+    void setKeyValueNumber(qint32 prmValueNumber) { m_keyValueNumber = prmValueNumber; }
+    qint32 keyValueNumber() const { return m_keyValueNumber; }
     // "Value" and the number of grid column k; empty when there is none.
     QString columnField(int prmColumn) const;
     qint32 columnValueNumber(int prmColumn) const;
@@ -156,5 +161,6 @@ private:
     DbEngine m_engine = DbEngine::Sqlite;
     QList<qint32> m_typeIds;
     QList<qint32> m_columns;
+    qint32 m_keyValueNumber = 0;
     QString m_replacedBase;
 };

@@ -265,6 +265,7 @@ void FileSettings::SSTabMain_Click(int prmPage)
     case PageMaintenance:
         m_maintenance.setWorkLocal(m_workLocal);
         m_lblDb = m_maintenance.fncLoad();
+        m_maintenance.fncListDoubleKeys();
         break;
     default:
         break;

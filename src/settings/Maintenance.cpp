@@ -62,6 +62,29 @@ QString Maintenance::fncLoad() const
     return text(QStringLiteral("Databasetype: $%$"), {kind});
 }
 
+void Maintenance::fncListDoubleKeys()
+{
+    if (m_connection.isNull())
+        return;
+    QList<DossierRecords::DoubleKey> doubles;
+    DbError error;
+    if (DossierRecords(m_connection, m_translate).doubleKeys(doubles, &error) != 0) {
+        m_result = QStringList{error.text()};
+        return;
+    }
+    if (doubles.isEmpty())
+        return;
+    m_result.clear();
+    for (const DossierRecords::DoubleKey &held : std::as_const(doubles)) {
+        QStringList ids;
+        for (const qint32 id : held.refIds)
+            ids << QString::number(id);
+        m_result << text(QStringLiteral("Het kenmerk $%$ van dossiertype $%$ hoort bij meer dan één dossier (nummers "
+                                        "$%$). Voeg ze samen."),
+                         {held.key, held.typeDescription, ids.join(QStringLiteral(", "))});
+    }
+}
+
 void Maintenance::cmdExecute_Click(const QString &prmQuery)
 {
     if (prmQuery.isEmpty() || refused())

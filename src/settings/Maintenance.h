@@ -45,6 +45,11 @@ public:
     // The page load: the caption of lblDb.
     QString fncLoad() const;
 
+    // Puts into lstResult one line for every key that two or more dossiers
+    // of a type hold, for the administrator to merge them; lstResult stays
+    // as it was when there is none. Changes no dossier.
+    void fncListDoubleKeys();
+
     // The console. Runs the statement and gives the lines of lstResult (also
     // kept in lstResult()); a statement other than a select is run only
     // after the person agreed. The clock is asked for the start and end

@@ -638,8 +638,7 @@ qint32 fncCreateNewFromOldDb(PromptService &prmPrompts, const QString &prmDbPath
     if (present)
         QFile::remove(file.path);
     prmPrompts.msgBox(translatedText(prmTranslate, QStringLiteral("Fout bij het openen van de database en herstellen "
-                                                                  "van oude databases. Neem contact op met Brevindor "
-                                                                  "Development")),
+                                                                  "van oude databases. Neem contact op met uw beheerder.")),
                       int(prompt::OkOnly) | int(prompt::Critical), PromptService::applicationTitle());
     return kNoBackup;
 }

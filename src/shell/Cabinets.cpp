@@ -117,7 +117,10 @@ Cabinets::Loaded Cabinets::fncLoadTypes(const DbConnection &prmDbConnection, con
             // Who may make a type is sent to the settings window, and may
             // end the program instead.
             const int answer =
-                prompts.msgBox(translatedText(prmTranslate, QStringLiteral("Er zijn nog geen dossierstypen aangemaakt. Voer dit eerst uit.")),
+                prompts.msgBox(translatedText(prmTranslate, QStringLiteral("Er zijn nog geen dossierstypen aangemaakt. Voer dit eerst uit."))
+                                   + QStringLiteral("\r\n")
+                                   + translatedText(prmTranslate, QStringLiteral("Kies OK om ze nu aan te maken, of Annuleren "
+                                                                                 "om het programma af te sluiten.")),
                                int(prompt::OkCancel) | int(prompt::Information),
                                translatedText(prmTranslate, QStringLiteral("Aanmaken dossiertypen")));
             if (answer != prompt::Ok)

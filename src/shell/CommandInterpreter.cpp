@@ -2,6 +2,7 @@
 
 #include "ArchivonDocs.h"
 #include "DocumentSizeLimit.h"
+#include "DossierKey.h"
 #include "DossierRecords.h"
 #include "FileHandling.h"
 #include "ModUserAuth.h"
@@ -394,8 +395,9 @@ CommandInterpreter::Outcome CommandInterpreter::dossierCommand(const Reading &re
     if (byInternalId && !readId(reading.internalId, internalId))
         return Failure{userText(QStringLiteral("Het interne nummer \"$%$\" is geen geheel getal."), {reading.internalId}),
                        kErrTypeMismatch};
-    qint32 numericKey = 0;
-    const bool keyIsNumber = SimpelFunc::isWholeNumber(reading.key, &numericKey);
+    const DossierKey::Columns readKey = DossierKey::read(reading.key);
+    const bool keyIsNumber = readKey.isNumber();
+    const qint32 numericKey = keyIsNumber ? readKey.number.toInt() : 0;
 
     // Only the cover sheet's values: the keys, the type and the ids of a
     // dossier are never a command's to change. Later lines of the same

@@ -207,7 +207,7 @@ DbLocation::Opened DbLocation::sharedStillFails(const QString &path, DbConnectio
         }
     } else {
         prompts.msgBox(say(QStringLiteral("De database kan niet worden geopend, ook niet na herstel. Neem contact op "
-                                          "met Brevindor!"))
+                                          "met uw beheerder. Het programma wordt afgesloten."))
                            + where,
                        int(prompt::OkOnly) | int(prompt::Critical), PromptService::applicationTitle());
     }
@@ -349,7 +349,7 @@ DbLocation::Opened DbLocation::fncOpenDatabases()
     if (!sharedPath.isEmpty() && hasFolder && FileHandling::fncFolderExists(folder)) {
         const int answer = prompts.msgBox(
             say(QStringLiteral("Database bestaat niet of is niet benaderbaar. Databasepad is wel correct en "
-                               "benaderbaar. Neem contact op met Brevindor!"))
+                               "benaderbaar. Neem contact op met uw beheerder."))
                 + where + kCrLf
                 + say(QStringLiteral("Wilt u proberen om een backup te herstellen zodat Archivon weer kan starten?")),
             int(prompt::YesNo) | int(prompt::Critical), PromptService::applicationTitle());
@@ -365,7 +365,8 @@ DbLocation::Opened DbLocation::fncOpenDatabases()
 
     if (s.glbDbMode == 1)
         return result;
-    prompts.msgBox(say(QStringLiteral("Databasepad is niet benaderbaar. Neem contact op met Brevindor!")) + where,
+    prompts.msgBox(say(QStringLiteral("Databasepad is niet benaderbaar. Neem contact op met uw beheerder. Het programma "
+                                  "wordt afgesloten.")) + where,
                    int(prompt::OkOnly) | int(prompt::Critical), PromptService::applicationTitle());
     result.kind = Opened::EndAtOnce;
     return result;

@@ -205,8 +205,19 @@ StepResult MainStartUp::run(StartStep step)
         // before a command filled their key field, hold their key in both
         // places from now on, and every look-up by key finds them; once
         // per database.
-        if (DbError error; DossierRecords(s.glbConnection).fillKeysOnce(&error) != 0)
+        // Two dossiers that hold one key are named, for the administrator
+        // to merge (the maintenance page lists them too); neither changes.
+        QList<DossierRecords::DoubleKey> doubles;
+        if (DbError error; DossierRecords(s.glbConnection).fillKeysOnce(&error, &doubles) != 0)
             qCWarning(lcStartUp).noquote() << "The dossiers' keys could not be filled:" << error.text();
+        for (const DossierRecords::DoubleKey &held : std::as_const(doubles)) {
+            QStringList ids;
+            for (const qint32 id : held.refIds)
+                ids << QString::number(id);
+            qCWarning(lcStartUp).noquote()
+                << QStringLiteral("The key \"%1\" of the dossier type \"%2\" is held by the dossiers %3; merge them.")
+                       .arg(held.key, held.typeDescription, ids.join(QStringLiteral(", ")));
+        }
         return StepResult::go();
     }
     case StartStep::DocumentFolder:

@@ -1,6 +1,7 @@
 #include "PostboxDossier.h"
 
 #include "CoverSheet.h"
+#include "DossierKey.h"
 #include "PromptService.h"
 #include "Recordset.h"
 #include "SimpelFunc.h"
@@ -37,28 +38,36 @@ Found fncFindDossier(const DbConnection &prmDbConnection, const QString &prmKey,
     // and the same key in its key columns, a whole number in DossierId and
     // any other in DossierIdText; a row of an office not yet started with
     // this program may hold it in one place only.
-    qint32 number = 0;
-    const bool isNumber = SimpelFunc::isWholeNumber(key, &number);
+    // The key is read as on every other road: "00123" is the key 123, and
+    // text keys are one key by the key rule, which a server's looser
+    // collation is narrowed to below.
+    const DossierKey::Columns read = DossierKey::read(key);
+    const bool isNumber = read.isNumber();
     QString shown = QStringLiteral("CASE tblDossierReference.ExternalField");
     for (qint32 n = 1; n <= CoverSheet::kMostRows; ++n)
         shown += QStringLiteral(" WHEN %1 THEN tblDossierReference.Value%1").arg(n);
     shown += QStringLiteral(" END");
     const QString select = QStringLiteral(
-        "SELECT tblDossierReference.RefId, tblDossierTypes.DossierType AS TypeCode, tblDossierTypes.DossierDescription "
+        "SELECT tblDossierReference.RefId, tblDossierTypes.DossierType AS TypeCode, tblDossierTypes.DossierDescription, "
+        "tblDossierReference.DossierIdText, %2 AS ShownKey "
         "FROM tblDossierReference INNER JOIN tblDossierTypes ON tblDossierReference.DossierType = tblDossierTypes.TypeId "
         "WHERE tblDossierReference.%1 = ? OR TRIM(%2) = ? ORDER BY tblDossierTypes.DossierDescription");
     const RecordsetPtr found = Recordset::open(
         prmDbConnection,
         select.arg(isNumber ? QStringLiteral("DossierId") : QStringLiteral("DossierIdText"), shown),
-        {isNumber ? QVariant(number) : QVariant(key), key});
+        {isNumber ? read.number : read.text, DossierKey::shown(key)});
     if (!found->isOpen()) {
         prmWhy = found->lastError().text();
         return No;
     }
     QList<Match> matches;
-    for (; !found->Eof(); found->MoveNext())
+    for (; !found->Eof(); found->MoveNext()) {
+        if (!isNumber && !DossierKey::same(found->Fields(3).Value().toString(), key)
+            && !DossierKey::same(found->Fields(4).Value().toString(), key))
+            continue;
         matches.append({found->Fields(0).Value().toInt(), found->Fields(1).Value().toString().trimmed(),
                         found->Fields(2).Value().toString().trimmed()});
+    }
     if (matches.isEmpty())
         return No;
     Match chosen = matches.first();

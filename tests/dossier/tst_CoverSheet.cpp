@@ -308,10 +308,17 @@ void tst_CoverSheet::saveWritesContiguousRows()
     QCOMPARE(sheet->rows().size(), 2);
     QVERIFY(!sheet->saveVisible());
 
-    // A value longer than its column is cut to it.
+    // A value longer than its column is refused whole, with the reason,
+    // and stays to be changed.
     sheet->setValue(1, QString(150, QLatin1Char('x')));
     sheet->setValue(2, QStringLiteral("bb"));
     QVERIFY(sheet->saveVisible());
+    QVERIFY(!sheet->fncSave());
+    QCOMPARE(m_prompts->shown().size(), 1);
+    QVERIFY(m_prompts->shown().constFirst().text.contains(QStringLiteral("100")));
+    QCOMPARE(column(refId, QStringLiteral("Value1")).toString().trimmed(), QStringLiteral("a"));
+    QCOMPARE(sheet->rows().at(0).value, QString(150, QLatin1Char('x')));
+    sheet->setValue(1, QString(100, QLatin1Char('x')));
     QVERIFY(sheet->fncSave());
     QVERIFY(!sheet->saveVisible());
     QCOMPARE(column(refId, QStringLiteral("Value1")).toString().trimmed(), QString(100, QLatin1Char('x')));

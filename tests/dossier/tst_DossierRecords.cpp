@@ -36,6 +36,9 @@ private Q_SLOTS:
     void rowsOfTheOldWindowFoundAfterTheFill_data();
     void rowsOfTheOldWindowFoundAfterTheFill();
     void fillKilledPartWay();
+    void oneRuleForKeysOnBothEngines_data();
+    void oneRuleForKeysOnBothEngines();
+    void fillNamesKeysHeldTwice();
     void fillWhileAnotherProgramFills();
 
 private:
@@ -299,7 +302,7 @@ QString tst_DossierRecords::keysOf(qint32 refId) const
 
 bool tst_DossierRecords::forgetTheFill() const
 {
-    return !dbExecute(connection(), QStringLiteral("delete from tblSettings where SKey = 'DossierKeysFilled'"))
+    return !dbExecute(connection(), QStringLiteral("delete from tblSettings where SKey = 'DossierKeysFilled2'"))
                 .isError();
 }
 
@@ -312,7 +315,7 @@ void tst_DossierRecords::keyInBothPlaces_data()
     QTest::newRow("text key, no values") << "TX-88" << QStringList() << "-|TX-88|TX-88";
     QTest::newRow("blanks around the key") << " TX-89 " << QStringList{"Jansen"} << "-|TX-89|TX-89";
     QTest::newRow("the key wins over another key field value") << "TX-90" << QStringList{"a", "b"} << "-|TX-90|TX-90";
-    QTest::newRow("no key: the key field's value is the key") << "" << QStringList{"a", "0042"} << "42|-|0042";
+    QTest::newRow("no key: the key field's value is the key") << "" << QStringList{"a", "0042"} << "42|-|42";
     QTest::newRow("no key and no key field value: no key") << "" << QStringList{"a"} << "-|-|-";
 }
 
@@ -379,7 +382,7 @@ void tst_DossierRecords::rowsOfTheOldWindowFoundAfterTheFill_data()
     QTest::addColumn<QString>("keys");
     QTest::newRow("the window's whole number") << "7777" << true << "7777|-|7777";
     QTest::newRow("the window's text") << "TX-77" << true << "-|TX-77|TX-77";
-    QTest::newRow("blanks and leading zeros") << " 00123 " << true << "123|-|00123";
+    QTest::newRow("blanks and leading zeros") << " 00123 " << true << "123|-|123";
     QTest::newRow("a number beyond 32 bits is text") << "99999999999" << true << "-|99999999999|99999999999";
     QTest::newRow("an empty key field stays without a key") << "" << true << "-|-|-";
     QTest::newRow("a command's whole number") << "8888" << false << "8888|-|8888";
@@ -435,6 +438,105 @@ void tst_DossierRecords::rowsOfTheOldWindowFoundAfterTheFill()
     QCOMPARE(keysOf(later), QStringLiteral("-|TX-LATER|TX-LATER"));
 }
 
+void tst_DossierRecords::oneRuleForKeysOnBothEngines_data()
+{
+    QTest::addColumn<QString>("held");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("oneKey");
+    QTest::newRow("plain letters in another case") << "ABC-1" << "abc-1" << true;
+    QTest::newRow("blanks around it") << "AB-2" << "  ab-2 " << true;
+    QTest::newRow("a letter beyond a to z in another case") << QString::fromUtf8("Ærø-1") << QString::fromUtf8("ærø-1")
+                                                            << false;
+    QTest::newRow("an accent more") << QString::fromUtf8("Café-1") << "Cafe-1" << false;
+    QTest::newRow("an accented capital") << QString::fromUtf8("é-1") << QString::fromUtf8("É-1") << false;
+    QTest::newRow("a number with leading zeros") << "123" << "00123" << true;
+    QTest::newRow("a number with its sign") << "123" << "+123" << true;
+}
+
+// Which keys are one key does not depend on the engine: the file
+// database's rule holds on the server too, whose collation would call more
+// keys equal.
+void tst_DossierRecords::oneRuleForKeysOnBothEngines()
+{
+    QFETCH(QString, held);
+    QFETCH(QString, typed);
+    QFETCH(bool, oneKey);
+    const DossierRecords records(connection());
+    qint32 first = 0;
+    QCOMPARE(records.create(m_type, {held, {}, {}, true}, nullptr, DossierRecords::TabOrder::OwnOrder, first), 0);
+    qint32 found = -1;
+    QCOMPARE(records.findByKey(m_type.DossierId(), typed, found), 0);
+    QCOMPARE(found, oneKey ? first : 0);
+    qint32 second = 0;
+    QCOMPARE(records.create(m_type, {typed, {}, {}, true}, nullptr, DossierRecords::TabOrder::OwnOrder, second),
+             oneKey ? DossierRecords::kDossierExists : 0);
+    QCOMPARE(second == first, oneKey);
+    // Each is found by its own key, and the cover sheet's road (a value for
+    // the key field) gives neither the other's.
+    QCOMPARE(records.findByKey(m_type.DossierId(), held, found), 0);
+    QCOMPARE(found, first);
+    if (!oneKey) {
+        QCOMPARE(records.findByKey(m_type.DossierId(), typed, found), 0);
+        QCOMPARE(found, second);
+    }
+    qint32 third = 0;
+    QCOMPARE(records.create(m_type, {QStringLiteral("K-third"), {}, {}, true}, nullptr,
+                            DossierRecords::TabOrder::OwnOrder, third),
+             0);
+    QCOMPARE(records.setValues(m_type.DossierId(), third, {{2, typed}}), DossierRecords::kDossierExists);
+}
+
+// The key fill names every key that two dossiers of a type hold, as a
+// command and the window made them before it, and leaves both as they are
+// for the administrator to merge.
+void tst_DossierRecords::fillNamesKeysHeldTwice()
+{
+    QVERIFY(forgetTheFill());
+    const DossierRecords records(connection());
+    const auto byCommand = [&](const QString &key) {
+        qint32 refId = 0;
+        return records.create(m_type, {key, {}, {}, true}, nullptr, DossierRecords::TabOrder::OwnOrder, refId) == 0
+            ? refId
+            : 0;
+    };
+    const qint32 text = byCommand(QStringLiteral("AB-1"));
+    const qint32 textOld = oldWindowRow(QStringLiteral("ab-1"));
+    const qint32 number = byCommand(QStringLiteral("7"));
+    const qint32 numberOld = oldWindowRow(QStringLiteral("007"));
+    // Two keys, not one; and a deleted dossier holds no key.
+    QVERIFY(byCommand(QString::fromUtf8("Ærø-1")) > 0);
+    QVERIFY(oldWindowRow(QString::fromUtf8("ærø-1")) > 0);
+    const qint32 deleted = oldWindowRow(QStringLiteral("K5"));
+    QVERIFY(!dbExecute(connection(), QStringLiteral("update tblDossierReference set DossierType = ? where RefId = ?"),
+                       {-m_type.DossierId(), deleted})
+                 .isError());
+    QVERIFY(byCommand(QStringLiteral("K5")) > 0);
+    QVERIFY(text > 0 && textOld > 0 && number > 0 && numberOld > 0);
+
+    QList<DossierRecords::DoubleKey> doubles;
+    DbError error;
+    QCOMPARE(records.fillKeysOnce(&error, &doubles), 0);
+    QStringList named;
+    for (const DossierRecords::DoubleKey &held : std::as_const(doubles)) {
+        QStringList ids;
+        for (const qint32 id : held.refIds)
+            ids << QString::number(id);
+        named << QStringLiteral("%1 %2: %3").arg(held.typeDescription, held.key.trimmed(), ids.join(QLatin1Char(',')));
+    }
+    const QString type = m_type.DossierDescription();
+    QCOMPARE(named, (QStringList{QStringLiteral("%1 7: %2,%3").arg(type).arg(number).arg(numberOld),
+                                 QStringLiteral("%1 AB-1: %2,%3").arg(type).arg(text).arg(textOld)}));
+    // Neither is changed on their behalf; both are filled as any other.
+    QCOMPARE(keysOf(text), QStringLiteral("-|AB-1|AB-1"));
+    QCOMPARE(keysOf(textOld), QStringLiteral("-|ab-1|ab-1"));
+    QCOMPARE(keysOf(number), QStringLiteral("7|-|7"));
+    QCOMPARE(keysOf(numberOld), QStringLiteral("7|-|7"));
+    // The maintenance page asks again at any time.
+    QList<DossierRecords::DoubleKey> again;
+    QCOMPARE(records.doubleKeys(again), 0);
+    QCOMPARE(again.size(), 2);
+}
+
 // A program killed while it fills the key columns leaves every row and the
 // mark as they were; the next start fills them all.
 void tst_DossierRecords::fillKilledPartWay()
@@ -450,7 +552,7 @@ void tst_DossierRecords::fillKilledPartWay()
                    .toInt()
             == 3
             && scalar(connection(),
-                      QStringLiteral("select count(*) from tblSettings where SKey = 'DossierKeysFilled'"))
+                      QStringLiteral("select count(*) from tblSettings where SKey = 'DossierKeysFilled2'"))
                        .toInt()
             == 0;
     };
@@ -509,7 +611,7 @@ void tst_DossierRecords::fillWhileAnotherProgramFills()
     QVERIFY2(connection().lockForUnit(QStringLiteral("dossier-key-fill"), &locked), qPrintable(locked.text()));
     clsSettings settings;
     settings.setDbConnection(connection());
-    QVERIFY(settings.SaveSetting(QStringLiteral("Build"), QStringLiteral("DossierKeysFilled"), QStringLiteral("1")));
+    QVERIFY(settings.SaveSetting(QStringLiteral("Build"), QStringLiteral("DossierKeysFilled2"), QStringLiteral("1")));
 
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -532,7 +634,7 @@ void tst_DossierRecords::fillWhileAnotherProgramFills()
     QCOMPARE(run.result, QStringLiteral("0"));
     QCOMPARE(markReads(), 2);
     QCOMPARE(keysOf(left), QStringLiteral("-|-|TX-LEFT"));
-    QCOMPARE(scalar(connection(), QStringLiteral("select count(*) from tblSettings where SKey = 'DossierKeysFilled'"))
+    QCOMPARE(scalar(connection(), QStringLiteral("select count(*) from tblSettings where SKey = 'DossierKeysFilled2'"))
                  .toInt(),
              1);
 }

@@ -1,7 +1,10 @@
+#include "DossierRecords.h"
 #include "DossierSearchModel.h"
+#include "PostboxDossier.h"
 #include "TestMain.h"
 #include "modKeyIndexes.h"
 #include "SchemaFixture.h"
+#include "ScriptedPrompts.h"
 #include "SearchFixture.h"
 #include "TestDatabase.h"
 
@@ -58,9 +61,14 @@ private Q_SLOTS:
     void aSearchGoesOnWhenTheServerDropsItsConnection();
     void othersWriteOnceTheEventLoopTurns_data();
     void othersWriteOnceTheEventLoopTurns();
+    void aNumberKeyIsOneKeyOnEveryRoad_data();
+    void aNumberKeyIsOneKeyOnEveryRoad();
 
 private:
     std::unique_ptr<TestDatabase> m_db;
+    // A dossier of the type "Nummers" that a command made with the key
+    // "00123".
+    qint32 m_numberKeyed = 0;
 };
 
 void tst_DossierSearchModel::initTestCase()
@@ -396,6 +404,66 @@ void tst_DossierSearchModel::othersWriteOnceTheEventLoopTurns()
     for (int row = int(expected.size()) - 1; row >= 0; --row)
         QCOMPARE(read(row), expected.at(row));
     QVERIFY2(!model.lastError().isError(), qPrintable(model.lastError().text()));
+}
+
+void tst_DossierSearchModel::aNumberKeyIsOneKeyOnEveryRoad_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("its digits") << "123";
+    QTest::newRow("as the command gave it") << "00123";
+    QTest::newRow("other leading zeros") << "0123";
+    QTest::newRow("a plus sign") << "+123";
+    QTest::newRow("blanks around it") << " 123 ";
+}
+
+// A dossier a command made with the key "00123" is the dossier 123 on
+// every road that takes a number key: the commands' look-up, the cabinet
+// search (and the quick-open bar, which fills its boxes), exact and
+// beginning alike, and the postboxes.
+void tst_DossierSearchModel::aNumberKeyIsOneKeyOnEveryRoad()
+{
+    QFETCH(QString, typed);
+    const DbConnection connection = m_db->connection();
+    if (m_numberKeyed == 0) {
+        // Its first field is its key.
+        QVERIFY(searchfixture::makeType(connection, QStringLiteral("Nummers"),
+                                        {QStringLiteral("Nummer*"), QStringLiteral("Naam*")})
+                > 0);
+        clsDossierType nummers;
+        nummers.setDbConnection(connection);
+        QCOMPARE(nummers.GetType(QStringLiteral("Nummers")), 0);
+        QCOMPARE(DossierRecords(connection)
+                     .create(nummers, {QStringLiteral("00123"), {QString(), QStringLiteral("Jansen")}, {}, true}, nullptr,
+                             DossierRecords::TabOrder::OwnOrder, m_numberKeyed),
+                 0);
+    }
+    QVERIFY(m_numberKeyed > 0);
+    const qint32 typeId = scalar(connection, QStringLiteral("select TypeId from tblDossierTypes where DossierType = 'Nummers'")).toInt();
+    qint32 found = 0;
+    QCOMPARE(DossierRecords(connection).findByKey(typeId, typed, found), 0);
+    QCOMPARE(found, m_numberKeyed);
+
+    DossierSearchModel model;
+    model.setDbConnection(connection);
+    model.setSearchColumns(QStringLiteral("Nummers"), {1, 2});
+    model.setPageSize(5, 5);
+    for (const bool exact : {true, false}) {
+        model.search(model.query().condition({typed}, exact, false));
+        model.fetchCountNow();
+        QCOMPARE(model.rowCount(), 1);
+        QCOMPARE(model.value(0, QStringLiteral("RefId")).toInt(), m_numberKeyed);
+        // What the grid shows is the key as the search reads it.
+        QCOMPARE(model.value(0, QStringLiteral("Value1")).toString().trimmed(), QStringLiteral("123"));
+    }
+    QVERIFY2(!model.lastError().isError(), qPrintable(model.lastError().text()));
+
+    ScriptedPrompts prompts;
+    qint32 refId = 0;
+    QString type, description, why;
+    QCOMPARE(PostboxDossier::fncFindDossier(connection, typed, refId, type, description, why, prompts),
+             PostboxDossier::Yes);
+    QCOMPARE(refId, m_numberKeyed);
+    QVERIFY(prompts.shown().isEmpty());
 }
 
 ARCHIVON_TEST_GUILESS_MAIN(tst_DossierSearchModel)

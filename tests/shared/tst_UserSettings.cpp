@@ -8,7 +8,9 @@
 #include "basRegistry.h"
 #include "clsSettings.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,6 +22,7 @@ private Q_SLOTS:
     void cleanup();
     void storeComparesWithoutCase_data();
     void storeComparesWithoutCase();
+    void fileWrittenByHand();
     void absentMarkerAndDatabaseFallback();
     void writesThatCannotBeStored();
     void machineValues_data();
@@ -76,6 +79,32 @@ void tst_UserSettings::storeComparesWithoutCase()
     QVERIFY(m_store->removeSection(readApp, readSection));
     QCOMPARE(General::fncGetSetting(writeApp, writeSection, writeKey, QStringLiteral("gone")).toString(),
              QStringLiteral("gone"));
+}
+
+void tst_UserSettings::fileWrittenByHand()
+{
+    // The language of a first start is set by hand, in the spelling a
+    // person writes.
+    const QString file = m_store->fileFor(QStringLiteral("ArchivonDesk"));
+    QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+    QFile ini(file);
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[Settings]\nCountry=UK\n");
+    ini.close();
+    QCOMPARE(General::fncGetSetting(QStringLiteral("ArchivonDesk"), QStringLiteral("Settings"), QStringLiteral("Country"),
+                                    QStringLiteral("NL"))
+                 .toString(),
+             QStringLiteral("UK"));
+    // The options page's choice replaces it, and the file keeps one value.
+    QCOMPARE(General::fncSaveSetting(QStringLiteral("ArchivonDesk"), QStringLiteral("Settings"), QStringLiteral("Country"),
+                                     QStringLiteral("GE"), DbConnection()),
+             0);
+    QCOMPARE(General::fncGetSetting(QStringLiteral("ArchivonDesk"), QStringLiteral("SETTINGS"), QStringLiteral("country"),
+                                    QStringLiteral("NL"))
+                 .toString(),
+             QStringLiteral("GE"));
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(ini.readAll()).count(QStringLiteral("=")), 1);
 }
 
 void tst_UserSettings::absentMarkerAndDatabaseFallback()

@@ -1,4 +1,5 @@
 #include "FakeScreens.h"
+#include "PrivateXServer.h"
 #include "QtScreens.h"
 #include "TestMain.h"
 #include "clsMonitors.h"
@@ -194,5 +195,13 @@ void tst_modScreenFunc::freePlace()
         QCOMPARE(at, QPoint(1920 - 250, 1080 - 20));
 }
 
-ARCHIVON_TEST_WIDGETS_MAIN(tst_modScreenFunc)
+// Run as from a desktop session: DISPLAY names a live X server, which the
+// offscreen window system opens too. What it reports of its own monitors
+// must not turn into that server's.
+ARCHIVON_TEST_REGISTER(
+    tst_modScreenFunc, PrivateXServer x; if (const QString error = x.start(QSize(1024, 768)); !error.isEmpty()) {
+        qCritical("%s", qPrintable(error));
+        return 1;
+    } qputenv("DISPLAY", x.display());
+    ARCHIVON_TEST_APPLICATION(QApplication))
 #include "tst_modScreenFunc.moc"

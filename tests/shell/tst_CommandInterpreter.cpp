@@ -430,7 +430,7 @@ void tst_CommandInterpreter::openDossierFile_data()
     QTest::addColumn<QVariant>("value2");
     QTest::addColumn<bool>("error");
     const QVariant unchanged(QStringLiteral("twee"));
-    const QVariant null(QMetaType(QMetaType::QString));
+    const QVariant null{QMetaType(QMetaType::QString)};
     QTest::newRow("existing, no values: opened unchanged")
         << QByteArray("Command=OpenDossier\nType=Relatie\nKey=100\nTabToOpen=Brieven\nStatus=\n")
         << QStringList{"open @ Relatie Brieven"} << unchanged << false;

@@ -424,13 +424,13 @@ void tst_DbLocation::startUpTexts_data()
     QTest::newRow("a restore offered, English")
         << "missing" << "good" << 2
         << QStringList{"The database does not exist or cannot be reached. The database path is correct and can be "
-                       "reached. Please contact Brevindor!\r\n(path = <path>)\r\nDo you want to try to restore a "
+                       "reached. Please contact your administrator.\r\n(path = <path>)\r\nDo you want to try to restore a "
                        "backup so that Archivon can start again?"}
         << QStringList();
     QTest::newRow("a restore offered, German")
         << "missing" << "good" << 3
         << QStringList{"Die Datenbank existiert nicht oder ist nicht erreichbar. Der Datenbankpfad ist korrekt und "
-                       "erreichbar. Bitte wenden Sie sich an Brevindor!\r\n(Pfad = <path>)\r\nMöchten Sie versuchen, "
+                       "erreichbar. Bitte wenden Sie sich an Ihren Administrator.\r\n(Pfad = <path>)\r\nMöchten Sie versuchen, "
                        "eine Sicherung wiederherzustellen, damit Archivon wieder starten kann?"}
         << QStringList();
     QTest::newRow("another kind of file, German")
@@ -440,23 +440,25 @@ void tst_DbLocation::startUpTexts_data()
         << QStringList();
     QTest::newRow("no folder, English")
         << "unreachable" << "none" << 2
-        << QStringList{"The database path cannot be reached. Please contact Brevindor!\r\n(path = <path>)"}
+        << QStringList{"The database path cannot be reached. Please contact your administrator. The program will close.\r\n(path = <path>)"}
         << QStringList();
     QTest::newRow("no folder, German")
         << "unreachable" << "none" << 3
-        << QStringList{"Der Datenbankpfad ist nicht erreichbar. Bitte wenden Sie sich an Brevindor!\r\n(Pfad = <path>)"}
+        << QStringList{"Der Datenbankpfad ist nicht erreichbar. Bitte wenden Sie sich an Ihren Administrator. Das Programm wird "
+                       "beendet.\r\n(Pfad = <path>)"}
         << QStringList();
     QTest::newRow("the local database is missing, English")
         << "unreachable" << "missing" << 2
         << QStringList{"The local database was not found; the program works without a local database. Set it again "
                        "on the page Other of the settings.\r\n(path = <local>)",
-                       "The database path cannot be reached. Please contact Brevindor!\r\n(path = <path>)"}
+                       "The database path cannot be reached. Please contact your administrator. The program will close.\r\n(path = <path>)"}
         << QStringList();
     QTest::newRow("the local database is missing, German")
         << "unreachable" << "missing" << 3
         << QStringList{"Die lokale Datenbank wurde nicht gefunden; das Programm arbeitet ohne lokale Datenbank. "
                        "Stellen Sie sie auf der Seite Sonstiges der Einstellungen neu ein.\r\n(Pfad = <local>)",
-                       "Der Datenbankpfad ist nicht erreichbar. Bitte wenden Sie sich an Brevindor!\r\n(Pfad = <path>)"}
+                       "Der Datenbankpfad ist nicht erreichbar. Bitte wenden Sie sich an Ihren Administrator. Das Programm wird "
+                       "beendet.\r\n(Pfad = <path>)"}
         << QStringList();
     QTest::newRow("the local database opens, English")
         << "opens" << "good" << 2 << QStringList()

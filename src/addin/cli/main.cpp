@@ -16,8 +16,7 @@ int main(int argc, char *argv[])
     if (arguments.isEmpty() || arguments.size() > 2
         || (arguments.first() != QLatin1String("register") && arguments.first() != QLatin1String("unregister"))) {
         err << "Usage: archivonaddin register|unregister [application]\n"
-               "Applications: Access, Excel, FrontPage, Outlook, PowerPoint, Word, LibreOffice, Thunderbird;\n"
-               "none: all.\n";
+               "Applications: LibreOffice, Thunderbird; none: both.\n";
         return 2;
     }
     clsConnect connect;

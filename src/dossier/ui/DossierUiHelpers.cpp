@@ -96,7 +96,7 @@ void placeChoiceDialog(QDialog *dialog, QLabel *label, QComboBox *list, QPushBut
 void fitChoiceDialog(QDialog *dialog, const clsTranslate *translate, QLabel *label, QComboBox *list, QPushButton *ok,
                      QPushButton *cancel)
 {
-    cancel->setText(translatedText(translate, QStringLiteral("Cancel")));
+    cancel->setText(translatedText(translate, QStringLiteral("Annuleren")));
     const int grow = label->sizeHint().width() - label->width();
     if (grow <= 0)
         return;

@@ -116,7 +116,8 @@ void ctrlVoorblad::fncLoadFieldRow(qint32 n)
 
         auto *text = new QLineEdit(m_frmPage);
         text->setObjectName(QStringLiteral("txtText"));
-        text->setMaxLength(CoverSheet::kValueWidth);
+        // No limit of its own: a longer paste would be cut without a word;
+        // the sheet refuses it at the save and says why.
         placeTwips(text, kTextLeft, rowTop(row), kTextWidth, kRowHeight);
         text->installEventFilter(this);
         connect(text, &QLineEdit::textEdited, this, [this, row](const QString &typed) { m_sheet->setValue(row, typed); });

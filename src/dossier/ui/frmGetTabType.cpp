@@ -12,7 +12,7 @@ frmGetTabType::frmGetTabType(QWidget *parent)
     , m_lblType(new QLabel(QStringLiteral("Tab type: "), this))
     , m_cmbType(new QComboBox(this))
     , m_cmdOk(new QPushButton(QStringLiteral("OK"), this))
-    , m_cmdCancel(new QPushButton(QStringLiteral("Cancel"), this))
+    , m_cmdCancel(new QPushButton(QStringLiteral("Annuleren"), this))
 {
     setObjectName(QStringLiteral("frmGetTabType"));
     dossierui::placeChoiceDialog(this, m_lblType, m_cmbType, m_cmdOk, m_cmdCancel);

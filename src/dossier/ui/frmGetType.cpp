@@ -13,7 +13,7 @@ frmGetType::frmGetType(QWidget *parent)
     , m_lblType(new QLabel(QStringLiteral("Dossiertype: "), this))
     , m_cmbType(new QComboBox(this))
     , m_cmdOk(new QPushButton(QStringLiteral("OK"), this))
-    , m_cmdCancel(new QPushButton(QStringLiteral("Cancel"), this))
+    , m_cmdCancel(new QPushButton(QStringLiteral("Annuleren"), this))
 {
     setObjectName(QStringLiteral("frmGetType"));
     dossierui::placeChoiceDialog(this, m_lblType, m_cmbType, m_cmdOk, m_cmdCancel);

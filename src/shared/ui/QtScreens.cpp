@@ -6,7 +6,11 @@
 QtScreens::QtScreens()
 {
     // On the same connection as the windows, so that both speak of the
-    // same server and its monitor names.
+    // same server and its monitor names. Only when the windows are on X11:
+    // the offscreen window system also opens the X server that DISPLAY
+    // names, but its monitors are its own, not that server's.
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
     if (const auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
         m_randr = std::make_unique<RandrDisplay>(x11->connection());
 }

@@ -7,6 +7,8 @@
 #include "clsTranslate.h"
 #include "ctrlVoorblad.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -21,6 +23,8 @@ private Q_SLOTS:
     void initTestCase();
     void init();
     void newDossierTypedAndSaved();
+    void longKeyPasted_data();
+    void longKeyPasted();
     void shownRecordFollowsEnabled();
     void captionsTranslatedLabelsNot();
     void scrollsWhenTooSmall();
@@ -72,7 +76,6 @@ void tst_ctrlVoorblad::newDossierTypedAndSaved()
     QCOMPARE(sheet->lblText(1)->text(), QStringLiteral("Naam"));
     QCOMPARE(sheet->lblText(2)->text(), QStringLiteral("Nummer"));
     QVERIFY(sheet->txtText(1)->isEnabled());
-    QCOMPARE(sheet->txtText(1)->maxLength(), 100);
     QVERIFY(sheet->findChild<QPlainTextEdit *>(QStringLiteral("txtMemo"))->isVisible());
     QVERIFY(sheet->findChild<QPlainTextEdit *>(QStringLiteral("txtMemo"))->y() > sheet->txtText(2)->y());
     QVERIFY(!sheet->findChild<QPushButton *>(QStringLiteral("cmdSave"))->isVisible());
@@ -93,6 +96,54 @@ void tst_ctrlVoorblad::newDossierTypedAndSaved()
              QStringLiteral("eerste notitie"));
     QCOMPARE(sheet->findChild<QLineEdit *>(QStringLiteral("txtId"))->text(), QString::number(refId));
     QVERIFY(m_prompts->shown().isEmpty());
+}
+
+void tst_ctrlVoorblad::longKeyPasted_data()
+{
+    QTest::addColumn<int>("characters");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("as long as the key column holds") << 100 << true;
+    QTest::newRow("one character more") << 101 << false;
+    QTest::newRow("far more, letters beyond 16 bits") << 150 << false;
+}
+
+// A paste longer than the key holds is neither cut nor stored as another
+// key: the save is refused with the reason, and the whole text stays to
+// be changed.
+void tst_ctrlVoorblad::longKeyPasted()
+{
+    QFETCH(int, characters);
+    QFETCH(bool, saved);
+    QString key;
+    for (int i = 0; i < characters; ++i)
+        key += i % 3 == 2 ? QString::fromUtf8("\xF0\x9D\x90\x80") : QStringLiteral("K");
+    if (characters <= 100)
+        key = QString(characters, QLatin1Char('K'));
+    auto sheet = sheetOf(true);
+    sheet->show();
+    QVERIFY(sheet->Sheet().AddNew());
+    const qint32 refId = sheet->Sheet().Id();
+    QTest::keyClicks(sheet->txtText(1), QStringLiteral("Jansen"));
+    QApplication::clipboard()->setText(key);
+    sheet->txtText(2)->setFocus();
+    sheet->txtText(2)->paste();
+    QTest::keyClick(sheet->txtText(2), Qt::Key_Return);
+    const QVariant stored =
+        scalar(connection(), QStringLiteral("select DossierIdText from tblDossierReference where RefId = ?"), {refId});
+    if (saved) {
+        QCOMPARE(stored.toString(), key);
+        QVERIFY(m_prompts->shown().isEmpty());
+        return;
+    }
+    QVERIFY(stored.isNull());
+    QVERIFY(scalar(connection(), QStringLiteral("select Value2 from tblDossierReference where RefId = ?"), {refId})
+                .isNull());
+    QCOMPARE(m_prompts->shown().size(), 1);
+    QVERIFY2(m_prompts->shown().constFirst().text.contains(QStringLiteral("100")),
+             qPrintable(m_prompts->shown().constFirst().text));
+    QVERIFY(m_prompts->shown().constFirst().text.contains(QStringLiteral("Nummer")));
+    QCOMPARE(sheet->txtText(2)->text(), key);
+    QVERIFY(sheet->findChild<QPushButton *>(QStringLiteral("cmdSave"))->isVisible());
 }
 
 void tst_ctrlVoorblad::shownRecordFollowsEnabled()
