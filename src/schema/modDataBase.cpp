@@ -297,8 +297,11 @@ SchemaLock::~SchemaLock()
 
 DbError SchemaLock::acquire(BusyIndicator *prmBusy, int prmWaitSeconds)
 {
-    if (m_held || m_connection.engine() != DbEngine::MySql)
+    if (m_held || m_connection.engine() != DbEngine::MySql) {
+        if (!m_hold)
+            m_hold = std::make_unique<ProgramHolds::Hold>(QStringLiteral("the schema lock"));
         return {};
+    }
     std::unique_ptr<BusyIndicator> own;
     const auto closeOwn = qScopeGuard([&own] {
         if (own)
@@ -317,6 +320,7 @@ DbError SchemaLock::acquire(BusyIndicator *prmBusy, int prmWaitSeconds)
         }
         if (rs->Fields(0).Value().toInt() == 1) {
             m_held = true;
+            m_hold = std::make_unique<ProgramHolds::Hold>(QStringLiteral("the schema lock"));
             return {};
         }
         if (waited >= prmWaitSeconds)
