@@ -186,7 +186,8 @@ qint32 DocumentView::fncDeleteItems(const QList<qint32> &prmTreeItemIds)
                 return failWith(transaction, error, QStringLiteral("fncDeleteItems"));
         }
         if (!transaction.commit())
-            return failWith(transaction, {ado::adErrEngine, QStringLiteral("The documents could not be taken out."), {}},
+            return failWith(transaction,
+                            {ado::adErrEngine, QStringLiteral("The documents could not be taken out."), {}},
                             QStringLiteral("fncDeleteItems"));
     }
     fncRefresh();
@@ -240,7 +241,8 @@ qint32 DocumentView::fncSetDescription(qint32 prmTreeItemId, const QString &prmD
         if (found != 0 || DocumentTree::fncSetDescription(lclDbConnection, prmTreeItemId, docId, description, &error) != 0)
             return failWith(transaction, error, QStringLiteral("fncSetDescription"));
         if (!transaction.commit())
-            return failWith(transaction, {ado::adErrEngine, QStringLiteral("The description could not be committed."), {}},
+            return failWith(transaction,
+                            {ado::adErrEngine, QStringLiteral("The description could not be committed."), {}},
                             QStringLiteral("fncSetDescription"));
     }
     fncRefresh();
@@ -333,7 +335,8 @@ qint32 DocumentView::fncPaste(const DocumentClip &prmClip, qint32 prmParentId)
             return failWith(transaction.error(), QStringLiteral("fncPaste"));
         qint32 parentTop = 0;
         if (DocumentTree::fncTopOf(lclDbConnection, parentId, parentTop, &error) != 0 || parentTop != lclTopItemId)
-            return failWith(transaction, error.isError() ? error
+            return failWith(transaction,
+                            error.isError() ? error
                                             : DbError{ENOENT, QStringLiteral("The folder to paste into is gone."), {}},
                             QStringLiteral("fncPaste"));
         for (const qint32 id : prmClip.treeItemIds) {
@@ -363,7 +366,8 @@ qint32 DocumentView::fncPaste(const DocumentClip &prmClip, qint32 prmParentId)
         if (moved == 0)
             return kCancelled;
         if (!transaction.commit())
-            return failWith(transaction, {ado::adErrEngine, QStringLiteral("The documents could not be moved."), {}},
+            return failWith(transaction,
+                            {ado::adErrEngine, QStringLiteral("The documents could not be moved."), {}},
                             QStringLiteral("fncPaste"));
     }
     fncRefresh();

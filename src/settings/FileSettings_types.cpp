@@ -345,7 +345,9 @@ void FileSettings::cmdDelType_Click()
                     reportError(QStringLiteral("cmdDelType_Click"), error);
                 };
             else
-                tell = [this] { message(QStringLiteral("Het dossiertype kon niet worden verwijderd."), prompt::Critical); };
+                tell = [this] {
+                    message(QStringLiteral("Het dossiertype kon niet worden verwijderd."), prompt::Critical);
+                };
         } else {
             m_saveButtons.setEnabled(SaveButtons::cmdSaveType, false);
             m_saveButtons.setEnabled(SaveButtons::btnSaveChecklist, false);
