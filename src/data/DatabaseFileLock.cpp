@@ -11,6 +11,13 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+DatabaseFileLock::DatabaseFileLock(int fd, Mode mode, const QString &databasePath)
+    : m_fd(fd)
+{
+    if (mode == Mode::Exclusive)
+        m_hold = std::make_unique<ProgramHolds::Hold>(QStringLiteral("the exclusive lock of ") + databasePath);
+}
+
 DatabaseFileLock::~DatabaseFileLock()
 {
     if (m_fd >= 0)
@@ -50,7 +57,7 @@ std::unique_ptr<DatabaseFileLock> DatabaseFileLock::acquire(const QString &datab
         if (::flock(fd, operation) == 0) {
             if (outcome)
                 *outcome = Outcome::Locked;
-            return std::unique_ptr<DatabaseFileLock>(new DatabaseFileLock(fd));
+            return std::unique_ptr<DatabaseFileLock>(new DatabaseFileLock(fd, mode, databasePath));
         }
         const int why = errno;
         if (why == EINTR)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ProgramHolds.h"
+
 #include <QString>
 
 #include <memory>
@@ -28,6 +30,9 @@ public:
     static QString lockPathFor(const QString &databasePath);
 
 private:
-    explicit DatabaseFileLock(int fd) : m_fd(fd) { }
+    DatabaseFileLock(int fd, Mode mode, const QString &databasePath);
     int m_fd = -1;
+    // The exclusive lock keeps every other program off the file: nothing
+    // may wait for a person while it is held.
+    std::unique_ptr<ProgramHolds::Hold> m_hold;
 };

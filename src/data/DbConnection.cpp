@@ -2,6 +2,7 @@
 
 #include "BatchStatement.h"
 #include "DatabaseFileLock.h"
+#include "ProgramHolds.h"
 #include "RowReader.h"
 #include "SqlitePrivateCopy.h"
 
@@ -37,6 +38,9 @@ struct DbConnection::Impl {
     QString originalFile;
     std::unique_ptr<QTemporaryDir> privateCopy;
     int transactionDepth = 0;
+    // Signed on while the outermost unit is open: nothing may wait for a
+    // person meanwhile (ProgramHolds).
+    std::unique_ptr<ProgramHolds::Hold> unitHold;
     // The outermost unit is a snapshot (beginSnapshot).
     bool snapshot = false;
     bool transactionDoomed = false;
@@ -502,6 +506,7 @@ bool DbConnection::beginTransaction(DbError *error)
     m_impl->transactionDepth = 1;
     m_impl->transactionDoomed = false;
     m_impl->writesAtBegin = {m_impl->writes};
+    m_impl->unitHold = std::make_unique<ProgramHolds::Hold>(QStringLiteral("a unit of work on ") + databaseName());
     return true;
 }
 
@@ -557,6 +562,7 @@ bool DbConnection::commitTransaction(DbError *error)
     m_impl->transactionDoomed = false;
     m_impl->snapshot = false;
     releaseUnitLocks();
+    m_impl->unitHold.reset();
     return committed;
 }
 
@@ -578,6 +584,7 @@ void DbConnection::rollbackTransaction()
     m_impl->transactionDoomed = false;
     m_impl->snapshot = false;
     releaseUnitLocks();
+    m_impl->unitHold.reset();
 }
 
 bool DbConnection::inTransaction() const
@@ -627,6 +634,10 @@ bool DbConnection::beginSnapshot(DbError *error)
     m_impl->transactionDoomed = false;
     m_impl->writesAtBegin = {m_impl->writes};
     m_impl->snapshot = true;
+    // On the file database the read keeps every writer of the file
+    // waiting; a read-only snapshot of the server keeps nobody waiting.
+    if (m_impl->engine == DbEngine::Sqlite)
+        m_impl->unitHold = std::make_unique<ProgramHolds::Hold>(QStringLiteral("a consistent read of ") + databaseName());
     return true;
 }
 

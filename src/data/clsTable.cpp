@@ -87,9 +87,12 @@ bool clsTable::keepError(const DbError &error)
 }
 
 // Plain box, the program's title, the description, a blank and the number.
+// Inside a unit of work the error is only kept (lastError): the caller
+// tells it once its unit has ended, for a box shown inside the unit would
+// hold the unit's locks for as long as it stays open.
 void clsTable::report(const DbError &error)
 {
-    if (lclPrompts)
+    if (lclPrompts && !lclDbConnection.inTransaction())
         lclPrompts->msgBox(QStringLiteral("%1 %2").arg(error.description).arg(error.number), prompt::OkOnly,
                            PromptService::applicationTitle());
 }

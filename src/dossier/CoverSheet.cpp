@@ -351,31 +351,44 @@ bool CoverSheet::fncWriteRecord(bool prmNew, qint32 &prmNewId)
     // only. The check, the row and its key are written in one unit, under
     // the type's key lock.
     const std::optional<QString> key = movedKey();
-    DbTransaction unit(lclDbConnection);
-    const DossierRecords records(lclDbConnection, lclTranslate);
     DbError error;
-    if (key) {
-        const qint32 claimed = records.claimKey(lclType.DossierId(), Id(), *key, &error);
-        if (claimed != 0) {
-            lclKeyTaken = true;
-            if (claimed == DossierRecords::kDossierExists)
-                ask(translatedText(lclTranslate,
-                                   QStringLiteral("Er bestaat al een dossier met het kenmerk $%$. De gegevens zijn "
-                                                  "niet opgeslagen."),
-                                   {key->trimmed()}),
-                    prompt::OkOnly, prompt::Exclamation, PromptService::applicationTitle());
-            else
-                report(error);
-            Q_EMIT Changed();
-            return false;
+    qint32 claimed = 0;
+    bool keyNotSet = false;
+    bool written = false;
+    {
+        DbTransaction unit(lclDbConnection);
+        const DossierRecords records(lclDbConnection, lclTranslate);
+        if (key)
+            claimed = records.claimKey(lclType.DossierId(), Id(), *key, &error);
+        if (claimed == 0) {
+            written = lclDossier.UpdateCurrentRow();
+            if (written && key && records.setKey(lclType.DossierId(), Id(), *key, &error) != 0) {
+                keyNotSet = true;
+                written = false;
+            }
+            written = written && unit.commit();
         }
     }
-    bool written = lclDossier.UpdateCurrentRow();
-    if (written && key && records.setKey(lclType.DossierId(), Id(), *key, &error) != 0) {
+    // The person is told only now that the unit has ended: a box shown
+    // inside it would keep the type's key lock (on the file database the
+    // write lock of the whole office) for as long as it stays open.
+    if (claimed != 0) {
+        lclKeyTaken = true;
+        if (claimed == DossierRecords::kDossierExists)
+            ask(translatedText(lclTranslate,
+                               QStringLiteral("Er bestaat al een dossier met het kenmerk $%$. De gegevens zijn "
+                                              "niet opgeslagen."),
+                               {key->trimmed()}),
+                prompt::OkOnly, prompt::Exclamation, PromptService::applicationTitle());
+        else
+            report(error);
+    } else if (keyNotSet) {
         report(error);
-        written = false;
+    } else if (!written && lclDossier.lastError().isError() && !lclDossier.lastError().isConflict()
+               && !lclDossier.lastError().isLockConflict()) {
+        // The table keeps its refusal for the caller while a unit is open.
+        report(lclDossier.lastError());
     }
-    written = written && unit.commit();
     Q_EMIT Changed();
     return written;
 }
@@ -476,19 +489,27 @@ bool CoverSheet::fncSaveIfChanged()
 
 bool CoverSheet::deleteUnfilledDossier()
 {
-    DbTransaction transaction(lclDbConnection);
-    bool deleted = transaction.isActive();
-    lclTabs.ReQuery();
-    lclTabs.MoveFirst();
-    while (deleted && !lclTabs.Eof()) {
-        deleted = lclTabs.DeleteCurrentRow();
-        lclTabs.MoveNext();
+    bool deleted = false;
+    DbError failed;
+    {
+        DbTransaction transaction(lclDbConnection);
+        deleted = transaction.isActive();
+        lclTabs.ReQuery();
+        lclTabs.MoveFirst();
+        while (deleted && !lclTabs.Eof()) {
+            deleted = lclTabs.DeleteCurrentRow();
+            lclTabs.MoveNext();
+        }
+        if (!deleted)
+            failed = lclTabs.lastError();
+        else if (!(deleted = lclDossier.DeleteCurrentRow()))
+            failed = lclDossier.lastError();
+        deleted = deleted && transaction.commit();
     }
-    if (!deleted)
-        report(lclTabs.lastError());
-    else if (!(deleted = lclDossier.DeleteCurrentRow()))
-        report(lclDossier.lastError());
-    return deleted && transaction.commit();
+    // Said once the unit has ended, so that nobody waits on the box.
+    if (failed.isError())
+        report(failed);
+    return deleted;
 }
 
 bool CoverSheet::CloseObject(qint32 prmLastUseTabIndex, const QString &Position)
@@ -614,18 +635,29 @@ qint32 CoverSheet::fncDeleteDossier(bool prmConfirm)
     if (!onRow())
         return ado::adErrNoCurrentRecord;
     const qint32 refId = Id();
-    DbTransaction transaction(lclDbConnection);
-    // Readers filter on the type's TypeId, so a negative type hides the
-    // dossier; deleting it twice must not bring it back.
-    setField(QStringLiteral("DossierType"), -qAbs(field(QStringLiteral("DossierType")).toInt()));
-    if (!lclDossier.UpdateCurrentRow())
-        return lclDossier.lastError().number;
-    const DbError unlinked = dbExecute(lclDbConnection,
-                                       QStringLiteral("Delete from %1UpLink where ServerRefId = ?").arg(kDossierTable),
-                                       {refId});
-    if (unlinked.isError())
-        return unlinked.number;
-    return transaction.commit() ? 0 : qint32(ado::adErrEngine);
+    bool rowWritten = false;
+    qint32 result = 0;
+    {
+        DbTransaction transaction(lclDbConnection);
+        // Readers filter on the type's TypeId, so a negative type hides the
+        // dossier; deleting it twice must not bring it back.
+        setField(QStringLiteral("DossierType"), -qAbs(field(QStringLiteral("DossierType")).toInt()));
+        rowWritten = lclDossier.UpdateCurrentRow();
+        const DbError unlinked = rowWritten ? dbExecute(lclDbConnection,
+                                                        QStringLiteral("Delete from %1UpLink where ServerRefId = ?")
+                                                            .arg(kDossierTable),
+                                                        {refId})
+                                            : DbError{};
+        result = !rowWritten          ? lclDossier.lastError().number
+            : unlinked.isError()      ? unlinked.number
+            : transaction.commit()    ? 0
+                                      : qint32(ado::adErrEngine);
+    }
+    // The table keeps its refusal while the unit is open; it is said now.
+    const DbError &refused = lclDossier.lastError();
+    if (!rowWritten && !refused.isConflict() && !refused.isLockConflict())
+        report(refused);
+    return result;
 }
 
 bool CoverSheet::fncDeleteRecord()
@@ -683,8 +715,6 @@ qint32 CoverSheet::tabWork(const std::function<bool(const QList<qint32> &)> &wor
     for (const clsDossierTab &tab : before)
         seen << tab.TabId();
     bool done = false;
-    // Failures of the table class were shown by it; these were not.
-    bool unshown = false;
     // A unit the engine gave up to end a deadlock is tried once more.
     for (int attempt = 0; attempt < 2 && !done; ++attempt) {
         lclError = {};
@@ -698,7 +728,6 @@ qint32 CoverSheet::tabWork(const std::function<bool(const QList<qint32> &)> &wor
             done = done
                 && (modDossierFunctions::fncLockDossierTabs(lclDbConnection, Id(), count, &locked)
                     || tabFailed(locked));
-            unshown = !done;
             done = done && requeryTabs() && work(seen);
             if (done && !transaction.commit())
                 done = tabFailed({ado::adErrEngine, QStringLiteral("The tabs could not be committed."), {}});
@@ -718,9 +747,11 @@ qint32 CoverSheet::tabWork(const std::function<bool(const QList<qint32> &)> &wor
         Q_EMIT tabsChanged();
     if (done)
         return 0;
+    // Said only now that the unit has ended (the table class keeps its
+    // refusals inside a unit): nobody waits on the box.
     if (lclError.isConflict() || lclError.isLockConflict())
         reportConflict();
-    else if (unshown)
+    else
         report(lclError);
     return lclError.number;
 }

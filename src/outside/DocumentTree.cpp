@@ -255,14 +255,16 @@ WorkLock::WorkLock(const DbConnection &connection, const QString &name)
 {
     if (connection.engine() != DbEngine::MySql) {
         m_held = true;
-        return;
+    } else {
+        const RecordsetPtr rs = query(
+            connection, QStringLiteral("select GET_LOCK(LEFT(CONCAT(?, DATABASE()), 64), 30)"), {name});
+        m_named = rs->isOpen() && !rs->Eof() && rs->Fields(0).Value().toInt() == 1;
+        m_held = m_named;
+        if (!m_held)
+            m_error = errorOf(rs, QStringLiteral("The database is busy; try again."));
     }
-    const RecordsetPtr rs = query(connection, QStringLiteral("select GET_LOCK(LEFT(CONCAT(?, DATABASE()), 64), 30)"),
-                                  {name});
-    m_named = rs->isOpen() && !rs->Eof() && rs->Fields(0).Value().toInt() == 1;
-    m_held = m_named;
-    if (!m_held)
-        m_error = errorOf(rs, QStringLiteral("The database is busy; try again."));
+    if (m_held)
+        m_hold = std::make_unique<ProgramHolds::Hold>(QStringLiteral("the work lock ") + name);
 }
 
 WorkLock::~WorkLock()

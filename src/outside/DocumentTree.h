@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DbConnection.h"
+#include "ProgramHolds.h"
 #include "Recordset.h"
 
 #include <QDateTime>
@@ -190,6 +191,8 @@ private:
     bool m_named = false;
     bool m_held = false;
     DbError m_error;
+    // On either engine: nothing may wait for a person under the lock.
+    std::unique_ptr<ProgramHolds::Hold> m_hold;
 };
 
 } // namespace DocumentTree

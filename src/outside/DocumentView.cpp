@@ -111,6 +111,12 @@ qint32 DocumentView::failWith(const DbError &error, const QString &procedure)
     return lclError.number;
 }
 
+qint32 DocumentView::failWith(DbTransaction &unit, const DbError &error, const QString &procedure)
+{
+    unit.rollback();
+    return failWith(error, procedure);
+}
+
 void DocumentView::showFailure(const QString &procedure, const QString &description, qint32 number) const
 {
     showError(prompts(), procedure, description, number);

@@ -296,6 +296,9 @@ private:
     // The name the user gives a new folder or note; empty when cancelled.
     QString askName(int prmIndex, const QString &prmFallback, const QString &prmPrompt) const;
     qint32 failWith(const DbError &error, const QString &procedure);
+    // The same for a failure inside a unit: the unit is rolled back first,
+    // so that nobody waits on the box.
+    qint32 failWith(DbTransaction &unit, const DbError &error, const QString &procedure);
     // The error box: "Error in " and the procedure, the description and
     // the number, through the view's prompts.
     void showFailure(const QString &procedure, const QString &description, qint32 number) const;

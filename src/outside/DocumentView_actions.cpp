@@ -183,10 +183,11 @@ qint32 DocumentView::fncDeleteItems(const QList<qint32> &prmTreeItemIds)
             if (found == 1 || (found == 0 && top != lclTopItemId))
                 continue;
             if (found != 0 || DocumentTree::fncRemoveItem(lclDbConnection, id, &error) != 0)
-                return failWith(error, QStringLiteral("fncDeleteItems"));
+                return failWith(transaction, error, QStringLiteral("fncDeleteItems"));
         }
         if (!transaction.commit())
-            return failWith({ado::adErrEngine, QStringLiteral("The documents could not be taken out."), {}},
+            return failWith(transaction,
+                            {ado::adErrEngine, QStringLiteral("The documents could not be taken out."), {}},
                             QStringLiteral("fncDeleteItems"));
     }
     fncRefresh();
@@ -238,9 +239,10 @@ qint32 DocumentView::fncSetDescription(qint32 prmTreeItemId, const QString &prmD
             return kCancelled;
         }
         if (found != 0 || DocumentTree::fncSetDescription(lclDbConnection, prmTreeItemId, docId, description, &error) != 0)
-            return failWith(error, QStringLiteral("fncSetDescription"));
+            return failWith(transaction, error, QStringLiteral("fncSetDescription"));
         if (!transaction.commit())
-            return failWith({ado::adErrEngine, QStringLiteral("The description could not be committed."), {}},
+            return failWith(transaction,
+                            {ado::adErrEngine, QStringLiteral("The description could not be committed."), {}},
                             QStringLiteral("fncSetDescription"));
     }
     fncRefresh();
@@ -333,7 +335,8 @@ qint32 DocumentView::fncPaste(const DocumentClip &prmClip, qint32 prmParentId)
             return failWith(transaction.error(), QStringLiteral("fncPaste"));
         qint32 parentTop = 0;
         if (DocumentTree::fncTopOf(lclDbConnection, parentId, parentTop, &error) != 0 || parentTop != lclTopItemId)
-            return failWith(error.isError() ? error
+            return failWith(transaction,
+                            error.isError() ? error
                                             : DbError{ENOENT, QStringLiteral("The folder to paste into is gone."), {}},
                             QStringLiteral("fncPaste"));
         for (const qint32 id : prmClip.treeItemIds) {
@@ -342,7 +345,7 @@ qint32 DocumentView::fncPaste(const DocumentClip &prmClip, qint32 prmParentId)
             qint32 top = 0;
             const qint32 found = DocumentTree::fncTopOf(lclDbConnection, id, top, &error);
             if (found != 0 && found != 1)
-                return failWith(error, QStringLiteral("fncPaste"));
+                return failWith(transaction, error, QStringLiteral("fncPaste"));
             if (found == 1 || top != prmClip.sourceTopItemId)
                 continue;
             // A folder never goes into itself or into a folder it holds.
@@ -357,13 +360,14 @@ qint32 DocumentView::fncPaste(const DocumentClip &prmClip, qint32 prmParentId)
             if (intoItself)
                 continue;
             if (DocumentTree::fncMoveItem(lclDbConnection, id, parentId, &error) != 0)
-                return failWith(error, QStringLiteral("fncPaste"));
+                return failWith(transaction, error, QStringLiteral("fncPaste"));
             ++moved;
         }
         if (moved == 0)
             return kCancelled;
         if (!transaction.commit())
-            return failWith({ado::adErrEngine, QStringLiteral("The documents could not be moved."), {}},
+            return failWith(transaction,
+                            {ado::adErrEngine, QStringLiteral("The documents could not be moved."), {}},
                             QStringLiteral("fncPaste"));
     }
     fncRefresh();

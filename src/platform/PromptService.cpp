@@ -1,5 +1,7 @@
 #include "PromptService.h"
 
+#include "ProgramHolds.h"
+
 #include <QCoreApplication>
 #include <QLoggingCategory>
 
@@ -34,18 +36,21 @@ QString PromptService::passwordBox(const QString &prompt, const QString &title, 
 // chosen".
 std::optional<prompt::FileDialogAnswer> PromptService::fileDialog(const prompt::FileDialogRequest &request)
 {
+    ProgramHolds::beforePrompt(request.title);
     qCWarning(lcPrompt).noquote() << "file dialog" << request.title << "-> cancelled";
     return std::nullopt;
 }
 
 QString PromptService::folderDialog(const QString &title, quintptr owner)
 {
+    ProgramHolds::beforePrompt(title);
     qCWarning(lcPrompt).noquote() << "folder dialog" << title << "-> cancelled";
     return QString();
 }
 
 std::optional<prompt::PrintDialogAnswer> PromptService::printDialog(const prompt::PrintDialogRequest &request)
 {
+    ProgramHolds::beforePrompt(QStringLiteral("print dialog"));
     qCWarning(lcPrompt).noquote() << "print dialog -> cancelled";
     return std::nullopt;
 }
@@ -56,6 +61,7 @@ class LoggingPromptService final : public PromptService {
 public:
     int msgBox(const QString &text, int style, const QString &title) override
     {
+        ProgramHolds::beforePrompt(text);
         const int answer = prompt::defaultAnswer(style);
         qCWarning(lcPrompt).noquote() << title << ":" << text << "-> answered" << answer;
         return answer;
@@ -64,6 +70,7 @@ public:
     // Nobody can answer: taken as cancelled.
     QString inputBox(const QString &prompt, const QString &title, const QString &, bool *accepted) override
     {
+        ProgramHolds::beforePrompt(prompt);
         qCWarning(lcPrompt).noquote() << title << ":" << prompt << "-> no one to answer";
         if (accepted)
             *accepted = false;

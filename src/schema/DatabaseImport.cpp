@@ -75,6 +75,41 @@ void DatabaseImport::fncReleaseSource()
     m_state->context.from.endSnapshot();
 }
 
+namespace {
+
+// Counts the commits other connections made to a file database, as this
+// connection sees them; -1 when it cannot be read.
+qint64 dataVersion(const DbConnection &connection)
+{
+    const RecordsetPtr rs = Recordset::open(connection, QStringLiteral("PRAGMA data_version"));
+    return rs->isOpen() && !rs->Eof() ? rs->Fields(0).Value().toLongLong() : -1;
+}
+
+} // namespace
+
+DatabaseImport::SourcePause DatabaseImport::fncPauseSource()
+{
+    const DbConnection &from = m_state->context.from;
+    if (!m_state->holding || from.engine() != DbEngine::Sqlite)
+        return {};
+    fncReleaseSource();
+    return {true, dataVersion(from)};
+}
+
+DbError DatabaseImport::fncResumeSource(const SourcePause &prmPause, bool *prmChanged)
+{
+    if (prmChanged)
+        *prmChanged = false;
+    if (!prmPause.paused)
+        return {};
+    if (const DbError held = fncHoldSource(); held.isError())
+        return held;
+    const qint64 now = dataVersion(m_state->context.from);
+    if (prmChanged)
+        *prmChanged = now < 0 || prmPause.version < 0 || now != prmPause.version;
+    return {};
+}
+
 void DatabaseImport::setProgress(std::function<void(const Progress &)> prmProgress)
 {
     m_state->context.progress = std::move(prmProgress);

@@ -120,6 +120,19 @@ public:
     // refuses it). The error when the source cannot be read so.
     [[nodiscard]] DbError fncHoldSource();
     void fncReleaseSource();
+    // Lets a held source go while the person answers a question, and holds
+    // it again after: on a file database a read held open keeps every
+    // program that writes to the source waiting, for as long as the
+    // question stays open. What was read before stays good when nobody
+    // wrote to the source meanwhile; *changed says whether somebody did
+    // (the source must then be checked and planned again). On a server a
+    // read keeps nobody waiting, and the state read is kept as it is.
+    struct SourcePause {
+        bool paused = false;
+        qint64 version = 0;
+    };
+    [[nodiscard]] SourcePause fncPauseSource();
+    [[nodiscard]] DbError fncResumeSource(const SourcePause &prmPause, bool *prmChanged);
 
     // Refuses a source that is not open, that is the target itself, whose
     // tables the import reads are not all plain tables (a view in one's

@@ -90,11 +90,33 @@ void ImportRun::tmrStartImport_Timer(const DbConnection &prmFrom, const DbConnec
     QString interrupted = fncInterruptedNotice(DatabaseImport::fncInterruptedImport(prmTo));
     if (!interrupted.isEmpty())
         interrupted.prepend(QStringLiteral("\n\n"));
+    // Nobody may wait on the question: the source is let go meanwhile.
+    const DatabaseImport::SourcePause pause = m_import->fncPauseSource();
     const int answer = m_prompts.msgBox(
         text(QStringLiteral("Wilt u controleren op het al aanwezig zijn van records en deze dan overslaan?"))
             + QStringLiteral("\n\n") + m_filesNotice + interrupted,
         int(prompt::YesNoCancel) | int(prompt::Question), text(QStringLiteral("Bevestigen starten import")));
     if (answer != prompt::Yes && answer != prompt::No) {
+        end();
+        return;
+    }
+    // Held again; what another program wrote to the source meanwhile is
+    // checked and matched anew, so that the whole import reads one state.
+    bool writtenMeanwhile = false;
+    if (const DbError held = m_import->fncResumeSource(pause, &writtenMeanwhile); held.isError()) {
+        qWarning().noquote() << "The database to import could not be read as one state:" << held.text();
+        refusal = {QStringLiteral("De gekozen database kan niet worden gelezen."), {}};
+    } else if (writtenMeanwhile) {
+        refusal = m_import->fncCheckSource();
+        if (!refusal.isRefused())
+            refusal = m_import->fncPlanKeys();
+    }
+    if (refusal.isRefused()) {
+        m_import.reset();
+        m_label = text(refusal.text, refusal.parameters);
+        m_canClose = true;
+        Q_EMIT changed();
+        m_prompts.msgBox(m_label, int(prompt::OkOnly) | int(prompt::Exclamation), text(QStringLiteral("Importeren")));
         end();
         return;
     }

@@ -544,14 +544,29 @@ void clsUpdateDb::endStep(bool commit)
         fail({ado::adErrEngine, QStringLiteral("De stap kon niet worden opgeslagen."), {}});
 }
 
-// The loop stops short: what stopped it is shown, and its number returned.
+// The loop stops short: what stopped it is told once the schema lock has
+// gone, and its number returned.
 qint32 clsUpdateDb::stopShown()
 {
-    showError(lclPrompts, QStringLiteral("fncUpdateDb"), lclError.description, lclError.number);
+    showError(lclLater, QStringLiteral("fncUpdateDb"), lclError.description, lclError.number);
     return lclError.number != 0 ? lclError.number : -1;
 }
 
+// Every other start waits on the schema lock (on the file database on the
+// step's write lock): what went wrong is told only once they are let go,
+// or a box left open would keep them all waiting.
+qint32 clsUpdateDb::tellUntold(qint32 prmResult)
+{
+    lclLater.showNow();
+    return prmResult;
+}
+
 qint32 clsUpdateDb::fncUpdateDb()
+{
+    return tellUntold(updateSteps());
+}
+
+qint32 clsUpdateDb::updateSteps()
 {
     lclError = {};
     const bool server = lclDbConnection.engine() != DbEngine::Sqlite;
@@ -597,7 +612,7 @@ qint32 clsUpdateDb::fncUpdateDb()
             busy->setCaption(QStringLiteral("Aanmaken database"));
             busy->showBusy();
             const bool created =
-                modDataBase::fncCreateServerSchema(lclPrompts, lclDbConnection, lclSettings, lclDbConnection.engine(),
+                modDataBase::fncCreateServerSchema(lclLater, lclDbConnection, lclSettings, lclDbConnection.engine(),
                                                    *busy);
             busy->closeBusy();
             if (!created) {
@@ -782,14 +797,14 @@ qint32 clsUpdateDb::fncCopyData(const QString &prmTable, const QString &prmFrom,
                                                    ado::adCmdText, lclDbConnection);
     if (!probe->isOpen()) {
         fail(probe->lastError());
-        showError(lclPrompts, QStringLiteral("CopyData"), lclError.description, lclError.number);
+        showError(lclLater, QStringLiteral("CopyData"), lclError.description, lclError.number);
         return lclError.number;
     }
     if (probe->fieldIndex(prmFrom) < 0)
         return 0;
     if (probe->fieldIndex(prmTo) < 0) {
         fail({ado::adErrItemNotFound, QStringLiteral("De kolom %1 ontbreekt in %2.").arg(prmTo, prmTable), {}});
-        showError(lclPrompts, QStringLiteral("CopyData"), lclError.description, lclError.number);
+        showError(lclLater, QStringLiteral("CopyData"), lclError.description, lclError.number);
         return lclError.number;
     }
     const QSqlDriver *driver = lclDbConnection.database().driver();
@@ -799,7 +814,7 @@ qint32 clsUpdateDb::fncCopyData(const QString &prmTable, const QString &prmFrom,
         dbExecute(lclDbConnection, QStringLiteral("update %1 set %2 = %3").arg(prmTable, to, from));
     if (error.isError()) {
         fail(error);
-        showError(lclPrompts, QStringLiteral("CopyData"), error.description, error.number);
+        showError(lclLater, QStringLiteral("CopyData"), error.description, error.number);
         return error.number;
     }
     return 0;
@@ -929,21 +944,21 @@ bool clsUpdateDb::addFirstTabs()
     return true;
 }
 
-qint32 clsUpdateDb::fncUp101(QString &prmNewVersion) { return runStep(QStringLiteral("0"), prmNewVersion, true); }
-qint32 clsUpdateDb::fncUpTo102(QString &prmNewVersion) { return runStep(QStringLiteral("1.0.1"), prmNewVersion, true); }
-qint32 clsUpdateDb::fncUpTo103(QString &prmNewVersion) { return runStep(QStringLiteral("1.0.2"), prmNewVersion, true); }
-qint32 clsUpdateDb::fncUpTo104(QString &prmNewVersion) { return runStep(QStringLiteral("1.0.3"), prmNewVersion, true); }
-qint32 clsUpdateDb::fncUpTo105(QString &prmNewVersion) { return runStep(QStringLiteral("1.0.4"), prmNewVersion, true); }
-qint32 clsUpdateDb::fncUpTo106(QString &v, bool a) { return runStep(QStringLiteral("1.0.5"), v, a); }
-qint32 clsUpdateDb::fncUpTo107(QString &v, bool a) { return runStep(QStringLiteral("1.0.6"), v, a); }
-qint32 clsUpdateDb::fncUpTo108(QString &v, bool a) { return runStep(QStringLiteral("1.0.7"), v, a); }
-qint32 clsUpdateDb::fncUpTo109(QString &v, bool a) { return runStep(QStringLiteral("1.0.8"), v, a); }
-qint32 clsUpdateDb::fncUpTo110(QString &v, bool a) { return runStep(QStringLiteral("1.0.9"), v, a); }
-qint32 clsUpdateDb::fncUpTo111(QString &v, bool a) { return runStep(QStringLiteral("1.1.0"), v, a); }
-qint32 clsUpdateDb::fncUpTo112(QString &v, bool a) { return runStep(QStringLiteral("1.1.1"), v, a); }
-qint32 clsUpdateDb::fncUpTo113(QString &v, bool a) { return runStep(QStringLiteral("1.1.2"), v, a); }
-qint32 clsUpdateDb::fncUpTo114(QString &v, bool a) { return runStep(QStringLiteral("1.1.3"), v, a); }
-qint32 clsUpdateDb::fncUpTo115(QString &v, bool a) { return runStep(QStringLiteral("1.1.4"), v, a); }
-qint32 clsUpdateDb::fncUpTo116(QString &v, bool a) { return runStep(QStringLiteral("1.1.5"), v, a); }
-qint32 clsUpdateDb::fncUpTo117(QString &v, bool a) { return runStep(QStringLiteral("1.1.6"), v, a); }
-qint32 clsUpdateDb::fncUpTo118(QString &v, bool a) { return runStep(QStringLiteral("1.1.7"), v, a); }
+qint32 clsUpdateDb::fncUp101(QString &v) { return tellUntold(runStep(QStringLiteral("0"), v, true)); }
+qint32 clsUpdateDb::fncUpTo102(QString &v) { return tellUntold(runStep(QStringLiteral("1.0.1"), v, true)); }
+qint32 clsUpdateDb::fncUpTo103(QString &v) { return tellUntold(runStep(QStringLiteral("1.0.2"), v, true)); }
+qint32 clsUpdateDb::fncUpTo104(QString &v) { return tellUntold(runStep(QStringLiteral("1.0.3"), v, true)); }
+qint32 clsUpdateDb::fncUpTo105(QString &v) { return tellUntold(runStep(QStringLiteral("1.0.4"), v, true)); }
+qint32 clsUpdateDb::fncUpTo106(QString &v, bool a) { return tellUntold(runStep(QStringLiteral("1.0.5"), v, a)); }
+qint32 clsUpdateDb::fncUpTo107(QString &v, bool a) { return tellUntold(runStep(QStringLiteral("1.0.6"), v, a)); }
+qint32 clsUpdateDb::fncUpTo108(QString &v, bool a) { return tellUntold(runStep(QStringLiteral("1.0.7"), v, a)); }
+qint32 clsUpdateDb::fncUpTo109(QString &v, bool a) { return tellUntold(runStep(QStringLiteral("1.0.8"), v, a)); }
+qint32 clsUpdateDb::fncUpTo110(QString &v, bool a) { return tellUntold(runStep(QStringLiteral("1.0.9"), v, a)); }
+qint32 clsUpdateDb::fncUpTo111(QString &v, bool a) { return tellUntold(runStep(QStringLiteral("1.1.0"), v, a)); }
+qint32 clsUpdateDb::fncUpTo112(QString &v, bool a) { return tellUntold(runStep(QStringLiteral("1.1.1"), v, a)); }
+qint32 clsUpdateDb::fncUpTo113(QString &v, bool a) { return tellUntold(runStep(QStringLiteral("1.1.2"), v, a)); }
+qint32 clsUpdateDb::fncUpTo114(QString &v, bool a) { return tellUntold(runStep(QStringLiteral("1.1.3"), v, a)); }
+qint32 clsUpdateDb::fncUpTo115(QString &v, bool a) { return tellUntold(runStep(QStringLiteral("1.1.4"), v, a)); }
+qint32 clsUpdateDb::fncUpTo116(QString &v, bool a) { return tellUntold(runStep(QStringLiteral("1.1.5"), v, a)); }
+qint32 clsUpdateDb::fncUpTo117(QString &v, bool a) { return tellUntold(runStep(QStringLiteral("1.1.6"), v, a)); }
+qint32 clsUpdateDb::fncUpTo118(QString &v, bool a) { return tellUntold(runStep(QStringLiteral("1.1.7"), v, a)); }

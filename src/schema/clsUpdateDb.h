@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DbConnection.h"
+#include "DeferredMessages.h"
 #include "Recordset.h"
 #include "clsSettings.h"
 
@@ -82,6 +83,8 @@ private:
     bool fncIsArchivonDb();
     qint32 fail(const DbError &error);
     qint32 stopShown();
+    qint32 tellUntold(qint32 prmResult);
+    qint32 updateSteps();
     bool execute(const QString &sql, bool isArchivonDb);
     bool insertTranslations(const QString &version);
     bool applyGermanPairs();
@@ -94,6 +97,9 @@ private:
     clsSettings lclSettings;
     PromptService &lclPrompts;
     DbError lclError;
+    // The errors, shown once the step's unit and the schema lock have
+    // ended.
+    DeferredMessages lclLater{lclPrompts};
     bool lclInStepTransaction = false;
     int lclLockWait = -1;
     // The step's unit of work on a server: its rows and its version row.

@@ -1,6 +1,7 @@
 #include "modDataBase.h"
 
 #include "BusyIndicator.h"
+#include "DeferredMessages.h"
 #include "DatabaseLocation.h"
 #include "PromptService.h"
 #include "SchemaCatalog.h"
@@ -96,8 +97,11 @@ qint32 fncCheckDatabase(PromptService &prmPrompts, const DbConnection &prmDbConn
     busy->setText(translatedText(prmTranslate, QStringLiteral("Bezig met het controleren van de database.")));
     busy->showBusy();
     busy->refresh();
-    auto stop = [&busy, &prmPrompts](const DbError &error) {
-        reportStatement(prmPrompts, error);
+    // Every other start waits on the schema lock: what went wrong is shown
+    // once it has gone (this goes after the lock below).
+    DeferredMessages later(prmPrompts);
+    auto stop = [&busy, &later](const DbError &error) {
+        reportStatement(later, error);
         busy->closeBusy();
         return -1;
     };
@@ -126,7 +130,7 @@ qint32 fncCheckDatabase(PromptService &prmPrompts, const DbConnection &prmDbConn
             return stop(prmSettings.lastError());
     }
 
-    fncCreateServerSchema(prmPrompts, prmDbConnection, prmSettings, dialect, *busy, prmTranslate);
+    fncCreateServerSchema(later, prmDbConnection, prmSettings, dialect, *busy, prmTranslate);
     busy->closeBusy();
     return 1;
 }
@@ -297,8 +301,11 @@ SchemaLock::~SchemaLock()
 
 DbError SchemaLock::acquire(BusyIndicator *prmBusy, int prmWaitSeconds)
 {
-    if (m_held || m_connection.engine() != DbEngine::MySql)
+    if (m_held || m_connection.engine() != DbEngine::MySql) {
+        if (!m_hold)
+            m_hold = std::make_unique<ProgramHolds::Hold>(QStringLiteral("the schema lock"));
         return {};
+    }
     std::unique_ptr<BusyIndicator> own;
     const auto closeOwn = qScopeGuard([&own] {
         if (own)
@@ -317,6 +324,7 @@ DbError SchemaLock::acquire(BusyIndicator *prmBusy, int prmWaitSeconds)
         }
         if (rs->Fields(0).Value().toInt() == 1) {
             m_held = true;
+            m_hold = std::make_unique<ProgramHolds::Hold>(QStringLiteral("the schema lock"));
             return {};
         }
         if (waited >= prmWaitSeconds)

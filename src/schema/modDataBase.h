@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DbConnection.h"
+#include "ProgramHolds.h"
 #include "Recordset.h"
 
 #include <QString>
@@ -88,6 +89,9 @@ private:
     DbConnection m_connection;
     const clsTranslate *m_translate = nullptr;
     bool m_held = false;
+    // On either engine (the file database's write lock stands for it
+    // there): nothing may wait for a person while an upgrade holds it.
+    std::unique_ptr<ProgramHolds::Hold> m_hold;
 };
 
 } // namespace modDataBase

@@ -99,12 +99,14 @@ bool BacklogSettings::cmdSaveBacklog_Click()
                          int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
         return false;
     }
-    const auto fail = [this](const DbError &error) {
+    // The folder and the 40 keys together, or nothing.
+    DbTransaction unit(m_connection);
+    // The unit ends before the person is told.
+    const auto fail = [this, &unit](const DbError &error) {
+        unit.rollback();
         showError(m_prompts, QStringLiteral("cmdSaveBacklog_Click"), error.description, error.number);
         return false;
     };
-    // The folder and the 40 keys together, or nothing.
-    DbTransaction unit(m_connection);
     if (!unit.isActive())
         return fail(unit.error());
     if (!m_settings.SaveSetting(kSection, QStringLiteral("Path"), m_path))

@@ -187,9 +187,10 @@ public:
     QString lblDb() const { return m_lblDb; }
 
     // Gives a new tab key the default folders and descriptions of an
-    // existing one (the hidden settings control of the window); 0 or the
-    // error number. Without it the store is copied directly.
-    void setCopySettings(std::function<qint32(const QString &, const QString &)> prmCopy)
+    // existing one (the hidden settings control of the window); what went
+    // wrong, said by the caller once its unit has ended. Without it the
+    // store is copied directly.
+    void setCopySettings(std::function<DbError(const QString &, const QString &)> prmCopy)
     {
         m_copySettings = std::move(prmCopy);
     }
@@ -226,7 +227,7 @@ private:
     void fillColors();
     void showTypeColor(const QString &dossierType);
     [[nodiscard]] qint32 copyType(const QString &key, const QString &description, DbError &error);
-    [[nodiscard]] bool rowsOfType(qint32 typeId, bool &found);
+    [[nodiscard]] bool rowsOfType(qint32 typeId, bool &found, DbError &error);
 
     PromptService &m_prompts;
     DbConnection m_connection;
@@ -253,7 +254,7 @@ private:
     BacklogSettings m_backlog;
     Maintenance m_maintenance;
     QString m_lblDb;
-    std::function<qint32(const QString &, const QString &)> m_copySettings;
+    std::function<DbError(const QString &, const QString &)> m_copySettings;
 
     QList<TypeRow> m_types;
     QList<int> m_typeEntries;

@@ -9,6 +9,13 @@
 #include "clsTranslate.h"
 #include "modData.h"
 
+namespace {
+
+// The copy of a tab's default folders failed; the copy's error says why.
+constexpr qint32 kCopySettingsFailed = -2;
+
+} // namespace
+
 void FileSettings::selectLoadedTypeEntry()
 {
     m_selectedType = -1;
@@ -214,8 +221,8 @@ qint32 FileSettings::copyType(const QString &key, const QString &description, Db
         const QString newKey = key + QLatin1Char('^') + tab.TabType();
         const QString existingKey = m_currentType.DossierType() + QLatin1Char('^') + tab.TabType();
         if (m_copySettings) {
-            if (m_copySettings(newKey, existingKey) != 0)
-                return -2; // the control has said why
+            if (error = m_copySettings(newKey, existingKey); error.isError())
+                return kCopySettingsFailed;
         } else if (error = DefaultFolderSettings::copySettings(m_connection, newKey, existingKey); error.isError()) {
             return -1;
         }
@@ -255,8 +262,10 @@ void FileSettings::cmdCopyType_Click()
     if (result != 0 || !unit.commit()) {
         unit.rollback();
         if (error.isError())
-            reportError(QStringLiteral("cmdCopyType_Click"), error);
-        else if (result != -2)
+            reportError(result == kCopySettingsFailed ? QStringLiteral("CopySettings")
+                                                      : QStringLiteral("cmdCopyType_Click"),
+                        error);
+        else
             message(QStringLiteral("Het dossiertype kon niet worden gekopieerd; er is niets gewijzigd."),
                     prompt::Critical);
         return;
@@ -285,14 +294,14 @@ void FileSettings::cmdRenameType_Click()
     Q_EMIT typeChanged();
 }
 
-bool FileSettings::rowsOfType(qint32 typeId, bool &found)
+bool FileSettings::rowsOfType(qint32 typeId, bool &found, DbError &error)
 {
     found = false;
     RecordsetPtr rows = modData::fncOpenRecordset(
         QStringLiteral("Select count(*) from tblDossierReference where DossierType = ?"), ado::adCmdText, m_connection,
         {typeId});
     if (!rows->isOpen() || rows->Eof()) {
-        reportError(QStringLiteral("cmdDelType_Click"), rows->lastError());
+        error = rows->lastError();
         return false;
     }
     found = rows->Fields(0).Value().toLongLong() > 0;
@@ -309,32 +318,43 @@ void FileSettings::cmdDelType_Click()
                          translatedText(m_translate, QStringLiteral("Bevestigen verwijderen")))
         != prompt::Yes)
         return;
+    // What went wrong is said once the unit has ended: a box inside it
+    // would keep every other writer of the office waiting.
+    std::function<void()> tell;
     {
         // No dossier of the type may be made between the test and the
         // delete.
         DbTransaction unit(m_connection);
         bool hasDossiers = false;
+        DbError error;
         if (!unit.isActive()) {
-            reportError(QStringLiteral("cmdDelType_Click"), unit.error());
-        } else if (rowsOfType(m_currentType.DossierId(), hasDossiers)) {
-            if (hasDossiers) {
+            tell = [this, error = unit.error()] { reportError(QStringLiteral("cmdDelType_Click"), error); };
+        } else if (!rowsOfType(m_currentType.DossierId(), hasDossiers, error)) {
+            tell = [this, error] { reportError(QStringLiteral("cmdDelType_Click"), error); };
+        } else if (hasDossiers) {
+            tell = [this] {
                 m_prompts.msgBox(
                     translatedText(
                         m_translate,
                         QStringLiteral("Er zijn nog dossiers van dit type aanwezig. Verwijderen is niet mogelijk")),
                     int(prompt::OkOnly), PromptService::applicationTitle());
-            } else if (const qint32 deleted = m_currentType.DeleteCurrentType(); deleted != 0 || !unit.commit()) {
-                unit.rollback();
-                if (deleted == clsDossierType::kDatabaseError)
-                    reportError(QStringLiteral("cmdDelType_Click"), m_currentType.lastError());
-                else
+            };
+        } else if (const qint32 deleted = m_currentType.DeleteCurrentType(); deleted != 0 || !unit.commit()) {
+            if (deleted == clsDossierType::kDatabaseError)
+                tell = [this, error = m_currentType.lastError()] {
+                    reportError(QStringLiteral("cmdDelType_Click"), error);
+                };
+            else
+                tell = [this] {
                     message(QStringLiteral("Het dossiertype kon niet worden verwijderd."), prompt::Critical);
-            } else {
-                m_saveButtons.setEnabled(SaveButtons::cmdSaveType, false);
-                m_saveButtons.setEnabled(SaveButtons::btnSaveChecklist, false);
-            }
+                };
+        } else {
+            m_saveButtons.setEnabled(SaveButtons::cmdSaveType, false);
+            m_saveButtons.setEnabled(SaveButtons::btnSaveChecklist, false);
         }
     }
+    if (tell)
+        tell();
     Form_Load();
 }
 
@@ -359,6 +379,8 @@ bool FileSettings::cmdSaveType_Click()
     if (m_selectedColor > 0
         && !m_settings.SaveSetting(QStringLiteral("Cabinet ") + m_currentType.DossierType(), QStringLiteral("Color"),
                                    m_colors.at(m_selectedColor - 1).value)) {
+        // The unit ends before the person is told.
+        unit.rollback();
         reportError(QStringLiteral("cmdSaveType_Click"), m_settings.lastError());
         return false;
     }

@@ -164,6 +164,11 @@ bool ProgramOptions::cmdSaveFileLocations_Click()
         DbTransaction unit(m_connection);
         if (!unit.isActive())
             return fail(unit.error());
+        // The unit ends before the person is told.
+        const auto failInUnit = [&unit, &fail](const DbError &error) {
+            unit.rollback();
+            return fail(error);
+        };
         const struct {
             const QString &value;
             const char *section;
@@ -180,12 +185,12 @@ bool ProgramOptions::cmdSaveFileLocations_Click()
             if (path.value.isEmpty() || !path.allowed)
                 continue;
             if (!m_settings.SaveSetting(QLatin1String(path.section), QLatin1String(path.key), path.value))
-                return fail(m_settings.lastError());
+                return failInUnit(m_settings.lastError());
         }
         if (v.txtMaxDocumentMB.trimmed() != m_loaded.txtMaxDocumentMB
             && !m_settings.SaveSetting(DocumentSizeLimit::kSection, DocumentSizeLimit::kKey,
                                        v.txtMaxDocumentMB.trimmed()))
-            return fail(m_settings.lastError());
+            return failInUnit(m_settings.lastError());
         if (!unit.commit())
             return fail({ado::adErrEngine, QStringLiteral("The file locations could not be committed."), {}});
     }

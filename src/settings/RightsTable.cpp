@@ -155,11 +155,13 @@ bool RightsTable::fncSave()
                          int(prompt::OkOnly) | int(prompt::Exclamation), PromptService::applicationTitle());
         return false;
     }
-    const auto fail = [this](const DbError &error) {
+    DbTransaction unit(m_connection);
+    // The unit ends before the person is told.
+    const auto fail = [this, &unit](const DbError &error) {
+        unit.rollback();
         showError(m_prompts, QStringLiteral("fncSave"), error.description, error.number);
         return false;
     };
-    DbTransaction unit(m_connection);
     if (!unit.isActive())
         return fail(unit.error());
     QMap<QString, QString> now;

@@ -396,7 +396,7 @@ qint32 fncFixDatabase(PromptService &prmPrompts, const QString &prmDbPath, const
     const DbFile file = dbFileOf(prmDbPath);
 
     DatabaseFileLock::Outcome outcome = DatabaseFileLock::Outcome::Failed;
-    const std::unique_ptr<DatabaseFileLock> lock =
+    std::unique_ptr<DatabaseFileLock> lock =
         DatabaseFileLock::acquire(file.path, DatabaseFileLock::Mode::Exclusive, 0, &outcome);
     if (outcome == DatabaseFileLock::Outcome::Busy)
         return kNothingDone;
@@ -431,7 +431,9 @@ qint32 fncFixDatabase(PromptService &prmPrompts, const QString &prmDbPath, const
     if (!backedUp.isError())
         backedUp = placeCopy(copy, file.dated(prmToday), false);
     // The file is sound, so the copy failed for a reason of its own (a full
-    // disk, a folder we may not write): the person must hear of it.
+    // disk, a folder we may not write): the person must hear of it, once
+    // the others may open the file again.
+    lock.reset();
     if (backedUp.isError())
         showError(prmPrompts, QStringLiteral("Fix Database"), backedUp.description, backedUp.number);
     return 0;
@@ -491,8 +493,11 @@ qint32 fncUnlockAndRepair(PromptService &prmPrompts, const QString &prmDbPath, c
         if (const qint32 locked = lockForMaintenance(prmPrompts, prmTranslate, file.path, lock, report))
             return locked;
         removeLeftovers(file);
-        if (DbError repaired = repairDatabase(file, prmToday); repaired.isError())
+        if (DbError repaired = repairDatabase(file, prmToday); repaired.isError()) {
+            // Said once the others may open the file again.
+            lock.reset();
             return stop(repaired);
+        }
     }
 
     QString why;
@@ -608,10 +613,13 @@ qint32 fncCreateNewFromOldDb(PromptService &prmPrompts, const QString &prmDbPath
     if (prmDbPath.isEmpty())
         return kNoBackup;
     const DbFile file = dbFileOf(prmDbPath);
-    auto report = [&prmPrompts](const DbError &error) {
+    std::unique_ptr<DatabaseFileLock> lock;
+    // Every other program waits on the file's lock: it goes before the
+    // person is told.
+    auto report = [&prmPrompts, &lock](const DbError &error) {
+        lock.reset();
         showError(prmPrompts, QStringLiteral("fncCreateNewFromOldDb"), error.description, error.number);
     };
-    std::unique_ptr<DatabaseFileLock> lock;
     if (const qint32 locked = lockForMaintenance(prmPrompts, prmTranslate, file.path, lock, report))
         return locked;
     removeLeftovers(file);
@@ -637,6 +645,7 @@ qint32 fncCreateNewFromOldDb(PromptService &prmPrompts, const QString &prmDbPath
     // put-aside name only.
     if (present)
         QFile::remove(file.path);
+    lock.reset();
     prmPrompts.msgBox(translatedText(prmTranslate, QStringLiteral("Fout bij het openen van de database en herstellen "
                                                                   "van oude databases. Neem contact op met uw beheerder.")),
                       int(prompt::OkOnly) | int(prompt::Critical), PromptService::applicationTitle());

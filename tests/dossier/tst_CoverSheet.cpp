@@ -84,6 +84,8 @@ private Q_SLOTS:
     void keyColumnsFollowTheKeyRow();
     void keyOfAnotherDossierRefused_data();
     void keyOfAnotherDossierRefused();
+    void takenKeyBoxHoldsNobody_data();
+    void takenKeyBoxHoldsNobody();
     void personAndProgramMakeOneKey();
     void keyOnlyInTheKeyColumnsStays();
 
@@ -948,6 +950,61 @@ void tst_CoverSheet::keyOfAnotherDossierRefused()
     QCOMPARE(column(refId, QStringLiteral("Value1")).toString(), QStringLiteral("Jansen"));
     QCOMPARE(records.findByKey(m_klantId, key + QStringLiteral("1"), found), 0);
     QCOMPARE(found, refId);
+}
+
+void tst_CoverSheet::takenKeyBoxHoldsNobody_data()
+{
+    QTest::addColumn<QString>("write");
+    QTest::newRow("another program makes a dossier of the type") << "dossier";
+    QTest::newRow("another program writes a setting") << "setting";
+}
+
+// While the person reads the box that refuses a taken key, the sheet holds
+// no unit and no lock: another program's write goes through at once,
+// however long the box stays open.
+void tst_CoverSheet::takenKeyBoxHoldsNobody()
+{
+    QFETCH(QString, write);
+    QString why;
+    const DbConnection other = m_db->openAnother(&why);
+    QVERIFY2(!other.isNull(), qPrintable(why));
+    clsDossierType klant;
+    klant.setDbConnection(connection());
+    QCOMPARE(klant.GetType(QStringLiteral("Klant")), 0);
+    qint32 holder = 0;
+    QCOMPARE(DossierRecords(connection()).create(klant, {QStringLiteral("K-1"), {}, {}, true}, nullptr,
+                                                 DossierRecords::TabOrder::OwnOrder, holder),
+             0);
+
+    auto sheet = sheetOf(QStringLiteral("Klant"));
+    QVERIFY(sheet->AddNew());
+    sheet->setValue(2, QStringLiteral("K-1"));
+    bool written = false;
+    m_prompts->whileShown = [&](const ScriptedPrompts::Shown &) {
+        if (write == QLatin1String("dossier")) {
+            clsDossierType type;
+            type.setDbConnection(other);
+            qint32 refId = 0;
+            written = type.GetType(QStringLiteral("Klant")) == 0
+                && DossierRecords(other).create(type, {QStringLiteral("K-2"), {}, {}, true}, nullptr,
+                                                DossierRecords::TabOrder::OwnOrder, refId)
+                    == 0;
+        } else {
+            written = !dbExecute(other, QStringLiteral("insert into tblSettings (Section, SKey, Value) values (?, ?, ?)"),
+                                 {QStringLiteral("Test"), QStringLiteral("Box"), QStringLiteral("1")})
+                           .isError();
+        }
+    };
+    QVERIFY(!sheet->fncSave());
+    m_prompts->whileShown = nullptr;
+    QCOMPARE(m_prompts->shown().size(), 1);
+    QVERIFY(m_prompts->shown().first().text.contains(QStringLiteral("K-1")));
+    QVERIFY(written);
+    if (write == QLatin1String("dossier"))
+        QCOMPARE(value(QStringLiteral("select count(*) from tblDossierReference where DossierIdText = 'K-2'")).toInt(),
+                 1);
+    else
+        QVERIFY(!dbExecute(connection(), QStringLiteral("delete from tblSettings where Section = 'Test'")).isError());
 }
 
 // A person saves keys on the cover sheet while a program makes dossiers of

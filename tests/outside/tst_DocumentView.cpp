@@ -918,6 +918,21 @@ void tst_DocumentView::cutAndPasteMovesBetweenDossiers()
     QVERIFY(into->fncPaste(foreign, 0) != 0);
     QVERIFY(m_prompts->shown().last().title.startsWith(QStringLiteral("Error in")));
     QCOMPARE(into->items().size(), 1);
+    // A folder another user removed meanwhile takes nothing; the refusal
+    // is said once the move's unit has ended.
+    m_prompts->typeNext(QStringLiteral("Weg"));
+    QCOMPARE(into->fncNewFolder(0), 0);
+    qint32 gone = 0;
+    for (const DocumentTreeNode &item : into->items()) {
+        if (item.description == QLatin1String("Weg"))
+            gone = item.treeItemId;
+    }
+    QVERIFY(gone != 0);
+    QCOMPARE(DocumentTree::fncRemoveItem(connection(), gone), 0);
+    QCOMPARE(into->fncPaste(into->fncCut({archive}), gone), qint32(ENOENT));
+    QCOMPARE(m_prompts->shown().last().title, QStringLiteral("Error in fncPaste"));
+    into->fncRefresh();
+    QCOMPARE(into->items().size(), 1);
     QVERIFY2(storeMismatch().isEmpty(), qPrintable(storeMismatch()));
 }
 

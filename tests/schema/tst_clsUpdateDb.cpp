@@ -10,7 +10,11 @@
 
 #include <QMap>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <latch>
+#include <thread>
 
 class tst_clsUpdateDb : public QObject {
     Q_OBJECT
@@ -264,17 +268,35 @@ void tst_clsUpdateDb::lockHeldByAnotherProgram()
     QString why;
     QVERIFY2(createStartingSchema(c, &why), qPrintable(why));
     const QString before = version(c);
-    DbConnection other = db->openAnother(&why);
-    QVERIFY2(other.isOpen(), qPrintable(why));
-    std::unique_ptr<modDataBase::SchemaLock> serverLock;
     if (db->engine() == DbEngine::Sqlite) {
-        QVERIFY(other.beginTransaction());
         // One short try instead of the busy timeout's seconds.
         QVERIFY(db->exec({QStringLiteral("PRAGMA busy_timeout = 50")}));
-    } else {
-        serverLock = std::make_unique<modDataBase::SchemaLock>(other);
-        QVERIFY(!serverLock->acquire().isError());
     }
+    // The other program holds the write lock (the schema lock on a server)
+    // in a thread of its own, as another program would, until told.
+    std::latch held(1);
+    std::latch letGo(1);
+    bool holding = false;
+    std::thread other([&] {
+        DbConnection own = db->openAnother();
+        std::unique_ptr<modDataBase::SchemaLock> serverLock;
+        if (own.engine() == DbEngine::Sqlite) {
+            holding = own.beginTransaction();
+        } else {
+            serverLock = std::make_unique<modDataBase::SchemaLock>(own);
+            holding = !serverLock->acquire().isError();
+        }
+        held.count_down();
+        letGo.wait();
+        if (own.engine() == DbEngine::Sqlite)
+            own.rollbackTransaction();
+    });
+    auto release = qScopeGuard([&] {
+        letGo.count_down();
+        other.join();
+    });
+    held.wait();
+    QVERIFY(holding);
 
     clsUpdateDb update(*m_prompts);
     update.setDbConnection(c);
@@ -286,9 +308,9 @@ void tst_clsUpdateDb::lockHeldByAnotherProgram()
     QCOMPARE(m_prompts->shown().first().title, QStringLiteral("Error in fncUpdateDb"));
 
     // Once the other lets go, the upgrade runs to the end.
-    if (db->engine() == DbEngine::Sqlite)
-        other.rollbackTransaction();
-    serverLock.reset();
+    letGo.count_down();
+    other.join();
+    release.dismiss();
     clsUpdateDb retry(*m_prompts);
     retry.setDbConnection(c);
     QCOMPARE(retry.fncUpdateDb(), 0);

@@ -577,10 +577,24 @@ void tst_FileSettings::deleteAsksAndNeedsNoDossiers()
     QVERIFY(!dbExecute(connection(), QStringLiteral("insert into tblDossierReference (RefId, DossierType) values (1, ?)"),
                        {typeId})
                  .isError());
+    // While the refusal is shown another program writes at once: the
+    // delete's unit has ended before the box.
+    QString why;
+    const DbConnection other = m_db->openAnother(&why);
+    QVERIFY2(!other.isNull(), qPrintable(why));
+    bool written = false;
+    prompts.whileShown = [&](const ScriptedPrompts::Shown &shown) {
+        if (shown.text.startsWith(QStringLiteral("Er zijn nog dossiers")))
+            written = !dbExecute(other, QStringLiteral("insert into tblDossierReference (RefId, DossierType) values (2, ?)"),
+                                 {typeId})
+                           .isError();
+    };
     prompts.answerNext(prompt::Yes);
     settings->cmdDelType_Click();
+    prompts.whileShown = nullptr;
     QCOMPARE(prompts.shown().last().text,
              QStringLiteral("Er zijn nog dossiers van dit type aanwezig. Verwijderen is niet mogelijk"));
+    QVERIFY(written);
     QCOMPARE(value(QStringLiteral("select count(*) from tblDossierTypes")).toInt(), 1);
 
     // A dossier marked deleted does not keep the type.

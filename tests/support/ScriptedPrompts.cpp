@@ -1,7 +1,10 @@
 #include "ScriptedPrompts.h"
 
+#include "ProgramHolds.h"
+
 int ScriptedPrompts::msgBox(const QString &text, int style, const QString &title)
 {
+    ProgramHolds::beforePrompt(text);
     m_shown.append({text, style, title});
     if (whileShown)
         whileShown(m_shown.last());
@@ -13,6 +16,7 @@ int ScriptedPrompts::msgBox(const QString &text, int style, const QString &title
 
 QString ScriptedPrompts::inputBox(const QString &prompt, const QString &, const QString &defaultText, bool *accepted)
 {
+    ProgramHolds::beforePrompt(prompt);
     m_asked.append(prompt);
     const QString typed = m_typed.isEmpty() ? defaultText : m_typed.takeFirst();
     if (accepted)
@@ -22,6 +26,7 @@ QString ScriptedPrompts::inputBox(const QString &prompt, const QString &, const 
 
 std::optional<prompt::FileDialogAnswer> ScriptedPrompts::fileDialog(const prompt::FileDialogRequest &request)
 {
+    ProgramHolds::beforePrompt(request.title);
     m_fileDialogs.append(request);
     const std::optional<QStringList> paths = m_fileAnswers.isEmpty() ? std::nullopt : m_fileAnswers.takeFirst();
     if (!paths || paths->isEmpty())
@@ -31,12 +36,14 @@ std::optional<prompt::FileDialogAnswer> ScriptedPrompts::fileDialog(const prompt
 
 QString ScriptedPrompts::folderDialog(const QString &title, quintptr owner)
 {
+    ProgramHolds::beforePrompt(title);
     m_folderDialogs.append({title, owner});
     return m_folderAnswers.isEmpty() ? QString() : m_folderAnswers.takeFirst();
 }
 
 std::optional<prompt::PrintDialogAnswer> ScriptedPrompts::printDialog(const prompt::PrintDialogRequest &request)
 {
+    ProgramHolds::beforePrompt(QStringLiteral("print dialog"));
     m_printDialogs.append(request);
     return m_printAnswers.isEmpty() ? std::nullopt : m_printAnswers.takeFirst();
 }

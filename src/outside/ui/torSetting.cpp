@@ -342,15 +342,23 @@ void torSetting::cmdDelDescription_Click()
 
 qint32 torSetting::CopySettings(const QString &prmNewKey, const QString &prmExistingKey)
 {
-    const DbError error = DefaultFolderSettings::copySettings(m_settings.dbConnection(), prmNewKey, prmExistingKey);
-    // An empty key has nothing to copy.
-    if (error.isError() && error.number != DefaultFolderSettings::NoKey) {
+    const DbError error = copySettingsQuietly(prmNewKey, prmExistingKey);
+    if (error.isError()) {
         showError(m_prompts, QStringLiteral("CopySettings"), error.description, error.number);
         return error.number ? error.number : -1;
     }
+    return 0;
+}
+
+DbError torSetting::copySettingsQuietly(const QString &prmNewKey, const QString &prmExistingKey)
+{
+    const DbError error = DefaultFolderSettings::copySettings(m_settings.dbConnection(), prmNewKey, prmExistingKey);
+    // An empty key has nothing to copy.
+    if (error.isError() && error.number != DefaultFolderSettings::NoKey)
+        return error;
     if (prmNewKey.compare(m_key, Qt::CaseInsensitive) == 0)
         reload(selectedFolder());
-    return 0;
+    return {};
 }
 
 void torSetting::CtrlCCommand()

@@ -46,6 +46,9 @@ public:
     // Gives prmNewKey a copy of the settings of prmExistingKey, replacing
     // what it held: 0, or the error number after a message.
     qint32 CopySettings(const QString &prmNewKey, const QString &prmExistingKey);
+    // The same without the message, for work inside a unit of work, whose
+    // caller says why once the unit has ended.
+    [[nodiscard]] DbError copySettingsQuietly(const QString &prmNewKey, const QString &prmExistingKey);
     // Ctrl+P: pastes the settings of the key noted with Ctrl+C into the
     // shown key, when the user agrees.
     void CtrlPCommand();

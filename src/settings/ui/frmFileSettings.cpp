@@ -89,7 +89,7 @@ frmFileSettings::frmFileSettings(PromptService &prompts, QWidget *parent)
     // A copied type's default folders go through the hidden control.
     m_logic.setCopySettings([this](const QString &prmNewKey, const QString &prmExistingKey) {
         m_torSettingToCopy->setDbConnection(m_logic.dbConnection());
-        return m_torSettingToCopy->CopySettings(prmNewKey, prmExistingKey);
+        return m_torSettingToCopy->copySettingsQuietly(prmNewKey, prmExistingKey);
     });
     render();
 }

@@ -1,5 +1,8 @@
 #include "QtPromptService.h"
 
+#include "ProgramHolds.h"
+
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -105,6 +108,7 @@ void widenMessageBox(QMessageBox &box)
 
 int QtPromptService::msgBox(const QString &text, int style, const QString &title)
 {
+    ProgramHolds::beforePrompt(text);
     if (PromptService::nobodyAnswers()) {
         qCInfo(lcQtPrompt).noquote() << "Not asked, nobody is there to answer:" << title << ":" << text;
         return prompt::Cancel;
@@ -154,6 +158,7 @@ void widenInputBox(QInputDialog &dialog)
 QString QtPromptService::inputBox(const QString &prompt, const QString &title, const QString &defaultText,
                                   bool *accepted)
 {
+    ProgramHolds::beforePrompt(prompt);
     if (PromptService::nobodyAnswers()) {
         if (accepted)
             *accepted = false;
@@ -172,6 +177,7 @@ QString QtPromptService::inputBox(const QString &prompt, const QString &title, c
 
 QString QtPromptService::passwordBox(const QString &prompt, const QString &title, bool *accepted)
 {
+    ProgramHolds::beforePrompt(prompt);
     if (PromptService::nobodyAnswers()) {
         if (accepted)
             *accepted = false;
@@ -190,6 +196,7 @@ QString QtPromptService::passwordBox(const QString &prompt, const QString &title
 
 std::optional<prompt::FileDialogAnswer> QtPromptService::fileDialog(const prompt::FileDialogRequest &request)
 {
+    ProgramHolds::beforePrompt(request.title);
     if (PromptService::nobodyAnswers())
         return std::nullopt;
     QFileDialog dialog(ownerWidget(request.owner), request.title, request.initialFolder);
@@ -218,6 +225,7 @@ std::optional<prompt::FileDialogAnswer> QtPromptService::fileDialog(const prompt
 
 QString QtPromptService::folderDialog(const QString &title, quintptr owner)
 {
+    ProgramHolds::beforePrompt(title);
     if (PromptService::nobodyAnswers())
         return {};
     return QFileDialog::getExistingDirectory(ownerWidget(owner), title, QDir::homePath());
@@ -225,6 +233,7 @@ QString QtPromptService::folderDialog(const QString &title, quintptr owner)
 
 std::optional<prompt::PrintDialogAnswer> QtPromptService::printDialog(const prompt::PrintDialogRequest &request)
 {
+    ProgramHolds::beforePrompt(QStringLiteral("print dialog"));
     if (PromptService::nobodyAnswers())
         return std::nullopt;
     QPrinter printer;

@@ -1,5 +1,6 @@
 #include "frmBusy.h"
 
+#include "ProgramHolds.h"
 #include "Twips.h"
 #include "modwindowOnTop.h"
 
@@ -89,8 +90,13 @@ void frmBusy::refresh()
     // delete the box while it is being painted.
     // What runs there may delete this box (its maker reacting to a closed
     // window); then there is nothing left to put on top.
+    // While the program holds a unit of work or a lock of the office,
+    // what the person clicks or types waits until it has ended: work
+    // started from here would join the open unit, and a box it showed
+    // would hold every other program of the office.
     const QPointer<frmBusy> alive(this);
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(ProgramHolds::any() ? QEventLoop::ExcludeUserInputEvents
+                                                        : QEventLoop::AllEvents);
     if (!alive)
         return;
     modwindowOnTop::fncSetWindowOnTop(this);
