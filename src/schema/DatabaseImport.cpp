@@ -3,6 +3,7 @@
 #include "ImportCheck.h"
 #include "ImportPlan.h"
 #include "ImportRowCopy.h"
+#include "FileHandling.h"
 #include "ImportValues.h"
 #include "PreparedStatement.h"
 #include "modProgramIndexes.h"
@@ -60,11 +61,50 @@ DbError DatabaseImport::fncHoldSource()
     DbConnection &from = m_state->context.from;
     if (m_state->holding || from.isNull() || !from.isOpen() || from == m_state->context.to)
         return {};
+    // A file in the rollback journal's mode, opened where it lies, would be
+    // held for the whole import: its own programs could not commit. It is
+    // read through a copy of its own, taken while they wait a moment (in
+    // the log's mode a reader holds no writer off).
+    if (from.engine() == DbEngine::Sqlite && from.originalFile() == from.databaseName() && !from.inTransaction()
+        && QFileInfo(from.databaseName()).isFile()) {
+        QString mode;
+        {
+            PreparedStatement journal(from, QStringLiteral("PRAGMA journal_mode"));
+            if (journal.exec() && journal.next())
+                mode = journal.value(0).toString();
+        }
+        if (mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) {
+            QString folder;
+            if (FileHandling::fncGetDatabaseCopyPath(folder) != 0 && FileHandling::fncGetTempPath(folder) != 0)
+                folder.clear();
+            QString why;
+            const DbConnection copy =
+                DbConnection::openSqlite(from.databaseName(), &why, {.readOnly = true, .privateCopyFolder = folder});
+            if (copy.isNull())
+                return {ado::adErrEngine, why, {}};
+            from = copy;
+        }
+    }
     DbError error;
     if (!from.beginSnapshot(&error))
         return error;
     m_state->holding = true;
     return {};
+}
+
+DatabaseImport::Refusal DatabaseImport::fncHoldAgain()
+{
+    const DbConnection &from = m_state->context.from;
+    const bool privateCopy = from.engine() == DbEngine::Sqlite && from.originalFile() != from.databaseName();
+    if (const DbError held = fncHoldSource(); held.isError()) {
+        qWarning().noquote() << "The database to import could not be read as one state:" << held.text();
+        return {QStringLiteral("De gekozen database kan niet worden gelezen."), {}};
+    }
+    if (privateCopy && m_state->plan.isMade())
+        return {};
+    if (const Refusal refusal = fncCheckSource(); refusal.isRefused())
+        return refusal;
+    return fncPlanKeys();
 }
 
 void DatabaseImport::fncReleaseSource()

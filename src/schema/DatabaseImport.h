@@ -118,8 +118,17 @@ public:
     // (DbConnection::beginSnapshot). fncImport holds it itself. Nothing is
     // held on a source that is the target's own connection (the check
     // refuses it). The error when the source cannot be read so.
+    //
+    // A file source opened where it lies in the rollback journal's mode
+    // (whose own programs could not commit while it is read) is read
+    // through a private copy from here on, taken while they wait a moment.
     [[nodiscard]] DbError fncHoldSource();
     void fncReleaseSource();
+    // Holds the source again after it was let go of (while the person was
+    // asked, say): a private copy, which no one else writes, is the state
+    // the check and the plan read; any other source is read anew, and
+    // checked and planned again. The refusal, or none.
+    Refusal fncHoldAgain();
 
     // Refuses a source that is not open, that is the target itself, whose
     // tables the import reads are not all plain tables (a view in one's

@@ -63,7 +63,9 @@ void ImportRun::tmrStartImport_Timer(const DbConnection &prmFrom, const DbConnec
     m_import->setProgress([this](const DatabaseImport::Progress &progress) { told(progress); });
     // The source is checked and its keys matched with the target's before
     // anything is written: a refusal leaves the target as it was. All of
-    // it, up to the last table copied, reads one state of the source.
+    // it, up to the last table copied, reads one state of the source; the
+    // source is let go of while the person is asked, and held again after
+    // (DatabaseImport::fncHoldAgain).
     DatabaseImport::Refusal refusal;
     if (const DbError held = m_import->fncHoldSource(); held.isError()) {
         qWarning().noquote() << "The database to import could not be read as one state:" << held.text();
@@ -74,14 +76,10 @@ void ImportRun::tmrStartImport_Timer(const DbConnection &prmFrom, const DbConnec
     if (!refusal.isRefused())
         refusal = m_import->fncPlanKeys();
     if (refusal.isRefused()) {
-        m_import.reset();
-        m_label = text(refusal.text, refusal.parameters);
-        m_canClose = true;
-        Q_EMIT changed();
-        m_prompts.msgBox(m_label, int(prompt::OkOnly) | int(prompt::Exclamation), text(QStringLiteral("Importeren")));
-        end();
+        refuse(refusal);
         return;
     }
+    m_import->fncReleaseSource();
     // The rows come over, the document files do not: said before the
     // start and again at the end.
     m_filesNotice = fncFilesNotice(m_import->fncSourceDocumentPath());
@@ -98,7 +96,23 @@ void ImportRun::tmrStartImport_Timer(const DbConnection &prmFrom, const DbConnec
         end();
         return;
     }
+    refusal = m_import->fncHoldAgain();
+    if (refusal.isRefused()) {
+        refuse(refusal);
+        return;
+    }
     fncStartImport(answer == prompt::Yes);
+}
+
+void ImportRun::refuse(const DatabaseImport::Refusal &prmRefusal)
+{
+    // The source is let go of before the person is told.
+    m_import.reset();
+    m_label = text(prmRefusal.text, prmRefusal.parameters);
+    m_canClose = true;
+    Q_EMIT changed();
+    m_prompts.msgBox(m_label, int(prompt::OkOnly) | int(prompt::Exclamation), text(QStringLiteral("Importeren")));
+    end();
 }
 
 void ImportRun::fncStartImport(bool prmCheck)
