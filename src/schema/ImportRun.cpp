@@ -218,6 +218,14 @@ DatabaseImport::TableResult ImportRun::fncCopyTable(const QString &prmTable, con
         m_lines << text(QStringLiteral("$%$: $%$ rijen geweigerd, omdat het record waar zij bij horen niet wordt "
                                        "overgenomen: $%$"),
                         {prmTable, QString::number(result.dependants), named(result.dependantIds, result.dependants)});
+    if (result.merged > 0)
+        m_lines << text(QStringLiteral("$%$: $%$ dossiers samengevoegd met het dossier van hetzelfde type en nummer in "
+                                       "deze database: $%$"),
+                        {prmTable, QString::number(result.merged), named(result.mergedIds, result.merged)});
+    if (result.valuesKept > 0)
+        m_lines << text(QStringLiteral("$%$: $%$ waarden niet overgenomen, omdat het samengevoegde dossier hier een andere "
+                                       "waarde heeft (tussen haakjes): $%$"),
+                        {prmTable, QString::number(result.valuesKept), named(result.valuesKeptIds, result.valuesKept)});
     if (result.renumbered > 0)
         m_lines << text(QStringLiteral("$%$: $%$ rijen kregen een nieuw nummer, omdat hun nummer hier al bij een ander "
                                        "record hoort: $%$"),
