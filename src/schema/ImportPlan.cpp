@@ -406,6 +406,10 @@ DbError ImportPlan::planKeys(const QString &table, const QStringList &keyColumns
     QHash<QUuid, qint64> idOfGuid;
     QSet<qint64> heldIds;
     qint64 highest = targetCounter(known);
+    // A dossier whose number the target gives two cannot be merged; the
+    // documents' key the program reads is the first of its key.
+    const bool refusesTwice = table.compare(QLatin1String("tblDossierReference"), Qt::CaseInsensitive) == 0;
+    const bool firstOfKey = table.compare(QLatin1String("tblDossierDbRelation"), Qt::CaseInsensitive) == 0;
     for (const QVariantList &row : std::as_const(held)) {
         const qint64 id = idOf(row.value(0));
         heldIds.insert(id);
@@ -413,7 +417,8 @@ DbError ImportPlan::planKeys(const QString &table, const QStringList &keyColumns
         const QVariantList key = keyOf(row.mid(1, keyColumns.size()), false);
         if (!isEmptyKey(key)) {
             const QString loose = looseKey(key);
-            idOfTargetKey.insert(loose, id);
+            if (!firstOfKey || !idOfTargetKey.contains(loose))
+                idOfTargetKey.insert(loose, id);
             ++rowsOfTargetKey[loose];
         }
         if (const QUuid guid = guidOf(row.value(keyColumns.size() + 1)); !guid.isNull())
@@ -440,14 +445,14 @@ DbError ImportPlan::planKeys(const QString &table, const QStringList &keyColumns
         const bool keyed = !isEmptyKey(key);
         const QString loose = keyed ? looseKey(key) : QString();
         qint64 there = row.guid.isNull() ? 0 : idOfTargetGuid.value(row.guid);
-        if (there == 0 && keyed && rowsOfTargetKey.value(loose) > 1) {
+        if (there == 0 && keyed && refusesTwice && rowsOfTargetKey.value(loose) > 1) {
             // Which of the target's records it is, nobody can tell.
             row.alive = false;
             row.own = true;
             source.refused = true;
             map.refused.insert(id);
             m_wholeRefusals[table.toLower()].insert(
-                id, {QStringLiteral("deze database heeft al meer dan één record met dezelfde sleutel ($%$)"),
+                id, {QStringLiteral("deze database heeft al meer dan één dossier van dit type met het nummer $%$"),
                      {key.value(key.size() - 1).toString()}});
             continue;
         }

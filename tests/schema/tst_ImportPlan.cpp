@@ -505,7 +505,7 @@ void tst_ImportPlan::officesNumberedAlikeMerge()
     if (twice) {
         QCOMPARE(planCount(to, QStringLiteral("select count(*) from tblDossierReference where DossierIdText = '12'")), 2);
         QVERIFY2(lines.contains(QStringLiteral("tblDossierReference: 1 rijen geweigerd: 750 (deze database heeft al meer "
-                                               "dan één record met dezelfde sleutel (12))")),
+                                               "dan één dossier van dit type met het nummer 12)")),
                  qPrintable(all));
         QCOMPARE(DocumentTree::fncCountDocuments(to, key), 1);
         QCOMPARE(planCount(to, QStringLiteral("select count(*) from tblDocument")), 1);
