@@ -381,14 +381,13 @@ void ImportRowCopy::tellMerged(const QVariantList &row)
     const qint64 there = m_ownMap->ids.value(id);
     // On one line: a memo's lines side by side.
     const auto text = [](const QVariant &value) { return value.isNull() ? QString() : value.toString().simplified(); };
+    // By its number, as a person knows it (its description column may hold
+    // the list of the fields that make its description).
     const int number = m_columns.indexOf(QStringLiteral("DossierIdText"));
     const int oldNumber = m_columns.indexOf(QStringLiteral("DossierId"));
-    const int description = m_columns.indexOf(QStringLiteral("Description"));
     QString name = number >= 0 ? text(row.at(number)) : QString();
     if (name.isEmpty() && oldNumber >= 0)
         name = text(row.at(oldNumber));
-    if (description >= 0 && !text(row.at(description)).isEmpty())
-        name += QStringLiteral(" (") + text(row.at(description)) + QLatin1Char(')');
     ++m_result.merged;
     nameRow(m_result.mergedIds, name.trimmed() + QStringLiteral(" > ") + QString::number(there));
     // The values a person gave it: the cover's values and its memo.
@@ -417,8 +416,15 @@ void ImportRowCopy::tellMerged(const QVariantList &row)
         const QString kept = text(held.value(c));
         if (offered.isEmpty() || offered == kept)
             continue;
+        // A value by its field's name where the dossier names it.
+        QString column = m_columns.names.at(places.at(c));
+        if (column.startsWith(QLatin1String("Value"), Qt::CaseInsensitive)) {
+            const int field = m_columns.indexOf(QStringLiteral("Field") + column.mid(5));
+            if (field >= 0 && !text(row.at(field)).isEmpty())
+                column = text(row.at(field));
+        }
         ++m_result.valuesKept;
-        nameRow(m_result.valuesKeptIds, name.trimmed() + QStringLiteral(": ") + m_columns.names.at(places.at(c))
+        nameRow(m_result.valuesKeptIds, name.trimmed() + QStringLiteral(": ") + column
                                             + QStringLiteral(" ") + offered.left(100) + QStringLiteral(" (")
                                             + kept.left(100) + QLatin1Char(')'));
     }

@@ -718,7 +718,7 @@ void tst_DatabaseImport::typesNumberedApart()
     QCOMPARE(dossiers->renumbered, 1);
     QCOMPARE(dossiers->renumberedIds, QStringList{QStringLiteral("751 > %1").arg(deVries)});
     QCOMPARE(dossiers->merged, 1);
-    QCOMPARE(dossiers->mergedIds, QStringList{QStringLiteral("12 (12 Jansen) > 751")});
+    QCOMPARE(dossiers->mergedIds, QStringList{QStringLiteral("12 > 751")});
     // A document whose id is another's here comes under a new one, and its
     // tree item with it.
     const DatabaseImport::TableResult *documents = resultOf(results, QStringLiteral("tblDocument"));

@@ -523,14 +523,14 @@ void tst_ImportPlan::officesNumberedAlikeMerge()
     QCOMPARE(planCount(to, QStringLiteral("select count(*) from tblCheckListRefFields where TabRefId = ?"), {801 + shift}), 1);
     // The merge is named, and the value the target's dossier keeps.
     QVERIFY2(lines.contains(QStringLiteral("tblDossierReference: 1 dossiers samengevoegd met het dossier van hetzelfde "
-                                           "type en nummer in deze database: 12 (12 Jansen) > %1")
+                                           "type en nummer in deze database: 12 > %1")
                                 .arg(750 + shift)),
              qPrintable(all));
     const QString kept = lines.filter(QStringLiteral("tblDossierReference: 2 waarden niet overgenomen, omdat het "
                                                      "samengevoegde dossier hier een andere waarde heeft (tussen haakjes): "))
                              .value(0);
-    QVERIFY2(kept.contains(QStringLiteral("12 (12 Jansen): Value2 Jansen (Janssen)")), qPrintable(all));
-    QVERIFY2(kept.contains(QStringLiteral("12 (12 Jansen): Memo Eerste regel Tweede regel ()")), qPrintable(all));
+    QVERIFY2(kept.contains(QStringLiteral("12: Naam Jansen (Janssen)")), qPrintable(all));
+    QVERIFY2(kept.contains(QStringLiteral("12: Memo Eerste regel Tweede regel ()")), qPrintable(all));
 }
 
 ARCHIVON_TEST_GUILESS_MAIN(tst_ImportPlan)

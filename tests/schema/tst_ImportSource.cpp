@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -432,6 +433,17 @@ void tst_ImportSource::aCopyThatCannotBeMadeSaysWhy()
         const DbConnection made = importoffice::make(file, &why);
         QVERIFY2(!made.isNull(), qPrintable(why));
     }
+    // A cache folder of this test's own: frozen, the user's would stop the
+    // other tests that run meanwhile.
+    const QByteArray cacheWas = qgetenv("XDG_CACHE_HOME");
+    const bool cacheSet = qEnvironmentVariableIsSet("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(m_dir->filePath(QStringLiteral("cache"))));
+    const auto restore = qScopeGuard([&] {
+        if (cacheSet)
+            qputenv("XDG_CACHE_HOME", cacheWas);
+        else
+            qunsetenv("XDG_CACHE_HOME");
+    });
     QString copies;
     QCOMPARE(FileHandling::fncGetDatabaseCopyPath(copies), 0);
     copies.chop(1);
