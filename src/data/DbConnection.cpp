@@ -212,9 +212,11 @@ DbConnection DbConnection::openSqlite(const QString &path, QString *error, const
     }
     impl->originalFile = path;
     QString opened = path;
-    if (options.readOnly && SqlitePrivateCopy::isNeeded(path)) {
+    if (options.readOnly) {
         QString why;
         SqlitePrivateCopy::Copy copy = SqlitePrivateCopy::take(path, options.privateCopyFolder, &why);
+        if (options.privateCopyFailure)
+            *options.privateCopyFailure = copy.failure;
         if (copy.file.isEmpty()) {
             setError(error, why);
             return {};

@@ -9,6 +9,9 @@
 #include <memory>
 
 class BatchStatement;
+namespace SqlitePrivateCopy {
+enum class Failure;
+}
 class QSqlQuery;
 class RowReader;
 
@@ -25,15 +28,17 @@ struct SqliteOpenOptions {
     // How long to wait while maintenance holds the file.
     int maintenanceWaitMs = 5000;
     // Only read, as a file of someone else's (a database to import): the
-    // file is opened for reading alone, and nothing is made beside it or
-    // beside what a link names, not even the lock file every program
-    // that works on a database takes. A file that cannot be read so (in
-    // the write-ahead log's mode, or with a hot journal beside it) is
-    // copied into a private folder and the copy is read instead
-    // (SqlitePrivateCopy).
+    // file is copied into a private folder, holding its own programs off
+    // only while the copy is taken, and the copy is read instead
+    // (SqlitePrivateCopy); nothing is made beside the file or beside what
+    // a link names, not even the lock file every program that works on a
+    // database takes.
     bool readOnly = false;
-    // Where such a copy is made; the system's temporary folder when empty.
+    // Where such a copy is made (a folder with room for a whole office);
+    // the system's temporary folder when empty.
     QString privateCopyFolder {};
+    // Told why no copy could be made, when none could.
+    SqlitePrivateCopy::Failure *privateCopyFailure = nullptr;
 };
 
 struct MySqlParams {

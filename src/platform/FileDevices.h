@@ -13,9 +13,11 @@ public:
     virtual ~FileDevices() = default;
 
     // The file at prmPath, open in prmMode; nullptr with the reason in
-    // *prmError when it cannot be opened.
+    // *prmError when it cannot be opened, and *prmNoRight set when the
+    // reason is that the user may not (the reason's text is in the
+    // system's words and language, no thing to tell it by).
     [[nodiscard]] virtual std::unique_ptr<QIODevice> open(const QString &prmPath, QIODevice::OpenMode prmMode,
-                                                          QString *prmError = nullptr) = 0;
+                                                          QString *prmError = nullptr, bool *prmNoRight = nullptr) = 0;
 
     // The disk's files.
     static FileDevices &system();

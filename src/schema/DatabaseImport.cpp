@@ -3,6 +3,7 @@
 #include "ImportCheck.h"
 #include "ImportPlan.h"
 #include "ImportRowCopy.h"
+#include "FileHandling.h"
 #include "ImportValues.h"
 #include "PreparedStatement.h"
 #include "modProgramIndexes.h"
@@ -60,11 +61,50 @@ DbError DatabaseImport::fncHoldSource()
     DbConnection &from = m_state->context.from;
     if (m_state->holding || from.isNull() || !from.isOpen() || from == m_state->context.to)
         return {};
+    // A file in the rollback journal's mode, opened where it lies, would be
+    // held for the whole import: its own programs could not commit. It is
+    // read through a copy of its own, taken while they wait a moment (in
+    // the log's mode a reader holds no writer off).
+    if (from.engine() == DbEngine::Sqlite && from.originalFile() == from.databaseName() && !from.inTransaction()
+        && QFileInfo(from.databaseName()).isFile()) {
+        QString mode;
+        {
+            PreparedStatement journal(from, QStringLiteral("PRAGMA journal_mode"));
+            if (journal.exec() && journal.next())
+                mode = journal.value(0).toString();
+        }
+        if (mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) {
+            QString folder;
+            if (FileHandling::fncGetDatabaseCopyPath(folder) != 0 && FileHandling::fncGetTempPath(folder) != 0)
+                folder.clear();
+            QString why;
+            const DbConnection copy =
+                DbConnection::openSqlite(from.databaseName(), &why, {.readOnly = true, .privateCopyFolder = folder});
+            if (copy.isNull())
+                return {ado::adErrEngine, why, {}};
+            from = copy;
+        }
+    }
     DbError error;
     if (!from.beginSnapshot(&error))
         return error;
     m_state->holding = true;
     return {};
+}
+
+DatabaseImport::Refusal DatabaseImport::fncHoldAgain()
+{
+    const DbConnection &from = m_state->context.from;
+    const bool privateCopy = from.engine() == DbEngine::Sqlite && from.originalFile() != from.databaseName();
+    if (const DbError held = fncHoldSource(); held.isError()) {
+        qWarning().noquote() << "The database to import could not be read as one state:" << held.text();
+        return {QStringLiteral("De gekozen database kan niet worden gelezen."), {}};
+    }
+    if (privateCopy && m_state->plan.isMade())
+        return {};
+    if (const Refusal refusal = fncCheckSource(); refusal.isRefused())
+        return refusal;
+    return fncPlanKeys();
 }
 
 void DatabaseImport::fncReleaseSource()
@@ -73,41 +113,6 @@ void DatabaseImport::fncReleaseSource()
         return;
     m_state->holding = false;
     m_state->context.from.endSnapshot();
-}
-
-namespace {
-
-// Counts the commits other connections made to a file database, as this
-// connection sees them; -1 when it cannot be read.
-qint64 dataVersion(const DbConnection &connection)
-{
-    const RecordsetPtr rs = Recordset::open(connection, QStringLiteral("PRAGMA data_version"));
-    return rs->isOpen() && !rs->Eof() ? rs->Fields(0).Value().toLongLong() : -1;
-}
-
-} // namespace
-
-DatabaseImport::SourcePause DatabaseImport::fncPauseSource()
-{
-    const DbConnection &from = m_state->context.from;
-    if (!m_state->holding || from.engine() != DbEngine::Sqlite)
-        return {};
-    fncReleaseSource();
-    return {true, dataVersion(from)};
-}
-
-DbError DatabaseImport::fncResumeSource(const SourcePause &prmPause, bool *prmChanged)
-{
-    if (prmChanged)
-        *prmChanged = false;
-    if (!prmPause.paused)
-        return {};
-    if (const DbError held = fncHoldSource(); held.isError())
-        return held;
-    const qint64 now = dataVersion(m_state->context.from);
-    if (prmChanged)
-        *prmChanged = now < 0 || prmPause.version < 0 || now != prmPause.version;
-    return {};
 }
 
 void DatabaseImport::setProgress(std::function<void(const Progress &)> prmProgress)

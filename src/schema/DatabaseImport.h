@@ -87,6 +87,15 @@ public:
         // by their keys.
         qint64 dependants = 0;
         QStringList dependantIds;
+        // Records of another office that the target holds under their key
+        // (a dossier of the same type and number) but not under their GUID:
+        // merged into the target's, what belongs to them brought along.
+        qint64 merged = 0;
+        QStringList mergedIds;
+        // The values of merged records that the target's record holds
+        // otherwise, and keeps ("record: column value (here: value)").
+        qint64 valuesKept = 0;
+        QStringList valuesKeptIds;
         // The table could not be read or written at all.
         DbError failure;
     };
@@ -118,21 +127,17 @@ public:
     // (DbConnection::beginSnapshot). fncImport holds it itself. Nothing is
     // held on a source that is the target's own connection (the check
     // refuses it). The error when the source cannot be read so.
+    //
+    // A file source opened where it lies in the rollback journal's mode
+    // (whose own programs could not commit while it is read) is read
+    // through a private copy from here on, taken while they wait a moment.
     [[nodiscard]] DbError fncHoldSource();
     void fncReleaseSource();
-    // Lets a held source go while the person answers a question, and holds
-    // it again after: on a file database a read held open keeps every
-    // program that writes to the source waiting, for as long as the
-    // question stays open. What was read before stays good when nobody
-    // wrote to the source meanwhile; *changed says whether somebody did
-    // (the source must then be checked and planned again). On a server a
-    // read keeps nobody waiting, and the state read is kept as it is.
-    struct SourcePause {
-        bool paused = false;
-        qint64 version = 0;
-    };
-    [[nodiscard]] SourcePause fncPauseSource();
-    [[nodiscard]] DbError fncResumeSource(const SourcePause &prmPause, bool *prmChanged);
+    // Holds the source again after it was let go of (while the person was
+    // asked, say): a private copy, which no one else writes, is the state
+    // the check and the plan read; any other source is read anew, and
+    // checked and planned again. The refusal, or none.
+    Refusal fncHoldAgain();
 
     // Refuses a source that is not open, that is the target itself, whose
     // tables the import reads are not all plain tables (a view in one's
@@ -143,14 +148,18 @@ public:
     Refusal fncCheckSource() const;
 
     // The whole import's decisions, before anything is written (ImportPlan):
-    // a dossier type, a type's tab, a dossier or a dossier's tab whose GUID,
-    // or else whose key (the type's name, the tab type, the dossier's
-    // number when it has one), the target holds already is the target's
-    // row, and what refers to it is given the target's id; one whose id the
+    // a dossier type, a type's tab, a dossier, a dossier's tab or the key of
+    // a tab's documents whose GUID, or else whose key (the type's name, the
+    // tab type, the dossier's number when it has one, the tab a documents'
+    // key names) the target holds already is the target's row, and what
+    // refers to it is given the target's id (a dossier so merged is named;
+    // one whose key the target holds twice is refused); one whose id the
     // target gives another record gets a new id. A row of the other tables
-    // whose GUID the target holds is not copied again; one whose stable id
-    // the target gives another record (another GUID) is not copied, and
-    // counted. A row with a value its column in the target does not take
+    // whose GUID the target holds is not copied again; a document, tree,
+    // tree item or relation whose stable id the target gives another record
+    // (another GUID) gets a new id, and a row of the others is not copied,
+    // and counted. A merged tab's first tree of documents is the target
+    // tab's: its items come under the target's top item. A row with a value its column in the target does not take
     // is refused, and with it every row that belongs to it or refers to a
     // row that will not be in the target; so are the rows that share a
     // GUID within the source, and a dossier type one of whose fields, tabs

@@ -47,11 +47,15 @@ bool ImportEngineCopy::fncChoose()
         return false;
     // The fields of a type the target holds, the documents' keys that name
     // a dossier tab renumbered, the rows that go with a row that does not
-    // come over, and rows told by a GUID alone are judged row by row.
+    // come over, rows told by a GUID alone and dossiers merged into the
+    // target's (named, with the values they do not bring) are judged row by
+    // row.
     if (c.m_plan
         && ((c.m_fieldsType >= 0 && !c.m_plan->types().present.isEmpty())
             || (c.m_dbKeyColumn >= 0 && !c.m_plan->dossierTabs().ids.isEmpty()) || c.m_plan->refusesRows(c.m_table.name)
-            || c.m_guidsHeld))
+            || c.m_guidsHeld
+            || (c.m_ownMap && !c.m_ownMap->merged.isEmpty()
+                && c.m_table.name.compare(QLatin1String("tblDossierReference"), Qt::CaseInsensitive) == 0)))
         return false;
     const QFileInfo file(c.m_from.databaseName());
     if (!file.isFile() || file.canonicalFilePath() == QFileInfo(c.m_to.databaseName()).canonicalFilePath())

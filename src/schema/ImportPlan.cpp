@@ -385,7 +385,7 @@ DbError ImportPlan::readSource(const QString &table, const QStringList &picked, 
 
 DbError ImportPlan::planKeys(const QString &table, const QStringList &keyColumns, const QString &guidColumn,
                              const std::function<QVariantList(const QVariantList &keys, bool fromSource)> &keyOf,
-                             SourceTable &source, KeyMap &map) const
+                             SourceTable &source, KeyMap &map)
 {
     const DatabaseImport::Table &known = DatabaseImport::tables().at(source.index);
     // The id first, then what the key is made of, then the GUID.
@@ -397,41 +397,85 @@ DbError ImportPlan::planKeys(const QString &table, const QStringList &keyColumns
             held);
         error.isError())
         return error;
+    // The target's rows by their keys (how many hold each), and the rows of
+    // the source before this one that come over.
+    QHash<QString, qint64> idOfTargetKey;
+    QHash<QString, qint32> rowsOfTargetKey;
+    QHash<QUuid, qint64> idOfTargetGuid;
     QHash<QString, qint64> idOfKey;
     QHash<QUuid, qint64> idOfGuid;
     QSet<qint64> heldIds;
-    qint64 highest = 0;
+    qint64 highest = targetCounter(known);
+    // A dossier whose number the target gives two cannot be merged; the
+    // documents' key the program reads is the first of its key.
+    const bool refusesTwice = table.compare(QLatin1String("tblDossierReference"), Qt::CaseInsensitive) == 0;
+    const bool firstOfKey = table.compare(QLatin1String("tblDossierDbRelation"), Qt::CaseInsensitive) == 0;
     for (const QVariantList &row : std::as_const(held)) {
         const qint64 id = idOf(row.value(0));
         heldIds.insert(id);
         highest = qMax(highest, id);
         const QVariantList key = keyOf(row.mid(1, keyColumns.size()), false);
-        if (!isEmptyKey(key))
-            idOfKey.insert(looseKey(key), id);
+        if (!isEmptyKey(key)) {
+            const QString loose = looseKey(key);
+            if (!firstOfKey || !idOfTargetKey.contains(loose))
+                idOfTargetKey.insert(loose, id);
+            ++rowsOfTargetKey[loose];
+        }
         if (const QUuid guid = guidOf(row.value(keyColumns.size() + 1)); !guid.isNull())
-            idOfGuid.insert(guid, id);
+            idOfTargetGuid.insert(guid, id);
     }
     for (const SourceRow &row : std::as_const(source.rows))
         highest = qMax(highest, row.id);
     for (qsizetype i = 0; i < source.rows.size(); ++i) {
         SourceRow &row = source.rows[i];
         const qint64 id = row.id;
-        // No id, or one that cannot come over (takeRow); and a GUID twice
-        // names no one record: neither is matched.
-        if (id == 0 || id == ImportValues::kNoSuchId || row.doubled)
+        if (id == 0 || id == ImportValues::kNoSuchId)
             continue;
-        // The target's row (or a row of the source before it with the same
-        // GUID or key): this one is not copied, and what refers to it refers
-        // to that one.
+        // A GUID twice names no one record: matched to nothing, and nothing
+        // is matched through it (its id may be another record's here).
+        if (row.doubled) {
+            map.refused.insert(id);
+            continue;
+        }
+        // The target's row, by its GUID, else by its key (another office's
+        // record merged into the target's); for a row that comes over, also
+        // a row of the source before it with the same GUID or key: this one
+        // is not copied, and what refers to it refers to that one.
         const QVariantList key = keyOf(source.picked.at(i), true);
         const bool keyed = !isEmptyKey(key);
-        qint64 there = row.guid.isNull() ? 0 : idOfGuid.value(row.guid);
-        if (there == 0 && keyed)
-            there = idOfKey.value(looseKey(key));
+        const QString loose = keyed ? looseKey(key) : QString();
+        qint64 there = row.guid.isNull() ? 0 : idOfTargetGuid.value(row.guid);
+        if (there == 0 && keyed && refusesTwice && rowsOfTargetKey.value(loose) > 1) {
+            // Which of the target's records it is, nobody can tell.
+            row.alive = false;
+            row.own = true;
+            source.refused = true;
+            map.refused.insert(id);
+            m_wholeRefusals[table.toLower()].insert(
+                id, {QStringLiteral("deze database heeft al meer dan één dossier van dit type met het nummer $%$"),
+                     {key.value(key.size() - 1).toString()}});
+            continue;
+        }
+        if (there == 0 && keyed) {
+            there = idOfTargetKey.value(loose);
+            if (there != 0)
+                map.merged.insert(id);
+        }
+        if (there == 0 && row.alive) {
+            there = row.guid.isNull() ? 0 : idOfGuid.value(row.guid);
+            if (there == 0 && keyed)
+                there = idOfKey.value(loose);
+        }
         if (there != 0) {
             map.present.insert(id);
             map.ids.insert(id, there);
             row.held = true;
+            continue;
+        }
+        // Refused for a value: it has no id in the target, and nothing is
+        // matched through the one it has.
+        if (!row.alive) {
+            map.refused.insert(id);
             continue;
         }
         qint64 copiedAs = id;
@@ -442,11 +486,38 @@ DbError ImportPlan::planKeys(const QString &table, const QStringList &keyColumns
         }
         heldIds.insert(copiedAs);
         if (keyed)
-            idOfKey.insert(looseKey(key), copiedAs);
+            idOfKey.insert(loose, copiedAs);
         if (!row.guid.isNull())
             idOfGuid.insert(row.guid, copiedAs);
     }
     return {};
+}
+
+qint64 ImportPlan::targetCounter(const DatabaseImport::Table &table) const
+{
+    const DbConnection &to = m_context.to;
+    QList<QVariantList> rows;
+    if (to.engine() == DbEngine::Sqlite)
+        (void)ImportValues::readRows(
+            to, QStringLiteral("select seq from sqlite_sequence where name = '%1' collate nocase").arg(table.name), rows);
+    else if (to.engine() == DbEngine::MySql)
+        (void)ImportValues::readRows(
+            to,
+            QStringLiteral("select AUTO_INCREMENT - 1 from information_schema.TABLES where TABLE_SCHEMA = DATABASE() "
+                           "and TABLE_NAME = '%1'")
+                .arg(table.name.toLower()),
+            rows);
+    // Without it, the ids the table holds still say enough for all but a
+    // document's removed file.
+    return rows.isEmpty() ? 0 : qMax<qint64>(0, rows.first().value(0).toLongLong());
+}
+
+ImportPlan::KeyMap *ImportPlan::renumberingOf(const QString &table)
+{
+    static const QStringList tables{QStringLiteral("tbldossierrelations"), QStringLiteral("tbltree"),
+                                    QStringLiteral("tbltreeitem"), QStringLiteral("tbldocument")};
+    const qsizetype at = tables.indexOf(table.toLower());
+    return at < 0 ? nullptr : &m_renumbering[at];
 }
 
 QStringList ImportPlan::typesWithOtherFields() const
@@ -534,6 +605,22 @@ DbError ImportPlan::planGuids(const DatabaseImport::Table &table, SourceTable &s
     }
     QSet<qint64> &clashes = m_clashes[key];
     QSet<qint64> &heldByGuid = m_heldByGuid[key];
+    // A document, or what leads to one, whose id is another record's here
+    // comes over under a new id, so that no document is left out of reach.
+    KeyMap *renumbering = renumberingOf(table.name);
+    qint64 highest = 0;
+    if (renumbering) {
+        highest = targetCounter(table);
+        QList<QVariantList> ids;
+        if (const DbError error = ImportValues::readRows(
+                m_context.to, QStringLiteral("select max(") + id + QStringLiteral(") from ") + table.name, ids);
+            error.isError())
+            return error;
+        if (!ids.isEmpty())
+            highest = qMax(highest, idOf(ids.first().value(0)));
+        for (const SourceRow &row : std::as_const(source.rows))
+            highest = qMax(highest, row.id);
+    }
     for (SourceRow &row : source.rows) {
         if (row.doubled)
             continue;
@@ -546,9 +633,107 @@ DbError ImportPlan::planGuids(const DatabaseImport::Table &table, SourceTable &s
         }
         const auto there = guidOfId.constFind(row.id);
         if (there != guidOfId.cend() && !row.guid.isNull() && there.value() != row.guid) {
+            if (renumbering && row.alive && row.id != ImportValues::kNoSuchId) {
+                renumbering->renumbered.insert(row.id);
+                renumbering->ids.insert(row.id, ++highest);
+                continue;
+            }
             clashes.insert(row.id);
             row.alive = false;
         }
+    }
+    return {};
+}
+
+// A tab merged into the target's shows one tree of documents, the first of
+// the key of its documents: the source tab's first tree is taken as that
+// tree, so that its items (and their documents) come under the target's
+// top item, and show there. A tab the target holds without a tree keeps
+// the source's, which comes over whole.
+DbError ImportPlan::mergeTrees()
+{
+    if (m_dbRelations.present.isEmpty())
+        return {};
+    // The target's first tree of each key of documents: its relation, tree
+    // and top item.
+    struct Tree {
+        qint64 relation = 0;
+        qint64 tree = 0;
+        qint64 top = 0;
+    };
+    QHash<qint64, Tree> targetTrees;
+    QList<QVariantList> rows;
+    if (const DbError error = ImportValues::readRows(
+            m_context.to,
+            QStringLiteral("select r.DossierId, r.RelId, r.TreeId, t.TopItemId from tblDossierRelations r inner join "
+                           "tblTree t on t.TreeId = r.TreeId where r.TreeId is not null and r.TreeId <> 0 "
+                           "order by r.Id, t.Id"),
+            rows);
+        error.isError())
+        return error;
+    for (const QVariantList &row : std::as_const(rows)) {
+        const qint64 key = idOf(row.value(0));
+        if (!targetTrees.contains(key))
+            targetTrees.insert(key, {idOf(row.value(1)), idOf(row.value(2)), idOf(row.value(3))});
+    }
+    const auto referenceAt = [](const SourceTable &source, const QString &column) {
+        for (int r = 0; r < source.referenceIndexes.size(); ++r) {
+            if (references().at(source.referenceIndexes.at(r)).column.compare(column, Qt::CaseInsensitive) == 0)
+                return r;
+        }
+        return -1;
+    };
+    const auto indexOf = [](const SourceTable &source) {
+        QHash<qint64, qsizetype> rows;
+        rows.reserve(source.rows.size());
+        for (qsizetype i = source.rows.size() - 1; i >= 0; --i)
+            rows.insert(source.rows.at(i).id, i);
+        return rows;
+    };
+    const auto rowOf = [](SourceTable &source, const QHash<qint64, qsizetype> &index,
+                          qint64 id) -> std::pair<SourceRow *, qsizetype> {
+        const qsizetype at = id == 0 ? -1 : index.value(id, -1);
+        return {at < 0 ? nullptr : &source.rows[at], at};
+    };
+    const auto take = [](KeyMap &map, SourceRow &row, qint64 there) {
+        map.renumbered.remove(row.id);
+        map.present.insert(row.id);
+        map.ids.insert(row.id, there);
+        row.held = true;
+    };
+    SourceTable &relations = m_sources[QStringLiteral("tbldossierrelations")];
+    SourceTable &trees = m_sources[QStringLiteral("tbltree")];
+    SourceTable &items = m_sources[QStringLiteral("tbltreeitem")];
+    const int keyAt = referenceAt(relations, QStringLiteral("DossierId"));
+    const int treeAt = referenceAt(relations, QStringLiteral("TreeId"));
+    const int topAt = referenceAt(trees, QStringLiteral("TopItemId"));
+    if (keyAt < 0 || treeAt < 0 || topAt < 0)
+        return {};
+    const qsizetype relationWidth = relations.referenceIndexes.size();
+    const qsizetype treeWidth = trees.referenceIndexes.size();
+    const QHash<qint64, qsizetype> treeIndex = indexOf(trees);
+    const QHash<qint64, qsizetype> itemIndex = indexOf(items);
+    QSet<qint64> merged;
+    for (qsizetype i = 0; i < relations.rows.size(); ++i) {
+        SourceRow &relation = relations.rows[i];
+        const qint64 key = relations.refs.at(i * relationWidth + keyAt);
+        const qint64 treeId = relations.refs.at(i * relationWidth + treeAt);
+        if (!relation.alive || relation.held || treeId == 0 || !m_dbRelations.present.contains(key)
+            || merged.contains(key))
+            continue;
+        const auto there = targetTrees.constFind(m_dbRelations.ids.value(key));
+        if (there == targetTrees.cend())
+            continue;
+        const auto [tree, treeRow] = rowOf(trees, treeIndex, treeId);
+        if (!tree || !tree->alive || tree->held)
+            continue;
+        const auto [top, topRow] = rowOf(items, itemIndex, trees.refs.at(treeRow * treeWidth + topAt));
+        if (!top || !top->alive || top->held)
+            continue;
+        merged.insert(key);
+        take(m_renumbering[0], relation, there->relation);
+        take(m_renumbering[1], *tree, there->tree);
+        take(m_renumbering[2], *top, there->top);
     }
     return {};
 }
@@ -843,9 +1028,11 @@ DatabaseImport::Refusal ImportPlan::make(const ImportValues::Context &context)
         return DatabaseImport::Refusal{QStringLiteral("De tabel $%$ van de gekozen database kan niet worden gelezen."),
                                        {table}};
     };
+    // A row that refers to a refused one is matched through it to nothing:
+    // the refused row's id may be another record's in the target.
     const auto mapped = [](const KeyMap &map, const QVariant &value) {
         const qint64 id = idOf(value);
-        return QVariant(map.ids.value(id, id));
+        return map.refused.contains(id) ? QVariant() : QVariant(map.ids.value(id, id));
     };
     // A type by its name; a type's tab by its type and tab type; a dossier
     // by its type and number; a dossier's tab by its dossier and tab type.
@@ -903,8 +1090,27 @@ DatabaseImport::Refusal ImportPlan::make(const ImportValues::Context &context)
                                     m_dossierTabs);
         error.isError())
         return unreadable(QStringLiteral("tblDossierRefTabs"), error);
+    // The key of a tab's documents by the tab it names ("type;TabId;id"),
+    // the tab as the target knows it; any other key by its text.
+    if (const DbError error = keyed(QStringLiteral("tblDossierDbRelation"), {QStringLiteral("dbKey")},
+                                    [&](const QVariantList &key, bool fromSource) {
+                                        const QVariant text = key.value(0);
+                                        const qint64 tab = referredId(
+                                            {QString(), QString(), QString(), Reference::Kind::TabOfKey}, text);
+                                        if (tab == 0)
+                                            return QVariantList{text};
+                                        const QStringList parts = text.toString().split(QLatin1Char(';'));
+                                        const QVariant mappedTab =
+                                            fromSource ? mapped(m_dossierTabs, tab) : QVariant(tab);
+                                        return QVariantList{parts.at(0).trimmed(), parts.at(1).trimmed(),
+                                                            mappedTab.isNull() ? QVariant() : QVariant(mappedTab.toString())};
+                                    },
+                                    m_dbRelations);
+        error.isError())
+        return unreadable(QStringLiteral("tblDossierDbRelation"), error);
     static const QSet<QString> keyedTables{QStringLiteral("tbldossiertypes"), QStringLiteral("tbldossiertabs"),
-                                           QStringLiteral("tbldossierreference"), QStringLiteral("tbldossierreftabs")};
+                                           QStringLiteral("tbldossierreference"), QStringLiteral("tbldossierreftabs"),
+                                           QStringLiteral("tbldossierdbrelation")};
     for (const DatabaseImport::Table &table : DatabaseImport::tables()) {
         const QString name = table.name.toLower();
         if (keyedTables.contains(name))
@@ -924,6 +1130,8 @@ DatabaseImport::Refusal ImportPlan::make(const ImportValues::Context &context)
     }
     if (const DbError error = readTypeNames(); error.isError())
         return unreadable(QStringLiteral("tblDossierTypes"), error);
+    if (const DbError error = mergeTrees(); error.isError())
+        return unreadable(QStringLiteral("tblDossierRelations"), error);
     settleFates();
     if (const DbError error = findRowsOfGoneTypes(); error.isError())
         return unreadable(QStringLiteral("tblCheckListFields"), error);

@@ -40,6 +40,13 @@ public:
         QHash<qint64, qint64> ids;     // the source's id: the id it has in the target
         QSet<qint64> present;          // ids whose row the target holds under its key or GUID
         QSet<qint64> renumbered;       // ids that are given a new one
+        // Ids of rows refused before they could be matched (a GUID twice, a
+        // value that does not fit, a key the target holds more than once):
+        // nothing is ever matched to a target's row through them.
+        QSet<qint64> refused;
+        // Ids of rows the target holds under their key but not under their
+        // GUID: another office's record merged into the target's.
+        QSet<qint64> merged;
     };
 
     // A column that holds the stable id of a row of another table (or of
@@ -103,6 +110,15 @@ public:
     const KeyMap &tabs() const { return m_tabs; }
     const KeyMap &dossiers() const { return m_dossiers; }
     const KeyMap &dossierTabs() const { return m_dossierTabs; }
+    // The key of a tab's documents (by its key, "type;TabId;id") and the
+    // rows that hang below it (by their GUIDs; one whose id the target
+    // gives another record gets a new id). A tab merged into the target's
+    // brings its documents into the target tab's tree.
+    const KeyMap &dbRelations() const { return m_dbRelations; }
+    const KeyMap &relations() const { return m_renumbering[0]; }
+    const KeyMap &trees() const { return m_renumbering[1]; }
+    const KeyMap &treeItems() const { return m_renumbering[2]; }
+    const KeyMap &documents() const { return m_renumbering[3]; }
 
     // Stable ids of a table (lower case name) that the target gives another
     // record, and those whose GUID the target holds already.
@@ -176,7 +192,14 @@ private:
     bool targetHoldsGuids(const DatabaseImport::Table &table) const;
     [[nodiscard]] DbError planKeys(const QString &table, const QStringList &keyColumns, const QString &guidColumn,
                                    const std::function<QVariantList(const QVariantList &keys, bool fromSource)> &keyOf,
-                                   SourceTable &source, KeyMap &map) const;
+                                   SourceTable &source, KeyMap &map);
+    // The KeyMap of a table whose rows are given new ids where theirs is
+    // another record's; null for the others.
+    KeyMap *renumberingOf(const QString &table);
+    // The highest id the target's table has ever given (its counter too: a
+    // document's id names its file, and is never given twice).
+    qint64 targetCounter(const DatabaseImport::Table &table) const;
+    [[nodiscard]] DbError mergeTrees();
     QStringList typesWithOtherFields() const;
     [[nodiscard]] DbError planGuids(const DatabaseImport::Table &table, SourceTable &source);
     [[nodiscard]] DbError findDoubledGuids(const DatabaseImport::Table &table);
@@ -194,6 +217,9 @@ private:
     KeyMap m_tabs;
     KeyMap m_dossiers;
     KeyMap m_dossierTabs;
+    KeyMap m_dbRelations;
+    // tblDossierRelations, tblTree, tblTreeItem, tblDocument.
+    KeyMap m_renumbering[4];
     // Per table (lower case).
     QHash<QString, QSet<qint64>> m_clashes;
     QHash<QString, QSet<qint64>> m_heldByGuid;

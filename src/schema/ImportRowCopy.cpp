@@ -229,6 +229,16 @@ void ImportRowCopy::fncPreparePlan()
         {"tblDossierLinks", "DossierFrom", &m_plan->dossiers(), false},
         {"tblDossierLinks", "DossierTo", &m_plan->dossiers(), false},
         {"tblCheckListRefFields", "TabRefId", &m_plan->dossierTabs(), false},
+        {"tblDossierDbRelation", "DbRelId", &m_plan->dbRelations(), true},
+        {"tblDossierRelations", "DossierId", &m_plan->dbRelations(), false},
+        {"tblDossierRelations", "RelId", &m_plan->relations(), true},
+        {"tblDossierRelations", "TreeId", &m_plan->trees(), false},
+        {"tblTree", "TreeId", &m_plan->trees(), true},
+        {"tblTree", "TopItemId", &m_plan->treeItems(), false},
+        {"tblTreeItem", "TreeItemId", &m_plan->treeItems(), true},
+        {"tblTreeItem", "ParentId", &m_plan->treeItems(), false},
+        {"tblTreeItem", "ItemId", &m_plan->documents(), false},
+        {"tblDocument", "DocId", &m_plan->documents(), true},
     };
     for (const Remapped &reference : remapped) {
         const int column = m_columns.indexOf(QLatin1String(reference.column));
@@ -302,6 +312,9 @@ ImportRowCopy::Verdict ImportRowCopy::judge(QVariantList &row, const DatabaseImp
             || (m_guidsHeld && m_guidColumn >= 0 && !row.at(m_guidColumn).isNull()
                 && m_guidsHeld->contains(QUuid::fromString(row.at(m_guidColumn).toString())))) {
             ++m_result.present;
+            if (m_ownMap && m_ownMap->merged.contains(idOf(row.at(m_ownColumn)))
+                && m_table.name.compare(QLatin1String("tblDossierReference"), Qt::CaseInsensitive) == 0)
+                tellMerged(row);
             return Verdict::Present;
         }
     }
@@ -355,6 +368,67 @@ ImportRowCopy::Verdict ImportRowCopy::judge(QVariantList &row, const DatabaseImp
         }
     }
     return Verdict::Copy;
+}
+
+// A record of the source merged into the target's of the same key: named,
+// with every value of it that the target's record holds otherwise (the
+// target's stays).
+void ImportRowCopy::tellMerged(const QVariantList &row)
+{
+    // The statement the server may still be inserting ends first.
+    fncFinishRunning();
+    const qint64 id = idOf(row.at(m_ownColumn));
+    const qint64 there = m_ownMap->ids.value(id);
+    // On one line: a memo's lines side by side.
+    const auto text = [](const QVariant &value) { return value.isNull() ? QString() : value.toString().simplified(); };
+    // By its number, as a person knows it (its description column may hold
+    // the list of the fields that make its description).
+    const int number = m_columns.indexOf(QStringLiteral("DossierIdText"));
+    const int oldNumber = m_columns.indexOf(QStringLiteral("DossierId"));
+    QString name = number >= 0 ? text(row.at(number)) : QString();
+    if (name.isEmpty() && oldNumber >= 0)
+        name = text(row.at(oldNumber));
+    ++m_result.merged;
+    nameRow(m_result.mergedIds, name.trimmed() + QStringLiteral(" > ") + QString::number(there));
+    // The values a person gave it: the cover's values and its memo.
+    QStringList columns;
+    QList<int> places;
+    for (int i = 0; i < m_columnCount; ++i) {
+        const QString &column = m_columns.names.at(i);
+        if (column.startsWith(QLatin1String("Value"), Qt::CaseInsensitive)
+            || column.compare(QLatin1String("Memo"), Qt::CaseInsensitive) == 0) {
+            columns << quoted(m_to, column, QSqlDriver::FieldName);
+            places << i;
+        }
+    }
+    if (columns.isEmpty() || m_ownColumn < 0)
+        return;
+    PreparedStatement held(m_to, QStringLiteral("select ") + columns.join(QLatin1Char(',')) + QStringLiteral(" from ")
+                                     + m_targetTable + QStringLiteral(" where ")
+                                     + quoted(m_to, m_columns.names.at(m_ownColumn), QSqlDriver::FieldName)
+                                     + QStringLiteral(" = ?"));
+    if (!held.exec({there}) || !held.next()) {
+        held.finish();
+        return;
+    }
+    for (int c = 0; c < places.size(); ++c) {
+        const QString offered = text(row.at(places.at(c)));
+        const QString kept = text(held.value(c));
+        if (offered.isEmpty() || offered == kept)
+            continue;
+        // A value by its field's name where the dossier names it.
+        QString column = m_columns.names.at(places.at(c));
+        if (column.startsWith(QLatin1String("Value"), Qt::CaseInsensitive)) {
+            const int field = m_columns.indexOf(QStringLiteral("Field") + column.mid(5));
+            if (field >= 0 && !text(row.at(field)).isEmpty())
+                column = text(row.at(field));
+        }
+        ++m_result.valuesKept;
+        nameRow(m_result.valuesKeptIds, name.trimmed() + QStringLiteral(": ") + column
+                                            + QStringLiteral(" ") + offered.left(100) + QStringLiteral(" (")
+                                            + kept.left(100) + QLatin1Char(')'));
+    }
+    held.finish();
 }
 
 // A setting or a checklist definition that names a type follows it: left

@@ -48,6 +48,7 @@ private:
     bool isOwnSetting() const;
     Verdict judge(QVariantList &row, const DatabaseImport::Refusal &misfit);
     std::optional<Verdict> judgeNamedType(QVariantList &row);
+    void tellMerged(const QVariantList &row);
     QString nameOf(const QVariantList &row) const;
     bool probe(const QVariantList &keyValues, DbError &error);
     bool probeMany(const QList<int> &asked, QSet<int> &found);

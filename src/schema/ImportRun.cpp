@@ -63,7 +63,9 @@ void ImportRun::tmrStartImport_Timer(const DbConnection &prmFrom, const DbConnec
     m_import->setProgress([this](const DatabaseImport::Progress &progress) { told(progress); });
     // The source is checked and its keys matched with the target's before
     // anything is written: a refusal leaves the target as it was. All of
-    // it, up to the last table copied, reads one state of the source.
+    // it, up to the last table copied, reads one state of the source; the
+    // source is let go of while the person is asked, and held again after
+    // (DatabaseImport::fncHoldAgain).
     DatabaseImport::Refusal refusal;
     if (const DbError held = m_import->fncHoldSource(); held.isError()) {
         qWarning().noquote() << "The database to import could not be read as one state:" << held.text();
@@ -74,14 +76,10 @@ void ImportRun::tmrStartImport_Timer(const DbConnection &prmFrom, const DbConnec
     if (!refusal.isRefused())
         refusal = m_import->fncPlanKeys();
     if (refusal.isRefused()) {
-        m_import.reset();
-        m_label = text(refusal.text, refusal.parameters);
-        m_canClose = true;
-        Q_EMIT changed();
-        m_prompts.msgBox(m_label, int(prompt::OkOnly) | int(prompt::Exclamation), text(QStringLiteral("Importeren")));
-        end();
+        refuse(refusal);
         return;
     }
+    m_import->fncReleaseSource();
     // The rows come over, the document files do not: said before the
     // start and again at the end.
     m_filesNotice = fncFilesNotice(m_import->fncSourceDocumentPath());
@@ -90,8 +88,6 @@ void ImportRun::tmrStartImport_Timer(const DbConnection &prmFrom, const DbConnec
     QString interrupted = fncInterruptedNotice(DatabaseImport::fncInterruptedImport(prmTo));
     if (!interrupted.isEmpty())
         interrupted.prepend(QStringLiteral("\n\n"));
-    // Nobody may wait on the question: the source is let go meanwhile.
-    const DatabaseImport::SourcePause pause = m_import->fncPauseSource();
     const int answer = m_prompts.msgBox(
         text(QStringLiteral("Wilt u controleren op het al aanwezig zijn van records en deze dan overslaan?"))
             + QStringLiteral("\n\n") + m_filesNotice + interrupted,
@@ -100,27 +96,23 @@ void ImportRun::tmrStartImport_Timer(const DbConnection &prmFrom, const DbConnec
         end();
         return;
     }
-    // Held again; what another program wrote to the source meanwhile is
-    // checked and matched anew, so that the whole import reads one state.
-    bool writtenMeanwhile = false;
-    if (const DbError held = m_import->fncResumeSource(pause, &writtenMeanwhile); held.isError()) {
-        qWarning().noquote() << "The database to import could not be read as one state:" << held.text();
-        refusal = {QStringLiteral("De gekozen database kan niet worden gelezen."), {}};
-    } else if (writtenMeanwhile) {
-        refusal = m_import->fncCheckSource();
-        if (!refusal.isRefused())
-            refusal = m_import->fncPlanKeys();
-    }
+    refusal = m_import->fncHoldAgain();
     if (refusal.isRefused()) {
-        m_import.reset();
-        m_label = text(refusal.text, refusal.parameters);
-        m_canClose = true;
-        Q_EMIT changed();
-        m_prompts.msgBox(m_label, int(prompt::OkOnly) | int(prompt::Exclamation), text(QStringLiteral("Importeren")));
-        end();
+        refuse(refusal);
         return;
     }
     fncStartImport(answer == prompt::Yes);
+}
+
+void ImportRun::refuse(const DatabaseImport::Refusal &prmRefusal)
+{
+    // The source is let go of before the person is told.
+    m_import.reset();
+    m_label = text(prmRefusal.text, prmRefusal.parameters);
+    m_canClose = true;
+    Q_EMIT changed();
+    m_prompts.msgBox(m_label, int(prompt::OkOnly) | int(prompt::Exclamation), text(QStringLiteral("Importeren")));
+    end();
 }
 
 void ImportRun::fncStartImport(bool prmCheck)
@@ -226,6 +218,14 @@ DatabaseImport::TableResult ImportRun::fncCopyTable(const QString &prmTable, con
         m_lines << text(QStringLiteral("$%$: $%$ rijen geweigerd, omdat het record waar zij bij horen niet wordt "
                                        "overgenomen: $%$"),
                         {prmTable, QString::number(result.dependants), named(result.dependantIds, result.dependants)});
+    if (result.merged > 0)
+        m_lines << text(QStringLiteral("$%$: $%$ dossiers samengevoegd met het dossier van hetzelfde type en nummer in "
+                                       "deze database: $%$"),
+                        {prmTable, QString::number(result.merged), named(result.mergedIds, result.merged)});
+    if (result.valuesKept > 0)
+        m_lines << text(QStringLiteral("$%$: $%$ waarden niet overgenomen, omdat het samengevoegde dossier hier een andere "
+                                       "waarde heeft (tussen haakjes): $%$"),
+                        {prmTable, QString::number(result.valuesKept), named(result.valuesKeptIds, result.valuesKept)});
     if (result.renumbered > 0)
         m_lines << text(QStringLiteral("$%$: $%$ rijen kregen een nieuw nummer, omdat hun nummer hier al bij een ander "
                                        "record hoort: $%$"),

@@ -85,6 +85,8 @@ private:
     void copyNextTable();
     void finish();
     void end();
+    // The import cannot begin: the source let go of, the reason shown.
+    void refuse(const DatabaseImport::Refusal &prmRefusal);
     // The rows named in a line, with "…" when there are more.
     static QString named(const QStringList &prmRows, qint64 prmCount);
 

@@ -1,5 +1,6 @@
 #include "ImportSource.h"
 
+#include "FileDevices.h"
 #include "FileHandling.h"
 #include "PromptService.h"
 #include "SqlitePrivateCopy.h"
@@ -9,6 +10,7 @@
 #include "modDataBase_maintenance.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -39,39 +41,67 @@ QString unreadable(const QString &file, const DbError &error, const Translated &
 // that cannot be read where it lies is read through a private copy
 // (DbConnection, SqliteOpenOptions::readOnly). What went wrong is said in
 // the person's words; the engine's own words go to the log.
-DbConnection openFile(const QString &file, const Translated &tr, QString &why)
+DbConnection openFile(const QString &file, const Translated &tr, FileDevices &devices, QString &why)
 {
     if (!QFileInfo(file).isFile()) {
         why = tr(QStringLiteral("Het bestand $%$ bestaat niet."), {file});
         return {};
     }
-    QFile head(file);
-    if (!head.open(QIODevice::ReadOnly)) {
-        qWarning().noquote() << "The database to import could not be opened:" << file << head.errorString();
-        why = head.error() == QFileDevice::PermissionsError
-            ? tr(QStringLiteral("U hebt geen recht om het bestand $%$ te lezen."), {file})
-            : tr(QStringLiteral("Het bestand $%$ kan niet worden gelezen."), {file});
+    QString refused;
+    bool noRight = false;
+    const std::unique_ptr<QIODevice> head = devices.open(file, QIODevice::ReadOnly, &refused, &noRight);
+    if (!head) {
+        qWarning().noquote() << "The database to import could not be opened:" << file << refused;
+        why = noRight ? tr(QStringLiteral("U hebt geen recht om het bestand $%$ te lezen."), {file})
+                      : tr(QStringLiteral("Het bestand $%$ kan niet worden gelezen."), {file});
         return {};
     }
     // Every database file of the engine begins so.
-    if (head.read(16) != QByteArrayLiteral("SQLite format 3\0")) {
+    if (head->read(16) != QByteArrayLiteral("SQLite format 3\0")) {
         why = tr(QStringLiteral("Het bestand $%$ is geen database van dit programma."), {file});
         return {};
     }
-    head.close();
+    head->close();
+    // The import reads a copy of its own, taken while the file's own
+    // programs wait a moment: read where it lies, the file would hold
+    // their commits off for as long as the import runs. The copy is as
+    // large as the office: it goes in the user's cache folder, on the disk
+    // of the home, not in the temporary folder, which often lies in memory.
     QString engine;
     QString folder;
-    if (FileHandling::fncGetTempPath(folder) != 0)
+    if (FileHandling::fncGetDatabaseCopyPath(folder) != 0 && FileHandling::fncGetTempPath(folder) != 0)
         folder.clear();
-    DbConnection connection =
-        DbConnection::openSqlite(file, &engine, {.readOnly = true, .privateCopyFolder = folder});
+    SqlitePrivateCopy::Failure failure = SqlitePrivateCopy::Failure::None;
+    DbConnection connection = DbConnection::openSqlite(
+        file, &engine, {.readOnly = true, .privateCopyFolder = folder, .privateCopyFailure = &failure});
     if (connection.isNull()) {
         qWarning().noquote() << "The database to import did not open:" << file << engine;
-        why = SqlitePrivateCopy::isNeeded(file)
-            ? tr(QStringLiteral("Van het bestand $%$ kon geen kopie worden gemaakt om uit te lezen: het werd steeds "
-                                "gewijzigd, of de tijdelijke map is vol. Probeer het later opnieuw."),
-                 {file})
-            : tr(QStringLiteral("Het bestand $%$ kan niet worden gelezen."), {file});
+        switch (failure) {
+        case SqlitePrivateCopy::Failure::NoFolder:
+            why = tr(QStringLiteral("Van het bestand $%$ kon geen kopie worden gemaakt om uit te lezen: in de map $%$ "
+                                    "kan niet worden geschreven."),
+                     {file, QDir::toNativeSeparators(QDir::cleanPath(folder))});
+            break;
+        case SqlitePrivateCopy::Failure::NoRoom:
+            why = tr(QStringLiteral("Van het bestand $%$ kon geen kopie worden gemaakt om uit te lezen: in de map $%$ "
+                                    "is er geen ruimte voor."),
+                     {file, QDir::toNativeSeparators(QDir::cleanPath(folder))});
+            break;
+        case SqlitePrivateCopy::Failure::Busy:
+            why = tr(QStringLiteral("Het bestand $%$ is in gebruik bij een ander programma; probeer het later opnieuw."),
+                     {file});
+            break;
+        case SqlitePrivateCopy::Failure::Changing:
+            why = tr(QStringLiteral("Van het bestand $%$ kon geen kopie worden gemaakt om uit te lezen: het werd steeds "
+                                    "gewijzigd, of de tijdelijke map is vol. Probeer het later opnieuw."),
+                     {file});
+            break;
+        case SqlitePrivateCopy::Failure::Damaged:
+            why = tr(QStringLiteral("Het bestand $%$ is beschadigd of is geen database."), {file});
+            break;
+        default:
+            why = tr(QStringLiteral("Het bestand $%$ kan niet worden gelezen."), {file});
+        }
         return {};
     }
     QStringList tables;
@@ -114,7 +144,7 @@ ServerName fncParseServerName(const QString &prmTyped)
 }
 
 Opened fncAskAndOpen(PromptService &prmPrompts, const clsTranslate *prmTranslate, quintptr prmOwner,
-                     prompt::DefaultButton prmDefault)
+                     prompt::DefaultButton prmDefault, FileDevices &prmDevices)
 {
     const Translated tr = [prmTranslate](const QString &dutch, const QStringList &parameters) {
         return translatedText(prmTranslate, dutch, parameters);
@@ -159,7 +189,7 @@ Opened fncAskAndOpen(PromptService &prmPrompts, const clsTranslate *prmTranslate
                 return opened;
         }
         if (source.kind == modDataBase::DataSourceKind::File) {
-            opened.connection = openFile(source.file, tr, opened.error);
+            opened.connection = openFile(source.file, tr, prmDevices, opened.error);
         } else {
             DbError refused;
             opened.connection = modDataBase::fncOpenDataSource(source, QString(), &refused);
@@ -183,7 +213,7 @@ Opened fncAskAndOpen(PromptService &prmPrompts, const clsTranslate *prmTranslate
         if (!chosen || chosen->fileName.trimmed().isEmpty())
             return opened;
         opened.named = chosen->fileName;
-        opened.connection = openFile(chosen->fileName, tr, opened.error);
+        opened.connection = openFile(chosen->fileName, tr, prmDevices, opened.error);
     } else {
         return opened;
     }

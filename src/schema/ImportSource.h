@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DbConnection.h"
+#include "FileDevices.h"
 #include "PromptService.h"
 
 #include <QString>
@@ -45,9 +46,11 @@ inline const QString kFilePattern = QStringLiteral("*.db");
 
 // prmTranslate may be null: the texts are then shown as they stand (the
 // start-up asks before the translator is made). prmDefault is the button
-// of the first question that Enter takes.
+// of the first question that Enter takes. A database file is first opened
+// through prmDevices (a test's failing files).
 [[nodiscard]] Opened fncAskAndOpen(PromptService &prmPrompts, const clsTranslate *prmTranslate, quintptr prmOwner = 0,
-                                   prompt::DefaultButton prmDefault = prompt::DefaultButton1);
+                                   prompt::DefaultButton prmDefault = prompt::DefaultButton1,
+                                   FileDevices &prmDevices = FileDevices::system());
 
 // Opens a server database named as the person types it: a configured data
 // source, or host[:port][/database] with the user name and password given.

@@ -753,6 +753,25 @@ qint32 fncGetTempPath(QString &prmPath)
     return 0;
 }
 
+qint32 fncGetDatabaseCopyPath(QString &prmPath)
+{
+    const QString cache = userCacheFolder();
+    if (cache.isEmpty()) {
+        reportTempError(QStringLiteral("Error in getting the folder for database copies"), ENOENT);
+        return ENOENT;
+    }
+    const QString folder = cache + QStringLiteral("/Archivon");
+    int why = makeMissingFolders(cache);
+    if (why == 0)
+        why = ensurePrivateFolder(folder);
+    if (why != 0) {
+        reportTempError(QStringLiteral("Error in getting the folder for database copies"), why);
+        return why;
+    }
+    prmPath = folder + QLatin1Char('/');
+    return 0;
+}
+
 qint32 fncGetWaitingPath(QString &prmPath)
 {
     const QString state = userStateFolder();

@@ -75,6 +75,16 @@ bool fncFolderExists(const QString &prmPath);
 // that a stopped program left in it are swept each time.
 [[nodiscard]] qint32 fncGetTempPath(QString &prmPath);
 
+// The folder for private copies of whole databases that live only as long
+// as the work that reads them (a database being imported), made when
+// missing, with a trailing "/": the user's cache folder's Archivon/
+// ($XDG_CACHE_HOME, by default ~/.cache), mode 0700, the user's own and no
+// link. It lies with the home on a disk that holds files the size of an
+// office, where the temporary folder is often a small file system in
+// memory; what is in it may go at any time without loss. 0, or the error
+// number (logged); prmPath is then left as it was.
+[[nodiscard]] qint32 fncGetDatabaseCopyPath(QString &prmPath);
+
 // The folder where documents handed to the main program wait to be stored
 // between sessions, made when missing, with a trailing "/": 0, or the
 // error number (logged); prmPath is then left as it was.

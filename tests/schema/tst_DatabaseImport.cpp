@@ -717,11 +717,22 @@ void tst_DatabaseImport::typesNumberedApart()
     const DatabaseImport::TableResult *dossiers = resultOf(results, QStringLiteral("tblDossierReference"));
     QCOMPARE(dossiers->renumbered, 1);
     QCOMPARE(dossiers->renumberedIds, QStringList{QStringLiteral("751 > %1").arg(deVries)});
+    QCOMPARE(dossiers->merged, 1);
+    QCOMPARE(dossiers->mergedIds, QStringList{QStringLiteral("12 > 751")});
+    // A document whose id is another's here comes under a new one, and its
+    // tree item with it.
     const DatabaseImport::TableResult *documents = resultOf(results, QStringLiteral("tblDocument"));
-    QCOMPARE(documents->clashed, 1);
-    QCOMPARE(documents->clashedIds, QStringList{QStringLiteral("901")});
+    QCOMPARE(documents->clashed, 0);
+    QCOMPARE(documents->renumbered, 1);
+    const qint64 offerte =
+        scalar(to, QStringLiteral("select DocId from tblDocument where Description = 'Offerte Jansen'")).toLongLong();
+    QVERIFY(offerte > 902);
+    QCOMPARE(documents->renumberedIds, QStringList{QStringLiteral("901 > %1").arg(offerte)});
     QCOMPARE(scalar(to, QStringLiteral("select Description from tblDocument where DocId = 901")).toString(),
              QStringLiteral("Eigen brief"));
+    QCOMPARE(scalar(to, QStringLiteral("select count(*) from tblTreeItem where ItemId = ?"), {offerte}).toInt(), 1);
+    const QStringList dangling = importoffice::danglingReferences(to);
+    QVERIFY2(dangling.isEmpty(), qPrintable(dangling.join(QLatin1Char('\n'))));
 
     // A second run finds everything there.
     const auto once = importoffice::snapshot(to);
@@ -757,11 +768,11 @@ void tst_DatabaseImport::killedPartWayThenRunAgain_data()
     QTest::addColumn<int>("killBefore");
     QTest::addColumn<bool>("checkFirst");
     QTest::addColumn<bool>("byEngine"); // tables the engine can copy itself copied so
-    // A whole run with the probe runs about 145 to 160 statements (with the
-    // engine's own copy about 215), some 50 to 70 of them first reading both
+    // A whole run with the probe runs about 160 to 175 statements (with the
+    // engine's own copy about 230), some 65 to 85 of them first reading both
     // databases before anything is written.
     QTest::newRow("while the keys are matched") << 3 << true << false;
-    QTest::newRow("in the first tables") << 60 << true << false;
+    QTest::newRow("in the first tables") << 90 << true << false;
     QTest::newRow("in the middle") << 100 << true << false;
     QTest::newRow("near the end") << 135 << true << false;
     QTest::newRow("a run without the probe stopped in the middle") << 90 << false << false;
@@ -801,7 +812,7 @@ void tst_DatabaseImport::killedPartWayThenRunAgain()
     const QString mark = DatabaseImport::fncInterruptedImport(to);
     // Past the matching of the keys the stopped run has written rows; before
     // it nothing.
-    QCOMPARE(stopped != untouched, killBefore >= 60);
+    QCOMPARE(stopped != untouched, killBefore >= 90);
     if (stopped != untouched) {
         QCOMPARE(mark, m_dir->filePath(QStringLiteral("source.db")));
         m_prompts->answerNext(prompt::Cancel);
@@ -831,9 +842,9 @@ void tst_DatabaseImport::engineCopyMatchesRowByRow_data()
     // Tables offered to the engine: all but the settings and the tables
     // with a row refused before the copy (the documents with a text too
     // long, the relations with a NUL); into an office that holds a type and
-    // a dossier tab of the source, also not the type's fields and the
-    // documents' keys, which are judged row by row, nor the tree items (one
-    // stands for a document whose number is another record's there).
+    // a dossier tab of the source, also not the type's fields, the
+    // documents' keys and the dossiers (one merged into the target's), which
+    // are judged row by row.
     QTest::addColumn<int>("attached");
     QTest::newRow("every row copied") << false << false << qint64(20000) << 13;
     QTest::newRow("rows already there probed") << true << false << qint64(20000) << 13;
@@ -901,7 +912,8 @@ void tst_DatabaseImport::engineCopyMatchesRowByRow()
         const QByteArray table = engine.table.toUtf8();
         QVERIFY2(engine.inserted == rows.inserted && engine.present == rows.present && engine.refused == rows.refused
                      && engine.skipped == rows.skipped && engine.clashed == rows.clashed
-                     && engine.renumbered == rows.renumbered && engine.dependants == rows.dependants,
+                     && engine.renumbered == rows.renumbered && engine.dependants == rows.dependants
+                     && engine.merged == rows.merged,
                  table.constData());
         QCOMPARE(engine.clashedIds, rows.clashedIds);
         QCOMPARE(engine.dependantIds, rows.dependantIds);
@@ -915,9 +927,11 @@ void tst_DatabaseImport::engineCopyMatchesRowByRow()
     if (check)
         QCOMPARE(resultOf(results.at(0), QStringLiteral("tblDossierDbRelation"))->present, 3);
     if (held) {
-        QCOMPARE(documents->clashed, 1);
-        // The tree item of that document would stand for the other one.
-        QCOMPARE(resultOf(results.at(0), QStringLiteral("tblTreeItem"))->dependantIds, QStringList{QStringLiteral("1001")});
+        // A document whose number is another's there comes under a new one,
+        // and its tree item stands for it.
+        QCOMPARE(documents->clashed, 0);
+        QCOMPARE(documents->renumbered, 1);
+        QCOMPARE(resultOf(results.at(0), QStringLiteral("tblTreeItem"))->dependants, 0);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "DatabaseImport.h"
+#include "DocumentTree.h"
 #include "ImportOffice.h"
 #include "ImportPlan.h"
 #include "ImportRun.h"
@@ -28,6 +29,10 @@ private Q_SLOTS:
     void rowsNamingATypeFollowIt_data();
     void rowsNamingATypeFollowIt();
     void officeSettingsStayTheTargets();
+    void refusedDossierTakesItsOwnAlong_data();
+    void refusedDossierTakesItsOwnAlong();
+    void officesNumberedAlikeMerge_data();
+    void officesNumberedAlikeMerge();
 
 private:
     // Runs the import as the window does, answering the question with
@@ -79,6 +84,58 @@ bool planExecute(const DbConnection &connection, const QStringList &statements)
 QString planGuidOf(const DbConnection &connection, const QString &sql)
 {
     return scalar(connection, sql).toString();
+}
+
+// Another office of the same type KLANT (its fields and tab alike, its
+// GUIDs its own), with its own dossier 12 and a document on its tab, every
+// stable id the fixture's plus prmShift; with prmTwice a second dossier 12.
+QList<importoffice::Row> officeNumberedAlike(qint64 shift, bool twice)
+{
+    using importoffice::guid;
+    const auto id = [shift](qint64 value) { return QVariant(value + shift); };
+    const QString key = QStringLiteral("KLANT;TabId;%1").arg(801 + shift);
+    QList<importoffice::Row> rows{
+        {"tblDossierTypes", {"DossierType", "DossierDescription", "UseMemo", "TypeId", "TypeGuid"},
+         {"KLANT", "Klanten", 1, id(700), guid()}},
+        {"tblDossierFields", {"DossierId", "intOrder", "FieldDescription", "FieldType"}, {id(700), 1, "Klantnummer", "string"}},
+        {"tblDossierFields", {"DossierId", "intOrder", "FieldDescription", "FieldType"}, {id(700), 2, "Naam", "string"}},
+        {"tblDossierTabs", {"DossierTypeId", "TabDescription", "TabType", "intOrder", "TabId", "TabGuid"},
+         {id(700), "Brieven", "Brieven", 1, id(720), guid()}},
+        {"tblDossierReference",
+         {"DossierId", "DossierType", "Field1", "Value1", "Field2", "Value2", "Description", "RefId", "DossierIdText",
+          "RefGuid"},
+         {12, id(700), "Klantnummer", "12", "Naam", "Janssen", "12 Janssen", id(750), "12", guid()}},
+        {"tblDossierRefTabs", {"DossierReferenceId", "TabDescription", "TabType", "intOrder", "RefTabId", "RefTabGuid"},
+         {id(750), "Brieven", "Brieven", 1, id(801), guid()}},
+        {"tblDossierDbRelation", {"dbKey", "DbRelId", "DbRelGuid"}, {key, id(951), guid()}},
+        {"tblDossierRelations", {"DossierId", "Type", "DossierDescription", "TreeId", "RelId", "RelGuid"},
+         {id(951), "Tree", "Documenten van 12 Janssen", id(971), id(961), guid()}},
+        {"tblTree", {"Description", "TopItemId", "TreeId", "TreeGuid"}, {"Documenten van 12 Janssen", id(1000), id(971), guid()}},
+        {"tblTreeItem", {"Type", "ItemId", "ParentId", "Description", "TreeItemId", "TreeItemGuid"},
+         {"Tree", 0, 0, "Documenten van 12 Janssen", id(1000), guid()}},
+        {"tblTreeItem", {"Type", "ItemId", "ParentId", "Description", "TreeItemId", "TreeItemGuid"},
+         {"Document", id(901), id(1000), "Eigen brief", id(1001), guid()}},
+        {"tblDocument", {"InsertedBy", "InsertDate", "Description", "Type", "DocId", "DocGuid"},
+         {"kees", 20230101, "Eigen brief", "pdf", id(901), guid()}},
+    };
+    if (twice)
+        rows << importoffice::Row{"tblDossierReference",
+                                  {"DossierId", "DossierType", "Description", "RefId", "DossierIdText", "RefGuid"},
+                                  {12, id(700), "12 Tweede", id(760), "12", guid()}};
+    return rows;
+}
+
+// The documents that no tree item of a document names: out of reach.
+QStringList unreachableDocuments(const DbConnection &connection)
+{
+    QStringList ids;
+    const RecordsetPtr rs = modData::fncOpenRecordset(
+        QStringLiteral("select d.DocId from tblDocument d where not exists (select 1 from tblTreeItem i where "
+                       "i.ItemId = d.DocId and i.Type = 'Document')"),
+        ado::adCmdText, connection);
+    for (; rs->isOpen() && !rs->Eof(); rs->MoveNext())
+        ids << rs->Fields(0).Value().toString();
+    return ids;
 }
 
 } // namespace
@@ -361,6 +418,119 @@ void tst_ImportPlan::officeSettingsStayTheTargets()
     for (const char *setting : {"Storage, DocumentPath", "DossierSettings, ImportDocumentsPath",
                                 "DossierSettings, ScanQueue", "Template, Path", "Unique, Identifier"})
         QVERIFY2(left.contains(QLatin1String(setting)), qPrintable(all));
+}
+
+void tst_ImportPlan::refusedDossierTakesItsOwnAlong_data()
+{
+    // Why dossier 750 of the source is refused; the target holds a dossier
+    // of its own with the id 750 and a tab of the same tab type.
+    QTest::addColumn<QString>("broken");
+    QTest::newRow("its GUID repeated in the source")
+        << "update tblDossierReference set RefGuid = (select RefGuid from tblDossierReference where RefId = 750) "
+           "where RefId = 751";
+    QTest::newRow("a value that does not fit")
+        << "update tblDossierReference set Value1 = printf('%.300c', '1') where RefId = 750";
+}
+
+void tst_ImportPlan::refusedDossierTakesItsOwnAlong()
+{
+    QFETCH(QString, broken);
+    const DbConnection from = source();
+    QVERIFY(!from.isNull());
+    QVERIFY(planExecute(from, {broken, QStringLiteral("insert into tblCheckListRefFields (TabRefId, intOrder, "
+                                                      "FieldDescription, FieldType, CLGuid) values (801, 2, 'LEAK', "
+                                                      "'string', '%1')")
+                                           .arg(importoffice::guid())}));
+    const DbConnection to = m_db->connection();
+    QString why;
+    for (const importoffice::Row &row : QList<importoffice::Row>{
+             {"tblDossierTypes", {"DossierType", "TypeId", "TypeGuid"}, {"LEVERANCIER", 600, importoffice::guid()}},
+             {"tblDossierReference", {"DossierId", "DossierType", "Description", "RefId", "DossierIdText", "RefGuid"},
+              {1001, 600, "1001 Eigen", 750, "1001", importoffice::guid()}},
+             {"tblDossierRefTabs", {"DossierReferenceId", "TabDescription", "TabType", "RefTabId", "RefTabGuid"},
+              {750, "Brieven", "Brieven", 5001, importoffice::guid()}}})
+        QVERIFY2(importoffice::insert(to, row, &why), qPrintable(why));
+
+    const QStringList lines = import(from, prompt::Yes);
+    const QString all = lines.join(QLatin1Char('\n'));
+    // Nothing of the refused dossier is on the target's own.
+    QCOMPARE(planCount(to, QStringLiteral("select count(*) from tblCheckListRefFields where TabRefId = 5001")), 0);
+    QCOMPARE(planCount(to, QStringLiteral("select count(*) from tblCheckListRefFields where FieldDescription = 'LEAK'")), 0);
+    QCOMPARE(planCount(to, QStringLiteral("select count(*) from tblDossierDbRelation where dbKey like '%;5001'")), 0);
+    QCOMPARE(planCount(to, QStringLiteral("select count(*) from tblDossierRefTabs where DossierReferenceId = 750")), 1);
+    QCOMPARE(planCount(to, QStringLiteral("select count(*) from tblDossierReference where Description = '12 Jansen'")), 0);
+    // What belonged to it went with it, and is named.
+    QVERIFY2(lines.filter(QStringLiteral("tblDossierRefTabs: 1 rijen geweigerd, omdat het record")).size() == 1, qPrintable(all));
+    QVERIFY2(lines.filter(QStringLiteral("tblChecklistRefFields: 2 rijen geweigerd, omdat het record")).size() == 1,
+             qPrintable(all));
+    const QStringList dangling = importoffice::danglingReferences(to);
+    QVERIFY2(dangling.isEmpty(), qPrintable(dangling.join(QLatin1Char('\n'))));
+}
+
+void tst_ImportPlan::officesNumberedAlikeMerge_data()
+{
+    // The target: another office of the same type and numbers, its stable
+    // ids the source's plus a shift (0: the same ids, under other GUIDs);
+    // whether it numbers two dossiers 12.
+    QTest::addColumn<qint64>("shift");
+    QTest::addColumn<bool>("twice");
+    QTest::newRow("ids apart") << qint64(5000) << false;
+    QTest::newRow("ids colliding") << qint64(0) << false;
+    QTest::newRow("the number twice here") << qint64(5000) << true;
+}
+
+void tst_ImportPlan::officesNumberedAlikeMerge()
+{
+    QFETCH(qint64, shift);
+    QFETCH(bool, twice);
+    const DbConnection from = source();
+    QVERIFY(!from.isNull());
+    // Every document of the source on its tab's tree.
+    QVERIFY(planExecute(from, {QStringLiteral("insert into tblTreeItem (Type, ItemId, ParentId, Description, TreeItemId, "
+                                              "TreeItemGuid) values ('Document', 902, 1000, 'Contract Jansen', 1002, '%1')")
+                                   .arg(importoffice::guid())}));
+    const DbConnection to = m_db->connection();
+    QString why;
+    for (const importoffice::Row &row : officeNumberedAlike(shift, twice))
+        QVERIFY2(importoffice::insert(to, row, &why), qPrintable(why));
+    const QString key = QStringLiteral("KLANT;TabId;%1").arg(801 + shift);
+
+    const QStringList lines = import(from, prompt::Yes);
+    const QString all = lines.join(QLatin1Char('\n'));
+    const QStringList dangling = importoffice::danglingReferences(to);
+    QVERIFY2(dangling.isEmpty(), qPrintable(dangling.join(QLatin1Char('\n')) + QLatin1Char('\n') + all));
+    QVERIFY2(unreachableDocuments(to).isEmpty(), qPrintable(unreachableDocuments(to).join(QLatin1Char(' ')) + QLatin1Char('\n') + all));
+    // Dossier 13 comes as it is; dossier 12 comes into the target's.
+    QCOMPARE(planCount(to, QStringLiteral("select count(*) from tblDossierReference where DossierIdText = '13'")), 1);
+    if (twice) {
+        QCOMPARE(planCount(to, QStringLiteral("select count(*) from tblDossierReference where DossierIdText = '12'")), 2);
+        QVERIFY2(lines.contains(QStringLiteral("tblDossierReference: 1 rijen geweigerd: 750 (deze database heeft al meer "
+                                               "dan één dossier van dit type met het nummer 12)")),
+                 qPrintable(all));
+        QCOMPARE(DocumentTree::fncCountDocuments(to, key), 1);
+        QCOMPARE(planCount(to, QStringLiteral("select count(*) from tblDocument")), 1);
+        return;
+    }
+    QCOMPARE(planCount(to, QStringLiteral("select count(*) from tblDossierReference where DossierIdText = '12'")), 1);
+    QCOMPARE(planCount(to, QStringLiteral("select count(*) from tblDossierRefTabs where DossierReferenceId = ?"),
+                       {750 + shift}),
+             1);
+    // Its documents come along under ids of their own, on the target tab's
+    // tree, as the program reads it.
+    QCOMPARE(planCount(to, QStringLiteral("select count(*) from tblDocument")), 3);
+    QCOMPARE(DocumentTree::fncCountDocuments(to, key), 3);
+    QCOMPARE(planCount(to, QStringLiteral("select count(*) from tblTree")), 1);
+    QCOMPARE(planCount(to, QStringLiteral("select count(*) from tblCheckListRefFields where TabRefId = ?"), {801 + shift}), 1);
+    // The merge is named, and the value the target's dossier keeps.
+    QVERIFY2(lines.contains(QStringLiteral("tblDossierReference: 1 dossiers samengevoegd met het dossier van hetzelfde "
+                                           "type en nummer in deze database: 12 > %1")
+                                .arg(750 + shift)),
+             qPrintable(all));
+    const QString kept = lines.filter(QStringLiteral("tblDossierReference: 2 waarden niet overgenomen, omdat het "
+                                                     "samengevoegde dossier hier een andere waarde heeft (tussen haakjes): "))
+                             .value(0);
+    QVERIFY2(kept.contains(QStringLiteral("12: Naam Jansen (Janssen)")), qPrintable(all));
+    QVERIFY2(kept.contains(QStringLiteral("12: Memo Eerste regel Tweede regel ()")), qPrintable(all));
 }
 
 ARCHIVON_TEST_GUILESS_MAIN(tst_ImportPlan)

@@ -112,14 +112,17 @@ void tst_ImportSnapshot::cleanup()
 
 void tst_ImportSnapshot::writtenWhileImported_data()
 {
-    // The source: a file in the rollback journal's mode, whose writer the
-    // import's read holds off until it ends; a file in the write-ahead
-    // log's mode, which the import reads through a copy of its own while
-    // the writer commits; a server database, read in one snapshot while
-    // the writer commits. The target is the engine under test.
+    // The source: a file in the rollback journal's mode or in the
+    // write-ahead log's mode, which the import reads through a copy of its
+    // own while the writer commits (the writer waits only while the copy is
+    // taken, before the import); a server database, read in one snapshot
+    // while the writer commits. The target is the engine under test.
     QTest::addColumn<QString>("source");
     QTest::addColumn<bool>("probe");
     QTest::newRow("file, rollback journal") << "delete" << true;
+    // Opened as the program opens its own database: the import takes its
+    // copy itself.
+    QTest::newRow("file, rollback journal, opened where it lies") << "delete in place" << true;
     QTest::newRow("file, write-ahead log") << "wal" << true;
     QTest::newRow("file, write-ahead log, every row copied") << "wal" << false;
     // Opened where it lies, its tables copied by the engine where they can
@@ -178,9 +181,9 @@ void tst_ImportSnapshot::writtenWhileImported()
     for (const DatabaseImport::TableResult &result : results)
         QVERIFY2(!result.failure.isError() && result.refused == 0 && result.dependants == 0, qPrintable(result.table));
 
-    // The writer was held off only by the file's own lock.
-    QVERIFY2(writer.committed > 0 || source == QLatin1String("delete"), qPrintable(QString::number(writer.refused)));
-    QCOMPARE(writer.refused > 0, source == QLatin1String("delete"));
+    // The writer committed while the import ran, with no time to wait.
+    QVERIFY2(writer.committed > 2, qPrintable(QString::number(writer.committed)));
+    QCOMPARE(writer.refused, 0);
     IMPORTOFFICE_COMPARE(importoffice::snapshot(to), importoffice::expected(before, offered));
     const QStringList dangling = importoffice::danglingReferences(to);
     QVERIFY2(dangling.isEmpty(), qPrintable(dangling.join(QLatin1Char('\n'))));

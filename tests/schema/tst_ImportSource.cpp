@@ -1,4 +1,6 @@
 #include "DatabaseImport.h"
+#include "FailDevice.h"
+#include "FileHandling.h"
 #include "ImportOffice.h"
 #include "ImportRun.h"
 #include "ImportSource.h"
@@ -13,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -43,6 +46,7 @@ private Q_SLOTS:
     void nothingBesideTheSourceInAnyMode();
     void refusalsSpeakThePersonsLanguage_data();
     void refusalsSpeakThePersonsLanguage();
+    void aCopyThatCannotBeMadeSaysWhy();
 
 private:
     std::unique_ptr<TestDatabase> m_db;
@@ -348,9 +352,13 @@ void tst_ImportSource::nothingBesideTheSourceInAnyMode()
     // place went with the connection.
     QCOMPARE(filesIn(folder), files);
     QCOMPARE(bytesOf(path) + bytesOf(path + QStringLiteral("-wal")), bytes);
-    QCOMPARE(read != path, mode == QLatin1String("wal"));
-    if (read != path)
-        QVERIFY(!QFileInfo::exists(read));
+    // Read through a copy of its own, in the user's cache folder (a
+    // whole office does not fit a runtime folder in memory), gone with
+    // the connection.
+    QString copies;
+    QCOMPARE(FileHandling::fncGetDatabaseCopyPath(copies), 0);
+    QVERIFY2(read.startsWith(copies), qPrintable(read));
+    QVERIFY(!QFileInfo::exists(read));
 }
 
 void tst_ImportSource::refusalsSpeakThePersonsLanguage_data()
@@ -361,6 +369,8 @@ void tst_ImportSource::refusalsSpeakThePersonsLanguage_data()
     QTest::newRow("a file that is no database") << "junk" << "The file %1 is not a database of this program.";
     QTest::newRow("a database of another program") << "not ours" << "The file %1 is not a database of this program.";
     QTest::newRow("a damaged database") << "damaged" << "The file %1 is damaged or is not a database.";
+    // The system says "Permission denied"; the person is told it is a right.
+    QTest::newRow("a database the user may not read") << "no right" << "You have no right to read the file %1.";
     QTest::newRow("a database of a newer program")
         << "future" << "The chosen database has version 99.0.0; only databases from version 1.0.6 up to and including "
                        "1.1.8 can be imported.";
@@ -394,10 +404,17 @@ void tst_ImportSource::refusalsSpeakThePersonsLanguage()
                                                 "SKey = 'DbVersion'"))
                      .isError());
     }
+    FailingFiles devices;
+    if (chosen == QLatin1String("no right")) {
+        const DbConnection made = importoffice::make(file, &why);
+        QVERIFY2(!made.isNull(), qPrintable(why));
+        devices.refusedOpens.insert(file);
+    }
     ScriptedPrompts prompts;
     prompts.answerNext(prompt::No);
     prompts.chooseFileNext(file);
-    const ImportSource::Opened opened = ImportSource::fncAskAndOpen(prompts, &translate);
+    const ImportSource::Opened opened =
+        ImportSource::fncAskAndOpen(prompts, &translate, 0, prompt::DefaultButton1, devices);
     QString said = opened.error;
     if (!opened.connection.isNull()) {
         ImportRun run(prompts);
@@ -406,6 +423,45 @@ void tst_ImportSource::refusalsSpeakThePersonsLanguage()
         said = prompts.shown().last().text;
     }
     QCOMPARE(said, english.contains(QLatin1String("%1")) ? english.arg(file) : english);
+}
+
+void tst_ImportSource::aCopyThatCannotBeMadeSaysWhy()
+{
+    QString why;
+    const QString file = m_dir->filePath(QStringLiteral("office.db"));
+    {
+        const DbConnection made = importoffice::make(file, &why);
+        QVERIFY2(!made.isNull(), qPrintable(why));
+    }
+    // A cache folder of this test's own: frozen, the user's would stop the
+    // other tests that run meanwhile.
+    const QByteArray cacheWas = qgetenv("XDG_CACHE_HOME");
+    const bool cacheSet = qEnvironmentVariableIsSet("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(m_dir->filePath(QStringLiteral("cache"))));
+    const auto restore = qScopeGuard([&] {
+        if (cacheSet)
+            qputenv("XDG_CACHE_HOME", cacheWas);
+        else
+            qunsetenv("XDG_CACHE_HOME");
+    });
+    QString copies;
+    QCOMPARE(FileHandling::fncGetDatabaseCopyPath(copies), 0);
+    copies.chop(1);
+    const FrozenFolder frozen(copies);
+    if (!frozen.stopsEveryone())
+        QSKIP("Nothing here stops root from writing into a folder.");
+    clsTranslate translate;
+    translate.setDbConnection(m_db->connection());
+    translate.setLanguage(clsTranslate::English);
+    QCOMPARE(translate.Load(), 0);
+    ScriptedPrompts prompts;
+    prompts.answerNext(prompt::No);
+    prompts.chooseFileNext(file);
+    const ImportSource::Opened opened = ImportSource::fncAskAndOpen(prompts, &translate);
+    QVERIFY(opened.connection.isNull());
+    QCOMPARE(opened.error, QStringLiteral("No copy of the file %1 could be made to read from: the folder %2 cannot be "
+                                          "written to.")
+                               .arg(file, copies));
 }
 
 ARCHIVON_TEST_GUILESS_MAIN(tst_ImportSource)

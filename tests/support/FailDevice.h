@@ -57,15 +57,20 @@ public:
     QSet<QString> refusedOpens;
     qint64 failAfter = 0;
 
-    std::unique_ptr<QIODevice> open(const QString &prmPath, QIODevice::OpenMode prmMode, QString *prmError) override
+    std::unique_ptr<QIODevice> open(const QString &prmPath, QIODevice::OpenMode prmMode, QString *prmError,
+                                    bool *prmNoRight = nullptr) override
     {
+        if (prmNoRight)
+            *prmNoRight = false;
         if (refusedOpens.contains(prmPath)) {
             if (prmError)
                 *prmError = QStringLiteral("Permission denied");
+            if (prmNoRight)
+                *prmNoRight = true;
             return nullptr;
         }
         if (!failingReads.contains(prmPath))
-            return FileDevices::system().open(prmPath, prmMode, prmError);
+            return FileDevices::system().open(prmPath, prmMode, prmError, prmNoRight);
         QFile file(prmPath);
         const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         auto device = std::make_unique<FailDevice>(bytes, failAfter);
