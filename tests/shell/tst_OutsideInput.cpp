@@ -349,6 +349,9 @@ void tst_OutsideInput::hostileInput_data()
     QTest::newRow("the environment of a process")
         << store + "/proc/self/environ\n" << "het is een bestand van het systeem, geen document." << QStringList()
         << QStringList() << 0;
+    QTest::newRow("the accounts of the system")
+        << store + "/etc/passwd\n" << "/etc/passwd wordt niet aangenomen: het is een bestand van het systeem, geen document."
+        << QStringList() << QStringList() << 0;
     QTest::newRow("a folder") << store + kIn + "folder\n" << "het is geen gewoon bestand." << QStringList()
                               << QStringList() << 0;
     QTest::newRow("a key in a hidden folder of the home")

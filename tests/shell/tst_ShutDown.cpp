@@ -548,7 +548,8 @@ void tst_ShutDown::listedDocumentsPassTheHandOverChecks()
     QVERIFY(QDir().mkpath(QFileInfo(key).path()) && writeTestFile(key));
     QVERIFY(QFile::link(key, link));
     QVERIFY(QDir().mkpath(folder));
-    const QStringList refused = {QStringLiteral("/proc/self/environ"), key, link, folder, garbage};
+    const QStringList refused = {QStringLiteral("/proc/self/environ"), QStringLiteral("/etc/passwd"), key, link, folder,
+                                 garbage};
     QVERIFY(writeTestFile(listPath(), QFile::encodeName((refused + QStringList{good}).join(QLatin1Char('\n'))) + '\n'));
 
     MainState first;
