@@ -123,6 +123,11 @@ bool CommandInterpreter::fncMustWait() const
     return m_state.glbConnection.inTransaction();
 }
 
+const clsTranslate *CommandInterpreter::fncTranslate() const
+{
+    return m_state.glbTranslate.get();
+}
+
 CommandInterpreter::FailureMessage CommandInterpreter::fncFailureMessage(const clsTranslate *prmTranslate,
                                                                          const QString &prmDescription,
                                                                          qint32 prmNumber)
