@@ -130,8 +130,18 @@ bool OutsideFile::isHiddenInHome(const QString &prmPath)
 
 bool OutsideFile::isSystemFile(const QString &prmPath)
 {
+    // Where the system shows its processes, devices and kernel as files,
+    // and where it keeps its settings, its start and its own state: the
+    // accounts, the keys of its services, its logs and databases. None of
+    // it is a person's document, and some of it may be read by anyone.
+    // Left out on purpose: /run and /tmp, where the program's own private
+    // folder and the add-ins' copies may lie; /usr, /opt and the like,
+    // whose programs and manuals anyone may read and nobody keeps secret;
+    // /home, /srv, /mnt and /media, where people keep documents.
+    static constexpr const char *kSystemFolders[] = {"/boot",     "/dev",        "/etc",     "/proc",
+                                                     "/sys",      "/var/backups", "/var/lib", "/var/log"};
     const QString path = QDir::cleanPath(prmPath);
-    for (const char *folder : {"/proc", "/sys", "/dev"}) {
+    for (const char *folder : kSystemFolders) {
         const QLatin1String name(folder);
         if (path == name || path.startsWith(name + QLatin1Char('/')))
             return true;

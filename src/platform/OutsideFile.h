@@ -83,8 +83,12 @@ public:
     // Whether prmPath lies below the user's home with a hidden name on the
     // way there (a name that starts with ".").
     static bool isHiddenInHome(const QString &prmPath);
-    // Whether prmPath lies in the folders where the system shows its
-    // processes, devices and kernel as files (/proc, /sys, /dev).
+    // Whether prmPath lies in the system's own folders: those where it
+    // shows its processes, devices and kernel as files (/proc, /sys, /dev)
+    // and those of its settings, its start and its state (/etc, /boot,
+    // /var/lib, /var/log, /var/backups). Every document another program
+    // names, handed over or listed to wait, is checked against this one
+    // list.
     static bool isSystemFile(const QString &prmPath);
 
 private:

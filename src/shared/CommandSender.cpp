@@ -187,6 +187,12 @@ qint32 CommandSender::send(const QStringList &prmLines, QString *prmError, QStri
         // It answered, and will never read the file: a refusal, not
         // silence, so that the caller lets go of what it wrote for it.
         (void)FileHandling::fncDeleteFile(path); // one left in the private folder goes at the next ending
+        if (ending.kind == InstanceChannel::Ending::Kind::Failed && !ending.text.trimmed().isEmpty()) {
+            setError(prmError, ending.number != 0 ? QStringLiteral("%1 (%2)").arg(ending.text).arg(ending.number)
+                                                  : ending.text);
+            setError(prmReason, ending.text);
+            return Refused;
+        }
         setError(prmError, QStringLiteral("The main program refused the command: it could not take the command "
                                           "file it was handed (its log says why)."));
         return Refused;

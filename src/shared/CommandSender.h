@@ -44,7 +44,8 @@ public:
         NotReached = 3, // no copy runs, and none could be started
         NoAnswer = 4,   // the main program did not answer "OK" in time
         // The main program did not take the command (it answered at once
-        // that it would not; its log says why), or, with
+        // that it would not: with Options::waitForEnding *error gives its
+        // reason where it gave one, otherwise its log says why), or, with
         // Options::waitForEnding, took it and then refused or failed it
         // (*error gives its reason).
         Refused = 5,
@@ -87,7 +88,7 @@ public:
 
     // Writes the lines as a command file and hands it over; 0 or a Result.
     // *prmError says why not. When the main program refused the command with
-    // a reason of its own (Refused after waitForEnding), *prmReason holds
+    // a reason of its own (Refused with waitForEnding), *prmReason holds
     // that reason alone, as the program worded it for its user; otherwise
     // it is emptied.
     [[nodiscard]] qint32 send(const QStringList &prmLines, QString *prmError = nullptr,

@@ -44,6 +44,10 @@ int remainingMs(const QDeadlineTimer &deadline)
     return int(qMax<qint64>(1, deadline.remainingTime()));
 }
 
+// How long a sender that waits looks for the reason of a refusal: it
+// follows the refusal at once.
+constexpr int kRefusalReasonMs = 1000;
+
 // The sender's end of the connection, waited on with a deadline: a plain
 // socket of the system, so that a program that only hands over a command
 // loads no network library for it.
@@ -173,7 +177,12 @@ bool InstanceChannel::takeWaitMark(QByteArray &line)
 
 InstanceChannel::Ending InstanceChannel::endingOf(const QByteArray &prmLine)
 {
-    const QList<QByteArray> parts = prmLine.trimmed().split('\t');
+    // Only the end of the line goes: a refusal without a reason ends in
+    // its empty reason.
+    QByteArray line = prmLine;
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    const QList<QByteArray> parts = line.split('\t');
     if (parts.first() == kDone)
         return Ending::done(QString::fromUtf8(parts.value(1)));
     if (parts.first() == kFailed && parts.size() >= 3)
@@ -305,6 +314,15 @@ InstanceChannel::Outcome InstanceChannel::hand(const QString &command, int timeo
     if (answer != kOk) {
         if (error)
             *error = QStringLiteral("The running copy answered %1.").arg(QString::fromUtf8(answer));
+        if (ending) {
+            // A sender that waits hears why on the line that follows, at
+            // once; a copy of an older version says nothing more, and is
+            // not waited for long.
+            *ending = Ending();
+            if (const std::optional<QByteArray> told =
+                    connection.readLine(QDeadlineTimer(qMin(remainingMs(deadline), kRefusalReasonMs))))
+                *ending = endingOf(*told);
+        }
         return Outcome::Refused;
     }
     if (ending) {

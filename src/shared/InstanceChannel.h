@@ -18,14 +18,17 @@ struct sockaddr_un;
 // program's end leaves alone. The socket takes the program's command
 // strings, one per line, and answers each with "OK" once the running copy
 // has taken it (for "open", once the command file was read or copied), so
-// that a sender may then delete its file. Once the command has been carried
-// out, the running copy writes one more line on the same connection, how it
-// ended: "DONE<TAB>what was done", or "FAILED<TAB>number<TAB>reason" (before
-// it shows its message about it). A sender that does not wait for that line
-// simply closes the connection after "OK"; one that waits marks its line
-// (takeWaitMark), and when it gets no such line in time it knows the
-// command still waits its turn: it is carried out once the program is free,
-// and the program's user is told how it ended.
+// that a sender may then delete its file, or with "REFUSED" when it will
+// not take it. Once the command has been carried out, the running copy
+// writes one more line on the same connection, how it ended: "DONE<TAB>what
+// was done", or "FAILED<TAB>number<TAB>reason" (before it shows its message
+// about it). A sender that does not wait for that line simply closes the
+// connection after "OK"; one that waits marks its line (takeWaitMark), and
+// when it gets no such line in time it knows the command still waits its
+// turn: it is carried out once the program is free, and the program's user
+// is told how it ended. A sender that waits hears why a command was
+// refused the same way: a "FAILED" line follows the "REFUSED" at once, its
+// reason empty where the running copy has none to give.
 class InstanceChannel {
 public:
     // How a hand-over ended.
@@ -93,7 +96,9 @@ public:
     // the socket, so a refused connection is tried again until the time is
     // up.
     // With ending, a command that was taken is waited for up to endingMs
-    // more, and *ending says how it ended (Waiting when it did not in time).
+    // more, and *ending says how it ended (Waiting when it did not in time);
+    // for a command that was refused, *ending says why (Failed), or is
+    // Waiting when the running copy gave no reason.
     Outcome hand(const QString &command, int timeoutMs, QString *error = nullptr, Ending *ending = nullptr,
                  int endingMs = 0) const;
     // The same, yes only on "OK".

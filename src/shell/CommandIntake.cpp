@@ -112,7 +112,8 @@ bool CommandIntake::LinkExecute(const QString &prmCommand, InstanceChannel::Endi
         const CommandFile::Reading reading = CommandFile::fncReadCommandFile(content);
         QStringList listed;
         if (!reading.failed() && reading.storeDocument) {
-            const QStringList before = WaitingDocuments::fncRecorded();
+            DbError unreadable;
+            const QStringList before = WaitingDocuments::fncRecorded(&unreadable);
             for (const QString &document : reading.documents) {
                 if (!before.contains(QDir::cleanPath(QFileInfo(document).absoluteFilePath())))
                     listed << document;
@@ -120,6 +121,11 @@ bool CommandIntake::LinkExecute(const QString &prmCommand, InstanceChannel::Endi
             if (const DbError failed = WaitingDocuments::fncRecord(reading.documents); failed.isError()) {
                 qCWarning(lcCommands).noquote() << "The command file" << file
                                                 << "is not taken: its documents could not be listed:" << failed.text();
+                // Its sender keeps what it handed over, and hears why.
+                if (queued.reply)
+                    queued.reply(InstanceChannel::Ending::failed(
+                        kErrNotListed,
+                        WaitingDocuments::fncNotListedText(unreadable.isError(), failed, handler().fncTranslate())));
                 return false;
             }
         }

@@ -11,6 +11,8 @@
 #include <functional>
 #include <utility>
 
+class clsTranslate;
+
 // Carries out a command string (command=argument), from the command line,
 // another start of the program or a command file.
 class CommandHandler {
@@ -23,6 +25,10 @@ public:
     // it lets the event loop run), and a command run now would join that
     // unit, to be undone with it after its sender heard it was done.
     virtual bool fncMustWait() const { return false; }
+
+    // The user's language, for what is said about a command before it
+    // runs (why the intake refused it); nullptr: Dutch.
+    virtual const clsTranslate *fncTranslate() const { return nullptr; }
 
     // Where the ending of the command about to be carried out is told;
     // empty when nobody asks.
@@ -86,7 +92,9 @@ public:
 // a command file may be is taken; anything else (a pipe, a device, a
 // folder, a file of gigabytes, a relative or missing name, a NUL in the
 // command) is refused before it is opened or copied, and the sender hears
-// so.
+// so. A store command whose documents cannot join the list of those that
+// wait is refused too, and a sender that waits for the ending hears why,
+// in the user's language.
 class CommandIntake : public QObject {
     Q_OBJECT
 
@@ -95,6 +103,9 @@ public:
     static constexpr int kEndedInterval = 60000;
     // How often a command that waits for a unit of work looks again.
     static constexpr int kUnitWaitMs = 100;
+    // The number a sender hears with a store command whose documents
+    // could not be listed (a file that cannot be reached).
+    static constexpr qint32 kErrNotListed = 75;
 
     // Takes no ownership; nullptr means the unavailable handler. The jobs
     // are the ones the commands wait for.

@@ -124,6 +124,11 @@ bool CommandInterpreter::fncMustWait() const
     return m_state.glbConnection.inTransaction();
 }
 
+const clsTranslate *CommandInterpreter::fncTranslate() const
+{
+    return m_state.glbTranslate.get();
+}
+
 CommandInterpreter::FailureMessage CommandInterpreter::fncFailureMessage(const clsTranslate *prmTranslate,
                                                                          const QString &prmDescription,
                                                                          qint32 prmNumber)
@@ -322,13 +327,18 @@ CommandInterpreter::Outcome CommandInterpreter::carryOut(const Reading &reading)
             if (file.open(WaitingDocuments::fncCanonical(document), OutsideFile::Kind::Document) != 0) {
                 // The log keeps the file layer's own words.
                 qCInfo(lcInterpreter).noquote() << "Not taken:" << file.errorText();
+                // The name comes from outside and may hold any bytes: the
+                // box and the sender's message show it as the waiting
+                // list's boxes do.
                 return refuse(Failure{
                     userText(QStringLiteral("Het document $%$ wordt niet aangenomen: $%$"),
-                             {document, OutsideFileRefusal::fncReason(m_state.glbTranslate.get(), file)}),
+                             {WaitingDocuments::fncShownName(document),
+                              OutsideFileRefusal::fncReason(m_state.glbTranslate.get(), file)}),
                     kErrPermissionDenied});
             }
             if (file.size() > mostBytes)
-                return refuse(Failure{DocumentSizeLimit::fncRefusal(m_state.glbTranslate.get(), document,
+                return refuse(Failure{DocumentSizeLimit::fncRefusal(m_state.glbTranslate.get(),
+                                                                    WaitingDocuments::fncShownName(document),
                                                                     file.size(), mostBytes),
                                       kErrTooLarge});
         }

@@ -58,6 +58,7 @@ public:
     qint32 fncHandleInputString(const QString &prmText) override;
     // While a unit of work is open on the program's connection.
     bool fncMustWait() const override;
+    const clsTranslate *fncTranslate() const override;
 
     // The message of a failed command in the user's language: a title that
     // says a command failed, and the reason. The number goes to the log and

@@ -473,11 +473,33 @@ void DossierHub::EvfncGotFocus(qint32 prmIndex, qint32 Id, qint32 DossierId, con
         qCWarning(lcHub) << "The question about the waiting documents got no answer; they keep waiting.";
         return;
     }
-    if (prompts.msgBox(
-            translatedText(m_state.glbTranslate.get(),
-                           QStringLiteral("Wilt u de op te bergen documenten in een ander dossier opslaan?")),
-            style, title)
-        == prompt::No) {
+    // A copy in the program's own folders may be the only copy of its text
+    // (a document an add-in handed over before it was ever saved): the
+    // question names those and says that No deletes them.
+    const clsTranslate *translate = m_state.glbTranslate.get();
+    QString another = translatedText(translate, QStringLiteral("Wilt u de op te bergen documenten in een ander dossier "
+                                                               "opslaan?"));
+    QStringList own;
+    for (const QString &file : std::as_const(offered)) {
+        if (WaitingDocuments::fncIsOwnCopy(file))
+            own << file;
+    }
+    if (!own.isEmpty()) {
+        another += QStringLiteral("\n\n")
+            + translatedText(translate, QStringLiteral("Van deze documenten heeft alleen Archivon nog een kopie:"))
+            + QLatin1Char('\n') + WaitingDocuments::fncShownNames(own) + QStringLiteral("\n\n")
+            + translatedText(translate, QStringLiteral("Ja: de documenten blijven wachten tot u een ander dossier "
+                                                       "kiest."))
+            + QLatin1Char('\n')
+            + translatedText(translate,
+                             own.size() == offered.size()
+                                 ? QStringLiteral("Nee: deze kopieën worden verwijderd en zijn daarna nergens meer te "
+                                                  "vinden.")
+                                 : QStringLiteral("Nee: deze kopieën worden verwijderd en zijn daarna nergens meer te "
+                                                  "vinden; de andere documenten blijven waar ze staan en worden niet "
+                                                  "meer aangeboden."));
+    }
+    if (prompts.msgBox(another, style, title) == prompt::No) {
         m_waitsForTab = 0;
         WaitingDocuments::fncDiscard(m_state, offered);
     }

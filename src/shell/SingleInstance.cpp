@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <utility>
 
 #include <fcntl.h>
@@ -347,6 +349,9 @@ void SingleInstance::readCommands(CommandConnection *socket)
         const QString command = QString::fromUtf8(line);
         bool taken = false;
         bool endingToCome = false;
+        // An ending told before the answer was written (a refusal's
+        // reason) follows the answer.
+        const auto early = std::make_shared<std::optional<QByteArray>>();
         if (m_endingReceiver) {
             // The ending is written on the connection when it comes,
             // unless the sender has gone by then; until then the
@@ -357,9 +362,14 @@ void SingleInstance::readCommands(CommandConnection *socket)
             const QPointer<QTimer> quiet(deadline);
             InstanceChannel::EndingReply reply;
             if (waits) {
-                reply = [sender, quiet](const InstanceChannel::Ending &ending) {
+                const std::weak_ptr<std::optional<QByteArray>> before = early;
+                reply = [sender, quiet, before](const InstanceChannel::Ending &ending) {
                     if (!sender || !sender->isConnected())
                         return false;
+                    if (const auto kept = before.lock(); kept && !kept->has_value()) {
+                        *kept = InstanceChannel::endingLine(ending);
+                        return true;
+                    }
                     sender->write(InstanceChannel::endingLine(ending) + '\n');
                     if (quiet)
                         quiet->start();
@@ -368,11 +378,17 @@ void SingleInstance::readCommands(CommandConnection *socket)
                 };
             }
             taken = m_endingReceiver(command, std::move(reply));
-            endingToCome = taken && waits;
+            endingToCome = taken && waits && !early->has_value();
         } else {
             taken = m_receiver && m_receiver(command);
         }
         socket->write(taken ? kOk + '\n' : QByteArrayLiteral("REFUSED\n"));
+        // A sender that waits hears why a command was refused, or that no
+        // reason comes, on the line after the refusal.
+        if (early->has_value())
+            socket->write(**early + '\n');
+        else if (waits && !taken)
+            socket->write(InstanceChannel::endingLine(InstanceChannel::Ending::failed(0, QString())) + '\n');
         if (deadline) {
             if (endingToCome)
                 deadline->stop();

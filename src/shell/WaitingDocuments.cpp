@@ -3,6 +3,7 @@
 #include "DocumentSizeLimit.h"
 #include "FileHandling.h"
 #include "OutsideFile.h"
+#include "UserFolders.h"
 #include "clsTranslate.h"
 
 #include <QDir>
@@ -332,6 +333,24 @@ DbError fncRecord(const QStringList &prmFiles)
         }
         return list.size() != before;
     });
+}
+
+QString fncNotListedText(bool prmUnreadable, const DbError &prmFault, const clsTranslate *prmTranslate)
+{
+    // Where the list lies, or would lie when its folder cannot be made.
+    const QString folder = waitingFolder();
+    const QString list = fncShownName(listPath(folder.isEmpty() ? UserFolders::waitingFolder() : folder));
+    if (prmUnreadable)
+        return translatedText(prmTranslate,
+                              QStringLiteral("De lijst met documenten die wachten om te worden opgeslagen kan niet "
+                                             "worden gelezen. Zolang dat zo is, neemt Archivon geen documenten aan "
+                                             "om op te slaan. De lijst staat hier: $%$"),
+                              {list});
+    return translatedText(prmTranslate,
+                          QStringLiteral("De documenten konden niet worden toegevoegd aan de lijst met documenten die "
+                                         "wachten om te worden opgeslagen (foutnummer $%$), en worden daarom niet "
+                                         "aangenomen. De lijst staat hier: $%$"),
+                          {QString::number(prmFault.number), list});
 }
 
 DbError fncForget(const QStringList &prmFiles)

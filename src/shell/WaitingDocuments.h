@@ -53,6 +53,11 @@ QString fncCanonical(const QString &prmFile);
 // (what it names would be lost). A name that is no full path is not
 // listed: the command that names it is refused.
 [[nodiscard]] DbError fncRecord(const QStringList &prmFiles);
+// Why a hand-over is refused whose documents could not be added to the
+// list (fncRecord failed with prmFault), in the user's language, for its
+// sender: the list cannot be read (prmUnreadable), or could not be
+// written. Names where the list is.
+QString fncNotListedText(bool prmUnreadable, const DbError &prmFault, const clsTranslate *prmTranslate);
 // Takes these documents off the list.
 [[nodiscard]] DbError fncForget(const QStringList &prmFiles);
 // The documents on the list in their canonical form, in the order they

@@ -25,6 +25,9 @@ private Q_SLOTS:
     void cleanup();
     void hiddenInTheHome_data();
     void hiddenInTheHome();
+    void systemFolders_data();
+    void systemFolders();
+    void systemFileIsNoDocument();
 
 private:
     QString filled(QString text) const;
@@ -121,6 +124,48 @@ void tst_OutsideFile::hiddenInTheHome()
         QCOMPARE(opened.readAll(content), 0);
         QVERIFY(!content.isEmpty());
     }
+}
+
+void tst_OutsideFile::systemFolders_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("system");
+
+    QTest::newRow("the accounts of the system") << "/etc/passwd" << true;
+    QTest::newRow("the accounts, named the long way") << "/home/../etc//passwd" << true;
+    QTest::newRow("the environment of a process") << "/proc/self/environ" << true;
+    QTest::newRow("a device") << "/dev/sda" << true;
+    QTest::newRow("the kernel's start") << "/boot/vmlinuz" << true;
+    QTest::newRow("a service's database") << "/var/lib/mysql/mysql/user.MYD" << true;
+    QTest::newRow("the system's log") << "/var/log/auth.log" << true;
+    QTest::newRow("a copy of the system's accounts") << "/var/backups/shadow.bak" << true;
+    QTest::newRow("a folder that only begins like one") << "/etcetera/brief.pdf" << false;
+    QTest::newRow("the private runtime folder") << "/run/user/1000/Archivon/scan1.tif" << false;
+    QTest::newRow("the temporary folder") << "/tmp/Archivon-1000/brief.pdf" << false;
+    QTest::newRow("a manual anyone may read") << "/usr/share/doc/handleiding.pdf" << false;
+    QTest::newRow("a share mounted for the office") << "/mnt/kantoor/brief.pdf" << false;
+}
+
+// The system's own files are never documents, however another program
+// names them; the places where a person's documents and the program's own
+// copies lie stay open.
+void tst_OutsideFile::systemFolders()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, system);
+
+    QCOMPARE(OutsideFile::isSystemFile(file), system);
+}
+
+// A system file that anyone may read is refused as a document, also by a
+// name that leads there from elsewhere.
+void tst_OutsideFile::systemFileIsNoDocument()
+{
+    OutsideFile opened;
+    QCOMPARE(opened.open(QStringLiteral("/etc/passwd"), OutsideFile::Kind::Document), EACCES);
+    QCOMPARE(opened.refusal(), OutsideFile::Refusal::SystemFile);
+    QCOMPARE(opened.open(QStringLiteral("/tmp/../etc/./passwd"), OutsideFile::Kind::Document), EACCES);
+    QCOMPARE(opened.refusal(), OutsideFile::Refusal::SystemFile);
 }
 
 ARCHIVON_TEST_APPLESS_MAIN(tst_OutsideFile)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CommandIntake.h"
 #include "SingleInstance.h"
 
 #include <QFile>
@@ -7,15 +8,19 @@
 #include <QThread>
 #include <QTimer>
 
+#include <optional>
+
 // A running copy of the program on a thread of its own: one that answers
 // later starts while the test's thread waits for them, or one that holds
 // the lock and serves its socket but never answers, as a copy that hangs.
 // One that tells endings carries a command file out a moment after it took
 // it: one that names the type Geentype fails, a search waits on its user
-// for ever, and anything else is done.
+// for ever, and anything else is done. One with an intake takes commands
+// as the program's intake does during its start-up (they wait in its
+// queue); one that refuses takes nothing and gives no reason.
 class CopyOnAThread final : public QThread {
 public:
-    enum class Kind { Answers, Hangs, TellsEndings };
+    enum class Kind { Answers, Hangs, TellsEndings, Intake, Refuses };
 
     // prmFolder empty: the user's private runtime folder.
     CopyOnAThread(Kind prmKind, const QString &prmFolder = QString())
@@ -73,6 +78,15 @@ protected:
                 });
                 return true;
             });
+        std::optional<CommandIntake> intake;
+        if (m_kind == Kind::Intake) {
+            intake.emplace();
+            copy.setEndingReceiver([&intake](const QString &command, InstanceChannel::EndingReply reply) {
+                return intake->LinkExecute(command, std::move(reply));
+            });
+        }
+        if (m_kind == Kind::Refuses)
+            copy.setEndingReceiver([](const QString &, const InstanceChannel::EndingReply &) { return false; });
         m_ready.release();
         if (m_kind == Kind::Hangs)
             m_release.acquire();

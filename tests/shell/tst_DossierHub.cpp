@@ -17,6 +17,7 @@
 #include "ViewControl.h"
 #include "WaitingDocuments.h"
 #include "clsSettings.h"
+#include "clsTranslate.h"
 
 #include <QDate>
 #include <QDir>
@@ -118,6 +119,8 @@ private Q_SLOTS:
     void copyToLocal();
     void waitingDocuments_data();
     void waitingDocuments();
+    void noTwiceNamesTheOnlyCopies_data();
+    void noTwiceNamesTheOnlyCopies();
     void waitingDocumentsAreOfferedOnce_data();
     void waitingDocumentsAreOfferedOnce();
     void coverSheetWaitsForADocumentTab();
@@ -756,6 +759,79 @@ void tst_DossierHub::waitingDocuments()
     m_state.glbDocumentsWaiting = false;
     hub->EvfncGotFocus(1, 12, 4711, QStringLiteral("Relatie"), QStringLiteral("Jansen"));
     QVERIFY(prompts.shown().isEmpty());
+}
+
+void tst_DossierHub::noTwiceNamesTheOnlyCopies_data()
+{
+    QTest::addColumn<bool>("ownCopy");
+    QTest::addColumn<bool>("elsewhere");
+    QTest::addColumn<int>("language");
+    QTest::addColumn<int>("answer"); // to the question about another dossier
+    QTest::addColumn<QString>("asked"); // %C: the copy's name
+
+    const QString another = QStringLiteral("Wilt u de op te bergen documenten in een ander dossier opslaan?");
+    const QString named = another
+        + QStringLiteral("\n\nVan deze documenten heeft alleen Archivon nog een kopie:\n%C\n\n"
+                         "Ja: de documenten blijven wachten tot u een ander dossier kiest.\n"
+                         "Nee: deze kopieën worden verwijderd en zijn daarna nergens meer te vinden.");
+    const int N = prompt::No;
+    QTest::newRow("the only copy: No says it deletes it") << true << false << int(clsTranslate::Dutch) << N << named;
+    QTest::newRow("the only copy: Yes keeps it waiting")
+        << true << false << int(clsTranslate::Dutch) << int(prompt::Yes) << named;
+    QTest::newRow("the only copy and a document elsewhere: No lets the other go")
+        << true << true << int(clsTranslate::Dutch) << N
+        << named.chopped(1)
+            + QStringLiteral("; de andere documenten blijven waar ze staan en worden niet meer aangeboden.");
+    QTest::newRow("a document elsewhere only: the question as it was")
+        << false << true << int(clsTranslate::Dutch) << N << another;
+    QTest::newRow("in English")
+        << true << false << int(clsTranslate::English) << N
+        << QStringLiteral("Would you like to store the documents to be filed in another case file?\n\nOnly Archivon still "
+                          "has a copy of these documents:\n%C\n\nYes: the documents keep waiting until you choose "
+                          "another dossier.\nNo: these copies are deleted and can then no longer be found anywhere.");
+}
+
+// "No" to this dossier and "No" to another throws the documents away: the
+// person is never led to delete the only copy of a text (an add-in's copy
+// of a document never saved) unawares. The question names such copies and
+// says what each answer does with them.
+void tst_DossierHub::noTwiceNamesTheOnlyCopies()
+{
+    QFETCH(bool, ownCopy);
+    QFETCH(bool, elsewhere);
+    QFETCH(int, language);
+    QFETCH(int, answer);
+    QFETCH(QString, asked);
+
+    QString waitingFolder;
+    QCOMPARE(FileHandling::fncGetWaitingPath(waitingFolder), 0);
+    const QString copy = QFileInfo(waitingFolder).canonicalFilePath() + QStringLiteral("/Naamloos 1.odt");
+    QTemporaryDir other;
+    const QString theirs = QFileInfo(other.path()).canonicalFilePath() + QStringLiteral("/brief.pdf");
+    QVERIFY(writeTestFile(copy) && writeTestFile(theirs));
+    QStringList waiting;
+    if (ownCopy)
+        waiting << copy;
+    if (elsewhere)
+        waiting << theirs;
+    m_state.glbTranslate = std::make_unique<clsTranslate>();
+    m_state.glbTranslate->setLanguage(language);
+    WaitingDocuments::fncAdd(m_state, waiting);
+
+    const auto hub = makeHub();
+    hub->fncOpenDossier(12, QStringLiteral("Relatie"), QString(), QString());
+    ScriptedPrompts prompts;
+    hub->setPromptService(prompts);
+    prompts.answerNext(prompt::No);
+    prompts.answerNext(answer);
+    hub->EvfncGotFocus(1, 12, 4711, QStringLiteral("Relatie"), QStringLiteral("Jansen"));
+
+    QCOMPARE(prompts.shown().size(), 2);
+    QCOMPARE(prompts.shown().at(1).text, QString(asked).replace(QLatin1String("%C"), copy));
+    const bool thrownAway = answer == prompt::No;
+    QCOMPARE(m_state.glbWaitingFiles, thrownAway ? QStringList() : waiting);
+    QCOMPARE(QFile::exists(copy), !(ownCopy && thrownAway));
+    QVERIFY(QFile::exists(theirs)); // never the program's to delete
 }
 
 namespace {

@@ -349,6 +349,12 @@ void tst_OutsideInput::hostileInput_data()
     QTest::newRow("the environment of a process")
         << store + "/proc/self/environ\n" << "het is een bestand van het systeem, geen document." << QStringList()
         << QStringList() << 0;
+    QTest::newRow("the accounts of the system")
+        << store + "/etc/passwd\n" << "/etc/passwd wordt niet aangenomen: het is een bestand van het systeem, geen document."
+        << QStringList() << QStringList() << 0;
+    QTest::newRow("a name that would clear the screen is shown escaped")
+        << store + kIn + "\x1b[2J\u202ebrief.pdf\n" << "/\\x1B[2J\\u{202E}brief.pdf wordt niet aangenomen: het bestaat niet."
+        << QStringList() << QStringList() << 0;
     QTest::newRow("a folder") << store + kIn + "folder\n" << "het is geen gewoon bestand." << QStringList()
                               << QStringList() << 0;
     QTest::newRow("a key in a hidden folder of the home")
@@ -417,6 +423,9 @@ void tst_OutsideInput::hostileInput()
     } else {
         QCOMPARE(m_prompts->shown().size(), 1);
         QVERIFY2(shownTexts().contains(refused), qPrintable(shownTexts()));
+        // A name from outside is never shown with its control characters.
+        QVERIFY2(!shownTexts().contains(QChar(0x1b)) && !shownTexts().contains(QChar(0x202e)),
+                 qPrintable(shownTexts()));
         QVERIFY(!m_state.glbDocumentsWaiting);
         QVERIFY(m_state.glbWaitingFiles.isEmpty());
     }

@@ -450,9 +450,20 @@ void tst_ShutDown::unreadableListIsKept()
     QVERIFY(fault.isError());
     QVERIFY(WaitingDocuments::fncRecord({handed}).isError());
     CommandIntake intake;
-    QVERIFY(!intake.LinkExecute(QStringLiteral("open=") + commandFile));
+    InstanceChannel::Ending heard;
+    QVERIFY(!intake.LinkExecute(QStringLiteral("open=") + commandFile,
+                                [&heard](const InstanceChannel::Ending &ending) {
+                                    heard = ending;
+                                    return true;
+                                }));
     QVERIFY(intake.glbDdeQueue().isEmpty());
     QVERIFY(unchanged());
+    // Its sender hears why, in the user's words, and where the list is.
+    QCOMPARE(int(heard.kind), int(InstanceChannel::Ending::Kind::Failed));
+    QCOMPARE(heard.number, CommandIntake::kErrNotListed);
+    QVERIFY2(heard.text.startsWith(QStringLiteral("De lijst met documenten die wachten om te worden opgeslagen kan "
+                                                  "niet worden gelezen.")) && heard.text.endsWith(path),
+             qPrintable(heard.text));
 
     // The start: nothing waits, and the person hears where the list is.
     MainState state;
@@ -548,7 +559,8 @@ void tst_ShutDown::listedDocumentsPassTheHandOverChecks()
     QVERIFY(QDir().mkpath(QFileInfo(key).path()) && writeTestFile(key));
     QVERIFY(QFile::link(key, link));
     QVERIFY(QDir().mkpath(folder));
-    const QStringList refused = {QStringLiteral("/proc/self/environ"), key, link, folder, garbage};
+    const QStringList refused = {QStringLiteral("/proc/self/environ"), QStringLiteral("/etc/passwd"), key, link, folder,
+                                 garbage};
     QVERIFY(writeTestFile(listPath(), QFile::encodeName((refused + QStringList{good}).join(QLatin1Char('\n'))) + '\n'));
 
     MainState first;

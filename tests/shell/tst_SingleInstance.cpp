@@ -72,6 +72,8 @@ private Q_SLOTS:
     void aCopyThatHangsBlocksNoStart();
     void theSenderHearsHowItEnded_data();
     void theSenderHearsHowItEnded();
+    void aRefusedSenderHearsWhy_data();
+    void aRefusedSenderHearsWhy();
     void commandsOfTheStartUpWaitInOrder();
     void storedDocumentsAreListedBeforeTheAnswer();
     void intakeTakesOnlyCommandFiles_data();
@@ -212,6 +214,60 @@ void tst_SingleInstance::theSenderHearsHowItEnded()
     QCOMPARE(error, why);
     QCOMPARE(running.taken().size(), 1);
     // The command file is gone once the program had it.
+    QCOMPARE(QDir(m_dir->filePath(QStringLiteral("Archivon"))).entryList({QStringLiteral("*.edf")}), QStringList());
+}
+
+void tst_SingleInstance::aRefusedSenderHearsWhy_data()
+{
+    QTest::addColumn<int>("copy");
+    QTest::addColumn<bool>("waits");
+    QTest::addColumn<QString>("reason"); // empty: the program gave none
+
+    const QString unreadable = QStringLiteral("De lijst met documenten die wachten om te worden opgeslagen kan niet "
+                                              "worden gelezen. Zolang dat zo is, neemt Archivon geen documenten aan "
+                                              "om op te slaan. De lijst staat hier: %L");
+    QTest::newRow("a store command while the waiting list is a folder: its sender hears why")
+        << int(CopyOnAThread::Kind::Intake) << true << unreadable;
+    QTest::newRow("a sender that does not wait hears the refusal alone")
+        << int(CopyOnAThread::Kind::Intake) << false << QString();
+    QTest::newRow("a refusal without a reason: the sender does not wait for one")
+        << int(CopyOnAThread::Kind::Refuses) << true << QString();
+}
+
+// A command the running copy will not take is refused at once; a sender
+// that waits for the ending hears the reason in the user's words, as it
+// hears why a command it took failed, and keeps what it handed over.
+void tst_SingleInstance::aRefusedSenderHearsWhy()
+{
+    QFETCH(int, copy);
+    QFETCH(bool, waits);
+    QFETCH(QString, reason);
+
+    QString waiting;
+    QCOMPARE(FileHandling::fncGetWaitingPath(waiting), 0);
+    const QString list = QFileInfo(QFileInfo(waiting).canonicalFilePath()).path() + QStringLiteral("/waiting-documents");
+    QVERIFY(QDir().mkpath(list));
+    reason.replace(QLatin1String("%L"), list);
+    const QString brief = m_dir->filePath(QStringLiteral("brief.odt"));
+    QVERIFY(writeTestFile(brief));
+
+    const CopyOnAThread running{CopyOnAThread::Kind(copy)};
+    QCOMPARE(running.claim(), SingleInstance::Claim::First);
+    CommandSender::Options options;
+    options.waitForEnding = waits;
+    options.endingTimeoutMs = 1000;
+    QString error;
+    QString told;
+    QCOMPARE(CommandSender(options).send({QStringLiteral("Command=StoreDocument"), QStringLiteral("Document1=") + brief},
+                                         &error, &told),
+             qint32(CommandSender::Refused));
+    QCOMPARE(told, reason);
+    QCOMPARE(error, reason.isEmpty() ? QStringLiteral("The main program refused the command: it could not take the "
+                                                      "command file it was handed (its log says why).")
+                                     : reason + QStringLiteral(" (%1)").arg(CommandIntake::kErrNotListed));
+    QVERIFY(QFile::exists(brief));
+    QVERIFY(QFileInfo(list).isDir());
+    // The command file is gone: the program will never read it.
     QCOMPARE(QDir(m_dir->filePath(QStringLiteral("Archivon"))).entryList({QStringLiteral("*.edf")}), QStringList());
 }
 
