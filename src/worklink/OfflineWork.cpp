@@ -4,6 +4,7 @@
 #include "DatabaseLocation.h"
 #include "DbRows.h"
 #include "FileDatabaseCopy.h"
+#include "FileHandling.h"
 #include "PreparedStatement.h"
 #include "Recordset.h"
 #include "clsTranslate.h"
@@ -18,10 +19,12 @@
 #include <QHash>
 #include <QLoggingCategory>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 #include <QSqlQuery>
 #include <QUuid>
+
+#include <cerrno>
+#include <cstring>
 
 Q_LOGGING_CATEGORY(lcOffline, "archivon.offline")
 
@@ -138,33 +141,29 @@ bool sameBytes(const QString &a, const QString &b)
     return true;
 }
 
-// Copies prmFrom to prmTo through a temporary name in prmTo's folder: the
-// shared store never holds half a file.
-bool copyInto(const QString &prmFrom, const QString &prmTo, const QString &prmRoot, QString *prmWhy)
+// Copies prmFrom to prmTo through a hidden name in prmTo's folder, and
+// puts it in place only where no file has that name: the shared store
+// never holds half a file, and a file that took the name meanwhile is
+// never overwritten. 0, EEXIST for a name taken, or another errno number
+// with *prmWhy.
+int copyInto(const QString &prmFrom, const QString &prmTo, const QString &prmRoot, QString *prmWhy)
 {
-    QFile from(prmFrom);
-    if (!from.open(QIODevice::ReadOnly)) {
-        *prmWhy = from.errorString();
-        return false;
+    QString temporary;
+    if (const DbError copied = FileHandling::copyBeside(prmFrom, prmTo, temporary); copied.isError()) {
+        *prmWhy = copied.description;
+        return copied.number != 0 ? int(copied.number) : EIO;
     }
-    QSaveFile to(prmTo);
-    if (!to.open(QIODevice::WriteOnly)) {
-        *prmWhy = to.errorString();
-        return false;
+    if (!QFile::setPermissions(temporary, filePermissions(prmRoot))) {
+        *prmWhy = QStringLiteral("%1: %2").arg(temporary, QString::fromLocal8Bit(std::strerror(EPERM)));
+        (void)FileHandling::fncDeleteFile(temporary); // hidden, and swept later when it stays
+        return EPERM;
     }
-    while (!from.atEnd()) {
-        const QByteArray chunk = from.read(1 << 20);
-        if (from.error() != QFileDevice::NoError || to.write(chunk) != chunk.size()) {
-            *prmWhy = from.error() != QFileDevice::NoError ? from.errorString() : to.errorString();
-            to.cancelWriting();
-            return false;
-        }
+    if (const DbError placed = FileHandling::placeFile(temporary, prmTo, false); placed.isError()) {
+        *prmWhy = placed.description;
+        (void)FileHandling::fncDeleteFile(temporary); // hidden, and swept later when it stays
+        return placed.number != 0 ? int(placed.number) : EIO;
     }
-    if (!to.setPermissions(filePermissions(prmRoot)) || !to.commit()) {
-        *prmWhy = to.errorString();
-        return false;
-    }
-    return true;
+    return 0;
 }
 
 QString tableLine(const clsTranslate *t, const DatabaseImport::TableResult &result, QStringList &notHome)
@@ -398,9 +397,13 @@ OfflineWork::Brought OfflineWork::fncBringHome(const DbConnection &prmLocal, con
                 stop = true;
                 continue;
             }
-            if (QFileInfo::exists(to) || QFileInfo(to).isSymLink()) {
+            QString failed;
+            const int copied = QFileInfo::exists(to) || QFileInfo(to).isSymLink()
+                ? EEXIST
+                : copyInto(from, to, sharedRoot, &failed);
+            if (copied == EEXIST) {
                 // Brought before by a run that stopped: the same file.
-                if (sameBytes(from, to))
+                if (!QFileInfo(to).isSymLink() && sameBytes(from, to))
                     continue;
                 // Where the row is to be new, a file of its name with other
                 // bytes is another's: never overwritten.
@@ -411,8 +414,7 @@ OfflineWork::Brought OfflineWork::fncBringHome(const DbConnection &prmLocal, con
                 stop = true;
                 continue;
             }
-            QString failed;
-            if (!copyInto(from, to, sharedRoot, &failed)) {
+            if (copied != 0) {
                 brought.notHome << translatedText(t, QStringLiteral("Document \"$%$\" is niet overgebracht: $%$"),
                                                   {name, failed});
                 stop = true;
