@@ -146,6 +146,20 @@ DatabaseImport::Refusal DatabaseImport::fncPlanKeys()
     return m_state->plan.make(m_state->context);
 }
 
+QHash<qint64, qint64> DatabaseImport::fncRenumberedDocuments() const
+{
+    QHash<qint64, qint64> renumbered;
+    const ImportPlan &plan = m_state->plan;
+    if (!plan.isMade())
+        return renumbered;
+    const ImportPlan::KeyMap &documents = plan.documents();
+    for (const qint64 id : documents.renumbered) {
+        if (!documents.present.contains(id) && plan.isKept(QStringLiteral("tblDocument"), id))
+            renumbered.insert(id, documents.ids.value(id));
+    }
+    return renumbered;
+}
+
 namespace {
 const QString kMarkSection = QStringLiteral("Import");
 const QString kMarkKey = QStringLiteral("Interrupted");

@@ -3,6 +3,7 @@
 #include "DbConnection.h"
 #include "DbError.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -70,6 +71,8 @@ public:
         // in the target ("old > new").
         qint64 renumbered = 0;
         QStringList renumberedIds;
+        // Every row so copied: its id in the source, and in the target.
+        QHash<qint64, qint64> renumberedMap;
         // Why the first refused row was refused, in the target's words or,
         // for a value that does not fit, as the Dutch text.
         DbError refusal;
@@ -171,6 +174,13 @@ public:
     // that is not told to make it copies the ids as they are, and refuses
     // only the rows whose values do not fit.
     Refusal fncPlanKeys();
+
+    // Once the plan is made: the documents that come over under a new id,
+    // theirs being another record's in the target (their id in the source,
+    // and in the target). A document's id names its file, which the import
+    // does not copy: whoever brings the files names them by the new id.
+    // Empty before the plan.
+    QHash<qint64, qint64> fncRenumberedDocuments() const;
 
     // The source's document folder (Storage/DocumentPath), empty when it
     // names none: the import copies rows, never the files.

@@ -366,6 +366,7 @@ bool ImportEngineCopy::engineUnit(qint64 low, qint64 high, qint64 rows)
     qint64 renumbered = 0;
     QStringList clashedIds;
     QStringList renumberedIds;
+    QHash<qint64, qint64> renumberedMap;
     if (m_judged) {
         if (!m_judged->exec({low, high}))
             return false;
@@ -378,6 +379,7 @@ bool ImportEngineCopy::engineUnit(qint64 low, qint64 high, qint64 rows)
             } else if (m_judged->value(2).toInt()) {
                 ++renumbered;
                 const qint64 id = idOf(m_judged->value(4));
+                renumberedMap.insert(id, c.m_ownMap->ids.value(id));
                 renumberedIds << QString::number(id) + QStringLiteral(" > ") + QString::number(c.m_ownMap->ids.value(id));
             }
         }
@@ -427,6 +429,7 @@ bool ImportEngineCopy::engineUnit(qint64 low, qint64 high, qint64 rows)
     }
     result.clashed += clashed;
     result.renumbered += renumbered;
+    result.renumberedMap.insert(renumberedMap);
     for (const QString &id : std::as_const(clashedIds))
         nameRow(result.clashedIds, id);
     for (const QString &id : std::as_const(renumberedIds))

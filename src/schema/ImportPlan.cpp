@@ -1,5 +1,6 @@
 #include "ImportPlan.h"
 
+#include "DossierKey.h"
 #include "FileDatabaseCopy.h"
 #include "PreparedStatement.h"
 #include "RowReader.h"
@@ -59,6 +60,28 @@ bool isSettled(const QString &table)
         QStringLiteral("tbldossierfields"),     QStringLiteral("tbldossiertabs"),   QStringLiteral("tblscreensettings"),
     };
     return settled.contains(table.toLower());
+}
+
+// A key whose parts are compared as they stand: a dossier's key, its
+// number already read by the one rule for dossier keys. looseKey would also
+// take "Ærø-1" and "ærø-1" for one key, and merge two dossiers the program
+// keeps apart.
+QString exactKey(const QVariantList &values)
+{
+    QString key;
+    for (const QVariant &value : values) {
+        key += value.isNull() ? QStringLiteral("\x01N") : value.toString();
+        key += QChar(0x1F);
+    }
+    return key;
+}
+
+// A dossier's number as it was typed, from its key columns (type, number
+// as text, number): the key read by the rule has lost its case.
+QString typedNumber(const QVariantList &keyColumns)
+{
+    const QString text = keyColumns.value(1).toString().trimmed();
+    return text.isEmpty() ? keyColumns.value(2).toString().trimmed() : text;
 }
 
 } // namespace
@@ -410,13 +433,14 @@ DbError ImportPlan::planKeys(const QString &table, const QStringList &keyColumns
     // documents' key the program reads is the first of its key.
     const bool refusesTwice = table.compare(QLatin1String("tblDossierReference"), Qt::CaseInsensitive) == 0;
     const bool firstOfKey = table.compare(QLatin1String("tblDossierDbRelation"), Qt::CaseInsensitive) == 0;
+    const auto identityOf = refusesTwice ? exactKey : looseKey;
     for (const QVariantList &row : std::as_const(held)) {
         const qint64 id = idOf(row.value(0));
         heldIds.insert(id);
         highest = qMax(highest, id);
         const QVariantList key = keyOf(row.mid(1, keyColumns.size()), false);
         if (!isEmptyKey(key)) {
-            const QString loose = looseKey(key);
+            const QString loose = identityOf(key);
             if (!firstOfKey || !idOfTargetKey.contains(loose))
                 idOfTargetKey.insert(loose, id);
             ++rowsOfTargetKey[loose];
@@ -443,7 +467,7 @@ DbError ImportPlan::planKeys(const QString &table, const QStringList &keyColumns
         // is not copied, and what refers to it refers to that one.
         const QVariantList key = keyOf(source.picked.at(i), true);
         const bool keyed = !isEmptyKey(key);
-        const QString loose = keyed ? looseKey(key) : QString();
+        const QString loose = keyed ? identityOf(key) : QString();
         qint64 there = row.guid.isNull() ? 0 : idOfTargetGuid.value(row.guid);
         if (there == 0 && keyed && refusesTwice && rowsOfTargetKey.value(loose) > 1) {
             // Which of the target's records it is, nobody can tell.
@@ -453,7 +477,7 @@ DbError ImportPlan::planKeys(const QString &table, const QStringList &keyColumns
             map.refused.insert(id);
             m_wholeRefusals[table.toLower()].insert(
                 id, {QStringLiteral("deze database heeft al meer dan één dossier van dit type met het nummer $%$"),
-                     {key.value(key.size() - 1).toString()}});
+                     {typedNumber(source.picked.at(i))}});
             continue;
         }
         if (there == 0 && keyed) {
@@ -1073,10 +1097,16 @@ DatabaseImport::Refusal ImportPlan::make(const ImportValues::Context &context)
                                      numberAsText ? QStringLiteral("DossierIdText") : QStringLiteral("DossierId"),
                                      QStringLiteral("DossierId")},
                                     [&](const QVariantList &key, bool fromSource) {
+                                        // By the one rule for dossier keys: a number by its
+                                        // number ("00123" is 123), a text with only the case of
+                                        // a to z not counting.
                                         const QVariant number =
                                             key.value(1).toString().trimmed().isEmpty() ? key.value(2) : key.value(1);
-                                        return QVariantList{fromSource ? mapped(m_types, key.value(0)) : key.value(0),
-                                                            number.isNull() ? QString() : number.toString().trimmed()};
+                                        const QVariant type = fromSource ? mapped(m_types, key.value(0)) : key.value(0);
+                                        return QVariantList{
+                                            type.isNull() ? QVariant() : QVariant(QString::number(idOf(type))),
+                                            number.isNull() ? QString()
+                                                            : DossierKey::folded(DossierKey::shown(number.toString()))};
                                     },
                                     m_dossiers);
         error.isError())

@@ -347,9 +347,11 @@ ImportRowCopy::Verdict ImportRowCopy::judge(QVariantList &row, const DatabaseImp
         return Verdict::Dependant;
     }
     if (m_ownMap && m_ownMap->renumbered.contains(idOf(row.at(m_ownColumn)))) {
+        const qint64 id = idOf(row.at(m_ownColumn));
         ++m_result.renumbered;
-        nameRow(m_result.renumberedIds, row.at(m_ownColumn).toString() + QStringLiteral(" > ")
-                                            + QString::number(m_ownMap->ids.value(idOf(row.at(m_ownColumn)))));
+        m_result.renumberedMap.insert(id, m_ownMap->ids.value(id));
+        nameRow(m_result.renumberedIds,
+                row.at(m_ownColumn).toString() + QStringLiteral(" > ") + QString::number(m_ownMap->ids.value(id)));
     }
     for (const auto &[column, map] : std::as_const(m_remapped)) {
         // A deleted dossier keeps its type's id negated.

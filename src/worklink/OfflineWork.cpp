@@ -4,6 +4,7 @@
 #include "DatabaseLocation.h"
 #include "DbRows.h"
 #include "FileDatabaseCopy.h"
+#include "FileHandling.h"
 #include "PreparedStatement.h"
 #include "Recordset.h"
 #include "clsTranslate.h"
@@ -18,10 +19,12 @@
 #include <QHash>
 #include <QLoggingCategory>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 #include <QSqlQuery>
 #include <QUuid>
+
+#include <cerrno>
+#include <cstring>
 
 Q_LOGGING_CATEGORY(lcOffline, "archivon.offline")
 
@@ -138,33 +141,29 @@ bool sameBytes(const QString &a, const QString &b)
     return true;
 }
 
-// Copies prmFrom to prmTo through a temporary name in prmTo's folder: the
-// shared store never holds half a file.
-bool copyInto(const QString &prmFrom, const QString &prmTo, const QString &prmRoot, QString *prmWhy)
+// Copies prmFrom to prmTo through a hidden name in prmTo's folder, and
+// puts it in place only where no file has that name: the shared store
+// never holds half a file, and a file that took the name meanwhile is
+// never overwritten. 0, EEXIST for a name taken, or another errno number
+// with *prmWhy.
+int copyInto(const QString &prmFrom, const QString &prmTo, const QString &prmRoot, QString *prmWhy)
 {
-    QFile from(prmFrom);
-    if (!from.open(QIODevice::ReadOnly)) {
-        *prmWhy = from.errorString();
-        return false;
+    QString temporary;
+    if (const DbError copied = FileHandling::copyBeside(prmFrom, prmTo, temporary); copied.isError()) {
+        *prmWhy = copied.description;
+        return copied.number != 0 ? int(copied.number) : EIO;
     }
-    QSaveFile to(prmTo);
-    if (!to.open(QIODevice::WriteOnly)) {
-        *prmWhy = to.errorString();
-        return false;
+    if (!QFile::setPermissions(temporary, filePermissions(prmRoot))) {
+        *prmWhy = QStringLiteral("%1: %2").arg(temporary, QString::fromLocal8Bit(std::strerror(EPERM)));
+        (void)FileHandling::fncDeleteFile(temporary); // hidden, and swept later when it stays
+        return EPERM;
     }
-    while (!from.atEnd()) {
-        const QByteArray chunk = from.read(1 << 20);
-        if (from.error() != QFileDevice::NoError || to.write(chunk) != chunk.size()) {
-            *prmWhy = from.error() != QFileDevice::NoError ? from.errorString() : to.errorString();
-            to.cancelWriting();
-            return false;
-        }
+    if (const DbError placed = FileHandling::placeFile(temporary, prmTo, false); placed.isError()) {
+        *prmWhy = placed.description;
+        (void)FileHandling::fncDeleteFile(temporary); // hidden, and swept later when it stays
+        return placed.number != 0 ? int(placed.number) : EIO;
     }
-    if (!to.setPermissions(filePermissions(prmRoot)) || !to.commit()) {
-        *prmWhy = to.errorString();
-        return false;
-    }
-    return true;
+    return 0;
 }
 
 QString tableLine(const clsTranslate *t, const DatabaseImport::TableResult &result, QStringList &notHome)
@@ -325,7 +324,28 @@ OfflineWork::Brought OfflineWork::fncBringHome(const DbConnection &prmLocal, con
         return brought;
     }
 
-    // The files first: a document row comes home only once its file is in
+    // The import of another database, the local one, probing for every row
+    // already there: its check and its plan first, which say under which
+    // number each document comes.
+    DatabaseImport import(prmLocal, prmShared);
+    DatabaseImport::Refusal refusal;
+    if (const DbError held = import.fncHoldSource(); held.isError()) {
+        qCWarning(lcOffline).noquote() << "The local database could not be read as one state:" << held.text();
+        refusal = {QStringLiteral("De gekozen database kan niet worden gelezen."), {}};
+    }
+    if (!refusal.isRefused())
+        refusal = import.fncCheckSource();
+    if (!refusal.isRefused())
+        refusal = import.fncPlanKeys();
+    if (refusal.isRefused()) {
+        brought.notHome << translatedText(t, refusal.text, refusal.parameters);
+        return brought;
+    }
+    // A document whose number the office has given another one meanwhile
+    // comes under the new number the import gives it.
+    const QHash<qint64, qint64> renumbered = import.fncRenumberedDocuments();
+
+    // The files next: a document row comes home only once its file is in
     // the shared store, under the name the shared office will give it.
     if (!found.documents.isEmpty()) {
         DbError why;
@@ -339,19 +359,24 @@ OfflineWork::Brought OfflineWork::fncBringHome(const DbConnection &prmLocal, con
         bool stop = false;
         for (const Document &document : found.documents) {
             const QString name = nameOf(document.description, document.guid);
-            // A number the office gives another document: the import does
-            // not bring this one, and its file must not take that one's name.
-            const RecordsetPtr held = modData::fncOpenRecordset(
-                QStringLiteral("select DocGuid from tblDocument where DocId = ?"), ado::adCmdText, prmShared,
-                {document.docId});
-            if (!held->isOpen()) {
-                brought.notHome << translatedText(t, QStringLiteral("Document \"$%$\" is niet overgebracht: $%$"),
-                                                  {name, held->lastError().description});
-                stop = true;
-                continue;
+            const qint64 homeId = renumbered.value(document.docId, document.docId);
+            if (homeId == document.docId) {
+                // A number the office gives another document that the
+                // import does not renumber: it does not bring this one
+                // (and names it), and its file must not take that one's
+                // name.
+                const RecordsetPtr held = modData::fncOpenRecordset(
+                    QStringLiteral("select DocGuid from tblDocument where DocId = ?"), ado::adCmdText, prmShared,
+                    {document.docId});
+                if (!held->isOpen()) {
+                    brought.notHome << translatedText(t, QStringLiteral("Document \"$%$\" is niet overgebracht: $%$"),
+                                                      {name, held->lastError().description});
+                    stop = true;
+                    continue;
+                }
+                if (!held->Eof())
+                    continue;
             }
-            if (!held->Eof())
-                continue; // named by the import, which leaves it where it is
             DbError error;
             const QString date = QString::number(document.insertDate);
             const QString from = ArchivonDocs::fncBuildDocumentFileName(qint32(document.docId), document.type, date,
@@ -364,18 +389,24 @@ OfflineWork::Brought OfflineWork::fncBringHome(const DbConnection &prmLocal, con
                 stop = true;
                 continue;
             }
-            const QString to = ArchivonDocs::fncBuildDocumentFileName(qint32(document.docId), document.type, date,
-                                                                      prmShared, sharedRoot, &error);
+            const QString to = ArchivonDocs::fncBuildDocumentFileName(qint32(homeId), document.type, date, prmShared,
+                                                                      sharedRoot, &error);
             if (to.isEmpty()) {
                 brought.notHome << translatedText(t, QStringLiteral("Document \"$%$\" is niet overgebracht: $%$"),
                                                   {name, error.description});
                 stop = true;
                 continue;
             }
-            if (QFileInfo::exists(to) || QFileInfo(to).isSymLink()) {
+            QString failed;
+            const int copied = QFileInfo::exists(to) || QFileInfo(to).isSymLink()
+                ? EEXIST
+                : copyInto(from, to, sharedRoot, &failed);
+            if (copied == EEXIST) {
                 // Brought before by a run that stopped: the same file.
-                if (sameBytes(from, to))
+                if (!QFileInfo(to).isSymLink() && sameBytes(from, to))
                     continue;
+                // Where the row is to be new, a file of its name with other
+                // bytes is another's: never overwritten.
                 brought.notHome << translatedText(t,
                                                   QStringLiteral("Document \"$%$\": op kantoor staat al een ander "
                                                                  "bestand met dezelfde naam: $%$"),
@@ -383,8 +414,7 @@ OfflineWork::Brought OfflineWork::fncBringHome(const DbConnection &prmLocal, con
                 stop = true;
                 continue;
             }
-            QString failed;
-            if (!copyInto(from, to, sharedRoot, &failed)) {
+            if (copied != 0) {
                 brought.notHome << translatedText(t, QStringLiteral("Document \"$%$\" is niet overgebracht: $%$"),
                                                   {name, failed});
                 stop = true;
@@ -398,35 +428,19 @@ OfflineWork::Brought OfflineWork::fncBringHome(const DbConnection &prmLocal, con
         }
     }
 
-    // The rows: the import of another database, the local one, probing for
-    // every row already there.
-    {
-        DatabaseImport import(prmLocal, prmShared);
-        DatabaseImport::Refusal refusal;
-        if (const DbError held = import.fncHoldSource(); held.isError()) {
-            qCWarning(lcOffline).noquote() << "The local database could not be read as one state:" << held.text();
-            refusal = {QStringLiteral("De gekozen database kan niet worden gelezen."), {}};
-        }
-        if (!refusal.isRefused())
-            refusal = import.fncCheckSource();
-        if (!refusal.isRefused())
-            refusal = import.fncPlanKeys();
-        if (refusal.isRefused()) {
-            brought.notHome << translatedText(t, refusal.text, refusal.parameters);
-            return brought;
-        }
-        if (const DbError indexes = import.fncEnsureProbeIndexes(); indexes.isError())
-            qCWarning(lcOffline).noquote() << "A probe index is missing:" << indexes.text();
-        if (const DbError marked = import.fncMarkRunning(); marked.isError())
-            qCWarning(lcOffline).noquote() << "A stopped import cannot be recognised:" << marked.text();
-        for (const DatabaseImport::Table &table : DatabaseImport::tables()) {
-            const DatabaseImport::TableResult result = import.fncCopyTable(table, DatabaseImport::Mode::Merge);
-            const QString line = tableLine(t, result, brought.notHome);
-            if (result.inserted > 0 || result.renumbered > 0)
-                brought.lines << line;
-        }
-        (void)import.fncMarkFinished(); // a mark left says too much, never too little
+    // Then the rows.
+    if (const DbError indexes = import.fncEnsureProbeIndexes(); indexes.isError())
+        qCWarning(lcOffline).noquote() << "A probe index is missing:" << indexes.text();
+    if (const DbError marked = import.fncMarkRunning(); marked.isError())
+        qCWarning(lcOffline).noquote() << "A stopped import cannot be recognised:" << marked.text();
+    for (const DatabaseImport::Table &table : DatabaseImport::tables()) {
+        const DatabaseImport::TableResult result = import.fncCopyTable(table, DatabaseImport::Mode::Merge);
+        const QString line = tableLine(t, result, brought.notHome);
+        if (result.inserted > 0 || result.renumbered > 0)
+            brought.lines << line;
     }
+    (void)import.fncMarkFinished(); // a mark left says too much, never too little
+    import.fncReleaseSource();
     if (brought.filesCopied > 0)
         brought.lines << translatedText(t, QStringLiteral("$%$ bestanden van documenten naar de gedeelde documentenmap "
                                                           "gekopieerd."),

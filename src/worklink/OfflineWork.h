@@ -22,10 +22,11 @@ class clsTranslate;
 // its one picture of the source, its matching by GUID and its lines per
 // table), the local database being the source; the documents' files go
 // into the shared store first, each under the name the shared office gives
-// it. Nothing is ever taken away from either side: a row the import
-// refuses, a document whose number the shared office gives another one and
-// a dossier changed on both sides are named and stay in the local database
-// until they are settled.
+// it: a document whose number the office has given another one meanwhile
+// comes under the new number the import gives it, and its file under that
+// number's name. Nothing is ever taken away from either side: a row the
+// import refuses and a dossier changed on both sides are named and stay in
+// the local database until they are settled.
 //
 // No windows and no questions: the caller asks before and tells after;
 // no unit of work is open on either database when a function returns.
@@ -77,10 +78,13 @@ public:
         qint32 filesCopied = 0;
     };
 
-    // Brings what fncFind finds into the shared office: the documents'
-    // files into the shared store (byte for byte, each through a temporary
-    // name, never over another file), then the rows by the import, probing
-    // for every row already there. A second run brings nothing twice.
+    // Brings what fncFind finds into the shared office: the import's check
+    // and plan, the documents' files into the shared store under the
+    // numbers the plan gives them (byte for byte, each through a temporary
+    // name, never over another file: a file of that name with other bytes
+    // stops the run before any row is written), then the rows by the
+    // import, probing for every row already there. A second run brings
+    // nothing twice.
     [[nodiscard]] static Brought fncBringHome(const DbConnection &prmLocal, const DbConnection &prmShared,
                                               const clsTranslate *prmTranslate);
 

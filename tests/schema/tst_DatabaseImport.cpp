@@ -728,6 +728,8 @@ void tst_DatabaseImport::typesNumberedApart()
         scalar(to, QStringLiteral("select DocId from tblDocument where Description = 'Offerte Jansen'")).toLongLong();
     QVERIFY(offerte > 902);
     QCOMPARE(documents->renumberedIds, QStringList{QStringLiteral("901 > %1").arg(offerte)});
+    // Whole, for a caller that names the documents' files by their ids.
+    QCOMPARE(documents->renumberedMap, (QHash<qint64, qint64>{{901, offerte}}));
     QCOMPARE(scalar(to, QStringLiteral("select Description from tblDocument where DocId = 901")).toString(),
              QStringLiteral("Eigen brief"));
     QCOMPARE(scalar(to, QStringLiteral("select count(*) from tblTreeItem where ItemId = ?"), {offerte}).toInt(), 1);
@@ -918,6 +920,7 @@ void tst_DatabaseImport::engineCopyMatchesRowByRow()
         QCOMPARE(engine.clashedIds, rows.clashedIds);
         QCOMPARE(engine.dependantIds, rows.dependantIds);
         QCOMPARE(engine.renumberedIds, rows.renumberedIds);
+        QCOMPARE(engine.renumberedMap, rows.renumberedMap);
         QCOMPARE(engine.refusal.description, rows.refusal.description);
         QVERIFY2(!engine.failure.isError() && !rows.failure.isError(), table.constData());
     }
@@ -931,6 +934,7 @@ void tst_DatabaseImport::engineCopyMatchesRowByRow()
         // and its tree item stands for it.
         QCOMPARE(documents->clashed, 0);
         QCOMPARE(documents->renumbered, 1);
+        QCOMPARE(documents->renumberedMap.size(), 1);
         QCOMPARE(resultOf(results.at(0), QStringLiteral("tblTreeItem"))->dependants, 0);
     }
 }

@@ -33,6 +33,8 @@ private Q_SLOTS:
     void refusedDossierTakesItsOwnAlong();
     void officesNumberedAlikeMerge_data();
     void officesNumberedAlikeMerge();
+    void dossiersMergeOnlyUnderOneKey_data();
+    void dossiersMergeOnlyUnderOneKey();
 
 private:
     // Runs the import as the window does, answering the question with
@@ -531,6 +533,54 @@ void tst_ImportPlan::officesNumberedAlikeMerge()
                              .value(0);
     QVERIFY2(kept.contains(QStringLiteral("12: Naam Jansen (Janssen)")), qPrintable(all));
     QVERIFY2(kept.contains(QStringLiteral("12: Memo Eerste regel Tweede regel ()")), qPrintable(all));
+}
+
+void tst_ImportPlan::dossiersMergeOnlyUnderOneKey_data()
+{
+    // Dossier 12 as the source and the target key it (number column, text
+    // column), and whether the two are one dossier.
+    QTest::addColumn<int>("sourceNumber");
+    QTest::addColumn<QString>("sourceText");
+    QTest::addColumn<int>("targetNumber");
+    QTest::addColumn<QString>("targetText");
+    QTest::addColumn<bool>("merged");
+    QTest::newRow("accented letters in another case are two keys") << 0 << "Ærø-1" << 0 << "ærø-1" << false;
+    QTest::newRow("an accent is another key") << 0 << "Aero-1" << 0 << "Aëro-1" << false;
+    QTest::newRow("plain letters in another case are one key") << 0 << "ABC-1" << 0 << "abc-1" << true;
+    QTest::newRow("a number typed with leading zeros is its number") << 123 << "00123" << 123 << "123" << true;
+}
+
+void tst_ImportPlan::dossiersMergeOnlyUnderOneKey()
+{
+    QFETCH(int, sourceNumber);
+    QFETCH(QString, sourceText);
+    QFETCH(int, targetNumber);
+    QFETCH(QString, targetText);
+    QFETCH(bool, merged);
+    const DbConnection from = source();
+    QVERIFY(!from.isNull());
+    QVERIFY(!dbExecute(from, QStringLiteral("update tblDossierReference set DossierId = ?, DossierIdText = ? where RefId = 750"),
+                       {sourceNumber == 0 ? QVariant(QMetaType(QMetaType::Int)) : QVariant(sourceNumber), sourceText})
+                 .isError());
+    const DbConnection to = m_db->connection();
+    QString why;
+    for (const importoffice::Row &row : officeNumberedAlike(5000, false))
+        QVERIFY2(importoffice::insert(to, row, &why), qPrintable(why));
+    QVERIFY(!dbExecute(to, QStringLiteral("update tblDossierReference set DossierId = ?, DossierIdText = ? where RefId = 5750"),
+                       {targetNumber == 0 ? QVariant(QMetaType(QMetaType::Int)) : QVariant(targetNumber), targetText})
+                 .isError());
+    const QString guid = scalar(from, QStringLiteral("select RefGuid from tblDossierReference where RefId = 750")).toString();
+
+    const QStringList lines = import(from, prompt::Yes);
+    const QString all = lines.join(QLatin1Char('\n'));
+    QCOMPARE(lines.filter(QStringLiteral("dossiers samengevoegd")).size(), merged ? 1 : 0);
+    QCOMPARE(planCount(to, QStringLiteral("select count(*) from tblDossierReference where RefGuid = ?"), {guid}),
+             merged ? 0 : 1);
+    // The target's own dossier keeps its key either way.
+    QCOMPARE(scalar(to, QStringLiteral("select DossierIdText from tblDossierReference where RefId = 5750")).toString(),
+             targetText);
+    const QStringList dangling = importoffice::danglingReferences(to);
+    QVERIFY2(dangling.isEmpty(), qPrintable(dangling.join(QLatin1Char('\n')) + QLatin1Char('\n') + all));
 }
 
 ARCHIVON_TEST_GUILESS_MAIN(tst_ImportPlan)
