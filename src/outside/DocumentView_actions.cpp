@@ -7,6 +7,7 @@
 
 #include "DocumentRights.h"
 #include "DocumentStore.h"
+#include "ErrorWording.h"
 #include "PromptService.h"
 #include "clsSettings.h"
 #include "clsTranslate.h"
@@ -186,7 +187,7 @@ qint32 DocumentView::fncDeleteItems(const QList<qint32> &prmTreeItemIds)
                 return failWith(error, QStringLiteral("fncDeleteItems"));
         }
         if (!transaction.commit())
-            return failWith({ado::adErrEngine, QStringLiteral("The documents could not be taken out."), {}},
+            return failWith({ado::adErrEngine, translatedText(lclTranslate, QStringLiteral("De documenten konden niet worden verwijderd. Er is niets gewijzigd; probeer het later opnieuw.")), {}},
                             QStringLiteral("fncDeleteItems"));
     }
     fncRefresh();
@@ -240,7 +241,7 @@ qint32 DocumentView::fncSetDescription(qint32 prmTreeItemId, const QString &prmD
         if (found != 0 || DocumentTree::fncSetDescription(lclDbConnection, prmTreeItemId, docId, description, &error) != 0)
             return failWith(error, QStringLiteral("fncSetDescription"));
         if (!transaction.commit())
-            return failWith({ado::adErrEngine, QStringLiteral("The description could not be committed."), {}},
+            return failWith({ado::adErrEngine, translatedText(lclTranslate, QStringLiteral("De nieuwe naam kon niet worden opgeslagen. Er is niets gewijzigd; probeer het later opnieuw.")), {}},
                             QStringLiteral("fncSetDescription"));
     }
     fncRefresh();
@@ -334,7 +335,7 @@ qint32 DocumentView::fncPaste(const DocumentClip &prmClip, qint32 prmParentId)
         qint32 parentTop = 0;
         if (DocumentTree::fncTopOf(lclDbConnection, parentId, parentTop, &error) != 0 || parentTop != lclTopItemId)
             return failWith(error.isError() ? error
-                                            : DbError{ENOENT, QStringLiteral("The folder to paste into is gone."), {}},
+                                            : DbError{ENOENT, translatedText(lclTranslate, QStringLiteral("De map waarin u wilt plakken bestaat niet meer. Er is niets geplakt; kies een andere map.")), {}},
                             QStringLiteral("fncPaste"));
         for (const qint32 id : prmClip.treeItemIds) {
             // Only items still where they were cut: a second paste of the
@@ -363,7 +364,7 @@ qint32 DocumentView::fncPaste(const DocumentClip &prmClip, qint32 prmParentId)
         if (moved == 0)
             return kCancelled;
         if (!transaction.commit())
-            return failWith({ado::adErrEngine, QStringLiteral("The documents could not be moved."), {}},
+            return failWith({ado::adErrEngine, translatedText(lclTranslate, QStringLiteral("De documenten konden niet worden verplaatst. Er is niets gewijzigd; probeer het later opnieuw.")), {}},
                             QStringLiteral("fncPaste"));
     }
     fncRefresh();
@@ -399,9 +400,10 @@ qint32 DocumentView::pasteCopies(const QList<qint32> &prmTreeItemIds, qint32 prm
                 return;
             }
             result = why;
-            failed << QStringLiteral("%1: %2").arg(item.description,
-                                                   lclError.isError() ? lclError.description
-                                                                      : QString::fromLocal8Bit(std::strerror(why > 0 ? why : EIO)));
+            failed << ErrorWording::fncNamedText(
+                lclTranslate, item.description,
+                lclError.isError() ? lclError.description : QString::fromLocal8Bit(std::strerror(why > 0 ? why : EIO)),
+                lclError.isError() ? lclError.number : (why > 0 ? why : EIO));
             return;
         }
         qint32 folderId = 0;
@@ -411,7 +413,7 @@ qint32 DocumentView::pasteCopies(const QList<qint32> &prmTreeItemIds, qint32 prm
                                      0, item.description, folderId, &error)
             != 0) {
             result = error.number;
-            failed << QStringLiteral("%1: %2").arg(item.description, error.description);
+            failed << ErrorWording::fncNamedText(lclTranslate, item.description, error.description, error.number);
             return;
         }
         ++stored;

@@ -231,7 +231,7 @@ void tst_DossierActions::mailChosenDocuments_data()
     QTest::newRow("mail program refuses") << three << true << int(EIO) << QStringList{} << 0 << "Error sending mail";
     QTest::newRow("a scan that cannot be read is reported")
         << QStringList{QStringLiteral("broken.tif"), QStringLiteral("b.pdf")} << true << 0 << QStringList{} << 0
-        << "Error in fncAddTiffToTiff";
+        << PromptService::applicationTitle();
     QTest::newRow("a missing document is reported")
         << QStringList{QStringLiteral("gone.pdf")} << true << 0 << QStringList{} << 0 << "Error sending mail";
 }

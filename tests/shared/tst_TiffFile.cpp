@@ -231,8 +231,10 @@ void tst_TiffFile::failedStampIsReported()
     QVERIFY(result != 0);
     QCOMPARE(file, given);
     QCOMPARE(prompts.shown().size(), 1);
-    QCOMPARE(prompts.shown().first().title, QStringLiteral("Error in fncAddPageToTiff"));
-    QVERIFY(prompts.shown().first().text.endsWith(QStringLiteral("(%1)").arg(result)));
+    // The person reads what happened; the procedure is for the log.
+    QCOMPARE(prompts.shown().first().title, PromptService::applicationTitle());
+    QVERIFY(!prompts.shown().first().text.contains(QLatin1String("fncAddPageToTiff")));
+    QVERIFY(!prompts.shown().first().text.endsWith(QStringLiteral("(%1)").arg(result)));
 }
 
 void tst_TiffFile::craftedPagesAreRefused_data()
