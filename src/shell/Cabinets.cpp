@@ -239,7 +239,11 @@ DbError Cabinets::fncOpenTypeSearch(SearchWindow *prmSearchForm, const QString &
         const DbError &error = type.lastError();
         const QString why = error.isError() ? error.description
                                             : QStringLiteral("The dossier type %1 could not be read.").arg(prmDossierType);
-        showError(prmPrompts, QStringLiteral("fncOpenTypeSearch"), why, error.isError() ? error.number : failed);
+        showError(prmPrompts, QStringLiteral("fncOpenTypeSearch"),
+                  error.isError() ? why
+                                  : QStringLiteral("Het dossiertype kon niet worden gelezen. Probeer het later opnieuw; "
+                                                   "lukt het dan nog niet, meld het dan aan uw beheerder."),
+                  error.isError() ? error.number : failed);
         return {TypeNotRead, why, error.nativeCode};
     }
     prmSearchForm->setGlbRegAppl(QStringLiteral("ArchivonDesk"));
