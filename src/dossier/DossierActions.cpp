@@ -60,8 +60,7 @@ QString labelOf(const QString &entry)
 
 void showMailError(PromptService &prompts, const QString &description, int number)
 {
-    prompts.msgBox(QStringLiteral("%1 %2").arg(description).arg(number), prompt::OkOnly,
-                   QStringLiteral("Error sending mail"));
+    showError(prompts, QStringLiteral("sending mail"), description, number, prompt::OkOnly);
 }
 
 } // namespace

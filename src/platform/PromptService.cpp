@@ -114,11 +114,10 @@ void showError(const QString &procedure, const QString &description, int number)
     showError(PromptService::instance(), procedure, description, number);
 }
 
-void showError(PromptService &prompts, const QString &procedure, const QString &description, int number)
+void showError(PromptService &prompts, const QString &procedure, const QString &description, int number, int style)
 {
     qCWarning(lcErrorReport).noquote() << "Error in" << procedure << ":" << description << "(" << number << ")";
-    prompts.msgBox(prompt::errorText(description, number), int(prompt::OkOnly) | int(prompt::Critical),
-                   PromptService::applicationTitle());
+    prompts.msgBox(prompt::errorText(description, number), style, PromptService::applicationTitle());
 }
 
 namespace prompt {

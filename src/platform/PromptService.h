@@ -139,8 +139,10 @@ public:
 // description as given and the number go to the log (archivon.errors), not
 // into the box: a person reads what happened and what to do.
 void showError(const QString &procedure, const QString &description, int number);
-// The same through a given service.
-void showError(PromptService &prompts, const QString &procedure, const QString &description, int number);
+// The same through a given service, with the critical icon unless style
+// says otherwise.
+void showError(PromptService &prompts, const QString &procedure, const QString &description, int number,
+               int style = int(prompt::OkOnly) | int(prompt::Critical));
 
 namespace prompt {
 // Turns an error report's description into the person's words (a known

@@ -93,11 +93,13 @@ Cabinets::Loaded Cabinets::fncLoadTypes(const DbConnection &prmDbConnection, con
     for (;;) {
         TypesRead read = fncReadTypes(prmDbConnection);
         if (read.failed) {
+            qCWarning(lcCabinets).noquote() << "The dossier types could not be read:" << read.error.description
+                                             << read.error.number;
             const int answer = prompts.msgBox(
-                translatedText(prmTranslate, QStringLiteral("De dossiertypen kunnen niet worden gelezen.")) + kCrLf + read.error.description
-                    + QStringLiteral(" (") + QString::number(read.error.number) + QLatin1Char(')'),
+                translatedText(prmTranslate, QStringLiteral("De dossiertypen kunnen niet worden gelezen.")) + kCrLf
+                    + prompt::errorText(read.error.description, read.error.number),
                 int(prompt::RetryCancel) | int(prompt::Critical) | int(prompt::DefaultButton2),
-                QStringLiteral("Error in SetButtons"));
+                PromptService::applicationTitle());
             if (answer == prompt::Retry)
                 continue;
             return Loaded::EndProgram;

@@ -209,7 +209,7 @@ void tst_Cabinets::noTypes_data()
         << true << false << false << int(Cabinets::Loaded::EndProgram) << 0 << true << QStringList{make};
     QTest::newRow("table cannot be read: nothing cleared")
         << true << true << true << int(Cabinets::Loaded::EndProgram) << 0 << false
-        << QStringList{QStringLiteral("Error in SetButtons")};
+        << QStringList{PromptService::applicationTitle()};
 }
 
 void tst_Cabinets::noTypes()
