@@ -5,6 +5,7 @@
 #include "CopyToLocalAdapter.h"
 #include "DeferredIconStyle.h"
 #include "DocumentListAdapter.h"
+#include "ErrorWording.h"
 #include "FileSettingsAdapter.h"
 #include "FontWarmUp.h"
 #include "LostWindowWatch.h"
@@ -75,6 +76,8 @@ int main(int argc, char *argv[])
     {
         fonts.wait();
         frmMain window(options);
+        // Error reports speak the user's language from the moment it is known.
+        ErrorWording::install([&window] { return window.state().glbTranslate.get(); });
         QObject::connect(&window, &frmMain::unloaded, &app, &QApplication::quit);
         const LoadOutcome outcome = window.Form_Load();
         if (outcome.kind == LoadOutcome::Running) {
@@ -87,6 +90,7 @@ int main(int argc, char *argv[])
         } else {
             exitCode = outcome.exitCode;
         }
+        ErrorWording::install({});
     }
     BusyIndicator::setFactory(nullptr);
     Screens::setInstance(nullptr);

@@ -14,10 +14,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+Q_LOGGING_CATEGORY(lcDossierMail, "archivon.dossier.mail")
 
 namespace dossierwindow {
 
@@ -60,8 +63,7 @@ QString labelOf(const QString &entry)
 
 void showMailError(PromptService &prompts, const QString &description, int number)
 {
-    prompts.msgBox(QStringLiteral("%1 %2").arg(description).arg(number), prompt::OkOnly,
-                   QStringLiteral("Error sending mail"));
+    showError(prompts, QStringLiteral("sending mail"), description, number, prompt::OkOnly);
 }
 
 } // namespace
@@ -228,8 +230,14 @@ qint32 fncAddTiffToTiff(PromptService &prmPrompts, const QString &prmTarget, con
     DbError error = TiffFile::pageCount(prmSource, pages);
     if (!error.isError())
         error = TiffFile::appendPages(prmTarget, prmSource, 1, pages);
-    if (error.isError())
-        showError(prmPrompts, QStringLiteral("fncAddTiffToTiff"), error.description, error.number);
+    if (error.isError()) {
+        // The image library's reason, with the paths, is for the log.
+        qCWarning(lcDossierMail).noquote() << "The scan" << prmSource << "could not be added:" << error.description;
+        showError(prmPrompts, QStringLiteral("fncAddTiffToTiff"),
+                  QStringLiteral("Een scan kon niet worden gelezen of samengevoegd. Controleer of de scan in orde is "
+                                 "en probeer het opnieuw."),
+                  error.number);
+    }
     return error.number;
 }
 

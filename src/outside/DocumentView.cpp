@@ -4,6 +4,7 @@
 #include "DocumentRights.h"
 #include "DocumentSizeLimit.h"
 #include "DocumentStore.h"
+#include "ErrorWording.h"
 #include "FileNames.h"
 #include "OutsideFile.h"
 #include "OutsideFileRefusal.h"
@@ -213,7 +214,10 @@ qint32 DocumentView::ContainsDocuments()
 qint32 DocumentView::storeRoot(QString &prmRoot)
 {
     if (!lclStore)
-        return failWith({ado::adErrIllegalOperation, QStringLiteral("The view has no document store."), {}},
+        return failWith({ado::adErrIllegalOperation,
+                          translatedText(lclTranslate, QStringLiteral("De documenten zijn nu niet bereikbaar. Sluit het "
+                                                                      "venster en open het opnieuw.")),
+                          {}},
                         QStringLiteral("AddFiles"));
     if (DbError error = lclStore->documentPath(lclDbConnection, prmRoot); error.isError()) {
         lclError = error;
@@ -446,7 +450,8 @@ qint32 DocumentView::fncAddFilesInto(const QStringList &prmFiles, qint32 prmPare
         result = why;
         const QString reason = lclError.isError() ? lclError.description
                                                   : QString::fromLocal8Bit(std::strerror(why > 0 ? why : EIO));
-        failed << QStringLiteral("%1: %2").arg(info.fileName(), reason);
+        failed << ErrorWording::fncNamedText(lclTranslate, info.fileName(), reason,
+                                             lclError.isError() ? lclError.number : (why > 0 ? why : EIO));
         if (prmNotStored)
             prmNotStored->append(file);
     }
@@ -527,7 +532,13 @@ qint32 DocumentView::fncNewNote(qint32 prmParentId)
     lclError = {};
     if (const qint32 why = storeText(QString(), prmParentId ? prmParentId : lclTopItemId, name, type, treeItemId))
         return failWith(lclError.isError() ? lclError
-                                           : DbError{why, QString::fromLocal8Bit(std::strerror(why > 0 ? why : EIO)), {}},
+                                           : DbError{why,
+                                                     translatedText(lclTranslate,
+                                                                    QStringLiteral("De notitie kon niet worden gemaakt. "
+                                                                                   "Controleer of de documentenmap "
+                                                                                   "bereikbaar is en probeer het "
+                                                                                   "opnieuw.")),
+                                                     {}},
                         QStringLiteral("fncNewNote"));
     fncRefresh();
     Q_EMIT EvItemChanged(lclTreeId, treeItemId, type, name);
@@ -624,11 +635,17 @@ qint32 DocumentView::fncCopiesForMail(const QList<qint32> &prmTreeItemIds, QStri
 {
     prmCopies.clear();
     if (!lclStore)
-        return failWith({ado::adErrIllegalOperation, QStringLiteral("The view has no document store."), {}},
+        return failWith({ado::adErrIllegalOperation,
+                          translatedText(lclTranslate, QStringLiteral("De documenten zijn nu niet bereikbaar. Sluit het "
+                                                                      "venster en open het opnieuw.")),
+                          {}},
                         QStringLiteral("fncCopiesForMail"));
     const QString temporary = lclStore->temporaryFolder();
     if (temporary.isEmpty())
-        return failWith({EACCES, QStringLiteral("The temporary folder cannot be used."), {}},
+        return failWith({EACCES,
+                          translatedText(lclTranslate, QStringLiteral("De tijdelijke map kan niet worden gebruikt. Er "
+                                                                      "is niets gemaild; meld het aan uw beheerder.")),
+                          {}},
                         QStringLiteral("fncCopiesForMail"));
     QString folder;
     for (int attempt = 0; attempt < 100 && folder.isEmpty(); ++attempt) {
@@ -638,7 +655,12 @@ qint32 DocumentView::fncCopiesForMail(const QList<qint32> &prmTreeItemIds, QStri
             folder = candidate;
     }
     if (folder.isEmpty())
-        return failWith({EEXIST, QStringLiteral("No folder for the mail could be made in %1.").arg(temporary), {}},
+        return failWith({EEXIST,
+                          translatedText(lclTranslate,
+                                         QStringLiteral("In de tijdelijke map '$%$' kon geen map voor de mail worden "
+                                                        "gemaakt. Er is niets gemaild; probeer het opnieuw."),
+                                         {temporary}),
+                          {}},
                         QStringLiteral("fncCopiesForMail"));
     // A mail without one of the documents picked is not what the user
     // asked for: the first that cannot be attached stops it, and the

@@ -7,6 +7,7 @@
 
 #include "DocumentRights.h"
 #include "DocumentStore.h"
+#include "ErrorWording.h"
 #include "PromptService.h"
 #include "clsSettings.h"
 #include "clsTranslate.h"
@@ -187,7 +188,9 @@ qint32 DocumentView::fncDeleteItems(const QList<qint32> &prmTreeItemIds)
         }
         if (!transaction.commit())
             return failWith(transaction,
-                            {ado::adErrEngine, QStringLiteral("The documents could not be taken out."), {}},
+                            {ado::adErrEngine,
+                             translatedText(lclTranslate, QStringLiteral("De documenten konden niet worden verwijderd. Er is niets gewijzigd; probeer het later opnieuw.")),
+                             {}},
                             QStringLiteral("fncDeleteItems"));
     }
     fncRefresh();
@@ -242,7 +245,9 @@ qint32 DocumentView::fncSetDescription(qint32 prmTreeItemId, const QString &prmD
             return failWith(transaction, error, QStringLiteral("fncSetDescription"));
         if (!transaction.commit())
             return failWith(transaction,
-                            {ado::adErrEngine, QStringLiteral("The description could not be committed."), {}},
+                            {ado::adErrEngine,
+                             translatedText(lclTranslate, QStringLiteral("De nieuwe naam kon niet worden opgeslagen. Er is niets gewijzigd; probeer het later opnieuw.")),
+                             {}},
                             QStringLiteral("fncSetDescription"));
     }
     fncRefresh();
@@ -317,8 +322,7 @@ qint32 DocumentView::fncPaste(const DocumentClip &prmClip, qint32 prmParentId)
         return failWith(
             {EXDEV,
              translatedText(lclTranslate,
-                            QStringLiteral("De documenten komen uit een andere database en kunnen hier niet "
-                                           "worden geplakt.")),
+                            QStringLiteral("De documenten komen uit een andere database en kunnen hier niet worden geplakt.")),
              {}},
             QStringLiteral("fncPaste"));
     const qint32 parentId = prmParentId != 0 ? prmParentId : lclTopItemId;
@@ -336,8 +340,12 @@ qint32 DocumentView::fncPaste(const DocumentClip &prmClip, qint32 prmParentId)
         qint32 parentTop = 0;
         if (DocumentTree::fncTopOf(lclDbConnection, parentId, parentTop, &error) != 0 || parentTop != lclTopItemId)
             return failWith(transaction,
-                            error.isError() ? error
-                                            : DbError{ENOENT, QStringLiteral("The folder to paste into is gone."), {}},
+                            error.isError()
+                                ? error
+                                : DbError{ENOENT,
+                                          translatedText(lclTranslate,
+                                                         QStringLiteral("De map waarin u wilt plakken bestaat niet meer. Er is niets geplakt; kies een andere map.")),
+                                          {}},
                             QStringLiteral("fncPaste"));
         for (const qint32 id : prmClip.treeItemIds) {
             // Only items still where they were cut: a second paste of the
@@ -367,7 +375,9 @@ qint32 DocumentView::fncPaste(const DocumentClip &prmClip, qint32 prmParentId)
             return kCancelled;
         if (!transaction.commit())
             return failWith(transaction,
-                            {ado::adErrEngine, QStringLiteral("The documents could not be moved."), {}},
+                            {ado::adErrEngine,
+                             translatedText(lclTranslate, QStringLiteral("De documenten konden niet worden verplaatst. Er is niets gewijzigd; probeer het later opnieuw.")),
+                             {}},
                             QStringLiteral("fncPaste"));
     }
     fncRefresh();
@@ -403,9 +413,10 @@ qint32 DocumentView::pasteCopies(const QList<qint32> &prmTreeItemIds, qint32 prm
                 return;
             }
             result = why;
-            failed << QStringLiteral("%1: %2").arg(item.description,
-                                                   lclError.isError() ? lclError.description
-                                                                      : QString::fromLocal8Bit(std::strerror(why > 0 ? why : EIO)));
+            failed << ErrorWording::fncNamedText(
+                lclTranslate, item.description,
+                lclError.isError() ? lclError.description : QString::fromLocal8Bit(std::strerror(why > 0 ? why : EIO)),
+                lclError.isError() ? lclError.number : (why > 0 ? why : EIO));
             return;
         }
         qint32 folderId = 0;
@@ -415,7 +426,7 @@ qint32 DocumentView::pasteCopies(const QList<qint32> &prmTreeItemIds, qint32 prm
                                      0, item.description, folderId, &error)
             != 0) {
             result = error.number;
-            failed << QStringLiteral("%1: %2").arg(item.description, error.description);
+            failed << ErrorWording::fncNamedText(lclTranslate, item.description, error.description, error.number);
             return;
         }
         ++stored;

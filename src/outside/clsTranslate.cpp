@@ -3,6 +3,9 @@
 #include "PreparedStatement.h"
 #include "TextTable.h"
 
+#include <QRegularExpression>
+#include <QSet>
+
 static void initOutsideResources()
 {
     Q_INIT_RESOURCE(outside_data);
@@ -149,6 +152,68 @@ QString clsTranslate::GetText(const QString &prmText, const QStringList &prmPara
             text += QString(trailing, QLatin1Char(' '));
     }
     return fillParameters(text, prmParameters);
+}
+
+bool clsTranslate::isOwnText(const QString &text)
+{
+    const BuiltInTexts &texts = builtInTexts();
+    return texts.english.contains(text) || texts.german.contains(text);
+}
+
+namespace {
+
+struct OwnWordings {
+    QSet<QString> plain;
+    QList<QRegularExpression> filled;
+};
+
+// Every form of the program's own texts; a text with parameters as a
+// pattern, when enough of it is its own words to tell it from any text.
+const OwnWordings &ownWordings()
+{
+    static const OwnWordings wordings = [] {
+        OwnWordings all;
+        const BuiltInTexts &texts = builtInTexts();
+        QSet<QString> forms;
+        for (const QHash<QString, QString> *table : {&texts.english, &texts.german}) {
+            for (auto it = table->constBegin(); it != table->constEnd(); ++it)
+                forms << it.key() << it.value();
+        }
+        for (const QString &form : std::as_const(forms)) {
+            if (!form.contains(kMarker)) {
+                all.plain.insert(form);
+                continue;
+            }
+            const QStringList parts = form.split(kMarker);
+            qsizetype own = 0;
+            QStringList escaped;
+            for (const QString &part : parts) {
+                own += part.trimmed().size();
+                escaped << QRegularExpression::escape(part);
+            }
+            if (own >= 16)
+                all.filled << QRegularExpression(QStringLiteral("\\A") + escaped.join(QStringLiteral(".*"))
+                                                     + QStringLiteral("\\z"),
+                                                 QRegularExpression::DotMatchesEverythingOption);
+        }
+        return all;
+    }();
+    return wordings;
+}
+
+} // namespace
+
+bool clsTranslate::isOwnWording(const QString &text)
+{
+    const OwnWordings &wordings = ownWordings();
+    const QString trimmed = text.trimmed();
+    if (wordings.plain.contains(trimmed) || wordings.plain.contains(text.section(QLatin1Char('\n'), 0, 0).trimmed()))
+        return true;
+    for (const QRegularExpression &pattern : wordings.filled) {
+        if (pattern.match(trimmed).hasMatch())
+            return true;
+    }
+    return false;
 }
 
 QString clsTranslate::fillParameters(const QString &text, const QStringList &parameters)

@@ -30,6 +30,14 @@ public:
     // not shift the ones after it.
     QString GetText(const QString &prmText, const QStringList &prmParameters) const;
 
+    // Whether text is one of the program's own texts (a key with English
+    // and German forms), whatever the language.
+    static bool isOwnText(const QString &text);
+    // Whether text is already in words of the program's own, in any of its
+    // languages: one of its texts (parameters filled in), or beginning with
+    // one on its first line (a list follows).
+    static bool isOwnWording(const QString &text);
+
     // Fills each "$%$" of text with the next parameter; missing ones are empty.
     static QString fillParameters(const QString &text, const QStringList &parameters);
 

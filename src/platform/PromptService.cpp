@@ -6,6 +6,7 @@
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcPrompt, "archivon.prompt")
+Q_LOGGING_CATEGORY(lcErrorReport, "archivon.errors")
 
 namespace prompt {
 
@@ -120,8 +121,31 @@ void showError(const QString &procedure, const QString &description, int number)
     showError(PromptService::instance(), procedure, description, number);
 }
 
-void showError(PromptService &prompts, const QString &procedure, const QString &description, int number)
+void showError(PromptService &prompts, const QString &procedure, const QString &description, int number, int style)
 {
-    prompts.msgBox(QStringLiteral("%1 (%2)").arg(description).arg(number), int(prompt::OkOnly) | int(prompt::Critical),
-                   QStringLiteral("Error in ") + procedure);
+    qCWarning(lcErrorReport).noquote() << "Error in" << procedure << ":" << description << "(" << number << ")";
+    prompts.msgBox(prompt::errorText(description, number), style, PromptService::applicationTitle());
 }
+
+namespace prompt {
+
+namespace {
+ErrorWording &errorWording()
+{
+    static ErrorWording wording;
+    return wording;
+}
+} // namespace
+
+void setErrorWording(ErrorWording wording)
+{
+    errorWording() = std::move(wording);
+}
+
+QString errorText(const QString &description, int number)
+{
+    const ErrorWording &wording = errorWording();
+    return wording ? wording(description, number) : description;
+}
+
+} // namespace prompt

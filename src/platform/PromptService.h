@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // Every message box and question of the program goes through one prompt
@@ -133,9 +134,25 @@ public:
     static QString applicationTitle();
 };
 
-// The shared form of an error report: title "Error in " and the
-// procedure's name, text the description and the number in parentheses,
-// critical icon.
+// The shared form of an error report: the program's title, the
+// description in the person's words, critical icon. The procedure, the
+// description as given and the number go to the log (archivon.errors), not
+// into the box: a person reads what happened and what to do.
 void showError(const QString &procedure, const QString &description, int number);
-// The same through a given service.
-void showError(PromptService &prompts, const QString &procedure, const QString &description, int number);
+// The same through a given service, with the critical icon unless style
+// says otherwise.
+void showError(PromptService &prompts, const QString &procedure, const QString &description, int number,
+               int style = int(prompt::OkOnly) | int(prompt::Critical));
+
+namespace prompt {
+// Turns an error report's description into the person's words (a known
+// text into the user's language, an engine's own text into a sentence
+// that says what happened and what to do). The program sets it at
+// start-up with its translator, since this layer has none; until then,
+// and after a reset with an empty function, the description is shown as
+// it is.
+using ErrorWording = std::function<QString(const QString &description, int number)>;
+void setErrorWording(ErrorWording wording);
+// The text showError shows for description and number.
+QString errorText(const QString &description, int number);
+} // namespace prompt

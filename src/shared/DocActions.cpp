@@ -16,8 +16,7 @@ namespace {
     // The mail's own failures: the description, a blank and the number.
     void showMailError(PromptService &prompts, const QString &description, int number)
     {
-        prompts.msgBox(QStringLiteral("%1 %2").arg(description).arg(number), prompt::OkOnly,
-                       QStringLiteral("Error sending mail"));
+        showError(prompts, QStringLiteral("sending mail"), description, number, prompt::OkOnly);
 }
 
 } // namespace

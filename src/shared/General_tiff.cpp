@@ -5,11 +5,25 @@
 #include "TiffFile.h"
 
 #include <QFontDatabase>
+#include <QLoggingCategory>
 #include <QPainter>
+
+Q_LOGGING_CATEGORY(lcStamp, "archivon.tiff.stamp")
 
 namespace General {
 
 namespace {
+
+// The image library's reason, in English and with the file's path, is for
+// the log; the person reads what did not happen and what to do.
+void reportStampFailure(PromptService &prmPrompts, const QString &prmProcedure, const DbError &prmError)
+{
+    qCWarning(lcStamp).noquote() << "The page could not be added:" << prmError.description;
+    showError(prmPrompts, prmProcedure,
+              QStringLiteral("De voorpagina kon niet aan de scan worden toegevoegd. Probeer het opnieuw; lukt het dan "
+                             "nog niet, meld het dan aan uw beheerder."),
+              prmError.number);
+}
 
 constexpr int stampWidth = 2100;
 constexpr int stampHeight = 2970;
@@ -46,7 +60,7 @@ qint32 fncAddPageToTiff(PromptService &prmPrompts, QString &prmTarget, const QSt
     const QImage page = stampPage(prmStampText);
     if (!prmTarget.isEmpty()) {
         if (const DbError error = TiffFile::appendImages(prmTarget, {page}); error.isError()) {
-            showError(prmPrompts, procedure, error.description, error.number);
+            reportStampFailure(prmPrompts, procedure, error);
             return error.number;
         }
         return 0;
@@ -56,7 +70,7 @@ qint32 fncAddPageToTiff(PromptService &prmPrompts, QString &prmTarget, const QSt
         return why;
     if (const DbError error = TiffFile::appendImages(target, {page}); error.isError()) {
         FileHandling::fncDeleteFileIfExists(target);
-        showError(prmPrompts, procedure, error.description, error.number);
+        reportStampFailure(prmPrompts, procedure, error);
         return error.number;
     }
     prmTarget = target;

@@ -93,11 +93,13 @@ Cabinets::Loaded Cabinets::fncLoadTypes(const DbConnection &prmDbConnection, con
     for (;;) {
         TypesRead read = fncReadTypes(prmDbConnection);
         if (read.failed) {
+            qCWarning(lcCabinets).noquote() << "The dossier types could not be read:" << read.error.description
+                                             << read.error.number;
             const int answer = prompts.msgBox(
-                translatedText(prmTranslate, QStringLiteral("De dossiertypen kunnen niet worden gelezen.")) + kCrLf + read.error.description
-                    + QStringLiteral(" (") + QString::number(read.error.number) + QLatin1Char(')'),
+                translatedText(prmTranslate, QStringLiteral("De dossiertypen kunnen niet worden gelezen.")) + kCrLf
+                    + prompt::errorText(read.error.description, read.error.number),
                 int(prompt::RetryCancel) | int(prompt::Critical) | int(prompt::DefaultButton2),
-                QStringLiteral("Error in SetButtons"));
+                PromptService::applicationTitle());
             if (answer == prompt::Retry)
                 continue;
             return Loaded::EndProgram;
@@ -239,7 +241,11 @@ DbError Cabinets::fncOpenTypeSearch(SearchWindow *prmSearchForm, const QString &
         const DbError &error = type.lastError();
         const QString why = error.isError() ? error.description
                                             : QStringLiteral("The dossier type %1 could not be read.").arg(prmDossierType);
-        showError(prmPrompts, QStringLiteral("fncOpenTypeSearch"), why, error.isError() ? error.number : failed);
+        showError(prmPrompts, QStringLiteral("fncOpenTypeSearch"),
+                  error.isError() ? why
+                                  : QStringLiteral("Het dossiertype kon niet worden gelezen. Probeer het later opnieuw; "
+                                                   "lukt het dan nog niet, meld het dan aan uw beheerder."),
+                  error.isError() ? error.number : failed);
         return {TypeNotRead, why, error.nativeCode};
     }
     prmSearchForm->setGlbRegAppl(QStringLiteral("ArchivonDesk"));

@@ -228,12 +228,14 @@ void tst_DossierActions::mailChosenDocuments_data()
         << QStringList{QStringLiteral("b.pdf"), QStringLiteral("Dossier.pdf")} << 1 << QString();
     QTest::newRow("no mail program") << three << false << 0 << QStringList{} << 0
                                      << "Aanmelden voor email mislukt!";
-    QTest::newRow("mail program refuses") << three << true << int(EIO) << QStringList{} << 0 << "Error sending mail";
+    QTest::newRow("mail program refuses")
+        << three << true << int(EIO) << QStringList{} << 0 << PromptService::applicationTitle();
     QTest::newRow("a scan that cannot be read is reported")
         << QStringList{QStringLiteral("broken.tif"), QStringLiteral("b.pdf")} << true << 0 << QStringList{} << 0
-        << "Error in fncAddTiffToTiff";
+        << PromptService::applicationTitle();
     QTest::newRow("a missing document is reported")
-        << QStringList{QStringLiteral("gone.pdf")} << true << 0 << QStringList{} << 0 << "Error sending mail";
+        << QStringList{QStringLiteral("gone.pdf")} << true << 0 << QStringList{} << 0
+        << PromptService::applicationTitle();
 }
 
 void tst_DossierActions::mailChosenDocuments()

@@ -376,7 +376,15 @@ void tst_DocumentView::failedStoreLeavesNothing()
     if (!refusedTable.isEmpty())
         QVERIFY(!dbExecute(connection(), QStringLiteral("DROP TRIGGER trgRefuse") + refusedTable).isError());
     QCOMPARE(m_prompts->shown().size(), 1);
-    QVERIFY(m_prompts->shown().first().title.startsWith(QStringLiteral("Error in")));
+    // The file is named, the reason in the person's words; no procedure, no
+    // engine's text.
+    QCOMPARE(m_prompts->shown().first().title, PromptService::applicationTitle());
+    QVERIFY(m_prompts->shown().first().text.startsWith(QStringLiteral("Niet opgeborgen:\n")));
+    QVERIFY(m_prompts->shown().first().text.contains(QStringLiteral("mislukt.pdf")));
+    QVERIFY2(!m_prompts->shown().first().text.contains(QStringLiteral("AddFiles"))
+                 && !m_prompts->shown().first().text.contains(QStringLiteral("refused by the test"))
+                 && !m_prompts->shown().first().text.contains(QStringLiteral("No space left")),
+             qPrintable(m_prompts->shown().first().text));
     QCOMPARE(count(QStringLiteral("select count(*) from tblDocument")), documentsBefore);
     QCOMPARE(count(QStringLiteral("select count(*) from tblTreeItem")), itemsBefore);
     QCOMPARE(filesUnder(m_store), filesBefore);
@@ -916,7 +924,9 @@ void tst_DocumentView::cutAndPasteMovesBetweenDossiers()
     DocumentClip foreign = into->fncCut({into->items().first().treeItemId});
     foreign.database = QStringLiteral("{ANDERE}|access|/elders/ArchivonDb.db");
     QVERIFY(into->fncPaste(foreign, 0) != 0);
-    QVERIFY(m_prompts->shown().last().title.startsWith(QStringLiteral("Error in")));
+    QCOMPARE(m_prompts->shown().last().title, PromptService::applicationTitle());
+    QCOMPARE(m_prompts->shown().last().text,
+             QStringLiteral("De documenten komen uit een andere database en kunnen hier niet worden geplakt."));
     QCOMPARE(into->items().size(), 1);
     // A folder another user removed meanwhile takes nothing; the refusal
     // is said once the move's unit has ended.

@@ -248,7 +248,9 @@ void tst_clsUpdateDb::stepFailingPartWayIsRetried()
     if (update.lastError().number != 0)
         QCOMPARE(result, update.lastError().number);
     QCOMPARE(m_prompts->shown().size(), 1);
-    QCOMPARE(m_prompts->shown().first().title, QStringLiteral("Error in fncUpdateDb"));
+    // The person reads what happened; the procedure is for the log.
+    QCOMPARE(m_prompts->shown().first().title, PromptService::applicationTitle());
+    QVERIFY(!m_prompts->shown().first().text.contains(QLatin1String("fncUpdateDb")));
 
     QVERIFY(db->exec({QStringLiteral("DROP VIEW tblTranslations")}));
     clsUpdateDb retry(*m_prompts);
@@ -305,7 +307,9 @@ void tst_clsUpdateDb::lockHeldByAnotherProgram()
     QVERIFY(update.lastError().isError());
     QCOMPARE(version(c), before);
     QCOMPARE(m_prompts->shown().size(), 1);
-    QCOMPARE(m_prompts->shown().first().title, QStringLiteral("Error in fncUpdateDb"));
+    // The person reads what happened; the procedure is for the log.
+    QCOMPARE(m_prompts->shown().first().title, PromptService::applicationTitle());
+    QVERIFY(!m_prompts->shown().first().text.contains(QLatin1String("fncUpdateDb")));
 
     // Once the other lets go, the upgrade runs to the end.
     letGo.count_down();

@@ -559,7 +559,7 @@ void tst_FileSettings::copyFailingPartWayLeavesNothing()
     QCOMPARE(value(QStringLiteral("select count(*) from tblDossierTabs")).toInt(), 2);
     QCOMPARE(value(QStringLiteral("select count(*) from tblDossierFields")).toInt(), 2);
     QCOMPARE(prompts.shown().size(), 1);
-    QVERIFY(prompts.shown().first().title.startsWith(QStringLiteral("Error in ")));
+    QCOMPARE(prompts.shown().first().title, PromptService::applicationTitle());
     QCOMPARE(settings->glbCurrentType().DossierType(), QStringLiteral("Klant Type"));
 }
 

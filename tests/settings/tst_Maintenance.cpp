@@ -194,7 +194,9 @@ void tst_Maintenance::exportFiles()
     m_prompts->chooseFolderNext(m_dir->filePath(QStringLiteral("not-there")));
     page.cmdExport_Click();
     QCOMPARE(m_prompts->shown().size(), 2);
-    QVERIFY(m_prompts->shown().first().title.startsWith(QStringLiteral("Error in cmdExport_Click")));
+    // The person reads what happened; the procedure is for the log.
+    QCOMPARE(m_prompts->shown().first().title, PromptService::applicationTitle());
+    QVERIFY(!m_prompts->shown().first().text.contains(QLatin1String("cmdExport_Click")));
     // A cancelled picker writes nothing.
     m_prompts->clear();
     page.cmdExport_Click();

@@ -231,8 +231,12 @@ void tst_TiffFile::failedStampIsReported()
     QVERIFY(result != 0);
     QCOMPARE(file, given);
     QCOMPARE(prompts.shown().size(), 1);
-    QCOMPARE(prompts.shown().first().title, QStringLiteral("Error in fncAddPageToTiff"));
-    QVERIFY(prompts.shown().first().text.endsWith(QStringLiteral("(%1)").arg(result)));
+    // The person reads what happened; the procedure is for the log.
+    QCOMPARE(prompts.shown().first().title, PromptService::applicationTitle());
+    QVERIFY(!prompts.shown().first().text.contains(QLatin1String("fncAddPageToTiff")));
+    QCOMPARE(prompts.shown().first().text,
+             QStringLiteral("De voorpagina kon niet aan de scan worden toegevoegd. Probeer het opnieuw; lukt het dan "
+                            "nog niet, meld het dan aan uw beheerder."));
 }
 
 void tst_TiffFile::craftedPagesAreRefused_data()

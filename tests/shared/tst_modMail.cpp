@@ -273,8 +273,11 @@ void tst_modMail::viaOutlook()
         QCOMPARE(message.attachments.size(), expectedAttachments);
     }
     QCOMPARE(prompts.shown().size(), expectError ? 1 : 0);
-    if (expectError)
-        QCOMPARE(prompts.shown().first().title, QStringLiteral("Error in fncMailViaOutlook"));
+    if (expectError) {
+        // The person reads what happened; the procedure is for the log.
+        QCOMPARE(prompts.shown().first().title, PromptService::applicationTitle());
+        QVERIFY(!prompts.shown().first().text.contains(QLatin1String("fncMailViaOutlook")));
+    }
 }
 
 void tst_modMail::textFileToPdf_data()

@@ -209,7 +209,7 @@ void tst_Cabinets::noTypes_data()
         << true << false << false << int(Cabinets::Loaded::EndProgram) << 0 << true << QStringList{make};
     QTest::newRow("table cannot be read: nothing cleared")
         << true << true << true << int(Cabinets::Loaded::EndProgram) << 0 << false
-        << QStringList{QStringLiteral("Error in SetButtons")};
+        << QStringList{PromptService::applicationTitle()};
 }
 
 void tst_Cabinets::noTypes()
@@ -362,7 +362,9 @@ void tst_Cabinets::typeThatCannotBeRead()
         int(Cabinets::TypeNotRead));
     QVERIFY(window.calls.isEmpty());
     QCOMPARE(prompts.shown().size(), 1);
-    QCOMPARE(prompts.shown().first().title, QStringLiteral("Error in fncOpenTypeSearch"));
+    // The person reads what happened; the procedure is for the log.
+    QCOMPARE(prompts.shown().first().title, PromptService::applicationTitle());
+    QVERIFY(!prompts.shown().first().text.contains(QLatin1String("fncOpenTypeSearch")));
 }
 
 ARCHIVON_TEST_GUI_MAIN(tst_Cabinets)

@@ -156,8 +156,11 @@ void tst_DbLocation::getDbPath()
     QCOMPARE(asked, !lines.isEmpty());
     QCOMPARE(shown, lines);
     QCOMPARE(prompts.shown().size(), error ? 1 : 0);
-    if (error)
-        QCOMPARE(prompts.shown().first().title, QStringLiteral("Error in fncGetDbPath"));
+    if (error) {
+        // The person reads what happened; the procedure is for the log.
+        QCOMPARE(prompts.shown().first().title, PromptService::applicationTitle());
+        QVERIFY(!prompts.shown().first().text.contains(QLatin1String("fncGetDbPath")));
+    }
 }
 
 void tst_DbLocation::openingOrder_data()

@@ -396,7 +396,9 @@ void tst_MainStartUp::upgradeThatStopsEndsTheStart()
         QVERIFY(outcome.exitCode != 0);
     }
     QCOMPARE(prompts.shown().size(), 1);
-    QCOMPARE(prompts.shown().first().title, QStringLiteral("Error in fncUpdateDb"));
+    // The person reads what happened; the procedure is for the log.
+    QCOMPARE(prompts.shown().first().title, PromptService::applicationTitle());
+    QVERIFY(!prompts.shown().first().text.contains(QLatin1String("fncUpdateDb")));
     QVERIFY(!host.calls.contains(QStringLiteral("makeSharedWindows")));
     // The steps before the one that failed stay done.
     QVERIFY(schemaVersion(c) != QStringLiteral("1.1.8"));

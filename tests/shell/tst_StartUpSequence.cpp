@@ -73,7 +73,7 @@ void tst_StartUpSequence::loadOrder_data()
         << QString();
     QTest::newRow("server does not open: reported, ended cleanly, no half-made window")
         << "Databases" << StepResult::fail(kRefused) << kLoadOrder.mid(0, 4) << int(LoadOutcome::EndCleanly) << 1
-        << "Error in Form_Load of frmMain";
+        << PromptService::applicationTitle();
     QTest::newRow("restore refused ends at once")
         << "Databases" << StepResult::end(1) << kLoadOrder.mid(0, 4) << int(LoadOutcome::EndAtOnce) << 1 << QString();
     QTest::newRow("share given up: ended cleanly, no companions")
@@ -114,8 +114,8 @@ void tst_StartUpSequence::initAppGoesOnAfterFailures()
     QCOMPARE(steps.ran, kInitAppOrder);
     QCOMPARE(prompts.shown().size(), 2);
     for (const auto &shown : prompts.shown()) {
-        QCOMPARE(shown.title, QStringLiteral("Error in fncInitApp"));
-        QCOMPARE(shown.text, QStringLiteral("refused (-2147217900)"));
+        QCOMPARE(shown.title, PromptService::applicationTitle());
+        QCOMPARE(shown.text, QStringLiteral("refused"));
         QCOMPARE(prompt::iconOf(shown.style), int(prompt::Critical));
     }
 }

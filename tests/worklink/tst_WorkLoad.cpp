@@ -338,7 +338,9 @@ void tst_WorkLoad::aFailingQueryIsAnError()
     auto *grid = window.findChild<QTableView *>(QStringLiteral("grdDossiers"));
     Q_EMIT grid->horizontalHeader()->sectionClicked(WorkLoad::ColValue2);
     QCOMPARE(prompts.shown().size(), 1);
-    QCOMPARE(prompts.shown().first().title, QStringLiteral("Error in fncSortColumn"));
+    // The person reads what happened; the procedure is for the log.
+    QCOMPARE(prompts.shown().first().title, PromptService::applicationTitle());
+    QVERIFY(!prompts.shown().first().text.contains(QLatin1String("fncSortColumn")));
     QCOMPARE(grid->model()->headerData(WorkLoad::ColValue2, Qt::Horizontal).toString(), QStringLiteral("Plaats"));
     QCOMPARE(window.fncRefresh(), 0);
     QVERIFY(!window.Logic().listsRows());
@@ -346,7 +348,9 @@ void tst_WorkLoad::aFailingQueryIsAnError()
     QVERIFY(grid->isHidden());
     QCOMPARE(window.Logic().fncUnfinishedDossiersPresent(), 0);
     QCOMPARE(prompts.shown().size(), 2);
-    QCOMPARE(prompts.shown().last().title, QStringLiteral("Error in fncFillGrid"));
+    // The person reads what happened; the procedure is for the log.
+    QCOMPARE(prompts.shown().last().title, PromptService::applicationTitle());
+    QVERIFY(!prompts.shown().last().text.contains(QLatin1String("fncFillGrid")));
     QCOMPARE(prompts.shown().last().style & int(prompt::Critical), int(prompt::Critical));
     const DbError failed = window.Logic().fncFillGrid();
     QVERIFY(failed.isError());

@@ -24,6 +24,7 @@
 #include "MailClient.h"
 
 #include <QAction>
+#include <QLoggingCategory>
 #include <QApplication>
 #include <QDrag>
 #include <QFileInfo>
@@ -37,14 +38,19 @@
 #include <memory>
 #include <utility>
 
+Q_LOGGING_CATEGORY(lcDossierActions, "archivon.dossier.actions")
+
 namespace {
 
 // A plain box with only an OK button: the description, a blank and the
 // number.
-void showPlainError(const QString &prmTitle, const QString &prmDescription, int prmNumber)
+// A shortcut that could not be made, told without the critical icon; as
+// every error report, in the person's words, the rest in the log.
+void showPlainError(const QString &prmWhat, const QString &prmDescription, int prmNumber)
 {
-    PromptService::instance().msgBox(QStringLiteral("%1 %2").arg(prmDescription).arg(prmNumber), prompt::OkOnly,
-                                     prmTitle);
+    qCWarning(lcDossierActions).noquote() << prmWhat << ":" << prmDescription << "(" << prmNumber << ")";
+    PromptService::instance().msgBox(prompt::errorText(prmDescription, prmNumber), prompt::OkOnly,
+                                     PromptService::applicationTitle());
 }
 
 } // namespace
@@ -131,7 +137,11 @@ void frmDossier::mnuCopyToWindows_Click()
     clsFilesAndDirs tree;
     if (const qint32 why = modCopyToWindows::fncGetDossierTree(sheet.Id(), tree, m_connection, m_dossierType)) {
         // A tree read in part would be copied as if it were whole.
-        showError(QStringLiteral("mnuCopyToWindows"), QStringLiteral("The dossier's documents could not be read"), why);
+        showError(QStringLiteral("mnuCopyToWindows"),
+                  translatedText(m_translate, QStringLiteral("De documenten van het dossier konden niet worden "
+                                                             "gelezen; er is niets gekopieerd. Probeer het later "
+                                                             "opnieuw.")),
+                  why);
         return;
     }
     QString target;
@@ -145,7 +155,10 @@ void frmDossier::mnuCopyToWindows_Click()
         target = dossierwindow::fncCopyTarget(chosen, sheet.DossierFields());
         if (target.isEmpty()) {
             showError(QStringLiteral("mnuCopyToWindows"),
-                      QStringLiteral("The dossier's key values cannot name a folder"), EINVAL);
+                      translatedText(m_translate,
+                                     QStringLiteral("Van de kenmerken van het dossier kan geen mapnaam worden "
+                                                    "gemaakt; er is niets gekopieerd.")),
+                      EINVAL);
             return;
         }
         if (!QFileInfo::exists(target))

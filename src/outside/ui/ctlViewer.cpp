@@ -407,7 +407,11 @@ qint32 ctlViewer::SaveImage()
     for (const int page : std::as_const(m_pageMap)) {
         const QImage image = m_document->page(page);
         if (image.isNull()) {
-            showError(QStringLiteral("SaveImage"), QStringLiteral("%1: page %2 could not be read").arg(m_file).arg(page + 1),
+            showError(QStringLiteral("SaveImage"),
+                      translatedText(m_translate,
+                                     QStringLiteral("Pagina $%$ van '$%$' kon niet worden gelezen. Uw wijzigingen zijn "
+                                                    "niet opgeslagen; sluit het document en open het opnieuw."),
+                                     {QString::number(page + 1), m_file}),
                       EIO);
             return EIO;
         }
@@ -416,8 +420,13 @@ qint32 ctlViewer::SaveImage()
     const DbError error = m_writer ? m_writer(m_file, pages) : DbError{ENOSYS, {}, {}};
     if (error.isError()) {
         showError(QStringLiteral("SaveImage"),
-                  error.description.isEmpty() ? QStringLiteral("%1 could not be saved").arg(m_file)
-                                              : error.description,
+                  error.description.isEmpty()
+                      ? translatedText(m_translate,
+                                       QStringLiteral("'$%$' kon niet worden opgeslagen. Uw wijzigingen zijn niet "
+                                                      "bewaard; controleer of het bestand bereikbaar is en probeer het "
+                                                      "opnieuw."),
+                                       {m_file})
+                      : error.description,
                   error.number);
         return error.number;
     }

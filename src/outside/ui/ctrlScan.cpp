@@ -19,11 +19,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLoggingCategory>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
 const QString ctrlScan::kApplication = QStringLiteral("ArchivonDesk");
+
+Q_LOGGING_CATEGORY(lcScanControl, "archivon.scan.control")
 
 namespace {
 
@@ -275,7 +278,8 @@ qint32 ctrlScan::fncScan()
 {
     m_scanned.clear();
     if (!m_opened)
-        return fail(kErrScan, QStringLiteral("The scanning control was not opened."));
+        return fail(kErrScan, translatedText(m_translate, QStringLiteral("De scanmodule is niet geopend. Sluit de "
+                                                                         "scanmodule en open haar opnieuw.")));
     const QString device = setting(QStringLiteral("Device"), QString());
     const QString queue = setting(QStringLiteral("QueueFolder"), QString());
     if (device.isEmpty() || queue.isEmpty()) {
@@ -323,12 +327,22 @@ qint32 ctrlScan::fncScan()
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         return true;
     });
-    if (result != 0)
-        fail(result, written.description);
+    if (result != 0) {
+        // The queue's own reason, with its names, is for the log.
+        qCWarning(lcScanControl).noquote() << "The page could not be put in the queue:" << written.description;
+        fail(result, translatedText(m_translate,
+                                    QStringLiteral("De gescande pagina kon niet in de documentenwachtrij worden gezet. "
+                                                   "Controleer de map van de wachtrij in de instellingen van de "
+                                                   "scanmodule en probeer het opnieuw.")));
+    }
     else if (status == Scanner::Status::NoDocument)
         result = fail(kErrNoPaper, translatedText(m_translate, QStringLiteral("Er ligt geen papier in de scanner.")));
-    else if (status != Scanner::Status::Done)
-        result = fail(kErrScan, why);
+    else if (status != Scanner::Status::Done) {
+        qCWarning(lcScanControl).noquote() << "The scanner did not scan:" << why;
+        result = fail(kErrScan, translatedText(m_translate,
+                                               QStringLiteral("De scanner heeft niet gescand. Controleer of de scanner "
+                                                              "aan staat en aangesloten is, en probeer het opnieuw.")));
+    }
     m_cmdScan->setEnabled(true);
     if (result == 0)
         showStatus(translatedText(m_translate, QStringLiteral("$%$ pagina('s) in de wachtrij gezet."),

@@ -5,12 +5,15 @@
 #include "TiffFile.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
 
 #include <cerrno>
+
+Q_LOGGING_CATEGORY(lcPrintDlg, "archivon.print.dialog")
 
 namespace PrintDlg {
 
@@ -146,8 +149,11 @@ qint32 fncShowPrinter(qint16 prmMaxPage, qint16 &prmFromPage, qint16 &prmToPage,
         printer.setPrinterName(answer->printerName);
         if (printer.printerName() != answer->printerName) {
             printer.setPrinterName(before);
+            qCWarning(lcPrintDlg).noquote() << "The printer" << answer->printerName << "cannot be reached";
             showError(QStringLiteral("fncShowPrinter"),
-                      QStringLiteral("The printer %1 cannot be reached").arg(answer->printerName), ENODEV);
+                      QStringLiteral("De gekozen printer is niet bereikbaar. Kies een andere printer of vraag uw "
+                                     "beheerder om hulp."),
+                      ENODEV);
             return 0;
         }
     }

@@ -571,7 +571,12 @@ void frmMain::mnuHelp_Click()
     if (why == 0 && modShellFunctions::fncShellExecute(QStringLiteral("Open"), address, QString()) != 1)
         why = EIO;
     if (why != 0)
-        showError(QStringLiteral("mnuHelp"), QStringLiteral("The help at %1 could not be opened").arg(address), why);
+        showError(QStringLiteral("mnuHelp"),
+                  translatedText(m_state.glbTranslate.get(),
+                                 QStringLiteral("De help kon niet worden geopend ($%$). Vraag uw beheerder of de help "
+                                                "is geïnstalleerd."),
+                                 {address}),
+                  why);
 }
 
 void frmMain::mnuInfo_Click()

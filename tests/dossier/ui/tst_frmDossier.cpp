@@ -780,7 +780,7 @@ void tst_frmDossier::shortcutIntoAFolder()
     m_prompts->chooseFolderNext(target);
     QVERIFY(window->fncCreateShortcut() != 0);
     QCOMPARE(m_prompts->shown().size(), 1);
-    QCOMPARE(m_prompts->shown().first().title, QStringLiteral("Error in writing shortcut"));
+    QCOMPARE(m_prompts->shown().first().title, PromptService::applicationTitle());
     QCOMPARE(contentsOf(placed), QByteArray("edited by hand"));
     // Every action's folder went with it.
     QString temp;

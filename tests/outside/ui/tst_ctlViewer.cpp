@@ -256,9 +256,15 @@ void tst_ctlViewer::failedSaveIsToldAndKept_data()
     QTest::addColumn<QString>("shown");
 
     QTest::newRow("the writer's reason is shown") << true << int(EACCES) << "read-only disk"
-                                                  << "read-only disk (13)";
-    QTest::newRow("a writer without a reason") << true << int(EIO) << "" << "<file> could not be saved (5)";
-    QTest::newRow("no writer at all") << false << 0 << "" << "<file> could not be saved (38)";
+                                                  << "read-only disk";
+    QTest::newRow("a writer without a reason")
+        << true << int(EIO) << ""
+        << "'<file>' kon niet worden opgeslagen. Uw wijzigingen zijn niet bewaard; controleer of het bestand "
+           "bereikbaar is en probeer het opnieuw.";
+    QTest::newRow("no writer at all")
+        << false << 0 << ""
+        << "'<file>' kon niet worden opgeslagen. Uw wijzigingen zijn niet bewaard; controleer of het bestand "
+           "bereikbaar is en probeer het opnieuw.";
 }
 
 // A scan whose pages cannot be written says why, under the procedure's
@@ -283,7 +289,9 @@ void tst_ctlViewer::failedSaveIsToldAndKept()
     QCOMPARE(viewer.SaveImage(), writer ? number : int(ENOSYS));
     QCOMPARE(prompts.shown().size(), 1);
     QCOMPARE(prompts.shown().first().text, shown);
-    QCOMPARE(prompts.shown().first().title, QStringLiteral("Error in SaveImage"));
+    // The person reads what happened; the procedure is for the log.
+    QCOMPARE(prompts.shown().first().title, PromptService::applicationTitle());
+    QVERIFY(!prompts.shown().first().text.contains(QLatin1String("SaveImage")));
     QVERIFY(viewer.isChanged());
     QCOMPARE(viewer.pageCount(), 2);
     int pages = 0;

@@ -184,7 +184,9 @@ void tst_ctrlSearchDocs::searchShowsOrSaysWhy()
     control.findChild<QPushButton *>(QStringLiteral("cmdSearch"))->click();
     QCOMPARE(control.GridModel()->rowCount(), 0);
     QCOMPARE(prompts.shown().size(), 2);
-    QCOMPARE(prompts.shown().last().title, QStringLiteral("Error in fncSearchDocuments"));
+    // The person reads what happened; the procedure is for the log.
+    QCOMPARE(prompts.shown().last().title, PromptService::applicationTitle());
+    QVERIFY(!prompts.shown().last().text.contains(QLatin1String("fncSearchDocuments")));
 }
 
 // Dossier mode shows the rows of the first documents at once and the rest

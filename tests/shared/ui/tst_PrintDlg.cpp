@@ -102,8 +102,11 @@ void tst_PrintDlg::printTiff()
     else
         QCOMPARE(DocumentFixtures::pdfPageCount(output), expectedPages);
     QCOMPARE(prompts.shown().size(), expectedResult == 0 ? 0 : 1);
-    if (expectedResult != 0)
-        QCOMPARE(prompts.shown().first().title, QStringLiteral("Error in fncPrintDocument"));
+    if (expectedResult != 0) {
+        // The person reads what happened; the procedure is for the log.
+        QCOMPARE(prompts.shown().first().title, PromptService::applicationTitle());
+        QVERIFY(!prompts.shown().first().text.contains(QLatin1String("fncPrintDocument")));
+    }
 }
 
 void tst_PrintDlg::printOtherTypes_data()

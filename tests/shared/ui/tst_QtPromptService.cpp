@@ -121,8 +121,9 @@ void tst_QtPromptService::errorConvention()
         box->button(QMessageBox::Ok)->click();
     });
     showError(QStringLiteral("fncOpenDatabase"), QStringLiteral("Bestand niet gevonden"), 53);
-    QCOMPARE(title, QStringLiteral("Error in fncOpenDatabase"));
-    QCOMPARE(text, QStringLiteral("Bestand niet gevonden (53)"));
+    // The procedure and the number are for the log, not for the person.
+    QCOMPARE(title, PromptService::applicationTitle());
+    QCOMPARE(text, QStringLiteral("Bestand niet gevonden"));
     QCOMPARE(icon, QMessageBox::Critical);
 }
 

@@ -434,7 +434,9 @@ void tst_frmMain::helpOpensTheGuide()
     if (opened.isEmpty()) {
         QVERIFY(runner.started().isEmpty());
         QCOMPARE(prompts.shown().size(), 1);
-        QCOMPARE(prompts.shown().first().title, QStringLiteral("Error in mnuHelp"));
+        // The person reads what happened; the procedure is for the log.
+        QCOMPARE(prompts.shown().first().title, PromptService::applicationTitle());
+        QVERIFY(!prompts.shown().first().text.contains(QLatin1String("mnuHelp")));
         return;
     }
     QVERIFY(prompts.shown().isEmpty());
