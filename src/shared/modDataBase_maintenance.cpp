@@ -373,11 +373,11 @@ qint32 lockForMaintenance(PromptService &prompts, const clsTranslate *translate,
     }
 }
 
+// Told in the person's words like every error report; the engine's own
+// text and its number go to the log.
 void reportUnlockError(PromptService &prompts, const DbError &error)
 {
-    prompts.msgBox(
-        QStringLiteral("Error in fncUnlockAndRepair (%1, %2)").arg(error.number).arg(error.description),
-        prompt::OkOnly, PromptService::applicationTitle());
+    showError(prompts, QStringLiteral("fncUnlockAndRepair"), error.description, error.number);
 }
 
 bool isPlainName(const QString &name)

@@ -638,7 +638,10 @@ void tst_modDataBase_maintenance::unlockAndRepair()
     if (result != 0) {
         QVERIFY(got != 0);
         QCOMPARE(m_prompts->shown().size(), 1);
-        QVERIFY(m_prompts->shown().first().text.startsWith(QStringLiteral("Error in fncUnlockAndRepair (")));
+        // In the person's words: no procedure, no engine number.
+        const ScriptedPrompts::Shown &told = m_prompts->shown().first();
+        QCOMPARE(told.title, PromptService::applicationTitle());
+        QVERIFY2(!told.text.contains(QLatin1String("fncUnlockAndRepair")), qPrintable(told.text));
         return;
     }
     QCOMPARE(got, 0);
