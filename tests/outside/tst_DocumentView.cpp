@@ -940,7 +940,9 @@ void tst_DocumentView::cutAndPasteMovesBetweenDossiers()
     QVERIFY(gone != 0);
     QCOMPARE(DocumentTree::fncRemoveItem(connection(), gone), 0);
     QCOMPARE(into->fncPaste(into->fncCut({archive}), gone), qint32(ENOENT));
-    QCOMPARE(m_prompts->shown().last().title, QStringLiteral("Error in fncPaste"));
+    QCOMPARE(m_prompts->shown().last().title, PromptService::applicationTitle());
+    QVERIFY2(m_prompts->shown().last().text.startsWith(QStringLiteral("De map waarin u wilt plakken bestaat niet meer.")),
+             qPrintable(m_prompts->shown().last().text));
     into->fncRefresh();
     QCOMPARE(into->items().size(), 1);
     QVERIFY2(storeMismatch().isEmpty(), qPrintable(storeMismatch()));
