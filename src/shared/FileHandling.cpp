@@ -391,6 +391,18 @@ DbError errnoError(int prmNumber, const QString &prmPath)
     return {prmNumber, QStringLiteral("%1: %2").arg(prmPath, errorText(prmNumber)), {}};
 }
 
+bool fncSameBytes(const QString &prmOne, const QString &prmOther)
+{
+    QFile one(prmOne), other(prmOther);
+    if (one.size() != other.size() || !one.open(QIODevice::ReadOnly) || !other.open(QIODevice::ReadOnly))
+        return false;
+    while (!one.atEnd()) {
+        if (one.read(1 << 20) != other.read(1 << 20))
+            return false;
+    }
+    return true;
+}
+
 DbError fncSyncToDisk(const QString &prmPath)
 {
     const auto syncOne = [](const QString &path, int flags) {

@@ -126,6 +126,10 @@ bool isPlainExtension(const QString &prmExtension);
 // number with the path that could not be synced.
 [[nodiscard]] DbError fncSyncToDisk(const QString &prmPath);
 
+// Whether the two files hold the same bytes; false when either cannot be
+// read.
+[[nodiscard]] bool fncSameBytes(const QString &prmOne, const QString &prmOther);
+
 // Hidden working files. A file that is on its way to its place (a copy
 // beside its target, a document waiting for its row, a TIFF being
 // extended) is written under a hidden name that begins with hiddenPrefix()

@@ -1,5 +1,7 @@
 #include "FolderRemoval.h"
 
+#include "FileHandling.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -155,18 +157,6 @@ QString localFolderRefusal(const QString &prmLocalFolder, const QString &prmShar
 
 namespace {
 
-bool sameFileBytes(const QString &a, const QString &b)
-{
-    QFile one(a), two(b);
-    if (one.size() != two.size() || !one.open(QIODevice::ReadOnly) || !two.open(QIODevice::ReadOnly))
-        return false;
-    while (!one.atEnd()) {
-        if (one.read(1 << 20) != two.read(1 << 20))
-            return false;
-    }
-    return true;
-}
-
 struct WalkedFolder {
     QStringList copies; // files and links, relative
     QStringList others;
@@ -189,7 +179,7 @@ WalkedFolder walkLocalFolder(const QString &local, const QString &shared)
             walked.folders << relative;
         } else {
             const QString there = QDir(shared).filePath(relative);
-            if (!shared.isEmpty() && !QFileInfo(there).isSymLink() && QFileInfo(there).isFile() && sameFileBytes(path, there))
+            if (!shared.isEmpty() && !QFileInfo(there).isSymLink() && QFileInfo(there).isFile() && FileHandling::fncSameBytes(path, there))
                 walked.copies << relative;
             else
                 walked.others << relative;

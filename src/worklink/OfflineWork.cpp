@@ -129,18 +129,6 @@ QFileDevice::Permissions filePermissions(const QString &root)
     return permissions;
 }
 
-bool sameBytes(const QString &a, const QString &b)
-{
-    QFile one(a), two(b);
-    if (one.size() != two.size() || !one.open(QIODevice::ReadOnly) || !two.open(QIODevice::ReadOnly))
-        return false;
-    while (!one.atEnd()) {
-        if (one.read(1 << 20) != two.read(1 << 20))
-            return false;
-    }
-    return true;
-}
-
 // Copies prmFrom to prmTo through a hidden name in prmTo's folder, and
 // puts it in place only where no file has that name: the shared store
 // never holds half a file, and a file that took the name meanwhile is
@@ -403,7 +391,7 @@ OfflineWork::Brought OfflineWork::fncBringHome(const DbConnection &prmLocal, con
                 : copyInto(from, to, sharedRoot, &failed);
             if (copied == EEXIST) {
                 // Brought before by a run that stopped: the same file.
-                if (!QFileInfo(to).isSymLink() && sameBytes(from, to))
+                if (!QFileInfo(to).isSymLink() && FileHandling::fncSameBytes(from, to))
                     continue;
                 // Where the row is to be new, a file of its name with other
                 // bytes is another's: never overwritten.
