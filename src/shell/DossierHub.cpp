@@ -502,7 +502,13 @@ void DossierHub::EvfncGotFocus(qint32 prmIndex, qint32 Id, qint32 DossierId, con
     if (prompts.msgBox(another, style, title) == prompt::No) {
         m_waitsForTab = 0;
         WaitingDocuments::fncDiscard(m_state, offered);
+        return;
     }
+    // They wait for another dossier, as the person was told: this one does
+    // not ask again at its next focus, which would come at once and leave
+    // no way out but storing them here or throwing them away.
+    for (const QString &file : std::as_const(offered))
+        m_notStoredBy.insert(file, prmIndex);
 }
 
 void DossierHub::EvUnload(qint32 prmIndex, qint32 Id)

@@ -832,6 +832,18 @@ void tst_DossierHub::noTwiceNamesTheOnlyCopies()
     QCOMPARE(m_state.glbWaitingFiles, thrownAway ? QStringList() : waiting);
     QCOMPARE(QFile::exists(copy), !(ownCopy && thrownAway));
     QVERIFY(QFile::exists(theirs)); // never the program's to delete
+    if (thrownAway)
+        return;
+    // Kept for another dossier: this one does not ask again when the focus
+    // comes back to it, another dossier does.
+    hub->EvfncGotFocus(1, 12, 4711, QStringLiteral("Relatie"), QStringLiteral("Jansen"));
+    QCOMPARE(prompts.shown().size(), 2);
+    QCOMPARE(hub->fncOpenDossier(13, QStringLiteral("Relatie"), QString(), QString()), 0);
+    prompts.answerNext(prompt::No);
+    prompts.answerNext(prompt::Yes);
+    hub->EvfncGotFocus(2, 13, 4712, QStringLiteral("Relatie"), QStringLiteral("Bakker"));
+    QCOMPARE(prompts.shown().size(), 4);
+    QVERIFY(prompts.shown().at(2).text.contains(QLatin1String("Bakker")));
 }
 
 namespace {
