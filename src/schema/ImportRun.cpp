@@ -209,31 +209,37 @@ DatabaseImport::TableResult ImportRun::fncCopyTable(const QString &prmTable, con
         m_lines << text(QStringLiteral("$%$: $%$ rijen geweigerd: $%$"),
                         {prmTable, QString::number(result.refused), named(rows, result.refused)});
     }
-    // The settings of the source office itself are left out, and named.
-    if (result.skipped > 0)
-        m_lines << text(QStringLiteral("$%$: $%$ instellingen niet overgenomen, omdat zij bij de gekozen database zelf "
-                                       "horen: $%$"),
-                        {prmTable, QString::number(result.skipped), named(result.skippedIds, result.skipped)});
-    if (result.dependants > 0)
-        m_lines << text(QStringLiteral("$%$: $%$ rijen geweigerd, omdat het record waar zij bij horen niet wordt "
-                                       "overgenomen: $%$"),
-                        {prmTable, QString::number(result.dependants), named(result.dependantIds, result.dependants)});
-    if (result.merged > 0)
-        m_lines << text(QStringLiteral("$%$: $%$ dossiers samengevoegd met het dossier van hetzelfde type en nummer in "
-                                       "deze database: $%$"),
-                        {prmTable, QString::number(result.merged), named(result.mergedIds, result.merged)});
-    if (result.valuesKept > 0)
-        m_lines << text(QStringLiteral("$%$: $%$ waarden niet overgenomen, omdat het samengevoegde dossier hier een andere "
-                                       "waarde heeft (tussen haakjes): $%$"),
-                        {prmTable, QString::number(result.valuesKept), named(result.valuesKeptIds, result.valuesKept)});
-    if (result.renumbered > 0)
-        m_lines << text(QStringLiteral("$%$: $%$ rijen kregen een nieuw nummer, omdat hun nummer hier al bij een ander "
-                                       "record hoort: $%$"),
-                        {prmTable, QString::number(result.renumbered), named(result.renumberedIds, result.renumbered)});
-    if (result.clashed > 0)
-        m_lines << text(QStringLiteral("$%$: $%$ rijen niet gekopieerd, omdat hun nummer hier al bij een ander record "
-                                       "hoort: $%$"),
-                        {prmTable, QString::number(result.clashed), named(result.clashedIds, result.clashed)});
+    // Each kind of row that did not come over as it was is named with its
+    // count: the settings of the source office itself, rows whose record is
+    // not taken over, merged dossiers, values the target keeps, new numbers, numbers taken.
+    const auto nameRows = [&](qint64 count, const QString &key, const QStringList &ids) {
+        if (count > 0)
+            m_lines << text(key, {prmTable, QString::number(count), named(ids, count)});
+    };
+    nameRows(result.skipped,
+             QStringLiteral("$%$: $%$ instellingen niet overgenomen, omdat zij bij de gekozen database zelf "
+                            "horen: $%$"),
+             result.skippedIds);
+    nameRows(result.dependants,
+             QStringLiteral("$%$: $%$ rijen geweigerd, omdat het record waar zij bij horen niet wordt "
+                            "overgenomen: $%$"),
+             result.dependantIds);
+    nameRows(result.merged,
+             QStringLiteral("$%$: $%$ dossiers samengevoegd met het dossier van hetzelfde type en nummer in "
+                            "deze database: $%$"),
+             result.mergedIds);
+    nameRows(result.valuesKept,
+             QStringLiteral("$%$: $%$ waarden niet overgenomen, omdat het samengevoegde dossier hier een andere "
+                            "waarde heeft (tussen haakjes): $%$"),
+             result.valuesKeptIds);
+    nameRows(result.renumbered,
+             QStringLiteral("$%$: $%$ rijen kregen een nieuw nummer, omdat hun nummer hier al bij een ander "
+                            "record hoort: $%$"),
+             result.renumberedIds);
+    nameRows(result.clashed,
+             QStringLiteral("$%$: $%$ rijen niet gekopieerd, omdat hun nummer hier al bij een ander record "
+                            "hoort: $%$"),
+             result.clashedIds);
     if (result.failure.isError())
         m_lines << text(QStringLiteral("$%$ is niet (geheel) gekopieerd: $%$"), {prmTable, result.failure.description});
     Q_EMIT changed();
