@@ -215,6 +215,10 @@ void CommandIntake::runQueue()
 void CommandIntake::discardQueue()
 {
     for (const Queued &queued : std::exchange(m_queue, {})) {
+        // Its sender may have heard that it would still be carried out: the
+        // log says that it was not.
+        qCWarning(lcCommands).noquote() << "The program ends; the command" << queued.command
+                                        << "that waited was not carried out.";
         if (!queued.tempCopy.isEmpty())
             FileHandling::fncDeleteFileIfExists(queued.tempCopy);
     }
